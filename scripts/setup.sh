@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the project needs. Idempotent: skips what is
+# already installed and runs apt-get update at most once.
+set -euo pipefail
+
+PACKAGES=(
+  g++ cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev qt6-charts-dev qcoro-qt6-dev
+  qt6-httpserver-dev qt6-websockets-dev qt6-pdf-dev qt6-positioning-dev qt6-qpa-plugins
+  liblmdb-dev libxxhash-dev nlohmann-json3-dev libfmt-dev libicu-dev libsodium-dev
+  libcairo2-dev libpango1.0-dev librsvg2-dev
+  libzint-dev libzxing-dev libxlsxwriter-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+  fonts-dejavu-core tzdata
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+echo "setup: installing ${missing[*]}"
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,138 @@
+#include "core/record/record_ops.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace zelvora::record::detail {
+
+void throwRead(std::string_view className, std::string_view key, std::string_view what) {
+  std::string msg(className);
+  if (!key.empty()) {
+    msg += ".";
+    msg += key;
+  }
+  msg += ": ";
+  msg += what;
+  throw RecordReadError(msg);
+}
+
+std::int64_t readInteger(const Json& v, std::string_view className, std::string_view key) {
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned() &&
+        v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      throwRead(className, key, "integer out of range");
+    }
+    return v.get<std::int64_t>();
+  }
+  throwRead(className, key, "must be an integer");
+}
+
+std::int64_t readDigitText(const Json& v, std::string_view className, std::string_view key) {
+  if (!v.is_string()) throwRead(className, key, "must be a text of digits");
+  const auto& s = v.get_ref<const std::string&>();
+  const char* begin = s.data();
+  const char* end = s.data() + s.size();
+  if (begin != end && *begin == '+') ++begin;
+  std::int64_t out = 0;
+  const auto res = std::from_chars(begin, end, out);
+  if (begin == end || res.ec != std::errc() || res.ptr != end) {
+    throwRead(className, key, "must be a text of digits");
+  }
+  return out;
+}
+
+double readDecimal(const Json& v, std::string_view className, std::string_view key) {
+  if (v.is_number_float()) return v.get<double>();
+  if (v.is_number_integer()) {
+    // An integer widens to a decimal only when no digit is lost.
+    constexpr std::int64_t kExact = std::int64_t{1} << 53;
+    if (!v.is_number_unsigned() || v.get<std::uint64_t>() <= static_cast<std::uint64_t>(kExact)) {
+      const std::int64_t i = v.is_number_unsigned() ? static_cast<std::int64_t>(v.get<std::uint64_t>())
+                                                     : v.get<std::int64_t>();
+      if (i >= -kExact && i <= kExact) return static_cast<double>(i);
+    }
+    throwRead(className, key, "integer too large for a decimal");
+  }
+  throwRead(className, key, "must be a decimal");
+}
+
+std::optional<DateTime> readDateTime(const Json& v, std::string_view className, std::string_view key) {
+  if (v.is_null()) return std::nullopt;
+  if (v.is_string()) return DateTime::parse(v.get_ref<const std::string&>());
+  // The integer milliseconds that toJson writes.
+  if (v.is_number_integer()) {
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 1000;
+    if (!v.is_number_unsigned() || v.get<std::uint64_t>() <= static_cast<std::uint64_t>(kLimit)) {
+      const std::int64_t ms = v.get<std::int64_t>();
+      if (ms >= -kLimit && ms <= kLimit) return DateTime::fromMillisecondsSinceEpoch(ms, false);
+    }
+    throwRead(className, key, "date-time out of range");
+  }
+  throwRead(className, key, "must be a date-time text");
+}
+
+std::string jsonTextForm(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::string:
+      return v.get<std::string>();
+    case Json::value_t::number_integer:
+      return std::to_string(v.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+      return std::to_string(v.get<std::uint64_t>());
+    case Json::value_t::number_float:
+      return doubleToText(v.get<double>());
+    case Json::value_t::boolean:
+      return v.get<bool>() ? "true" : "false";
+    case Json::value_t::array: {
+      std::string out = "[";
+      bool first = true;
+      for (const auto& e : v) {
+        if (!first) out += ", ";
+        first = false;
+        out += jsonTextForm(e);
+      }
+      return out + "]";
+    }
+    case Json::value_t::object: {
+      std::string out = "{";
+      bool first = true;
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!first) out += ", ";
+        first = false;
+        out += it.key() + ": " + jsonTextForm(it.value());
+      }
+      return out + "}";
+    }
+    default:
+      return "null";
+  }
+}
+
+std::int64_t mixHash(std::uint64_t x) {
+  // splitmix64 finaliser.
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  return static_cast<std::int64_t>(x);
+}
+
+std::int64_t hashText(std::string_view s) {
+  // FNV-1a over the UTF-8 bytes.
+  std::uint64_t h = 0xCBF29CE484222325ULL;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 0x100000001B3ULL;
+  }
+  return mixHash(h);
+}
+
+std::int64_t hashDecimal(double d) {
+  if (d == 0) d = 0;  // -0.0 equals 0.0
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &d, sizeof bits);
+  return mixHash(bits);
+}
+
+}  // namespace zelvora::record::detail
