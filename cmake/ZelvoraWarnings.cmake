@@ -1,6 +1,7 @@
 # Shared compile options for every target of the project.
 add_library(zelvora_options INTERFACE)
-target_compile_options(zelvora_options INTERFACE -Wall -Wextra -Wpedantic)
+# Records are built with designated initializers naming any subset of fields.
+target_compile_options(zelvora_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 if(ZELVORA_WERROR)
   target_compile_options(zelvora_options INTERFACE -Werror)
 endif()

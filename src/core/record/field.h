@@ -29,7 +29,7 @@ using IntList = std::shared_ptr<std::vector<std::int64_t>>;
 enum FieldFlag : unsigned {
   kNone = 0,
   kRequired = 1u << 0,        // the JSON key must be present and not null
-  kDigitText = 1u << 1,       // integer read from a JSON text of decimal digits (required)
+  kDigitText = 1u << 1,       // integer also read from a JSON text of digits (required)
   kNoNullElements = 1u << 2,  // a null list element makes the record unreadable
   kStoredOnly = 1u << 3,      // only the stored form carries it
   kNoText = 1u << 4,          // left out of the text form

@@ -29,6 +29,8 @@ std::int64_t readInteger(const Json& v, std::string_view className, std::string_
 }
 
 std::int64_t readDigitText(const Json& v, std::string_view className, std::string_view key) {
+  // The integer that toJson writes reads back too.
+  if (v.is_number_integer()) return readInteger(v, className, key);
   if (!v.is_string()) throwRead(className, key, "must be a text of digits");
   const auto& s = v.get_ref<const std::string&>();
   const char* begin = s.data();

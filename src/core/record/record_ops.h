@@ -209,13 +209,16 @@ void appendText(std::string& out, const M& value) {
   }
 }
 
+template <Record R>
+bool equalsOf(const R& a, const R& b);
+
 template <class M>
 bool fieldEquals(const M& a, const M& b) {
   constexpr Kind kind = KindOf<M>::kind;
   if constexpr (kind == Kind::Object) {
     if (a == b) return true;
     if (!a || !b) return false;
-    return *a == *b;
+    return equalsOf(*a, *b);
   } else {
     // Optionals compare by value; lists (shared pointers) by identity.
     return a == b;
@@ -289,6 +292,16 @@ std::int64_t hashOf(const R& r) {
   return h;
 }
 
+template <Record R>
+bool equalsOf(const R& a, const R& b) {
+  if (&a == &b) return true;
+  bool equal = true;
+  forEachField<R>([&](const auto& f) {
+    if (equal && f.inJson()) equal = fieldEquals(a.*(f.member), b.*(f.member));
+  });
+  return equal;
+}
+
 template <auto Member>
 struct MemberTraits;
 template <class R, class M, M R::*P>
@@ -322,12 +335,7 @@ std::string toString(const R& r) {
 
 template <Record R>
 bool recordEquals(const R& a, const R& b) {
-  if (&a == &b) return true;
-  bool equal = true;
-  forEachField<R>([&](const auto& f) {
-    if (equal && f.inJson()) equal = detail::fieldEquals(a.*(f.member), b.*(f.member));
-  });
-  return equal;
+  return detail::equalsOf(a, b);
 }
 
 template <Record R>
