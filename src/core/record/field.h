@@ -29,12 +29,13 @@ using IntList = std::shared_ptr<std::vector<std::int64_t>>;
 enum FieldFlag : unsigned {
   kNone = 0,
   kRequired = 1u << 0,        // the JSON key must be present and not null
-  kDigitText = 1u << 1,       // integer also read from a JSON text of digits (required)
+  kDigitText = 1u << 1,       // integers (or list elements) also read from texts of digits
   kNoNullElements = 1u << 2,  // a null list element makes the record unreadable
   kStoredOnly = 1u << 3,      // only the stored form carries it
   kNoText = 1u << 4,          // left out of the text form
   kNoMap = 1u << 5,           // left out of the map form
   kNotStored = 1u << 6,       // not a stored property
+  kStrictDate = 1u << 7,      // a date text that does not parse makes the record unreadable
 };
 
 enum class Kind {

@@ -98,9 +98,10 @@ void fieldFromJson(const F& f, typename F::Member& out, const Json* v, std::stri
   using M = typename F::Member;
   constexpr Kind kind = KindOf<M>::kind;
   const bool null = v == nullptr || v->is_null();
+  const bool required = f.has(kRequired) || (kind == Kind::Integer && f.has(kDigitText));
+  if (null && required) throwRead(className, f.name, "is required");
   if constexpr (kind == Kind::Integer) {
     if (f.has(kDigitText)) {
-      if (null) throwRead(className, f.name, "is required");
       out = readDigitText(*v, className, f.name);
     } else if (!null) {
       out = readInteger(*v, className, f.name);
@@ -119,9 +120,11 @@ void fieldFromJson(const F& f, typename F::Member& out, const Json* v, std::stri
     }
   } else if constexpr (kind == Kind::DateTime) {
     out = readDateTime(null ? Json(nullptr) : *v, className, f.name);
+    if (f.has(kStrictDate) && !null && v->is_string() && !out) {
+      throwRead(className, f.name, "is not a date-time");
+    }
   } else if constexpr (kind == Kind::Enumeration) {
     using E = typename KindOf<M>::Value;
-    if (null && f.has(kRequired)) throwRead(className, f.name, "is required");
     if (!null && !v->is_string()) throwRead(className, f.name, "must be a text");
     try {
       out = enumFromJson<E>(null ? std::string_view{} : std::string_view(v->template get_ref<const std::string&>()));
@@ -130,10 +133,7 @@ void fieldFromJson(const F& f, typename F::Member& out, const Json* v, std::stri
     }
   } else if constexpr (kind == Kind::Object) {
     using E = typename KindOf<M>::Element;
-    if (null) {
-      if (f.has(kRequired)) throwRead(className, f.name, "is required");
-      return;
-    }
+    if (null) return;
     if (!v->is_object()) throwRead(className, f.name, "must be an object");
     out = std::make_shared<E>(readObject<E>(*v));
   } else if constexpr (kind == Kind::ObjectList) {
@@ -165,7 +165,8 @@ void fieldFromJson(const F& f, typename F::Member& out, const Json* v, std::stri
     out->reserve(v->size());
     for (const auto& element : *v) {
       if (element.is_null()) throwRead(className, f.name, "holds a null element");
-      out->push_back(readInteger(element, className, f.name));
+      out->push_back(f.has(kDigitText) ? readDigitText(element, className, f.name)
+                                       : readInteger(element, className, f.name));
     }
   }
 }
@@ -264,6 +265,8 @@ R readObject(const Json& j) {
   forEachField<R>([&](const auto& f) {
     if (f.inJson()) fieldFromJson(f, r.*(f.member), reader.find(f.name), R::kClassName);
   });
+  // Defaults a record gives to values its JSON leaves out.
+  if constexpr (requires { R::afterFromJson(r); }) R::afterFromJson(r);
   return r;
 }
 

@@ -1,0 +1,4 @@
+#pragma once
+
+// CatalogueEmbedded is the twin of Catalogue, declared beside it.
+#include "domain/models/catalogue.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// StructureEmbedded is the twin of Structure, declared beside it.
+#include "domain/models/structure.h"
