@@ -1,0 +1,26 @@
+#include "domain/store/catalogue_schema.h"
+
+#include "domain/store/indexes.h"
+
+namespace zelvora {
+
+const objectdb::CollectionSchema& CatalogueSchema() {
+  static const objectdb::CollectionSchema schema = store::collectionSchema<Catalogue>(
+      {store::structureIdIndex(), objectdb::IndexSchema{.name = "isPublic",
+                                                        .property = "isPublic",
+                                                        .type = objectdb::IndexType::Value,
+                                                        .unique = false,
+                                                        .caseSensitive = false}});
+  return schema;
+}
+
+const objectdb::EmbeddedSchema& CatalogueEmbeddedSchema() {
+  static const objectdb::EmbeddedSchema schema = store::embeddedSchema<CatalogueEmbedded>();
+  return schema;
+}
+
+CatalogueQuery CatalogueQuery::isPublicEqualTo(bool isPublic) const {
+  return filter(objectdb::Filter::equalTo("isPublic", isPublic));
+}
+
+}  // namespace zelvora

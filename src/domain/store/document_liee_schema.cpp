@@ -1,0 +1,18 @@
+#include "domain/store/document_liee_schema.h"
+
+#include "domain/store/indexes.h"
+
+namespace zelvora {
+
+const objectdb::CollectionSchema& DocumentLieeSchema() {
+  static const objectdb::CollectionSchema schema =
+      store::collectionSchema<DocumentLiee>({store::structureIdIndex()});
+  return schema;
+}
+
+const objectdb::EmbeddedSchema& DocumentLieeEmbeddedSchema() {
+  static const objectdb::EmbeddedSchema schema = store::embeddedSchema<DocumentLieeEmbedded>();
+  return schema;
+}
+
+}  // namespace zelvora

@@ -1,0 +1,25 @@
+#include "domain/store/user_account_schema.h"
+
+#include "domain/store/indexes.h"
+
+namespace zelvora {
+
+const objectdb::CollectionSchema& UserAccountSchema() {
+  static const objectdb::CollectionSchema schema = store::collectionSchema<UserAccount>({
+      objectdb::IndexSchema{.name = std::string(kUserAccountPhoneIndex),
+                            .property = "phone",
+                            .type = objectdb::IndexType::Hash,
+                            .unique = true,
+                            .caseSensitive = true,
+                            .replace = false},
+      store::structureIdIndex(),
+  });
+  return schema;
+}
+
+const objectdb::EmbeddedSchema& UserAccountEmbeddedSchema() {
+  static const objectdb::EmbeddedSchema schema = store::embeddedSchema<UserAccountEmbedded>();
+  return schema;
+}
+
+}  // namespace zelvora

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "domain/models/user_account.h"
+#include "domain/store/codec_names.h"
+#include "domain/store/query_ops.h"
+
+namespace zelvora {
+
+ZELVORA_COLLECTION_CODEC_NAMES(UserAccount, userAccount)
+ZELVORA_EMBEDDED_CODEC_NAMES(UserAccountEmbedded, userAccountEmbedded)
+
+// The unique index over the text a user signs in with (phone or e-mail).
+inline constexpr std::string_view kUserAccountPhoneIndex = "Numero de telephone ou email";
+
+// Accounts of the device's users, under their `id`; `phone` is unique.
+const objectdb::CollectionSchema& UserAccountSchema();
+// The account snapshot held by invoices, orders, expenses, tasks and notes.
+const objectdb::EmbeddedSchema& UserAccountEmbeddedSchema();
+
+class UserAccountQuery : public store::QueryOps<UserAccount, UserAccountQuery> {
+ public:
+  using QueryOps::QueryOps;
+
+  // The whole text, letter case included.
+  UserAccountQuery phoneEqualTo(const std::string& phone) const {
+    return filter(objectdb::Filter::equalTo("phone", objectdb::QueryValue(phone), true));
+  }
+};
+
+// The UserAccount collection as a query.
+inline UserAccountQuery userAccounts(objectdb::ObjectDb& db) {
+  return store::collectionQuery<UserAccountQuery, UserAccount>(db);
+}
+
+}  // namespace zelvora
