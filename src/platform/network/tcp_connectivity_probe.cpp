@@ -1,6 +1,7 @@
 #include "platform/network/tcp_connectivity_probe.h"
 
-#include <QCoroAbstractSocket>
+#include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <utility>
 
@@ -17,11 +18,21 @@ TcpConnectivityProbe::TcpConnectivityProbe(const HttpOptions& options)
               options.baseUrl.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80)),
           options.probeTimeout) {}
 
+// Waits on the socket's own state changes, so a refused port answers at once instead of at the
+// end of the time-out.
 QCoro::Task<bool> TcpConnectivityProbe::isConnected() {
   QTcpSocket socket;
-  auto coSocket = qCoro(socket);
-  const bool connected = co_await coSocket.connectToHost(host_, port_, QIODevice::ReadWrite,
-                                                          QAbstractSocket::AnyIPProtocol, timeout_);
+  socket.connectToHost(host_, port_);
+  const QDeadlineTimer deadline(timeout_);
+  while (socket.state() != QAbstractSocket::ConnectedState &&
+         socket.state() != QAbstractSocket::UnconnectedState) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline.remainingTimeAsDuration());
+    if (left.count() <= 0) break;
+    const auto changed = co_await qCoro(&socket, &QAbstractSocket::stateChanged, left);
+    if (!changed) break;
+  }
+  const bool connected = socket.state() == QAbstractSocket::ConnectedState;
   socket.abort();
   co_return connected;
 }
