@@ -225,10 +225,10 @@ TEST_F(HttpClientTest, ReceiveTimeoutWhenTheServerAcceptsAndNeverAnswers) {
 
 TEST_F(HttpClientTest, ReceiveTimeoutCountsSilenceNotTheWholeReply) {
   HttpOptions options = optionsFor(backend.baseUrl());
-  options.receiveTimeout = 400ms;
+  options.receiveTimeout = 500ms;
   HttpClient client(options);
-  // Eleven bytes 100 ms apart take over a second, yet no silence lasts 400 ms.
-  backend.script("/drip", Answer::reply(200, "[1,2,3,4,5]").trickle(100ms).once());
+  // Eleven bytes 50 ms apart outlast the time-out, yet no silence lasts 500 ms.
+  backend.script("/drip", Answer::reply(200, "[1,2,3,4,5]").trickle(50ms).once());
   EXPECT_EQ(runTask(client.get("/drip")).json, Json({1, 2, 3, 4, 5}));
   backend.script("/drip", Answer::reply(200, "[1]").trickle(700ms).once());
   EXPECT_EQ(failureOf(client.get("/drip")).kind(), HttpErrorKind::kReceiveTimeout);

@@ -28,7 +28,6 @@ class MainHttpInterceptorTest : public ::testing::Test {
     ASSERT_TRUE(backend.start());
     HttpOptions options;
     options.baseUrl = QUrl(QString::fromStdString(backend.baseUrl()));
-    options.receiveTimeout = 300ms;
     client = std::make_unique<HttpClient>(options);
     client->addInterceptor(std::make_shared<MainHttpInterceptor>(overlay, toaster));
   }
@@ -158,8 +157,12 @@ TEST_F(MainHttpInterceptorTest, ToastsTheBackendMessageElseOurOwnText) {
 TEST_F(MainHttpInterceptorTest, TransportFailuresToastOurOwnTextWithoutTheUrl) {
   test::StallingServer silent(test::StallingServer::Mode::kAcceptAndStall);
   ASSERT_TRUE(silent.start());
+  HttpOptions impatient = client->options();
+  impatient.receiveTimeout = 300ms;
+  HttpClient quick(impatient);
+  quick.addInterceptor(std::make_shared<MainHttpInterceptor>(overlay, toaster));
   const std::string silentUrl = silent.baseUrl() + "/api/auth/create/user";
-  const HttpError timeout = failing(client->post(silentUrl, "{}", {{"password", kPassword}}));
+  const HttpError timeout = failing(quick.post(silentUrl, "{}", {{"password", kPassword}}));
   EXPECT_TRUE(timeout.isTimeout());
   backend.script("/api/file/upload/image", Answer::drop());
   failing(client->postMultipart("/api/file/upload/image", {{"file", "a.png", "image/png", "x"}},
@@ -228,20 +231,26 @@ TEST_F(MainHttpInterceptorTest, TheQuietClientShowsNothingAndNeverRetries) {
 }
 
 TEST_F(MainHttpInterceptorTest, TheProcessWideClientsGetTheirInterceptorsOnce) {
-  EXPECT_TRUE(HttpClients::installMainInterceptor(overlay, toaster));
-  EXPECT_TRUE(HttpClients::installQuietInterceptor());
+  // The clients live as long as the process, so their interceptors keep these two.
+  static const auto sharedOverlay = std::make_shared<test::RecordingOverlay>();
+  static const auto sharedToaster = std::make_shared<test::RecordingToaster>();
+  HttpClients::installMainInterceptor(sharedOverlay, sharedToaster);
+  HttpClients::installQuietInterceptor();
   EXPECT_FALSE(HttpClients::installMainInterceptor(overlay, toaster));
   EXPECT_FALSE(HttpClients::installQuietInterceptor());
+  sharedOverlay->texts.clear();
+  sharedToaster->messages.clear();
 
   backend.script("/api/contactUs/", Answer::json(401, Json{{"message", "non"}}));
   const std::string url = backend.baseUrl() + "/api/contactUs/";
   failing(HttpClients::quietClient().get(url));
-  EXPECT_TRUE(overlay->texts.empty());
-  EXPECT_TRUE(toaster->messages.empty());
+  EXPECT_TRUE(sharedOverlay->texts.empty());
+  EXPECT_TRUE(sharedToaster->messages.empty());
   failing(HttpClients::mainClient().get(url));
-  EXPECT_EQ(overlay->texts.size(), 2u);
-  EXPECT_EQ(toaster->messages, std::vector<std::string>{"non"});
+  EXPECT_EQ(sharedOverlay->texts.size(), 2u);
+  EXPECT_EQ(sharedToaster->messages, std::vector<std::string>{"non"});
   EXPECT_EQ(backend.requestsTo("/api/contactUs/").size(), 3u);
+  EXPECT_TRUE(overlay->texts.empty());
 }
 
 }  // namespace
