@@ -44,22 +44,38 @@ std::string methodName(QHttpServerRequest::Method method) {
 
 const char* reasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -100,7 +116,8 @@ std::vector<Part> parseMultipart(const QByteArray& body, const std::string& cont
   if (at == std::string::npos) return parts;
   std::string boundary = contentType.substr(at + 9);
   boundary = boundary.substr(0, boundary.find(';'));
-  if (boundary.size() >= 2 && boundary.front() == '"') boundary = boundary.substr(1, boundary.size() - 2);
+  if (boundary.size() >= 2 && boundary.front() == '"')
+    boundary = boundary.substr(1, boundary.size() - 2);
   const QByteArray delimiter = "--" + QByteArray::fromStdString(boundary);
   qsizetype pos = body.indexOf(delimiter);
   while (pos >= 0) {
@@ -158,7 +175,9 @@ std::optional<std::string> RecordedRequest::queryValue(std::string_view key) con
   return std::nullopt;
 }
 
-Json RecordedRequest::jsonBody() const { return Json::parse(body.cbegin(), body.cend(), nullptr, false); }
+Json RecordedRequest::jsonBody() const {
+  return Json::parse(body.cbegin(), body.cend(), nullptr, false);
+}
 
 // --- Answer
 
@@ -243,10 +262,11 @@ class TestBackend::Server final : public QAbstractHttpServer {
 
 const std::vector<std::string>& TestBackend::collections() {
   static const std::vector<std::string> names = {
-      "structures", "user_accounts",  "clients",    "fourniseurs",   "presences",
-      "taches",     "notes",          "notification_messages",        "categories",
-      "catalogues", "commandes",      "factures",   "depenses",      "equipements",
-      "services",   "devis",          "document_liees", "mesures",   "siteconfig"};
+      "structures",     "user_accounts", "clients",   "fourniseurs",
+      "presences",      "taches",        "notes",     "notification_messages",
+      "categories",     "catalogues",    "commandes", "factures",
+      "depenses",       "equipements",   "services",  "devis",
+      "document_liees", "mesures",       "siteconfig"};
   return names;
 }
 
@@ -323,7 +343,8 @@ void TestBackend::handle(RecordedRequest request, QTcpSocket* socket) {
     case Answer::Mode::kHang:
       return;
     case Answer::Mode::kDrop:
-      QMetaObject::invokeMethod(socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
       return;
     default:
       break;
@@ -384,9 +405,8 @@ void TestBackend::trickle(QTcpSocket* socket, const Response& response,
         /*finish=*/false);
   QPointer<QTcpSocket> target(socket);
   for (qsizetype i = 0; i <= response.body.size(); ++i) {
-    const QByteArray piece = i < response.body.size()
-                                 ? "1\r\n" + response.body.mid(i, 1) + "\r\n"
-                                 : QByteArray("0\r\n\r\n");
+    const QByteArray piece = i < response.body.size() ? "1\r\n" + response.body.mid(i, 1) + "\r\n"
+                                                      : QByteArray("0\r\n\r\n");
     QTimer::singleShot(interval * (i + 1), socket, [target, piece] {
       if (target) target->write(piece);
     });
@@ -405,8 +425,8 @@ TestBackend::Response TestBackend::protocol(const RecordedRequest& request) {
   if (request.method == "POST" && request.path == "/api/file/upload/image") {
     return uploadImage(request);
   }
-  if (request.method == "GET" && (request.path == "/api/contactUs/" ||
-                                  request.path == "/api/contactUs")) {
+  if (request.method == "GET" &&
+      (request.path == "/api/contactUs/" || request.path == "/api/contactUs")) {
     return contactUs();
   }
   return {404, "application/json", {}, QByteArray::fromStdString(message("Introuvable").dump())};
@@ -459,25 +479,30 @@ TestBackend::Response TestBackend::login(const RecordedRequest& request) {
   const auto who = request.queryValue("phoneOrEmail");
   const auto password = request.queryValue("password");
   if (!who || !password) {
-    return {400, "application/json", {},
+    return {400,
+            "application/json",
+            {},
             QByteArray::fromStdString(message("Paramètres manquants").dump())};
   }
   for (const auto& account : accounts_) {
-    const bool named = (account.record.contains("phone") && textOf(account.record, "phone") == *who) ||
-                       (account.record.contains("email") && textOf(account.record, "email") == *who);
+    const bool named =
+        (account.record.contains("phone") && textOf(account.record, "phone") == *who) ||
+        (account.record.contains("email") && textOf(account.record, "email") == *who);
     if (named && account.password == *password) {
       return {200, "application/json", {}, QByteArray::fromStdString(account.record.dump())};
     }
   }
-  return {401, "application/json", {},
+  return {401,
+          "application/json",
+          {},
           QByteArray::fromStdString(message("Identifiant ou mot de passe incorrect").dump())};
 }
 
 TestBackend::Response TestBackend::createUser(const RecordedRequest& request) {
   Json account = request.jsonBody();
   if (!account.is_object()) {
-    return {400, "application/json", {},
-            QByteArray::fromStdString(message("Compte illisible").dump())};
+    return {
+        400, "application/json", {}, QByteArray::fromStdString(message("Compte illisible").dump())};
   }
   if (!account.contains("id") || account["id"].is_null()) account["id"] = nextId_++;
   store("user_accounts", account);

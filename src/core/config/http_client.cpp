@@ -381,8 +381,9 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
       result.json = std::move(json);
     } else {
       result.text = body.toStdString();
-      if (ok) throw HttpError(HttpErrorKind::kUnreadableReply,
-                              HttpError::textFor(HttpErrorKind::kUnreadableReply), result);
+      if (ok)
+        throw HttpError(HttpErrorKind::kUnreadableReply,
+                        HttpError::textFor(HttpErrorKind::kUnreadableReply), result);
     }
   } else {
     result.text = body.toStdString();

@@ -10,17 +10,17 @@ namespace zelvora {
 
 // Why a request failed.
 enum class HttpErrorKind {
-  kStatus,           // the backend answered with a status outside 200-299; the reply travels along
-  kConnectTimeout,   // no connection within the connect time-out
-  kSendTimeout,      // the request body stalled longer than the send time-out
-  kReceiveTimeout,   // the reply stalled longer than the receive time-out
-  kConnectionFailed, // refused, unknown host, unreachable network
-  kConnectionLost,   // the connection closed before the reply was complete
-  kRedirectRefused,  // a redirect to another origin, or too many redirects
-  kReplyTooLarge,    // the reply body is above the size cap
-  kUnreadableReply,  // a 2xx reply that declares JSON but holds none; the reply travels along
-  kCancelled,        // the request was aborted before it finished
-  kNetwork,          // any other transport failure
+  kStatus,            // the backend answered with a status outside 200-299; the reply travels along
+  kConnectTimeout,    // no connection within the connect time-out
+  kSendTimeout,       // the request body stalled longer than the send time-out
+  kReceiveTimeout,    // the reply stalled longer than the receive time-out
+  kConnectionFailed,  // refused, unknown host, unreachable network
+  kConnectionLost,    // the connection closed before the reply was complete
+  kRedirectRefused,   // a redirect to another origin, or too many redirects
+  kReplyTooLarge,     // the reply body is above the size cap
+  kUnreadableReply,   // a 2xx reply that declares JSON but holds none; the reply travels along
+  kCancelled,         // the request was aborted before it finished
+  kNetwork,           // any other transport failure
 };
 
 // The failure of a request: the reply when there is one, and always a short text of our own that

@@ -54,13 +54,14 @@ void maskAll(std::string& text, const std::string& secret) {
 }  // namespace
 
 MainHttpInterceptor::MainHttpInterceptor(std::shared_ptr<LoadingOverlay> overlay,
-                                         std::shared_ptr<ErrorToaster> toaster,
-                                         Translate translate)
+                                         std::shared_ptr<ErrorToaster> toaster, Translate translate)
     : overlay_(std::move(overlay)), toaster_(std::move(toaster)), translate_(std::move(translate)) {
   if (!translate_) translate_ = [](const std::string& key) { return key; };
 }
 
-void MainHttpInterceptor::onRequest(const HttpRequest&) { overlay_->show(translate_(kOverlayText)); }
+void MainHttpInterceptor::onRequest(const HttpRequest&) {
+  overlay_->show(translate_(kOverlayText));
+}
 
 QCoro::Task<HttpReply> MainHttpInterceptor::onResponse(HttpRequest, HttpReply reply) {
   dismissOverlay();

@@ -27,8 +27,7 @@ class MainHttpInterceptor final : public HttpInterceptor {
 
   void onRequest(const HttpRequest& request) override;
   QCoro::Task<HttpReply> onResponse(HttpRequest request, HttpReply reply) override;
-  QCoro::Task<HttpReply> onError(HttpClient& client, HttpRequest request,
-                                 HttpError error) override;
+  QCoro::Task<HttpReply> onError(HttpClient& client, HttpRequest request, HttpError error) override;
 
   // The toast text of a failure: the text of the "message" of a JSON object reply, else ours.
   static std::string toastText(const HttpError& error);

@@ -26,8 +26,8 @@ QCoro::Task<bool> TcpConnectivityProbe::isConnected() {
   const QDeadlineTimer deadline(timeout_);
   while (socket.state() != QAbstractSocket::ConnectedState &&
          socket.state() != QAbstractSocket::UnconnectedState) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline.remainingTimeAsDuration());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
     if (left.count() <= 0) break;
     const auto changed = co_await qCoro(&socket, &QAbstractSocket::stateChanged, left);
     if (!changed) break;

@@ -75,12 +75,13 @@ TEST_F(BackendProtocolTest, SyncRefusesWhatIsNotAListOfObjects) {
 TEST_F(BackendProtocolTest, LoginCreationAndContactRecord) {
   backend.addAccount(Json{{"id", 7}, {"phone", "690000001"}, {"email", "a@b.cm"}}, "pw+1");
   for (const char* who : {"690000001", "a@b.cm"}) {
-    const HttpReply reply = runTask(
-        client->post("/api/auth/login", "", {{"phoneOrEmail", who}, {"password", "pw+1"}}));
+    const HttpReply reply =
+        runTask(client->post("/api/auth/login", "", {{"phoneOrEmail", who}, {"password", "pw+1"}}));
     EXPECT_EQ(reply.json->at("id"), 7) << who;
   }
   try {
-    runTask(client->post("/api/auth/login", "", {{"phoneOrEmail", "690000001"}, {"password", "pw 1"}}));
+    runTask(
+        client->post("/api/auth/login", "", {{"phoneOrEmail", "690000001"}, {"password", "pw 1"}}));
     ADD_FAILURE();
   } catch (const HttpError& error) {
     EXPECT_EQ(error.status(), 401);
@@ -91,13 +92,14 @@ TEST_F(BackendProtocolTest, LoginCreationAndContactRecord) {
   const Json created = *runTask(client->post("/api/auth/create/user", account.dump())).json;
   EXPECT_TRUE(created.at("id").is_number_integer());
   EXPECT_EQ(backend.records("user_accounts"), Json::array({created}));
-  EXPECT_EQ(runTask(client->post("/api/auth/login", "",
-                                 {{"phoneOrEmail", "677"}, {"password", "neuf"}}))
-                .json,
-            created);
+  EXPECT_EQ(
+      runTask(client->post("/api/auth/login", "", {{"phoneOrEmail", "677"}, {"password", "neuf"}}))
+          .json,
+      created);
 
   backend.setContactUs(Json{{"id", 1}, {"phoneMtn", "+237 600"}});
-  EXPECT_EQ(runTask(client->get("/api/contactUs/")).json, Json({{"id", 1}, {"phoneMtn", "+237 600"}}));
+  EXPECT_EQ(runTask(client->get("/api/contactUs/")).json,
+            Json({{"id", 1}, {"phoneMtn", "+237 600"}}));
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST(HttpClientUrlTest, ResolvesPathsAgainstTheBaseUrl) {
   const Case cases[] = {
       {"http://127.0.0.1:8080", "/api/sync/clients", "http://127.0.0.1:8080/api/sync/clients"},
       {"http://127.0.0.1:8080/", "/api/contactUs/", "http://127.0.0.1:8080/api/contactUs/"},
-      {"http://127.0.0.1:8080/backend/", "/api/auth/login", "http://127.0.0.1:8080/backend/api/auth/login"},
+      {"http://127.0.0.1:8080/backend/", "/api/auth/login",
+       "http://127.0.0.1:8080/backend/api/auth/login"},
       {"http://127.0.0.1:8080?x=1#f", "api/x", "http://127.0.0.1:8080/api/x"},
       {"http://127.0.0.1:8080", "http://127.0.0.2:5002/scan", "http://127.0.0.2:5002/scan"},
       {"http://127.0.0.1:8080", "HTTPS://127.0.0.3/a", "https://127.0.0.3/a"},
@@ -64,7 +65,8 @@ TEST(HttpClientUrlTest, ResolvesPathsAgainstTheBaseUrl) {
   HttpRequest request;
   request.path = "http://127.0.0.1:5002/scan?code=1";
   request.query = {{"b", "2"}};
-  EXPECT_EQ(client.urlFor(request).toString().toStdString(), "http://127.0.0.1:5002/scan?code=1&b=2");
+  EXPECT_EQ(client.urlFor(request).toString().toStdString(),
+            "http://127.0.0.1:5002/scan?code=1&b=2");
 }
 
 TEST_F(HttpClientTest, DecodesJsonOnlyWhenTheReplyDeclaresIt) {
@@ -159,8 +161,8 @@ TEST_F(HttpClientTest, SendsTheJsonContentTypeUnlessTheRequestSetsOneAndNoCookie
 TEST_F(HttpClientTest, QueryAndBodyArriveByteExact) {
   HttpClient client(optionsFor(backend.baseUrl()));
   const HttpRequest::Pairs query = {
-      {"phoneOrEmail", "a+b@x.cm"},   {"password", "p&ss=w#rd%20 +"}, {"empty", ""},
-      {"spaces", "two  spaces"},     {"unicode", "é/ü?ñ"},           {"percent", "100%"},
+      {"phoneOrEmail", "a+b@x.cm"}, {"password", "p&ss=w#rd%20 +"}, {"empty", ""},
+      {"spaces", "two  spaces"},    {"unicode", "é/ü?ñ"},           {"percent", "100%"},
   };
   const std::string body = R"([{"name":"Câble 2+2 & co #1","note":"100%"}])";
   runTask(client.post("/api/sync/clients", body, query));
@@ -306,9 +308,9 @@ TEST_F(HttpClientTest, AReplyAboveTheSizeCapFailsCleanly) {
 TEST_F(HttpClientTest, PostsAMultipartForm) {
   HttpClient client(optionsFor(backend.baseUrl()));
   QByteArray png("\x89PNG\r\n\x1a\n\0\0--binary--\r\n", 20);
-  const HttpReply reply = runTask(client.postMultipart(
-      "/api/file/upload/image", {{"file", "3f1c.jpg", "image/jpg", png}},
-      {{"path", "/brontil/upload/tamvik/style/image/12/equipement/"}}));
+  const HttpReply reply = runTask(
+      client.postMultipart("/api/file/upload/image", {{"file", "3f1c.jpg", "image/jpg", png}},
+                           {{"path", "/brontil/upload/tamvik/style/image/12/equipement/"}}));
   EXPECT_EQ(reply.text,
             backend.baseUrl() + "/files/brontil/upload/tamvik/style/image/12/equipement/3f1c.jpg");
   ASSERT_EQ(backend.uploads().size(), 1u);

@@ -45,8 +45,8 @@ class MainHttpInterceptorTest : public ::testing::Test {
 
   // What a user account creation sends: a JSON body holding the password.
   QCoro::Task<HttpReply> createUser() {
-    const Json account = {{"phone", "690000001"}, {"password", kPassword},
-                          {"apiObjetId", kAccountCode}};
+    const Json account = {
+        {"phone", "690000001"}, {"password", kPassword}, {"apiObjetId", kAccountCode}};
     return client->post("/api/auth/create/user", account.dump(),
                         {{"apiObjetId", kAccountCode}, {"password", kPassword}});
   }
@@ -67,8 +67,8 @@ TEST_F(MainHttpInterceptorTest, ShowsTheOverlayWhileARequestRuns) {
   // The overlay text goes through the translation hook.
   HttpClient translated(client->options());
   auto english = std::make_shared<test::RecordingOverlay>();
-  translated.addInterceptor(std::make_shared<MainHttpInterceptor>(
-      english, toaster, [](const std::string& key) {
+  translated.addInterceptor(
+      std::make_shared<MainHttpInterceptor>(english, toaster, [](const std::string& key) {
         return key == "Traitement en cours..." ? "Treatment in progress..." : key;
       }));
   runTask(translated.get("/api/contactUs/"));
@@ -118,8 +118,7 @@ TEST_F(MainHttpInterceptorTest, ALoginIsNeverSentAgain) {
       "/api/auth/login", "", {{"phoneOrEmail", "690000001"}, {"password", kPassword}}));
   EXPECT_EQ(error.status(), 401);
   EXPECT_EQ(backend.requestsTo("/api/auth/login").size(), 1u);
-  EXPECT_EQ(toaster->messages,
-            std::vector<std::string>{"Identifiant ou mot de passe incorrect"});
+  EXPECT_EQ(toaster->messages, std::vector<std::string>{"Identifiant ou mot de passe incorrect"});
   EXPECT_FALSE(overlay->isShowing());
 }
 
@@ -137,8 +136,7 @@ TEST_F(MainHttpInterceptorTest, ToastsTheBackendMessageElseOurOwnText) {
       {500, R"({"error":"x"})", "application/json", "Erreur du serveur (code 500)"},
       {500, R"({"message":""})", "application/json", "Erreur du serveur (code 500)"},
       {500, R"({"message":null})", "application/json", "Erreur du serveur (code 500)"},
-      {502, "<html><body>Bad gateway</body></html>", "text/html",
-       "Erreur du serveur (code 502)"},
+      {502, "<html><body>Bad gateway</body></html>", "text/html", "Erreur du serveur (code 502)"},
       {500, "null", "application/json", "Erreur du serveur (code 500)"},
       {500, R"(["message"])", "application/json", "Erreur du serveur (code 500)"},
       {503, "{broken", "application/json", "Erreur du serveur (code 503)"},
@@ -179,14 +177,15 @@ TEST_F(MainHttpInterceptorTest, TransportFailuresToastOurOwnTextWithoutTheUrl) {
 TEST_F(MainHttpInterceptorTest, LogLinesHoldNoQueryPasswordOrAccountCode) {
   // A backend that echoes what it was sent, as text and as JSON.
   const std::string echo = std::string("refused for ") + kPassword + " / " + kAccountCode;
-  backend.script("/api/auth/create/user", Answer::text(500, QByteArray::fromStdString(echo)).once());
   backend.script("/api/auth/create/user",
-                 Answer::json(400, Json{{"message", "Refusé"},
-                                        {"account", {{"password", "other-secret"},
-                                                     {"token", "tok-123"},
-                                                     {"apiObjetId", kAccountCode}}},
-                                        {"note", kPassword}})
-                     .once());
+                 Answer::text(500, QByteArray::fromStdString(echo)).once());
+  backend.script("/api/auth/create/user", Answer::json(400, Json{{"message", "Refusé"},
+                                                                 {"account",
+                                                                  {{"password", "other-secret"},
+                                                                   {"token", "tok-123"},
+                                                                   {"apiObjetId", kAccountCode}}},
+                                                                 {"note", kPassword}})
+                                              .once());
   test::LogCapture log;
   failing(createUser());
   failing(createUser());
