@@ -405,10 +405,10 @@ void TestBackend::trickle(QTcpSocket* socket, const Response& response,
         /*finish=*/false);
   QPointer<QTcpSocket> target(socket);
   for (qsizetype i = 0; i <= response.body.size(); ++i) {
-    const QByteArray piece = i < response.body.size() ? "1\r\n" + response.body.mid(i, 1) + "\r\n"
+    const QByteArray chunk = i < response.body.size() ? "1\r\n" + response.body.mid(i, 1) + "\r\n"
                                                       : QByteArray("0\r\n\r\n");
-    QTimer::singleShot(interval * (i + 1), socket, [target, piece] {
-      if (target) target->write(piece);
+    QTimer::singleShot(interval * (i + 1), socket, [target, chunk] {
+      if (target) target->write(chunk);
     });
   }
 }
