@@ -94,8 +94,8 @@ TEST(ServiceLocator, BuilderThatNeedsItselfIsRefused) {
 }
 
 TEST(ServiceLocator, PageEntriesLeaveWithTheirPagePermanentOnesStay) {
+  std::vector<std::string> journal;  // outlives the locator, which closes what it holds
   ServiceLocator locator;
-  std::vector<std::string> journal;
   locator.put(std::make_shared<Preferences>());  // permanent
   {
     ServiceLocator::PageScope page(locator, 7);
@@ -117,8 +117,8 @@ TEST(ServiceLocator, PageEntriesLeaveWithTheirPagePermanentOnesStay) {
 }
 
 TEST(ServiceLocator, ControllerStartsOnRegistrationAndIsReadyAfterTheLoopTurns) {
+  std::vector<std::string> journal;  // outlives the locator, which closes what it holds
   ServiceLocator locator;
-  std::vector<std::string> journal;
   auto controller = locator.put(std::make_shared<JournalController>(&journal));
   EXPECT_TRUE(controller->isStarted());
   EXPECT_EQ(journal, (std::vector<std::string>{"init"}));
@@ -135,8 +135,8 @@ TEST(ServiceLocator, ControllerStartsOnRegistrationAndIsReadyAfterTheLoopTurns) 
 }
 
 TEST(ServiceLocator, ClearClosesEveryController) {
+  std::vector<std::string> journal;  // outlives the locator, which closes what it holds
   ServiceLocator locator;
-  std::vector<std::string> journal;
   locator.put(std::make_shared<JournalController>(&journal));
   locator.clear();
   EXPECT_EQ(locator.size(), 0u);
