@@ -9,11 +9,20 @@ namespace {
 using Replacement = std::pair<std::string_view, std::string_view>;
 
 constexpr std::array<Replacement, 5> kLanguages{{
-    {"in", "id"}, {"iw", "he"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"},
+    {"in", "id"},
+    {"iw", "he"},
+    {"ji", "yi"},
+    {"jw", "jv"},
+    {"mo", "ro"},
 }};
 
 constexpr std::array<Replacement, 6> kCountries{{
-    {"BU", "MM"}, {"DD", "DE"}, {"FX", "FR"}, {"TP", "TL"}, {"YD", "YE"}, {"ZR", "CD"},
+    {"BU", "MM"},
+    {"DD", "DE"},
+    {"FX", "FR"},
+    {"TP", "TL"},
+    {"YD", "YE"},
+    {"ZR", "CD"},
 }};
 
 template <std::size_t N>
@@ -26,7 +35,9 @@ std::string replaced(std::string_view code, const std::array<Replacement, N>& ta
 
 }  // namespace
 
-std::string currentLanguageCode(std::string_view language) { return replaced(language, kLanguages); }
+std::string currentLanguageCode(std::string_view language) {
+  return replaced(language, kLanguages);
+}
 
 std::string currentCountryCode(std::string_view country) { return replaced(country, kCountries); }
 

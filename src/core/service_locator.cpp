@@ -13,7 +13,8 @@ std::shared_ptr<void> ServiceLocator::buildEntry(std::type_index key, const char
   auto it = entries_.find(key);
   Entry& e = it->second;
   if (e.building) {
-    throw std::logic_error(std::string("ServiceLocator: ") + typeName + " needs itself to be built");
+    throw std::logic_error(std::string("ServiceLocator: ") + typeName +
+                           " needs itself to be built");
   }
   e.building = true;
   std::shared_ptr<void> made;
@@ -29,7 +30,9 @@ std::shared_ptr<void> ServiceLocator::buildEntry(std::type_index key, const char
   it = entries_.find(key);
   if (it == entries_.end()) return made;  // removed while building: the caller keeps it alone
   it->second.building = false;
-  if (!made) throw std::logic_error(std::string("ServiceLocator: the builder of ") + typeName + " made nothing");
+  if (!made)
+    throw std::logic_error(std::string("ServiceLocator: the builder of ") + typeName +
+                           " made nothing");
   it->second.instance = made;
   if (it->second.lifetime == Lifetime::page && currentPage() != 0) it->second.owner = currentPage();
   return made;

@@ -130,7 +130,8 @@ template <class T>
 std::shared_ptr<T> ServiceLocator::put(std::shared_ptr<T> value, Lifetime lifetime) {
   const std::type_index key(typeid(T));
   if (entries_.contains(key)) return find<T>();
-  if (!value) throw std::invalid_argument(std::string("ServiceLocator::put of null ") + typeid(T).name());
+  if (!value)
+    throw std::invalid_argument(std::string("ServiceLocator::put of null ") + typeid(T).name());
   Entry e;
   e.instance = value;
   e.lifetime = lifetime;
@@ -146,7 +147,9 @@ template <class T>
 void ServiceLocator::lazyPut(std::function<std::shared_ptr<T>()> builder, Lifetime lifetime) {
   const std::type_index key(typeid(T));
   if (entries_.contains(key)) return;
-  if (!builder) throw std::invalid_argument(std::string("ServiceLocator::lazyPut without builder ") + typeid(T).name());
+  if (!builder)
+    throw std::invalid_argument(std::string("ServiceLocator::lazyPut without builder ") +
+                                typeid(T).name());
   Entry e;
   e.builder = [builder = std::move(builder)]() -> std::shared_ptr<void> {
     std::shared_ptr<T> made = builder();

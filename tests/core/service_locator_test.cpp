@@ -99,7 +99,8 @@ TEST(ServiceLocator, PageEntriesLeaveWithTheirPagePermanentOnesStay) {
   locator.put(std::make_shared<Preferences>());  // permanent
   {
     ServiceLocator::PageScope page(locator, 7);
-    locator.lazyPut<JournalController>([&] { return std::make_shared<JournalController>(&journal); });
+    locator.lazyPut<JournalController>(
+        [&] { return std::make_shared<JournalController>(&journal); });
   }
   {
     // Built while page 8 (a child page) is being built: it belongs to page 8.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-
 #include <cstdint>
 
 namespace zelvora {
@@ -18,7 +17,8 @@ struct Color {
   static constexpr Color fromArgb(int a, int r, int g, int b) {
     return Color{(static_cast<std::uint32_t>(a & 0xFF) << 24) |
                  (static_cast<std::uint32_t>(r & 0xFF) << 16) |
-                 (static_cast<std::uint32_t>(g & 0xFF) << 8) | static_cast<std::uint32_t>(b & 0xFF)};
+                 (static_cast<std::uint32_t>(g & 0xFF) << 8) |
+                 static_cast<std::uint32_t>(b & 0xFF)};
   }
 
   QColor toQColor() const { return QColor::fromRgba(value); }

@@ -21,10 +21,11 @@ TEST(Nav, TableOfPages) {
   const auto& routes = Nav::routes();
   EXPECT_EQ(paths(routes),
             (std::vector<std::string>{
-                "/login", "/register", "/comptabilite", "/depenses", "/factures", "/equipements",
-                "/services", "/employers", "/notes", "/profile", "/reglages", "/add-structure",
-                "/devis", "/commandes", "/presence", "/clients", "/mes-catalogues", "/catalogues",
-                "/fournisseur", "/plannings", "/category", "/caisse"}));
+                "/login",       "/register",       "/comptabilite", "/depenses",    "/factures",
+                "/equipements", "/services",       "/employers",    "/notes",       "/profile",
+                "/reglages",    "/add-structure",  "/devis",        "/commandes",   "/presence",
+                "/clients",     "/mes-catalogues", "/catalogues",   "/fournisseur", "/plannings",
+                "/category",    "/caisse"}));
   std::size_t children = 0;
   for (const NamedPage& top : routes) {
     EXPECT_FALSE(top.binding.empty()) << top.path;
@@ -74,7 +75,8 @@ TEST(Nav, TitleOfARoute) {
       {"", ""},
       {"/mes-structures", ""},
   };
-  for (const auto& [route, title] : rows) EXPECT_EQ(Nav::getPageNameWithRoute(route), title) << route;
+  for (const auto& [route, title] : rows)
+    EXPECT_EQ(Nav::getPageNameWithRoute(route), title) << route;
 }
 
 TEST(Nav, SearchListPerRole) {
@@ -82,14 +84,14 @@ TEST(Nav, SearchListPerRole) {
     std::optional<UserRole> role;
     std::size_t size;
   };
-  for (const Row& r : {Row{UserRole::MANAGER, 31}, Row{UserRole::GERANT, 31},
-                       Row{UserRole::COMPTABLE, 19}, Row{UserRole::EMPLOYER, 6},
-                       Row{std::nullopt, 0}}) {
+  for (const Row& r :
+       {Row{UserRole::MANAGER, 31}, Row{UserRole::GERANT, 31}, Row{UserRole::COMPTABLE, 19},
+        Row{UserRole::EMPLOYER, 6}, Row{std::nullopt, 0}}) {
     const auto list = paths(Nav::searchPages(r.role));
     EXPECT_EQ(list.size(), r.size) << (r.role ? enumName(*r.role) : "none");
-    for (const char* never : {"/login", "/register", "/catalogues", "/mes-catalogues",
-                              "/catalogues/create", "/mes-catalogues/create",
-                              "/plannings/details"}) {
+    for (const char* never :
+         {"/login", "/register", "/catalogues", "/mes-catalogues", "/catalogues/create",
+          "/mes-catalogues/create", "/plannings/details"}) {
       EXPECT_FALSE(contains(list, never)) << never;
     }
   }
@@ -99,8 +101,9 @@ TEST(Nav, SearchListPerRole) {
 
   // A child enters with its parent, whatever the role list says of its full path.
   const auto comptable = Nav::searchPages(UserRole::COMPTABLE);
-  const auto depense = std::find_if(comptable.begin(), comptable.end(),
-                                    [](const NamedPage& p) { return p.path == "/depenses/create"; });
+  const auto depense = std::find_if(comptable.begin(), comptable.end(), [](const NamedPage& p) {
+    return p.path == "/depenses/create";
+  });
   ASSERT_NE(depense, comptable.end());
   EXPECT_EQ(depense->title, "Demande d'une depense");
   EXPECT_EQ(depense->screen, "AddDepenseScreen");

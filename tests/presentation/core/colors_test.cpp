@@ -77,7 +77,8 @@ TEST(ColorFor, SameNameSameColour) {
 }
 
 TEST(PersonalColors, GreyForAUserWithoutColour) {
-  for (std::optional<std::string> none : {std::optional<std::string>(), std::optional<std::string>("")}) {
+  for (std::optional<std::string> none :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
     PersonalColors colors([none] { return none; });
     EXPECT_EQ(colors.userColorPers().value, 0xFF666666u);
     EXPECT_EQ(colors.primaryPers().value, 0xFF666666u);
