@@ -240,6 +240,16 @@ struct CollectionCore::Compiled {
 
 namespace {
 
+const PropertyLayout* sortProperty(const CollectionCore& core, const std::string& name) {
+  const PropertyLayout* p = core.property(name);
+  if (!p) unknownProperty(name);
+  if (!isScalarType(p->type)) {
+    throw ObjectDbError("Cannot sort by property \"" + p->name + "\" of type " +
+                        std::string(storedTypeName(p->type)));
+  }
+  return p;
+}
+
 bool isEmptyFilter(const Filter& f) { return f.op() == Filter::Op::And && f.children().empty(); }
 
 // Object id range of a where clause, both ends included; false when empty.
@@ -326,13 +336,7 @@ void CollectionCore::run(const Txn& txn, const QuerySpec& q, std::vector<Hit>& h
   };
   std::vector<SortKey> sorts;
   for (const SortBy& s : q.sort) {
-    const PropertyLayout* p = property(s.property);
-    if (!p) unknownProperty(s.property);
-    if (!isScalarType(p->type)) {
-      throw ObjectDbError("Cannot sort by property \"" + p->name + "\" of type " +
-                          std::string(storedTypeName(p->type)));
-    }
-    sorts.push_back({p, s.descending, s.caseSensitive});
+    sorts.push_back({sortProperty(*this, s.property), s.descending, s.caseSensitive});
   }
 
   // Candidates: the where clauses, an index that an equality of the filter
@@ -492,9 +496,7 @@ void CollectionCore::run(const Txn& txn, const QuerySpec& q, std::vector<Hit>& h
 
 std::size_t CollectionCore::countMatches(const Txn& txn, const QuerySpec& q) const {
   if (q.where.empty() && isEmptyFilter(q.filter) && !q.limit && q.offset == 0) {
-    for (const SortBy& s : q.sort) {
-      if (!property(s.property)) unknownProperty(s.property);
-    }
+    for (const SortBy& s : q.sort) sortProperty(*this, s.property);
     return count(txn);
   }
   QuerySpec unsorted = q;
