@@ -22,6 +22,7 @@ namespace zelvora::objectdb {
 class ObjectDb;
 class Txn;
 class WriteTxn;
+struct IndexKey;
 
 // A property as the collection lays it out.
 struct PropertyLayout {
@@ -108,6 +109,7 @@ class CollectionCore {
   OffsetsTable offsets_;
   std::vector<PropertyLayout> properties_;  // by property id
   std::vector<IndexState> indexes_;
+  std::vector<IndexKey> keyScratch_;  // old keys of a replaced object
   unsigned dataDbi_ = 0;
   unsigned metaDbi_ = 0;
 };

@@ -372,3 +372,53 @@ TEST_F(DbTest, CloseAbortsOpenTransactions) {
 
 }  // namespace
 }  // namespace zelvora::objectdb::test
+
+namespace zelvora::objectdb::test {
+namespace {
+
+// Index keys are cut (long texts), hashed or encoded (doubles, bools): look-ups
+// and unique checks still answer for the values themselves.
+TEST_F(DbTest, IndexKeysStandForTheirValues) {
+  ItemSchemaOptions o;
+  o.indexes = {{"label", "label", IndexType::Value, true},
+               {"price", "price"},
+               {"active", "active"},
+               {"code", "code", IndexType::Hash, true, false}};
+  auto db = open(o);
+  auto coll = db->collection<Item>();
+  const std::string stem(550, 'k');
+  std::vector<Item> items = {makeItem(1, 1, stem + "a"), makeItem(2, 1, stem + "b"),
+                             makeItem(3, 1, "short")};
+  items[0].price = -0.0;
+  items[1].price = 2.5;
+  items[2].price = -2.5;
+  items[0].active = true;
+  items[1].active = false;
+  items[0].code = "Ab";
+  coll.putAll(items);
+
+  auto ids = [&](const Query<Item>& q) {
+    return db->read([&](const Txn& t) { return q.findIds(t); });
+  };
+  using Ids = std::vector<std::int64_t>;
+  EXPECT_EQ(ids(coll.query().indexEqualTo("label", stem + "b")), Ids{2});
+  EXPECT_EQ(ids(coll.query().indexBetween("label", stem, stem + "a")), Ids{1});
+  EXPECT_EQ(ids(coll.query().indexBetween("label", "a", "z")), (Ids{1, 2, 3}));
+  EXPECT_EQ(ids(coll.query().indexEqualTo("price", 0.0)), Ids{1});
+  EXPECT_EQ(ids(coll.query().indexBetween("price", -3.0, 0.0)), (Ids{3, 1}));
+  EXPECT_EQ(ids(coll.query().indexEqualTo("active", false)), Ids{2});
+  EXPECT_EQ(ids(coll.query().indexEqualTo("active", std::nullopt)), Ids{3});
+  EXPECT_EQ(ids(coll.query().indexEqualTo("code", "aB")), Ids{1});
+
+  Item sameStem = makeItem(4, 1, stem + "c");  // same key as 1 and 2, another value
+  coll.put(sameStem);
+  Item sameLabel = makeItem(5, 1, stem + "a");
+  EXPECT_THROW(coll.put(sameLabel), UniqueViolation);
+  Item sameCode = makeItem(6, 1, "other");
+  sameCode.code = "AB";
+  EXPECT_THROW(coll.put(sameCode), UniqueViolation);
+  EXPECT_EQ(coll.count(), 4u);
+}
+
+}  // namespace
+}  // namespace zelvora::objectdb::test
