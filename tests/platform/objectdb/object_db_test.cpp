@@ -422,3 +422,27 @@ TEST_F(DbTest, IndexKeysStandForTheirValues) {
 
 }  // namespace
 }  // namespace zelvora::objectdb::test
+
+namespace zelvora::objectdb::test {
+namespace {
+
+TEST_F(DbTest, AFullDatabaseRefusesTheWriteAndStaysUsable) {
+  ObjectDb::Options o;
+  o.directory = dir_.path();
+  o.name = "small";
+  o.maxSizeMiB = 1;
+  auto db = ObjectDb::open(o, {itemSchema()});
+  auto coll = db->collection<Item>();
+  Item small = makeItem(1, 1, "small");
+  coll.put(small);
+  std::vector<Item> big;
+  for (int i = 0; i < 40; ++i) big.push_back(makeItem(100 + i, 1, std::string(50000, 'b')));
+  EXPECT_THROW(coll.putAll(big), ObjectDbError);
+  EXPECT_EQ(coll.count(), 1u);
+  Item again = makeItem(2, 1, "again");
+  coll.put(again);
+  EXPECT_EQ(coll.count(), 2u);
+}
+
+}  // namespace
+}  // namespace zelvora::objectdb::test
