@@ -59,7 +59,8 @@ BenchRecord makeRecord(std::int64_t i) {
   r.id = i + 1;
   r.clientName = "Client n°" + std::to_string(i % 977) + " Diallo";
   r.createAt = DateTime::fromMicrosecondsSinceEpoch(1700000000000000 + i * 1000003);
-  r.updateAt = DateTime::fromMicrosecondsSinceEpoch(1700000000000000 + ((i * 7919) % 100000) * 1000);
+  r.updateAt =
+      DateTime::fromMicrosecondsSinceEpoch(1700000000000000 + ((i * 7919) % 100000) * 1000);
   if (i % 7 == 3) r.deleteAt = r.updateAt;  // one in seven deleted
   r.numero = "FAC-2024-" + std::to_string(100000 + i);
   r.status = i % 3 ? "PAYE" : "NON_PAYE";
@@ -96,8 +97,8 @@ std::optional<DateTime> dateOf(std::optional<std::int64_t> us) {
 }
 
 std::int64_t recordEstimate(const BenchRecord& r, const OffsetsTable& o, const EmbeddedOffsets& e) {
-  std::int64_t n = o.staticSize() + textEstimate(r.clientName) + textEstimate(r.numero) +
-                   textEstimate(r.status);
+  std::int64_t n =
+      o.staticSize() + textEstimate(r.clientName) + textEstimate(r.numero) + textEstimate(r.status);
   if (r.lines) {
     const OffsetsTable& lo = e["BenchLine"];
     n += 3 + 3 * std::int64_t(r.lines->size());
@@ -146,7 +147,8 @@ BenchRecord recordDeserialize(std::int64_t id, const RecordReader& rd, const Off
 }
 
 CollectionSchema benchSchema() {
-  EmbeddedSchema line{"BenchLine", 0,
+  EmbeddedSchema line{"BenchLine",
+                      0,
                       {{"hashCode", StoredType::Long},
                        {"label", StoredType::String},
                        {"price", StoredType::Double},
@@ -359,7 +361,8 @@ void BM_Query50k_SQLite(benchmark::State& state) {
       const std::int64_t id = sqlite3_column_int64(st, 0);
       const void* blob = sqlite3_column_blob(st, 1);
       const int size = sqlite3_column_bytes(st, 1);
-      found.push_back(recordDeserialize(id, RecordReader(blob, std::size_t(size)), offsets, embedded));
+      found.push_back(
+          recordDeserialize(id, RecordReader(blob, std::size_t(size)), offsets, embedded));
     }
     sqlite3_reset(st);
     n = found.size();

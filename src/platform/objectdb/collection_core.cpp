@@ -176,8 +176,9 @@ std::byte* CollectionCore::writeArea(std::size_t bytes) { return db_.writeArea(b
 void CollectionCore::releaseWriteArea() { db_.releaseWriteArea(); }
 
 const PropertyLayout* CollectionCore::property(std::string_view name) const {
-  auto it = std::lower_bound(properties_.begin(), properties_.end(), name,
-                             [](const PropertyLayout& p, std::string_view n) { return p.name < n; });
+  auto it =
+      std::lower_bound(properties_.begin(), properties_.end(), name,
+                       [](const PropertyLayout& p, std::string_view n) { return p.name < n; });
   if (it == properties_.end() || it->name != name) return nullptr;
   return &*it;
 }
@@ -199,8 +200,8 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi) {
     if ((p.type == StoredType::Object || p.type == StoredType::ObjectList) &&
         !db_.embeddedOffsets().find(p.target)) {
       throw ObjectDbError("Property \"" + p.name + "\" of \"" + name +
-                          "\" names an embedded type the collection does not list: \"" +
-                          p.target + "\"");
+                          "\" names an embedded type the collection does not list: \"" + p.target +
+                          "\"");
     }
   }
 
@@ -217,9 +218,8 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi) {
                           def.property + "\"");
     }
     if (!indexable(prop->type)) {
-      throw ObjectDbError("Index \"" + def.name + "\": property \"" + def.property +
-                          "\" of type " + std::string(storedTypeName(prop->type)) +
-                          " cannot be indexed");
+      throw ObjectDbError("Index \"" + def.name + "\": property \"" + def.property + "\" of type " +
+                          std::string(storedTypeName(prop->type)) + " cannot be indexed");
     }
     if (std::find(declared.begin(), declared.end(), def.name) != declared.end()) {
       throw ObjectDbError("Index \"" + def.name + "\" declared twice in \"" + name + "\"");

@@ -101,8 +101,7 @@ class CollectionCore {
   void insertIndexEntry(WriteTxn& txn, const IndexState& ix, std::int64_t id,
                         std::span<const std::byte> bytes);
   std::int64_t nextId(const Txn& txn) const;
-  void collect(const Txn& txn, const Compiled& c, std::vector<Hit>& hits,
-               std::size_t stopAt) const;
+  void collect(const Txn& txn, const Compiled& c, std::vector<Hit>& hits, std::size_t stopAt) const;
 
   ObjectDb& db_;
   CollectionSchema schema_;

@@ -1,9 +1,10 @@
+#include "platform/objectdb/object_db.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "db_fixture.h"
-#include "platform/objectdb/object_db.h"
 #include "platform/objectdb/object_db_error.h"
 
 namespace zelvora::objectdb::test {
@@ -17,7 +18,8 @@ Item fullItem(std::int64_t id) {
   it.price = 12.5;
   it.status = "OPEN";
   it.tags = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"a", "", "ç"});
-  it.values = std::make_shared<std::vector<std::int64_t>>(std::vector<std::int64_t>{1, -2, kNullLong});
+  it.values =
+      std::make_shared<std::vector<std::int64_t>>(std::vector<std::int64_t>{1, -2, kNullLong});
   it.part = std::make_shared<Part>(Part{"roue", 4, nullptr});
   it.parts = std::make_shared<std::vector<std::shared_ptr<Part>>>();
   it.parts->push_back(std::make_shared<Part>(

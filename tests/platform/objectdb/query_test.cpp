@@ -89,8 +89,8 @@ TEST_F(QueryTest, RepositoryQueriesMeanWhatTheyPromise) {
             (Ids{-7, 2, 3, 5}));
   // Two statuses joined by OR inside a group ANDed with the rest.
   EXPECT_EQ(ids(q().filter(Filter::equalTo("structureId", 1))
-                    .filter(Filter::anyOf({Filter::equalTo("status", "OPEN"),
-                                           Filter::equalTo("status", "CLOSED")}))),
+                    .filter(Filter::anyOf(
+                        {Filter::equalTo("status", "OPEN"), Filter::equalTo("status", "CLOSED")}))),
             (Ids{-7, 1, 2, 8}));
 }
 
@@ -106,7 +106,9 @@ TEST_F(QueryTest, IdWhereClauses) {
       {"greater or equal", q().idGreaterThan(5, true), {5, 8, 9}},
       {"less than", q().idLessThan(1), {-7}},
       {"less than the smallest id", q().idLessThan(std::numeric_limits<std::int64_t>::min()), {}},
-      {"greater than the largest id", q().idGreaterThan(std::numeric_limits<std::int64_t>::max()), {}},
+      {"greater than the largest id",
+       q().idGreaterThan(std::numeric_limits<std::int64_t>::max()),
+       {}},
       {"any of, overlapping", q().idAnyOf({9, 1, 1, 4}).idBetween(3, 4), {1, 3, 4, 9}},
       {"with a filter", q().idBetween(1, 9).filter(Filter::equalTo("structureId", 2)), {3, 5}},
   };
@@ -157,9 +159,9 @@ TEST_F(QueryTest, FilterConditions) {
       {"a stored name that is no constant", Filter::equalTo("status", "GONE"), {5}},
       {"lists and objects have null conditions", Filter::isNotNull("tags"), {}},
       {"nested groups",
-       Filter::allOf({Filter::anyOf({Filter::equalTo("structureId", 2),
-                                     Filter::equalTo("active", true)}),
-                      Filter::isNull("deleteAt")}),
+       Filter::allOf(
+           {Filter::anyOf({Filter::equalTo("structureId", 2), Filter::equalTo("active", true)}),
+            Filter::isNull("deleteAt")}),
        {1, 3, 4, 5, 8}},
       {"empty OR group", Filter::anyOf({}), {}},
   };
@@ -243,8 +245,8 @@ TEST_F(DbTest, QueriesAgreeWithAPlainEvaluation) {
     const QueryValue sv = s == kNullLong ? QueryValue() : QueryValue(s);
     query = query.filter(Filter::equalTo("structureId", sv));
     if (!withDeleted) query = query.filter(Filter::isNull("deleteAt"));
-    query = query.filter(Filter::anyOf({Filter::equalTo("label", label, labelCase),
-                                        Filter::equalTo("active", true)}));
+    query = query.filter(Filter::anyOf(
+        {Filter::equalTo("label", label, labelCase), Filter::equalTo("active", true)}));
     if (sortKind == 1) query = query.sortByDesc("updateAt");
     if (sortKind == 2) query = query.sortBy("label", false).sortByDesc("active");
     if (sortKind == 3) query = query.sortBy("updateAt").sortBy("label");
@@ -254,8 +256,8 @@ TEST_F(DbTest, QueriesAgreeWithAPlainEvaluation) {
     for (const Item& it : stored) {
       if (it.structureId.value_or(kNullLong) != s) continue;
       if (!withDeleted && it.deleteAt) continue;
-      const bool labelOk = it.label && (labelCase ? *it.label == label
-                                                  : utf8::folded(*it.label) == label);
+      const bool labelOk =
+          it.label && (labelCase ? *it.label == label : utf8::folded(*it.label) == label);
       if (!labelOk && it.active != true) continue;
       want.push_back(&it);
     }
