@@ -1,0 +1,84 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/objectdb/object_db_error.h"
+#include "platform/objectdb/offsets_table.h"
+#include "platform/objectdb/record_reader.h"
+#include "platform/objectdb/record_writer.h"
+
+namespace zelvora::objectdb {
+
+class CollectionCore;
+
+// A link between collections; no collection has any.
+struct Link {
+  std::string name;
+  std::vector<std::int64_t> targets;
+};
+
+// The value of one property as deserializeProp gives it (its record type).
+using PropertyValue = std::any;
+
+// The codec operations of a collection of records T, called by the database:
+// - estimateSize: an upper bound of the stored length (static size included);
+// - serialize: writes every property with the writer (already started);
+// - deserialize: builds a record from the object id and a reader over exactly its bytes;
+// - deserializeProp: the value of one property (throw unknownPropertyError for a bad id);
+// - getId: the record's id, or kAutoIncrement when it has none;
+// - getLinks: always empty;
+// - attach: sets the record's id to the id it was stored under.
+template <class T>
+struct CollectionCodec {
+  std::function<std::int64_t(const T&, const OffsetsTable&, const EmbeddedOffsets&)> estimateSize;
+  std::function<void(const T&, RecordWriter&, const OffsetsTable&, const EmbeddedOffsets&)>
+      serialize;
+  std::function<T(std::int64_t, const RecordReader&, const OffsetsTable&, const EmbeddedOffsets&)>
+      deserialize;
+  std::function<PropertyValue(const RecordReader&, int, std::uint32_t, const EmbeddedOffsets&)>
+      deserializeProp;
+  std::function<std::int64_t(const T&)> getId;
+  std::function<std::vector<Link>(const T&)> getLinks;
+  std::function<void(const CollectionCore&, std::int64_t, T&)> attach;
+};
+
+// The four codec operations of an embedded type (deserialize gets the id 0).
+template <class T>
+struct EmbeddedCodec {
+  std::function<std::int64_t(const T&, const OffsetsTable&, const EmbeddedOffsets&)> estimateSize;
+  std::function<void(const T&, RecordWriter&, const OffsetsTable&, const EmbeddedOffsets&)>
+      serialize;
+  std::function<T(std::int64_t, const RecordReader&, const OffsetsTable&, const EmbeddedOffsets&)>
+      deserialize;
+  std::function<PropertyValue(const RecordReader&, int, std::uint32_t, const EmbeddedOffsets&)>
+      deserializeProp;
+};
+
+// The error of deserializeProp given a property id the type does not have:
+// "Unknown property with id <id>".
+ObjectDbError unknownPropertyError(int propertyId);
+
+namespace detail {
+
+class ErasedCodec {
+ public:
+  virtual ~ErasedCodec() = default;
+  virtual std::type_index recordType() const = 0;
+};
+
+template <class T>
+class TypedCodec final : public ErasedCodec {
+ public:
+  explicit TypedCodec(CollectionCodec<T> c) : codec(std::move(c)) {}
+  std::type_index recordType() const override { return typeid(T); }
+  CollectionCodec<T> codec;
+};
+
+}  // namespace detail
+
+}  // namespace zelvora::objectdb

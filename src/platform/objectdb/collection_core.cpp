@@ -1,0 +1,477 @@
+#include "platform/objectdb/collection_core.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/objectdb/collection_internal.h"
+#include "platform/objectdb/lmdb_support.h"
+#include "platform/objectdb/object_db.h"
+#include "platform/objectdb/transaction.h"
+#include "platform/objectdb/type_layout.h"
+#include "platform/objectdb/utf8_text.h"
+
+namespace zelvora::objectdb {
+
+namespace {
+
+constexpr std::uint64_t kSignBit = 0x8000000000000000ULL;
+
+void putBe(unsigned char* p, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(v >> (56 - 8 * i));
+}
+
+bool indexable(StoredType t) {
+  switch (t) {
+    case StoredType::Bool:
+    case StoredType::Long:
+    case StoredType::Double:
+    case StoredType::DateTime:
+    case StoredType::String:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string indexDefinition(const IndexSchema& d, const PropertyLayout& p) {
+  std::string s;
+  s += d.property;
+  s.push_back('\0');
+  s.push_back(char(p.type));
+  s.push_back(char(d.type));
+  s.push_back(d.caseSensitive ? 1 : 0);
+  s.push_back(d.unique ? 1 : 0);
+  s += std::to_string(p.slot);
+  return s;
+}
+
+// Two values that index to the same key: equal for a unique index?
+bool sameValue(const CollectionCore::IndexState& ix, const Scalar& a, const Scalar& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case Scalar::Kind::Null:
+      return true;
+    case Scalar::Kind::Int:
+      return a.i == b.i;
+    case Scalar::Kind::Double:
+      return a.d == b.d;
+    case Scalar::Kind::Text:
+      if (ix.def.caseSensitive) return a.s == b.s;
+      return utf8::folded(a.s) == utf8::folded(b.s);
+  }
+  return false;
+}
+
+}  // namespace
+
+Scalar readScalar(const RecordReader& r, const PropertyLayout& p) {
+  Scalar v;
+  switch (p.type) {
+    case StoredType::Bool: {
+      const std::uint8_t b = r.readBoolByte(p.slot);
+      v.kind = Scalar::Kind::Int;
+      v.i = (b == 1 || b == 2) ? b : 0;
+      break;
+    }
+    case StoredType::Long:
+    case StoredType::DateTime:
+      v.kind = Scalar::Kind::Int;
+      v.i = r.readLongRaw(p.slot);
+      break;
+    case StoredType::Double:
+      if (auto d = r.readDouble(p.slot)) {
+        v.kind = Scalar::Kind::Double;
+        v.d = *d;
+      }
+      break;
+    case StoredType::String:
+      if (auto s = r.readStringBytes(p.slot)) {
+        v.kind = Scalar::Kind::Text;
+        v.s = *s;
+      }
+      break;
+    default:
+      throw ObjectDbError("Property \"" + p.name + "\" has no single value");
+  }
+  return v;
+}
+
+bool CollectionCore::IndexState::isNull(const Scalar& v) const {
+  switch (v.kind) {
+    case Scalar::Kind::Null:
+      return true;
+    case Scalar::Kind::Int:
+      return prop->type == StoredType::Bool ? v.i == 0 : v.i == kNullLong;
+    default:
+      return false;
+  }
+}
+
+void CollectionCore::IndexState::key(const Scalar& v, IndexKey& out, std::string& scratch) const {
+  unsigned char* p = out.data.data();
+  switch (prop->type) {
+    case StoredType::Bool:
+      p[0] = static_cast<unsigned char>(v.kind == Scalar::Kind::Int ? v.i : 0);
+      out.size = 1;
+      return;
+    case StoredType::Long:
+    case StoredType::DateTime:
+      putBe(p, std::uint64_t(v.kind == Scalar::Kind::Int ? v.i : kNullLong) ^ kSignBit);
+      out.size = 8;
+      return;
+    case StoredType::Double: {
+      std::uint64_t key = 0;  // null (NaN) sorts first
+      if (v.kind == Scalar::Kind::Double) {
+        const double d = v.d == 0 ? 0.0 : v.d;  // -0 and +0 alike
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        key = (bits & kSignBit) ? ~bits : bits | kSignBit;
+        if (key == 0) key = 1;
+      }
+      putBe(p, key);
+      out.size = 8;
+      return;
+    }
+    case StoredType::String: {
+      if (v.kind != Scalar::Kind::Text) {
+        p[0] = 0;
+        out.size = 1;
+        return;
+      }
+      std::string_view text = v.s;
+      if (!def.caseSensitive) {
+        scratch.clear();
+        utf8::appendFolded(text, scratch);
+        text = scratch;
+      }
+      p[0] = 1;
+      if (def.type == IndexType::Hash) {
+        putBe(p + 1, XXH3_64bits(text.data(), text.size()));
+        out.size = 9;
+      } else {
+        const std::size_t n = std::min(text.size(), IndexKey::kMaxText);
+        if (n) std::memcpy(p + 1, text.data(), n);
+        out.size = 1 + n;
+      }
+      return;
+    }
+    default:
+      throw ObjectDbError("Property \"" + prop->name + "\" cannot be indexed");
+  }
+}
+
+CollectionCore::CollectionCore(ObjectDb& db, CollectionSchema schema)
+    : db_(db), schema_(std::move(schema)) {}
+
+CollectionCore::~CollectionCore() = default;
+
+const EmbeddedOffsets& CollectionCore::embeddedOffsets() const { return db_.embeddedOffsets(); }
+
+std::byte* CollectionCore::writeArea(std::size_t bytes) { return db_.writeArea(bytes); }
+
+void CollectionCore::releaseWriteArea() { db_.releaseWriteArea(); }
+
+const PropertyLayout* CollectionCore::property(std::string_view name) const {
+  auto it =
+      std::lower_bound(properties_.begin(), properties_.end(), name,
+                       [](const PropertyLayout& p, std::string_view n) { return p.name < n; });
+  if (it == properties_.end() || it->name != name) return nullptr;
+  return &*it;
+}
+
+void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi) {
+  MDB_txn* txn = setupTxn.handle();
+  metaDbi_ = metaDbi;
+  const std::string& name = schema_.name;
+
+  const std::string layoutKey = "layout/c/" + name;
+  TypeLayout layout = TypeLayout::decode(lmdb::metaGet(txn, metaDbi, layoutKey).value_or(""));
+  const std::vector<std::uint32_t> slots = layout.assign(schema_.properties, name);
+  if (layout.changed()) lmdb::metaPut(txn, metaDbi, layoutKey, layout.encode());
+  offsets_ = OffsetsTable(slots, layout.staticSize());
+  properties_.clear();
+  for (std::size_t i = 0; i < schema_.properties.size(); ++i) {
+    const PropertySchema& p = schema_.properties[i];
+    properties_.push_back({p.name, p.type, slots[i], int(i)});
+    if ((p.type == StoredType::Object || p.type == StoredType::ObjectList) &&
+        !db_.embeddedOffsets().find(p.target)) {
+      throw ObjectDbError("Property \"" + p.name + "\" of \"" + name +
+                          "\" names an embedded type the collection does not list: \"" + p.target +
+                          "\"");
+    }
+  }
+
+  const std::string dataName = "c/" + name;
+  lmdb::check(mdb_dbi_open(txn, dataName.c_str(), MDB_CREATE, &dataDbi_), "Opening", name);
+
+  indexes_.clear();
+  indexes_.reserve(schema_.indexes.size());
+  std::vector<std::string> declared;
+  for (const IndexSchema& def : schema_.indexes) {
+    const PropertyLayout* prop = property(def.property);
+    if (!prop) {
+      throw ObjectDbError("Index \"" + def.name + "\" of \"" + name + "\": Unknown property \"" +
+                          def.property + "\"");
+    }
+    if (!indexable(prop->type)) {
+      throw ObjectDbError("Index \"" + def.name + "\": property \"" + def.property + "\" of type " +
+                          std::string(storedTypeName(prop->type)) + " cannot be indexed");
+    }
+    if (std::find(declared.begin(), declared.end(), def.name) != declared.end()) {
+      throw ObjectDbError("Index \"" + def.name + "\" declared twice in \"" + name + "\"");
+    }
+    declared.push_back(def.name);
+    IndexState ix;
+    ix.def = def;
+    ix.prop = prop;
+    const std::string dbName = "i/" + name + "/" + def.name;
+    lmdb::check(mdb_dbi_open(txn, dbName.c_str(), MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &ix.dbi),
+                "Opening index " + def.name);
+    indexes_.push_back(std::move(ix));
+  }
+
+  // Indexes whose definition is new or changed are rebuilt from the objects.
+  const std::string indexPrefix = "index/" + name + "/";
+  std::vector<std::size_t> rebuild;
+  for (std::size_t i = 0; i < indexes_.size(); ++i) {
+    const std::string key = indexPrefix + indexes_[i].def.name;
+    const std::string want = indexDefinition(indexes_[i].def, *indexes_[i].prop);
+    if (lmdb::metaGet(txn, metaDbi, key) != std::optional<std::string_view>(want)) {
+      lmdb::check(mdb_drop(txn, indexes_[i].dbi, 0), "Emptying index");
+      lmdb::metaPut(txn, metaDbi, key, want);
+      rebuild.push_back(i);
+    }
+  }
+  if (!rebuild.empty()) {
+    std::vector<std::pair<std::int64_t, std::vector<std::byte>>> objects;
+    {
+      lmdb::Cursor cur(txn, dataDbi_);
+      MDB_val k, v;
+      for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+        auto b = lmdb::bytesOf(v);
+        objects.emplace_back(lmdb::idFromKey(k), std::vector<std::byte>(b.begin(), b.end()));
+      }
+    }
+    for (const auto& [id, bytes] : objects) {
+      for (std::size_t i : rebuild) insertIndexEntry(setupTxn, indexes_[i], id, bytes);
+    }
+  }
+
+  // Indexes no longer declared are dropped.
+  std::vector<std::string> stale;
+  {
+    lmdb::Cursor cur(txn, metaDbi);
+    MDB_val k = lmdb::val(indexPrefix), v;
+    for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      std::string_view key(static_cast<const char*>(k.mv_data), k.mv_size);
+      if (key.substr(0, indexPrefix.size()) != indexPrefix) break;
+      std::string indexName(key.substr(indexPrefix.size()));
+      if (std::find(declared.begin(), declared.end(), indexName) == declared.end()) {
+        stale.push_back(indexName);
+      }
+    }
+  }
+  for (const std::string& indexName : stale) {
+    MDB_dbi dbi;
+    const std::string dbName = "i/" + name + "/" + indexName;
+    if (mdb_dbi_open(txn, dbName.c_str(), 0, &dbi) == MDB_SUCCESS) {
+      lmdb::check(mdb_drop(txn, dbi, 1), "Dropping index");
+    }
+    lmdb::metaDel(txn, metaDbi, indexPrefix + indexName);
+  }
+}
+
+// Adds (key of the object's value, id) to one index, refusing a value that
+// another object holds in a unique index (or replacing that object).
+void CollectionCore::insertIndexEntry(WriteTxn& wtxn, const IndexState& ix, std::int64_t id,
+                                      std::span<const std::byte> bytes) {
+  MDB_txn* txn = wtxn.handle();
+  const RecordReader reader(bytes);
+  const Scalar value = readScalar(reader, *ix.prop);
+  IndexKey key;
+  std::string scratch;
+  ix.key(value, key, scratch);
+  MDB_val k = key.val();
+  const lmdb::IdKey idk = lmdb::idKey(id);
+
+  if (ix.def.unique && !ix.isNull(value)) {
+    std::vector<std::int64_t> holders;
+    {
+      lmdb::Cursor cur(txn, ix.dbi);
+      MDB_val ck = k, cv;
+      for (bool ok = cur.get(ck, cv, MDB_SET_KEY); ok; ok = cur.get(ck, cv, MDB_NEXT_DUP)) {
+        const std::int64_t other = lmdb::idFromKey(cv);
+        if (other != id) holders.push_back(other);
+      }
+    }
+    for (std::int64_t other : holders) {
+      // Equal keys of hashed or truncated texts may hold different values.
+      auto otherBytes = getBytes(wtxn, other);
+      if (!otherBytes) continue;
+      if (!sameValue(ix, value, readScalar(RecordReader(*otherBytes), *ix.prop))) continue;
+      if (!ix.def.replace) {
+        throw UniqueViolation("Unique index \"" + ix.def.name + "\" of \"" + schema_.name +
+                              "\": object " + std::to_string(other) +
+                              " already holds the value of object " + std::to_string(id));
+      }
+      remove(wtxn, other);
+    }
+  }
+  MDB_val v = lmdb::val(idk);
+  lmdb::check(mdb_put(txn, ix.dbi, &k, &v, 0), "Writing index", ix.def.name);
+}
+
+std::optional<std::span<const std::byte>> CollectionCore::getBytes(const Txn& txn,
+                                                                   std::int64_t id) const {
+  const lmdb::IdKey idk = lmdb::idKey(id);
+  MDB_val k = lmdb::val(idk), v;
+  const int rc = mdb_get(txn.handle(), dataDbi_, &k, &v);
+  if (rc == MDB_NOTFOUND) return std::nullopt;
+  lmdb::check(rc, "Reading", schema_.name);
+  return lmdb::bytesOf(v);
+}
+
+void CollectionCore::removeIndexEntries(WriteTxn& wtxn, std::int64_t id,
+                                        std::span<const std::byte> bytes) {
+  if (indexes_.empty()) return;
+  MDB_txn* txn = wtxn.handle();
+  // Keys first: the bytes may move once an index changes.
+  std::vector<IndexKey>& keys = keyScratch_;
+  keys.resize(indexes_.size());
+  std::string scratch;
+  const RecordReader reader(bytes);
+  for (std::size_t i = 0; i < indexes_.size(); ++i) {
+    indexes_[i].key(readScalar(reader, *indexes_[i].prop), keys[i], scratch);
+  }
+  const lmdb::IdKey idk = lmdb::idKey(id);
+  for (std::size_t i = 0; i < indexes_.size(); ++i) {
+    MDB_val k = keys[i].val(), v = lmdb::val(idk);
+    const int rc = mdb_del(txn, indexes_[i].dbi, &k, &v);
+    if (rc != MDB_NOTFOUND) lmdb::check(rc, "Writing index", indexes_[i].def.name);
+  }
+}
+
+void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const std::byte> bytes) {
+  MDB_txn* txn = wtxn.handle();
+  const lmdb::IdKey idk = lmdb::idKey(id);
+  if (!indexes_.empty()) {
+    if (auto old = getBytes(wtxn, id)) removeIndexEntries(wtxn, id, *old);
+    for (const IndexState& ix : indexes_) insertIndexEntry(wtxn, ix, id, bytes);
+  }
+  MDB_val k = lmdb::val(idk), v = lmdb::val(bytes.data(), bytes.size());
+  lmdb::check(mdb_put(txn, dataDbi_, &k, &v, 0), "Writing", schema_.name);
+}
+
+std::int64_t CollectionCore::nextId(const Txn& txn) const {
+  std::int64_t last = kNullLong;
+  lmdb::Cursor cur(txn.handle(), dataDbi_);
+  MDB_val k, v;
+  if (cur.get(k, v, MDB_LAST)) last = std::max(last, lmdb::idFromKey(k));
+  const std::string seqKey = "seq/" + schema_.name;
+  if (auto seq = lmdb::metaGet(txn.handle(), metaDbi_, seqKey); seq && seq->size() == 8) {
+    std::int64_t stored;
+    std::memcpy(&stored, seq->data(), 8);
+    last = std::max(last, stored);
+  }
+  if (last == std::numeric_limits<std::int64_t>::max()) {
+    throw ObjectDbError("No free object id left in \"" + schema_.name + "\"");
+  }
+  return last < 0 ? 1 : last + 1;
+}
+
+void CollectionCore::storeAll(WriteTxn& txn, const std::byte* area,
+                              std::span<const Pending> objects, std::vector<std::int64_t>& ids) {
+  try {
+    ids.clear();
+    ids.reserve(objects.size());
+    // The next free id, looked up once an object asks for one; 0 before that,
+    // and after kMax was given.
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    std::int64_t next = 0;
+    bool looked = false;
+    std::int64_t lastAssigned = 0;
+    for (const Pending& p : objects) {
+      std::int64_t id = p.id;
+      if (id == kAutoIncrement) {
+        if (!looked) {
+          next = nextId(txn);
+          looked = true;
+        }
+        if (next == 0) throw ObjectDbError("No free object id left in \"" + schema_.name + "\"");
+        id = lastAssigned = next;
+        next = id == kMax ? 0 : id + 1;
+      } else if (looked && next != 0 && id >= next) {
+        next = id == kMax ? 0 : id + 1;
+      }
+      storeOne(txn, id, {area + p.offset, p.length});
+      ids.push_back(id);
+    }
+    if (lastAssigned > 0) {
+      char buf[8];
+      std::memcpy(buf, &lastAssigned, 8);
+      lmdb::metaPut(txn.handle(), metaDbi_, "seq/" + schema_.name, std::string_view(buf, 8));
+    }
+  } catch (...) {
+    txn.markFailed();
+    throw;
+  }
+}
+
+bool CollectionCore::remove(WriteTxn& txn, std::int64_t id) {
+  try {
+    auto old = getBytes(txn, id);
+    if (!old) return false;
+    removeIndexEntries(txn, id, *old);
+    const lmdb::IdKey idk = lmdb::idKey(id);
+    MDB_val k = lmdb::val(idk);
+    lmdb::check(mdb_del(txn.handle(), dataDbi_, &k, nullptr), "Deleting from", schema_.name);
+    return true;
+  } catch (...) {
+    txn.markFailed();
+    throw;
+  }
+}
+
+std::size_t CollectionCore::removeAll(WriteTxn& txn, std::span<const std::int64_t> ids) {
+  std::size_t n = 0;
+  for (std::int64_t id : ids) n += remove(txn, id) ? 1 : 0;
+  return n;
+}
+
+void CollectionCore::clear(WriteTxn& txn) {
+  try {
+    lmdb::check(mdb_drop(txn.handle(), dataDbi_, 0), "Clearing", schema_.name);
+    for (const IndexState& ix : indexes_) {
+      lmdb::check(mdb_drop(txn.handle(), ix.dbi, 0), "Clearing index", ix.def.name);
+    }
+  } catch (...) {
+    txn.markFailed();
+    throw;
+  }
+}
+
+std::size_t CollectionCore::count(const Txn& txn) const {
+  MDB_stat st;
+  lmdb::check(mdb_stat(txn.handle(), dataDbi_, &st), "Counting", schema_.name);
+  return st.ms_entries;
+}
+
+std::uint64_t CollectionCore::sizeInBytes(const Txn& txn, bool includeIndexes) const {
+  auto pages = [&](MDB_dbi dbi) {
+    MDB_stat st;
+    lmdb::check(mdb_stat(txn.handle(), dbi, &st), "Measuring", schema_.name);
+    return std::uint64_t(st.ms_branch_pages + st.ms_leaf_pages + st.ms_overflow_pages) *
+           st.ms_psize;
+  };
+  std::uint64_t total = pages(dataDbi_);
+  if (includeIndexes) {
+    for (const IndexState& ix : indexes_) total += pages(ix.dbi);
+  }
+  return total;
+}
+
+}  // namespace zelvora::objectdb

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/objectdb/collection_codec.h"
+#include "platform/objectdb/object_db_error.h"
+#include "platform/objectdb/offsets_table.h"
+#include "platform/objectdb/query_spec.h"
+#include "platform/objectdb/schema.h"
+#include "platform/objectdb/stored_type.h"
+
+namespace zelvora::objectdb {
+
+class ObjectDb;
+class Txn;
+class WriteTxn;
+struct IndexKey;
+
+// A property as the collection lays it out.
+struct PropertyLayout {
+  std::string name;
+  StoredType type;
+  std::uint32_t slot;
+  int id;
+};
+
+// One collection of an open database, untyped: stored objects as bytes under
+// their object ids, the indexes and the query engine. Collection<T> puts
+// records through it.
+class CollectionCore {
+ public:
+  struct Pending {
+    std::int64_t id;  // kAutoIncrement for the next free id
+    std::size_t offset;
+    std::size_t length;
+  };
+  struct Hit {
+    std::int64_t id;
+    std::span<const std::byte> bytes;  // valid while the transaction is open
+  };
+
+  CollectionCore(ObjectDb& db, CollectionSchema schema);
+  ~CollectionCore();
+  CollectionCore(const CollectionCore&) = delete;
+  CollectionCore& operator=(const CollectionCore&) = delete;
+
+  const std::string& name() const { return schema_.name; }
+  const CollectionSchema& schema() const { return schema_; }
+  ObjectDb& db() const { return db_; }
+  const OffsetsTable& offsets() const { return offsets_; }
+  const EmbeddedOffsets& embeddedOffsets() const;
+  const std::vector<PropertyLayout>& properties() const { return properties_; }
+  // nullptr for a name the collection does not have.
+  const PropertyLayout* property(std::string_view name) const;
+
+  // The typed codec, or ObjectDbError when the collection holds another type.
+  template <class T>
+  const CollectionCodec<T>& codecFor() const {
+    if (!schema_.codec || schema_.codec->recordType() != typeid(T)) {
+      throw ObjectDbError("Collection \"" + schema_.name + "\" holds records of another type");
+    }
+    return static_cast<const detail::TypedCodec<T>&>(*schema_.codec).codec;
+  }
+
+  // Stores serialised objects of one put (area holds them at their offsets):
+  // replaces objects of the same id, assigns ids to kAutoIncrement, keeps the
+  // indexes. ids receives the stored id of each. Marks txn failed on error.
+  void storeAll(WriteTxn& txn, const std::byte* area, std::span<const Pending> objects,
+                std::vector<std::int64_t>& ids);
+  // The one write area of a put (reused), and its release after the put.
+  std::byte* writeArea(std::size_t bytes);
+  void releaseWriteArea();
+  std::optional<std::span<const std::byte>> getBytes(const Txn& txn, std::int64_t id) const;
+  bool remove(WriteTxn& txn, std::int64_t id);
+  std::size_t removeAll(WriteTxn& txn, std::span<const std::int64_t> ids);
+  void clear(WriteTxn& txn);
+  std::size_t count(const Txn& txn) const;
+  std::uint64_t sizeInBytes(const Txn& txn, bool includeIndexes = true) const;
+
+  // Runs a query on the stored bytes; hits in result order.
+  void run(const Txn& txn, const QuerySpec& query, std::vector<Hit>& hits) const;
+  std::size_t countMatches(const Txn& txn, const QuerySpec& query) const;
+
+  // Opens the LMDB databases, persists the layout and builds missing indexes.
+  void setUp(WriteTxn& setupTxn, unsigned metaDbi);
+
+  struct IndexState;
+  struct Compiled;
+
+ private:
+  void storeOne(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes);
+  void removeIndexEntries(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes);
+  void insertIndexEntry(WriteTxn& txn, const IndexState& ix, std::int64_t id,
+                        std::span<const std::byte> bytes);
+  std::int64_t nextId(const Txn& txn) const;
+  void collect(const Txn& txn, const Compiled& c, std::vector<Hit>& hits, std::size_t stopAt) const;
+
+  ObjectDb& db_;
+  CollectionSchema schema_;
+  OffsetsTable offsets_;
+  std::vector<PropertyLayout> properties_;  // by property id
+  std::vector<IndexState> indexes_;
+  std::vector<IndexKey> keyScratch_;  // old keys of a replaced object
+  unsigned dataDbi_ = 0;
+  unsigned metaDbi_ = 0;
+};
+
+}  // namespace zelvora::objectdb

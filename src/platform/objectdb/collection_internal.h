@@ -1,0 +1,81 @@
+#pragma once
+
+// Internals of CollectionCore shared by its sources (not part of the public API).
+
+#include <lmdb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/objectdb/collection_core.h"
+#include "platform/objectdb/record_reader.h"
+
+namespace zelvora::objectdb {
+
+// A stored value reduced to what comparisons and index keys need. Bool bytes,
+// longs and dateTimes are integers (null: 0 for bool, the null marker
+// otherwise); a NaN double and a null text are Null.
+struct Scalar {
+  enum class Kind : std::uint8_t { Null, Int, Double, Text };
+  Kind kind = Kind::Null;
+  std::int64_t i = 0;
+  double d = 0;
+  std::string_view s;
+};
+
+// Reads one property of a stored object as a Scalar (texts not UTF-8 checked).
+Scalar readScalar(const RecordReader& r, const PropertyLayout& p);
+
+// An index key, at most LMDB's default key size.
+struct IndexKey {
+  static constexpr std::size_t kMaxText = 500;
+  std::array<unsigned char, 512> data;
+  std::size_t size = 0;
+  MDB_val val() const { return MDB_val{size, const_cast<unsigned char*>(data.data())}; }
+  bool operator==(const IndexKey& o) const {
+    return size == o.size && std::equal(data.begin(), data.begin() + long(size), o.data.begin());
+  }
+};
+
+struct CollectionCore::IndexState {
+  IndexSchema def;
+  const PropertyLayout* prop = nullptr;
+  MDB_dbi dbi = 0;
+
+  // The key of a value; scratch holds folded texts.
+  void key(const Scalar& v, IndexKey& out, std::string& scratch) const;
+  // True when the value never conflicts in a unique index.
+  bool isNull(const Scalar& v) const;
+};
+
+// A filter condition resolved against the collection's layout.
+struct Cond {
+  Filter::Op op = Filter::Op::And;
+  const PropertyLayout* prop = nullptr;
+  bool caseSensitive = true;
+  double epsilon = 0;
+  // Bounds, as Scalars of the property's kind; their texts live in lowText and
+  // highText, on the heap, so a copied or moved Cond keeps valid views.
+  Scalar low, high;
+  bool hasLow = false, hasHigh = false, includeLow = true, includeHigh = true;
+  std::shared_ptr<const std::string> lowText, highText;
+  std::vector<Cond> children;
+};
+
+// Resolves a filter; throws ObjectDbError for unknown properties ("Unknown
+// property \"x\"") and values of the wrong type.
+Cond compileFilter(const CollectionCore& c, const Filter& f);
+// The scalar of a query value for a property; its text (folded when not
+// case-sensitive) is kept in `text`.
+Scalar scalarOf(const PropertyLayout& p, const QueryValue& v, bool caseSensitive,
+                std::shared_ptr<const std::string>& text);
+
+// Evaluates a condition on a stored object; scratch is reused for folding.
+bool matches(const Cond& c, const RecordReader& r, std::string& scratch);
+
+}  // namespace zelvora::objectdb

@@ -1,0 +1,509 @@
+// The query engine of CollectionCore: conditions are evaluated on the stored
+// bytes, reading only the slots they need, before any record is built.
+
+#include <lmdb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "platform/objectdb/collection_core.h"
+#include "platform/objectdb/collection_internal.h"
+#include "platform/objectdb/lmdb_support.h"
+#include "platform/objectdb/transaction.h"
+#include "platform/objectdb/utf8_text.h"
+
+namespace zelvora::objectdb {
+
+namespace {
+
+[[noreturn]] void unknownProperty(const std::string& name) {
+  throw ObjectDbError("Unknown property \"" + name + "\"");
+}
+
+[[noreturn]] void wrongValue(const PropertyLayout& p) {
+  throw ObjectDbError("A value of the wrong type for property \"" + p.name + "\" (" +
+                      std::string(storedTypeName(p.type)) + ")");
+}
+
+bool isScalarType(StoredType t) {
+  return t == StoredType::Bool || t == StoredType::Long || t == StoredType::DateTime ||
+         t == StoredType::Double || t == StoredType::String;
+}
+
+// Orders Scalars of one kind; null first. Texts compare byte for byte.
+int compare(const Scalar& a, const Scalar& b) {
+  const bool an = a.kind == Scalar::Kind::Null, bn = b.kind == Scalar::Kind::Null;
+  if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+  switch (a.kind) {
+    case Scalar::Kind::Int:
+      return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+    case Scalar::Kind::Double:
+      return a.d < b.d ? -1 : (a.d > b.d ? 1 : 0);
+    case Scalar::Kind::Text: {
+      const int c = a.s.compare(b.s);
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    default:
+      return 0;
+  }
+}
+
+// The stored value, texts folded into scratch when the condition ignores case.
+Scalar valueFor(const Cond& c, const RecordReader& r, std::string& scratch) {
+  Scalar v = readScalar(r, *c.prop);
+  if (v.kind == Scalar::Kind::Text) {
+    if (!c.caseSensitive) {
+      scratch.clear();
+      utf8::appendFolded(v.s, scratch);
+      v.s = scratch;
+    } else if (!utf8::isValid(v.s)) {
+      throw FormatError("Malformed UTF-8 in a stored text");
+    }
+  }
+  return v;
+}
+
+bool lowOk(const Cond& c, const Scalar& v) {
+  if (!c.hasLow) return true;
+  if (v.kind == Scalar::Kind::Double && c.low.kind == Scalar::Kind::Double) {
+    return c.includeLow ? v.d >= c.low.d - c.epsilon : v.d > c.low.d + c.epsilon;
+  }
+  const int k = compare(v, c.low);
+  return c.includeLow ? k >= 0 : k > 0;
+}
+
+bool highOk(const Cond& c, const Scalar& v) {
+  if (!c.hasHigh) return true;
+  if (v.kind == Scalar::Kind::Double && c.high.kind == Scalar::Kind::Double) {
+    return c.includeHigh ? v.d <= c.high.d + c.epsilon : v.d < c.high.d - c.epsilon;
+  }
+  const int k = compare(v, c.high);
+  return c.includeHigh ? k <= 0 : k < 0;
+}
+
+}  // namespace
+
+Scalar scalarOf(const PropertyLayout& p, const QueryValue& value, bool caseSensitive,
+                std::shared_ptr<const std::string>& text) {
+  Scalar s;
+  const auto& v = value.variant();
+  switch (p.type) {
+    case StoredType::Bool:
+      s.kind = Scalar::Kind::Int;
+      if (value.isNull()) {
+        s.i = 0;
+      } else if (auto b = std::get_if<bool>(&v)) {
+        s.i = *b ? 2 : 1;
+      } else {
+        wrongValue(p);
+      }
+      return s;
+    case StoredType::Long:
+    case StoredType::DateTime:
+      s.kind = Scalar::Kind::Int;
+      if (value.isNull()) {
+        s.i = kNullLong;
+      } else if (auto i = std::get_if<std::int64_t>(&v)) {
+        s.i = *i;
+      } else {
+        wrongValue(p);
+      }
+      return s;
+    case StoredType::Double:
+      if (value.isNull()) return s;
+      s.kind = Scalar::Kind::Double;
+      if (auto d = std::get_if<double>(&v)) {
+        s.d = *d;
+      } else if (auto i = std::get_if<std::int64_t>(&v)) {
+        s.d = double(*i);
+      } else {
+        wrongValue(p);
+      }
+      if (std::isnan(s.d)) s.kind = Scalar::Kind::Null;
+      return s;
+    case StoredType::String:
+      if (value.isNull()) return s;
+      if (auto t = std::get_if<std::string>(&v)) {
+        text = std::make_shared<const std::string>(caseSensitive ? *t : utf8::folded(*t));
+        s.kind = Scalar::Kind::Text;
+        s.s = *text;
+        return s;
+      }
+      wrongValue(p);
+    default:
+      wrongValue(p);
+  }
+}
+
+Cond compileFilter(const CollectionCore& core, const Filter& f) {
+  Cond c;
+  c.op = f.op();
+  if (c.op == Filter::Op::And || c.op == Filter::Op::Or || c.op == Filter::Op::Not) {
+    c.children.reserve(f.children().size());
+    for (const Filter& child : f.children()) c.children.push_back(compileFilter(core, child));
+    return c;
+  }
+  c.prop = core.property(f.property());
+  if (!c.prop) unknownProperty(f.property());
+  c.caseSensitive = f.caseSensitive();
+  c.epsilon = f.epsilon();
+  if (c.op == Filter::Op::IsNull || c.op == Filter::Op::IsNotNull) return c;
+  if (!isScalarType(c.prop->type)) {
+    throw ObjectDbError("Property \"" + c.prop->name + "\" of type " +
+                        std::string(storedTypeName(c.prop->type)) + " takes only null conditions");
+  }
+  const bool textOp = c.op == Filter::Op::StartsWith || c.op == Filter::Op::EndsWith ||
+                      c.op == Filter::Op::Contains;
+  if (textOp && (c.prop->type != StoredType::String || f.lower().isNull())) wrongValue(*c.prop);
+  c.hasLow = f.hasLower();
+  c.hasHigh = f.hasUpper();
+  c.includeLow = f.includeLower();
+  c.includeHigh = f.includeUpper();
+  if (c.hasLow) c.low = scalarOf(*c.prop, f.lower(), c.caseSensitive, c.lowText);
+  if (c.hasHigh) c.high = scalarOf(*c.prop, f.upper(), c.caseSensitive, c.highText);
+  return c;
+}
+
+bool matches(const Cond& c, const RecordReader& r, std::string& scratch) {
+  switch (c.op) {
+    case Filter::Op::And:
+      for (const Cond& child : c.children) {
+        if (!matches(child, r, scratch)) return false;
+      }
+      return true;
+    case Filter::Op::Or:
+      for (const Cond& child : c.children) {
+        if (matches(child, r, scratch)) return true;
+      }
+      return false;
+    case Filter::Op::Not:
+      return !matches(c.children.front(), r, scratch);
+    case Filter::Op::IsNull:
+    case Filter::Op::IsNotNull: {
+      bool null;
+      if (isScalarType(c.prop->type) && c.prop->type != StoredType::String) {
+        const Scalar v = readScalar(r, *c.prop);
+        null = v.kind == Scalar::Kind::Null ||
+               (v.kind == Scalar::Kind::Int &&
+                v.i == (c.prop->type == StoredType::Bool ? 0 : kNullLong));
+      } else {
+        null = r.readOffset(c.prop->slot) == 0;
+      }
+      return (c.op == Filter::Op::IsNull) == null;
+    }
+    case Filter::Op::EqualTo: {
+      const Scalar v = valueFor(c, r, scratch);
+      if (v.kind == Scalar::Kind::Double && c.low.kind == Scalar::Kind::Double) {
+        return std::fabs(v.d - c.low.d) <= c.epsilon;
+      }
+      return compare(v, c.low) == 0;
+    }
+    case Filter::Op::Between: {
+      const Scalar v = valueFor(c, r, scratch);
+      return lowOk(c, v) && highOk(c, v);
+    }
+    case Filter::Op::StartsWith:
+    case Filter::Op::EndsWith:
+    case Filter::Op::Contains: {
+      const Scalar v = valueFor(c, r, scratch);
+      if (v.kind != Scalar::Kind::Text) return false;
+      const std::string_view s = v.s, t = c.low.s;
+      if (c.op == Filter::Op::StartsWith) return s.substr(0, t.size()) == t;
+      if (c.op == Filter::Op::EndsWith)
+        return s.size() >= t.size() && s.substr(s.size() - t.size()) == t;
+      return s.find(t) != std::string_view::npos;
+    }
+  }
+  return false;
+}
+
+// A planned source of candidates.
+struct CollectionCore::Compiled {
+  struct IdRange {
+    std::int64_t low, high;  // both included
+  };
+  struct IndexScan {
+    const IndexState* index;
+    IndexKey low, high;
+    bool hasLow = false, hasHigh = false;
+    Cond check;  // what the clause asks of the value itself
+    bool hasCheck = false;
+  };
+  Cond filter;
+  bool hasFilter = false;
+  std::vector<IdRange> ranges;  // merged, in id order
+  std::vector<IndexScan> scans;
+  bool fullScan = false;
+  bool dedupe = false;
+};
+
+namespace {
+
+const PropertyLayout* sortProperty(const CollectionCore& core, const std::string& name) {
+  const PropertyLayout* p = core.property(name);
+  if (!p) unknownProperty(name);
+  if (!isScalarType(p->type)) {
+    throw ObjectDbError("Cannot sort by property \"" + p->name + "\" of type " +
+                        std::string(storedTypeName(p->type)));
+  }
+  return p;
+}
+
+bool isEmptyFilter(const Filter& f) { return f.op() == Filter::Op::And && f.children().empty(); }
+
+// Object id range of a where clause, both ends included; false when empty.
+bool idRange(const WhereClause& w, std::int64_t& low, std::int64_t& high) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  low = w.lowerId;
+  high = w.upperId;
+  if (!w.includeLower) {
+    if (low == kMax) return false;
+    ++low;
+  }
+  if (!w.includeUpper) {
+    if (high == kMin) return false;
+    --high;
+  }
+  return low <= high;
+}
+
+}  // namespace
+
+void CollectionCore::collect(const Txn& txn, const Compiled& c, std::vector<Hit>& hits,
+                             std::size_t stopAt) const {
+  MDB_txn* t = txn.handle();
+  std::string scratch;
+  std::unordered_set<std::int64_t> seen;
+  auto offer = [&](std::int64_t id, std::span<const std::byte> bytes, const Cond* check) {
+    if (c.dedupe && seen.count(id)) return;
+    const RecordReader r(bytes);
+    if (check && !matches(*check, r, scratch)) return;
+    if (c.hasFilter && !matches(c.filter, r, scratch)) return;
+    if (c.dedupe) seen.insert(id);
+    hits.push_back({id, bytes});
+  };
+  auto full = [&] { return hits.size() >= stopAt; };
+
+  auto scanIds = [&](std::int64_t low, std::int64_t high) {
+    lmdb::Cursor cur(t, dataDbi_);
+    const lmdb::IdKey lk = lmdb::idKey(low);
+    MDB_val k = lmdb::val(lk), v;
+    for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok && !full(); ok = cur.get(k, v, MDB_NEXT)) {
+      const std::int64_t id = lmdb::idFromKey(k);
+      if (id > high) break;
+      offer(id, lmdb::bytesOf(v), nullptr);
+    }
+  };
+
+  if (c.fullScan) {
+    scanIds(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+  }
+  for (const Compiled::IdRange& r : c.ranges) {
+    if (full()) break;
+    scanIds(r.low, r.high);
+  }
+  for (const Compiled::IndexScan& s : c.scans) {
+    if (full()) break;
+    lmdb::Cursor cur(t, s.index->dbi);
+    MDB_val k = s.low.val(), v;
+    MDB_val high = s.high.val();
+    bool ok = s.hasLow ? cur.get(k, v, MDB_SET_RANGE) : cur.get(k, v, MDB_FIRST);
+    for (; ok && !full(); ok = cur.get(k, v, MDB_NEXT)) {
+      if (s.hasHigh && mdb_cmp(t, s.index->dbi, &k, &high) > 0) break;
+      const std::int64_t id = lmdb::idFromKey(v);
+      auto bytes = getBytes(txn, id);
+      if (!bytes) throw ObjectDbError("Index \"" + s.index->def.name + "\" names a missing object");
+      offer(id, *bytes, s.hasCheck ? &s.check : nullptr);
+    }
+  }
+}
+
+void CollectionCore::run(const Txn& txn, const QuerySpec& q, std::vector<Hit>& hits) const {
+  hits.clear();
+  Compiled c;
+  if (!isEmptyFilter(q.filter)) {
+    c.filter = compileFilter(*this, q.filter);
+    c.hasFilter = true;
+  }
+
+  // Sort keys, resolved before any read.
+  struct SortKey {
+    const PropertyLayout* prop;
+    bool descending;
+    bool caseSensitive;
+  };
+  std::vector<SortKey> sorts;
+  for (const SortBy& s : q.sort) {
+    sorts.push_back({sortProperty(*this, s.property), s.descending, s.caseSensitive});
+  }
+
+  // Candidates: the where clauses, an index that an equality of the filter
+  // can use, or every object.
+  std::size_t indexClauses = 0;
+  for (const WhereClause& w : q.where) {
+    if (w.index.empty()) {
+      std::int64_t low, high;
+      if (idRange(w, low, high)) c.ranges.push_back({low, high});
+      continue;
+    }
+    ++indexClauses;
+    const IndexState* ix = nullptr;
+    for (const IndexState& i : indexes_) {
+      if (i.def.name == w.index) ix = &i;
+    }
+    if (!ix) throw ObjectDbError("Unknown index \"" + w.index + "\"");
+    Compiled::IndexScan s;
+    s.index = ix;
+    Filter check = w.equality ? Filter::equalTo(ix->prop->name, w.lower, ix->def.caseSensitive)
+                              : Filter::between(ix->prop->name, w.lower, w.upper, w.includeLower,
+                                                w.includeUpper, ix->def.caseSensitive);
+    if (!w.equality && ix->def.type == IndexType::Hash && ix->prop->type == StoredType::String) {
+      throw ObjectDbError("Hash index \"" + ix->def.name + "\" answers equality only");
+    }
+    s.check = compileFilter(*this, check);
+    s.hasCheck = true;
+    std::shared_ptr<const std::string> text;
+    auto keyOf = [&](const QueryValue& v, double shift, IndexKey& out) {
+      Scalar sc = scalarOf(*ix->prop, v, ix->def.caseSensitive, text);
+      if (sc.kind == Scalar::Kind::Double) sc.d += shift;
+      std::string fold;
+      ix->key(sc, out, fold);
+    };
+    const double eps = Filter::kEpsilon;
+    keyOf(w.lower, -eps, s.low);
+    s.hasLow = true;
+    if (w.equality) {
+      keyOf(w.lower, eps, s.high);
+      s.hasHigh = true;
+    } else {
+      keyOf(w.upper, eps, s.high);
+      s.hasHigh = true;
+    }
+    c.scans.push_back(std::move(s));
+  }
+  if (q.where.empty()) {
+    // An equality of the top AND group on an indexed property narrows the scan;
+    // the whole filter is still checked on every candidate.
+    const Cond* pick = nullptr;
+    const IndexState* pickIndex = nullptr;
+    if (c.hasFilter) {
+      std::vector<const Cond*> top;
+      if (c.filter.op == Filter::Op::And) {
+        for (const Cond& ch : c.filter.children) top.push_back(&ch);
+      } else {
+        top.push_back(&c.filter);
+      }
+      for (const Cond* cond : top) {
+        if (pick || cond->op != Filter::Op::EqualTo || cond->prop->type == StoredType::Double) {
+          continue;
+        }
+        for (const IndexState& i : indexes_) {
+          if (i.prop != cond->prop) continue;
+          if (cond->prop->type == StoredType::String &&
+              i.def.caseSensitive != cond->caseSensitive) {
+            continue;
+          }
+          pick = cond;
+          pickIndex = &i;
+          break;
+        }
+      }
+    }
+    if (pick) {
+      Compiled::IndexScan s;
+      s.index = pickIndex;
+      std::string fold;
+      pickIndex->key(pick->low, s.low, fold);
+      s.high = s.low;
+      s.hasLow = s.hasHigh = true;
+      c.scans.push_back(std::move(s));
+    } else {
+      c.fullScan = true;
+    }
+  } else {
+    std::sort(c.ranges.begin(), c.ranges.end(),
+              [](const auto& a, const auto& b) { return a.low < b.low; });
+    std::vector<Compiled::IdRange> merged;
+    for (const auto& r : c.ranges) {
+      if (!merged.empty() && (r.low <= merged.back().high ||
+                              (merged.back().high != std::numeric_limits<std::int64_t>::max() &&
+                               r.low == merged.back().high + 1))) {
+        merged.back().high = std::max(merged.back().high, r.high);
+      } else {
+        merged.push_back(r);
+      }
+    }
+    c.ranges = std::move(merged);
+    c.dedupe = indexClauses > 1 || (indexClauses == 1 && !c.ranges.empty());
+  }
+
+  std::size_t stopAt = std::numeric_limits<std::size_t>::max();
+  if (sorts.empty() && q.limit) stopAt = q.offset + *q.limit;
+  collect(txn, c, hits, stopAt);
+
+  if (!sorts.empty()) {
+    const std::size_t n = hits.size(), m = sorts.size();
+    std::vector<Scalar> keys(n * m);
+    std::vector<std::string> folded;
+    folded.reserve(n * m);
+    for (std::size_t i = 0; i < n; ++i) {
+      const RecordReader r(hits[i].bytes);
+      for (std::size_t j = 0; j < m; ++j) {
+        Scalar v = readScalar(r, *sorts[j].prop);
+        if (v.kind == Scalar::Kind::Text) {
+          if (!sorts[j].caseSensitive) {
+            folded.push_back(utf8::folded(v.s));
+            v.s = folded.back();
+          } else if (!utf8::isValid(v.s)) {
+            throw FormatError("Malformed UTF-8 in a stored text");
+          }
+        }
+        keys[i * m + j] = v;
+      }
+    }
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = std::uint32_t(i);
+    auto less = [&](std::uint32_t a, std::uint32_t b) {
+      for (std::size_t j = 0; j < m; ++j) {
+        const int k = compare(keys[a * m + j], keys[b * m + j]);
+        if (k != 0) return sorts[j].descending ? k > 0 : k < 0;
+      }
+      return hits[a].id < hits[b].id;
+    };
+    const std::size_t want = q.limit ? std::min(n, q.offset + std::min(*q.limit, n)) : n;
+    if (want < n) {
+      std::partial_sort(order.begin(), order.begin() + long(want), order.end(), less);
+      order.resize(want);
+    } else {
+      std::sort(order.begin(), order.end(), less);
+    }
+    std::vector<Hit> sorted;
+    sorted.reserve(order.size());
+    for (std::uint32_t i : order) sorted.push_back(hits[i]);
+    hits = std::move(sorted);
+  }
+
+  // The window.
+  if (q.offset >= hits.size()) {
+    hits.clear();
+  } else {
+    if (q.offset) hits.erase(hits.begin(), hits.begin() + long(q.offset));
+    if (q.limit && hits.size() > *q.limit) hits.resize(*q.limit);
+  }
+}
+
+std::size_t CollectionCore::countMatches(const Txn& txn, const QuerySpec& q) const {
+  if (q.where.empty() && isEmptyFilter(q.filter) && !q.limit && q.offset == 0) {
+    for (const SortBy& s : q.sort) sortProperty(*this, s.property);
+    return count(txn);
+  }
+  QuerySpec unsorted = q;
+  unsorted.sort.clear();
+  std::vector<Hit> hits;
+  run(txn, unsorted, hits);
+  return hits.size();
+}
+
+}  // namespace zelvora::objectdb

@@ -1,0 +1,102 @@
+#pragma once
+
+// LMDB helpers shared by the engine's sources (not part of the public API).
+
+#include <lmdb.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/objectdb/object_db_error.h"
+
+namespace zelvora::objectdb::lmdb {
+
+[[noreturn]] inline void fail(int rc, std::string_view what, std::string_view name) {
+  std::string message;
+  if (rc == MDB_MAP_FULL) message.append("The database is full: ");
+  message.append(what);
+  if (!name.empty()) message.append(" ").append(name);
+  if (rc != MDB_MAP_FULL) message.append(": ").append(mdb_strerror(rc));
+  throw ObjectDbError(message);
+}
+
+// Throws ObjectDbError for an LMDB error code; the message is made only then.
+inline void check(int rc, std::string_view what, std::string_view name = {}) {
+  if (rc != MDB_SUCCESS) fail(rc, what, name);
+}
+
+// Object ids as keys: big-endian with the sign bit flipped, so byte order is
+// numeric order (negative ids first).
+using IdKey = std::array<unsigned char, 8>;
+
+inline IdKey idKey(std::int64_t id) {
+  const std::uint64_t u = std::uint64_t(id) ^ 0x8000000000000000ULL;
+  IdKey k;
+  for (int i = 0; i < 8; ++i) k[std::size_t(i)] = static_cast<unsigned char>(u >> (56 - 8 * i));
+  return k;
+}
+
+inline std::int64_t idFromKey(const MDB_val& v) {
+  if (v.mv_size != 8) throw ObjectDbError("Malformed object key");
+  const auto* p = static_cast<const unsigned char*>(v.mv_data);
+  std::uint64_t u = 0;
+  for (int i = 0; i < 8; ++i) u = (u << 8) | p[i];
+  return std::int64_t(u ^ 0x8000000000000000ULL);
+}
+
+inline MDB_val val(const void* data, std::size_t size) {
+  return MDB_val{size, const_cast<void*>(data)};
+}
+inline MDB_val val(const IdKey& k) { return val(k.data(), k.size()); }
+inline MDB_val val(std::string_view s) { return val(s.data(), s.size()); }
+
+inline std::span<const std::byte> bytesOf(const MDB_val& v) {
+  return {static_cast<const std::byte*>(v.mv_data), v.mv_size};
+}
+
+// Scoped cursor.
+class Cursor {
+ public:
+  Cursor(MDB_txn* txn, MDB_dbi dbi) { check(mdb_cursor_open(txn, dbi, &c_), "Opening a cursor"); }
+  ~Cursor() { mdb_cursor_close(c_); }
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+  // False at the end (MDB_NOTFOUND).
+  bool get(MDB_val& key, MDB_val& data, MDB_cursor_op op) {
+    const int rc = mdb_cursor_get(c_, &key, &data, op);
+    if (rc == MDB_NOTFOUND) return false;
+    check(rc, "Reading the database");
+    return true;
+  }
+  MDB_cursor* handle() const { return c_; }
+
+ private:
+  MDB_cursor* c_ = nullptr;
+};
+
+// A value of the metadata database, or nullopt.
+inline std::optional<std::string_view> metaGet(MDB_txn* txn, MDB_dbi meta, std::string_view key) {
+  MDB_val k = val(key), v;
+  const int rc = mdb_get(txn, meta, &k, &v);
+  if (rc == MDB_NOTFOUND) return std::nullopt;
+  check(rc, "Reading the database metadata");
+  return std::string_view(static_cast<const char*>(v.mv_data), v.mv_size);
+}
+
+inline void metaPut(MDB_txn* txn, MDB_dbi meta, std::string_view key, std::string_view value) {
+  MDB_val k = val(key), v = val(value);
+  check(mdb_put(txn, meta, &k, &v, 0), "Writing the database metadata");
+}
+
+inline void metaDel(MDB_txn* txn, MDB_dbi meta, std::string_view key) {
+  MDB_val k = val(key);
+  const int rc = mdb_del(txn, meta, &k, nullptr);
+  if (rc != MDB_NOTFOUND) check(rc, "Writing the database metadata");
+}
+
+}  // namespace zelvora::objectdb::lmdb

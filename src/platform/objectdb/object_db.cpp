@@ -1,0 +1,213 @@
+#include "platform/objectdb/object_db.h"
+
+#include <lmdb.h>
+#include <xxhash.h>
+
+#include <algorithm>
+#include <set>
+
+#include "platform/objectdb/lmdb_support.h"
+#include "platform/objectdb/type_layout.h"
+
+namespace zelvora::objectdb {
+
+namespace {
+
+constexpr std::string_view kFormat = "zelvora-objectdb 1";
+constexpr std::size_t kKeepArea = 4u << 20;
+
+void checkProperties(const std::string& type, const std::vector<PropertySchema>& props) {
+  for (std::size_t i = 1; i < props.size(); ++i) {
+    if (!(props[i - 1].name < props[i].name)) {
+      throw ObjectDbError("Properties of \"" + type +
+                          "\" must be sorted by name, each name once: \"" + props[i].name + "\"");
+    }
+  }
+}
+
+void checkId(const std::string& name, std::int64_t& id) {
+  const std::int64_t want = schemaId(name);
+  if (id == 0) id = want;
+  if (id != want) throw ObjectDbError("Schema id of \"" + name + "\" is not the hash of its name");
+}
+
+bool sameProperties(const std::vector<PropertySchema>& a, const std::vector<PropertySchema>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].target != b[i].target) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::int64_t schemaId(std::string_view name) {
+  return std::int64_t(XXH3_64bits(name.data(), name.size()));
+}
+
+ObjectDbError unknownPropertyError(int propertyId) {
+  return ObjectDbError("Unknown property with id " + std::to_string(propertyId));
+}
+
+std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
+                                         std::vector<CollectionSchema> schemas) {
+  std::unique_ptr<ObjectDb> db(new ObjectDb(options));
+  std::error_code ec;
+  std::filesystem::create_directories(options.directory, ec);
+  if (ec) throw ObjectDbError("Cannot create " + options.directory.string() + ": " + ec.message());
+
+  std::size_t dbs = 1;
+  for (const CollectionSchema& s : schemas) dbs += 1 + s.indexes.size();
+  lmdb::check(mdb_env_create(&db->env_), "Creating the database environment");
+  try {
+    lmdb::check(mdb_env_set_maxdbs(db->env_, MDB_dbi(2 * dbs + 64)), "Setting up the database");
+    lmdb::check(mdb_env_set_mapsize(db->env_, options.maxSizeMiB << 20), "Setting up the database");
+    unsigned flags = MDB_NOSUBDIR | MDB_NOTLS;
+    if (options.relaxedDurability) flags |= MDB_NOMETASYNC;
+    const std::string path = (options.directory / (options.name + ".mdb")).string();
+    lmdb::check(mdb_env_open(db->env_, path.c_str(), flags, 0644), "Opening", path);
+    // Reader slots left by a killed process would keep old pages from reuse.
+    int dead = 0;
+    lmdb::check(mdb_reader_check(db->env_, &dead), "Clearing stale readers");
+  } catch (...) {
+    mdb_env_close(db->env_);
+    db->env_ = nullptr;
+    throw;
+  }
+  db->setUp(std::move(schemas));
+  return db;
+}
+
+void ObjectDb::setUp(std::vector<CollectionSchema> schemas) {
+  WriteTxn txn = beginWrite();
+  MDB_txn* t = txn.handle();
+  MDB_dbi meta;
+  lmdb::check(mdb_dbi_open(t, "_meta", MDB_CREATE, &meta), "Opening the database metadata");
+  metaDbi_ = meta;
+  if (auto format = lmdb::metaGet(t, meta, "format")) {
+    if (*format != kFormat) throw ObjectDbError("The database file has an unknown format");
+  } else {
+    lmdb::metaPut(t, meta, "format", kFormat);
+  }
+
+  // Embedded types: one layout each for the whole database.
+  std::vector<const EmbeddedSchema*> embedded;
+  std::set<std::string> collectionNames;
+  for (CollectionSchema& s : schemas) {
+    checkId(s.name, s.id);
+    checkProperties(s.name, s.properties);
+    if (!collectionNames.insert(s.name).second) {
+      throw ObjectDbError("Collection \"" + s.name + "\" given twice");
+    }
+    if (!s.codec) throw ObjectDbError("Collection \"" + s.name + "\" has no codec");
+    for (EmbeddedSchema& e : s.embeddedSchemas) {
+      checkId(e.name, e.id);
+      checkProperties(e.name, e.properties);
+      auto same = std::find_if(embedded.begin(), embedded.end(),
+                               [&](const EmbeddedSchema* x) { return x->name == e.name; });
+      if (same != embedded.end()) {
+        if (!sameProperties((*same)->properties, e.properties)) {
+          throw ObjectDbError("Embedded type \"" + e.name + "\" described two ways");
+        }
+        continue;
+      }
+      embedded.push_back(&e);
+      const std::string key = "layout/e/" + e.name;
+      TypeLayout layout = TypeLayout::decode(lmdb::metaGet(t, meta, key).value_or(""));
+      auto slots = layout.assign(e.properties, e.name);
+      if (layout.changed()) lmdb::metaPut(t, meta, key, layout.encode());
+      embeddedOffsets_.set(e.name, OffsetsTable(std::move(slots), layout.staticSize()));
+    }
+  }
+  for (const EmbeddedSchema* e : embedded) {
+    for (const PropertySchema& p : e->properties) {
+      if ((p.type == StoredType::Object || p.type == StoredType::ObjectList) &&
+          !embeddedOffsets_.find(p.target)) {
+        throw ObjectDbError("Property \"" + p.name + "\" of \"" + e->name +
+                            "\" names an embedded type that no collection lists: \"" + p.target +
+                            "\"");
+      }
+    }
+  }
+
+  for (CollectionSchema& s : schemas) {
+    auto core = std::make_unique<CollectionCore>(*this, std::move(s));
+    core->setUp(txn, meta);
+    collections_.push_back(std::move(core));
+  }
+  txn.commit();
+}
+
+ObjectDb::~ObjectDb() { close(); }
+
+void ObjectDb::close() {
+  if (!env_) return;
+  while (!openTxns_.empty()) openTxns_.back()->end(false);
+  mdb_env_close(env_);
+  env_ = nullptr;
+  area_.reset();
+  areaSize_ = 0;
+}
+
+WriteTxn ObjectDb::beginWrite() { return WriteTxn(*this); }
+
+ReadTxn ObjectDb::beginRead() { return ReadTxn(*this); }
+
+void ObjectDb::txnOpened(Txn* txn) {
+  openTxns_.push_back(txn);
+  if (txn->isWrite()) activeWrite_ = static_cast<WriteTxn*>(txn);
+}
+
+void ObjectDb::txnMoved(Txn* from, Txn* to) {
+  std::replace(openTxns_.begin(), openTxns_.end(), from, to);
+  if (activeWrite_ == from) activeWrite_ = static_cast<WriteTxn*>(to);
+}
+
+void ObjectDb::txnEnded(Txn* txn) {
+  openTxns_.erase(std::remove(openTxns_.begin(), openTxns_.end(), txn), openTxns_.end());
+  if (activeWrite_ == txn) activeWrite_ = nullptr;
+}
+
+CollectionCore& ObjectDb::collectionCore(std::string_view name) {
+  for (auto& c : collections_) {
+    if (c->name() == name) return *c;
+  }
+  throw ObjectDbError("Collection \"" + std::string(name) + "\" is not open in this database");
+}
+
+CollectionCore& ObjectDb::collectionCore(std::type_index recordType) {
+  for (auto& c : collections_) {
+    if (c->schema().codec->recordType() == recordType) return *c;
+  }
+  throw ObjectDbError(std::string("No collection of records ") + recordType.name() +
+                      " is open in this database");
+}
+
+std::uint64_t ObjectDb::sizeInBytes(const Txn& txn) const {
+  std::uint64_t total = 0;
+  for (const auto& c : collections_) total += c->sizeInBytes(txn, true);
+  return total;
+}
+
+void ObjectDb::clearAll(WriteTxn& txn) {
+  for (auto& c : collections_) c->clear(txn);
+}
+
+std::byte* ObjectDb::writeArea(std::size_t bytes) {
+  if (bytes > areaSize_) {
+    area_.reset(new std::byte[bytes]);
+    areaSize_ = bytes;
+  }
+  return area_.get();
+}
+
+void ObjectDb::releaseWriteArea() {
+  if (areaSize_ > kKeepArea) {
+    area_.reset();
+    areaSize_ = 0;
+  }
+}
+
+}  // namespace zelvora::objectdb

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/objectdb/collection_core.h"
+#include "platform/objectdb/offsets_table.h"
+#include "platform/objectdb/schema.h"
+#include "platform/objectdb/transaction.h"
+
+struct MDB_env;
+
+namespace zelvora::objectdb {
+
+template <class T>
+class Collection;
+template <class T>
+class Query;
+
+// An open object database: one LMDB environment holding the collections it
+// was opened with. Single-threaded: every call comes from the thread that
+// opened it.
+class ObjectDb {
+ public:
+  struct Options {
+    std::filesystem::path directory;
+    std::string name = "default";  // the file is <directory>/<name>.mdb
+    std::size_t maxSizeMiB = 1024;
+    // Relaxed: a system crash may undo the last commits, never corrupt the file.
+    bool relaxedDurability = true;
+  };
+
+  // Opens (creating when needed) the database with the given schemas. Assigns
+  // and persists the slot layout of every type, opens and (re)builds indexes.
+  static std::unique_ptr<ObjectDb> open(const Options& options,
+                                        std::vector<CollectionSchema> schemas);
+  ~ObjectDb();
+  ObjectDb(const ObjectDb&) = delete;
+  ObjectDb& operator=(const ObjectDb&) = delete;
+
+  // Aborts open transactions and closes the environment.
+  void close();
+  bool isOpen() const { return env_ != nullptr; }
+  const Options& options() const { return options_; }
+
+  // Throws ObjectDbError when a write transaction is already open.
+  WriteTxn beginWrite();
+  ReadTxn beginRead();
+  // The open write transaction, or nullptr.
+  WriteTxn* activeWrite() const { return activeWrite_; }
+
+  // Runs fn(WriteTxn&) and commits; nothing is stored when fn throws.
+  template <class F>
+  auto write(F&& fn) {
+    WriteTxn txn = beginWrite();
+    if constexpr (std::is_void_v<std::invoke_result_t<F, WriteTxn&>>) {
+      fn(txn);
+      txn.commit();
+    } else {
+      auto result = fn(txn);
+      txn.commit();
+      return result;
+    }
+  }
+  // Runs fn(const Txn&) in the open write transaction, or in a new read one.
+  template <class F>
+  decltype(auto) read(F&& fn) {
+    if (activeWrite_) return fn(static_cast<const Txn&>(*activeWrite_));
+    ReadTxn txn = beginRead();
+    return fn(static_cast<const Txn&>(txn));
+  }
+
+  // Throws ObjectDbError for a collection the database was not opened with,
+  // or one holding records of another type.
+  template <class T>
+  Collection<T> collection(std::string_view name);
+  // The collection of records T (the first one opened with that type).
+  template <class T>
+  Collection<T> collection();
+  CollectionCore& collectionCore(std::string_view name);
+  CollectionCore& collectionCore(std::type_index recordType);
+  const std::vector<std::unique_ptr<CollectionCore>>& collections() const { return collections_; }
+
+  const EmbeddedOffsets& embeddedOffsets() const { return embeddedOffsets_; }
+
+  // Bytes of every collection and index.
+  std::uint64_t sizeInBytes(const Txn& txn) const;
+  // Empties every collection.
+  void clearAll(WriteTxn& txn);
+
+  MDB_env* env() const { return env_; }
+  // The one write area of a put, reused between puts.
+  std::byte* writeArea(std::size_t bytes);
+  void releaseWriteArea();
+
+ private:
+  explicit ObjectDb(Options options) : options_(std::move(options)) {}
+  void setUp(std::vector<CollectionSchema> schemas);
+
+  friend class Txn;
+  friend class WriteTxn;
+  void txnOpened(Txn* txn);
+  void txnMoved(Txn* from, Txn* to);
+  void txnEnded(Txn* txn);
+
+  Options options_;
+  MDB_env* env_ = nullptr;
+  unsigned metaDbi_ = 0;
+  std::vector<std::unique_ptr<CollectionCore>> collections_;
+  EmbeddedOffsets embeddedOffsets_;
+  std::vector<Txn*> openTxns_;
+  WriteTxn* activeWrite_ = nullptr;
+  std::unique_ptr<std::byte[]> area_;
+  std::size_t areaSize_ = 0;
+};
+
+}  // namespace zelvora::objectdb
+
+// The typed collections and queries complete this header.
+#include "platform/objectdb/collection.h"  // IWYU pragma: export
+#include "platform/objectdb/query.h"       // IWYU pragma: export

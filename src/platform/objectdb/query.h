@@ -1,0 +1,175 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/objectdb/collection_codec.h"
+#include "platform/objectdb/collection_core.h"
+#include "platform/objectdb/filter.h"
+#include "platform/objectdb/object_db.h"
+#include "platform/objectdb/query_spec.h"
+#include "platform/objectdb/transaction.h"
+
+namespace zelvora::objectdb {
+
+// A query of a collection of records T. A query is a value: every builder
+// step returns a new query and leaves this one unchanged. Conditions and sorts
+// are evaluated on the stored bytes; records are built only for the results.
+//
+// Where clauses select by object id or through an index (their union; none
+// selects every object). filter() adds a condition that every result passes
+// (AND). Sorts apply in the order added; ties go by object id.
+template <class T>
+class Query {
+ public:
+  Query(CollectionCore& core, const CollectionCodec<T>& codec) : core_(&core), codec_(&codec) {}
+
+  Query idEqualTo(std::int64_t id) const { return idBetween(id, id); }
+  Query idBetween(std::int64_t lower, std::int64_t upper, bool includeLower = true,
+                  bool includeUpper = true) const {
+    WhereClause w;
+    w.lowerId = lower;
+    w.upperId = upper;
+    w.includeLower = includeLower;
+    w.includeUpper = includeUpper;
+    return withWhere(std::move(w));
+  }
+  Query idGreaterThan(std::int64_t id, bool include = false) const {
+    return idBetween(id, std::numeric_limits<std::int64_t>::max(), include, true);
+  }
+  Query idLessThan(std::int64_t id, bool include = false) const {
+    return idBetween(std::numeric_limits<std::int64_t>::min(), id, true, include);
+  }
+  Query idAnyOf(std::span<const std::int64_t> ids) const {
+    Query q = *this;
+    for (std::int64_t id : ids) q = q.idEqualTo(id);
+    return q;
+  }
+  Query idAnyOf(std::initializer_list<std::int64_t> ids) const {
+    return idAnyOf(std::span<const std::int64_t>(ids.begin(), ids.size()));
+  }
+
+  // Look-ups through an index, by the index's name.
+  Query indexEqualTo(std::string index, QueryValue value) const {
+    WhereClause w;
+    w.index = std::move(index);
+    w.lower = std::move(value);
+    w.equality = true;
+    return withWhere(std::move(w));
+  }
+  Query indexBetween(std::string index, QueryValue lower, QueryValue upper,
+                     bool includeLower = true, bool includeUpper = true) const {
+    WhereClause w;
+    w.index = std::move(index);
+    w.lower = std::move(lower);
+    w.upper = std::move(upper);
+    w.includeLower = includeLower;
+    w.includeUpper = includeUpper;
+    return withWhere(std::move(w));
+  }
+  Query indexAnyOf(const std::string& index, const std::vector<QueryValue>& values) const {
+    Query q = *this;
+    for (const QueryValue& v : values) q = q.indexEqualTo(index, v);
+    return q;
+  }
+
+  Query filter(Filter condition) const {
+    Query q = *this;
+    q.spec_.filter = spec_.filter.andAlso(std::move(condition));
+    return q;
+  }
+
+  Query sortBy(std::string property, bool caseSensitive = true) const {
+    return withSort({std::move(property), false, caseSensitive});
+  }
+  Query sortByDesc(std::string property, bool caseSensitive = true) const {
+    return withSort({std::move(property), true, caseSensitive});
+  }
+  Query offset(std::size_t n) const {
+    Query q = *this;
+    q.spec_.offset = n;
+    return q;
+  }
+  Query limit(std::size_t n) const {
+    Query q = *this;
+    q.spec_.limit = n;
+    return q;
+  }
+
+  std::vector<T> findAll(const Txn& txn) const {
+    std::vector<CollectionCore::Hit> hits;
+    core_->run(txn, spec_, hits);
+    std::vector<T> out;
+    out.reserve(hits.size());
+    for (const auto& h : hits) out.push_back(build(h));
+    return out;
+  }
+  std::vector<T> findAll() const {
+    return core_->db().read([&](const Txn& txn) { return findAll(txn); });
+  }
+
+  std::optional<T> findFirst(const Txn& txn) const {
+    std::vector<T> one = limit(1).findAll(txn);
+    if (one.empty()) return std::nullopt;
+    return std::move(one.front());
+  }
+  std::optional<T> findFirst() const {
+    return core_->db().read([&](const Txn& txn) { return findFirst(txn); });
+  }
+
+  std::vector<std::int64_t> findIds(const Txn& txn) const {
+    std::vector<CollectionCore::Hit> hits;
+    core_->run(txn, spec_, hits);
+    std::vector<std::int64_t> ids;
+    ids.reserve(hits.size());
+    for (const auto& h : hits) ids.push_back(h.id);
+    return ids;
+  }
+
+  std::size_t count(const Txn& txn) const { return core_->countMatches(txn, spec_); }
+  std::size_t count() const {
+    return core_->db().read([&](const Txn& txn) { return count(txn); });
+  }
+
+  // Deletes the matching objects; returns how many.
+  std::size_t deleteAll(WriteTxn& txn) const {
+    const std::vector<std::int64_t> ids = findIds(txn);
+    return core_->removeAll(txn, ids);
+  }
+  std::size_t deleteAll() const {
+    return core_->db().write([&](WriteTxn& txn) { return deleteAll(txn); });
+  }
+
+  const QuerySpec& spec() const { return spec_; }
+
+ private:
+  Query withWhere(WhereClause w) const {
+    Query q = *this;
+    q.spec_.where.push_back(std::move(w));
+    return q;
+  }
+  Query withSort(SortBy s) const {
+    Query q = *this;
+    q.spec_.sort.push_back(std::move(s));
+    return q;
+  }
+  T build(const CollectionCore::Hit& h) const {
+    const RecordReader reader(h.bytes);
+    T record = codec_->deserialize(h.id, reader, core_->offsets(), core_->embeddedOffsets());
+    if (codec_->attach) codec_->attach(*core_, h.id, record);
+    return record;
+  }
+
+  CollectionCore* core_;
+  const CollectionCodec<T>* codec_;
+  QuerySpec spec_;
+};
+
+}  // namespace zelvora::objectdb

@@ -1,0 +1,58 @@
+#include "platform/objectdb/transaction.h"
+
+#include <lmdb.h>
+
+#include "platform/objectdb/lmdb_support.h"
+#include "platform/objectdb/object_db.h"
+
+namespace zelvora::objectdb {
+
+Txn::Txn(ObjectDb& db, bool write) : db_(&db), write_(write) {
+  if (!db.isOpen()) throw ObjectDbError("The database is closed");
+  if (write && db.activeWrite()) throw ObjectDbError("A write transaction is already open");
+  lmdb::check(mdb_txn_begin(db.env(), nullptr, write ? 0 : MDB_RDONLY, &txn_),
+              write ? "Starting a write transaction" : "Starting a read transaction");
+  db.txnOpened(this);
+}
+
+Txn::Txn(Txn&& other) noexcept
+    : db_(other.db_), txn_(other.txn_), write_(other.write_), failed_(other.failed_) {
+  other.txn_ = nullptr;
+  if (txn_) db_->txnMoved(&other, this);
+}
+
+Txn::~Txn() {
+  try {
+    end(false);
+  } catch (...) {
+  }
+}
+
+MDB_txn* Txn::handle() const {
+  if (!txn_) throw ObjectDbError("The transaction is closed");
+  if (failed_) throw ObjectDbError("The write transaction has failed; it can only be aborted");
+  return txn_;
+}
+
+void Txn::end(bool commit) {
+  if (!txn_) return;
+  MDB_txn* t = txn_;
+  txn_ = nullptr;
+  db_->txnEnded(this);
+  if (commit) {
+    lmdb::check(mdb_txn_commit(t), "Committing");
+  } else {
+    mdb_txn_abort(t);
+  }
+}
+
+void WriteTxn::commit() {
+  if (failed_) {
+    end(false);
+    throw ObjectDbError("The write transaction has failed; nothing of it was stored");
+  }
+  if (!txn_) throw ObjectDbError("The transaction is closed");
+  end(true);
+}
+
+}  // namespace zelvora::objectdb
