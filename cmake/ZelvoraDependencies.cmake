@@ -2,6 +2,8 @@
 find_package(PkgConfig REQUIRED)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network HttpServer Test)
 set(CMAKE_AUTOMOC ON)
+# Asynchronous steps are C++20 coroutines over Qt.
+find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(fmt REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)

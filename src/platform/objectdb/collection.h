@@ -29,7 +29,8 @@ namespace zelvora::objectdb {
 template <class T>
 class Collection {
  public:
-  Collection(CollectionCore& core, const CollectionCodec<T>& codec) : core_(&core), codec_(&codec) {}
+  Collection(CollectionCore& core, const CollectionCodec<T>& codec)
+      : core_(&core), codec_(&codec) {}
 
   const std::string& name() const { return core_->name(); }
   CollectionCore& core() const { return *core_; }

@@ -176,8 +176,9 @@ std::byte* CollectionCore::writeArea(std::size_t bytes) { return db_.writeArea(b
 void CollectionCore::releaseWriteArea() { db_.releaseWriteArea(); }
 
 const PropertyLayout* CollectionCore::property(std::string_view name) const {
-  auto it = std::lower_bound(properties_.begin(), properties_.end(), name,
-                             [](const PropertyLayout& p, std::string_view n) { return p.name < n; });
+  auto it =
+      std::lower_bound(properties_.begin(), properties_.end(), name,
+                       [](const PropertyLayout& p, std::string_view n) { return p.name < n; });
   if (it == properties_.end() || it->name != name) return nullptr;
   return &*it;
 }
@@ -199,13 +200,13 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi) {
     if ((p.type == StoredType::Object || p.type == StoredType::ObjectList) &&
         !db_.embeddedOffsets().find(p.target)) {
       throw ObjectDbError("Property \"" + p.name + "\" of \"" + name +
-                          "\" names an embedded type the collection does not list: \"" +
-                          p.target + "\"");
+                          "\" names an embedded type the collection does not list: \"" + p.target +
+                          "\"");
     }
   }
 
   const std::string dataName = "c/" + name;
-  lmdb::check(mdb_dbi_open(txn, dataName.c_str(), MDB_CREATE, &dataDbi_), "Opening " + name);
+  lmdb::check(mdb_dbi_open(txn, dataName.c_str(), MDB_CREATE, &dataDbi_), "Opening", name);
 
   indexes_.clear();
   indexes_.reserve(schema_.indexes.size());
@@ -217,9 +218,8 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi) {
                           def.property + "\"");
     }
     if (!indexable(prop->type)) {
-      throw ObjectDbError("Index \"" + def.name + "\": property \"" + def.property +
-                          "\" of type " + std::string(storedTypeName(prop->type)) +
-                          " cannot be indexed");
+      throw ObjectDbError("Index \"" + def.name + "\": property \"" + def.property + "\" of type " +
+                          std::string(storedTypeName(prop->type)) + " cannot be indexed");
     }
     if (std::find(declared.begin(), declared.end(), def.name) != declared.end()) {
       throw ObjectDbError("Index \"" + def.name + "\" declared twice in \"" + name + "\"");
@@ -322,7 +322,7 @@ void CollectionCore::insertIndexEntry(WriteTxn& wtxn, const IndexState& ix, std:
     }
   }
   MDB_val v = lmdb::val(idk);
-  lmdb::check(mdb_put(txn, ix.dbi, &k, &v, 0), "Writing index " + ix.def.name);
+  lmdb::check(mdb_put(txn, ix.dbi, &k, &v, 0), "Writing index", ix.def.name);
 }
 
 std::optional<std::span<const std::byte>> CollectionCore::getBytes(const Txn& txn,
@@ -331,7 +331,7 @@ std::optional<std::span<const std::byte>> CollectionCore::getBytes(const Txn& tx
   MDB_val k = lmdb::val(idk), v;
   const int rc = mdb_get(txn.handle(), dataDbi_, &k, &v);
   if (rc == MDB_NOTFOUND) return std::nullopt;
-  lmdb::check(rc, "Reading " + schema_.name);
+  lmdb::check(rc, "Reading", schema_.name);
   return lmdb::bytesOf(v);
 }
 
@@ -340,7 +340,8 @@ void CollectionCore::removeIndexEntries(WriteTxn& wtxn, std::int64_t id,
   if (indexes_.empty()) return;
   MDB_txn* txn = wtxn.handle();
   // Keys first: the bytes may move once an index changes.
-  std::vector<IndexKey> keys(indexes_.size());
+  std::vector<IndexKey>& keys = keyScratch_;
+  keys.resize(indexes_.size());
   std::string scratch;
   const RecordReader reader(bytes);
   for (std::size_t i = 0; i < indexes_.size(); ++i) {
@@ -350,7 +351,7 @@ void CollectionCore::removeIndexEntries(WriteTxn& wtxn, std::int64_t id,
   for (std::size_t i = 0; i < indexes_.size(); ++i) {
     MDB_val k = keys[i].val(), v = lmdb::val(idk);
     const int rc = mdb_del(txn, indexes_[i].dbi, &k, &v);
-    if (rc != MDB_NOTFOUND) lmdb::check(rc, "Writing index " + indexes_[i].def.name);
+    if (rc != MDB_NOTFOUND) lmdb::check(rc, "Writing index", indexes_[i].def.name);
   }
 }
 
@@ -362,7 +363,7 @@ void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const s
     for (const IndexState& ix : indexes_) insertIndexEntry(wtxn, ix, id, bytes);
   }
   MDB_val k = lmdb::val(idk), v = lmdb::val(bytes.data(), bytes.size());
-  lmdb::check(mdb_put(txn, dataDbi_, &k, &v, 0), "Writing " + schema_.name);
+  lmdb::check(mdb_put(txn, dataDbi_, &k, &v, 0), "Writing", schema_.name);
 }
 
 std::int64_t CollectionCore::nextId(const Txn& txn) const {
@@ -387,29 +388,24 @@ void CollectionCore::storeAll(WriteTxn& txn, const std::byte* area,
   try {
     ids.clear();
     ids.reserve(objects.size());
+    // The next free id, looked up once an object asks for one; 0 before that,
+    // and after kMax was given.
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    std::optional<std::int64_t> next;  // the next free id, once one was asked for
-    bool exhausted = false;
+    std::int64_t next = 0;
+    bool looked = false;
     std::int64_t lastAssigned = 0;
     for (const Pending& p : objects) {
       std::int64_t id = p.id;
       if (id == kAutoIncrement) {
-        if (!next && !exhausted) next = nextId(txn);
-        if (!next) throw ObjectDbError("No free object id left in \"" + schema_.name + "\"");
-        id = lastAssigned = *next;
-        if (id == kMax) {
-          next.reset();
-          exhausted = true;
-        } else {
-          next = id + 1;
+        if (!looked) {
+          next = nextId(txn);
+          looked = true;
         }
-      } else if (next && id >= *next) {
-        if (id == kMax) {
-          next.reset();
-          exhausted = true;
-        } else {
-          next = id + 1;
-        }
+        if (next == 0) throw ObjectDbError("No free object id left in \"" + schema_.name + "\"");
+        id = lastAssigned = next;
+        next = id == kMax ? 0 : id + 1;
+      } else if (looked && next != 0 && id >= next) {
+        next = id == kMax ? 0 : id + 1;
       }
       storeOne(txn, id, {area + p.offset, p.length});
       ids.push_back(id);
@@ -432,7 +428,7 @@ bool CollectionCore::remove(WriteTxn& txn, std::int64_t id) {
     removeIndexEntries(txn, id, *old);
     const lmdb::IdKey idk = lmdb::idKey(id);
     MDB_val k = lmdb::val(idk);
-    lmdb::check(mdb_del(txn.handle(), dataDbi_, &k, nullptr), "Deleting from " + schema_.name);
+    lmdb::check(mdb_del(txn.handle(), dataDbi_, &k, nullptr), "Deleting from", schema_.name);
     return true;
   } catch (...) {
     txn.markFailed();
@@ -448,9 +444,9 @@ std::size_t CollectionCore::removeAll(WriteTxn& txn, std::span<const std::int64_
 
 void CollectionCore::clear(WriteTxn& txn) {
   try {
-    lmdb::check(mdb_drop(txn.handle(), dataDbi_, 0), "Clearing " + schema_.name);
+    lmdb::check(mdb_drop(txn.handle(), dataDbi_, 0), "Clearing", schema_.name);
     for (const IndexState& ix : indexes_) {
-      lmdb::check(mdb_drop(txn.handle(), ix.dbi, 0), "Clearing index " + ix.def.name);
+      lmdb::check(mdb_drop(txn.handle(), ix.dbi, 0), "Clearing index", ix.def.name);
     }
   } catch (...) {
     txn.markFailed();
@@ -460,14 +456,14 @@ void CollectionCore::clear(WriteTxn& txn) {
 
 std::size_t CollectionCore::count(const Txn& txn) const {
   MDB_stat st;
-  lmdb::check(mdb_stat(txn.handle(), dataDbi_, &st), "Counting " + schema_.name);
+  lmdb::check(mdb_stat(txn.handle(), dataDbi_, &st), "Counting", schema_.name);
   return st.ms_entries;
 }
 
 std::uint64_t CollectionCore::sizeInBytes(const Txn& txn, bool includeIndexes) const {
   auto pages = [&](MDB_dbi dbi) {
     MDB_stat st;
-    lmdb::check(mdb_stat(txn.handle(), dbi, &st), "Measuring " + schema_.name);
+    lmdb::check(mdb_stat(txn.handle(), dbi, &st), "Measuring", schema_.name);
     return std::uint64_t(st.ms_branch_pages + st.ms_leaf_pages + st.ms_overflow_pages) *
            st.ms_psize;
   };

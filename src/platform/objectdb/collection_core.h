@@ -22,6 +22,7 @@ namespace zelvora::objectdb {
 class ObjectDb;
 class Txn;
 class WriteTxn;
+struct IndexKey;
 
 // A property as the collection lays it out.
 struct PropertyLayout {
@@ -100,14 +101,14 @@ class CollectionCore {
   void insertIndexEntry(WriteTxn& txn, const IndexState& ix, std::int64_t id,
                         std::span<const std::byte> bytes);
   std::int64_t nextId(const Txn& txn) const;
-  void collect(const Txn& txn, const Compiled& c, std::vector<Hit>& hits,
-               std::size_t stopAt) const;
+  void collect(const Txn& txn, const Compiled& c, std::vector<Hit>& hits, std::size_t stopAt) const;
 
   ObjectDb& db_;
   CollectionSchema schema_;
   OffsetsTable offsets_;
   std::vector<PropertyLayout> properties_;  // by property id
   std::vector<IndexState> indexes_;
+  std::vector<IndexKey> keyScratch_;  // old keys of a replaced object
   unsigned dataDbi_ = 0;
   unsigned metaDbi_ = 0;
 };

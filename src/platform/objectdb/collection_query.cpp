@@ -151,8 +151,7 @@ Cond compileFilter(const CollectionCore& core, const Filter& f) {
   if (c.op == Filter::Op::IsNull || c.op == Filter::Op::IsNotNull) return c;
   if (!isScalarType(c.prop->type)) {
     throw ObjectDbError("Property \"" + c.prop->name + "\" of type " +
-                        std::string(storedTypeName(c.prop->type)) +
-                        " takes only null conditions");
+                        std::string(storedTypeName(c.prop->type)) + " takes only null conditions");
   }
   const bool textOp = c.op == Filter::Op::StartsWith || c.op == Filter::Op::EndsWith ||
                       c.op == Filter::Op::Contains;
@@ -211,7 +210,8 @@ bool matches(const Cond& c, const RecordReader& r, std::string& scratch) {
       if (v.kind != Scalar::Kind::Text) return false;
       const std::string_view s = v.s, t = c.low.s;
       if (c.op == Filter::Op::StartsWith) return s.substr(0, t.size()) == t;
-      if (c.op == Filter::Op::EndsWith) return s.size() >= t.size() && s.substr(s.size() - t.size()) == t;
+      if (c.op == Filter::Op::EndsWith)
+        return s.size() >= t.size() && s.substr(s.size() - t.size()) == t;
       return s.find(t) != std::string_view::npos;
     }
   }
@@ -232,13 +232,23 @@ struct CollectionCore::Compiled {
   };
   Cond filter;
   bool hasFilter = false;
-  std::vector<IdRange> ranges;      // merged, in id order
+  std::vector<IdRange> ranges;  // merged, in id order
   std::vector<IndexScan> scans;
   bool fullScan = false;
   bool dedupe = false;
 };
 
 namespace {
+
+const PropertyLayout* sortProperty(const CollectionCore& core, const std::string& name) {
+  const PropertyLayout* p = core.property(name);
+  if (!p) unknownProperty(name);
+  if (!isScalarType(p->type)) {
+    throw ObjectDbError("Cannot sort by property \"" + p->name + "\" of type " +
+                        std::string(storedTypeName(p->type)));
+  }
+  return p;
+}
 
 bool isEmptyFilter(const Filter& f) { return f.op() == Filter::Op::And && f.children().empty(); }
 
@@ -326,13 +336,7 @@ void CollectionCore::run(const Txn& txn, const QuerySpec& q, std::vector<Hit>& h
   };
   std::vector<SortKey> sorts;
   for (const SortBy& s : q.sort) {
-    const PropertyLayout* p = property(s.property);
-    if (!p) unknownProperty(s.property);
-    if (!isScalarType(p->type)) {
-      throw ObjectDbError("Cannot sort by property \"" + p->name + "\" of type " +
-                          std::string(storedTypeName(p->type)));
-    }
-    sorts.push_back({p, s.descending, s.caseSensitive});
+    sorts.push_back({sortProperty(*this, s.property), s.descending, s.caseSensitive});
   }
 
   // Candidates: the where clauses, an index that an equality of the filter
@@ -397,7 +401,8 @@ void CollectionCore::run(const Txn& txn, const QuerySpec& q, std::vector<Hit>& h
         }
         for (const IndexState& i : indexes_) {
           if (i.prop != cond->prop) continue;
-          if (cond->prop->type == StoredType::String && i.def.caseSensitive != cond->caseSensitive) {
+          if (cond->prop->type == StoredType::String &&
+              i.def.caseSensitive != cond->caseSensitive) {
             continue;
           }
           pick = cond;
@@ -467,8 +472,7 @@ void CollectionCore::run(const Txn& txn, const QuerySpec& q, std::vector<Hit>& h
       }
       return hits[a].id < hits[b].id;
     };
-    const std::size_t want =
-        q.limit ? std::min(n, q.offset + std::min(*q.limit, n)) : n;
+    const std::size_t want = q.limit ? std::min(n, q.offset + std::min(*q.limit, n)) : n;
     if (want < n) {
       std::partial_sort(order.begin(), order.begin() + long(want), order.end(), less);
       order.resize(want);
@@ -492,9 +496,7 @@ void CollectionCore::run(const Txn& txn, const QuerySpec& q, std::vector<Hit>& h
 
 std::size_t CollectionCore::countMatches(const Txn& txn, const QuerySpec& q) const {
   if (q.where.empty() && isEmptyFilter(q.filter) && !q.limit && q.offset == 0) {
-    for (const SortBy& s : q.sort) {
-      if (!property(s.property)) unknownProperty(s.property);
-    }
+    for (const SortBy& s : q.sort) sortProperty(*this, s.property);
     return count(txn);
   }
   QuerySpec unsorted = q;

@@ -2,8 +2,7 @@
 
 namespace zelvora::objectdb {
 
-Filter Filter::equalTo(std::string property, QueryValue value, bool caseSensitive,
-                       double epsilon) {
+Filter Filter::equalTo(std::string property, QueryValue value, bool caseSensitive, double epsilon) {
   Filter f;
   f.op_ = Op::EqualTo;
   f.property_ = std::move(property);
@@ -15,8 +14,8 @@ Filter Filter::equalTo(std::string property, QueryValue value, bool caseSensitiv
   return f;
 }
 
-Filter Filter::between(std::string property, QueryValue lower, QueryValue upper,
-                       bool includeLower, bool includeUpper, bool caseSensitive, double epsilon) {
+Filter Filter::between(std::string property, QueryValue lower, QueryValue upper, bool includeLower,
+                       bool includeUpper, bool caseSensitive, double epsilon) {
   Filter f;
   f.op_ = Op::Between;
   f.property_ = std::move(property);
@@ -30,18 +29,18 @@ Filter Filter::between(std::string property, QueryValue lower, QueryValue upper,
   return f;
 }
 
-Filter Filter::greaterThan(std::string property, QueryValue value, bool include,
-                           bool caseSensitive, double epsilon) {
-  Filter f = between(std::move(property), std::move(value), {}, include, true, caseSensitive,
-                     epsilon);
+Filter Filter::greaterThan(std::string property, QueryValue value, bool include, bool caseSensitive,
+                           double epsilon) {
+  Filter f =
+      between(std::move(property), std::move(value), {}, include, true, caseSensitive, epsilon);
   f.hasUpper_ = false;
   return f;
 }
 
 Filter Filter::lessThan(std::string property, QueryValue value, bool include, bool caseSensitive,
                         double epsilon) {
-  Filter f = between(std::move(property), {}, std::move(value), true, include, caseSensitive,
-                     epsilon);
+  Filter f =
+      between(std::move(property), {}, std::move(value), true, include, caseSensitive, epsilon);
   f.hasLower_ = false;
   return f;
 }

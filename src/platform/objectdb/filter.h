@@ -23,8 +23,7 @@ class QueryValue {
   QueryValue(std::nullopt_t) {}
   QueryValue(bool v) : v_(v) {}
   template <std::integral I>
-    requires(!std::same_as<I, bool>)
-  QueryValue(I v) : v_(std::int64_t(v)) {}
+  requires(!std::same_as<I, bool>) QueryValue(I v) : v_(std::int64_t(v)) {}
   QueryValue(double v) : v_(v) {}
   QueryValue(std::string v) : v_(std::move(v)) {}
   QueryValue(std::string_view v) : v_(std::string(v)) {}
@@ -109,7 +108,6 @@ class Filter {
   bool caseSensitive_ = true;
   double epsilon_ = kEpsilon;
   std::vector<Filter> children_;
-
 };
 
 }  // namespace zelvora::objectdb

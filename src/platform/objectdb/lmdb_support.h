@@ -16,11 +16,18 @@
 
 namespace zelvora::objectdb::lmdb {
 
-// Throws ObjectDbError for an LMDB error code.
-inline void check(int rc, std::string_view what) {
-  if (rc == MDB_SUCCESS) return;
-  if (rc == MDB_MAP_FULL) throw ObjectDbError("The database is full (" + std::string(what) + ")");
-  throw ObjectDbError(std::string(what) + ": " + mdb_strerror(rc));
+[[noreturn]] inline void fail(int rc, std::string_view what, std::string_view name) {
+  std::string message;
+  if (rc == MDB_MAP_FULL) message.append("The database is full: ");
+  message.append(what);
+  if (!name.empty()) message.append(" ").append(name);
+  if (rc != MDB_MAP_FULL) message.append(": ").append(mdb_strerror(rc));
+  throw ObjectDbError(message);
+}
+
+// Throws ObjectDbError for an LMDB error code; the message is made only then.
+inline void check(int rc, std::string_view what, std::string_view name = {}) {
+  if (rc != MDB_SUCCESS) fail(rc, what, name);
 }
 
 // Object ids as keys: big-endian with the sign bit flipped, so byte order is

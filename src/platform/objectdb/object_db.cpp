@@ -67,7 +67,10 @@ std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
     unsigned flags = MDB_NOSUBDIR | MDB_NOTLS;
     if (options.relaxedDurability) flags |= MDB_NOMETASYNC;
     const std::string path = (options.directory / (options.name + ".mdb")).string();
-    lmdb::check(mdb_env_open(db->env_, path.c_str(), flags, 0644), "Opening " + path);
+    lmdb::check(mdb_env_open(db->env_, path.c_str(), flags, 0644), "Opening", path);
+    // Reader slots left by a killed process would keep old pages from reuse.
+    int dead = 0;
+    lmdb::check(mdb_reader_check(db->env_, &dead), "Clearing stale readers");
   } catch (...) {
     mdb_env_close(db->env_);
     db->env_ = nullptr;

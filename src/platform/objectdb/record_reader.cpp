@@ -148,7 +148,8 @@ std::optional<std::vector<std::int64_t>> RecordReader::readLongList(std::uint32_
   const std::size_t first = std::size_t(offset) + 3;
   need(first, 8 * count);
   std::vector<std::int64_t> list(count);
-  for (std::size_t i = 0; i < count; ++i) list[i] = std::int64_t(getLe(bytes_.data() + first + 8 * i, 8));
+  for (std::size_t i = 0; i < count; ++i)
+    list[i] = std::int64_t(getLe(bytes_.data() + first + 8 * i, 8));
   return list;
 }
 

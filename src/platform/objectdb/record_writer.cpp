@@ -75,8 +75,8 @@ void RecordWriter::writeDateTime(std::uint32_t slot, std::optional<std::int64_t>
 }
 
 void RecordWriter::writeDateTime(std::uint32_t slot, const std::optional<DateTime>& value) {
-  writeLong(slot, value ? std::optional<std::int64_t>(value->microsecondsSinceEpoch())
-                        : std::nullopt);
+  writeLong(slot,
+            value ? std::optional<std::int64_t>(value->microsecondsSinceEpoch()) : std::nullopt);
 }
 
 void RecordWriter::writeNull(std::uint32_t slot) {

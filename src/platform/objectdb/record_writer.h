@@ -47,7 +47,9 @@ class RecordWriter {
   void writeString(std::uint32_t slot, const std::string& text) {
     writeString(slot, std::string_view(text));
   }
-  void writeString(std::uint32_t slot, const char* text) { writeString(slot, std::string_view(text)); }
+  void writeString(std::uint32_t slot, const char* text) {
+    writeString(slot, std::string_view(text));
+  }
   void writeString(std::uint32_t slot, const std::optional<std::string>& text);
 
   void writeStringList(std::uint32_t slot, std::span<const std::string> list);

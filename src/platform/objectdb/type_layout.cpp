@@ -18,7 +18,8 @@ struct Input {
   std::uint32_t u32() {
     if (s.size() - pos < 4) fail();
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= std::uint32_t(static_cast<unsigned char>(s[pos + std::size_t(i)])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      v |= std::uint32_t(static_cast<unsigned char>(s[pos + std::size_t(i)])) << (8 * i);
     pos += 4;
     return v;
   }

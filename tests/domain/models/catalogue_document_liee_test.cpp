@@ -3,15 +3,12 @@
 #include "domain/models/embedded/catalogue_embedded.h"
 #include "domain/models/embedded/document_liee_embedded.h"
 #include "support/tz.h"
+#include "support/json_keys.h"
 
 namespace zelvora {
 namespace {
 
-std::vector<std::string> keysOf(const Json& j) {
-  std::vector<std::string> keys;
-  for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
+using test::keysOf;
 
 record::TextList texts(std::vector<std::string> v) {
   return std::make_shared<std::vector<std::string>>(std::move(v));

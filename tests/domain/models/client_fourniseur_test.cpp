@@ -3,15 +3,12 @@
 #include "domain/models/client.h"
 #include "domain/models/fourniseur.h"
 #include "support/tz.h"
+#include "support/json_keys.h"
 
 namespace zelvora {
 namespace {
 
-std::vector<std::string> keysOf(const Json& j) {
-  std::vector<std::string> keys;
-  for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
+using test::keysOf;
 
 Client sampleClient() {
   Client c;

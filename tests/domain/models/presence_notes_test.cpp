@@ -5,15 +5,12 @@
 #include "domain/models/presence.h"
 #include "domain/models/user_account.h"
 #include "support/tz.h"
+#include "support/json_keys.h"
 
 namespace zelvora {
 namespace {
 
-std::vector<std::string> keysOf(const Json& j) {
-  std::vector<std::string> keys;
-  for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
+using test::keysOf;
 
 TEST(PresenceTest, CurrentPositionDefaultsWhenMissingOrNull) {
   const Presence empty = *record::fromJson<Presence>(Json::object());

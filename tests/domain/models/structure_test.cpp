@@ -2,15 +2,12 @@
 
 #include "domain/models/embedded/structure_embedded.h"
 #include "support/tz.h"
+#include "support/json_keys.h"
 
 namespace zelvora {
 namespace {
 
-std::vector<std::string> keysOf(const Json& j) {
-  std::vector<std::string> keys;
-  for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
+using test::keysOf;
 
 // A category model as the backend sends it inside a structure: ids as texts.
 Json unitModel() {

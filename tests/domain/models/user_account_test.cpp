@@ -4,15 +4,12 @@
 
 #include "domain/models/embedded/user_account_embedded.h"
 #include "support/tz.h"
+#include "support/json_keys.h"
 
 namespace zelvora {
 namespace {
 
-std::vector<std::string> keysOf(const Json& j) {
-  std::vector<std::string> keys;
-  for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
+using test::keysOf;
 
 std::size_t entriesOf(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), ','));

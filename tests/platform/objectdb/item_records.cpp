@@ -41,7 +41,10 @@ std::optional<DateTime> toDate(std::optional<std::int64_t> us) {
 
 template <class R, class M>
 Field<R> longField(std::string name, M R::*m) {
-  return {name, StoredType::Long, "", [](const R&, const EmbeddedOffsets&) { return 0; },
+  return {name,
+          StoredType::Long,
+          "",
+          [](const R&, const EmbeddedOffsets&) { return 0; },
           [m](const R& r, RecordWriter& w, std::uint32_t s, const EmbeddedOffsets&) {
             w.writeLong(s, r.*m);
           },
@@ -55,7 +58,9 @@ Field<R> longField(std::string name, M R::*m) {
 
 template <class R, class M>
 Field<R> textField(std::string name, M R::*m, const std::vector<std::string>* enumNames = nullptr) {
-  return {name, StoredType::String, "",
+  return {name,
+          StoredType::String,
+          "",
           [m](const R& r, const EmbeddedOffsets&) { return textEstimate(r.*m); },
           [m](const R& r, RecordWriter& w, std::uint32_t s, const EmbeddedOffsets&) {
             w.writeString(s, r.*m);
@@ -76,7 +81,9 @@ Field<R> textField(std::string name, M R::*m, const std::vector<std::string>* en
 
 template <class R>
 Field<R> textListField(std::string name, std::shared_ptr<std::vector<std::string>> R::*m) {
-  return {name, StoredType::StringList, "",
+  return {name,
+          StoredType::StringList,
+          "",
           [m](const R& r, const EmbeddedOffsets&) { return listEstimate(r.*m); },
           [m](const R& r, RecordWriter& w, std::uint32_t s, const EmbeddedOffsets&) {
             w.writeStringList(s, r.*m);
@@ -92,7 +99,10 @@ Field<R> textListField(std::string name, std::shared_ptr<std::vector<std::string
 
 template <class R>
 Field<R> dateField(std::string name, std::optional<DateTime> R::*m) {
-  return {name, StoredType::DateTime, "", [](const R&, const EmbeddedOffsets&) { return 0; },
+  return {name,
+          StoredType::DateTime,
+          "",
+          [](const R&, const EmbeddedOffsets&) { return 0; },
           [m](const R& r, RecordWriter& w, std::uint32_t s, const EmbeddedOffsets&) {
             w.writeDateTime(s, r.*m);
           },
@@ -106,7 +116,10 @@ Field<R> dateField(std::string name, std::optional<DateTime> R::*m) {
 
 template <class R>
 Field<R> hashField(std::function<std::int64_t(const R&)> hash) {
-  return {"hashCode", StoredType::Long, "", [](const R&, const EmbeddedOffsets&) { return 0; },
+  return {"hashCode",
+          StoredType::Long,
+          "",
+          [](const R&, const EmbeddedOffsets&) { return 0; },
           [hash](const R& r, RecordWriter& w, std::uint32_t s, const EmbeddedOffsets&) {
             w.writeLong(s, hash(r));
           },
@@ -173,8 +186,7 @@ bool operator==(const Item& a, const Item& b) {
          sameDate(a.createAt, b.createAt) && sameDate(a.deleteAt, b.deleteAt) &&
          a.label == b.label && samePtr(a.part, b.part) && sameParts(a.parts, b.parts) &&
          sameDouble(a.price, b.price) && a.status == b.status && a.structureId == b.structureId &&
-         samePtr(a.tags, b.tags) && sameDate(a.updateAt, b.updateAt) &&
-         samePtr(a.values, b.values);
+         samePtr(a.tags, b.tags) && sameDate(a.updateAt, b.updateAt) && samePtr(a.values, b.values);
 }
 
 std::vector<Field<Part>> partFields() {
@@ -190,7 +202,8 @@ std::int64_t partEstimate(const Part& p, const OffsetsTable& o, const EmbeddedOf
   return estimateWith(partFieldList(), p, o, e);
 }
 
-void partSerialize(const Part& p, RecordWriter& w, const OffsetsTable& o, const EmbeddedOffsets& e) {
+void partSerialize(const Part& p, RecordWriter& w, const OffsetsTable& o,
+                   const EmbeddedOffsets& e) {
   serializeWith(partFieldList(), p, w, o, e);
 }
 
@@ -212,7 +225,8 @@ EmbeddedSchema partSchema() {
 
 std::vector<Field<Item>> itemFields() {
   std::vector<Field<Item>> f;
-  f.push_back({"active", StoredType::Bool, "", [](const Item&, const EmbeddedOffsets&) { return 0; },
+  f.push_back({"active", StoredType::Bool, "",
+               [](const Item&, const EmbeddedOffsets&) { return 0; },
                [](const Item& r, RecordWriter& w, std::uint32_t s, const EmbeddedOffsets&) {
                  w.writeBool(s, r.active);
                },
@@ -272,15 +286,16 @@ std::vector<Field<Item>> itemFields() {
                  r.parts = std::make_shared<std::vector<std::shared_ptr<Part>>>();
                  list->forEach([&](std::size_t, const std::optional<RecordReader>& el) {
                    // A null element reads as a new empty Part at its position.
-                   r.parts->push_back(std::make_shared<Part>(
-                       el ? partDeserialize(0, *el, e["Part"], e) : Part{}));
+                   r.parts->push_back(
+                       std::make_shared<Part>(el ? partDeserialize(0, *el, e["Part"], e) : Part{}));
                  });
                },
                [](const RecordReader& rd, std::uint32_t s, const EmbeddedOffsets&) {
                  auto list = rd.readObjectList(s);
                  return std::any(list ? std::int64_t(list->size()) : -1);
                }});
-  f.push_back({"price", StoredType::Double, "", [](const Item&, const EmbeddedOffsets&) { return 0; },
+  f.push_back({"price", StoredType::Double, "",
+               [](const Item&, const EmbeddedOffsets&) { return 0; },
                [](const Item& r, RecordWriter& w, std::uint32_t s, const EmbeddedOffsets&) {
                  w.writeDouble(s, r.price);
                },
@@ -303,7 +318,8 @@ std::vector<Field<Item>> itemFields() {
                },
                [](Item& r, const RecordReader& rd, std::uint32_t s, const EmbeddedOffsets&) {
                  auto v = rd.readLongList(s);
-                 r.values = v ? std::make_shared<std::vector<std::int64_t>>(std::move(*v)) : nullptr;
+                 r.values =
+                     v ? std::make_shared<std::vector<std::int64_t>>(std::move(*v)) : nullptr;
                },
                [](const RecordReader& rd, std::uint32_t s, const EmbeddedOffsets&) {
                  return std::any(rd.readLongList(s));

@@ -24,7 +24,9 @@ Bytes hex(std::initializer_list<int> values) {
   return b;
 }
 
-std::string text(const Bytes& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.size()); }
+std::string text(const Bytes& b) {
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
 
 // Runs a write of one object into a buffer of the given capacity; returns its bytes.
 template <class F>
@@ -125,7 +127,8 @@ TEST(StoredObject, EveryTypeRoundTrips) {
   EXPECT_EQ(r.readBool(s.b), true);
   EXPECT_EQ(r.readLong(s.l), -42);
   EXPECT_EQ(r.readDouble(s.d), 3.25);
-  EXPECT_EQ(r.readDateTime(s.t), DateTime::utc(2024, 3, 5, 9, 7, 0, 0, 12).microsecondsSinceEpoch());
+  EXPECT_EQ(r.readDateTime(s.t),
+            DateTime::utc(2024, 3, 5, 9, 7, 0, 0, 12).microsecondsSinceEpoch());
   EXPECT_EQ(r.readString(s.s), std::string());  // empty text is not null
   auto obj = r.readObject(s.o);
   ASSERT_TRUE(obj);
@@ -148,7 +151,9 @@ TEST(StoredObject, EveryTypeRoundTrips) {
 }
 
 TEST(StoredObject, NullElementOfATextListReadsAsEmptyText) {
-  Bytes b = writeObject(5, [](RecordWriter& w) { w.writeStringList(2, std::vector<std::string>{"x", "y"}); });
+  Bytes b = writeObject(5, [](RecordWriter& w) {
+    w.writeStringList(2, std::vector<std::string>{"x", "y"});
+  });
   // Entry of the second element set to 0 (a null element), its byte dropped.
   b[5 + 3 + 3] = std::byte{0};
   b.pop_back();
@@ -198,7 +203,8 @@ TEST(StoredObject, ReadsOutsideTheObjectAreRangeErrors) {
   } cases[] = {
       {"slot past the end", hex({18, 0, 1, 0}), 0},
       {"long slot across the static size", hex({12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 5},
-      {"text offset past the end", hex({18, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 0},
+      {"text offset past the end", hex({18, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+       0},
       {"text offset inside the static section",
        hex({18, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 0},
       {"text length past the end",
@@ -211,8 +217,9 @@ TEST(StoredObject, ReadsOutsideTheObjectAreRangeErrors) {
        hex({18, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF}), 2},
       {"text list element past the end",
        hex({18, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 9, 0, 0, 0x61}), 2},
-      {"long list past the end",
-       hex({18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 0, 0, 0, 0, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}), 3},
+      {"long list past the end", hex({18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 0,
+                                      0,  0, 0, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0,  0}),
+       3},
       {"object list element past the end",
        hex({18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 0, 1, 0, 0, 50, 0, 0, 2, 0}), 4},
   };
@@ -245,10 +252,10 @@ TEST(StoredObject, ReadsOutsideTheObjectAreRangeErrors) {
 }
 
 TEST(StoredObject, MalformedUtf8FailsTheRead) {
-  const std::vector<Bytes> bad = {hex({0xC0, 0x80}),       hex({0xED, 0xA0, 0x80}),
-                                  hex({0xF5, 0x80, 0x80, 0x80}), hex({0xE2, 0x82}),
-                                  hex({0xF4, 0x90, 0x80, 0x80}), hex({0x80}),
-                                  hex({0xE0, 0x9F, 0xBF})};
+  const std::vector<Bytes> bad = {
+      hex({0xC0, 0x80}),      hex({0xED, 0xA0, 0x80}),       hex({0xF5, 0x80, 0x80, 0x80}),
+      hex({0xE2, 0x82}),      hex({0xF4, 0x90, 0x80, 0x80}), hex({0x80}),
+      hex({0xE0, 0x9F, 0xBF})};
   for (const Bytes& t : bad) {
     Bytes text = hex({5, 0, 5, 0, 0, int(t.size()), 0, 0});
     text.insert(text.end(), t.begin(), t.end());
@@ -269,9 +276,11 @@ TEST(StoredObject, TextsAreStoredAsValidUtf8WithinTheEstimate) {
       {"ascii", hex({'a', 'b'}), hex({'a', 'b'}), 2},
       {"two-byte", hex({0xC3, 0xA9}), hex({0xC3, 0xA9}), 1},
       {"outside the BMP", hex({0xF0, 0x9F, 0x98, 0x80}), hex({0xF0, 0x9F, 0x98, 0x80}), 2},
-      {"lone high surrogate", hex({'x', 0xED, 0xA0, 0x80, 'y'}), hex({'x', 0xEF, 0xBF, 0xBD, 'y'}), 3},
+      {"lone high surrogate", hex({'x', 0xED, 0xA0, 0x80, 'y'}), hex({'x', 0xEF, 0xBF, 0xBD, 'y'}),
+       3},
       {"lone low surrogate", hex({0xED, 0xB0, 0x80}), hex({0xEF, 0xBF, 0xBD}), 1},
-      {"surrogate pair", hex({0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}), hex({0xF0, 0x9F, 0x98, 0x80}), 2},
+      {"surrogate pair", hex({0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}), hex({0xF0, 0x9F, 0x98, 0x80}),
+       2},
       {"reversed pair", hex({0xED, 0xB8, 0x80, 0xED, 0xA0, 0xBD}),
        hex({0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD}), 2},
       {"stray bytes", hex({0xFF, 0x80, 'a'}), hex({0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 'a'}), 3},
@@ -283,12 +292,13 @@ TEST(StoredObject, TextsAreStoredAsValidUtf8WithinTheEstimate) {
     EXPECT_EQ(utf8::utf16Length(in), c.units);
     const std::size_t estimate = 5 + 3 + 3 * utf8::utf16Length(in);
     // Exactly the estimate as capacity: the writer must stay inside it.
-    const Bytes b = writeObject(5, [&](RecordWriter& w) { w.writeString(2, in); }, estimate);
+    const Bytes b = writeObject(
+        5, [&](RecordWriter& w) { w.writeString(2, in); }, estimate);
     EXPECT_LE(b.size(), estimate);
     EXPECT_EQ(RecordReader(b).readString(2), text(c.stored));
-    const Bytes l = writeObject(5, [&](RecordWriter& w) {
-      w.writeStringList(2, std::vector<std::string>{in});
-    }, 5 + 3 + 3 + 3 * utf8::utf16Length(in));
+    const Bytes l = writeObject(
+        5, [&](RecordWriter& w) { w.writeStringList(2, std::vector<std::string>{in}); },
+        5 + 3 + 3 + 3 * utf8::utf16Length(in));
     EXPECT_EQ(RecordReader(l).readStringList(2), std::vector<std::string>{text(c.stored)});
   }
 }
@@ -306,30 +316,41 @@ struct HugeRange {
 };
 
 TEST(StoredObject, WritesPastTheFormatLimitsFailClearly) {
-  EXPECT_THROW(writeObject(70000, [](RecordWriter&) {}, 80000), LimitError);
+  EXPECT_THROW(writeObject(
+                   70000, [](RecordWriter&) {}, 80000),
+               LimitError);
 
   const std::string big(std::size_t(1) << 24, 'x');
   EXPECT_THROW(writeObject(5, [&](RecordWriter& w) { w.writeString(2, big); }), LimitError);
 
   // Texts that fit one by one but not together in one object.
   const std::string half(std::size_t(1) << 23, 'y');
-  EXPECT_THROW(writeObject(8, [&](RecordWriter& w) {
-    w.writeString(2, half);
-    w.writeString(5, half);
-  }, std::size_t(3) << 23), LimitError);
+  EXPECT_THROW(writeObject(
+                   8,
+                   [&](RecordWriter& w) {
+                     w.writeString(2, half);
+                     w.writeString(5, half);
+                   },
+                   std::size_t(3) << 23),
+               LimitError);
 
   OffsetsTable inner({}, 2);
-  EXPECT_THROW(writeObject(5, [&](RecordWriter& w) {
-    w.writeObjectList(2, HugeRange{}, inner, [](int, RecordWriter&) {});
-  }), LimitError);
+  EXPECT_THROW(writeObject(5,
+                           [&](RecordWriter& w) {
+                             w.writeObjectList(2, HugeRange{}, inner, [](int, RecordWriter&) {});
+                           }),
+               LimitError);
 }
 
 TEST(StoredObject, WriterNeverPassesItsAreaOrStaticSection) {
-  EXPECT_THROW(writeObject(5, [](RecordWriter& w) { w.writeString(2, "too long"); }, 10),
+  EXPECT_THROW(writeObject(
+                   5, [](RecordWriter& w) { w.writeString(2, "too long"); }, 10),
                ObjectDbError);
   EXPECT_THROW(writeObject(5, [](RecordWriter& w) { w.writeLong(2, 1); }), ObjectDbError);
   EXPECT_THROW(writeObject(5, [](RecordWriter& w) { w.writeBool(5, true); }), ObjectDbError);
-  EXPECT_THROW(writeObject(5, [](RecordWriter&) {}, 4), ObjectDbError);
+  EXPECT_THROW(writeObject(
+                   5, [](RecordWriter&) {}, 4),
+               ObjectDbError);
 }
 
 TEST(StoredObject, CaseFoldingCoversNonAscii) {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zelvora {
+
+// One part of a multipart/form-data body.
+struct MultipartPart {
+  std::string name;      // form field name, e.g. "file"
+  std::string fileName;  // empty for a plain field
+  std::string contentType;
+  QByteArray data;
+};
+
+// A request as the callers describe it; the client builds the wire form from it, so the same
+// request can be sent again.
+struct HttpRequest {
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+  std::string method = "GET";
+  // A path beginning with "/" (appended to the base URL) or an absolute http(s) URL.
+  std::string path;
+  // Query parameters in order, unencoded UTF-8; the client percent-encodes them.
+  Pairs query;
+  // Extra headers; a "Content-Type" here replaces the JSON default.
+  Pairs headers;
+  std::string body;
+  // When set, the body is this multipart form instead of `body`.
+  std::optional<std::vector<MultipartPart>> multipart;
+  // Set on a request sent again after a 401, so it is never sent a third time.
+  bool resent = false;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <qcoro/qcorotask.h>
+
+namespace zelvora {
+
+// Base of every page controller. The service locator starts a controller when
+// it registers or builds it (onInit) and closes it when it releases it
+// (onClose). The base onInit asks for onReady to run once the event loop has
+// turned (after the page's first drawing); an override of onInit awaits the
+// base's first.
+class PageController : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit PageController(QObject* parent = nullptr);
+  ~PageController() override;
+
+  virtual QCoro::Task<> onInit();
+  // The page's loading step; the base does nothing. Frames and retry buttons
+  // run it again.
+  virtual QCoro::Task<> onReady();
+  // Run once, when the controller leaves the service locator.
+  virtual void onClose() {}
+
+  bool isStarted() const { return started_; }
+  bool isClosed() const { return closed_; }
+
+  // Asks every view of this controller to draw itself again.
+  void refresh() { emit refreshed(); }
+
+  // Runs onInit without waiting for it (once); called by the service locator.
+  void start();
+  // Runs onClose (once); called by the service locator.
+  void close();
+
+ signals:
+  void refreshed();
+
+ private:
+  bool started_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace zelvora

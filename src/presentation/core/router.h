@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVariant>
+#include <qcoro/qcorotask.h>
+
+#include <coroutine>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/service_locator.h"
+#include "presentation/core/page_registry.h"
+
+namespace zelvora {
+
+// The stack of open pages, shown in a QStackedWidget (top page current).
+// Opening a route looks it up in the page table (the query part ignored),
+// runs the page's binding and builds its screen with the page as the service
+// locator's current page, so the controllers built then belong to it; a route
+// with no page shows the not-found page. Closing a page releases what belongs
+// to it. A page whose route the role may not open still opens: its frame
+// shows the refusal.
+class Router : public QObject {
+  Q_OBJECT
+
+ public:
+  using PageId = std::uint64_t;
+
+  Router(QStackedWidget* host, const PageRegistry& registry = PageRegistry::instance(),
+         ServiceLocator& locator = ServiceLocator::instance(), QObject* parent = nullptr);
+  // Closes every page, top first.
+  ~Router() override;
+
+  // Opens `route` on top of the current page.
+  PageId push(std::string_view route, QVariant arguments = {});
+  // Opens `route` and completes with the result the page is closed with.
+  QCoro::Task<QVariant> pushAndWait(std::string route, QVariant arguments = {});
+  // Closes the top page, then opens `route` in its place.
+  PageId replace(std::string_view route, QVariant arguments = {});
+  // Closes every page, then opens `route`.
+  PageId offAll(std::string_view route, QVariant arguments = {});
+  // Closes the top page when there is a page below it; false otherwise.
+  bool back(QVariant result = {});
+
+  // Opens a route that comes from stored data (a notification's route) only
+  // when it names a page of the table that the current role may open.
+  std::optional<PageId> pushStoredRoute(std::string_view route);
+
+  // The route of the top page as it was opened; "" with no page.
+  std::string currentRoute() const;
+  QWidget* currentScreen() const;
+  std::size_t depth() const { return pages_.size(); }
+  std::vector<std::string> routes() const;
+
+  // The role check of the current route (Routes::haveRoleAccess).
+  bool haveRoleAccess() const;
+  // The title of the current route's page; "" when it has none.
+  std::string currentPageTitle() const;
+
+ signals:
+  void routeChanged(const QString& route);
+  void pageClosed(quint64 pageId, const QVariant& result);
+
+ private:
+  struct Page {
+    PageId id = 0;
+    std::string route;
+    QPointer<QWidget> screen;
+  };
+
+  // A coroutine waiting for a page to close, and where its result goes.
+  struct Waiter {
+    std::coroutine_handle<> handle;
+    QVariant* result = nullptr;
+  };
+
+  class ClosedAwaiter {
+   public:
+    ClosedAwaiter(Router* router, PageId id) : router_(router), id_(id) {}
+    bool await_ready() const { return router_.isNull() || !router_->isOpen(id_); }
+    void await_suspend(std::coroutine_handle<> handle) {
+      router_->waiters_[id_] = Waiter{handle, &result_};
+    }
+    QVariant await_resume() { return std::move(result_); }
+
+   private:
+    QPointer<Router> router_;
+    PageId id_;
+    QVariant result_;
+  };
+
+  bool isOpen(PageId id) const;
+
+  PageId open(std::string_view route, QVariant arguments);
+  void closeTop(const QVariant& result);
+  QWidget* buildScreen(PageId id, std::string_view route, QVariant arguments);
+
+  QPointer<QStackedWidget> host_;
+  const PageRegistry& registry_;
+  ServiceLocator& locator_;
+  std::vector<Page> pages_;
+  std::map<PageId, Waiter> waiters_;
+  PageId nextId_ = 0;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,269 @@
+#include "presentation/core/router.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QStackedWidget>
+#include <memory>
+#include <stdexcept>
+
+#include "infrastructure/session/session_values.h"
+#include "presentation/core/not_found404_error.h"
+#include "presentation/core/placeholder_screen.h"
+
+namespace zelvora {
+namespace {
+
+int liveControllers = 0;
+
+class DepenseController : public PageController {
+ public:
+  DepenseController() { ++liveControllers; }
+  ~DepenseController() override { --liveControllers; }
+  QCoro::Task<> onReady() override {
+    ++readyRuns;
+    co_return;
+  }
+  void onClose() override { ++closes; }
+  int readyRuns = 0;
+  int closes = 0;
+};
+
+class UserAccountController : public PageController {};
+
+// A screen that holds its page's controller, as real screens do.
+template <class C>
+class ControllerScreen : public QWidget {
+ public:
+  explicit ControllerScreen(const PageContext& context)
+      : controller(context.locator->find<C>()), context(context) {}
+  std::shared_ptr<C> controller;
+  PageContext context;
+};
+
+template <class C>
+ScreenFactory screenWith() {
+  return [](const PageContext& c) -> QWidget* { return new ControllerScreen<C>(c); };
+}
+
+void turnEventLoop() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class RouterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    registry.setBinding("GestionDepenseControllerBinding",
+                        PageRegistry::lazyController<DepenseController>(
+                            [] { return std::make_shared<DepenseController>(); }));
+    registry.setScreen("GestionDepenseScreen", screenWith<DepenseController>());
+    registry.setScreen("AddDepenseScreen", screenWith<DepenseController>());
+    registry.setBinding("UserAccountControllerBinding",
+                        PageRegistry::lazyController<UserAccountController>(
+                            [] { return std::make_shared<UserAccountController>(); }));
+    registry.setScreen("GestionUserAccountScreen", screenWith<UserAccountController>());
+    registry.setScreen("ProfilScreen", screenWith<UserAccountController>());
+    router = std::make_unique<Router>(&host, registry, locator);
+  }
+  void TearDown() override {
+    router.reset();
+    turnEventLoop();
+    ServiceLocator::instance().remove<SessionView>();
+  }
+
+  template <class C>
+  std::shared_ptr<C> controllerOnTop() {
+    auto* screen = dynamic_cast<ControllerScreen<C>*>(router->currentScreen());
+    return screen ? screen->controller : nullptr;
+  }
+
+  void signIn(std::optional<UserRole> role) {
+    auto session = std::make_shared<SessionValues>();
+    session->structureSet = session->userSet = true;
+    session->role = role;
+    ServiceLocator::instance().remove<SessionView>();
+    ServiceLocator::instance().put<SessionView>(session);
+  }
+
+  QStackedWidget host;
+  PageRegistry registry;
+  ServiceLocator locator;
+  std::unique_ptr<Router> router;
+};
+
+TEST_F(RouterTest, PushBackReplaceOffAll) {
+  router->push("/devis");
+  auto* placeholder = dynamic_cast<PlaceholderScreen*>(router->currentScreen());
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(placeholder->title(), "Ventes/ Facture");
+  EXPECT_EQ(router->currentPageTitle(), "Ventes/ Facture");
+
+  router->push("/clients");
+  router->push("/clients/create");
+  EXPECT_EQ(router->routes(), (std::vector<std::string>{"/devis", "/clients", "/clients/create"}));
+  EXPECT_EQ(host.count(), 3);
+  EXPECT_EQ(host.currentWidget(), router->currentScreen());
+
+  EXPECT_TRUE(router->back());
+  EXPECT_EQ(router->currentRoute(), "/clients");
+  EXPECT_EQ(host.currentWidget(), router->currentScreen());
+
+  router->replace("/notes");
+  EXPECT_EQ(router->routes(), (std::vector<std::string>{"/devis", "/notes"}));
+
+  router->offAll("/login");
+  EXPECT_EQ(router->routes(), (std::vector<std::string>{"/login"}));
+  EXPECT_EQ(host.count(), 1);
+  // The last page stays: back has nothing below it to go to.
+  EXPECT_FALSE(router->back());
+  EXPECT_EQ(router->depth(), 1u);
+}
+
+TEST_F(RouterTest, BindingBuildsTheControllerChildPageSharesItClosingReleasesIt) {
+  router->push("/devis");
+  router->push("/depenses");
+  auto list = controllerOnTop<DepenseController>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isStarted());
+  turnEventLoop();
+  EXPECT_EQ(list->readyRuns, 1);
+
+  router->push("/depenses/create");
+  EXPECT_EQ(controllerOnTop<DepenseController>(), list);  // the child shares it
+  router->back();
+  EXPECT_TRUE(locator.isRegistered<DepenseController>());  // it belongs to "/depenses"
+  EXPECT_EQ(list->closes, 0);
+
+  router->back();
+  EXPECT_FALSE(locator.isRegistered<DepenseController>());
+  EXPECT_EQ(list->closes, 1);
+  list.reset();
+  turnEventLoop();
+  EXPECT_EQ(liveControllers, 0);
+
+  // Opened again, the page gets a new controller.
+  router->push("/depenses");
+  EXPECT_NE(controllerOnTop<DepenseController>(), nullptr);
+  EXPECT_EQ(controllerOnTop<DepenseController>()->readyRuns, 0);
+}
+
+TEST_F(RouterTest, ReplacedPageTakesANewControllerOfTheSameClass) {
+  router->push("/devis");
+  router->push("/employers");
+  auto first = controllerOnTop<UserAccountController>();
+  router->replace("/profile");
+  auto second = controllerOnTop<UserAccountController>();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(first->isClosed());
+  EXPECT_FALSE(second->isClosed());
+}
+
+TEST_F(RouterTest, UnknownRouteShowsNotFound) {
+  for (const char* route : {"/mot-de-passe-oublie", "", "/main", "/reglages/inconnu"}) {
+    router->push(route);
+    EXPECT_NE(dynamic_cast<NotFound404Error*>(router->currentScreen()), nullptr) << route;
+    EXPECT_EQ(router->currentRoute(), route);
+    EXPECT_EQ(router->currentPageTitle(), "");
+  }
+  EXPECT_EQ(locator.size(), 0u);
+}
+
+TEST_F(RouterTest, QueryPartReachesTheScreenAndIsIgnoredByTheLookups) {
+  registry.setScreen("AddStructureScreen", [](const PageContext& c) -> QWidget* {
+    auto* w = new QLabel(QString::fromStdString(c.parameters.count("isForCreate")
+                                                    ? c.parameters.at("isForCreate")
+                                                    : "missing"));
+    w->setObjectName(QString::fromStdString(c.path + "|" + c.title));
+    return w;
+  });
+  signIn(UserRole::MANAGER);
+  router->push("/add-structure?isForCreate=true&name=Caf%C3%A9");
+  auto* label = dynamic_cast<QLabel*>(router->currentScreen());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "true");
+  EXPECT_EQ(label->objectName(), "/add-structure|Nouvelle structure");
+  EXPECT_EQ(router->currentPageTitle(), "Nouvelle structure");
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(router->haveRoleAccess());
+  testing::internal::GetCapturedStdout();
+  signIn(UserRole::COMPTABLE);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(router->haveRoleAccess());  // the page stays open; its frame refuses it
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(router->depth(), 1u);
+}
+
+TEST_F(RouterTest, StoredRouteOpensOnlyWhenAllowed) {
+  signIn(UserRole::EMPLOYER);
+  router->push("/devis");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(router->pushStoredRoute("/depenses"));
+  EXPECT_FALSE(router->pushStoredRoute(""));
+  EXPECT_FALSE(router->pushStoredRoute("/main"));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(router->routes(), (std::vector<std::string>{"/devis"}));
+  EXPECT_FALSE(locator.isRegistered<DepenseController>());
+  EXPECT_TRUE(router->pushStoredRoute("/notes"));
+  EXPECT_EQ(router->currentRoute(), "/notes");
+}
+
+QCoro::Task<> waitForPage(Router* router, std::string route, QVariant* result, bool* done) {
+  *result = co_await router->pushAndWait(std::move(route));
+  *done = true;
+}
+
+TEST_F(RouterTest, PushAndWaitCompletesWithTheResult) {
+  router->push("/devis");
+  QVariant result;
+  bool done = false;
+  waitForPage(router.get(), "/clients", &result, &done);
+  EXPECT_EQ(router->currentRoute(), "/clients");
+  router->back(QVariant(42));
+  EXPECT_FALSE(done);  // goes on once the loop turns
+  turnEventLoop();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(result.toInt(), 42);
+
+  // A page closed by offAll completes its waiter with no result.
+  done = false;
+  waitForPage(router.get(), "/notes", &result, &done);
+  router->offAll("/login");
+  turnEventLoop();
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(result.isValid());
+}
+
+TEST_F(RouterTest, FailingScreenReleasesWhatItsBindingRegistered) {
+  registry.setScreen("GestionDepenseScreen", [](const PageContext& c) -> QWidget* {
+    c.locator->find<DepenseController>();
+    throw std::runtime_error("screen failed");
+  });
+  router->push("/devis");
+  EXPECT_THROW(router->push("/depenses"), std::runtime_error);
+  EXPECT_EQ(router->routes(), (std::vector<std::string>{"/devis"}));
+  EXPECT_FALSE(locator.isRegistered<DepenseController>());
+}
+
+TEST_F(RouterTest, ClosingTheRouterReleasesEveryPage) {
+  router->push("/depenses");
+  auto controller = controllerOnTop<DepenseController>();
+  router.reset();
+  EXPECT_TRUE(controller->isClosed());
+  EXPECT_EQ(locator.size(), 0u);
+}
+
+TEST(PageRegistry, ReportsNamesThatNoPageUses) {
+  PageRegistry registry;
+  registry.setScreen("GestionDepenseScreen", [](const PageContext&) { return new QWidget; });
+  registry.setScreen("GestionDepenceScreen", [](const PageContext&) { return new QWidget; });
+  registry.setBinding("VenteControllerBinding", [](ServiceLocator&) {});
+  registry.setBinding("VenteControlerBinding", [](ServiceLocator&) {});
+  EXPECT_EQ(registry.unknownNames(),
+            (std::vector<std::string>{"VenteControlerBinding", "GestionDepenceScreen"}));
+}
+
+}  // namespace
+}  // namespace zelvora
