@@ -7,8 +7,8 @@
 // Each pair ends with a line "ratio <name>: SQLite time / object database time"
 // (above 1: the object database is faster).
 //
-// The record type is confined to the "Bench record" section: to measure real
-// records, replace BenchRecord, its codec and makeRecord.
+// The records are invoices with five item lines, spread over ten structures,
+// one in seven deleted, through the invoices' own stored codec.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -23,156 +23,59 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "domain/store/facture_schema.h"
 #include "platform/objectdb/object_db.h"
-#include "platform/objectdb/utf8_text.h"
 
 namespace {
 
 using namespace zelvora;
 using namespace zelvora::objectdb;
 
-// ---- Bench record: an invoice-like record with embedded lines --------------
+// ---- Bench record: invoices with five item lines ---------------------------
 
-struct BenchLine {
-  std::optional<std::string> label;
-  std::optional<double> price;
-  std::optional<std::int64_t> qty;
-};
-
-struct BenchRecord {
-  std::optional<std::int64_t> id;
-  std::optional<std::string> clientName;
-  std::optional<DateTime> createAt;
-  std::optional<DateTime> deleteAt;
-  std::shared_ptr<std::vector<std::shared_ptr<BenchLine>>> lines;
-  std::optional<std::string> numero;
-  std::optional<std::string> status;
-  std::optional<std::int64_t> structureId;
-  std::optional<double> total;
-  std::optional<DateTime> updateAt;
-};
-
+using BenchRecord = Facture;
+constexpr const char* kCollection = "Facture";
 constexpr int kStructures = 10;
 
 BenchRecord makeRecord(std::int64_t i) {
-  BenchRecord r;
-  r.id = i + 1;
-  r.clientName = "Client n°" + std::to_string(i % 977) + " Diallo";
-  r.createAt = DateTime::fromMicrosecondsSinceEpoch(1700000000000000 + i * 1000003);
-  r.updateAt =
+  Facture f;
+  f.id = i + 1;
+  f.apiObjetId = "aZ3kLm9QpR2sT4uV6wX8yB0cD1eF5gH7iJ9kL1mN";
+  f.reference = "FAC" + std::to_string(1000000 + i);
+  f.client = std::make_shared<ClientEmbedded>(
+      ClientEmbedded{.id = 500 + i % 977, .nomComplet = "Client " + std::to_string(i % 977)});
+  f.createAt = DateTime::fromMicrosecondsSinceEpoch(1700000000000000 + i * 1000003);
+  f.updateAt =
       DateTime::fromMicrosecondsSinceEpoch(1700000000000000 + ((i * 7919) % 100000) * 1000);
-  if (i % 7 == 3) r.deleteAt = r.updateAt;  // one in seven deleted
-  r.numero = "FAC-2024-" + std::to_string(100000 + i);
-  r.status = i % 3 ? "PAYE" : "NON_PAYE";
-  r.structureId = 1000 + i % kStructures;
-  r.total = double(i % 5000) * 1.25;
-  r.lines = std::make_shared<std::vector<std::shared_ptr<BenchLine>>>();
-  for (int k = 0; k < 3; ++k) {
-    r.lines->push_back(std::make_shared<BenchLine>(
-        BenchLine{"Article " + std::to_string((i + k) % 300), 2.5 * k + 1, k + 1}));
+  if (i % 7 == 3) f.deleteAt = f.updateAt;  // one in seven deleted
+  f.factureStatus = i % 3 ? FactureStatus::PAYE : FactureStatus::NON_PAYE;
+  f.structureId = 1000 + i % kStructures;
+  f.montantTotal = double(i % 5000) * 1.25;
+  f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  for (int k = 0; k < 5; ++k) {
+    f.equipements->push_back(std::make_shared<EquipementEmbedded>(EquipementEmbedded{
+        .id = 70 + (i + k) % 300,
+        .name = "Article " + std::to_string((i + k) % 300),
+        .qteSelectionne = k + 1,
+        .prix = 2.5 * k + 1}));
   }
-  return r;
+  return f;
 }
 
-std::int64_t textEstimate(const std::optional<std::string>& s) {
-  return s ? 3 + 3 * std::int64_t(utf8::utf16Length(*s)) : 0;
-}
-
-std::int64_t lineEstimate(const BenchLine& l, const OffsetsTable& o) {
-  return o.staticSize() + textEstimate(l.label);
-}
-void lineSerialize(const BenchLine& l, RecordWriter& w, const OffsetsTable& o) {
-  w.writeLong(o[0], std::int64_t(l.label ? l.label->size() : 0));  // hashCode
-  w.writeString(o[1], l.label);
-  w.writeDouble(o[2], l.price);
-  w.writeLong(o[3], l.qty);
-}
-BenchLine lineDeserialize(const RecordReader& r, const OffsetsTable& o) {
-  return {r.readString(o[1]), r.readDouble(o[2]), r.readLong(o[3])};
-}
-
-std::optional<DateTime> dateOf(std::optional<std::int64_t> us) {
-  if (!us) return std::nullopt;
-  return DateTime::fromMicrosecondsSinceEpoch(*us);
-}
+using Codec = store::RecordCodec<Facture, true>;
 
 std::int64_t recordEstimate(const BenchRecord& r, const OffsetsTable& o, const EmbeddedOffsets& e) {
-  std::int64_t n =
-      o.staticSize() + textEstimate(r.clientName) + textEstimate(r.numero) + textEstimate(r.status);
-  if (r.lines) {
-    const OffsetsTable& lo = e["BenchLine"];
-    n += 3 + 3 * std::int64_t(r.lines->size());
-    for (const auto& l : *r.lines) n += l ? lineEstimate(*l, lo) : 0;
-  }
-  return n;
+  return Codec::estimateSize(r, o, e);
 }
-
 void recordSerialize(const BenchRecord& r, RecordWriter& w, const OffsetsTable& o,
                      const EmbeddedOffsets& e) {
-  w.writeString(o[0], r.clientName);
-  w.writeDateTime(o[1], r.createAt);
-  w.writeDateTime(o[2], r.deleteAt);
-  w.writeLong(o[3], std::int64_t(r.numero ? r.numero->size() : 0));  // hashCode
-  const OffsetsTable& lo = e["BenchLine"];
-  w.writeObjectList(o[4], r.lines, lo,
-                    [&](const BenchLine& l, RecordWriter& lw) { lineSerialize(l, lw, lo); });
-  w.writeString(o[5], r.numero);
-  w.writeString(o[6], r.status);
-  w.writeLong(o[7], r.structureId);
-  w.writeDouble(o[8], r.total);
-  w.writeDateTime(o[9], r.updateAt);
+  Codec::serialize(r, w, o, e);
 }
-
 BenchRecord recordDeserialize(std::int64_t id, const RecordReader& rd, const OffsetsTable& o,
                               const EmbeddedOffsets& e) {
-  BenchRecord r;
-  r.id = id;
-  r.clientName = rd.readString(o[0]);
-  r.createAt = dateOf(rd.readDateTime(o[1]));
-  r.deleteAt = dateOf(rd.readDateTime(o[2]));
-  if (auto list = rd.readObjectList(o[4])) {
-    const OffsetsTable& lo = e["BenchLine"];
-    r.lines = std::make_shared<std::vector<std::shared_ptr<BenchLine>>>();
-    r.lines->reserve(list->size());
-    list->forEach([&](std::size_t, const std::optional<RecordReader>& el) {
-      r.lines->push_back(std::make_shared<BenchLine>(el ? lineDeserialize(*el, lo) : BenchLine{}));
-    });
-  }
-  r.numero = rd.readString(o[5]);
-  r.status = rd.readString(o[6]);
-  r.structureId = rd.readLong(o[7]);
-  r.total = rd.readDouble(o[8]);
-  r.updateAt = dateOf(rd.readDateTime(o[9]));
-  return r;
+  return Codec::deserialize(id, rd, o, e);
 }
-
-CollectionSchema benchSchema() {
-  EmbeddedSchema line{"BenchLine",
-                      0,
-                      {{"hashCode", StoredType::Long},
-                       {"label", StoredType::String},
-                       {"price", StoredType::Double},
-                       {"qty", StoredType::Long}}};
-  CollectionSchema s;
-  s.name = "BenchRecord";
-  s.properties = {{"clientName", StoredType::String},
-                  {"createAt", StoredType::DateTime},
-                  {"deleteAt", StoredType::DateTime},
-                  {"hashCode", StoredType::Long},
-                  {"lines", StoredType::ObjectList, {}, "BenchLine"},
-                  {"numero", StoredType::String},
-                  {"status", StoredType::String},
-                  {"structureId", StoredType::Long},
-                  {"total", StoredType::Double},
-                  {"updateAt", StoredType::DateTime}};
-  s.indexes = {{"structureId", "structureId"}};
-  s.embeddedSchemas = {line};
-  s.withCodec(CollectionCodec<BenchRecord>{
-      recordEstimate, recordSerialize, recordDeserialize, nullptr,
-      [](const BenchRecord& r) { return r.id.value_or(kAutoIncrement); }, nullptr,
-      [](const CollectionCore&, std::int64_t id, BenchRecord& r) { r.id = id; }});
-  return s;
-}
+CollectionSchema benchSchema() { return FactureSchema(); }
 
 // The columns SQLite filters and sorts on.
 std::int64_t structureOf(const BenchRecord& r) { return *r.structureId; }
@@ -303,7 +206,7 @@ void BM_PutAll10k_SQLite(benchmark::State& state) {
   sqlite3* db = openSqlite("put-sqlite");
   // The layout the object database gives the type, so both store the same bytes.
   auto layout = openObjectDb("put-layout");
-  const OffsetsTable offsets = layout->collectionCore("BenchRecord").offsets();
+  const OffsetsTable offsets = layout->collectionCore(kCollection).offsets();
   const EmbeddedOffsets embedded = layout->embeddedOffsets();
   std::vector<BenchRecord> batch = records(kPutCount);
   std::vector<std::byte> area;
@@ -324,10 +227,9 @@ void BM_Query50k_ObjectDb(benchmark::State& state) {
     std::vector<BenchRecord> all = records(kQueryCount);
     coll.putAll(all);
   }
-  const auto query = coll.query()
-                         .filter(Filter::equalTo("structureId", kQueryStructure))
-                         .filter(Filter::isNull("deleteAt"))
-                         .sortByDesc("updateAt");
+  // The list query of the repositories.
+  const auto query = factures(*db).deleteAtIsNull().structureIdEqualTo(kQueryStructure)
+                         .sortByUpdateAtDesc();
   std::size_t n = 0;
   for (auto _ : state) {
     std::vector<BenchRecord> found = query.findAll();
@@ -340,7 +242,7 @@ void BM_Query50k_ObjectDb(benchmark::State& state) {
 void BM_Query50k_SQLite(benchmark::State& state) {
   sqlite3* db = openSqlite("query-sqlite");
   auto layout = openObjectDb("query-layout");
-  const OffsetsTable offsets = layout->collectionCore("BenchRecord").offsets();
+  const OffsetsTable offsets = layout->collectionCore(kCollection).offsets();
   const EmbeddedOffsets embedded = layout->embeddedOffsets();
   {
     std::vector<BenchRecord> all = records(kQueryCount);

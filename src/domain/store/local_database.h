@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/objectdb/object_db.h"
+
+namespace zelvora::store {
+
+// Every collection of the local database, in the order it is opened with.
+std::vector<objectdb::CollectionSchema> localDatabaseSchemas();
+
+// Opens (creating it when needed) the local database in the directory: the
+// instance "zelvora" with every collection and a size limit of 10240 MiB.
+std::unique_ptr<objectdb::ObjectDb> openLocalDatabase(const std::filesystem::path& directory);
+
+}  // namespace zelvora::store
