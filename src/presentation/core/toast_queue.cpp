@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 
 namespace zelvora {
 
@@ -77,10 +78,13 @@ void ToastQueue::clear() {
 void ToastQueue::barClosed(ToastBar* bar) {
   if (current_ == bar) current_ = nullptr;
   std::erase_if(waiting_, [bar](const QPointer<ToastBar>& b) { return b == bar; });
-  if (!bar->isBeingDestroyed()) {
-    bar->hide();
-    bar->deleteLater();
+  if (bar->isBeingDestroyed()) {
+    // Its window may be going too: the next bar waits for the event loop.
+    QTimer::singleShot(0, this, &ToastQueue::showNext);
+    return;
   }
+  bar->hide();
+  bar->deleteLater();
   showNext();
 }
 
