@@ -307,7 +307,7 @@ bool XTextFieldText::validate() {
   return !message.has_value();
 }
 
-QString XTextFieldText::errorText() const { return error_->isVisible() ? error_->text() : QString(); }
+QString XTextFieldText::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
 
 bool XTextFieldText::validateAll(QWidget* form) {
   bool valid = true;
