@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "presentation/core/app_icons.h"
 #include "presentation/core/surface.h"
@@ -103,9 +104,11 @@ void LoadingOverlayView::showMessage(const QString& text, Mode mode) {
 void LoadingOverlayView::layoutBox() {
   if (!parentWidget()) return;
   setGeometry(parentWidget()->rect());
-  box_->adjustSize();
-  const QSize s = box_->sizeHint().expandedTo(QSize(mode_ == Mode::progress ? 120 : 160, 0))
-                      .boundedTo(QSize(std::max(120, width() - 40), height()));
+  // Wide enough for the text on one line when the window allows it.
+  const int textWidth = text_->isHidden() ? 0 : text_->fontMetrics().horizontalAdvance(text_->text());
+  const int boxWidth = std::clamp(textWidth + 60, 120, std::max(120, width() - 40));
+  const int boxHeight = std::min(box_->layout()->totalHeightForWidth(boxWidth), height());
+  const QSize s(boxWidth, boxHeight);
   const int x = (width() - s.width()) / 2;
   const int y = mode_ == Mode::progress ? (height() - s.height()) / 2 : 40;
   box_->setGeometry(x, y, s.width(), s.height());

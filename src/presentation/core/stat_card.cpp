@@ -159,6 +159,9 @@ void StatCard::openDescription() {
   text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   text->setMargin(10);
   scroll->setWidget(text);
+  // The panel's own colour shows through.
+  scroll->viewport()->setAutoFillBackground(false);
+  text->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
   auto* row = new QHBoxLayout();
   row->setContentsMargins(10, 10, 10, 10);
