@@ -138,7 +138,8 @@ QPixmap AppIcons::cover(const QString& assetPath, QSize size) {
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   if (file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
     QSvgRenderer renderer(file);
-    const QSizeF own = renderer.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(renderer.defaultSize());
+    const QSizeF own =
+        renderer.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(renderer.defaultSize());
     const QSizeF drawn = own.scaled(QSizeF(size), Qt::KeepAspectRatioByExpanding);
     renderer.render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2,
                                        (size.height() - drawn.height()) / 2),

@@ -90,8 +90,7 @@ void ContactNumber::openMenu() {
             launchWhatsapp(phone, whatsappText(name));
             close();
           },
-          QStringLiteral("Whatsapp"),
-          {.background = QColor(0x00, 0x96, 0x88), .textColor = light}),
+          QStringLiteral("Whatsapp"), {.background = QColor(0x00, 0x96, 0x88), .textColor = light}),
       "whatsapp");
   add(XButton::primaryFull(
           [close, onOrder = onOrder_] {

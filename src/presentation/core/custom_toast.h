@@ -41,8 +41,7 @@ class CustomToast {
   static void successToast(SuccessOptions options = {});
   // "Attention" with the text and one button running `action` (the toast
   // stays); 3600 s.
-  static void warningToast(const QString& label, std::function<void()> action,
-                           const QString& text);
+  static void warningToast(const QString& label, std::function<void()> action, const QString& text);
   // The quantity keypad; `onQuantity` receives the quantity on "Terminer",
   // at most once. 7200 s.
   static void toastKeybord(std::function<void(int)> onQuantity);

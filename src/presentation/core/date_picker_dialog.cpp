@@ -17,7 +17,8 @@ DatePickerDialog::DatePickerDialog(const QDate& opening, QWidget* parent) : QDia
   calendar_->setSelectedDate(std::clamp(opening, firstDate(), lastDate()));
   column->addWidget(calendar_);
   auto* buttons = new QDialogButtonBox(this);
-  cancel_ = buttons->addButton(QString::fromStdString(zelvora::tr("Annuler")), QDialogButtonBox::RejectRole);
+  cancel_ = buttons->addButton(QString::fromStdString(zelvora::tr("Annuler")),
+                               QDialogButtonBox::RejectRole);
   ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -13,10 +13,9 @@ DeleteButton::DeleteButton(std::function<void()> onDelete, std::optional<QString
   setObjectName(QStringLiteral("DeleteButton"));
   setCursor(Qt::PointingHandCursor);
   if (!control) {
-    control = XButton::deleteButton(nullptr, label.value_or(QStringLiteral("Supprimer")),
-                                    {.disableColor = XButton::deleteRed(),
-                                     .enabled = false,
-                                     .fontSize = 10});
+    control = XButton::deleteButton(
+        nullptr, label.value_or(QStringLiteral("Supprimer")),
+        {.disableColor = XButton::deleteRed(), .enabled = false, .fontSize = 10});
   }
   control_ = control;
   // Taps anywhere on the control open the confirmation.

@@ -20,13 +20,14 @@ void ElidedLabel::setFullText(const QString& text) {
 
 QSize ElidedLabel::sizeHint() const {
   const QFontMetrics m(font());
-  return QSize(m.horizontalAdvance(full_) + 2, m.lineSpacing() * std::min(maxLines_,
-      std::max<int>(1, static_cast<int>(full_.count(QLatin1Char('\n'))) + 1)));
+  return QSize(
+      m.horizontalAdvance(full_) + 2,
+      m.lineSpacing() *
+          std::min(maxLines_,
+                   std::max<int>(1, static_cast<int>(full_.count(QLatin1Char('\n'))) + 1)));
 }
 
-QSize ElidedLabel::minimumSizeHint() const {
-  return QSize(0, QFontMetrics(font()).lineSpacing());
-}
+QSize ElidedLabel::minimumSizeHint() const { return QSize(0, QFontMetrics(font()).lineSpacing()); }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);

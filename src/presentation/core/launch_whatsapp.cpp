@@ -11,7 +11,8 @@ void launchWhatsapp(const QString& phone, const QString& text) {
   const QUrl link = ContactLinks::whatsapp(phone, text);
   UrlOpener& opener = UrlOpener::current();
   if (opener.canOpen(link) && opener.open(link)) return;
-  CustomToast::errorToast(QString::fromStdString(tr("WhatsApp n'est pas installe dans ce tephone")));
+  CustomToast::errorToast(
+      QString::fromStdString(tr("WhatsApp n'est pas installe dans ce tephone")));
 }
 
 }  // namespace zelvora

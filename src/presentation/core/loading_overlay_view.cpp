@@ -105,7 +105,8 @@ void LoadingOverlayView::layoutBox() {
   if (!parentWidget()) return;
   setGeometry(parentWidget()->rect());
   // Wide enough for the text on one line when the window allows it.
-  const int textWidth = text_->isHidden() ? 0 : text_->fontMetrics().horizontalAdvance(text_->text());
+  const int textWidth =
+      text_->isHidden() ? 0 : text_->fontMetrics().horizontalAdvance(text_->text());
   const int boxWidth = std::clamp(textWidth + 60, 120, std::max(120, width() - 40));
   const int boxHeight = std::min(box_->layout()->totalHeightForWidth(boxWidth), height());
   const QSize s(boxWidth, boxHeight);

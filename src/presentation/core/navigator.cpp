@@ -19,7 +19,8 @@ void Navigator::pushOverlay(QWidget* overlay, std::function<void()> close) {
 }
 
 void Navigator::removeOverlay(QWidget* overlay) {
-  std::erase_if(overlays_, [overlay](const Overlay& o) { return !o.widget || o.widget == overlay; });
+  std::erase_if(overlays_,
+                [overlay](const Overlay& o) { return !o.widget || o.widget == overlay; });
 }
 
 void Navigator::prune() {

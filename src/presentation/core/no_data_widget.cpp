@@ -95,9 +95,9 @@ int NoDataWidget::fittingPixelSize(const QString& text, QFont font, QSize space,
 void NoDataWidget::fitText() {
   const QMargins m = box_->layout()->contentsMargins();
   const int spacing = box_->layout()->spacing();
-  const QSize space(std::max(0, width() - m.left() - m.right()),
-                    std::max(0, height() - m.top() - m.bottom() - spacing -
-                                    retry_->sizeHint().height()));
+  const QSize space(
+      std::max(0, width() - m.left() - m.right()),
+      std::max(0, height() - m.top() - m.bottom() - spacing - retry_->sizeHint().height()));
   QFont f = text_->font();
   f.setPixelSize(fittingPixelSize(text_->text(), f, space, Platform::isPhone() ? 20 : 30));
   text_->setFont(f);

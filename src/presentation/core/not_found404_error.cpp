@@ -34,7 +34,8 @@ NotFound404Error::NotFound404Error(Router* router, QWidget* parent)
                       QColor(255, 255, 255, 138), this);
   message_->setObjectName(QStringLiteral("message"));
   message_->setAlignment(Qt::AlignLeft);
-  home_ = new ReusablePrimaryButton(QStringLiteral("Home"), [this] { goHome(); }, this);
+  home_ = new ReusablePrimaryButton(
+      QStringLiteral("Home"), [this] { goHome(); }, this);
   home_->setObjectName(QStringLiteral("home"));
 }
 

@@ -65,7 +65,8 @@ void Popover::place() {
   setGeometry(window->rect());
   QRect at = anchor_ ? QRect(anchor_->mapTo(window, QPoint(0, 0)), anchor_->size()) : QRect();
   int x = at.center().x() - size_.width() / 2;
-  int y = direction_ == Direction::below ? at.bottom() + 1 + kGap : at.top() - kGap - size_.height();
+  int y =
+      direction_ == Direction::below ? at.bottom() + 1 + kGap : at.top() - kGap - size_.height();
   x = std::clamp(x, 0, std::max(0, width() - size_.width()));
   y = std::clamp(y, 0, std::max(0, height() - size_.height()));
   panel_->setGeometry(x, y, size_.width(), size_.height());

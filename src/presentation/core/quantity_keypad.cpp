@@ -53,21 +53,22 @@ QuantityKeypad::QuantityKeypad(std::function<void()> onCancel, std::function<voi
   quantityLabel_ = new QLabel(this);
   quantityLabel_->setObjectName(QStringLiteral("quantity"));
   quantityLabel_->setAlignment(Qt::AlignCenter);
-  quantityLabel_->setStyleSheet(QStringLiteral("color: #494c5d; font-size: 50px; font-weight: 800;"));
+  quantityLabel_->setStyleSheet(
+      QStringLiteral("color: #494c5d; font-size: 50px; font-weight: 800;"));
   quantity_.bind(quantityLabel_, [label = quantityLabel_](int q) { label->setNum(q); });
   column->addWidget(quantityLabel_);
   column->addSpacing(3);
 
-  const QString numberStyle = keyStyle(kLight, QStringLiteral("#f8f8fa"), QStringLiteral("#222533"));
+  const QString numberStyle =
+      keyStyle(kLight, QStringLiteral("#f8f8fa"), QStringLiteral("#222533"));
   for (int r = 0; r < 3; ++r) {
     if (r > 0) column->addSpacing(10);
     auto* row = centredRow();
     for (int amount : kKeys[r]) {
       row->addSpacing(10);
       QPushButton* k = makeKey(QStringLiteral("+%1").arg(amount), numberStyle);
-      connect(k, &QPushButton::clicked, this, [this, amount] {
-        quantity_.set(quantity_.value() + amount);
-      });
+      connect(k, &QPushButton::clicked, this,
+              [this, amount] { quantity_.set(quantity_.value() + amount); });
       row->addWidget(k);
     }
     row->addStretch();
@@ -89,8 +90,8 @@ QuantityKeypad::QuantityKeypad(std::function<void()> onCancel, std::function<voi
   actions->addLayout(group);
   actions->addStretch();
   // The primary colour is nearly white: the label stays dark to be read.
-  QPushButton* done = makeKey(QStringLiteral("Terminer"),
-                              keyStyle(primary, primary, QStringLiteral("#131313")));
+  QPushButton* done =
+      makeKey(QStringLiteral("Terminer"), keyStyle(primary, primary, QStringLiteral("#131313")));
   actions->addWidget(done);
   actions->addStretch();
   column->addLayout(actions);

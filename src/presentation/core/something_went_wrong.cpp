@@ -28,12 +28,12 @@ SomethingWentWrong::SomethingWentWrong(QWidget* parent) : QWidget(parent) {
   heading_ = pageText(QStringLiteral("Ohh non!"), 25, Qt::black, this);
   heading_->setObjectName(QStringLiteral("heading"));
   message_ = pageText(
-      QStringLiteral("Toutes nos excuse,\n une erreur inconnue est survenu lors du traitement"),
-      16, QColor(0, 0, 0, 97), this);
+      QStringLiteral("Toutes nos excuse,\n une erreur inconnue est survenu lors du traitement"), 16,
+      QColor(0, 0, 0, 97), this);
   message_->setObjectName(QStringLiteral("message"));
   message_->setAlignment(Qt::AlignCenter);
-  close_ = new ReusablePrimaryButton(QStringLiteral("Fermer"), [] { Navigator::instance().back(); },
-                                     this);
+  close_ = new ReusablePrimaryButton(
+      QStringLiteral("Fermer"), [] { Navigator::instance().back(); }, this);
   close_->setObjectName(QStringLiteral("close"));
 }
 

@@ -86,12 +86,11 @@ QString StatCard::amountText(double amount, const std::optional<std::string>& cu
 }
 
 StatCard* StatCard::fromMap(const QVariantMap& map, qreal amountSizeDesktop, QWidget* parent) {
-  return new StatCard(map.value(QStringLiteral("icons")).toString(),
-                      map.value(QStringLiteral("title")).toString(),
-                      map.value(QStringLiteral("description")).toString(),
-                      map.value(QStringLiteral("somme")).toDouble(),
-                      map.value(QStringLiteral("color")).value<QColor>(), amountSizeDesktop,
-                      parent);
+  return new StatCard(
+      map.value(QStringLiteral("icons")).toString(), map.value(QStringLiteral("title")).toString(),
+      map.value(QStringLiteral("description")).toString(),
+      map.value(QStringLiteral("somme")).toDouble(),
+      map.value(QStringLiteral("color")).value<QColor>(), amountSizeDesktop, parent);
 }
 
 StatCard::StatCard(const QString& icon, const QString& title, const QString& description,
@@ -132,8 +131,8 @@ StatCard::StatCard(const QString& icon, const QString& title, const QString& des
   amount_->setObjectName(QStringLiteral("amount"));
   amount_->setWordWrap(true);
   QFont amountFont = amount_->font();
-  amountFont.setPixelSize(
-      phone ? 16 : std::max(1, static_cast<int>(std::lround(amountSizeDesktop))));
+  amountFont.setPixelSize(phone ? 16
+                                : std::max(1, static_cast<int>(std::lround(amountSizeDesktop))));
   amountFont.setWeight(QFont::ExtraBold);
   amount_->setFont(amountFont);
   amount_->setMaximumHeight(QFontMetrics(amountFont).lineSpacing() * 2);
@@ -173,10 +172,10 @@ void StatCard::openDescription() {
   close->setObjectName(QStringLiteral("close"));
   row->addWidget(close);
   column->addLayout(row);
-  popover_ = Popover::open(info_, content,
-                           {.size = desktop ? QSize(300, 300) : QSize(250, 200),
-                            .direction = desktop ? Popover::Direction::above
-                                                 : Popover::Direction::below});
+  popover_ =
+      Popover::open(info_, content,
+                    {.size = desktop ? QSize(300, 300) : QSize(250, 200),
+                     .direction = desktop ? Popover::Direction::above : Popover::Direction::below});
   *popover = popover_;
 }
 

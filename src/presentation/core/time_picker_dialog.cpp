@@ -18,7 +18,8 @@ TimePickerDialog::TimePickerDialog(const QTime& opening, QWidget* parent) : QDia
   edit_->setFont(f);
   column->addWidget(edit_);
   auto* buttons = new QDialogButtonBox(this);
-  cancel_ = buttons->addButton(QString::fromStdString(zelvora::tr("Annuler")), QDialogButtonBox::RejectRole);
+  cancel_ = buttons->addButton(QString::fromStdString(zelvora::tr("Annuler")),
+                               QDialogButtonBox::RejectRole);
   ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

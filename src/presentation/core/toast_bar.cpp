@@ -15,8 +15,8 @@ constexpr int kRadius = 8;
 
 }  // namespace
 
-ToastBar::ToastBar(QWidget* content, const QColor& background,
-                   std::chrono::milliseconds duration, QWidget* parent)
+ToastBar::ToastBar(QWidget* content, const QColor& background, std::chrono::milliseconds duration,
+                   QWidget* parent)
     : QWidget(parent), content_(content), background_(background), duration_(duration) {
   setObjectName(QStringLiteral("ToastBar"));
   setAttribute(Qt::WA_StyledBackground, false);

@@ -51,9 +51,9 @@ void ToastQueue::place(ToastBar* bar) {
     const int width = bar->parentWidget()->width();
     bar->setGeometry(0, 0, width, bar->heightFor(width));
   } else {
-    const QRect screen =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                         : QRect(0, 0, 800, 600);
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 800, 600);
     const int width = std::min(screen.width(), 800);
     bar->setGeometry(screen.left() + (screen.width() - width) / 2, screen.top(), width,
                      bar->heightFor(width));

@@ -159,8 +159,8 @@ void XButton::paintEvent(QPaintEvent*) {
   p.setFont(labelFont());
   p.setPen(textColor_);
   p.drawText(content, Qt::AlignCenter | Qt::TextSingleLine,
-             QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight,
-                                                 static_cast<int>(content.width())));
+             QFontMetrics(labelFont())
+                 .elidedText(text(), Qt::ElideRight, static_cast<int>(content.width())));
 }
 
 }  // namespace zelvora

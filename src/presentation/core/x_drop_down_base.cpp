@@ -38,7 +38,8 @@ XDropDownBase::XDropDownBase(Look look, QMargins contentMargin, qreal fontSize, 
   auto* row = new QHBoxLayout(this);
   const int lift = look_ == Look::card ? 3 : 0;
   row->setContentsMargins(contentMargin.left() + (lift ? 1 : 0), contentMargin.top() + 4,
-                          contentMargin.right() + (lift ? 1 : 0), contentMargin.bottom() + 4 + lift);
+                          contentMargin.right() + (lift ? 1 : 0),
+                          contentMargin.bottom() + 4 + lift);
   row->setSpacing(4);
   slot_ = new QWidget(this);
   slot_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -105,8 +106,9 @@ void XDropDownBase::showPopup() {
   int height = 0;
   for (int i = 0; i < count(); ++i) {
     auto* item = new QListWidgetItem(list_);
-    QWidget* entry = builders_[static_cast<std::size_t>(i)] ? builders_[static_cast<std::size_t>(i)]()
-                                                            : new QWidget();
+    QWidget* entry = builders_[static_cast<std::size_t>(i)]
+                         ? builders_[static_cast<std::size_t>(i)]()
+                         : new QWidget();
     auto* holder = new QWidget();
     holder->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* holderLayout = new QHBoxLayout(holder);

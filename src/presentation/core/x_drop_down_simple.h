@@ -31,8 +31,7 @@ class XDropDownSimple : public XDropDownBase {
   XDropDownSimple(std::vector<DropDownItem<T>> items, std::optional<T> value, Changed onChanged,
                   Options options = {}, QWidget* parent = nullptr)
       : XDropDownSimple(Look::card, options.contentPadding, options.fontSize, std::move(items),
-                        std::move(value), std::move(onChanged), std::move(options.same),
-                        parent) {}
+                        std::move(value), std::move(onChanged), std::move(options.same), parent) {}
 
   // The chosen entry's value; nullopt with none chosen or an entry without.
   std::optional<T> value() const {

@@ -6,8 +6,8 @@
 #include <QProxyStyle>
 #include <QScopedValueRollback>
 #include <QTextBlock>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <cmath>
 
 #include "presentation/core/app_colors.h"
@@ -70,9 +70,7 @@ class XTextFieldText::Frame final : public QWidget {
  public:
   explicit Frame(XTextFieldText* field) : QWidget(field), field_(field) {}
 
-  QRectF box() const {
-    return Surface::boxRect(QRectF(rect()).adjusted(0, kLabelLift, 0, 0), 3);
-  }
+  QRectF box() const { return Surface::boxRect(QRectF(rect()).adjusted(0, kLabelLift, 0, 0), 3); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -94,8 +92,8 @@ class XTextFieldText::Frame final : public QWidget {
       p.setFont(f);
       const QFontMetrics m(f);
       const qreal x = box().left() + 12;
-      const QRectF gap(x - 3, box().top() - m.height() / 2.0, m.horizontalAdvance(field_->label_) + 6,
-                       m.height());
+      const QRectF gap(x - 3, box().top() - m.height() / 2.0,
+                       m.horizontalAdvance(field_->label_) + 6, m.height());
       p.fillRect(gap.adjusted(0, m.height() / 2.0 - 1, 0, -(m.height() / 2.0 - 2)), field_->fill_);
       p.setPen(field_->textColor_);
       p.drawText(gap, Qt::AlignCenter, field_->label_);
@@ -105,7 +103,8 @@ class XTextFieldText::Frame final : public QWidget {
       p.setPen(withOpacity(field_->textColor_, 0.4));
       const QRect at = editor->geometry();
       const int lineHeight = QFontMetrics(f).height();
-      const QRectF firstLine(at.left() + 2, at.top() + (field_->multi_ ? 4 : (at.height() - lineHeight) / 2),
+      const QRectF firstLine(at.left() + 2,
+                             at.top() + (field_->multi_ ? 4 : (at.height() - lineHeight) / 2),
                              at.width(), lineHeight);
       p.drawText(firstLine, Qt::AlignLeft | Qt::AlignVCenter,
                  QFontMetrics(f).elidedText(field_->label_, Qt::ElideRight, at.width()));
@@ -219,7 +218,8 @@ XTextFieldText::XTextFieldText(const Setup& s)
     multi_->viewport()->setAutoFillBackground(false);
     multi_->setPlainText(start);
     const int lineHeight = QFontMetrics(textFont).lineSpacing();
-    multi_->setFixedHeight(lineHeight * maxLines_ + 2 * static_cast<int>(multi_->document()->documentMargin()) + 2);
+    multi_->setFixedHeight(lineHeight * maxLines_ +
+                           2 * static_cast<int>(multi_->document()->documentMargin()) + 2);
     connect(multi_, &QPlainTextEdit::textChanged, this, [this] {
       if (syncing_) return;
       QString value = multi_->toPlainText();
@@ -293,7 +293,9 @@ void XTextFieldText::setText(const QString& value) {
   frame_->update();
 }
 
-bool XTextFieldText::isObscured() const { return line_ && line_->echoMode() == QLineEdit::Password; }
+bool XTextFieldText::isObscured() const {
+  return line_ && line_->echoMode() == QLineEdit::Password;
+}
 
 bool XTextFieldText::labelFloating() const {
   QWidget* editor = line_ ? static_cast<QWidget*>(line_) : multi_;
@@ -307,7 +309,9 @@ bool XTextFieldText::validate() {
   return !message.has_value();
 }
 
-QString XTextFieldText::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
+QString XTextFieldText::errorText() const {
+  return error_->isHidden() ? QString() : error_->text();
+}
 
 bool XTextFieldText::validateAll(QWidget* form) {
   bool valid = true;

@@ -65,8 +65,7 @@ class XTextFieldText : public QWidget {
                                     const QString& label, Changed onChanged,
                                     const QColor& textColor, BorderGrisOptions options = {});
   static XTextFieldText* full(TextEditingController* controller, const QString& label,
-                              Changed onChanged, const QColor& textColor,
-                              FullOptions options = {});
+                              Changed onChanged, const QColor& textColor, FullOptions options = {});
 
   // Validates every field under `form`; true when none shows an error.
   static bool validateAll(QWidget* form);

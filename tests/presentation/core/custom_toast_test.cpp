@@ -66,7 +66,10 @@ TEST_F(CustomToastTest, EachKindHasItsTitleDefaultTextColourAndDuration) {
        QColor(0x2C, 0x85, 0x1E), 2s},
       {[] { CustomToast::successToast({.message = QStringLiteral("Enregistre")}); }, "Success",
        "Enregistre", QColor(0x2C, 0x85, 0x1E), 2s},
-      {[] { CustomToast::warningToast(QStringLiteral("Voir"), [] {}, QStringLiteral("Stock bas")); },
+      {[] {
+         CustomToast::warningToast(
+             QStringLiteral("Voir"), [] {}, QStringLiteral("Stock bas"));
+       },
        "Attention", "Stock bas", QColor(0xFF, 0x9B, 0x00), 3600s},
   };
   for (const Row& r : rows) {
@@ -103,9 +106,10 @@ TEST_F(CustomToastTest, SecondErrorIsDroppedUntilTheFirstHasClosed) {
 
 TEST_F(CustomToastTest, WarningsOneAtATimeButtonRunsItsActionAndTheToastStays) {
   int runs = 0;
-  CustomToast::warningToast(QStringLiteral("Recharger"), [&] { ++runs; },
-                            QStringLiteral("Connexion perdue"));
-  CustomToast::warningToast(QStringLiteral("Autre"), [&] { runs += 100; }, QStringLiteral("x"));
+  CustomToast::warningToast(
+      QStringLiteral("Recharger"), [&] { ++runs; }, QStringLiteral("Connexion perdue"));
+  CustomToast::warningToast(
+      QStringLiteral("Autre"), [&] { runs += 100; }, QStringLiteral("x"));
   ToastBar* bar = showing();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(queue().waiting(), 0u);

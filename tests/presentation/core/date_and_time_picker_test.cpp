@@ -1,5 +1,3 @@
-#include "presentation/core/x_date_and_time_picker.h"
-
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -8,6 +6,7 @@
 #include "core/clock.h"
 #include "presentation/core/date_picker_dialog.h"
 #include "presentation/core/time_picker_dialog.h"
+#include "presentation/core/x_date_and_time_picker.h"
 #include "support/tz.h"
 #include "support/widget_test.h"
 
@@ -43,7 +42,8 @@ class DateAndTimePickerTest : public test::WidgetTest {
   }
   static void dismiss(XDateAndTimePicker* p) {
     ASSERT_NE(p->openDialog(), nullptr);
-    QPushButton* cancel = dateDialog(p) ? dateDialog(p)->cancelButton() : timeDialog(p)->cancelButton();
+    QPushButton* cancel =
+        dateDialog(p) ? dateDialog(p)->cancelButton() : timeDialog(p)->cancelButton();
     QTest::mouseClick(cancel, Qt::LeftButton);
   }
 
@@ -57,7 +57,7 @@ TEST_F(DateAndTimePickerTest, TimeOnlyEditsTheTimeOfTheInitialDay) {
   EXPECT_EQ(p->shownText(), "8:00");
 
   tap(p);
-  ASSERT_NE(timeDialog(p), nullptr);  // no date dialog in this mode
+  ASSERT_NE(timeDialog(p), nullptr);                // no date dialog in this mode
   EXPECT_EQ(timeDialog(p)->time(), QTime(14, 30));  // opens on the present time
   chooseTime(p, QTime(9, 5));
   EXPECT_EQ(p->openDialog(), nullptr);

@@ -270,8 +270,8 @@ TEST_F(DisplayComponentsTest, PopoverMenuOpensItsEntriesBelowAndTheCloseStepClos
 TEST_F(DisplayComponentsTest, SelectUserAccountPreselectsReportsAndReloads) {
   session->account = account(1, "Awa", "Kone", UserRole::MANAGER);
   FakeUserList users;
-  users.list.assignAll({account(1, "Awa", "Kone", UserRole::MANAGER),
-                        account(2, "Binta", "Sy"), account(3, "Chris", "Doe", UserRole::COMPTABLE)});
+  users.list.assignAll({account(1, "Awa", "Kone", UserRole::MANAGER), account(2, "Binta", "Sy"),
+                        account(3, "Chris", "Doe", UserRole::COMPTABLE)});
   struct Row {
     std::optional<std::int64_t> id;
     std::optional<std::int64_t> reported;  // nothing reported without an id
@@ -282,8 +282,8 @@ TEST_F(DisplayComponentsTest, SelectUserAccountPreselectsReportsAndReloads) {
     std::vector<std::int64_t> reported;
     auto* select = place(new SelectUserAccount(
         [&](const UserAccount& u) { reported.push_back(*u.id); }, r.id, &users));
-    EXPECT_EQ(reported, r.reported ? std::vector<std::int64_t>{*r.reported}
-                                   : std::vector<std::int64_t>{});
+    EXPECT_EQ(reported,
+              r.reported ? std::vector<std::int64_t>{*r.reported} : std::vector<std::int64_t>{});
     ASSERT_NE(select->dropDown(), nullptr);
     EXPECT_EQ(select->dropDown()->count(), 3);
     EXPECT_EQ(select->dropDown()->value()->id, r.shown);
@@ -297,9 +297,9 @@ TEST_F(DisplayComponentsTest, SelectUserAccountKeepsReportingTheChosenAccountAft
   FakeUserList users;
   users.list.assignAll({account(2, "Binta", "Sy"), account(3, "Chris", "Doe")});
   std::vector<std::int64_t> reported;
-  auto* select = place(new SelectUserAccount(
-                           [&](const UserAccount& u) { reported.push_back(*u.id); }, 3, &users),
-                       QSize(300, 50));
+  auto* select = place(
+      new SelectUserAccount([&](const UserAccount& u) { reported.push_back(*u.id); }, 3, &users),
+      QSize(300, 50));
   select->dropDown()->choose(0);  // Binta, as a click in the list does
   // The accounts come back from the backend: the choice stands.
   users.list.assignAll({account(2, "Binta", "Sy"), account(3, "Chris", "Doe")});
@@ -311,8 +311,8 @@ TEST_F(DisplayComponentsTest, SelectUserAccountWithAnEmptyListShowsAnEmptyBoxAnd
   session->account = account(1, "Awa", "Kone");
   FakeUserList users;
   std::vector<std::int64_t> reported;
-  auto* select = place(new SelectUserAccount(
-      [&](const UserAccount& u) { reported.push_back(*u.id); }, 5, &users));
+  auto* select = place(
+      new SelectUserAccount([&](const UserAccount& u) { reported.push_back(*u.id); }, 5, &users));
   EXPECT_EQ(select->dropDown(), nullptr);
   EXPECT_EQ(reported, std::vector<std::int64_t>{1});
 }

@@ -37,9 +37,9 @@ TEST_F(InputComponentsTest, ButtonLabelsShowInCapitals) {
       {QString::fromUtf8("Réessayer"), QString::fromUtf8("RÉESSAYER")},
   };
   for (const auto& [given, shown] : rows) {
-    for (XButton* b : {XButton::primary(nullptr, given), XButton::secondary(nullptr, given),
-                       XButton::deleteButton(nullptr, given),
-                       XButton::primaryFull(nullptr, given)}) {
+    for (XButton* b :
+         {XButton::primary(nullptr, given), XButton::secondary(nullptr, given),
+          XButton::deleteButton(nullptr, given), XButton::primaryFull(nullptr, given)}) {
       EXPECT_EQ(b->label(), shown);
       delete b;
     }
@@ -55,7 +55,8 @@ TEST_F(InputComponentsTest, EnabledButtonRunsOnceDisabledOneNeverAndShowsItsDisa
   QTest::keyClick(enabled, Qt::Key_Space);
   EXPECT_EQ(taps, 2);
 
-  XButton* grey = place(XButton::deleteButton([&] { taps += 10; }, "Supprimer", {.enabled = false}));
+  XButton* grey =
+      place(XButton::deleteButton([&] { taps += 10; }, "Supprimer", {.enabled = false}));
   XButton* red = place(XButton::primaryFull([&] { taps += 100; }, "Payer",
                                             {.disableColor = QColor(Qt::red), .enabled = false}));
   for (XButton* b : {grey, red}) {
@@ -130,8 +131,8 @@ TEST_F(InputComponentsTest, ControllerTextWinsOverInitialValueAndFollowsBothWays
   EXPECT_EQ(field->text(), "set by the form");
   EXPECT_EQ(changes, 1);  // only the user's edits run the change action
 
-  XTextFieldText* plain = place(XTextFieldText::full(nullptr, "Note", nullptr, kDark,
-                                                     {.initialValue = "initial"}));
+  XTextFieldText* plain =
+      place(XTextFieldText::full(nullptr, "Note", nullptr, kDark, {.initialValue = "initial"}));
   EXPECT_EQ(plain->text(), "initial");
 }
 
@@ -148,9 +149,9 @@ TEST_F(InputComponentsTest, OneVisibleLineUnlessToldOtherwise) {
   EXPECT_TRUE(secret->isObscured());
 
   QString reported;
-  XTextFieldText* notes = place(XTextFieldText::borderGris(
-      kDark, std::nullopt, "Description", [&](const QString& t) { reported = t; }, kDark,
-      {.maxLines = 4}));
+  XTextFieldText* notes = place(XTextFieldText::borderGris(kDark, std::nullopt, "Description",
+                                                           [&](const QString& t) { reported = t; },
+                                                           kDark, {.maxLines = 4}));
   ASSERT_NE(notes->textEdit(), nullptr);
   QTest::keyClicks(notes->textEdit(), "ligne");
   QTest::keyClick(notes->textEdit(), Qt::Key_Return);
@@ -248,15 +249,15 @@ TEST_F(InputComponentsTest, TypeAheadShowsItsListAsGivenWithoutMatching) {
   std::vector<std::string> options;
   bool failing = false;
   std::vector<std::string> picked;
-  auto* field = place(new XAutoCompleteTextFormField<std::string>(
-                          [&] {
-                            if (failing) throw std::runtime_error("no list");
-                            return options;
-                          },
-                          [](const std::string& s) { return new QLabel(QString::fromStdString(s)); },
-                          [&](const std::string& s) { picked.push_back(s); }, nullptr,
-                          {.label = "Page"}),
-                      QSize(300, 60));
+  auto* field =
+      place(new XAutoCompleteTextFormField<std::string>(
+                [&] {
+                  if (failing) throw std::runtime_error("no list");
+                  return options;
+                },
+                [](const std::string& s) { return new QLabel(QString::fromStdString(s)); },
+                [&](const std::string& s) { picked.push_back(s); }, nullptr, {.label = "Page"}),
+            QSize(300, 60));
   field->lineEdit()->setFocus();
   QTest::keyClicks(field->lineEdit(), "xyz");
   ASSERT_TRUE(field->isSuggestionBoxOpen());
@@ -282,16 +283,16 @@ TEST_F(InputComponentsTest, TypeAheadReadsTheListAfterTheChangeActionFiltersIt) 
   activate();
   const std::vector<QString> pages{"Clients", "Factures", "Fournisseurs", "Notes"};
   std::vector<QString> shown = pages;
-  auto* field = place(new XAutoCompleteTextFormField<QString>(
-                          [&] { return shown; }, [](const QString& s) { return new QLabel(s); },
-                          nullptr,
-                          [&](const QString& typed) {
-                            shown.clear();
-                            for (const QString& p : pages) {
-                              if (p.contains(typed, Qt::CaseInsensitive)) shown.push_back(p);
-                            }
-                          }),
-                      QSize(300, 60));
+  auto* field =
+      place(new XAutoCompleteTextFormField<QString>(
+                [&] { return shown; }, [](const QString& s) { return new QLabel(s); }, nullptr,
+                [&](const QString& typed) {
+                  shown.clear();
+                  for (const QString& p : pages) {
+                    if (p.contains(typed, Qt::CaseInsensitive)) shown.push_back(p);
+                  }
+                }),
+            QSize(300, 60));
   field->lineEdit()->setFocus();
   QTest::keyClicks(field->lineEdit(), "F");
   EXPECT_EQ(field->suggestionList()->count(), 2);

@@ -1,5 +1,3 @@
-#include "presentation/core/app_loading_overlay.h"
-
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -8,6 +6,7 @@
 
 #include "core/config/main_http_interceptor.h"
 #include "core/translation_store.h"
+#include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/toast_error_toaster.h"
 #include "support/widget_test.h"

@@ -117,8 +117,8 @@ TEST_F(ScreenshotsTest, InputComponents) {
 
   TextEditingController price(QStringLiteral("1500"));
   shoot(column({XTextFieldText::borderGris(AppColors::primaryMain.toQColor(),
-                                           QColor(0xFD, 0xFD, 0xFE, 179), "Nom du client",
-                                           nullptr, kDark),
+                                           QColor(0xFD, 0xFD, 0xFE, 179), "Nom du client", nullptr,
+                                           kDark),
                 XTextFieldText::borderGris(AppColors::primaryMain.toQColor(),
                                            QColor(0xFD, 0xFD, 0xFE, 179), "Prix", nullptr, kDark,
                                            {.controllerField = &price,
@@ -145,8 +145,8 @@ TEST_F(ScreenshotsTest, InputComponents) {
   clean();
 
   ScopedClock clock(DateTime::local(2024, 3, 7, 9, 5));
-  auto* timeOnly = new XDateAndTimePicker(nullptr, DateTime::local(2024, 3, 7, 9, 5), true,
-                                          "Heure de debut");
+  auto* timeOnly =
+      new XDateAndTimePicker(nullptr, DateTime::local(2024, 3, 7, 9, 5), true, "Heure de debut");
   shoot(column({timeOnly,
                 new XDateAndTimePicker(nullptr, DateTime::local(2024, 3, 7, 9, 5), false,
                                        "Date de la tache"),
@@ -182,7 +182,8 @@ TEST_F(ScreenshotsTest, Toasts) {
   CustomToast::successToast();
   shoot(window.get(), "CustomToast-success");
   clean();
-  CustomToast::warningToast("Recharger", [] {}, "Votre abonnement expire dans 3 jours");
+  CustomToast::warningToast(
+      "Recharger", [] {}, "Votre abonnement expire dans 3 jours");
   shoot(window.get(), "CustomToast-warning");
   clean();
   CustomToast::toastKeybord([](int) {});
@@ -223,9 +224,9 @@ TEST_F(ScreenshotsTest, DisplayComponents) {
   shoot(window.get(), "ContactNumber-open");
   clean();
 
-  auto* card = new StatCard("assets/icons/success-circle.svg", "Recette total",
-                            "Somme des recettes de la periode", 1250000,
-                            QColor(0x2C, 0x85, 0x1E), 26);
+  auto* card =
+      new StatCard("assets/icons/success-circle.svg", "Recette total",
+                   "Somme des recettes de la periode", 1250000, QColor(0x2C, 0x85, 0x1E), 26);
   auto* holder = column({card}, QSize(300, 220));
   holder->move(300, 350);
   shoot(card, "StatCard");
@@ -260,8 +261,8 @@ TEST_F(ScreenshotsTest, DisplayComponents) {
   shoot(select, "SelectUserAccount");
   clean();
 
-  auto* responsive = new Responsive(new QLabel("phone"), new QLabel("tablet"),
-                                    new QLabel("desktop"));
+  auto* responsive =
+      new Responsive(new QLabel("phone"), new QLabel("tablet"), new QLabel("desktop"));
   shoot(column({responsive}, QSize(200, 80)), "Responsive");
   clean();
 }
