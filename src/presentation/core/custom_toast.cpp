@@ -124,7 +124,7 @@ void CustomToast::warningToast(const QString& label, std::function<void()> actio
   ToastQueue::instance().enqueue(bar(content, kWarningColor, kWarningDuration, &warningOpen));
 }
 
-void CustomToast::toastKeybord(std::function<void(int)> onQuantity) {
+void CustomToast::toastKeybord(QuantityHandler onQuantity) {
   logLine("toastKeybord");
   if (keypadIsOpen) return;
   auto delivered = std::make_shared<bool>(false);
@@ -132,9 +132,10 @@ void CustomToast::toastKeybord(std::function<void(int)> onQuantity) {
                                     [onQuantity = std::move(onQuantity), delivered](int q) {
                                       if (*delivered) return;
                                       *delivered = true;
-                                      if (onQuantity) onQuantity(q);
+                                      const bool taken = !onQuantity || onQuantity(q);
                                       Navigator::instance().back();
-                                      CustomToast::successToast();
+                                      // No success over the caller's own refusal.
+                                      if (taken) CustomToast::successToast();
                                     });
   ToastQueue::instance().enqueue(bar(keypad, kWarningColor, kKeypadDuration, &keypadIsOpen));
 }

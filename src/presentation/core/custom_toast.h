@@ -42,9 +42,13 @@ class CustomToast {
   // "Attention" with the text and one button running `action` (the toast
   // stays); 3600 s.
   static void warningToast(const QString& label, std::function<void()> action, const QString& text);
+  // Receives the quantity chosen; true when it was taken, false when the
+  // caller refused it (and said why itself).
+  using QuantityHandler = std::function<bool(int)>;
+
   // The quantity keypad; `onQuantity` receives the quantity on "Terminer",
-  // at most once. 7200 s.
-  static void toastKeybord(std::function<void(int)> onQuantity);
+  // at most once; the success toast follows only when it was taken. 7200 s.
+  static void toastKeybord(QuantityHandler onQuantity);
 
   static bool errorToastOpen();
   static bool warningToastOpen();

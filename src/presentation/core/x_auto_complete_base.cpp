@@ -90,6 +90,14 @@ XAutoCompleteBase::XAutoCompleteBase(const Setup& s, QWidget* parent)
   }
 }
 
+// The box lives in the window: it goes with the field.
+XAutoCompleteBase::~XAutoCompleteBase() {
+  if (box_) {
+    box_->hide();
+    box_->deleteLater();
+  }
+}
+
 QString XAutoCompleteBase::boxMessage() const {
   return message_ && message_->isVisible() ? message_->text() : QString();
 }

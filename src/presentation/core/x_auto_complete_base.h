@@ -47,6 +47,7 @@ class XAutoCompleteBase : public QWidget {
   };
 
   XAutoCompleteBase(const Setup& setup, QWidget* parent);
+  ~XAutoCompleteBase() override;
 
   // One control per suggestion, read afresh; throws when they cannot be had.
   virtual std::vector<QWidget*> buildSuggestions() = 0;

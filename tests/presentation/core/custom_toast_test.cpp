@@ -216,6 +216,7 @@ TEST_F(CustomToastTest, SuccessWithBackLeavesTheSavedPageEvenWhileAnotherToastSh
   EXPECT_EQ(text(showing(), "title"), "Success");
 }
 
+// The caller takes a quantity above 0 only, as the point of sale does.
 TEST_F(CustomToastTest, KeypadAddsTheKeysAndDeliversOnTerminer) {
   struct Row {
     std::vector<QString> keys;
@@ -233,7 +234,11 @@ TEST_F(CustomToastTest, KeypadAddsTheKeysAndDeliversOnTerminer) {
   for (const Row& r : rows) {
     std::vector<int> received;
     testing::internal::CaptureStdout();
-    CustomToast::toastKeybord([&](int q) { received.push_back(q); });
+    CustomToast::toastKeybord([&](int q) {
+      received.push_back(q);
+      if (q == 0) CustomToast::errorToast(QStringLiteral("Quantite null ou stock epuise"));
+      return q > 0;
+    });
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "toastKeybord\n");
     ASSERT_NE(showing(), nullptr);
     auto* keypad = qobject_cast<QuantityKeypad*>(showing()->content());
@@ -245,8 +250,11 @@ TEST_F(CustomToastTest, KeypadAddsTheKeysAndDeliversOnTerminer) {
     EXPECT_FALSE(CustomToast::keypadOpen());
     if (r.delivered) {
       EXPECT_EQ(received, std::vector<int>{*r.delivered});
-      // Then the success toast with its default text.
-      EXPECT_EQ(text(showing(), "message"), QString::fromUtf8("Tache bien effectuée "));
+      // Then the success toast with its default text, unless the caller refused.
+      EXPECT_EQ(text(showing(), "message"),
+                *r.delivered > 0 ? QString::fromUtf8("Tache bien effectuée ")
+                                 : QStringLiteral("Quantite null ou stock epuise"));
+      EXPECT_EQ(queue().waiting(), 0u);
     } else {
       EXPECT_TRUE(received.empty());
       EXPECT_EQ(showing(), nullptr);
@@ -258,11 +266,17 @@ TEST_F(CustomToastTest, KeypadAddsTheKeysAndDeliversOnTerminer) {
 
 TEST_F(CustomToastTest, SecondKeypadIsIgnoredAndTheOpenOneKeepsItsQuantity) {
   int delivered = -1;
-  CustomToast::toastKeybord([&](int q) { delivered = q; });
+  CustomToast::toastKeybord([&](int q) {
+    delivered = q;
+    return true;
+  });
   auto* keypad = qobject_cast<QuantityKeypad*>(showing()->content());
   QTest::mouseClick(keypad->key("+3"), Qt::LeftButton);
   testing::internal::CaptureStdout();
-  CustomToast::toastKeybord([&](int) { delivered = 999; });
+  CustomToast::toastKeybord([&](int) {
+    delivered = 999;
+    return true;
+  });
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "toastKeybord\n");
   EXPECT_EQ(queue().waiting(), 0u);
   EXPECT_EQ(keypad->quantityLabel()->text(), "3");
@@ -272,7 +286,7 @@ TEST_F(CustomToastTest, SecondKeypadIsIgnoredAndTheOpenOneKeepsItsQuantity) {
 
 TEST_F(CustomToastTest, KeypadThatRunsOutDeliversNothing) {
   bool delivered = false;
-  CustomToast::toastKeybord([&](int) { delivered = true; });
+  CustomToast::toastKeybord([&](int) { return delivered = true; });
   showing()->runOut();
   EXPECT_FALSE(delivered);
   EXPECT_FALSE(CustomToast::keypadOpen());

@@ -277,6 +277,11 @@ TEST_F(InputComponentsTest, TypeAheadShowsItsListAsGivenWithoutMatching) {
   failing = true;
   QTest::keyClicks(field->lineEdit(), "a");
   EXPECT_EQ(field->boxMessage(), "Liste vide");
+
+  // The box lies in the window; it goes with the field.
+  delete field;
+  test::settle();
+  EXPECT_EQ(window->findChild<QWidget*>("suggestionBox"), nullptr);
 }
 
 TEST_F(InputComponentsTest, TypeAheadReadsTheListAfterTheChangeActionFiltersIt) {

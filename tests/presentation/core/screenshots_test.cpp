@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
@@ -85,9 +86,11 @@ class ScreenshotsTest : public test::WidgetTest {
   void clean() {
     ToastQueue::instance().clear();
     while (Navigator::instance().topOverlay()) Navigator::instance().backPage();
+    std::vector<QPointer<QWidget>> children;
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      delete child;
+      children.emplace_back(child);
     }
+    for (const QPointer<QWidget>& child : children) delete child.data();
     test::settle();
   }
 
@@ -186,7 +189,7 @@ TEST_F(ScreenshotsTest, Toasts) {
       "Recharger", [] {}, "Votre abonnement expire dans 3 jours");
   shoot(window.get(), "CustomToast-warning");
   clean();
-  CustomToast::toastKeybord([](int) {});
+  CustomToast::toastKeybord([](int) { return true; });
   shoot(window.get(), "CustomToast-keypad");
   clean();
   AppLoadingOverlay::instance()->show("Traitement en cours...");
