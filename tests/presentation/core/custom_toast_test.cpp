@@ -251,9 +251,9 @@ TEST_F(CustomToastTest, KeypadAddsTheKeysAndDeliversOnTerminer) {
     if (r.delivered) {
       EXPECT_EQ(received, std::vector<int>{*r.delivered});
       // Then the success toast with its default text, unless the caller refused.
-      EXPECT_EQ(text(showing(), "message"),
-                *r.delivered > 0 ? QString::fromUtf8("Tache bien effectuée ")
-                                 : QStringLiteral("Quantite null ou stock epuise"));
+      EXPECT_EQ(text(showing(), "message"), *r.delivered > 0
+                                                ? QString::fromUtf8("Tache bien effectuée ")
+                                                : QStringLiteral("Quantite null ou stock epuise"));
       EXPECT_EQ(queue().waiting(), 0u);
     } else {
       EXPECT_TRUE(received.empty());
