@@ -15,6 +15,8 @@ struct SessionValues : SessionView {
   std::optional<UserRole> role;
   std::optional<std::string> color;
   std::optional<std::string> currency;
+  std::optional<std::string> structName;
+  std::optional<UserAccount> account;
   std::string userLine;
   std::string structureLine;
 
@@ -23,6 +25,8 @@ struct SessionValues : SessionView {
   std::optional<UserRole> userRole() const override { return role; }
   std::optional<std::string> userColor() const override { return color; }
   std::optional<std::string> currencyCode() const override { return currency; }
+  std::optional<std::string> structureName() const override { return structName; }
+  std::optional<UserAccount> currentUser() const override { return account; }
   std::string userText() const override { return userLine; }
   std::string structureText() const override { return structureLine; }
 };

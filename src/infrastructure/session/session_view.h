@@ -4,6 +4,7 @@
 #include <string>
 
 #include "domain/models/ennum/user_role.h"
+#include "domain/models/user_account.h"
 
 namespace zelvora {
 
@@ -23,6 +24,10 @@ class SessionView {
   virtual std::optional<std::string> userColor() const = 0;
   // The current structure's currency code.
   virtual std::optional<std::string> currencyCode() const = 0;
+  // The current structure's name.
+  virtual std::optional<std::string> structureName() const { return std::nullopt; }
+  // A copy of the current user; nullopt when the session holds none.
+  virtual std::optional<UserAccount> currentUser() const { return std::nullopt; }
   // Text forms for the console: the user's without its password and tokens.
   virtual std::string userText() const = 0;
   virtual std::string structureText() const = 0;

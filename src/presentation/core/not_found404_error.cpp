@@ -1,40 +1,64 @@
 #include "presentation/core/not_found404_error.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QPainter>
+
+#include "infrastructure/navigation/routes.h"
+#include "presentation/core/app_icons.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/router.h"
 
 namespace zelvora {
+namespace {
 
-NotFound404Error::NotFound404Error(QWidget* parent) : QWidget(parent) {
+QLabel* pageText(const QString& text, int pixelSize, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont f = label->font();
+  f.setPixelSize(pixelSize);
+  f.setWeight(QFont::Medium);
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+  label->setFont(f);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
+}
+
+}  // namespace
+
+NotFound404Error::NotFound404Error(Router* router, QWidget* parent)
+    : QWidget(parent), router_(router) {
   setObjectName(QStringLiteral("NotFound404Error"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(30, 30, 250, 100);
-  layout->addStretch();
+  heading_ = pageText(QStringLiteral("Dead End"), 25, Qt::black, this);
+  heading_->setObjectName(QStringLiteral("heading"));
+  message_ = pageText(QStringLiteral("Oops! The page you are looking for\nis not found"), 16,
+                      QColor(255, 255, 255, 138), this);
+  message_->setObjectName(QStringLiteral("message"));
+  message_->setAlignment(Qt::AlignLeft);
+  home_ = new ReusablePrimaryButton(
+      QStringLiteral("Home"), [this] { goHome(); }, this);
+  home_->setObjectName(QStringLiteral("home"));
+}
 
-  auto* heading = new QLabel(QStringLiteral("Dead End"), this);
-  heading->setObjectName(QStringLiteral("heading"));
-  QFont headingFont = heading->font();
-  headingFont.setPointSize(25);
-  headingFont.setWeight(QFont::Medium);
-  headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-  heading->setFont(headingFont);
-  layout->addWidget(heading);
+void NotFound404Error::goHome() {
+  Router* router = router_ ? router_.data() : Navigator::instance().router();
+  if (!router) return;
+  // Later: this page closes with the stack.
+  router->offAll(Routes::initialRoute());
+}
 
-  auto* message =
-      new QLabel(QStringLiteral("Oops! The page you are looking for\nis not found"), this);
-  message->setObjectName(QStringLiteral("message"));
-  QFont messageFont = message->font();
-  messageFont.setPointSize(16);
-  messageFont.setWeight(QFont::Medium);
-  messageFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-  message->setFont(messageFont);
-  layout->addWidget(message);
+void NotFound404Error::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int h = height();
+  heading_->adjustSize();
+  heading_->move(30, h - 230 - heading_->height());
+  message_->adjustSize();
+  message_->move(30, h - 170 - message_->height());
+  home_->setGeometry(30, h - 100 - 40, std::max(0, width() - 30 - 250), 40);
+}
 
-  // The button does nothing on purpose.
-  auto* home = new QPushButton(QStringLiteral("Home"), this);
-  home->setObjectName(QStringLiteral("home"));
-  layout->addWidget(home);
+void NotFound404Error::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawPixmap(0, 0, AppIcons::cover(QStringLiteral("assets/images/404_error.svg"), size()));
 }
 
 }  // namespace zelvora

@@ -37,7 +37,7 @@ Router::~Router() {
 
 QWidget* Router::buildScreen(PageId id, std::string_view route, QVariant arguments) {
   const auto match = Nav::findPage(route);
-  if (!match) return new NotFound404Error();
+  if (!match) return new NotFound404Error(this);
 
   PageContext context;
   context.pageId = id;

@@ -1,0 +1,43 @@
+#include "platform/urls/contact_links.h"
+
+#include <QUrlQuery>
+
+namespace zelvora {
+namespace {
+
+// A query value encoded in full: QUrlQuery alone leaves "+" as it is, which
+// the receiving end reads as a blank.
+QString queryValue(const QString& value) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+}  // namespace
+
+QUrl ContactLinks::tel(const QString& number) {
+  QUrl url;
+  url.setScheme(QStringLiteral("tel"));
+  url.setPath(number, QUrl::DecodedMode);
+  return url;
+}
+
+QUrl ContactLinks::whatsapp(const QString& phone, const QString& text) {
+  QUrl url;
+  url.setScheme(QStringLiteral("whatsapp"));
+  url.setHost(QStringLiteral("send"));
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("phone"), queryValue(phone));
+  query.addQueryItem(QStringLiteral("text"), queryValue(text));
+  url.setQuery(query);
+  return url;
+}
+
+QUrl ContactLinks::mapDirections(const QString& destination) {
+  QUrl url(QStringLiteral("https://www.google.com/maps/dir/"));
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("api"), QStringLiteral("1"));
+  query.addQueryItem(QStringLiteral("destination"), queryValue(destination));
+  url.setQuery(query);
+  return url;
+}
+
+}  // namespace zelvora

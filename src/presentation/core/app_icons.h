@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+namespace zelvora {
+
+// The small line icons the shared components draw themselves.
+enum class Glyph {
+  search,
+  phone,
+  calendar,
+  clockOutlined,
+  print,
+  infoOutlined,
+  close,
+  chevronRight,
+  arrowDropDown,
+  warning,
+};
+
+// Icons and pictures: drawn glyphs, and the SVG assets compiled in under
+// ":/assets/" (an asset path such as "assets/icons/info-circle.svg" is looked
+// up there first, then on disk).
+class AppIcons {
+ public:
+  static QPixmap glyph(Glyph glyph, const QColor& color, int size);
+  static QIcon glyphIcon(Glyph glyph, const QColor& color, int size);
+
+  static bool hasAsset(const QString& assetPath);
+  // The asset drawn in `size` with every painted pixel in `tint`; a null
+  // pixmap when there is no such asset.
+  static QPixmap tinted(const QString& assetPath, const QColor& tint, QSize size);
+  // The asset in its own colours, scaled to cover `size` and cut to it; a null
+  // pixmap when there is no such asset.
+  static QPixmap cover(const QString& assetPath, QSize size);
+};
+
+}  // namespace zelvora

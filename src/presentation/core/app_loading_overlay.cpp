@@ -1,0 +1,115 @@
+#include "presentation/core/app_loading_overlay.h"
+
+#include <QApplication>
+#include <QEvent>
+
+namespace zelvora {
+namespace {
+
+bool isInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::ContextMenu:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<AppLoadingOverlay> AppLoadingOverlay::instance() {
+  // Kept to the very end of the process.
+  static auto* overlay = new std::shared_ptr<AppLoadingOverlay>(new AppLoadingOverlay());
+  return *overlay;
+}
+
+AppLoadingOverlay::AppLoadingOverlay() {
+  messageTimer_.setSingleShot(true);
+  connect(&messageTimer_, &QTimer::timeout, this, &AppLoadingOverlay::dismiss);
+}
+
+void AppLoadingOverlay::setHost(QWidget* host) {
+  if (host_ == host) return;
+  if (view_) view_->deleteLater();
+  view_ = nullptr;
+  host_ = host;
+  if (showing_) ensureView();
+}
+
+LoadingOverlayView* AppLoadingOverlay::ensureView() {
+  QWidget* host = host_ ? host_.data() : QApplication::activeWindow();
+  if (!host) return nullptr;
+  if (view_ && view_->parentWidget() == host) return view_;
+  if (view_) view_->deleteLater();
+  view_ = new LoadingOverlayView(host);
+  connect(view_, &LoadingOverlayView::tapped, this, &AppLoadingOverlay::dismiss);
+  return view_;
+}
+
+void AppLoadingOverlay::show(const std::string& text) {
+  messageTimer_.stop();
+  if (LoadingOverlayView* view = ensureView()) view->showProgress(QString::fromStdString(text));
+  setShowing(true);
+}
+
+void AppLoadingOverlay::showToast(const QString& text) {
+  if (LoadingOverlayView* view = ensureView()) {
+    view->showMessage(text, LoadingOverlayView::Mode::message);
+  }
+  setShowing(true);
+  messageTimer_.start(kMessageDuration);
+}
+
+void AppLoadingOverlay::showError(const QString& text) {
+  if (LoadingOverlayView* view = ensureView()) {
+    view->showMessage(text, LoadingOverlayView::Mode::error);
+  }
+  setShowing(true);
+  messageTimer_.start(kMessageDuration);
+}
+
+void AppLoadingOverlay::dismiss() {
+  messageTimer_.stop();
+  if (view_) view_->hide();
+  setShowing(false);
+}
+
+void AppLoadingOverlay::setShowing(bool showing) {
+  if (showing == showing_) return;
+  showing_ = showing;
+  if (showing_) {
+    qApp->installEventFilter(this);
+  } else {
+    qApp->removeEventFilter(this);
+  }
+  emit showingChanged(showing_);
+}
+
+bool AppLoadingOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (!showing_ || !view_ || !isInput(event->type()) || !watched->isWidgetType()) {
+    return QObject::eventFilter(watched, event);
+  }
+  auto* widget = static_cast<QWidget*>(watched);
+  QWidget* host = view_->parentWidget();
+  const bool underHost = widget == host || host->isAncestorOf(widget);
+  const bool onOverlay = widget == view_ || view_->isAncestorOf(widget);
+  if (underHost && !onOverlay) return true;
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,100 @@
+#include "presentation/core/popover.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "presentation/core/navigator.h"
+#include "presentation/core/surface.h"
+
+namespace zelvora {
+namespace {
+
+constexpr int kGap = 4;
+
+class Panel final : public QWidget {
+ public:
+  Panel(const QColor& background, QWidget* parent) : QWidget(parent), background_(background) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    Surface::Style style;
+    style.fill = background_;
+    style.corners = Corners::all(8);
+    style.elevation = 3;
+    Surface::paint(p, rect(), style);
+  }
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
+ private:
+  QColor background_;
+};
+
+}  // namespace
+
+Popover* Popover::open(QWidget* anchor, QWidget* content, Options options) {
+  return new Popover(anchor, content, std::move(options));
+}
+
+Popover::Popover(QWidget* anchor, QWidget* content, Options options)
+    : QWidget(anchor->window()),
+      anchor_(anchor),
+      size_(options.size),
+      direction_(options.direction),
+      background_(options.background),
+      onClose_(std::move(options.onClose)) {
+  setObjectName(QStringLiteral("Popover"));
+  panel_ = new Panel(background_, this);
+  panel_->setObjectName(QStringLiteral("PopoverPanel"));
+  auto* layout = new QVBoxLayout(panel_);
+  layout->setContentsMargins(0, 0, 0, 3);
+  layout->setSpacing(0);
+  if (content) layout->addWidget(content);
+  parentWidget()->installEventFilter(this);
+  place();
+  show();
+  raise();
+  Navigator::instance().pushOverlay(this, [this] { dismiss(); });
+}
+
+void Popover::place() {
+  QWidget* window = parentWidget();
+  setGeometry(window->rect());
+  QRect at = anchor_ ? QRect(anchor_->mapTo(window, QPoint(0, 0)), anchor_->size()) : QRect();
+  int x = at.center().x() - size_.width() / 2;
+  int y =
+      direction_ == Direction::below ? at.bottom() + 1 + kGap : at.top() - kGap - size_.height();
+  x = std::clamp(x, 0, std::max(0, width() - size_.width()));
+  y = std::clamp(y, 0, std::max(0, height() - size_.height()));
+  panel_->setGeometry(x, y, size_.width(), size_.height());
+}
+
+void Popover::dismiss() {
+  if (closed_) return;
+  closed_ = true;
+  Navigator::instance().removeOverlay(this);
+  hide();
+  deleteLater();
+  if (onClose_) onClose_();
+}
+
+void Popover::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 80));
+}
+
+void Popover::mousePressEvent(QMouseEvent* event) {
+  // Only the barrier gets here: the panel keeps its own clicks.
+  event->accept();
+  dismiss();
+}
+
+bool Popover::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,55 @@
+#include "presentation/core/surface.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace zelvora {
+
+QRectF Surface::boxRect(const QRectF& bounds, int elevation) {
+  if (elevation <= 0) return bounds;
+  return bounds.adjusted(1, 0.5, -1, -2.5);
+}
+
+QPainterPath Surface::roundedPath(const QRectF& rect, const Corners& c) {
+  const qreal limit = std::min(rect.width(), rect.height()) / 2;
+  const qreal tl = std::min(c.topLeft, limit);
+  const qreal tr = std::min(c.topRight, limit);
+  const qreal br = std::min(c.bottomRight, limit);
+  const qreal bl = std::min(c.bottomLeft, limit);
+  QPainterPath path;
+  path.moveTo(rect.left() + tl, rect.top());
+  path.lineTo(rect.right() - tr, rect.top());
+  path.arcTo(QRectF(rect.right() - 2 * tr, rect.top(), 2 * tr, 2 * tr), 90, -90);
+  path.lineTo(rect.right(), rect.bottom() - br);
+  path.arcTo(QRectF(rect.right() - 2 * br, rect.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+  path.lineTo(rect.left() + bl, rect.bottom());
+  path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+  path.lineTo(rect.left(), rect.top() + tl);
+  path.arcTo(QRectF(rect.left(), rect.top(), 2 * tl, 2 * tl), 180, -90);
+  path.closeSubpath();
+  return path;
+}
+
+void Surface::paint(QPainter& p, const QRectF& bounds, const Style& style) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = boxRect(bounds, style.elevation);
+  if (style.elevation > 0) {
+    p.setPen(Qt::NoPen);
+    for (int i = 1; i <= 2; ++i) {
+      p.setBrush(QColor(0, 0, 0, 14 + 6 * (2 - i)));
+      p.drawPath(roundedPath(box.translated(0, i).adjusted(-0.5, 0, 0.5, 0), style.corners));
+    }
+  }
+  const QPainterPath path = roundedPath(box, style.corners);
+  p.fillPath(path, style.fill);
+  if (style.borderWidth > 0 && style.border.alpha() > 0) {
+    const qreal half = style.borderWidth / 2;
+    p.setPen(QPen(style.border, style.borderWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(roundedPath(box.adjusted(half, half, -half, -half), style.corners));
+  }
+  p.restore();
+}
+
+}  // namespace zelvora

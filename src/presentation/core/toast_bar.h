@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+
+namespace zelvora {
+
+// One floating bar at the top of the screen: a coloured, rounded box around
+// its content. It slides in when its turn comes, closes by itself when its
+// time runs out, can be swiped away sideways, and reports `closed` once,
+// whichever way it went (also when it is destroyed unshown).
+class ToastBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  ToastBar(QWidget* content, const QColor& background, std::chrono::milliseconds duration,
+           QWidget* parent = nullptr);
+  ~ToastBar() override;
+
+  QWidget* content() const { return content_; }
+  QColor background() const { return background_; }
+  std::chrono::milliseconds duration() const { return duration_; }
+  bool isStarted() const { return started_; }
+  bool isClosing() const { return closing_; }
+  bool hasReportedClosed() const { return reported_; }
+  bool isBeingDestroyed() const { return destroying_; }
+
+  // Slides out, then reports closed. Nothing when already closing.
+  void dismiss();
+  // Its time is over (the bar's timer calls this).
+  void runOut();
+
+  int heightFor(int width) const;
+
+ signals:
+  void closed();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  friend class ToastQueue;
+
+  // The queue gives the bar its turn: it slides down to `top` and its time
+  // starts.
+  void start(int top, int slideMs);
+  void finish();
+  void report();
+
+  QWidget* content_ = nullptr;
+  QColor background_;
+  std::chrono::milliseconds duration_;
+  QTimer timer_;
+  QPointer<QPropertyAnimation> slide_;
+  int slideMs_ = 200;
+  bool started_ = false;
+  bool closing_ = false;
+  bool reported_ = false;
+  bool destroying_ = false;
+  bool dragging_ = false;
+  int pressX_ = 0;
+  int restX_ = 0;
+};
+
+}  // namespace zelvora

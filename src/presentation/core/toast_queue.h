@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <deque>
+
+#include "presentation/core/toast_bar.h"
+
+namespace zelvora {
+
+// Shows toast bars one at a time, in the order they were asked for, floating
+// at the top of the host (the application's window). A bar asked for while
+// another shows waits until the earlier one has closed.
+class ToastQueue : public QObject {
+  Q_OBJECT
+
+ public:
+  static ToastQueue& instance();
+
+  // Where bars float; without a host they go over the active window, or in a
+  // window of their own at the top of the screen.
+  void setHost(QWidget* host);
+  QWidget* host() const { return host_; }
+
+  // Takes the bar over; it shows when its turn comes.
+  void enqueue(ToastBar* bar);
+
+  ToastBar* current() const { return current_; }
+  std::size_t waiting() const { return waiting_.size(); }
+  // A bar shows or waits.
+  bool isBusy() const { return current_ != nullptr || !waiting_.empty(); }
+
+  // Starts closing the bar that shows; false when none shows.
+  bool closeCurrent();
+  // Closes every bar at once, the waiting ones included (each reports closed).
+  void clear();
+
+  // Slide-in and slide-out time, 200 ms; 0 shows and hides at once.
+  void setSlideDuration(int ms) { slideMs_ = ms; }
+  int slideDuration() const { return slideMs_; }
+
+ signals:
+  void barShown(zelvora::ToastBar* bar);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  ToastQueue() = default;
+
+  void showNext();
+  void barClosed(ToastBar* bar);
+  void place(ToastBar* bar);
+
+  QPointer<QWidget> host_;
+  QPointer<ToastBar> current_;
+  std::deque<QPointer<ToastBar>> waiting_;
+  int slideMs_ = 200;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,166 @@
+#include "presentation/core/x_button.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <cmath>
+
+namespace zelvora {
+namespace {
+
+constexpr int kPadding = 8;
+constexpr qreal kBorderWidth = 1.2;
+
+}  // namespace
+
+QColor XButton::deleteRed() { return QColor(0xF4, 0x43, 0x36, 179); }
+
+XButton::XButton(Action onTap, const QString& label, const Look& look)
+    : onTap_(std::move(onTap)),
+      background_(look.background),
+      borderColor_(look.borderColor),
+      textColor_(look.textColor),
+      disableColor_(look.disableColor),
+      corners_(look.corners),
+      fontSize_(look.fontSize),
+      startIcon_(look.startIcon),
+      endIcon_(look.endIcon) {
+  // Upper-cased once, here.
+  setText(label.toUpper());
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  setEnabled(look.enabled);
+  setFont(labelFont());
+  if (endIcon_) {
+    endIcon_->setParent(this);
+    endIcon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    endIcon_->show();
+  }
+  if (look.width) setFixedWidth(static_cast<int>(std::lround(*look.width)));
+  if (look.height) setFixedHeight(static_cast<int>(std::lround(*look.height)));
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (isEnabled() && onTap_) onTap_();
+  });
+}
+
+XButton* XButton::primary(Action onTap, const QString& label, PrimaryOptions o) {
+  Look look;
+  look.background = AppColors::primaryMain.toQColor();
+  look.borderColor = AppColors::primaryMain.toQColor();
+  look.textColor = kDarkText;
+  look.disableColor = kDefaultDisabled;
+  look.corners = o.borderRadius;
+  look.fontSize = o.fontSize;
+  look.startIcon = o.startIcon;
+  look.endIcon = o.endIcon;
+  look.width = o.width;
+  look.height = o.height;
+  return new XButton(std::move(onTap), label, look);
+}
+
+XButton* XButton::secondary(Action onTap, const QString& label, SecondaryOptions o) {
+  Look look;
+  look.background = AppColors::secondary.toQColor();
+  look.borderColor = AppColors::secondary.toQColor();
+  look.textColor = kDarkText;
+  look.disableColor = kDefaultDisabled;
+  look.corners = Corners::all(8);
+  look.fontSize = 12;
+  look.width = o.width;
+  return new XButton(std::move(onTap), label, look);
+}
+
+XButton* XButton::deleteButton(Action onTap, const QString& label, DeleteOptions o) {
+  Look look;
+  look.background = deleteRed();
+  look.borderColor = Qt::transparent;
+  look.textColor = AppColors::bgColorCard.toQColor();
+  look.disableColor = o.disableColor.value_or(kDefaultDisabled);
+  look.corners = Corners::all(8);
+  look.fontSize = o.fontSize;
+  look.width = o.width;
+  look.height = o.height;
+  look.enabled = o.enabled;
+  return new XButton(std::move(onTap), label, look);
+}
+
+XButton* XButton::primaryFull(Action onTap, const QString& label, PrimaryFullOptions o) {
+  Look look;
+  look.background = o.background;
+  look.borderColor = o.borderColor;
+  look.textColor = o.textColor;
+  look.disableColor = o.disableColor.value_or(kDefaultDisabled);
+  look.corners = o.borderRadius;
+  look.fontSize = o.fontSize;
+  look.endIcon = o.endIcon;
+  look.width = o.width;
+  look.height = o.height;
+  look.enabled = o.enabled;
+  auto* button = new XButton(std::move(onTap), label, look);
+  if (!o.width) button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  return button;
+}
+
+QFont XButton::labelFont() const {
+  QFont f = font();
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize_))));
+  f.setWeight(QFont::Bold);
+  return f;
+}
+
+int XButton::startIconSize() const {
+  return startIcon_.isNull() ? 0 : static_cast<int>(std::lround(fontSize_ + 6));
+}
+
+QSize XButton::sizeHint() const {
+  const QFontMetrics metrics(labelFont());
+  const int iconSize = startIconSize();
+  const QSize end = endIcon_ ? endIcon_->sizeHint() : QSize(0, 0);
+  int width = 2 * kPadding + metrics.horizontalAdvance(text()) + iconSize + end.width();
+  if (iconSize > 0) width += 4;
+  if (end.width() > 0) width += 4;
+  const int content = std::max({metrics.height(), iconSize, end.height()});
+  return QSize(width + 2, content + 2 * kPadding + 3);
+}
+
+void XButton::resizeEvent(QResizeEvent* event) {
+  QAbstractButton::resizeEvent(event);
+  if (endIcon_) {
+    const QRect box = Surface::boxRect(rect(), 3).toAlignedRect();
+    const QSize s = endIcon_->sizeHint();
+    endIcon_->setGeometry(box.right() - kPadding - s.width() + 1,
+                          box.top() + (box.height() - s.height()) / 2, s.width(), s.height());
+  }
+}
+
+void XButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  Surface::Style style;
+  style.fill = currentFill();
+  style.border = borderColor_;
+  style.borderWidth = kBorderWidth;
+  style.corners = corners_;
+  style.elevation = 3;
+  Surface::paint(p, rect(), style);
+  const QRectF box = Surface::boxRect(rect(), 3);
+  if (isDown()) {
+    p.fillPath(Surface::roundedPath(box, corners_), QColor(0, 0, 0, 24));
+  }
+
+  QRectF content = box.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+  const int iconSize = startIconSize();
+  if (iconSize > 0) {
+    const QRectF iconRect(content.left(), content.center().y() - iconSize / 2.0, iconSize,
+                          iconSize);
+    startIcon_.paint(&p, iconRect.toAlignedRect());
+    content.setLeft(content.left() + iconSize + 4);
+  }
+  if (endIcon_) content.setRight(content.right() - endIcon_->sizeHint().width() - 4);
+  p.setFont(labelFont());
+  p.setPen(textColor_);
+  p.drawText(content, Qt::AlignCenter | Qt::TextSingleLine,
+             QFontMetrics(labelFont())
+                 .elidedText(text(), Qt::ElideRight, static_cast<int>(content.width())));
+}
+
+}  // namespace zelvora

@@ -1,0 +1,182 @@
+#include "presentation/core/x_drop_down_base.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "presentation/core/app_colors.h"
+#include "presentation/core/app_icons.h"
+#include "presentation/core/surface.h"
+
+namespace zelvora {
+namespace {
+
+const QColor kText(0x13, 0x13, 0x13);
+
+}  // namespace
+
+QWidget* dropDownTextEntry(const QString& label) {
+  auto* text = new QLabel(label);
+  QPalette palette = text->palette();
+  palette.setColor(QPalette::WindowText, kText);
+  text->setPalette(palette);
+  return text;
+}
+
+XDropDownBase::XDropDownBase(Look look, QMargins contentMargin, qreal fontSize, QWidget* parent)
+    : QWidget(parent), look_(look) {
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  entryFont_ = font();
+  entryFont_.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize))));
+  entryFont_.setWeight(QFont::Normal);
+
+  auto* row = new QHBoxLayout(this);
+  const int lift = look_ == Look::card ? 3 : 0;
+  row->setContentsMargins(contentMargin.left() + (lift ? 1 : 0), contentMargin.top() + 4,
+                          contentMargin.right() + (lift ? 1 : 0),
+                          contentMargin.bottom() + 4 + lift);
+  row->setSpacing(4);
+  slot_ = new QWidget(this);
+  slot_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  slot_->setFont(entryFont_);
+  auto* slotLayout = new QHBoxLayout(slot_);
+  slotLayout->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(slot_, 1);
+  auto* arrow = new QLabel(this);
+  arrow->setObjectName(QStringLiteral("arrow"));
+  arrow->setPixmap(AppIcons::glyph(Glyph::arrowDropDown, kText, 24));
+  arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(arrow);
+}
+
+void XDropDownBase::setEntries(std::vector<Builder> builders, int current) {
+  hidePopup();
+  builders_ = std::move(builders);
+  current_ = current >= 0 && current < count() ? current : -1;
+  showChosen();
+}
+
+void XDropDownBase::showChosen() {
+  if (chosen_) {
+    chosen_->hide();
+    chosen_->deleteLater();
+    chosen_ = nullptr;
+  }
+  auto* layout = static_cast<QHBoxLayout*>(slot_->layout());
+  while (QLayoutItem* item = layout->takeAt(0)) delete item;
+  if (current_ < 0 || !builders_[static_cast<std::size_t>(current_)]) return;
+  chosen_ = builders_[static_cast<std::size_t>(current_)]();
+  if (!chosen_) return;
+  chosen_->setParent(slot_);
+  if (look_ == Look::flat) {
+    QFont f = entryFont_;
+    f.setPixelSize(13);
+    slot_->setFont(f);
+    layout->addStretch();
+    layout->addWidget(chosen_, 0, Qt::AlignRight | Qt::AlignVCenter);
+  } else {
+    layout->addWidget(chosen_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addStretch();
+  }
+  chosen_->show();
+}
+
+void XDropDownBase::showPopup() {
+  if (popup_ || builders_.empty()) return;
+  auto* popup = new QFrame(this, Qt::Popup);
+  popup->setObjectName(QStringLiteral("dropDownPopup"));
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  popup->setFrameShape(QFrame::StyledPanel);
+  if (look_ == Look::card) {
+    QPalette palette = popup->palette();
+    palette.setColor(QPalette::Window, AppColors::primaryMain.toQColor());
+    palette.setColor(QPalette::Base, AppColors::primaryMain.toQColor());
+    popup->setPalette(palette);
+  }
+  auto* layout = new QVBoxLayout(popup);
+  layout->setContentsMargins(0, 0, 0, 0);
+  list_ = new QListWidget(popup);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setFont(entryFont_);
+  int height = 0;
+  for (int i = 0; i < count(); ++i) {
+    auto* item = new QListWidgetItem(list_);
+    QWidget* entry = builders_[static_cast<std::size_t>(i)]
+                         ? builders_[static_cast<std::size_t>(i)]()
+                         : new QWidget();
+    auto* holder = new QWidget();
+    holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* holderLayout = new QHBoxLayout(holder);
+    holderLayout->setContentsMargins(12, 6, 12, 6);
+    holderLayout->addWidget(entry);
+    holderLayout->addStretch();
+    item->setSizeHint(holder->sizeHint());
+    list_->setItemWidget(item, holder);
+    height += holder->sizeHint().height();
+  }
+  if (current_ >= 0) list_->setCurrentRow(current_);
+  connect(list_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { choose(list_->row(item)); });
+  connect(list_, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { choose(list_->row(item)); });
+  layout->addWidget(list_);
+  const QPoint at = mapToGlobal(QPoint(0, this->height()));
+  popup->setGeometry(at.x(), at.y(), std::max(width(), 160), std::min(height + 4, 320));
+  popup_ = popup;
+  popup->show();
+  list_->setFocus();
+}
+
+void XDropDownBase::hidePopup() {
+  if (!popup_) return;
+  QFrame* popup = popup_;
+  popup_ = nullptr;
+  popup->close();
+}
+
+void XDropDownBase::choose(int index) {
+  hidePopup();
+  if (index < 0 || index >= count()) return;
+  current_ = index;
+  showChosen();
+  entryChosen(index);
+}
+
+void XDropDownBase::paintEvent(QPaintEvent*) {
+  if (look_ == Look::flat) return;
+  QPainter p(this);
+  Surface::Style style;
+  style.fill = AppColors::primaryMain.toQColor();
+  style.corners = Corners::all(10);
+  style.elevation = 3;
+  Surface::paint(p, rect(), style);
+}
+
+void XDropDownBase::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    showPopup();
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void XDropDownBase::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+      showPopup();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+}  // namespace zelvora

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMargins>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "presentation/core/keyboard_type.h"
+#include "presentation/core/text_editing_controller.h"
+
+namespace zelvora {
+
+// An error text, or nothing when the text is acceptable.
+using TextFieldValidator = std::function<std::optional<QString>(const QString&)>;
+
+struct XTextFieldTextBorderGrisOptions {
+  QMargins contentPadding{12, 12, 12, 12};
+  TextEditingController* controllerField = nullptr;
+  qreal fontSize = 14;
+  QString hintText;
+  QString initialValue;  // used only without a controller
+  std::optional<KeyboardType> keyboardType;
+  std::optional<int> maxLines;
+  std::optional<bool> obscureText;
+  QMargins padding{12, 12, 12, 12};
+  QWidget* suffixIcon = nullptr;  // the field takes it over
+  TextFieldValidator validator;
+};
+struct XTextFieldTextFullOptions {
+  QColor borderColor{0xE1, 0xE1, 0xE4};
+  std::optional<QColor> color;  // the fill
+  QString hintText;
+  QString initialValue;  // used only without a controller
+  std::optional<KeyboardType> keyboardType;
+  std::optional<int> maxLines;
+  std::optional<bool> obscureText;
+  QMargins padding{12, 12, 12, 12};
+  QWidget* prefixIcon = nullptr;  // the field takes it over
+  TextFieldValidator validator;
+};
+
+// A labelled text field on a raised, rounded box. Every edit runs the change
+// action with the whole text; the enclosing form's validation (validateAll)
+// asks the validator and shows its text under the field. With the plain
+// number keyboard only the characters 0-9 and "." get in; any other character
+// typed or pasted is dropped.
+class XTextFieldText : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Changed = std::function<void(const QString&)>;
+  using Validator = TextFieldValidator;
+
+  static constexpr QColor kFullBorder{0xE1, 0xE1, 0xE4};
+
+  using BorderGrisOptions = XTextFieldTextBorderGrisOptions;
+  using FullOptions = XTextFieldTextFullOptions;
+
+  static XTextFieldText* borderGris(const QColor& borderColor, std::optional<QColor> fillColor,
+                                    const QString& label, Changed onChanged,
+                                    const QColor& textColor, BorderGrisOptions options = {});
+  static XTextFieldText* full(TextEditingController* controller, const QString& label,
+                              Changed onChanged, const QColor& textColor, FullOptions options = {});
+
+  // Validates every field under `form`; true when none shows an error.
+  static bool validateAll(QWidget* form);
+
+  QString text() const;
+  void setText(const QString& text);
+  // Asks the validator; shows its text under the field. True without error.
+  bool validate();
+  QString errorText() const;
+
+  QString label() const { return label_; }
+  QString hintText() const { return hint_; }
+  QColor fillColor() const { return fill_; }
+  QColor borderColor() const { return border_; }
+  int maxLines() const { return maxLines_; }
+  bool isObscured() const;
+  // The label sits on the outline (the field has text or focus).
+  bool labelFloating() const;
+
+  // The editor: a line edit for one line, a plain text edit for more.
+  QLineEdit* lineEdit() const { return line_; }
+  QPlainTextEdit* textEdit() const { return multi_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class Frame;
+
+  struct Setup {
+    QString label;
+    QString hint;
+    QColor fill;
+    QColor border;
+    QColor text;
+    QWidget* prefix = nullptr;
+    QWidget* suffix = nullptr;
+    int maxLines = 1;
+    bool obscure = false;
+    std::optional<KeyboardType> keyboard;
+    QString initialValue;
+    TextEditingController* controller = nullptr;
+    Changed onChanged;
+    Validator validator;
+    QMargins padding;
+    QMargins contentPadding;
+    qreal fontSize = 14;
+  };
+
+  explicit XTextFieldText(const Setup& setup);
+
+  void edited(const QString& text);
+
+  QString label_;
+  QString hint_;
+  QColor fill_;
+  QColor border_;
+  QColor textColor_;
+  int maxLines_ = 1;
+  bool filterNumbers_ = false;
+  Changed onChanged_;
+  Validator validator_;
+  QPointer<TextEditingController> controller_;
+  Frame* frame_ = nullptr;
+  QLineEdit* line_ = nullptr;
+  QPlainTextEdit* multi_ = nullptr;
+  QLabel* error_ = nullptr;
+  bool syncing_ = false;
+};
+
+}  // namespace zelvora

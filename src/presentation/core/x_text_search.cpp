@@ -1,0 +1,93 @@
+#include "presentation/core/x_text_search.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <cmath>
+
+#include "core/platform.h"
+#include "core/translation_store.h"
+#include "presentation/core/app_colors.h"
+#include "presentation/core/app_icons.h"
+#include "presentation/core/surface.h"
+
+namespace zelvora {
+namespace {
+
+constexpr int kMargin = 10;
+
+}  // namespace
+
+QString XTextSearch::capitalised(const QString& text) {
+  if (text.isEmpty()) return text;
+  return text.left(1).toUpper() + text.mid(1).toLower();
+}
+
+XTextSearch::XTextSearch(std::function<void(const QString&)> onChanged,
+                         std::function<void()> onSearch, const QString& hintText, qreal fontSize,
+                         TextEditingController* controller, QWidget* parent)
+    : QWidget(parent),
+      onChanged_(std::move(onChanged)),
+      onSearch_(std::move(onSearch)),
+      controller_(controller) {
+  setObjectName(QStringLiteral("XTextSearch"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kMargin + 15, kMargin + 4, kMargin + 15, kMargin + 6);
+  edit_ = new QLineEdit(this);
+  edit_->setFrame(false);
+  QFont f = edit_->font();
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize))));
+  edit_->setFont(f);
+  QPalette palette = edit_->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Text, QColor(0x13, 0x13, 0x13));
+    palette.setColor(group, QPalette::Base, Qt::transparent);
+    palette.setColor(group, QPalette::PlaceholderText, QColor(0x13, 0x13, 0x13, 128));
+  }
+  edit_->setPalette(palette);
+  const std::string hint = zelvora::tr(hintText.toStdString());
+  edit_->setPlaceholderText(capitalised(QString::fromStdString(hint)));
+  if (controller_) edit_->setText(controller_->text());
+  row->addWidget(edit_, 1);
+
+  search_ = new QToolButton(this);
+  search_->setObjectName(QStringLiteral("search"));
+  search_->setAutoRaise(true);
+  search_->setIcon(AppIcons::glyphIcon(Glyph::search, QColor(0x13, 0x13, 0x13), 22));
+  search_->setIconSize(QSize(22, 22));
+  search_->setCursor(Qt::PointingHandCursor);
+  search_->setFocusPolicy(Qt::NoFocus);
+  row->addWidget(search_);
+
+  connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (controller_) controller_->setText(text);
+    if (onChanged_) onChanged_(text);
+  });
+  if (controller_) {
+    connect(controller_, &TextEditingController::textChanged, this, [this](const QString& t) {
+      if (edit_->text() != t) edit_->setText(t);
+    });
+  }
+  connect(search_, &QToolButton::clicked, this, [this] {
+    if (onSearch_) onSearch_();
+  });
+}
+
+void XTextSearch::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (focusedOnce_) return;
+  focusedOnce_ = true;
+  if (Platform::isDesktop()) edit_->setFocus(Qt::OtherFocusReason);
+}
+
+void XTextSearch::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  Surface::Style style;
+  style.fill = AppColors::primaryMain.toQColor();
+  style.border = AppColors::primaryMain.toQColor();
+  style.borderWidth = 1.2;
+  style.corners = Corners::all(10);
+  style.elevation = 3;
+  Surface::paint(p, QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin + 2), style);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+
+#include "presentation/core/text_editing_controller.h"
+
+namespace zelvora {
+
+// The search field of the list pages: the hint (translated, first letter in
+// capitals, the rest in lower case), the text, and a magnifier that runs the
+// search action. It takes the keyboard focus when it first shows on a desktop.
+class XTextSearch : public QWidget {
+  Q_OBJECT
+
+ public:
+  XTextSearch(std::function<void(const QString&)> onChanged, std::function<void()> onSearch,
+              const QString& hintText, qreal fontSize = 14,
+              TextEditingController* controller = nullptr, QWidget* parent = nullptr);
+
+  // "RECHERCHER un CLIENT" -> "Rechercher un client".
+  static QString capitalised(const QString& text);
+
+  QLineEdit* lineEdit() const { return edit_; }
+  QToolButton* searchButton() const { return search_; }
+  QString hint() const { return edit_->placeholderText(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  std::function<void(const QString&)> onChanged_;
+  std::function<void()> onSearch_;
+  QPointer<TextEditingController> controller_;
+  QLineEdit* edit_ = nullptr;
+  QToolButton* search_ = nullptr;
+  bool focusedOnce_ = false;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,280 @@
+// Draws every shared component and error page into PNG files under the build
+// tree (screenshots/), to be looked at.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "core/clock.h"
+#include "presentation/core/app_colors.h"
+#include "presentation/core/broken_link.h"
+#include "presentation/core/contact_number.h"
+#include "presentation/core/custom_toast.h"
+#include "presentation/core/delete_button.h"
+#include "presentation/core/no_data_widget.h"
+#include "presentation/core/not_found404_error.h"
+#include "presentation/core/popover_menu_widget.h"
+#include "presentation/core/profile_card.h"
+#include "presentation/core/responsive.h"
+#include "presentation/core/reusable_primary_button.h"
+#include "presentation/core/select_user_account.h"
+#include "presentation/core/something_went_wrong.h"
+#include "presentation/core/stat_card.h"
+#include "presentation/core/x_auto_complete_text_form_field.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_date_and_time_picker.h"
+#include "presentation/core/x_drop_down_simple.h"
+#include "presentation/core/x_drop_down_simple1.h"
+#include "presentation/core/x_text_field_text.h"
+#include "presentation/core/x_text_search.h"
+#include "support/widget_test.h"
+
+#ifndef ZELVORA_SCREENSHOT_DIR
+#define ZELVORA_SCREENSHOT_DIR "screenshots"
+#endif
+
+namespace zelvora {
+namespace {
+
+const QColor kDark(0x13, 0x13, 0x13);
+
+class Users final : public UserListSource {
+ public:
+  ObservableList<UserAccount>& users() override { return list; }
+  QCoro::Task<> getAllUser() override { co_return; }
+  ObservableList<UserAccount> list;
+};
+
+class ScreenshotsTest : public test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    window->resize(1000, 700);
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, AppColors::bgColor.toQColor());
+    window->setPalette(palette);
+    ASSERT_TRUE(QDir().mkpath(dir));
+  }
+
+  // A panel of the window holding `widgets` in a column.
+  QWidget* column(std::initializer_list<QWidget*> widgets, QSize size) {
+    auto* panel = new QWidget(window.get());
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    for (QWidget* w : widgets) layout->addWidget(w);
+    layout->addStretch();
+    panel->resize(size);
+    panel->show();
+    return panel;
+  }
+
+  void shoot(QWidget* what, const QString& name) {
+    test::settle();
+    what->repaint();
+    const QString path = dir + "/" + name + ".png";
+    EXPECT_TRUE(what->grab().save(path)) << path.toStdString();
+    EXPECT_GT(QFileInfo(path).size(), 0) << path.toStdString();
+  }
+
+  void clean() {
+    ToastQueue::instance().clear();
+    while (Navigator::instance().topOverlay()) Navigator::instance().backPage();
+    std::vector<QPointer<QWidget>> children;
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      children.emplace_back(child);
+    }
+    for (const QPointer<QWidget>& child : children) delete child.data();
+    test::settle();
+  }
+
+  // The window with only `what` drawn, at `size`.
+  void page(QWidget* what, QSize size, const QString& name) {
+    window->resize(size);
+    what->setParent(window.get());
+    what->setGeometry(QRect(QPoint(0, 0), size));
+    what->show();
+    shoot(window.get(), name);
+    clean();
+  }
+
+  const QString dir = QStringLiteral(ZELVORA_SCREENSHOT_DIR);
+};
+
+TEST_F(ScreenshotsTest, InputComponents) {
+  shoot(column({XButton::primary(nullptr, "Enregistre"), XButton::secondary(nullptr, "Retour"),
+                XButton::deleteButton(nullptr, "Supprimer"),
+                XButton::deleteButton(nullptr, "Supprimer", {.enabled = false}),
+                XButton::primaryFull(nullptr, "Payer",
+                                     {.background = QColor(0x00, 0x96, 0x88),
+                                      .textColor = QColor(0xFD, 0xFD, 0xFE)})},
+               QSize(300, 320)),
+        "XButton");
+  clean();
+
+  TextEditingController price(QStringLiteral("1500"));
+  shoot(column({XTextFieldText::borderGris(AppColors::primaryMain.toQColor(),
+                                           QColor(0xFD, 0xFD, 0xFE, 179), "Nom du client", nullptr,
+                                           kDark),
+                XTextFieldText::borderGris(AppColors::primaryMain.toQColor(),
+                                           QColor(0xFD, 0xFD, 0xFE, 179), "Prix", nullptr, kDark,
+                                           {.controllerField = &price,
+                                            .keyboardType = KeyboardType::number,
+                                            .suffixIcon = new QLabel("XFA")}),
+                XTextFieldText::full(nullptr, "Mot de passe", nullptr, kDark,
+                                     {.initialValue = "secret", .obscureText = true}),
+                XTextFieldText::borderGris(kDark, std::nullopt, "Description", nullptr, kDark,
+                                           {.maxLines = 3})},
+               QSize(360, 420)),
+        "XTextFieldText");
+  clean();
+
+  std::vector<DropDownItem<int>> items{DropDownItem<int>::text(1, "Aujourdhui"),
+                                       DropDownItem<int>::text(2, "Cette semaine jusqu'ici")};
+  auto* simple = new XDropDownSimple<int>(items, 2, nullptr);
+  shoot(column({simple}, QSize(320, 120)), "XDropDownSimple");
+  simple->showPopup();
+  shoot(simple->popupList()->window(), "XDropDownSimple-open");
+  simple->hidePopup();
+  clean();
+  shoot(column({new XDropDownSimple1<int>(items, 1, nullptr)}, QSize(320, 100)),
+        "XDropDownSimple1");
+  clean();
+
+  ScopedClock clock(DateTime::local(2024, 3, 7, 9, 5));
+  auto* timeOnly =
+      new XDateAndTimePicker(nullptr, DateTime::local(2024, 3, 7, 9, 5), true, "Heure de debut");
+  shoot(column({timeOnly,
+                new XDateAndTimePicker(nullptr, DateTime::local(2024, 3, 7, 9, 5), false,
+                                       "Date de la tache"),
+                new XDateAndTimePicker(nullptr, std::nullopt, false, "Echeance")},
+               QSize(260, 260)),
+        "XDateAndTimePicker");
+  QTest::mouseClick(timeOnly, Qt::LeftButton);
+  shoot(timeOnly->openDialog(), "XDateAndTimePicker-time-dialog");
+  timeOnly->openDialog()->reject();
+  clean();
+
+  std::vector<QString> pages{"Gestion des client", "Gestion des fournisseurs", "Caisse"};
+  auto* typeAhead = new XAutoCompleteTextFormField<QString>(
+      [&] { return pages; }, [](const QString& s) { return new QLabel(s); }, nullptr, nullptr,
+      {.label = "Rechercher une page"});
+  column({typeAhead}, QSize(360, 300));
+  typeAhead->openSuggestions();
+  shoot(window.get(), "XAutoCompleteTextFormField");
+  clean();
+
+  shoot(column({new XTextSearch(nullptr, nullptr, "RECHERCHER un CLIENT")}, QSize(400, 110)),
+        "XTextSearch");
+  clean();
+  shoot(column({new ReusablePrimaryButton("Home", nullptr)}, QSize(560, 90)),
+        "ReusablePrimaryButton");
+  clean();
+}
+
+TEST_F(ScreenshotsTest, Toasts) {
+  CustomToast::errorToast();
+  shoot(window.get(), "CustomToast-error");
+  clean();
+  CustomToast::successToast();
+  shoot(window.get(), "CustomToast-success");
+  clean();
+  CustomToast::warningToast(
+      "Recharger", [] {}, "Votre abonnement expire dans 3 jours");
+  shoot(window.get(), "CustomToast-warning");
+  clean();
+  CustomToast::toastKeybord([](int) { return true; });
+  shoot(window.get(), "CustomToast-keypad");
+  clean();
+  AppLoadingOverlay::instance()->show("Traitement en cours...");
+  shoot(window.get(), "LoadingOverlay");
+  AppLoadingOverlay::instance()->showError("Echec de l'envoi");
+  shoot(window.get(), "LoadingOverlay-error");
+  AppLoadingOverlay::instance()->dismiss();
+}
+
+TEST_F(ScreenshotsTest, DisplayComponents) {
+  session->structName = "Chez Awa";
+  UserAccount awa;
+  awa.id = 1;
+  awa.firstName = "Awa";
+  awa.lastName = "Kone";
+  awa.role = UserRole::MANAGER;
+  awa.color = "#ff3366cc";
+  session->account = awa;
+
+  PageController controller;
+  shoot(column({new NoDataWidget(&controller)}, QSize(600, 260)), "NoDataWidget");
+  clean();
+
+  auto* deleteButton = new DeleteButton(nullptr);
+  column({deleteButton}, QSize(300, 200));
+  shoot(deleteButton, "DeleteButton");
+  deleteButton->openConfirmation();
+  shoot(window.get(), "DeleteButton-open");
+  clean();
+
+  auto* contact = new ContactNumber("+228 90 00 00 00", nullptr);
+  column({contact}, QSize(300, 320));
+  shoot(contact, "ContactNumber");
+  contact->openMenu();
+  shoot(window.get(), "ContactNumber-open");
+  clean();
+
+  auto* card =
+      new StatCard("assets/icons/success-circle.svg", "Recette total",
+                   "Somme des recettes de la periode", 1250000, QColor(0x2C, 0x85, 0x1E), 26);
+  auto* holder = column({card}, QSize(300, 220));
+  holder->move(300, 350);
+  shoot(card, "StatCard");
+  card->openDescription();
+  shoot(window.get(), "StatCard-open");
+  clean();
+
+  auto* profile = new ProfileCard();
+  column({profile}, QSize(300, 120));
+  shoot(profile, "ProfileCard");
+  clean();
+
+  auto* menu = new PopoverMenuWidget([] {
+    return std::vector<QWidget*>{XButton::primary(nullptr, "Format A4"),
+                                 XButton::primary(nullptr, "Ticket")};
+  });
+  column({menu}, QSize(300, 200));
+  menu->openMenu();
+  shoot(window.get(), "PopoverMenuWidget");
+  clean();
+
+  Users users;
+  UserAccount binta;
+  binta.id = 2;
+  binta.firstName = "Binta";
+  binta.lastName = "Sy";
+  binta.role = UserRole::EMPLOYER;
+  binta.color = "#ffff9b00";
+  users.list.assignAll({awa, binta});
+  auto* select = new SelectUserAccount(nullptr, 2, &users);
+  column({select}, QSize(360, 120));
+  shoot(select, "SelectUserAccount");
+  clean();
+
+  auto* responsive =
+      new Responsive(new QLabel("phone"), new QLabel("tablet"), new QLabel("desktop"));
+  shoot(column({responsive}, QSize(200, 80)), "Responsive");
+  clean();
+}
+
+TEST_F(ScreenshotsTest, ErrorPages) {
+  page(new NotFound404Error(), QSize(1000, 700), "NotFound404Error");
+  page(new BrokenLink(), QSize(1000, 700), "BrokenLink");
+  page(new SomethingWentWrong(), QSize(1000, 700), "SomethingWentWrong");
+}
+
+}  // namespace
+}  // namespace zelvora
