@@ -1,0 +1,407 @@
+#pragma once
+
+// The stored codec of a record type, derived from its field description:
+// properties are the stored fields (a collection's `id` is the object key,
+// an embedded type's `id` an ordinary property) plus `hashCode`, numbered in
+// the order of their names.
+
+#include <algorithm>
+#include <any>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/record/field.h"
+#include "core/record/record_ops.h"
+#include "platform/objectdb/collection_codec.h"
+#include "platform/objectdb/schema.h"
+#include "platform/objectdb/utf8_text.h"
+
+namespace zelvora::store {
+
+// Per-type departures of the stored form; specialise beside a collection's
+// schema when its reading differs from the common rules.
+template <class R>
+struct StoreRules {
+  // Called on every record the stored reader builds.
+  static void afterRead(R&) {}
+};
+
+namespace detail {
+
+using objectdb::EmbeddedOffsets;
+using objectdb::OffsetsTable;
+using objectdb::RecordReader;
+using objectdb::RecordWriter;
+using objectdb::StoredType;
+using record::Kind;
+
+template <bool IsCollection, class F>
+constexpr bool isProperty(const F& f) {
+  return f.stored() && !(IsCollection && f.name == "id");
+}
+
+template <record::Record R, bool IsCollection>
+constexpr std::size_t propertyCount() {
+  std::size_t n = 1;  // hashCode
+  record::forEachField<R>([&](const auto& f) {
+    if (isProperty<IsCollection>(f)) ++n;
+  });
+  return n;
+}
+
+struct PropertyRef {
+  std::string_view name;
+  int field = -1;  // index in the description; -1 for hashCode
+};
+
+// Properties in id order.
+template <record::Record R, bool IsCollection>
+constexpr auto properties() {
+  std::array<PropertyRef, propertyCount<R, IsCollection>()> out{};
+  std::size_t k = 0;
+  int i = 0;
+  record::forEachField<R>([&](const auto& f) {
+    if (isProperty<IsCollection>(f)) out[k++] = PropertyRef{f.name, i};
+    ++i;
+  });
+  out[k] = PropertyRef{"hashCode", -1};
+  std::sort(out.begin(), out.end(),
+            [](const PropertyRef& a, const PropertyRef& b) { return a.name < b.name; });
+  return out;
+}
+
+constexpr StoredType storedTypeOf(Kind kind) {
+  switch (kind) {
+    case Kind::Integer:
+      return StoredType::Long;
+    case Kind::Decimal:
+      return StoredType::Double;
+    case Kind::Boolean:
+      return StoredType::Bool;
+    case Kind::DateTime:
+      return StoredType::DateTime;
+    case Kind::Object:
+      return StoredType::Object;
+    case Kind::ObjectList:
+      return StoredType::ObjectList;
+    case Kind::TextList:
+      return StoredType::StringList;
+    case Kind::IntegerList:
+      return StoredType::LongList;
+    case Kind::Text:
+    case Kind::Enumeration:
+      return StoredType::String;
+  }
+  return StoredType::String;
+}
+
+template <record::Record E>
+struct EmbeddedCodecOf;
+
+inline std::int64_t textEstimate(std::string_view text) {
+  return 3 + 3 * static_cast<std::int64_t>(objectdb::utf8::utf16Length(text));
+}
+
+// Codec steps of field I of R.
+template <record::Record R, std::size_t I>
+struct FieldCodec {
+  static constexpr const auto& field = std::get<I>(record::kFields<R>);
+  using Member = typename std::remove_cvref_t<decltype(field)>::Member;
+  static constexpr Kind kind = record::KindOf<Member>::kind;
+
+  static std::int64_t estimate(const R& r, const EmbeddedOffsets& eo) {
+    const Member& v = r.*(field.member);
+    if (record::isEmpty(v)) return 0;
+    if constexpr (kind == Kind::Text) {
+      return textEstimate(*v);
+    } else if constexpr (kind == Kind::Enumeration) {
+      return 3 + 3 * static_cast<std::int64_t>(enumName(*v).size());
+    } else if constexpr (kind == Kind::TextList) {
+      std::int64_t n = 3 + 3 * static_cast<std::int64_t>(v->size());
+      for (const auto& s : *v) n += textEstimate(s) - 3;
+      return n;
+    } else if constexpr (kind == Kind::IntegerList) {
+      return 3 + 8 * static_cast<std::int64_t>(v->size());
+    } else if constexpr (kind == Kind::Object) {
+      using E = typename record::KindOf<Member>::Element;
+      return 3 + EmbeddedCodecOf<E>::estimateSize(*v, eo[E::kClassName], eo);
+    } else if constexpr (kind == Kind::ObjectList) {
+      using E = typename record::KindOf<Member>::Element;
+      std::int64_t n = 3 + 3 * static_cast<std::int64_t>(v->size());
+      const OffsetsTable& table = eo[E::kClassName];
+      for (const auto& e : *v) {
+        if (e) n += EmbeddedCodecOf<E>::estimateSize(*e, table, eo);
+      }
+      return n;
+    } else {
+      return 0;  // fixed-size values live in the static section
+    }
+  }
+
+  static void write(const R& r, RecordWriter& w, std::uint32_t slot, const EmbeddedOffsets& eo) {
+    const Member& v = r.*(field.member);
+    if constexpr (kind == Kind::Integer) {
+      w.writeLong(slot, v);
+    } else if constexpr (kind == Kind::Decimal) {
+      w.writeDouble(slot, v);
+    } else if constexpr (kind == Kind::Boolean) {
+      w.writeBool(slot, v);
+    } else if constexpr (kind == Kind::DateTime) {
+      w.writeDateTime(slot, v);
+    } else if constexpr (kind == Kind::Text) {
+      w.writeString(slot, v);
+    } else if constexpr (kind == Kind::Enumeration) {
+      if (v) {
+        w.writeString(slot, enumName(*v));
+      } else {
+        w.writeNull(slot);
+      }
+    } else if constexpr (kind == Kind::TextList) {
+      w.writeStringList(slot, v);
+    } else if constexpr (kind == Kind::IntegerList) {
+      w.writeLongList(slot, v);
+    } else {
+      using E = typename record::KindOf<Member>::Element;
+      const OffsetsTable& table = eo[E::kClassName];
+      auto serialize = [&](const E& e, RecordWriter& nested) {
+        EmbeddedCodecOf<E>::serialize(e, nested, table, eo);
+      };
+      if constexpr (kind == Kind::Object) {
+        w.writeObject(slot, v, table, serialize);
+      } else {
+        w.writeObjectList(slot, v, table, serialize);
+      }
+    }
+  }
+
+  static Member read(const RecordReader& rd, std::uint32_t slot, const EmbeddedOffsets& eo) {
+    if constexpr (kind == Kind::Integer) {
+      return rd.readLong(slot);
+    } else if constexpr (kind == Kind::Decimal) {
+      return rd.readDouble(slot);
+    } else if constexpr (kind == Kind::Boolean) {
+      return rd.readBool(slot);
+    } else if constexpr (kind == Kind::DateTime) {
+      const auto us = rd.readDateTime(slot);
+      if (!us) return std::nullopt;
+      return DateTime::fromMicrosecondsSinceEpoch(*us, false);
+    } else if constexpr (kind == Kind::Text) {
+      return rd.readString(slot);
+    } else if constexpr (kind == Kind::Enumeration) {
+      using En = typename record::KindOf<Member>::Value;
+      const auto name = rd.readStringView(slot);
+      if (!name) return std::nullopt;
+      return enumFromName<En>(*name);
+    } else if constexpr (kind == Kind::TextList) {
+      auto list = rd.readStringList(slot);
+      if (!list) return nullptr;
+      return std::make_shared<std::vector<std::string>>(std::move(*list));
+    } else if constexpr (kind == Kind::IntegerList) {
+      auto list = rd.readLongList(slot);
+      if (!list) return nullptr;
+      return std::make_shared<std::vector<std::int64_t>>(std::move(*list));
+    } else if constexpr (kind == Kind::Object) {
+      using E = typename record::KindOf<Member>::Element;
+      const auto nested = rd.readObject(slot);
+      if (!nested) return nullptr;
+      return std::make_shared<E>(EmbeddedCodecOf<E>::deserialize(0, *nested, eo[E::kClassName], eo));
+    } else {
+      using E = typename record::KindOf<Member>::Element;
+      const auto view = rd.readObjectList(slot);
+      if (!view) return nullptr;
+      const OffsetsTable& table = eo[E::kClassName];
+      auto list = std::make_shared<std::vector<std::shared_ptr<E>>>();
+      list->reserve(view->size());
+      view->forEach([&](std::size_t, const std::optional<RecordReader>& element) {
+        // A null element reads as a new empty object at its position.
+        list->push_back(element ? std::make_shared<E>(EmbeddedCodecOf<E>::deserialize(0, *element, table, eo))
+                                : std::make_shared<E>());
+      });
+      return list;
+    }
+  }
+
+  static void readInto(R& r, const RecordReader& rd, std::uint32_t slot, const EmbeddedOffsets& eo) {
+    r.*(field.member) = read(rd, slot, eo);
+  }
+  static std::any readProp(const RecordReader& rd, std::uint32_t slot, const EmbeddedOffsets& eo) {
+    return std::any(read(rd, slot, eo));
+  }
+};
+
+template <class R>
+struct FieldSteps {
+  std::int64_t (*estimate)(const R&, const EmbeddedOffsets&);
+  void (*write)(const R&, RecordWriter&, std::uint32_t, const EmbeddedOffsets&);
+  void (*readInto)(R&, const RecordReader&, std::uint32_t, const EmbeddedOffsets&);
+  std::any (*readProp)(const RecordReader&, std::uint32_t, const EmbeddedOffsets&);
+};
+
+template <record::Record R, std::size_t... I>
+constexpr auto fieldSteps(std::index_sequence<I...>) {
+  return std::array<FieldSteps<R>, sizeof...(I)>{
+      FieldSteps<R>{&FieldCodec<R, I>::estimate, &FieldCodec<R, I>::write,
+                    &FieldCodec<R, I>::readInto, &FieldCodec<R, I>::readProp}...};
+}
+
+}  // namespace detail
+
+// The codec operations of record type R, stored as a collection
+// (IsCollection) or embedded in other records.
+template <record::Record R, bool IsCollection>
+struct RecordCodec {
+  static constexpr auto kProperties = detail::properties<R, IsCollection>();
+  static constexpr auto kSteps = detail::fieldSteps<R>(
+      std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(record::kFields<R>)>>>());
+
+  static std::int64_t estimateSize(const R& r, const objectdb::OffsetsTable& table,
+                                   const objectdb::EmbeddedOffsets& eo) {
+    std::int64_t n = table.staticSize();
+    for (const auto& p : kProperties) {
+      if (p.field >= 0) n += kSteps[static_cast<std::size_t>(p.field)].estimate(r, eo);
+    }
+    return n;
+  }
+
+  static void serialize(const R& r, objectdb::RecordWriter& w, const objectdb::OffsetsTable& table,
+                        const objectdb::EmbeddedOffsets& eo) {
+    for (std::size_t id = 0; id < kProperties.size(); ++id) {
+      const auto& p = kProperties[id];
+      if (p.field < 0) {
+        w.writeLong(table[id], record::hashCode(r));
+      } else {
+        kSteps[static_cast<std::size_t>(p.field)].write(r, w, table[id], eo);
+      }
+    }
+  }
+
+  static R deserialize(std::int64_t objectId, const objectdb::RecordReader& rd,
+                       const objectdb::OffsetsTable& table, const objectdb::EmbeddedOffsets& eo) {
+    R r{};
+    for (std::size_t id = 0; id < kProperties.size(); ++id) {
+      const auto& p = kProperties[id];
+      if (p.field >= 0) kSteps[static_cast<std::size_t>(p.field)].readInto(r, rd, table[id], eo);
+    }
+    if constexpr (IsCollection) r.id = objectId;
+    StoreRules<R>::afterRead(r);
+    return r;
+  }
+
+  // The value of one property, as the reader gives it; hashCode as stored.
+  static std::any deserializeProp(const objectdb::RecordReader& rd, int propertyId,
+                                  std::uint32_t slot, const objectdb::EmbeddedOffsets& eo) {
+    if (propertyId < 0 || static_cast<std::size_t>(propertyId) >= kProperties.size()) {
+      throw objectdb::unknownPropertyError(propertyId);
+    }
+    const auto& p = kProperties[static_cast<std::size_t>(propertyId)];
+    if (p.field < 0) return std::any(rd.readLongRaw(slot));
+    return kSteps[static_cast<std::size_t>(p.field)].readProp(rd, slot, eo);
+  }
+
+  static std::int64_t getId(const R& r)
+    requires IsCollection
+  {
+    return r.id.value_or(objectdb::kAutoIncrement);
+  }
+  static void attach(std::int64_t id, R& r)
+    requires IsCollection
+  {
+    r.id = id;
+  }
+};
+
+namespace detail {
+
+template <record::Record E>
+struct EmbeddedCodecOf : RecordCodec<E, false> {};
+
+}  // namespace detail
+
+// Property descriptors of R in id order.
+template <record::Record R, bool IsCollection>
+std::vector<objectdb::PropertySchema> propertySchemas() {
+  std::vector<objectdb::PropertySchema> out(RecordCodec<R, IsCollection>::kProperties.size());
+  for (std::size_t id = 0; id < out.size(); ++id) {
+    out[id].name = std::string(RecordCodec<R, IsCollection>::kProperties[id].name);
+    out[id].type = objectdb::StoredType::Long;  // hashCode
+  }
+  record::forEachField<R>([&](const auto& f) {
+    if (!detail::isProperty<IsCollection>(f)) return;
+    using Member = typename std::remove_cvref_t<decltype(f)>::Member;
+    constexpr record::Kind kind = record::KindOf<Member>::kind;
+    auto it = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.name == f.name; });
+    it->type = detail::storedTypeOf(kind);
+    if constexpr (kind == record::Kind::Enumeration) {
+      using En = typename record::KindOf<Member>::Value;
+      for (std::string_view n : EnumTraits<En>::names) it->enumValues.emplace_back(n);
+    } else if constexpr (kind == record::Kind::Object || kind == record::Kind::ObjectList) {
+      it->target = std::string(record::KindOf<Member>::Element::kClassName);
+    }
+  });
+  return out;
+}
+
+template <record::Record E>
+objectdb::EmbeddedSchema embeddedSchema() {
+  using Codec = RecordCodec<E, false>;
+  objectdb::EmbeddedSchema s;
+  s.name = std::string(E::kClassName);
+  s.id = objectdb::schemaId(s.name);
+  s.properties = propertySchemas<E, false>();
+  s.withCodec(objectdb::EmbeddedCodec<E>{&Codec::estimateSize, &Codec::serialize, &Codec::deserialize,
+                                        &Codec::deserializeProp});
+  return s;
+}
+
+namespace detail {
+
+// Adds the embedded schemas that R's properties reach, each once.
+template <record::Record R>
+void collectEmbedded(std::vector<objectdb::EmbeddedSchema>& out) {
+  record::forEachField<R>([&](const auto& f) {
+    if (!f.stored()) return;
+    using Member = typename std::remove_cvref_t<decltype(f)>::Member;
+    constexpr record::Kind kind = record::KindOf<Member>::kind;
+    if constexpr (kind == record::Kind::Object || kind == record::Kind::ObjectList) {
+      using E = typename record::KindOf<Member>::Element;
+      const bool known = std::any_of(out.begin(), out.end(),
+                                     [](const auto& s) { return s.name == E::kClassName; });
+      if (!known) {
+        out.push_back(embeddedSchema<E>());
+        collectEmbedded<E>(out);
+      }
+    }
+  });
+}
+
+}  // namespace detail
+
+// The collection schema of R with its indexes.
+template <record::Record R>
+objectdb::CollectionSchema collectionSchema(std::vector<objectdb::IndexSchema> indexes = {}) {
+  using Codec = RecordCodec<R, true>;
+  objectdb::CollectionSchema s;
+  s.name = std::string(R::kClassName);
+  s.id = objectdb::schemaId(s.name);
+  s.properties = propertySchemas<R, true>();
+  s.indexes = std::move(indexes);
+  detail::collectEmbedded<R>(s.embeddedSchemas);
+  s.withCodec(objectdb::CollectionCodec<R>{
+      &Codec::estimateSize,
+      &Codec::serialize,
+      &Codec::deserialize,
+      &Codec::deserializeProp,
+      &Codec::getId,
+      [](const R&) { return std::vector<objectdb::Link>{}; },
+      [](const objectdb::CollectionCore&, std::int64_t id, R& r) { Codec::attach(id, r); },
+  });
+  return s;
+}
+
+}  // namespace zelvora::store

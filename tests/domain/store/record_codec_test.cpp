@@ -1,0 +1,160 @@
+#include "domain/store/record_codec.h"
+
+#include <gtest/gtest.h>
+
+#include "domain/models/client.h"
+#include "domain/models/fourniseur.h"
+#include "domain/store/client_schema.h"
+#include "domain/store/fourniseur_schema.h"
+#include "platform/objectdb/type_layout.h"
+#include "support/tz.h"
+
+namespace zelvora {
+namespace {
+
+using objectdb::EmbeddedOffsets;
+using objectdb::OffsetsTable;
+using objectdb::RecordReader;
+using objectdb::RecordWriter;
+
+OffsetsTable layoutOf(const std::vector<objectdb::PropertySchema>& properties, std::string_view name) {
+  objectdb::TypeLayout layout;
+  auto slots = layout.assign(properties, name);
+  return OffsetsTable(std::move(slots), layout.staticSize());
+}
+
+template <class R, bool IsCollection>
+struct Stored {
+  using Codec = store::RecordCodec<R, IsCollection>;
+  OffsetsTable table = layoutOf(store::propertySchemas<R, IsCollection>(), R::kClassName);
+  EmbeddedOffsets embedded;
+
+  std::vector<std::byte> write(const R& r) {
+    std::vector<std::byte> buffer(static_cast<std::size_t>(Codec::estimateSize(r, table, embedded)));
+    RecordWriter w(buffer.data(), buffer.size(), table.staticSize());
+    Codec::serialize(r, w, table, embedded);
+    buffer.resize(w.length());
+    return buffer;
+  }
+  R read(const std::vector<std::byte>& bytes, std::int64_t id = 0) {
+    return Codec::deserialize(id, RecordReader(bytes.data(), bytes.size()), table, embedded);
+  }
+};
+
+TEST(RecordCodecTest, PropertiesAreNumberedByName) {
+  const auto client = store::propertySchemas<Client, true>();
+  const std::vector<std::string> clientNames{"apiObjetId", "clientType", "createAt", "deleteAt",
+                                             "email", "hashCode", "nomComplet", "structureId",
+                                             "telephone", "updateAt"};
+  ASSERT_EQ(client.size(), clientNames.size());
+  for (std::size_t i = 0; i < client.size(); ++i) EXPECT_EQ(client[i].name, clientNames[i]);
+  EXPECT_EQ(client[1].type, objectdb::StoredType::String);
+  EXPECT_EQ(client[1].enumValues, (std::vector<std::string>{"REVENDEUR", "PARTICULIER", "ENTREPRISE"}));
+  EXPECT_EQ(client[5].type, objectdb::StoredType::Long);
+
+  const auto embedded = store::propertySchemas<ClientEmbedded, false>();
+  ASSERT_EQ(embedded.size(), 11u);
+  EXPECT_EQ(embedded[6].name, "id");
+  EXPECT_EQ(embedded[10].name, "updateAt");
+
+  EXPECT_EQ(store::collectionSchema<Client>().id, 1578245643436550370);
+  EXPECT_EQ(store::embeddedSchema<ClientEmbedded>().id, -6535196257179266244);
+}
+
+TEST(RecordCodecTest, ClientSizeFigures) {
+  Stored<Client, true> s;
+  Client c;
+  c.apiObjetId = std::string(40, 'a');
+  c.clientType = ClientType::PARTICULIER;
+  c.nomComplet = "Awa";
+  c.telephone = "771234567";
+  const auto bytes = s.write(c);
+  using Codec = store::RecordCodec<Client, true>;
+  EXPECT_EQ(Codec::estimateSize(c, s.table, s.embedded), s.table.staticSize() + 201);
+  EXPECT_EQ(bytes.size(), s.table.staticSize() + 75u);
+}
+
+TEST(RecordCodecTest, SchemasOfClientsAndSuppliers) {
+  EXPECT_EQ(ClientSchema().id, 1578245643436550370);
+  ASSERT_EQ(ClientSchema().indexes.size(), 1u);
+  EXPECT_EQ(ClientSchema().indexes[0].id(), 6204730021891567339);
+  EXPECT_TRUE(ClientSchema().embeddedSchemas.empty());
+  EXPECT_EQ(FourniseurSchema().id, -7306413495210741411);
+  EXPECT_EQ(FourniseurEmbeddedSchema().id, -5108028865473114712);
+  EXPECT_EQ(FourniseurEmbeddedSchema().properties.size(), 11u);
+
+  Stored<Fourniseur, true> s;
+  const Fourniseur f{.phone = "771234567", .nom = "0123456789"};
+  EXPECT_EQ(_fourniseurEstimateSize(f, s.table, s.embedded), s.table.staticSize() + 63);
+  Stored<FourniseurEmbedded, false> se;
+  const auto copy = record::fromMap<FourniseurEmbedded>(record::toMap(f));
+  EXPECT_EQ(_fourniseurEmbeddedEstimateSize(copy, se.table, se.embedded), se.table.staticSize() + 63);
+  EXPECT_EQ(_fourniseurGetId(f), objectdb::kAutoIncrement);
+}
+
+TEST(RecordCodecTest, RoundTripUnderTwoZones) {
+  for (const char* zone : {"UTC", "Asia/Tokyo"}) {
+    test::ScopedTz tz(zone);
+    Stored<Client, true> s;
+    Client c;
+    c.id = 99;  // the key, not a property
+    c.email = "";
+    c.clientType = ClientType::ENTREPRISE;
+    c.createAt = DateTime::utc(2024, 3, 5, 9, 7, 0, 0, 5);
+    const Client back = s.read(s.write(c), 42);
+    EXPECT_EQ(back.id, 42);
+    EXPECT_EQ(back.email, "");  // empty is not null
+    EXPECT_FALSE(back.nomComplet);
+    EXPECT_EQ(back.clientType, ClientType::ENTREPRISE);
+    EXPECT_FALSE(back.createAt->isUtc());  // read back in local time
+    EXPECT_TRUE(back.createAt->isAtSameMomentAs(*c.createAt));
+  }
+}
+
+TEST(RecordCodecTest, EmbeddedIdIsAProperty) {
+  Stored<ClientEmbedded, false> s;
+  ClientEmbedded e;
+  e.id = 7;
+  EXPECT_EQ(s.read(s.write(e)).id, 7);
+  EXPECT_FALSE(s.read(s.write(ClientEmbedded{})).id);
+  EXPECT_EQ(s.write(ClientEmbedded{}).size(), s.table.staticSize());
+}
+
+TEST(RecordCodecTest, DeserializePropAndUnknownIds) {
+  Stored<ClientEmbedded, false> s;
+  ClientEmbedded e;
+  e.updateAt = DateTime::utc(2024, 1, 1);
+  const auto bytes = s.write(e);
+  const RecordReader rd(bytes.data(), bytes.size());
+  using Codec = store::RecordCodec<ClientEmbedded, false>;
+  const auto v = Codec::deserializeProp(rd, 10, s.table[10], s.embedded);
+  EXPECT_TRUE(std::any_cast<record::Opt<DateTime>>(v)->isAtSameMomentAs(*e.updateAt));
+  EXPECT_EQ(std::any_cast<std::int64_t>(Codec::deserializeProp(rd, 5, s.table[5], s.embedded)),
+            record::hashCode(e));
+  for (int bad : {-1, 11}) {
+    try {
+      Codec::deserializeProp(rd, bad, 0, s.embedded);
+      ADD_FAILURE() << bad;
+    } catch (const objectdb::ObjectDbError& err) {
+      EXPECT_EQ(std::string(err.what()), "Unknown property with id " + std::to_string(bad));
+    }
+  }
+  using ClientCodec = store::RecordCodec<Client, true>;
+  EXPECT_THROW(ClientCodec::deserializeProp(rd, 10, 0, s.embedded), objectdb::ObjectDbError);
+}
+
+TEST(RecordCodecTest, UnknownEnumNameReadsAsNull) {
+  // A Client stored with a clientType name that is none of the constants.
+  Stored<Client, true> s;
+  Client c;
+  c.clientType = ClientType::REVENDEUR;
+  auto bytes = s.write(c);
+  const std::uint32_t slot = s.table[1];
+  const auto offset = static_cast<std::size_t>(std::to_integer<int>(bytes[slot])) |
+                      static_cast<std::size_t>(std::to_integer<int>(bytes[slot + 1])) << 8;
+  bytes[offset + 3] = std::byte{'X'};
+  EXPECT_FALSE(s.read(bytes).clientType);
+}
+
+}  // namespace
+}  // namespace zelvora
