@@ -20,7 +20,8 @@ HttpRequest::Pairs CollectionExchange::query(bool withStructureId) {
 bool CollectionExchange::isOlder(const std::optional<DateTime>& reply,
                                  const std::optional<DateTime>& local) {
   if (!local) return false;
-  return !reply || reply->isBefore(*local);
+  // The wire carries milliseconds: a copy of the same change is not older.
+  return !reply || reply->millisecondsSinceEpoch() < local->millisecondsSinceEpoch();
 }
 
 }  // namespace zelvora

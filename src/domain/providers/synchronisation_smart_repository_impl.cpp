@@ -182,24 +182,30 @@ QCoro::Task<std::int64_t> SynchronisationSmartRepositoryImpl::syncEquipementSche
 QCoro::Task<std::int64_t> SynchronisationSmartRepositoryImpl::syncEquipements(
     std::vector<Equipement> list) {
   const std::shared_ptr<CollectionExchange> exchange = exchange_;
+  SyncPush<Equipement> push;
+  push.records = std::move(list);
   const SyncOutcome outcome =
-      co_await exchange->run(kProducts, SyncPush<Equipement>{.records = std::move(list)});
+      co_await exchange->run(kProducts, std::move(push));
   co_return outcome.size;
 }
 
 QCoro::Task<std::int64_t> SynchronisationSmartRepositoryImpl::syncServices(
     std::vector<Equipement> list) {
   const std::shared_ptr<CollectionExchange> exchange = exchange_;
+  SyncPush<Equipement> push;
+  push.records = std::move(list);
   const SyncOutcome outcome =
-      co_await exchange->run(kServices, SyncPush<Equipement>{.records = std::move(list)});
+      co_await exchange->run(kServices, std::move(push));
   co_return outcome.size;
 }
 
 QCoro::Task<std::vector<std::int64_t>> SynchronisationSmartRepositoryImpl::syncManyEquipementSchema(
     std::vector<std::int64_t> ids) {
   const std::shared_ptr<CollectionExchange> exchange = exchange_;
+  SyncPush<Equipement> push;
+  push.anyIds = std::move(ids);
   SyncOutcome outcome =
-      co_await exchange->run(kProducts, SyncPush<Equipement>{.anyIds = std::move(ids)});
+      co_await exchange->run(kProducts, std::move(push));
   co_return std::move(outcome.storedIds);
 }
 
