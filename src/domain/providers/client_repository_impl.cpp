@@ -2,11 +2,17 @@
 
 namespace zelvora {
 
-QCoro::Task<std::int64_t> ClientRepositoryImpl::insertClient(Client& client) { co_return insertRecord(client); }
+QCoro::Task<std::int64_t> ClientRepositoryImpl::insertClient(Client& client) {
+  co_return insertRecord(client);
+}
 
-QCoro::Task<std::int64_t> ClientRepositoryImpl::updateClient(Client& client) { co_return updateRecord(client); }
+QCoro::Task<std::int64_t> ClientRepositoryImpl::updateClient(Client& client) {
+  co_return updateRecord(client);
+}
 
-QCoro::Task<bool> ClientRepositoryImpl::deleteClient(Client& client) { co_return deleteRecord(client); }
+QCoro::Task<bool> ClientRepositoryImpl::deleteClient(Client& client) {
+  co_return deleteRecord(client);
+}
 
 QCoro::Task<std::vector<Client>> ClientRepositoryImpl::findAllClients() { return listRecords(); }
 

@@ -221,8 +221,8 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
   body += ']';
   outgoing.clear();
 
-  const HttpReply reply =
-      co_await client_->post(std::string(route.path), std::move(body), query(route.withStructureId));
+  const HttpReply reply = co_await client_->post(std::string(route.path), std::move(body),
+                                                 query(route.withStructureId));
 
   std::vector<R> received;
   if (reply.status == 200) received = decode<R>(reply, route.path);

@@ -36,7 +36,8 @@ std::shared_ptr<IdGenerator> IdGenerator::shared() {
 
 std::int64_t IdGenerator::elapsedSinceOrigin(const DateTime& now) {
   const std::int64_t nowMs = absolute(now.millisecondsSinceEpoch());
-  const std::int64_t originMs = absolute(DateTime::local(2023, 4, 16, 17, 52).millisecondsSinceEpoch());
+  const std::int64_t originMs =
+      absolute(DateTime::local(2023, 4, 16, 17, 52).millisecondsSinceEpoch());
   return absolute(nowMs - originMs);
 }
 
@@ -47,7 +48,8 @@ std::int64_t IdGenerator::next() {
     mark_ = id + kMarkAheadMs;
     settings_.setValue(kMarkKey, static_cast<qlonglong>(mark_));
     settings_.sync();
-    if (settings_.status() != QSettings::NoError) logError("IdGenerator: the id mark was not saved");
+    if (settings_.status() != QSettings::NoError)
+      logError("IdGenerator: the id mark was not saved");
   }
   last_ = id;
   return id;

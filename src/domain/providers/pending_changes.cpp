@@ -25,8 +25,7 @@ void PendingChanges::mark(objectdb::WriteTxn& txn, std::string_view collection,
   txn.db().collection<PendingChange>().put(txn, *entry);
 }
 
-PendingChanges::Versions PendingChanges::of(const objectdb::Txn& txn,
-                                            std::string_view collection) {
+PendingChanges::Versions PendingChanges::of(const objectdb::Txn& txn, std::string_view collection) {
   Versions out;
   const auto entries = txn.db()
                            .collection<PendingChange>()

@@ -115,8 +115,8 @@ std::shared_ptr<HttpClient> SynchronisationSmartRepositoryImpl::quietClient() {
 }
 
 template <class R>
-QCoro::Task<std::int64_t> SynchronisationSmartRepositoryImpl::pushStored(
-    const SyncRoute<R>& route, std::int64_t id) {
+QCoro::Task<std::int64_t> SynchronisationSmartRepositoryImpl::pushStored(const SyncRoute<R>& route,
+                                                                         std::int64_t id) {
   // Keeps the exchange alive however long the caller keeps this synchroniser.
   const std::shared_ptr<CollectionExchange> exchange = exchange_;
   SyncPush<R> push;
@@ -184,8 +184,7 @@ QCoro::Task<std::int64_t> SynchronisationSmartRepositoryImpl::syncEquipements(
   const std::shared_ptr<CollectionExchange> exchange = exchange_;
   SyncPush<Equipement> push;
   push.records = std::move(list);
-  const SyncOutcome outcome =
-      co_await exchange->run(kProducts, std::move(push));
+  const SyncOutcome outcome = co_await exchange->run(kProducts, std::move(push));
   co_return outcome.size;
 }
 
@@ -194,8 +193,7 @@ QCoro::Task<std::int64_t> SynchronisationSmartRepositoryImpl::syncServices(
   const std::shared_ptr<CollectionExchange> exchange = exchange_;
   SyncPush<Equipement> push;
   push.records = std::move(list);
-  const SyncOutcome outcome =
-      co_await exchange->run(kServices, std::move(push));
+  const SyncOutcome outcome = co_await exchange->run(kServices, std::move(push));
   co_return outcome.size;
 }
 
@@ -204,8 +202,7 @@ QCoro::Task<std::vector<std::int64_t>> SynchronisationSmartRepositoryImpl::syncM
   const std::shared_ptr<CollectionExchange> exchange = exchange_;
   SyncPush<Equipement> push;
   push.anyIds = std::move(ids);
-  SyncOutcome outcome =
-      co_await exchange->run(kProducts, std::move(push));
+  SyncOutcome outcome = co_await exchange->run(kProducts, std::move(push));
   co_return std::move(outcome.storedIds);
 }
 

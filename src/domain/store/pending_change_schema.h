@@ -1,7 +1,7 @@
 #pragma once
 
-#include "domain/store/record_codec.h"
 #include "domain/store/pending_change.h"
+#include "domain/store/record_codec.h"
 #include "platform/objectdb/object_db.h"
 
 namespace zelvora {

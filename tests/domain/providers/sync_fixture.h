@@ -104,8 +104,8 @@ class SyncFixture : public ::testing::Test {
 
     ServiceLocator& locator = ServiceLocator::instance();
     locator.put<ConnectivityProbe>(probe);
-    locator.put(std::make_shared<IdGenerator>(
-        QString::fromStdString((dir.path() / "ids.ini").string())));
+    locator.put(
+        std::make_shared<IdGenerator>(QString::fromStdString((dir.path() / "ids.ini").string())));
     session = SessionState::shared();
     session->updateUsersSessionInfo(UserAccount{.id = kUserId,
                                                 .apiObjetId = kAccount,

@@ -246,9 +246,8 @@ TEST_F(SynchronisationSmartRepositoryTest, BadRepliesStoreNothing) {
 }
 
 TEST_F(SynchronisationSmartRepositoryTest, BadElementsAreSkippedAndTheRestStored) {
-  const Json reply = Json::array({backendClient(7, "Awa", 1000), 5, nullptr,
-                                  Json{{"id", "sept"}}, Json::array(),
-                                  backendClient(8, "Binta", 1000)});
+  const Json reply = Json::array({backendClient(7, "Awa", 1000), 5, nullptr, Json{{"id", "sept"}},
+                                  Json::array(), backendClient(8, "Binta", 1000)});
   backend.script("/api/sync/clients", Answer::json(200, reply).once());
 
   ::testing::internal::CaptureStderr();
