@@ -15,8 +15,17 @@
 
 #include "core/config/http_client.h"
 #include "core/service_locator.h"
+#include "domain/models/catalogue.h"
+#include "domain/models/category.h"
+#include "domain/models/commande.h"
+#include "domain/models/depense.h"
 #include "domain/models/equipement.h"
+#include "domain/models/facture.h"
+#include "domain/models/notes.h"
+#include "domain/models/notification_message.h"
+#include "domain/models/presence.h"
 #include "domain/models/structure.h"
+#include "domain/models/tache.h"
 #include "domain/models/user_account.h"
 #include "domain/providers/id_generator.h"
 #include "domain/providers/pending_changes.h"
@@ -128,7 +137,11 @@ class SyncFixture : public ::testing::Test {
     db = std::shared_ptr<objectdb::ObjectDb>(objectdb::ObjectDb::open(
         o, {ClientSchema(), FourniseurSchema(), PendingChangeSchema(),
             jsonCollectionSchema<Structure>(), jsonCollectionSchema<UserAccount>(),
-            jsonCollectionSchema<Equipement>()}));
+            jsonCollectionSchema<Equipement>(), jsonCollectionSchema<Presence>(),
+            jsonCollectionSchema<Tache>(), jsonCollectionSchema<Notes>(),
+            jsonCollectionSchema<NotificationMessage>(), jsonCollectionSchema<Category>(),
+            jsonCollectionSchema<Catalogue>(), jsonCollectionSchema<Commande>(),
+            jsonCollectionSchema<Facture>(), jsonCollectionSchema<Depense>()}));
     ServiceLocator::instance().put(db);
   }
 

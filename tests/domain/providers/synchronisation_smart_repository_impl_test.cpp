@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "sync_fixture.h"
 
@@ -22,48 +21,72 @@ using test::runTask;
 
 class SynchronisationSmartRepositoryTest : public test::SyncFixture {};
 
+// One collection operation as the table test runs it.
+struct PullCase {
+  const char* operation;
+  QCoro::Task<std::int64_t> (SynchronisationSmartRepository::*pull)(std::int64_t);
+  const char* path;
+  const char* collection;  // as the backend names it
+  bool withStructureId;
+  std::size_t (*count)(objectdb::ObjectDb&);
+  std::uint64_t (*size)(objectdb::ObjectDb&);
+};
+
+template <class R>
+PullCase pullCase(const char* operation,
+                  QCoro::Task<std::int64_t> (SynchronisationSmartRepository::*pull)(std::int64_t),
+                  const char* path, const char* collection, bool withStructureId = true) {
+  return {operation,
+          pull,
+          path,
+          collection,
+          withStructureId,
+          [](objectdb::ObjectDb& d) { return d.collection<R>().count(); },
+          [](objectdb::ObjectDb& d) { return d.collection<R>().sizeInBytes(); }};
+}
+
 TEST_F(SynchronisationSmartRepositoryTest, PullSendsAnEmptyListWithTheCurrentUsersQuery) {
-  struct Case {
-    const char* operation;
-    std::function<QCoro::Task<std::int64_t>(SynchronisationSmartRepository&)> pull;
-    const char* path;
-    const char* collection;
-    bool withStructureId;
-    std::function<std::size_t(objectdb::ObjectDb&)> count;
-    std::function<std::uint64_t(objectdb::ObjectDb&)> size;
+  using S = SynchronisationSmartRepository;
+  const PullCase cases[] = {
+      pullCase<Structure>("syncStructureSchema", &S::syncStructureSchema, "/api/sync/structures",
+                          "structures", false),
+      pullCase<UserAccount>("syncUserAccountSchema", &S::syncUserAccountSchema,
+                            "/api/sync/user_accounts", "user_accounts"),
+      pullCase<Client>("syncClientSchema", &S::syncClientSchema, "/api/sync/clients", "clients"),
+      pullCase<Fourniseur>("syncFourniseurSchema", &S::syncFourniseurSchema,
+                           "/api/sync/fourniseurs", "fourniseurs"),
+      pullCase<Presence>("syncPresenceSchema", &S::syncPresenceSchema, "/api/sync/presences",
+                         "presences"),
+      pullCase<Tache>("syncTacheSchema", &S::syncTacheSchema, "/api/sync/taches", "taches"),
+      pullCase<Notes>("syncNotesSchema", &S::syncNotesSchema, "/api/sync/notes", "notes"),
+      pullCase<NotificationMessage>("syncNotificationMessageSchema",
+                                    &S::syncNotificationMessageSchema,
+                                    "/api/sync/notification_messages", "notification_messages"),
+      pullCase<Category>("syncCategorySchema", &S::syncCategorySchema, "/api/sync/categories",
+                         "categories"),
+      pullCase<Catalogue>("syncCatalogueSchema", &S::syncCatalogueSchema, "/api/sync/catalogues",
+                          "catalogues"),
+      pullCase<Commande>("syncCommandeSchema", &S::syncCommandeSchema, "/api/sync/commandes",
+                         "commandes"),
+      pullCase<Facture>("syncFactureSchema", &S::syncFactureSchema, "/api/sync/factures",
+                        "factures"),
+      pullCase<Depense>("syncDepenseSchema", &S::syncDepenseSchema, "/api/sync/depenses",
+                        "depenses"),
   };
-  const auto countOf = []<class R>(std::type_identity<R>) {
-    return std::pair{[](objectdb::ObjectDb& d) { return d.collection<R>().count(); },
-                     [](objectdb::ObjectDb& d) { return d.collection<R>().sizeInBytes(); }};
-  };
-  const auto [clientCount, clientSize] = countOf(std::type_identity<Client>{});
-  const auto [fourniseurCount, fourniseurSize] = countOf(std::type_identity<Fourniseur>{});
-  const auto [userCount, userSize] = countOf(std::type_identity<UserAccount>{});
-  const auto [structureCount, structureSize] = countOf(std::type_identity<Structure>{});
-  const Case cases[] = {
-      {"syncClientSchema", [](auto& s) { return s.syncClientSchema(0); }, "/api/sync/clients",
-       "clients", true, clientCount, clientSize},
-      {"syncFourniseurSchema", [](auto& s) { return s.syncFourniseurSchema(0); },
-       "/api/sync/fourniseurs", "fourniseurs", true, fourniseurCount, fourniseurSize},
-      {"syncUserAccountSchema", [](auto& s) { return s.syncUserAccountSchema(0); },
-       "/api/sync/user_accounts", "user_accounts", true, userCount, userSize},
-      {"syncStructureSchema", [](auto& s) { return s.syncStructureSchema(0); },
-       "/api/sync/structures", "structures", false, structureCount, structureSize},
-  };
-  for (const Case& c : cases) {
+  for (const PullCase& c : cases) {
     SCOPED_TRACE(c.operation);
-    backend.putRecord(c.collection, Json{{"id", 500},
-                                         {"apiObjetId", kAccount},
-                                         {"structureId", kStructureId},
-                                         {"role", "EMPLOYER"}});
-    backend.putRecord(c.collection, Json{{"id", 501},
-                                         {"apiObjetId", kAccount},
-                                         {"structureId", kStructureId},
-                                         {"role", "EMPLOYER"}});
+    for (const std::int64_t id : {500, 501}) {
+      backend.putRecord(c.collection, Json{{"id", id},
+                                           {"apiObjetId", kAccount},
+                                           {"structureId", kStructureId},
+                                           {"role", "EMPLOYER"},
+                                           {"categoryType", "PRODUIT"},
+                                           {"commandeStatus", "EN_COURS"}});
+    }
     backend.clearJournal();
 
     ::testing::internal::CaptureStdout();
-    const std::int64_t size = runTask(c.pull(*synchroniser));
+    const std::int64_t size = runTask(((*synchroniser).*c.pull)(0));
     const std::string out = ::testing::internal::GetCapturedStdout();
 
     const auto requests = backend.requestsTo(c.path);
