@@ -301,5 +301,43 @@ TEST_F(SynchronisationSmartRepositoryTest, WaitingRequestsOfACollectionAreMerged
   runTask(std::move(clients));
 }
 
+TEST_F(SynchronisationSmartRepositoryTest, AReplyMeetsALocalChangeMadeWhileItWasOnTheWay) {
+  struct Case {
+    const char* what;
+    std::int64_t replyOffsetMs;  // the reply's updateAt against the local change
+    const char* kept;
+    bool stillPending;
+  };
+  const Case cases[] = {
+      {"older reply", -3600000, "local", true},
+      {"same millisecond", 0, "backend", false},
+      {"newer reply", 3600000, "backend", false},
+  };
+  const DateTime changedAt = DateTime::utc(2024, 5, 1, 8, 0, 0, 123, 456).toLocal();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int64_t replyMs = changedAt.millisecondsSinceEpoch() + c.replyOffsetMs;
+    backend.script(
+        "/api/sync/clients",
+        Answer::json(200, Json::array({backendClient(5, "backend", replyMs)})).after(200ms).once());
+    Client local{.id = 5, .structureId = kStructureId, .nomComplet = "local"};
+    const auto change = [&] {
+      local.updateAt = changedAt;
+      db->write([&](objectdb::WriteTxn& txn) {
+        db->collection<Client>().put(txn, local);
+        PendingChanges::mark(txn, "Client", 5);
+      });
+    };
+    change();
+    auto pull = synchroniser->syncClientSchema(0);
+    test::spinEventLoop(50ms);
+    change();  // changed again while the request is on the way
+    runTask(std::move(pull));
+    EXPECT_EQ(stored<Client>(5).nomComplet, c.kept);
+    EXPECT_EQ(pending("Client").contains(5), c.stillPending);
+    db->write([&](objectdb::WriteTxn& txn) { PendingChanges::forget(txn, "Client", 5); });
+  }
+}
+
 }  // namespace
 }  // namespace zelvora
