@@ -15,8 +15,8 @@ namespace zelvora::objectdb {
 class OffsetsTable {
  public:
   OffsetsTable() = default;
-  OffsetsTable(std::vector<std::uint32_t> slots, std::uint32_t staticSize)
-      : entries_(std::move(slots)) {
+  OffsetsTable(std::vector<std::uint32_t> slotList, std::uint32_t staticSize)
+      : entries_(std::move(slotList)) {
     entries_.push_back(staticSize);
   }
 

@@ -1,0 +1,66 @@
+#include "domain/providers/id_generator.h"
+
+#include <QStandardPaths>
+#include <cstdlib>
+#include <random>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/service_locator.h"
+
+namespace zelvora {
+namespace {
+
+constexpr const char* kMarkKey = "records/idMark";
+
+std::int64_t absolute(std::int64_t v) { return v < 0 ? -v : v; }
+
+}  // namespace
+
+IdGenerator::IdGenerator(const QString& stateFile) : settings_(stateFile, QSettings::IniFormat) {
+  bool ok = false;
+  const qlonglong kept = settings_.value(kMarkKey).toLongLong(&ok);
+  if (ok && kept > 0) last_ = mark_ = kept;
+}
+
+QString IdGenerator::defaultStateFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+         QStringLiteral("/record-ids.ini");
+}
+
+std::shared_ptr<IdGenerator> IdGenerator::shared() {
+  ServiceLocator& locator = ServiceLocator::instance();
+  if (auto registered = locator.find<IdGenerator>()) return registered;
+  return locator.put(std::make_shared<IdGenerator>(defaultStateFile()));
+}
+
+std::int64_t IdGenerator::elapsedSinceOrigin(const DateTime& now) {
+  const std::int64_t nowMs = absolute(now.millisecondsSinceEpoch());
+  const std::int64_t originMs =
+      absolute(DateTime::local(2023, 4, 16, 17, 52).millisecondsSinceEpoch());
+  return absolute(nowMs - originMs);
+}
+
+std::int64_t IdGenerator::next() {
+  std::int64_t id = elapsedSinceOrigin(Clock::now());
+  if (id <= last_) id = last_ + 1;
+  if (id > mark_) {
+    mark_ = id + kMarkAheadMs;
+    settings_.setValue(kMarkKey, static_cast<qlonglong>(mark_));
+    settings_.sync();
+    if (settings_.status() != QSettings::NoError)
+      logError("IdGenerator: the id mark was not saved");
+  }
+  last_ = id;
+  return id;
+}
+
+std::int64_t getId() { return IdGenerator::shared()->next(); }
+
+int getRId() {
+  std::random_device device;
+  std::mt19937 engine(device());
+  return std::uniform_int_distribution<int>(0, 98)(engine) + 1;
+}
+
+}  // namespace zelvora

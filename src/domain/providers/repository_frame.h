@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QCoroTask>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/detached_task.h"
+#include "core/service_locator.h"
+#include "domain/core/interfaces/synchronisation_smart_repository.h"
+#include "domain/providers/id_generator.h"
+#include "domain/providers/pending_changes.h"
+#include "domain/providers/session_state.h"
+#include "domain/store/query_ops.h"
+#include "platform/objectdb/object_db.h"
+
+namespace zelvora {
+
+// The collection push of a repository, an operation of the shared synchroniser.
+using CollectionPush = QCoro::Task<std::int64_t> (SynchronisationSmartRepository::*)(std::int64_t);
+
+// The local database registered in the service locator; ServiceNotFound when none is.
+std::shared_ptr<objectdb::ObjectDb> registeredDatabase();
+// The synchroniser registered under SynchronisationSmartRepository; one over
+// `database` is registered first when none is.
+std::shared_ptr<SynchronisationSmartRepository> sharedSynchroniser(
+    const std::shared_ptr<objectdb::ObjectDb>& database);
+// Asks the connectivity probe, then runs the push when online. Every error
+// is written to the error log and dropped.
+QCoro::Task<> pushWhenOnline(std::shared_ptr<SynchronisationSmartRepository> synchroniser,
+                             CollectionPush push, std::int64_t id);
+
+// The repository registered under Interface; an Impl is built and registered
+// when none is.
+template <class Interface, class Impl>
+std::shared_ptr<Interface> sharedRepository() {
+  ServiceLocator& locator = ServiceLocator::instance();
+  if (auto registered = locator.find<Interface>()) return registered;
+  return locator.put<Interface>(std::make_shared<Impl>());
+}
+
+// What every repository shares: local-first insert, update, logical delete and
+// list over the collection of R, each change marked pending in the same write
+// transaction and pushed afterwards without being waited for; a list waits for
+// a pull first. Q is the collection's query type.
+template <class R, CollectionPush Push, class Q = store::RecordQuery<R>>
+class RepositoryFrame {
+ public:
+  RepositoryFrame()
+      : database(registeredDatabase()), _synchronisationRepository(sharedSynchroniser(database)) {}
+
+  // Push of the record with this id and pull of the collection when online;
+  // never fails. Id 0 is a pull alone.
+  QCoro::Task<> syncRecord(std::int64_t id) {
+    return pushWhenOnline(_synchronisationRepository, Push, id);
+  }
+
+  const std::shared_ptr<objectdb::ObjectDb> database;
+  const std::shared_ptr<SynchronisationSmartRepository> _synchronisationRepository;
+
+ protected:
+  // createAt, updateAt, id when empty, the account reference, then `stamp`.
+  template <class Stamp>
+  std::int64_t insertRecord(R& record, Stamp&& stamp) {
+    record.createAt = Clock::now();
+    record.updateAt = Clock::now();
+    if (!record.id) record.id = getId();
+    record.apiObjetId = SessionState::shared()->accountReference();
+    stamp(record);
+    return storeAndPush(record);
+  }
+  std::int64_t insertRecord(R& record) {
+    return insertRecord(record, [](R&) {});
+  }
+
+  std::int64_t updateRecord(R& record) {
+    record.updateAt = Clock::now();
+    return storeAndPush(record);
+  }
+
+  bool deleteRecord(R& record) {
+    record.deleteAt = Clock::now();
+    record.updateAt = Clock::now();
+    const std::int64_t id = storeAndPush(record);
+    return record.id == id;
+  }
+
+  Q query() const { return store::collectionQuery<Q, R>(*database); }
+
+  // After a pull: the current structure's records not deleted that pass
+  // `conditions` (Q -> Q), newest change first.
+  template <class Conditions>
+  QCoro::Task<std::vector<R>> listRecords(Conditions conditions) {
+    const std::shared_ptr<objectdb::ObjectDb> db = database;
+    co_await syncRecord(0);
+    const auto structureId = SessionState::shared()->currentStructure->id;
+    Q list = store::collectionQuery<Q, R>(*db).deleteAtIsNull().structureIdEqualTo(structureId);
+    co_return conditions(std::move(list)).sortByUpdateAtDesc().findAll();
+  }
+  QCoro::Task<std::vector<R>> listRecords() {
+    return listRecords([](Q q) { return q; });
+  }
+
+ private:
+  // One write transaction stores the record and marks it pending; then its push starts.
+  std::int64_t storeAndPush(R& record) {
+    const std::int64_t id = database->write([&](objectdb::WriteTxn& txn) {
+      const std::int64_t stored = database->collection<R>().put(txn, record);
+      PendingChanges::mark(txn, R::kClassName, stored);
+      return stored;
+    });
+    startDetached(syncRecord(id), std::string(R::kClassName) + " push");
+    return id;
+  }
+};
+
+}  // namespace zelvora

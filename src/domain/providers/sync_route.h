@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+
+namespace zelvora {
+
+// How one collection travels to the backend: one line of the synchronisation
+// table. Routes are constants; requests of the same route that wait for their
+// turn are merged into one.
+template <class R>
+struct SyncRoute {
+  // Written to the console before the request; none when empty.
+  std::string_view logLine;
+  // The sync path, relative to the backend's base URL.
+  std::string_view path;
+  // "structureId" beside "apiObjetId" in the query.
+  bool withStructureId = true;
+  // Which stored records the request carries (null: every one); records given
+  // as they are and ids asked whatever their type are carried anyway.
+  bool (*carries)(const R&) = nullptr;
+  // Applied to the copy sent, never to the stored record.
+  void (*prepare)(R&) = nullptr;
+  // Applied to the JSON form sent.
+  void (*scrub)(Json&) = nullptr;
+  // Session refresh from the reply's records about to be stored.
+  void (*refresh)(const std::vector<R>&) = nullptr;
+};
+
+// What one request pushes, besides the collection's pending local changes.
+template <class R>
+struct SyncPush {
+  // Stored records the route carries.
+  std::vector<std::int64_t> ids;
+  // Stored records, whatever the route carries.
+  std::vector<std::int64_t> anyIds;
+  // Records as given (the last one of an id wins).
+  std::vector<R> records;
+  // Every stored record the route carries, of every structure, deleted ones too.
+  bool everyStored = false;
+
+  void merge(SyncPush other) {
+    ids.insert(ids.end(), other.ids.begin(), other.ids.end());
+    anyIds.insert(anyIds.end(), other.anyIds.begin(), other.anyIds.end());
+    for (R& r : other.records) records.push_back(std::move(r));
+    everyStored = everyStored || other.everyStored;
+  }
+};
+
+// The result of one request.
+struct SyncOutcome {
+  // The collection's size in bytes after the reply was stored, indexes included.
+  std::int64_t size = 0;
+  // The ids the reply's records were stored under.
+  std::vector<std::int64_t> storedIds;
+};
+
+}  // namespace zelvora
