@@ -14,6 +14,7 @@
 #include "domain/store/mesure_schema.h"
 #include "domain/store/notes_schema.h"
 #include "domain/store/notification_message_schema.h"
+#include "domain/store/pending_change_schema.h"
 #include "domain/store/presence_schema.h"
 #include "domain/store/site_config_schema.h"
 #include "domain/store/structure_schema.h"
@@ -29,7 +30,9 @@ std::vector<objectdb::CollectionSchema> localDatabaseSchemas() {
           FactureSchema(),    CommandeSchema(),     DocumentLieeSchema(),
           MesureSchema(),     FourniseurSchema(),   CategorySchema(),
           NotesSchema(),      PresenceSchema(),     ContactUsConfigSchema(),
-          SiteConfigSchema()};
+          SiteConfigSchema(),
+          // Local changes the backend has not accepted yet.
+          PendingChangeSchema()};
 }
 
 std::unique_ptr<objectdb::ObjectDb> openLocalDatabase(const std::filesystem::path& directory) {

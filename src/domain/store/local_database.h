@@ -8,7 +8,8 @@
 
 namespace zelvora::store {
 
-// Every collection of the local database, in the order it is opened with.
+// Every collection of the local database, in the order it is opened with,
+// and the pending local changes of the synchronisation.
 std::vector<objectdb::CollectionSchema> localDatabaseSchemas();
 
 // Opens (creating it when needed) the local database in the directory: the

@@ -31,9 +31,7 @@
 #include "domain/providers/pending_changes.h"
 #include "domain/providers/session_state.h"
 #include "domain/providers/synchronisation_smart_repository_impl.h"
-#include "domain/store/client_schema.h"
-#include "domain/store/fourniseur_schema.h"
-#include "domain/store/pending_change_schema.h"
+#include "domain/store/local_database.h"
 #include "platform/network/switchable_connectivity_probe.h"
 #include "platform/objectdb/object_db.h"
 #include "support/run_task.h"
@@ -41,55 +39,6 @@
 #include "support/test_backend.h"
 
 namespace zelvora::test {
-
-// A stand-in collection schema for record types whose stored schema is not
-// written yet: the record's JSON form in one text property, beside the
-// properties the repositories query (structureId, updateAt, deleteAt).
-template <class R>
-objectdb::CollectionSchema jsonCollectionSchema() {
-  // Property ids follow the order of the names.
-  enum Property : std::size_t { kDeleteAt, kJson, kStructureId, kUpdateAt };
-  const auto structureIdOf = [](const R& r) -> std::optional<std::int64_t> {
-    if constexpr (requires { r.structureId; }) {
-      return r.structureId;
-    } else {
-      return std::nullopt;
-    }
-  };
-  objectdb::CollectionSchema s;
-  s.name = std::string(R::kClassName);
-  s.id = objectdb::schemaId(s.name);
-  s.properties = {{"deleteAt", objectdb::StoredType::DateTime},
-                  {"json", objectdb::StoredType::String},
-                  {"structureId", objectdb::StoredType::Long},
-                  {"updateAt", objectdb::StoredType::DateTime}};
-  s.withCodec(objectdb::CollectionCodec<R>{
-      [](const R& r, const objectdb::OffsetsTable& t, const objectdb::EmbeddedOffsets&) {
-        return std::int64_t(t.staticSize() + 8 + 3 * record::toJson(r).dump().size());
-      },
-      [structureIdOf](const R& r, objectdb::RecordWriter& w, const objectdb::OffsetsTable& t,
-                      const objectdb::EmbeddedOffsets&) {
-        w.writeDateTime(t[kDeleteAt], r.deleteAt);
-        w.writeString(t[kJson], record::toJson(r).dump());
-        w.writeLong(t[kStructureId], structureIdOf(r));
-        w.writeDateTime(t[kUpdateAt], r.updateAt);
-      },
-      [](std::int64_t id, const objectdb::RecordReader& rd, const objectdb::OffsetsTable& t,
-         const objectdb::EmbeddedOffsets&) {
-        R r = *record::fromJson<R>(Json::parse(*rd.readString(t[kJson])));
-        r.id = id;
-        return r;
-      },
-      [](const objectdb::RecordReader&, int propertyId, std::uint32_t,
-         const objectdb::EmbeddedOffsets&) -> objectdb::PropertyValue {
-        throw objectdb::unknownPropertyError(propertyId);
-      },
-      [](const R& r) { return r.id.value_or(objectdb::kAutoIncrement); },
-      [](const R&) { return std::vector<objectdb::Link>{}; },
-      [](const objectdb::CollectionCore&, std::int64_t id, R& r) { r.id = id; },
-  });
-  return s;
-}
 
 inline constexpr const char* kAccount = "Acc0untC0de0f40Characters000000000000000";
 inline constexpr std::int64_t kStructureId = 10;
@@ -134,14 +83,8 @@ class SyncFixture : public ::testing::Test {
     o.directory = dir.path();
     o.name = "zelvora";
     o.maxSizeMiB = 256;
-    db = std::shared_ptr<objectdb::ObjectDb>(objectdb::ObjectDb::open(
-        o, {ClientSchema(), FourniseurSchema(), PendingChangeSchema(),
-            jsonCollectionSchema<Structure>(), jsonCollectionSchema<UserAccount>(),
-            jsonCollectionSchema<Equipement>(), jsonCollectionSchema<Presence>(),
-            jsonCollectionSchema<Tache>(), jsonCollectionSchema<Notes>(),
-            jsonCollectionSchema<NotificationMessage>(), jsonCollectionSchema<Category>(),
-            jsonCollectionSchema<Catalogue>(), jsonCollectionSchema<Commande>(),
-            jsonCollectionSchema<Facture>(), jsonCollectionSchema<Depense>()}));
+    db = std::shared_ptr<objectdb::ObjectDb>(
+        objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
     ServiceLocator::instance().put(db);
   }
 

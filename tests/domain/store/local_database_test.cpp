@@ -13,7 +13,7 @@ TEST(LocalDatabaseTest, OpensEveryCollectionAndReopens) {
   test::TempDir dir;
   {
     auto db = store::openLocalDatabase(dir.path());
-    ASSERT_EQ(db->collections().size(), 19u);
+    ASSERT_EQ(db->collections().size(), 20u);
     EXPECT_EQ(db->options().name, "zelvora");
     EXPECT_EQ(db->options().maxSizeMiB, 10240u);
     Structure s{.id = 3, .name = "Atelier"};
