@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QMainWindow>
 #include <QTimer>
+
+#include "presentation/main/app_startup.h"
+#include "presentation/main/main_window.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Zelvora"));
+  zelvora::AppStartup::setUpApplication();
 
   QCommandLineParser parser;
   parser.addHelpOption();
@@ -14,9 +16,12 @@ int main(int argc, char* argv[]) {
   parser.addOption(quitAfter);
   parser.process(app);
 
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Zelvora"));
-  window.setMinimumSize(851, 650);
+  zelvora::AppStartup::openPreferences();
+  zelvora::AppStartup::openLocalDatabase();
+  zelvora::AppStartup::initNecessaireData();
+  const std::string startPage = zelvora::AppStartup::initialRoute();
+
+  zelvora::MainWindow window(startPage);
   window.show();
 
   if (parser.isSet(quitAfter)) {

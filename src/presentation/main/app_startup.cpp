@@ -1,0 +1,95 @@
+#include "presentation/main/app_startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "core/config/http_clients.h"
+#include "core/log.h"
+#include "core/service_locator.h"
+#include "core/translation_store.h"
+#include "domain/models/contact_us_config.h"
+#include "domain/providers/session_state.h"
+#include "domain/store/local_database.h"
+#include "infrastructure/navigation/routes.h"
+#include "infrastructure/session/session_state_view.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/toast_error_toaster.h"
+
+namespace zelvora {
+namespace {
+
+// The built-in support contact record, until the backend's is fetched.
+ContactUsConfig defaultContactUs() {
+  return ContactUsConfig{.phoneOrange = "+237 690 00 00 00",
+                         .phoneMtn = "+237 670 00 00 00",
+                         .phoneCamtel = "+237 620 00 00 00",
+                         .adresseEmail = "support@zelvora.example",
+                         .adresseCountry = "Cameroun",
+                         .adresseCity = "Douala",
+                         .webSites = "https://zelvora.example"};
+}
+
+template <class R>
+R storedRecord(objectdb::ObjectDb& db, std::int64_t id) {
+  if (id == 0) return R{};
+  return db.collection<R>().get(id).value_or(R{});
+}
+
+}  // namespace
+
+void AppStartup::setUpApplication() {
+  QCoreApplication::setOrganizationName(QStringLiteral("Zelvora"));
+  QCoreApplication::setApplicationName(QStringLiteral("Zelvora"));
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+}
+
+std::shared_ptr<QSettings> AppStartup::openPreferences() {
+  ServiceLocator& locator = ServiceLocator::instance();
+  if (auto existing = locator.find<QSettings>()) return existing;
+  return locator.put(std::make_shared<QSettings>());
+}
+
+std::filesystem::path AppStartup::applicationSupportDirectory() {
+  const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QDir().mkpath(dir);
+  return std::filesystem::path(dir.toStdString());
+}
+
+void AppStartup::openLocalDatabase() {
+  ServiceLocator& locator = ServiceLocator::instance();
+  if (locator.find<objectdb::ObjectDb>()) return;
+  const std::filesystem::path dir = applicationSupportDirectory();
+  logLine("dir.current " + dir.string());
+  locator.put(std::shared_ptr<objectdb::ObjectDb>(store::openLocalDatabase(dir)));
+}
+
+void AppStartup::initNecessaireData() {
+  HttpClients::installMainInterceptor(AppLoadingOverlay::instance(),
+                                      std::make_shared<ToastErrorToaster>(),
+                                      [](const std::string& text) { return tr(text); });
+  HttpClients::installQuietInterceptor();
+
+  ServiceLocator& locator = ServiceLocator::instance();
+  auto db = locator.find<objectdb::ObjectDb>();
+  auto prefs = openPreferences();
+  const auto session = SessionState::shared();
+  const std::int64_t structureId = prefs->value(QStringLiteral("currentStructureId"), 0).toLongLong();
+  const std::int64_t userId = prefs->value(QStringLiteral("userAccountId"), 0).toLongLong();
+  session->updateSessionStructureInfo(storedRecord<Structure>(*db, structureId));
+  session->updateUsersSessionInfo(storedRecord<UserAccount>(*db, userId));
+  if (!locator.find<SessionView>()) locator.put<SessionView>(std::make_shared<SessionStateView>(session));
+  if (!locator.find<ContactUsConfig>()) {
+    locator.put(std::make_shared<ContactUsConfig>(defaultContactUs()));
+  }
+}
+
+std::string AppStartup::initialRoute() {
+  // Writes the session's text forms, which never carry the password or tokens.
+  const std::string route = Routes::initialRoute();
+  logLine("initialRoute " + route);
+  return route;
+}
+
+}  // namespace zelvora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class QSettings;
+
+namespace zelvora {
+
+// Start-up steps, in the order main runs them. Each registers what it opens
+// in the service locator unless an instance is registered already.
+class AppStartup {
+ public:
+  // Application and organisation names, and INI settings in the config dir.
+  static void setUpApplication();
+  // The preferences store: the INI file in the application's config directory.
+  static std::shared_ptr<QSettings> openPreferences();
+  // The local database in the application-support directory; writes "dir.current <path>".
+  static void openLocalDatabase();
+  // The HTTP clients' interceptors, the session records from the stored
+  // preference ids and the support contact record.
+  static void initNecessaireData();
+  // The start page; writes the session's text forms and "initialRoute <route>".
+  static std::string initialRoute();
+
+  static std::filesystem::path applicationSupportDirectory();
+};
+
+}  // namespace zelvora

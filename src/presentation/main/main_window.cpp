@@ -1,0 +1,26 @@
+#include "presentation/main/main_window.h"
+
+#include <QStackedWidget>
+
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/router.h"
+#include "presentation/core/toast_queue.h"
+
+namespace zelvora {
+
+MainWindow::MainWindow(const std::string& startPage, QWidget* parent)
+    : QMainWindow(parent), pages_(new QStackedWidget(this)) {
+  setWindowTitle(QStringLiteral("Zelvora"));
+  setMinimumSize(851, 650);
+  setCentralWidget(pages_);
+  router_ = std::make_unique<Router>(pages_);
+  ToastQueue::instance().setHost(this);
+  AppLoadingOverlay::instance()->setHost(this);
+  Navigator::instance().setRouter(router_.get());
+  router_->offAll(startPage);
+}
+
+MainWindow::~MainWindow() { Navigator::instance().setRouter(nullptr); }
+
+}  // namespace zelvora

@@ -1,0 +1,86 @@
+// The real binary starts on temporary data and config directories: its
+// start-up lines, and the start page for an empty and a seeded store.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+
+#include "domain/models/structure.h"
+#include "domain/models/user_account.h"
+#include "domain/store/local_database.h"
+#include "presentation/core/router.h"
+#include "presentation/main/main_window.h"
+#include "support/temp_dir.h"
+
+namespace zelvora {
+namespace {
+
+class StartupTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dataDir() const { return dir_.path() / "data" / "Zelvora" / "Zelvora"; }
+
+  // Runs the application until it quits by itself; returns what it wrote.
+  QString run() {
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(dir_.path().string()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString((dir_.path() / "data").string()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir_.path() / "config").string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(ZELVORA_APP_PATH), {"--quit-after", "300"});
+    EXPECT_TRUE(app.waitForFinished(60000));
+    EXPECT_EQ(app.exitCode(), 0);
+    return QString::fromUtf8(app.readAll());
+  }
+
+  void seed(UserRole role) {
+    std::filesystem::create_directories(dataDir());
+    auto db = store::openLocalDatabase(dataDir());
+    Structure s{.id = 7, .name = "Atelier"};
+    UserAccount u{.id = 3, .structureId = 7, .firstName = "Awa", .role = role,
+                  .password = "secret-pw"};
+    db->collection<Structure>().put(s);
+    db->collection<UserAccount>().put(u);
+    db->close();
+    QSettings prefs(QString::fromStdString((dir_.path() / "config/Zelvora/Zelvora.ini").string()),
+                    QSettings::IniFormat);
+    prefs.setValue("currentStructureId", 7);
+    prefs.setValue("userAccountId", 3);
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_F(StartupTest, EmptyStoreOpensTheLoginPage) {
+  const QString out = run();
+  EXPECT_TRUE(out.contains("dir.current " + QString::fromStdString(dataDir().string()))) << out.toStdString();
+  EXPECT_TRUE(out.contains("initialRoute /login\n")) << out.toStdString();
+  EXPECT_TRUE(out.contains("UserAccount{ id: null,"));
+}
+
+TEST_F(StartupTest, SeededStoreOpensTheRolesHomePage) {
+  const struct {
+    UserRole role;
+    const char* home;
+  } cases[] = {{UserRole::MANAGER, "/comptabilite"}, {UserRole::EMPLOYER, "/devis"}};
+  for (const auto& c : cases) {
+    seed(c.role);
+    const QString out = run();
+    EXPECT_TRUE(out.contains(QStringLiteral("initialRoute ") + c.home + "\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("firstName: Awa"));
+    EXPECT_FALSE(out.contains("secret-pw"));  // never in a log line
+  }
+}
+
+TEST(MainWindowTest, TitleMinimumSizeAndStartPage) {
+  MainWindow window("/login");
+  EXPECT_EQ(window.windowTitle(), "Zelvora");
+  EXPECT_EQ(window.minimumSize(), QSize(851, 650));
+  EXPECT_EQ(window.router().currentRoute(), "/login");
+}
+
+}  // namespace
+}  // namespace zelvora
