@@ -286,9 +286,10 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi) {
 }
 
 // Adds (key of the object's value, id) to one index, refusing a value that
-// another object holds in a unique index (or replacing that object).
+// another object holds in a unique index (or replacing that object). above:
+// the id is above every id of the index, so it goes at the end of its key.
 void CollectionCore::insertIndexEntry(WriteTxn& wtxn, const IndexState& ix, std::int64_t id,
-                                      std::span<const std::byte> bytes) {
+                                      std::span<const std::byte> bytes, bool above) {
   MDB_txn* txn = wtxn.handle();
   const RecordReader reader(bytes);
   const Scalar value = readScalar(reader, *ix.prop);
@@ -322,7 +323,8 @@ void CollectionCore::insertIndexEntry(WriteTxn& wtxn, const IndexState& ix, std:
     }
   }
   MDB_val v = lmdb::val(idk);
-  lmdb::check(mdb_put(txn, ix.dbi, &k, &v, 0), "Writing index", ix.def.name);
+  lmdb::check(mdb_put(txn, ix.dbi, &k, &v, above ? MDB_APPENDDUP : 0), "Writing index",
+              ix.def.name);
 }
 
 std::optional<std::span<const std::byte>> CollectionCore::getBytes(const Txn& txn,
@@ -355,22 +357,29 @@ void CollectionCore::removeIndexEntries(WriteTxn& wtxn, std::int64_t id,
   }
 }
 
-void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const std::byte> bytes) {
+void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const std::byte> bytes,
+                              bool above) {
   MDB_txn* txn = wtxn.handle();
   const lmdb::IdKey idk = lmdb::idKey(id);
   if (!indexes_.empty()) {
-    if (auto old = getBytes(wtxn, id)) removeIndexEntries(wtxn, id, *old);
-    for (const IndexState& ix : indexes_) insertIndexEntry(wtxn, ix, id, bytes);
+    if (!above) {
+      if (auto old = getBytes(wtxn, id)) removeIndexEntries(wtxn, id, *old);
+    }
+    for (const IndexState& ix : indexes_) insertIndexEntry(wtxn, ix, id, bytes, above);
   }
   MDB_val k = lmdb::val(idk), v = lmdb::val(bytes.data(), bytes.size());
-  lmdb::check(mdb_put(txn, dataDbi_, &k, &v, 0), "Writing", schema_.name);
+  lmdb::check(mdb_put(txn, dataDbi_, &k, &v, above ? MDB_APPEND : 0), "Writing", schema_.name);
+}
+
+std::optional<std::int64_t> CollectionCore::lastId(const Txn& txn) const {
+  lmdb::Cursor cur(txn.handle(), dataDbi_);
+  MDB_val k, v;
+  if (!cur.get(k, v, MDB_LAST)) return std::nullopt;
+  return lmdb::idFromKey(k);
 }
 
 std::int64_t CollectionCore::nextId(const Txn& txn) const {
-  std::int64_t last = kNullLong;
-  lmdb::Cursor cur(txn.handle(), dataDbi_);
-  MDB_val k, v;
-  if (cur.get(k, v, MDB_LAST)) last = std::max(last, lmdb::idFromKey(k));
+  std::int64_t last = lastId(txn).value_or(kNullLong);
   const std::string seqKey = "seq/" + schema_.name;
   if (auto seq = lmdb::metaGet(txn.handle(), metaDbi_, seqKey); seq && seq->size() == 8) {
     std::int64_t stored;
@@ -394,6 +403,10 @@ void CollectionCore::storeAll(WriteTxn& txn, const std::byte* area,
     std::int64_t next = 0;
     bool looked = false;
     std::int64_t lastAssigned = 0;
+    // The highest stored id: an object above it is new (no old object to take
+    // out of the indexes) and goes at the end of the trees, which then fill
+    // their pages instead of splitting them in halves.
+    std::optional<std::int64_t> top = lastId(txn);
     for (const Pending& p : objects) {
       std::int64_t id = p.id;
       if (id == kAutoIncrement) {
@@ -407,7 +420,9 @@ void CollectionCore::storeAll(WriteTxn& txn, const std::byte* area,
       } else if (looked && next != 0 && id >= next) {
         next = id == kMax ? 0 : id + 1;
       }
-      storeOne(txn, id, {area + p.offset, p.length});
+      const bool above = !top || id > *top;
+      storeOne(txn, id, {area + p.offset, p.length}, above);
+      if (above) top = id;
       ids.push_back(id);
     }
     if (lastAssigned > 0) {

@@ -96,10 +96,11 @@ class CollectionCore {
   struct Compiled;
 
  private:
-  void storeOne(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes);
+  void storeOne(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes, bool above);
   void removeIndexEntries(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes);
   void insertIndexEntry(WriteTxn& txn, const IndexState& ix, std::int64_t id,
-                        std::span<const std::byte> bytes);
+                        std::span<const std::byte> bytes, bool above = false);
+  std::optional<std::int64_t> lastId(const Txn& txn) const;
   std::int64_t nextId(const Txn& txn) const;
   void collect(const Txn& txn, const Compiled& c, std::vector<Hit>& hits, std::size_t stopAt) const;
 

@@ -3,7 +3,11 @@
 #include <lmdb.h>
 #include <xxhash.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <set>
 
 #include "platform/objectdb/lmdb_support.h"
@@ -15,6 +19,7 @@ namespace {
 
 constexpr std::string_view kFormat = "zelvora-objectdb 1";
 constexpr std::size_t kKeepArea = 4u << 20;
+constexpr std::size_t kHugePage = 2u << 20;
 
 void checkProperties(const std::string& type, const std::vector<PropertySchema>& props) {
   for (std::size_t i = 1; i < props.size(); ++i) {
@@ -195,10 +200,25 @@ void ObjectDb::clearAll(WriteTxn& txn) {
   for (auto& c : collections_) c->clear(txn);
 }
 
+void ObjectDb::AreaFree::operator()(std::byte* p) const { std::free(p); }
+
 std::byte* ObjectDb::writeArea(std::size_t bytes) {
   if (bytes > areaSize_) {
-    area_.reset(new std::byte[bytes]);
-    areaSize_ = bytes;
+    std::size_t size = bytes;
+    void* p = nullptr;
+    if (bytes >= kHugePage && bytes <= SIZE_MAX - kHugePage) {
+      // A large area in whole huge pages: it faults in by 2 MiB, not by 4 KiB.
+      size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+      p = std::aligned_alloc(kHugePage, size);
+#ifdef MADV_HUGEPAGE
+      if (p) madvise(p, size, MADV_HUGEPAGE);
+#endif
+    } else {
+      p = std::malloc(bytes);
+    }
+    if (!p) throw std::bad_alloc();
+    area_.reset(static_cast<std::byte*>(p));
+    areaSize_ = size;
   }
   return area_.get();
 }

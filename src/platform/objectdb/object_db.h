@@ -116,7 +116,10 @@ class ObjectDb {
   EmbeddedOffsets embeddedOffsets_;
   std::vector<Txn*> openTxns_;
   WriteTxn* activeWrite_ = nullptr;
-  std::unique_ptr<std::byte[]> area_;
+  struct AreaFree {
+    void operator()(std::byte* p) const;
+  };
+  std::unique_ptr<std::byte, AreaFree> area_;
   std::size_t areaSize_ = 0;
 };
 
