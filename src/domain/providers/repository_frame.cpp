@@ -7,18 +7,13 @@
 #include "platform/network/tcp_connectivity_probe.h"
 
 namespace zelvora {
-namespace {
 
-// The probe registered in the service locator; one towards the backend of the
-// settings is registered first when none is.
 std::shared_ptr<ConnectivityProbe> connectivityProbe() {
   ServiceLocator& locator = ServiceLocator::instance();
   if (auto registered = locator.find<ConnectivityProbe>()) return registered;
   return locator.put<ConnectivityProbe>(
       std::make_shared<TcpConnectivityProbe>(HttpOptions::fromSettings()));
 }
-
-}  // namespace
 
 std::shared_ptr<objectdb::ObjectDb> registeredDatabase() {
   auto database = ServiceLocator::instance().find<objectdb::ObjectDb>();

@@ -15,6 +15,7 @@
 #include "domain/providers/pending_changes.h"
 #include "domain/providers/session_state.h"
 #include "domain/store/query_ops.h"
+#include "platform/network/connectivity_probe.h"
 #include "platform/objectdb/object_db.h"
 
 namespace zelvora {
@@ -22,6 +23,9 @@ namespace zelvora {
 // The collection push of a repository, an operation of the shared synchroniser.
 using CollectionPush = QCoro::Task<std::int64_t> (SynchronisationSmartRepository::*)(std::int64_t);
 
+// The probe registered in the service locator; one towards the backend of the
+// settings is registered first when none is.
+std::shared_ptr<ConnectivityProbe> connectivityProbe();
 // The local database registered in the service locator; ServiceNotFound when none is.
 std::shared_ptr<objectdb::ObjectDb> registeredDatabase();
 // The synchroniser registered under SynchronisationSmartRepository; one over

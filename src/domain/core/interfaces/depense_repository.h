@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCoroTask>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/date_time.h"
+#include "domain/models/depense.h"
+
+namespace zelvora {
+
+// The expenses and expense requests of the local database. Insert, update and logical delete are
+// the repository frame's; every list pulls the collection first and reads the
+// current structure's records not deleted, newest change first.
+class DepenseRepository {
+ public:
+  virtual ~DepenseRepository() = default;
+
+  virtual QCoro::Task<std::int64_t> insertDepense(Depense& depense) = 0;
+  virtual QCoro::Task<std::int64_t> updateDepense(Depense& depense) = 0;
+  virtual QCoro::Task<bool> deleteDepense(Depense& depense) = 0;
+  virtual QCoro::Task<std::vector<Depense>> findAllDepenses() = 0;
+  // Created between start and end, both included.
+  virtual QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetween(DateTime start,
+                                                                               DateTime end) = 0;
+  // In the period and state (the state comes first).
+  virtual QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetweenByState(
+      DemandeDepenseState state, DateTime start, DateTime end) = 0;
+  // As the previous, asked for by the user.
+  virtual QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetweenByStateByAccount(
+      DemandeDepenseState state, DateTime start, DateTime end, std::int64_t userId) = 0;
+  // The expenses of a purchase order.
+  virtual QCoro::Task<std::vector<Depense>> findAllDepensesByCommandeId(
+      std::int64_t commandeId) = 0;
+  virtual QCoro::Task<> sync(std::int64_t id) = 0;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoroTask>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/date_time.h"
+#include "domain/models/equipement.h"
+
+namespace zelvora {
+
+// The products and services (one collection) of the local database. Insert, update and logical
+// delete are the repository frame's; every list pulls the collection first and reads the current
+// structure's records not deleted, newest change first.
+class EquipementRepository {
+ public:
+  virtual ~EquipementRepository() = default;
+
+  virtual QCoro::Task<std::int64_t> insertEquipement(Equipement& equipement) = 0;
+  virtual QCoro::Task<std::int64_t> updateEquipement(Equipement& equipement) = 0;
+  virtual QCoro::Task<bool> deleteEquipement(Equipement& equipement) = 0;
+  // The products (PRODUIT).
+  virtual QCoro::Task<std::vector<Equipement>> findAllEquipements() = 0;
+  // The services (SERVICE).
+  virtual QCoro::Task<std::vector<Equipement>> findAllServices() = 0;
+  // Every type.
+  virtual QCoro::Task<std::vector<Equipement>> findAllServiceAndEquipement() = 0;
+  // The products of a supplier.
+  virtual QCoro::Task<std::vector<Equipement>> findAllEquipementsByFourniseur(
+      std::int64_t fourniseurId) = 0;
+  // Products, logically deleted ones included.
+  virtual QCoro::Task<std::vector<Equipement>> findAllEquipementsWithDeleted() = 0;
+  // Stores every item in one write transaction (new dates; a stored item keeps
+  // its createAt), then pushes them together without waiting; returns their ids.
+  virtual QCoro::Task<std::vector<std::int64_t>> updateAllEquipement(
+      std::vector<Equipement>& items) = 0;
+  // One push of the stored items with these ids when online; never fails.
+  virtual QCoro::Task<> syncAll(std::vector<std::int64_t> ids) = 0;
+  virtual QCoro::Task<> sync(std::int64_t id) = 0;
+};
+
+}  // namespace zelvora

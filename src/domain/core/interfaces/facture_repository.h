@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoroTask>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/date_time.h"
+#include "domain/models/facture.h"
+
+namespace zelvora {
+
+// The invoices and cash receipts of the local database. Insert, update and logical delete are
+// the repository frame's; every list pulls the collection first and reads the
+// current structure's records not deleted, newest change first.
+class FactureRepository {
+ public:
+  virtual ~FactureRepository() = default;
+
+  virtual QCoro::Task<std::int64_t> insertFacture(Facture& facture) = 0;
+  virtual QCoro::Task<std::int64_t> updateFacture(Facture& facture) = 0;
+  virtual QCoro::Task<bool> deleteFacture(Facture& facture) = 0;
+  virtual QCoro::Task<std::vector<Facture>> findAllFactures() = 0;
+  // Created between start and end, both included.
+  virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(DateTime start,
+                                                                               DateTime end) = 0;
+  // Sold by the user in the period.
+  virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenByUser(
+      DateTime start, DateTime end, std::int64_t userId) = 0;
+  // In the period and status.
+  virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenAndStatus(
+      DateTime start, DateTime end, FactureStatus status) = 0;
+  // In the period and status, sold by the user.
+  virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenAndStatusByUserId(
+      DateTime start, DateTime end, FactureStatus status, std::int64_t userId) = 0;
+  // In the period and NON_PAYE or AVANCES.
+  virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenAndPasToutPaye(
+      DateTime start, DateTime end) = 0;
+  // As the previous, sold by the user.
+  virtual QCoro::Task<std::vector<Facture>>
+  findAllFacturesByCreateDateBetweenAndPasToutPayeByUserId(DateTime start, DateTime end,
+                                                           std::int64_t userId) = 0;
+  virtual QCoro::Task<> sync(std::int64_t id) = 0;
+};
+
+}  // namespace zelvora

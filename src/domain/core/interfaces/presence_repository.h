@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoroTask>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "domain/models/presence.h"
+
+namespace zelvora {
+
+// Attendance records, one per collaborator and day number (whole days since
+// 1970-01-01 UTC); there is no delete.
+class PresenceRepository {
+ public:
+  virtual ~PresenceRepository() = default;
+
+  // The frame's insert; also today's dayId and the current structure.
+  virtual QCoro::Task<std::int64_t> insertPresence(Presence& presence) = 0;
+  // Renews updateAt; createAt and dayId only when empty.
+  virtual QCoro::Task<std::int64_t> updatePresence(Presence& presence) = 0;
+  // Today's record of the collaborator, created on the first reading of the day.
+  virtual QCoro::Task<Presence> findPresenceForDay(std::int64_t userAccountId) = 0;
+  // Yesterday's record; never creates one.
+  virtual QCoro::Task<std::optional<Presence>> findPresenceForHier(std::int64_t userAccountId) = 0;
+  // Today's record (created when missing) takes every field of `presence`
+  // but its id, dayId and createAt.
+  virtual QCoro::Task<Presence> updateOrCreatePresenceForDay(std::int64_t userAccountId,
+                                                             Presence presence) = 0;
+  // The collaborator's 100 most recently updated records.
+  virtual QCoro::Task<std::vector<Presence>> findAllPresences(std::int64_t userAccountId) = 0;
+  virtual std::int64_t getDayId() = 0;
+  virtual std::int64_t getLastDayId() = 0;
+  virtual QCoro::Task<> sync(std::int64_t id) = 0;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,29 @@
+#include "domain/providers/category_repository_impl.h"
+
+namespace zelvora {
+
+QCoro::Task<std::int64_t> CategoryRepositoryImpl::insertCategory(Category& category) {
+  co_return insertRecord(
+      category, [](Category& c) { c.structureId = SessionState::shared()->currentStructure->id; });
+}
+
+QCoro::Task<std::int64_t> CategoryRepositoryImpl::updateCategory(Category& category) {
+  co_return updateRecord(category);
+}
+
+QCoro::Task<bool> CategoryRepositoryImpl::deleteCategory(Category& category) {
+  co_return deleteRecord(category);
+}
+
+QCoro::Task<std::vector<Category>> CategoryRepositoryImpl::findAllCategorysByType(
+    CategoryType type) {
+  return listRecords([type](CategoryQuery q) { return q.categoryTypeEqualTo(type); });
+}
+
+QCoro::Task<std::optional<Category>> CategoryRepositoryImpl::findCategoryById(std::int64_t id) {
+  co_return database->collection<Category>().get(id);
+}
+
+QCoro::Task<> CategoryRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
+
+}  // namespace zelvora

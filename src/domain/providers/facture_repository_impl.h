@@ -1,0 +1,34 @@
+#pragma once
+
+#include "domain/core/interfaces/facture_repository.h"
+#include "domain/providers/repository_frame.h"
+#include "domain/store/facture_schema.h"
+
+namespace zelvora {
+
+// The invoices and cash receipts over the repository frame.
+class FactureRepositoryImpl final
+    : public FactureRepository,
+      public RepositoryFrame<Facture, &SynchronisationSmartRepository::syncFactureSchema,
+                             FactureQuery> {
+ public:
+  QCoro::Task<std::int64_t> insertFacture(Facture& facture) override;
+  QCoro::Task<std::int64_t> updateFacture(Facture& facture) override;
+  QCoro::Task<bool> deleteFacture(Facture& facture) override;
+  QCoro::Task<std::vector<Facture>> findAllFactures() override;
+  QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(DateTime start,
+                                                                       DateTime end) override;
+  QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenByUser(
+      DateTime start, DateTime end, std::int64_t userId) override;
+  QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenAndStatus(
+      DateTime start, DateTime end, FactureStatus status) override;
+  QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenAndStatusByUserId(
+      DateTime start, DateTime end, FactureStatus status, std::int64_t userId) override;
+  QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenAndPasToutPaye(
+      DateTime start, DateTime end) override;
+  QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenAndPasToutPayeByUserId(
+      DateTime start, DateTime end, std::int64_t userId) override;
+  QCoro::Task<> sync(std::int64_t id) override;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,24 @@
+#include "domain/providers/notification_message_repository_impl.h"
+
+namespace zelvora {
+
+QCoro::Task<std::int64_t> NotificationMessageRepositoryImpl::insertNotificationMessage(
+    NotificationMessage& message) {
+  co_return insertRecord(message);
+}
+
+QCoro::Task<std::int64_t> NotificationMessageRepositoryImpl::updateNotificationMessage(
+    NotificationMessage& message) {
+  if (!message.createAt) message.createAt = Clock::now();
+  co_return updateRecord(message);
+}
+
+QCoro::Task<std::vector<NotificationMessage>>
+NotificationMessageRepositoryImpl::findAllNotificationMessageByUserId(std::int64_t userId) {
+  return listRecords(
+      [userId](NotificationMessageQuery q) { return q.userIdEqualTo(userId).seeEqualTo(false); });
+}
+
+QCoro::Task<> NotificationMessageRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
+
+}  // namespace zelvora

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "domain/core/interfaces/presence_repository.h"
+#include "domain/providers/repository_frame.h"
+#include "domain/store/presence_schema.h"
+
+namespace zelvora {
+
+// Attendance records: the frame without delete, with day numbers and the
+// collaborator's record of the day created on its first reading.
+class PresenceRepositoryImpl final
+    : public PresenceRepository,
+      public RepositoryFrame<Presence, &SynchronisationSmartRepository::syncPresenceSchema,
+                             PresenceQuery> {
+ public:
+  // Whole days between 1970-01-01 00:00 UTC and `at`.
+  static std::int64_t dayNumber(const DateTime& at);
+
+  QCoro::Task<std::int64_t> insertPresence(Presence& presence) override;
+  QCoro::Task<std::int64_t> updatePresence(Presence& presence) override;
+  QCoro::Task<Presence> findPresenceForDay(std::int64_t userAccountId) override;
+  QCoro::Task<std::optional<Presence>> findPresenceForHier(std::int64_t userAccountId) override;
+  QCoro::Task<Presence> updateOrCreatePresenceForDay(std::int64_t userAccountId,
+                                                     Presence presence) override;
+  QCoro::Task<std::vector<Presence>> findAllPresences(std::int64_t userAccountId) override;
+  std::int64_t getDayId() override;
+  std::int64_t getLastDayId() override;
+  QCoro::Task<> sync(std::int64_t id) override;
+
+ private:
+  // The newest stored record of the collaborator for the day, without a pull.
+  std::optional<Presence> recordOfDay(std::int64_t userAccountId, std::int64_t dayId) const;
+  // Today's record, stored when missing; no suspension between the read and
+  // the insert, so two callers cannot both create it.
+  Presence todayOrCreate(std::int64_t userAccountId);
+};
+
+}  // namespace zelvora

@@ -1,0 +1,28 @@
+#include "domain/providers/tache_repository_impl.h"
+
+namespace zelvora {
+
+QCoro::Task<std::int64_t> TacheRepositoryImpl::insertTache(Tache& tache) {
+  co_return insertRecord(
+      tache, [](Tache& t) { t.createAccountId = SessionState::shared()->currentUser->id; });
+}
+
+QCoro::Task<std::int64_t> TacheRepositoryImpl::updateTache(Tache& tache) {
+  co_return updateRecord(tache);
+}
+
+QCoro::Task<bool> TacheRepositoryImpl::deleteTache(Tache& tache) { co_return deleteRecord(tache); }
+
+QCoro::Task<std::vector<Tache>> TacheRepositoryImpl::findAllTaches() { return listRecords(); }
+
+QCoro::Task<std::vector<Tache>> TacheRepositoryImpl::findAllTacheByEmployeAccountId(
+    std::int64_t employeAccountId) {
+  return listRecords([employeAccountId](TacheQuery q) {
+    return q.employeOrCreateAccountIdEqualTo(employeAccountId,
+                                             SessionState::shared()->currentUser->id);
+  });
+}
+
+QCoro::Task<> TacheRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
+
+}  // namespace zelvora

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QCoroTask>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "domain/providers/depense_repository_impl.h"
+#include "domain/providers/equipement_repository_impl.h"
+#include "domain/providers/facture_repository_impl.h"
+#include "domain/providers/tache_repository_impl.h"
+
+namespace zelvora {
+
+// The accounting dashboard's queries over a period, for every collaborator or one.
+class ComptabiliteServices {
+ public:
+  ComptabiliteServices()
+      : equipement(sharedRepository<EquipementRepository, EquipementRepositoryImpl>()),
+        facture(sharedRepository<FactureRepository, FactureRepositoryImpl>()),
+        depense(sharedRepository<DepenseRepository, DepenseRepositoryImpl>()),
+        tache(sharedRepository<TacheRepository, TacheRepositoryImpl>()) {}
+
+  QCoro::Task<std::vector<Equipement>> getAllEquipements() {
+    return equipement->findAllEquipements();
+  }
+  QCoro::Task<std::vector<Facture>> getAllFacture(DateTime start, DateTime end) {
+    return facture->findAllFacturesByCreateDateBetween(start, end);
+  }
+  QCoro::Task<std::vector<Facture>> getAllFactureByUserId(DateTime start, DateTime end,
+                                                          std::int64_t userId) {
+    return facture->findAllFacturesByCreateDateBetweenByUser(start, end, userId);
+  }
+  QCoro::Task<std::vector<Facture>> getAllFactureAvance(DateTime start, DateTime end) {
+    return facture->findAllFacturesByCreateDateBetweenAndStatus(start, end, FactureStatus::AVANCES);
+  }
+  QCoro::Task<std::vector<Facture>> getAllFactureAvanceByUserId(DateTime start, DateTime end,
+                                                                std::int64_t userId) {
+    return facture->findAllFacturesByCreateDateBetweenAndStatusByUserId(
+        start, end, FactureStatus::AVANCES, userId);
+  }
+  QCoro::Task<std::vector<Facture>> getAllFacturePasToutPaye(DateTime start, DateTime end) {
+    return facture->findAllFacturesByCreateDateBetweenAndPasToutPaye(start, end);
+  }
+  QCoro::Task<std::vector<Facture>> getAllFacturePasToutPayeByUserId(DateTime start, DateTime end,
+                                                                     std::int64_t userId) {
+    return facture->findAllFacturesByCreateDateBetweenAndPasToutPayeByUserId(start, end, userId);
+  }
+  QCoro::Task<std::vector<Depense>> getAllDepense(DateTime start, DateTime end) {
+    return depense->findAllDepensesByCreateDateBetween(start, end);
+  }
+  QCoro::Task<std::vector<Depense>> getAllDepenseByState(DemandeDepenseState state, DateTime start,
+                                                         DateTime end) {
+    return depense->findAllDepensesByCreateDateBetweenByState(state, start, end);
+  }
+  QCoro::Task<std::vector<Depense>> getAllDepenseByStateByAccount(DemandeDepenseState state,
+                                                                  DateTime start, DateTime end,
+                                                                  std::int64_t userId) {
+    return depense->findAllDepensesByCreateDateBetweenByStateByAccount(state, start, end, userId);
+  }
+  QCoro::Task<std::vector<Tache>> getAllPlanning() { return tache->findAllTaches(); }
+  QCoro::Task<std::vector<Tache>> getAllPlanningByUser(std::int64_t userId) {
+    return tache->findAllTacheByEmployeAccountId(userId);
+  }
+  QCoro::Task<std::int64_t> insertDepense(Depense& d) { return depense->insertDepense(d); }
+  QCoro::Task<std::int64_t> updateDepense(Depense& d) { return depense->updateDepense(d); }
+  QCoro::Task<std::int64_t> insertFacture(Facture& f) { return facture->insertFacture(f); }
+  QCoro::Task<std::int64_t> updateFacture(Facture& f) { return facture->updateFacture(f); }
+  QCoro::Task<bool> deleteFacture(Facture& f) { return facture->deleteFacture(f); }
+
+  const std::shared_ptr<EquipementRepository> equipement;
+  const std::shared_ptr<FactureRepository> facture;
+  const std::shared_ptr<DepenseRepository> depense;
+  const std::shared_ptr<TacheRepository> tache;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCoroTask>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "domain/models/equipement.h"
+#include "domain/models/structure.h"
+#include "domain/providers/equipement_repository_impl.h"
+
+namespace zelvora {
+
+// Products and services, and their selling prices. A price is the purchase
+// price times (1 + margin / 100), the margin being the item's own when set (0
+// included), else the structure's, else 0; with tax every item but a SERVICE
+// is also multiplied by (1 + the structure's tax rate / 100). Empty values
+// count as 0; the current structure is read at each call.
+class EquipementServices {
+ public:
+  EquipementServices();
+
+  QCoro::Task<std::vector<Equipement>> findAllEquipements() {
+    return equipement->findAllEquipements();
+  }
+  QCoro::Task<std::vector<Equipement>> findAllServices() { return equipement->findAllServices(); }
+  QCoro::Task<std::vector<Equipement>> findAllServiceAndEquipement() {
+    return equipement->findAllServiceAndEquipement();
+  }
+  QCoro::Task<std::vector<Equipement>> findAllEquipementsWithDeleted() {
+    return equipement->findAllEquipementsWithDeleted();
+  }
+  QCoro::Task<std::vector<Equipement>> findAllEquipementsByFourniseur(std::int64_t fourniseurId) {
+    return equipement->findAllEquipementsByFourniseur(fourniseurId);
+  }
+  QCoro::Task<std::int64_t> insertEquipement(Equipement& e) {
+    return equipement->insertEquipement(e);
+  }
+  QCoro::Task<std::int64_t> updateEquipement(Equipement& e) {
+    return equipement->updateEquipement(e);
+  }
+  QCoro::Task<bool> deleteEquipement(Equipement& e) { return equipement->deleteEquipement(e); }
+  QCoro::Task<std::vector<std::int64_t>> updateAllEquipement(std::vector<Equipement>& items) {
+    return equipement->updateAllEquipement(items);
+  }
+
+  // Unit selling price before tax.
+  static double getProduitPrise(const Equipement& item);
+  // Unit price with tax (before tax for a SERVICE).
+  static double getProduitPriseWithTva(const Equipement& item);
+  // Unit price with tax times the selected quantity.
+  static double getSelectedProduitPriseWithTva(const Equipement& item);
+  // The same on the line copies kept inside invoices.
+  static double getProduitPriseEmb(const EquipementEmbedded& item);
+  static double getProduitPriseWithTvaEmb(const EquipementEmbedded& item);
+  static double getSelectedProduitPriseWithTvaEmb(const EquipementEmbedded& item);
+
+  const std::shared_ptr<EquipementRepository> equipement;
+};
+
+}  // namespace zelvora

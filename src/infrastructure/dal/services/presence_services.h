@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoroTask>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/log.h"
+#include "core/record/record_ops.h"
+#include "domain/providers/presence_repository_impl.h"
+
+namespace zelvora {
+
+// Attendance.
+class PresenceServices {
+ public:
+  PresenceServices() : presence(sharedRepository<PresenceRepository, PresenceRepositoryImpl>()) {}
+
+  QCoro::Task<Presence> findPresenceForDay(std::int64_t userId) {
+    return presence->findPresenceForDay(userId);
+  }
+  QCoro::Task<std::optional<Presence>> findPresenceForHier(std::int64_t userId) {
+    return presence->findPresenceForHier(userId);
+  }
+  QCoro::Task<std::vector<Presence>> findAllPresences(std::int64_t userId) {
+    return presence->findAllPresences(userId);
+  }
+  QCoro::Task<std::int64_t> updatePresence(Presence& p) { return presence->updatePresence(p); }
+  QCoro::Task<Presence> updateOrCreatePresenceForDay(std::int64_t userId, Presence p) {
+    logLine(record::toString(p));
+    return presence->updateOrCreatePresenceForDay(userId, std::move(p));
+  }
+
+  const std::shared_ptr<PresenceRepository> presence;
+};
+
+}  // namespace zelvora
