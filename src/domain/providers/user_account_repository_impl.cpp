@@ -106,6 +106,19 @@ QCoro::Task<std::optional<UserAccount>> UserAccountRepositoryImpl::loginUser(
   co_return account;
 }
 
+QCoro::Task<UserAccount> UserAccountRepositoryImpl::updateLocalUser(UserAccount account) {
+  const std::optional<std::string> password = account.password;
+  if (account.id && account.id == SessionState::shared()->currentUser->id) {
+    preferences_->setValue("userAccountId", QVariant::fromValue<qint64>(*account.id));
+    preferences_->setValue("currentStructureId",
+                           QVariant::fromValue<qint64>(account.structureId.value_or(0)));
+  }
+  withoutCredentials(account);
+  const std::int64_t id = updateRecord(account);
+  if (password && !password->empty()) PasswordHashes(*preferences_).remember(id, *password);
+  co_return getUserById(id).value_or(account);
+}
+
 std::optional<UserAccount> UserAccountRepositoryImpl::getLocalUser() const {
   return getUserById(preferences_->value("userAccountId", 0).toLongLong());
 }

@@ -32,6 +32,10 @@ class UserAccountRepositoryImpl final
 
   QCoro::Task<std::optional<UserAccount>> loginUser(std::string identifier, std::string password,
                                                     LoginResult result);
+  // Stores the account (updateAt now, no credential) and starts its push; the
+  // preferences follow it only when it is the current user's own account; a
+  // password it carries becomes the device's hash.
+  QCoro::Task<UserAccount> updateLocalUser(UserAccount account);
   std::optional<UserAccount> getLocalUser() const;
   std::optional<UserAccount> getUserById(std::int64_t id) const;
 

@@ -114,3 +114,31 @@ TEST_F(UserAccountLoginTest, AReplyWithoutAnAccountStoresNothing) {
 
 }  // namespace
 }  // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+TEST_F(UserAccountLoginTest, SavingAnAccountMovesThePreferencesOnlyForTheCurrentUser) {
+  prefs->setValue("userAccountId", 1);
+  prefs->setValue("currentStructureId", QVariant::fromValue<qint64>(kStructureId));
+  const auto other = runTask(repository->updateLocalUser(
+      UserAccount{.id = 77, .phone = "691", .structureId = 99, .role = UserRole::EMPLOYER,
+                  .password = kPassword}));
+  EXPECT_EQ(prefs->value("userAccountId").toLongLong(), 1);
+  EXPECT_EQ(prefs->value("currentStructureId").toLongLong(), kStructureId);
+  EXPECT_FALSE(stored<UserAccount>(77).password);
+  EXPECT_TRUE(other.updateAt);
+
+  runTask(repository->updateLocalUser(
+      UserAccount{.id = test::kUserId, .phone = "692", .structureId = 7, .role = UserRole::MANAGER}));
+  EXPECT_EQ(prefs->value("userAccountId").toLongLong(), test::kUserId);
+  EXPECT_EQ(prefs->value("currentStructureId").toLongLong(), 7);
+  waitIdle();
+  // The push carries no password.
+  for (const auto& r : backend.requestsTo("/api/sync/user_accounts")) {
+    EXPECT_EQ(r.body.indexOf("a+b&c"), -1);
+  }
+}
+
+}  // namespace
+}  // namespace zelvora
