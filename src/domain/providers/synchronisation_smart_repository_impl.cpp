@@ -197,6 +197,13 @@ QCoro::Task<std::int64_t> SynchronisationSmartRepositoryImpl::syncServices(
   co_return outcome.size;
 }
 
+QCoro::Task<std::int64_t> SynchronisationSmartRepositoryImpl::pushEveryEquipement() {
+  const std::shared_ptr<CollectionExchange> exchange = exchange_;
+  const SyncOutcome servicesDone = co_await exchange->run(kServices, {.everyStored = true});
+  const SyncOutcome productsDone = co_await exchange->run(kProducts, {.everyStored = true});
+  co_return servicesDone.size + productsDone.size;
+}
+
 QCoro::Task<std::vector<std::int64_t>> SynchronisationSmartRepositoryImpl::syncManyEquipementSchema(
     std::vector<std::int64_t> ids) {
   const std::shared_ptr<CollectionExchange> exchange = exchange_;

@@ -40,6 +40,10 @@ class SynchronisationSmartRepositoryImpl final : public SynchronisationSmartRepo
   QCoro::Task<std::vector<std::int64_t>> syncManyEquipementSchema(
       std::vector<std::int64_t> ids) override;
 
+  // Every stored service, then every stored product (of every structure,
+  // deleted ones too); the sum of both sizes.
+  QCoro::Task<std::int64_t> pushEveryEquipement();
+
   // The wire and its per-collection turns, for the other synchronisers to share.
   const std::shared_ptr<CollectionExchange>& exchange() const { return exchange_; }
 

@@ -1,0 +1,144 @@
+// Sign-in end to end: the backend receives the identifier and password
+// byte-exact, the account is stored without credentials and the preferences
+// written; the next sign-in is local and sends nothing; a reply that holds no
+// account stores nothing.
+#include <gtest/gtest.h>
+
+#include "domain/providers/user_account_repository_impl.h"
+#include "sync_fixture.h"
+
+namespace zelvora {
+namespace {
+
+using test::Answer;
+using test::kStructureId;
+using test::runTask;
+
+class UserAccountLoginTest : public test::SyncFixture {
+ protected:
+  void SetUp() override {
+    SyncFixture::SetUp();
+    prefs = std::make_shared<QSettings>(
+        QString::fromStdString((dir.path() / "prefs.ini").string()), QSettings::IniFormat);
+    repository = std::make_shared<UserAccountRepositoryImpl>(client, prefs);
+  }
+  struct Outcome {
+    std::string message;
+    int status = -1;
+    std::optional<UserAccount> account;
+  };
+  std::optional<UserAccount> login(const std::string& who, const std::string& password) {
+    return runTask(repository->loginUser(who, password,
+                                         [this](const std::string& m, int s, const auto& a) {
+                                           outcome = {m, s, a};
+                                         }));
+  }
+
+  std::shared_ptr<QSettings> prefs;
+  std::shared_ptr<UserAccountRepositoryImpl> repository;
+  Outcome outcome;
+};
+
+const std::string kPassword = "a+b&c#d%25e f=g?h/é";
+
+Json backendAccount() {
+  return Json{{"id", 42},         {"apiObjetId", test::kAccount}, {"phone", "690000001"},
+              {"structureId", kStructureId}, {"role", "MANAGER"},        {"password", "hashOnServer"},
+              {"accessToken", "tok"},        {"refreshToken", "ref"},    {"enabled", true}};
+}
+
+TEST_F(UserAccountLoginTest, BackendSignInArrivesByteExactThenTheNextOneIsLocal) {
+  backend.addAccount(backendAccount(), kPassword);
+
+  const auto account = login("690000001", kPassword);
+  ASSERT_TRUE(account);
+  EXPECT_EQ(outcome.status, 200);
+  const auto sent = backend.requestsTo("/api/auth/login");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].queryValue("password"), kPassword);
+  EXPECT_EQ(sent[0].rawQuery.find('#'), std::string::npos);
+  EXPECT_EQ(sent[0].rawQuery.find("b&c"), std::string::npos);
+  EXPECT_EQ(prefs->value("userAccountId").toLongLong(), 42);
+  EXPECT_EQ(prefs->value("currentStructureId").toLongLong(), kStructureId);
+
+  const UserAccount kept = stored<UserAccount>(42);
+  EXPECT_FALSE(kept.password);
+  EXPECT_FALSE(kept.accessToken);
+  EXPECT_FALSE(kept.refreshToken);
+  EXPECT_TRUE(kept.lastConnectedAt);
+  prefs->sync();
+  EXPECT_FALSE(prefs->allKeys().join(' ').contains(QString::fromStdString(kPassword)));
+
+  // Local now: nothing sent, lastConnectedAt unchanged.
+  backend.clearJournal();
+  prefs->remove("userAccountId");
+  const auto again = login("690000001", kPassword);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(backend.journal().empty());
+  EXPECT_EQ(again->lastConnectedAt, kept.lastConnectedAt);
+  EXPECT_EQ(prefs->value("userAccountId").toLongLong(), 42);
+
+  // Letter case, a wrong password or a disabled account go to the backend.
+  for (const auto& [who, password] : {std::pair{"690000001", "wrong"},
+                                      std::pair{"690000001", "A+b&c#d%25e f=g?h/é"}}) {
+    backend.clearJournal();
+    try {
+      login(who, password);
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(backend.requestsTo("/api/auth/login").size(), 1u) << password;
+  }
+  UserAccount disabled = kept;
+  disabled.enabled = false;
+  store(disabled);
+  backend.clearJournal();
+  login("690000001", kPassword);
+  EXPECT_EQ(backend.requestsTo("/api/auth/login").size(), 1u);
+}
+
+TEST_F(UserAccountLoginTest, AReplyWithoutAnAccountStoresNothing) {
+  const Json replies[] = {Json::array(), Json{{"role", "MANAGER"}}, Json{{"id", 42}}};
+  for (const Json& body : replies) {
+    SCOPED_TRACE(body.dump());
+    backend.script("/api/auth/login", Answer::json(200, body));
+    EXPECT_FALSE(login("690000001", kPassword));
+    EXPECT_NE(outcome.status, 200);
+    EXPECT_FALSE(outcome.message.empty());
+    EXPECT_FALSE(prefs->contains("userAccountId"));
+    EXPECT_EQ(db->collection<UserAccount>().count(), 0u);
+  }
+  backend.script("/api/auth/login", Answer::text(200, ""));
+  EXPECT_FALSE(login("690000001", kPassword));
+  EXPECT_EQ(db->collection<UserAccount>().count(), 0u);
+}
+
+}  // namespace
+}  // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+TEST_F(UserAccountLoginTest, SavingAnAccountMovesThePreferencesOnlyForTheCurrentUser) {
+  prefs->setValue("userAccountId", 1);
+  prefs->setValue("currentStructureId", QVariant::fromValue<qint64>(kStructureId));
+  const auto other = runTask(repository->updateLocalUser(
+      UserAccount{.id = 77, .phone = "691", .structureId = 99, .role = UserRole::EMPLOYER,
+                  .password = kPassword}));
+  EXPECT_EQ(prefs->value("userAccountId").toLongLong(), 1);
+  EXPECT_EQ(prefs->value("currentStructureId").toLongLong(), kStructureId);
+  EXPECT_FALSE(stored<UserAccount>(77).password);
+  EXPECT_TRUE(other.updateAt);
+
+  runTask(repository->updateLocalUser(
+      UserAccount{.id = test::kUserId, .phone = "692", .structureId = 7, .role = UserRole::MANAGER}));
+  EXPECT_EQ(prefs->value("userAccountId").toLongLong(), test::kUserId);
+  EXPECT_EQ(prefs->value("currentStructureId").toLongLong(), 7);
+  waitIdle();
+  // The push carries no password.
+  for (const auto& r : backend.requestsTo("/api/sync/user_accounts")) {
+    EXPECT_EQ(r.body.indexOf("a+b&c"), -1);
+  }
+}
+
+}  // namespace
+}  // namespace zelvora

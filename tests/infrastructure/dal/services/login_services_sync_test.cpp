@@ -1,0 +1,127 @@
+// The full and minimal synchronisation end to end: the requests in order with
+// their bodies and queries, the progress values, and an honest report when the
+// backend is down or refuses a collection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "domain/models/client.h"
+#include "domain/models/devis.h"
+#include "domain/providers/sync_fixture.h"
+#include "infrastructure/dal/services/login_services.h"
+
+namespace zelvora {
+namespace {
+
+using test::Answer;
+using test::kStructureId;
+using test::runTask;
+
+class FullSyncTest : public test::SyncFixture {
+ protected:
+  std::vector<std::string> syncPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& r : backend.journal()) paths.push_back(r.path);
+    return paths;
+  }
+  std::vector<double> progress;
+  SyncProgress record() {
+    return [this](double v) { progress.push_back(v); };
+  }
+};
+
+const std::vector<std::string> kAllPaths = {
+    "/api/sync/catalogues", "/api/sync/clients",        "/api/sync/notification_messages",
+    "/api/sync/taches",     "/api/sync/depenses",       "/api/sync/devis",
+    "/api/sync/structures", "/api/sync/user_accounts",  "/api/sync/services",
+    "/api/sync/equipements", "/api/sync/factures",      "/api/sync/commandes",
+    "/api/sync/document_liees", "/api/sync/mesures",    "/api/sync/fourniseurs",
+    "/api/sync/categories", "/api/sync/notes",          "/api/sync/presences",
+    "/api/sync/siteconfig"};
+
+TEST_F(FullSyncTest, EveryStepInOrderWithEveryStoredRecordAndItsProgress) {
+  store(Client{.id = 1, .structureId = kStructureId, .nomComplet = "Ici"});
+  store(Client{.id = 2, .structureId = 99, .nomComplet = "Ailleurs"});
+  store(Client{.id = 3,
+               .structureId = kStructureId,
+               .nomComplet = "Parti",
+               .deleteAt = Clock::now()});
+  store(Devis{.id = 4, .structureId = 99, .label = "Devis d'ailleurs"});
+  store(UserAccount{.id = 5, .phone = "690", .structureId = kStructureId, .password = "s3cret"});
+
+  LoginServices services;
+  const FullSyncReport report = runTask(services.syncAllData(record()));
+
+  EXPECT_TRUE(report.ok());
+  EXPECT_EQ(syncPaths(), kAllPaths);
+  ASSERT_EQ(progress.size(), 19u);
+  EXPECT_EQ(progress.front(), 0.0);
+  for (double v : progress) EXPECT_TRUE(v >= 0.0 && v <= 100.0) << v;
+
+  // Every structure, deleted ones too, each record with its own structureId.
+  const auto clients = backend.requestsTo("/api/sync/clients");
+  ASSERT_EQ(clients.size(), 1u);
+  const Json body = clients[0].jsonBody();
+  ASSERT_EQ(body.size(), 3u);
+  std::vector<std::int64_t> structures;
+  for (const Json& c : body) structures.push_back(c.at("structureId").get<std::int64_t>());
+  std::sort(structures.begin(), structures.end());
+  EXPECT_EQ(structures, (std::vector<std::int64_t>{kStructureId, kStructureId, 99}));
+  EXPECT_EQ(backend.requestsTo("/api/sync/devis")[0].jsonBody()[0].at("structureId"), 99);
+
+  // Structures go without structureId; the others carry both.
+  const auto structuresReq = backend.requestsTo("/api/sync/structures")[0];
+  EXPECT_FALSE(structuresReq.queryValue("structureId"));
+  EXPECT_EQ(clients[0].queryValue("structureId"), std::to_string(kStructureId));
+  // No credential travels.
+  const auto accounts = backend.requestsTo("/api/sync/user_accounts")[0];
+  EXPECT_EQ(accounts.body.indexOf("s3cret"), -1);
+}
+
+TEST_F(FullSyncTest, MinimalRunMakesTwoRequests) {
+  LoginServices services;
+  const FullSyncReport report = runTask(services.syncMinData(record()));
+  EXPECT_TRUE(report.ok());
+  EXPECT_EQ(syncPaths(),
+            (std::vector<std::string>{"/api/sync/structures", "/api/sync/user_accounts"}));
+  EXPECT_EQ(progress.size(), 3u);
+}
+
+TEST_F(FullSyncTest, BackendDownReportsEveryStepFailedAndThePendingChanges) {
+  // A local change the backend never accepted.
+  db->write([&](objectdb::WriteTxn& txn) {
+    Client c{.id = 7, .structureId = kStructureId};
+    db->collection<Client>().put(txn, c);
+    PendingChanges::mark(txn, Client::kClassName, 7);
+  });
+  LoginServices services;
+  backend.stop();
+  const FullSyncReport report = runTask(services.syncAllData(record()), std::chrono::seconds(60));
+  EXPECT_FALSE(report.ok());
+  EXPECT_EQ(report.failedSteps.size(), 18u);
+  EXPECT_EQ(report.failedSteps.front(), "syncCatalogueSchema");
+  EXPECT_EQ(progress, std::vector<double>{0.0});
+  EXPECT_EQ(report.pendingCollections, std::vector<std::string>{"Client"});
+}
+
+TEST_F(FullSyncTest, AcceptedPushClearsThePendingChangeAndARefusedStepIsReported) {
+  db->write([&](objectdb::WriteTxn& txn) {
+    Client c{.id = 7, .structureId = kStructureId};
+    db->collection<Client>().put(txn, c);
+    PendingChanges::mark(txn, Client::kClassName, 7);
+  });
+  backend.script("/api/sync/notes", Answer::json(500, Json::object()));
+  LoginServices services;
+  const FullSyncReport report = runTask(services.syncAllData(record()));
+  EXPECT_TRUE(pending("Client").empty());
+  EXPECT_TRUE(report.pendingCollections.empty());
+  EXPECT_EQ(report.failedSteps, std::vector<std::string>{"syncNotesSchema"});
+  EXPECT_EQ(progress.size(), 18u);
+  ASSERT_EQ(backend.records("clients").size(), 1u);
+}
+
+}  // namespace
+}  // namespace zelvora
