@@ -147,7 +147,7 @@ class Query {
     return core_->db().write([&](WriteTxn& txn) { return deleteAll(txn); });
   }
 
-  const QuerySpec& spec() const { return spec_; }
+  const QuerySpec& plan() const { return spec_; }
 
  private:
   Query withWhere(WhereClause w) const {

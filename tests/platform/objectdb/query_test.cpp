@@ -195,8 +195,8 @@ TEST_F(QueryTest, QueriesAreValues) {
   const Query<Item> sorted = base.sortByDesc("updateAt");
   EXPECT_EQ(base.count(), 4u);
   EXPECT_EQ(narrower.count(), 2u);
-  EXPECT_TRUE(base.spec().sort.empty());
-  EXPECT_EQ(sorted.spec().sort.size(), 1u);
+  EXPECT_TRUE(base.plan().sort.empty());
+  EXPECT_EQ(sorted.plan().sort.size(), 1u);
 }
 
 TEST_F(QueryTest, BadConditionsFailWhenRun) {
