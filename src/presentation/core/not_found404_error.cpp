@@ -5,26 +5,10 @@
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_icons.h"
 #include "presentation/core/navigator.h"
+#include "presentation/core/page_text.h"
 #include "presentation/core/router.h"
 
 namespace zelvora {
-namespace {
-
-QLabel* pageText(const QString& text, int pixelSize, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont f = label->font();
-  f.setPixelSize(pixelSize);
-  f.setWeight(QFont::Medium);
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-  label->setFont(f);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
-
-}  // namespace
-
 NotFound404Error::NotFound404Error(Router* router, QWidget* parent)
     : QWidget(parent), router_(router) {
   setObjectName(QStringLiteral("NotFound404Error"));

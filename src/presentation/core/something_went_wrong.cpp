@@ -4,25 +4,9 @@
 
 #include "presentation/core/app_icons.h"
 #include "presentation/core/navigator.h"
+#include "presentation/core/page_text.h"
 
 namespace zelvora {
-namespace {
-
-QLabel* pageText(const QString& text, int pixelSize, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont f = label->font();
-  f.setPixelSize(pixelSize);
-  f.setWeight(QFont::Medium);
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-  label->setFont(f);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
-
-}  // namespace
-
 SomethingWentWrong::SomethingWentWrong(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SomethingWentWrong"));
   heading_ = pageText(QStringLiteral("Ohh non!"), 25, Qt::black, this);
