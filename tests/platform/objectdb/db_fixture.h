@@ -10,28 +10,11 @@
 
 #include "item_records.h"
 #include "platform/objectdb/object_db.h"
+#include "support/temp_dir.h"
 
 namespace zelvora::objectdb::test {
 
-// A directory removed at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "objectdb-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using zelvora::test::TempDir;
 
 // A database of Item records in a fresh directory.
 class DbTest : public ::testing::Test {
