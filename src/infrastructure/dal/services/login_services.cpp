@@ -44,3 +44,28 @@ QCoro::Task<FullSyncReport> LoginServices::syncMinData(SyncProgress progress) {
 }
 
 }  // namespace zelvora
+
+// Placeholders until the account and structure repositories are wired in.
+namespace zelvora {
+
+QCoro::Task<> LoginServices::loginUser(std::string, std::string, LoginResult) { co_return; }
+QCoro::Task<UserAccount> LoginServices::createUserAccount(std::string, std::string, std::string,
+                                                          std::string, std::string, std::string) {
+  co_return UserAccount{};
+}
+QCoro::Task<std::optional<Structure>> LoginServices::createStructure(std::string, std::string,
+                                                                     std::string, std::string,
+                                                                     std::string) {
+  co_return std::nullopt;
+}
+QCoro::Task<std::optional<Structure>> LoginServices::createAnotherStructure(Structure) {
+  co_return std::nullopt;
+}
+QCoro::Task<std::optional<UserAccount>> LoginServices::getLocalUser() { co_return std::nullopt; }
+QCoro::Task<Structure> LoginServices::getLocalStructure() { co_return Structure{}; }
+QCoro::Task<ContactUsConfig> LoginServices::getContactUsConfig() { co_return ContactUsConfig{}; }
+QCoro::Task<std::vector<Structure>> LoginServices::getAllStructures() { co_return {}; }
+QCoro::Task<std::vector<UserAccount>> LoginServices::getAllUser() { co_return {}; }
+QCoro::Task<std::vector<Client>> LoginServices::getAllClient() { co_return {}; }
+
+}  // namespace zelvora

@@ -2,8 +2,16 @@
 
 #include <QCoroTask>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "domain/core/interfaces/synchronisation_repository.h"
+#include "domain/models/client.h"
+#include "domain/models/contact_us_config.h"
+#include "domain/models/structure.h"
+#include "domain/models/user_account.h"
+#include "domain/providers/user_account_repository_impl.h"
 
 namespace zelvora {
 
@@ -14,6 +22,27 @@ class LoginServices {
   // Finds its repositories in the service locator, registering its own where
   // none is registered yet.
   LoginServices();
+
+  QCoro::Task<> loginUser(std::string identifier, std::string password, LoginResult result);
+  // The owner's account, built from the arguments and created through the backend.
+  QCoro::Task<UserAccount> createUserAccount(std::string apiObjetId, std::string firstName,
+                                             std::string lastName, std::string phone,
+                                             std::string profileImage, std::string password);
+  // The first structure, stored and made the structure in use.
+  QCoro::Task<std::optional<Structure>> createStructure(std::string apiObjetId, std::string name,
+                                                        std::string email,
+                                                        std::string urlMediaLogo,
+                                                        std::string adresse);
+  // A further structure; the structure in use does not change.
+  QCoro::Task<std::optional<Structure>> createAnotherStructure(Structure structure);
+
+  QCoro::Task<std::optional<UserAccount>> getLocalUser();
+  // The structure in use, or an empty one.
+  QCoro::Task<Structure> getLocalStructure();
+  QCoro::Task<ContactUsConfig> getContactUsConfig();
+  QCoro::Task<std::vector<Structure>> getAllStructures();
+  QCoro::Task<std::vector<UserAccount>> getAllUser();
+  QCoro::Task<std::vector<Client>> getAllClient();
 
   // Every collection, then the structures and user accounts alone; see
   // SynchronisationRepository.
