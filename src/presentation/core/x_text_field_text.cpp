@@ -260,6 +260,7 @@ XTextFieldText::XTextFieldText(const Setup& s)
   errorFont.setPixelSize(12);
   error_->setFont(errorFont);
   error_->setContentsMargins(12, 0, 0, 0);
+  error_->setWordWrap(true);
   error_->hide();
   outer->addWidget(error_);
 

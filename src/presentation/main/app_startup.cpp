@@ -12,10 +12,12 @@
 #include "domain/models/contact_us_config.h"
 #include "domain/providers/session_state.h"
 #include "domain/store/local_database.h"
+#include "infrastructure/dal/services/login_services.h"
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_state_view.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/toast_error_toaster.h"
+#include "presentation/main/permanent_controllers.h"
 
 namespace zelvora {
 namespace {
@@ -83,6 +85,8 @@ void AppStartup::initNecessaireData() {
   if (!locator.find<ContactUsConfig>()) {
     locator.put(std::make_shared<ContactUsConfig>(defaultContactUs()));
   }
+  if (session->currentStructure->id) registerPermanentControllers();
+  if (!locator.isRegistered<LoginServices>()) locator.put(std::make_shared<LoginServices>());
 }
 
 std::string AppStartup::initialRoute() {

@@ -19,7 +19,7 @@ class AppStartup {
   static std::shared_ptr<QSettings> openPreferences();
   // The local database in the application-support directory; writes "dir.current <path>".
   static void openLocalDatabase();
-  // The HTTP clients' interceptors, the session records from the stored
+
   // preference ids and the support contact record.
   static void initNecessaireData();
   // The start page; writes the session's text forms and "initialRoute <route>".

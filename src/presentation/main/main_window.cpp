@@ -6,6 +6,7 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
 #include "presentation/core/toast_queue.h"
+#include "presentation/main/feature_pages.h"
 
 namespace zelvora {
 
@@ -14,6 +15,7 @@ MainWindow::MainWindow(const std::string& startPage, QWidget* parent)
   setWindowTitle(QStringLiteral("Zelvora"));
   setMinimumSize(851, 650);
   setCentralWidget(pages_);
+  registerFeaturePages(PageRegistry::instance());
   router_ = std::make_unique<Router>(pages_);
   ToastQueue::instance().setHost(this);
   AppLoadingOverlay::instance()->setHost(this);

@@ -1,0 +1,216 @@
+#include "presentation/login/login_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/detached_task.h"
+#include "core/platform.h"
+#include "core/translation_store.h"
+#include "presentation/core/app_icons.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/personal_colors.h"
+#include "presentation/core/surface.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_text_field_text.h"
+#include "presentation/login/controllers/login_controller.h"
+
+namespace zelvora {
+namespace {
+
+constexpr QColor kDark{0x13, 0x13, 0x13};
+constexpr QColor kFormBox{0xEE, 0xEE, 0xF0};
+
+QString text(const char* french) { return QString::fromStdString(tr(french)); }
+
+QLabel* label(const QString& content, int size, const QColor& color, int weight,
+              QWidget* parent) {
+  auto* l = new QLabel(content, parent);
+  QFont f = l->font();
+  f.setPixelSize(size);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  l->setFont(f);
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, color);
+  l->setPalette(pal);
+  return l;
+}
+
+QPushButton* textButton(const QString& content, const QColor& color, int size, QWidget* parent) {
+  auto* b = new QPushButton(content, parent);
+  b->setFlat(true);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; font-size: %2px; }")
+                       .arg(color.name())
+                       .arg(size));
+  return b;
+}
+
+QLabel* iconLabel(const QString& asset) {
+  auto* l = new QLabel;
+  l->setPixmap(AppIcons::tinted(asset, kDark, QSize(20, 20)));
+  return l;
+}
+
+void open(const char* route) {
+  if (Router* router = Navigator::instance().router()) router->push(route);
+}
+
+}  // namespace
+
+// The brand colour under the pattern, with the three brand lines.
+class LoginScreen::BrandPanel : public QWidget {
+ public:
+  BrandPanel(bool large, QWidget* parent) : QWidget(parent) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(large ? 60 : 25, large ? 80 : 0, 25, 0);
+    box->setSpacing(large ? 10 : 4);
+    const QColor white(0xFD, 0xFD, 0xFE);
+    box->addWidget(label(QStringLiteral("ZELVORA"), large ? 48 : 28, white, QFont::Black, this));
+    box->addWidget(label(text("Application de Gestion Commerciale"), large ? 22 : 14, white,
+                         QFont::Normal, this));
+    box->addWidget(label(QStringLiteral("By Brontil"), large ? 16 : 12, QColor(0xC2, 0xC3, 0xC9),
+                         QFont::Light, this));
+    if (large) {
+      box->addStretch(1);
+    } else {
+      box->insertStretch(0, 1);
+      box->addStretch(1);
+    }
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), PersonalColors::instance().primaryMainPers().toQColor());
+    p.setOpacity(0.35);
+    p.drawPixmap(0, 0, AppIcons::cover(QStringLiteral("assets/images/pattern_1.svg"), size()));
+  }
+};
+
+// The form's light grey box with curved corners (desktop); plain on a phone.
+class LoginScreen::FormBox : public QWidget {
+ public:
+  FormBox(bool boxed, QWidget* parent) : QWidget(parent), boxed_(boxed) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!boxed_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Surface::paint(p, rect(), Surface::Style{.fill = kFormBox, .corners = Corners::all(20)});
+  }
+
+ private:
+  bool boxed_;
+};
+
+LoginScreen::LoginScreen(std::shared_ptr<LoginController> controller, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)) {
+  setObjectName(QStringLiteral("LoginScreen"));
+  const bool phone = Platform::isPhone();
+  brand_ = new BrandPanel(!phone, this);
+  brand_->setObjectName(QStringLiteral("brand"));
+  formBox_ = new FormBox(!phone, this);
+  formBox_->setObjectName(QStringLiteral("formBox"));
+  auto* boxLayout = new QVBoxLayout(formBox_);
+  boxLayout->setContentsMargins(25, 25, 25, 25);
+  boxLayout->addWidget(buildForm());
+  layOut();
+}
+
+QWidget* LoginScreen::buildForm() {
+  form_ = new QWidget(formBox_);
+  form_->setObjectName(QStringLiteral("form"));
+  auto* col = new QVBoxLayout(form_);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(15);
+
+  auto* title = label(text("Connexion"), 24, kDark, QFont::Bold, form_);
+  title->setObjectName(QStringLiteral("title"));
+  col->addWidget(title);
+
+  XTextFieldText::FullOptions idOptions;
+  idOptions.prefixIcon = iconLabel(QStringLiteral("assets/icons/person_outline.svg"));
+  idOptions.validator = controller_->phoneOrEmailValidator;
+  phoneOrEmail_ = XTextFieldText::full(&controller_->phoneOrEmailController,
+                                       text("Email ou numero de telephone"),
+                                       [](const QString&) {}, kDark, idOptions);
+  phoneOrEmail_->setObjectName(QStringLiteral("phoneOrEmail"));
+  col->addWidget(phoneOrEmail_);
+
+  XTextFieldText::FullOptions passwordOptions;
+  passwordOptions.prefixIcon = iconLabel(QStringLiteral("assets/icons/lock_outline.svg"));
+  passwordOptions.validator = controller_->passwordValidator;
+  passwordOptions.obscureText = true;
+  password_ = XTextFieldText::full(&controller_->passwordController, text("Mot de passe"),
+                                   [](const QString&) {}, kDark, passwordOptions);
+  password_->setObjectName(QStringLiteral("password"));
+  col->addWidget(password_);
+
+  forgotten_ = textButton(text("Mot de passe oublie ?"), kDark, 12, form_);
+  forgotten_->setObjectName(QStringLiteral("forgottenPassword"));
+  connect(forgotten_, &QPushButton::clicked, this, [] { open("/mot-de-passe-oublie"); });
+  col->addWidget(forgotten_, 0, Qt::AlignRight);
+
+  auto* terms = label(text("En vous connectant, vous acceptez les conditions d'utilisation et "
+                           "reconnaissez avoir lu les politique de confidentialité "),
+                      12, kDark, QFont::Normal, form_);
+  terms->setObjectName(QStringLiteral("terms"));
+  terms->setWordWrap(true);
+  col->addWidget(terms);
+
+  auto* row = new QHBoxLayout;
+  const QColor primary = PersonalColors::instance().primaryMainPers().toQColor();
+  createStructure_ = textButton(text("Creer une structure"), primary, 13, form_);
+  createStructure_->setObjectName(QStringLiteral("createStructure"));
+  connect(createStructure_, &QPushButton::clicked, this, [] { open("/register"); });
+  row->addWidget(createStructure_);
+  row->addStretch(1);
+
+  XButton::PrimaryFullOptions buttonOptions;
+  buttonOptions.background = primary;
+  buttonOptions.borderColor = primary;
+  buttonOptions.textColor = QColor(0xFD, 0xFD, 0xFE);
+  buttonOptions.borderRadius = Corners::all(5);
+  buttonOptions.height = 40;
+  buttonOptions.width = 140;
+  QPointer<QWidget> form = form_;
+  connexion_ = XButton::primaryFull(
+      [controller = controller_, form] {
+        startDetached(controller->login(form.data()), "login");
+      },
+      text("Connexion"), buttonOptions);
+  connexion_->setObjectName(QStringLiteral("connexion"));
+  row->addWidget(connexion_);
+  col->addLayout(row);
+  col->addStretch(1);
+  return form_;
+}
+
+void LoginScreen::layOut() {
+  const int w = width();
+  const int h = height();
+  if (Platform::isPhone()) {
+    const int banner = h / 3;
+    brand_->setGeometry(0, 0, w, banner);
+    formBox_->setGeometry(0, banner, w, h - banner);
+    return;
+  }
+  const int half = w / 2;
+  brand_->setGeometry(half, 0, w - half, h);
+  const int boxWidth = std::max(w / 3, 320);
+  // Room for both fields' messages on two lines each.
+  const int boxHeight = std::min(h - 20, std::max(formBox_->sizeHint().height(), 540));
+  formBox_->setGeometry(std::max(0, (half - boxWidth) / 2), std::max(0, (h - boxHeight) / 2),
+                        std::min(boxWidth, half), boxHeight);
+}
+
+void LoginScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layOut();
+}
+
+}  // namespace zelvora

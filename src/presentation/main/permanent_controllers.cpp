@@ -1,0 +1,18 @@
+#include "presentation/main/permanent_controllers.h"
+
+#include <memory>
+
+#include "core/service_locator.h"
+#include "presentation/comptabilite/controllers/comptabilite_controller.h"
+
+namespace zelvora {
+
+void registerPermanentControllers() {
+  ServiceLocator& locator = ServiceLocator::instance();
+  if (!locator.isRegistered<ComptabiliteController>()) {
+    locator.put(std::make_shared<ComptabiliteController>(std::make_shared<ComptabiliteServices>()),
+                Lifetime::permanent);
+  }
+}
+
+}  // namespace zelvora

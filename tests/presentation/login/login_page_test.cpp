@@ -1,0 +1,250 @@
+// The sign-in page: its rules, and signing in end to end against the loopback
+// backend, from the typed texts to the first page.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTest>
+#include <chrono>
+#include <functional>
+
+#include "core/config/http_clients.h"
+#include "core/platform.h"
+#include "core/service_locator.h"
+#include "domain/providers/id_generator.h"
+#include "domain/providers/session_state.h"
+#include "domain/store/local_database.h"
+#include "infrastructure/session/session_state_view.h"
+#include "platform/network/switchable_connectivity_probe.h"
+#include "platform/objectdb/object_db.h"
+#include "presentation/comptabilite/controllers/comptabilite_controller.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/custom_toast.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/router.h"
+#include "presentation/core/toast_error_toaster.h"
+#include "presentation/core/x_button.h"
+#include "presentation/login/controllers/login_controller.h"
+#include "presentation/login/login_screen.h"
+#include "presentation/main/feature_pages.h"
+#include "support/run_task.h"
+#include "support/temp_dir.h"
+#include "support/test_backend.h"
+#include "support/widget_test.h"
+
+namespace zelvora {
+namespace {
+
+TEST(LoginRulesTest, FirstFailingRuleGivesTheMessage) {
+  const QString required = "email or phone number is required";
+  const QString shortId = "email or phone number must be at least 4 digits long";
+  const QString invalid = "invalid email or phone number";
+  const struct {
+    const char* text;
+    std::optional<QString> message;
+  } identifiers[] = {
+      {"", required},           {"abc", shortId},           {"1234", invalid},
+      {"12345", std::nullopt},  {"awa_1@shop.cm", std::nullopt}, {"a@b.com", std::nullopt},
+      {"a.b@shop.cm", invalid}, {"awa@shop.co.cm", invalid}, {"awa@shop.info", invalid},
+      {"+237690000001", invalid}, {"690 000 001", invalid}, {"６９０００００", invalid},
+  };
+  for (const auto& c : identifiers) {
+    EXPECT_EQ(LoginController::checkPhoneOrEmail(QString::fromUtf8(c.text)), c.message) << c.text;
+  }
+  const struct {
+    const char* text;
+    std::optional<QString> message;
+  } passwords[] = {
+      {"", "password is required"},
+      {"ab#1", "password must be at least 8 digits long"},
+      {"abcdefgh", "passwords must have at least one special character"},
+      {"abcdefg-", std::nullopt},
+      {"a^bcdefg", std::nullopt},
+  };
+  for (const auto& c : passwords) {
+    EXPECT_EQ(LoginController::checkPassword(QString::fromUtf8(c.text)), c.message) << c.text;
+  }
+}
+
+constexpr std::int64_t kStructureId = 10;
+const char* const kPassword = "s3cret#pa&ss+word";
+
+// The sign-in page on a router, a real local database, the preferences and
+// the main HTTP client pointed at one loopback backend for the whole suite.
+class LoginPageTest : public test::WidgetTest {
+ protected:
+  static void SetUpTestSuite() {
+    backend_ = new test::TestBackend;
+    ASSERT_TRUE(backend_->start());
+    qputenv("ZELVORA_BACKEND_URL", QByteArray::fromStdString(backend_->baseUrl()));
+    qputenv("ZELVORA_RECEIVE_TIMEOUT_MS", "3000");
+    HttpClients::installMainInterceptor(AppLoadingOverlay::instance(),
+                                        std::make_shared<ToastErrorToaster>());
+  }
+  static void TearDownTestSuite() {
+    delete backend_;
+    backend_ = nullptr;
+  }
+
+  void SetUp() override {
+    WidgetTest::SetUp();
+    ServiceLocator& locator = ServiceLocator::instance();
+    objectdb::ObjectDb::Options o;
+    o.directory = dir.path();
+    o.name = "zelvora";
+    o.maxSizeMiB = 64;
+    db = std::shared_ptr<objectdb::ObjectDb>(
+        objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
+    locator.put(db);
+    prefs = std::make_shared<QSettings>(QString::fromStdString((dir.path() / "prefs.ini").string()),
+                                        QSettings::IniFormat);
+    locator.put(prefs);
+    locator.put<ConnectivityProbe>(std::make_shared<SwitchableConnectivityProbe>(true));
+    locator.put(
+        std::make_shared<IdGenerator>(QString::fromStdString((dir.path() / "ids.ini").string())));
+    locator.remove<SessionView>();
+    locator.put<SessionView>(std::make_shared<SessionStateView>(SessionState::shared()));
+    backend_->clearJournal();
+    backend_->clearScripts();
+
+    registerFeaturePages(PageRegistry::instance());
+    pages = new QStackedWidget(window.get());
+    pages->resize(window->size());
+    pages->show();
+    router = std::make_unique<Router>(pages);
+    Navigator::instance().setRouter(router.get());
+    router->offAll("/login");
+  }
+
+  void TearDown() override {
+    test::spinEventLoop(std::chrono::milliseconds(50));
+    Navigator::instance().setRouter(nullptr);
+    router.reset();
+    ServiceLocator::instance().clear();
+    WidgetTest::TearDown();
+  }
+
+  LoginScreen* screen() const { return qobject_cast<LoginScreen*>(router->currentScreen()); }
+
+  void signIn(const QString& who, const QString& password) {
+    LoginScreen* s = screen();
+    ASSERT_NE(s, nullptr);
+    s->phoneOrEmailField()->setText(who);
+    s->passwordField()->setText(password);
+    QTest::mouseClick(s->connexionButton(), Qt::LeftButton);
+  }
+
+  // Turns the event loop until `done` holds or a few seconds have passed.
+  static bool waitFor(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < limit) {
+      test::spinEventLoop(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+
+  static Json account(std::int64_t id, Json structureListIds) {
+    return Json{{"id", id},
+                {"apiObjetId", "Acc0untC0de0f40Characters000000000000000"},
+                {"phone", "690000" + std::to_string(id)},
+                {"firstName", "Awa"},
+                {"structureId", kStructureId},
+                {"structureListIds", std::move(structureListIds)},
+                {"role", "MANAGER"},
+                {"enabled", true}};
+  }
+
+  static test::TestBackend* backend_;
+  test::TempDir dir;
+  std::shared_ptr<objectdb::ObjectDb> db;
+  std::shared_ptr<QSettings> prefs;
+  QStackedWidget* pages = nullptr;
+  std::unique_ptr<Router> router;
+};
+
+test::TestBackend* LoginPageTest::backend_ = nullptr;
+
+TEST_F(LoginPageTest, InvalidFormShowsTheFieldMessagesAndSendsNothing) {
+  signIn("", "short");
+  test::spinEventLoop(std::chrono::milliseconds(50));
+  EXPECT_EQ(screen()->phoneOrEmailField()->errorText(), "email or phone number is required");
+  EXPECT_EQ(screen()->passwordField()->errorText(), "password must be at least 8 digits long");
+  EXPECT_TRUE(backend_->journal().empty());
+  EXPECT_EQ(router->routes(), std::vector<std::string>{"/login"});
+}
+
+TEST_F(LoginPageTest, BackendSignInLeavesOnlyTheHomePage) {
+  backend_->putRecord("structures", Json{{"id", kStructureId}, {"name", "Atelier"}});
+  backend_->addAccount(account(101, Json::array({kStructureId})), kPassword);
+
+  signIn("690000101", kPassword);
+  ASSERT_TRUE(waitFor([&] { return router->currentRoute() == "/comptabilite"; }))
+      << router->currentRoute();
+  EXPECT_EQ(router->routes(), std::vector<std::string>{"/comptabilite"});
+  EXPECT_EQ(prefs->value("userAccountId").toLongLong(), 101);
+  EXPECT_EQ(prefs->value("currentStructureId").toLongLong(), kStructureId);
+  EXPECT_EQ(SessionState::shared()->currentUser->id, 101);
+  EXPECT_EQ(SessionState::shared()->currentStructure->name, "Atelier");
+  EXPECT_TRUE(ServiceLocator::instance().isRegistered<ComptabiliteController>());
+  EXPECT_FALSE(AppLoadingOverlay::instance()->isShowing());
+  EXPECT_EQ(backend_->requestsTo("/api/auth/login").size(), 1u);
+}
+
+TEST_F(LoginPageTest, TwoStructuresOpenTheStructureListOverTheHomePage) {
+  backend_->addAccount(account(102, Json::array({kStructureId, 11})), kPassword);
+
+  signIn("690000102", kPassword);
+  ASSERT_TRUE(waitFor([&] { return router->depth() == 2; })) << router->currentRoute();
+  EXPECT_EQ(router->routes(), (std::vector<std::string>{"/comptabilite", "/reglages/mes-structures"}));
+}
+
+TEST_F(LoginPageTest, RefusedSignInShowsTheErrorAndKeepsTheTexts) {
+  backend_->addAccount(account(103, Json::array({kStructureId})), kPassword);
+
+  signIn("690000103", "wrong#password");
+  ASSERT_TRUE(waitFor([] { return CustomToast::errorToastOpen(); }));
+  EXPECT_EQ(router->routes(), std::vector<std::string>{"/login"});
+  EXPECT_EQ(screen()->phoneOrEmailField()->text(), "690000103");
+  EXPECT_EQ(screen()->passwordField()->text(), "wrong#password");
+  EXPECT_EQ(prefs->value("userAccountId", 0).toLongLong(), 0);
+  EXPECT_FALSE(AppLoadingOverlay::instance()->isShowing());
+}
+
+TEST_F(LoginPageTest, LinksOpenTheirRoutes) {
+  QTest::mouseClick(screen()->createStructureButton(), Qt::LeftButton);
+  EXPECT_EQ(router->currentRoute(), "/register");
+  router->back();
+  QTest::mouseClick(screen()->forgottenPasswordButton(), Qt::LeftButton);
+  EXPECT_EQ(router->currentRoute(), "/mot-de-passe-oublie");  // no page: the not-found page shows
+}
+
+// Pictures of the page on a desktop and on a phone, to be looked at.
+TEST_F(LoginPageTest, Screenshots) {
+#ifdef ZELVORA_SCREENSHOT_DIR
+  const QString dir = QStringLiteral(ZELVORA_SCREENSHOT_DIR);
+#else
+  const QString dir = QStringLiteral("screenshots");
+#endif
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const struct {
+    PlatformKind kind;
+    QSize size;
+    const char* name;
+  } cases[] = {{PlatformKind::desktop, {1000, 700}, "LoginScreen_desktop"},
+               {PlatformKind::phone, {400, 800}, "LoginScreen_phone"}};
+  for (const auto& c : cases) {
+    Platform::setKind(c.kind);
+    window->resize(c.size);
+    pages->setGeometry(QRect(QPoint(0, 0), c.size));
+    router->offAll("/login");
+    signIn("12", "");
+    test::settle();
+    const QString path = dir + "/" + c.name + ".png";
+    EXPECT_TRUE(pages->grab().save(path)) << path.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace zelvora
