@@ -131,6 +131,24 @@ TEST_F(AccountCreationTest, AFailedOrEmptyCreationStoresNothing) {
   }
 }
 
+TEST_F(AccountCreationTest, PulledAccountsAreListedAndStoredWithoutCredentials) {
+  backend.putRecord("user_accounts", Json{{"id", 77},
+                                          {"apiObjetId", test::kAccount},
+                                          {"phone", "690000077"},
+                                          {"structureId", kStructureId},
+                                          {"role", "EMPLOYER"},
+                                          {"password", "hashOnServer"},
+                                          {"accessToken", "tok"},
+                                          {"refreshToken", "ref"}});
+  const auto all = runTask(users->findAllUserAccounts());
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].phone, "690000077");
+  const UserAccount kept = stored<UserAccount>(77);
+  EXPECT_FALSE(kept.password);
+  EXPECT_FALSE(kept.accessToken);
+  EXPECT_FALSE(kept.refreshToken);
+}
+
 TEST_F(AccountCreationTest, StructureRepositoryMovesTheStructureInUseAsEachOperationSays) {
   // Each reading of the clock a millisecond later, so that the list's order is known.
   DateTime t = DateTime::local(2026, 3, 5, 9, 0);
