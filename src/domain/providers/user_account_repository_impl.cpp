@@ -218,7 +218,8 @@ QCoro::Task<ContactUsConfig> UserAccountRepositoryImpl::getContactUsConfig() {
       ContactUsConfig config =
           record::fromJson<ContactUsConfig>(*reply.json).value_or(ContactUsConfig{});
       logLine("getContactUsConfig01 " + record::toString(config));
-      db->write([&](objectdb::WriteTxn& txn) { db->collection<ContactUsConfig>().put(txn, config); });
+      db->write(
+          [&](objectdb::WriteTxn& txn) { db->collection<ContactUsConfig>().put(txn, config); });
     }
   }
   const std::optional<ContactUsConfig> stored = db->collection<ContactUsConfig>().get(1);

@@ -203,7 +203,8 @@ TEST_F(AccountCreationTest, ContactRecordOnlineOfflineAndBuiltIn) {
 
   // Online: fetched, stored, returned.
   probe->setConnected(true);
-  backend.setContactUs(Json{{"id", 1}, {"phoneOrange", "+237 699 99 99 99"}, {"adresseCity", "Yaoundé"}});
+  backend.setContactUs(
+      Json{{"id", 1}, {"phoneOrange", "+237 699 99 99 99"}, {"adresseCity", "Yaoundé"}});
   const ContactUsConfig fetched = runTask(users->getContactUsConfig());
   EXPECT_EQ(fetched.phoneOrange, "+237 699 99 99 99");
   EXPECT_EQ(db->collection<ContactUsConfig>().get(1)->adresseCity, "Yaoundé");
