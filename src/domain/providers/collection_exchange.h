@@ -234,6 +234,7 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
     std::vector<R> kept;
     kept.reserve(received.size());
     for (R& r : received) {
+      if (route.received) route.received(r);
       if (r.id && pending.contains(*r.id)) {
         const auto local = records.get(txn, *r.id);
         if (local && isOlder(r.updateAt, local->updateAt)) continue;

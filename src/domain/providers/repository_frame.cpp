@@ -15,6 +15,12 @@ std::shared_ptr<ConnectivityProbe> connectivityProbe() {
       std::make_shared<TcpConnectivityProbe>(HttpOptions::fromSettings()));
 }
 
+std::shared_ptr<QSettings> registeredPreferences() {
+  ServiceLocator& locator = ServiceLocator::instance();
+  if (auto existing = locator.find<QSettings>()) return existing;
+  return locator.put(std::make_shared<QSettings>());
+}
+
 std::shared_ptr<objectdb::ObjectDb> registeredDatabase() {
   auto database = ServiceLocator::instance().find<objectdb::ObjectDb>();
   if (!database) throw ServiceNotFound("no local database is registered");

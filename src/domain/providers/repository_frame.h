@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QSettings>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ using CollectionPush = QCoro::Task<std::int64_t> (SynchronisationSmartRepository
 // The probe registered in the service locator; one towards the backend of the
 // settings is registered first when none is.
 std::shared_ptr<ConnectivityProbe> connectivityProbe();
+// The preferences store registered in the service locator; one over the
+// application's settings is registered first when none is.
+std::shared_ptr<QSettings> registeredPreferences();
 // The local database registered in the service locator; ServiceNotFound when none is.
 std::shared_ptr<objectdb::ObjectDb> registeredDatabase();
 // The synchroniser registered under SynchronisationSmartRepository; one over
@@ -108,7 +112,6 @@ class RepositoryFrame {
     return listRecords([](Q q) { return q; });
   }
 
- private:
   // One write transaction stores the record and marks it pending; then its push starts.
   std::int64_t storeAndPush(R& record) {
     const std::int64_t id = database->write([&](objectdb::WriteTxn& txn) {

@@ -19,6 +19,10 @@ void SessionState::updateUsersSessionInfo(const UserAccount& user) {
   auto address = std::move(currentUser->currentAddress);
   *currentUser = user;
   currentUser->currentAddress = std::move(address);
+  // The session never holds credentials.
+  currentUser->password.reset();
+  currentUser->accessToken.reset();
+  currentUser->refreshToken.reset();
 }
 
 }  // namespace zelvora

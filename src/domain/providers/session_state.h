@@ -28,7 +28,7 @@ class SessionState {
   // Copies every field of `structure` into the current structure.
   void updateSessionStructureInfo(const Structure& structure);
   // Copies every field of `user` into the current user but `currentAddress`,
-  // which the current user keeps.
+  // which the current user keeps, and the password and tokens, which it never holds.
   void updateUsersSessionInfo(const UserAccount& user);
 
   // The account reference every new record carries: the current user's.

@@ -26,6 +26,8 @@ struct SyncRoute {
   void (*prepare)(R&) = nullptr;
   // Applied to the JSON form sent.
   void (*scrub)(Json&) = nullptr;
+  // Applied to each record of a reply before it is stored.
+  void (*received)(R&) = nullptr;
   // Session refresh from the reply's records about to be stored.
   void (*refresh)(const std::vector<R>&) = nullptr;
 };

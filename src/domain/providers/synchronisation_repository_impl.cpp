@@ -25,6 +25,7 @@
 #include "domain/models/tache.h"
 #include "domain/models/user_account.h"
 #include "domain/providers/pending_changes.h"
+#include "domain/providers/user_account_repository_impl.h"
 
 namespace zelvora {
 namespace {
@@ -46,8 +47,10 @@ constexpr SyncRoute<Depense> kDepenses{.path = "/api/sync/depenses"};
 constexpr SyncRoute<Devis> kDevis{.path = "/api/sync/devis"};
 constexpr SyncRoute<Structure> kStructures{.path = "/api/sync/structures",
                                            .withStructureId = false};
-constexpr SyncRoute<UserAccount> kUserAccounts{.path = "/api/sync/user_accounts",
-                                               .scrub = withoutCredentials};
+constexpr SyncRoute<UserAccount> kUserAccounts{
+    .path = "/api/sync/user_accounts",
+    .scrub = withoutCredentials,
+    .received = UserAccountRepositoryImpl::withoutCredentials};
 constexpr SyncRoute<Facture> kFactures{.path = "/api/sync/factures"};
 constexpr SyncRoute<Commande> kCommandes{.path = "/api/sync/commandes"};
 constexpr SyncRoute<DocumentLiee> kDocumentLiees{.path = "/api/sync/document_liees"};

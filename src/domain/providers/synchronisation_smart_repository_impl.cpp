@@ -17,6 +17,7 @@
 #include "domain/models/tache.h"
 #include "domain/models/user_account.h"
 #include "domain/providers/session_state.h"
+#include "domain/providers/user_account_repository_impl.h"
 
 namespace zelvora {
 namespace {
@@ -68,6 +69,7 @@ constexpr SyncRoute<UserAccount> kUserAccounts{
     .logLine = ZELVORA_SYNC_LINE("syncUserAccountSchema"),
     .path = "/api/sync/user_accounts",
     .scrub = withoutCredentials,
+    .received = UserAccountRepositoryImpl::withoutCredentials,
     .refresh = refreshUser};
 constexpr SyncRoute<Client> kClients{.logLine = ZELVORA_SYNC_LINE("syncClientSchema"),
                                      .path = "/api/sync/clients"};

@@ -7,17 +7,15 @@
 #include "core/config/http_clients.h"
 #include "core/error_text.h"
 #include "core/log.h"
+#include "domain/providers/default_contact_us.h"
+#include "domain/store/contact_us_config_schema.h"
 
 namespace zelvora {
 namespace {
 
-std::shared_ptr<QSettings> registeredPreferences() {
-  ServiceLocator& locator = ServiceLocator::instance();
-  if (auto existing = locator.find<QSettings>()) return existing;
-  return locator.put(std::make_shared<QSettings>());
-}
+constexpr std::string_view kInvalidReply = "Réponse du serveur invalide";
 
-// The account of a login reply, or none when it is not a usable account.
+// The account of a login or creation reply, or none when it is not a usable account.
 std::optional<UserAccount> replyAccount(const HttpReply& reply) {
   if (!reply.json || !reply.json->is_object()) return std::nullopt;
   const Json& j = *reply.json;
@@ -41,14 +39,29 @@ HttpRequest::Pairs loginQuery(const std::string& identifier, const std::string& 
   return query;
 }
 
-constexpr std::string_view kInvalidReply = "Réponse du serveur invalide";
+std::shared_ptr<HttpClient> processClient(HttpClient& client) {
+  return std::shared_ptr<HttpClient>(&client, [](HttpClient*) {});
+}
+
+// Today at `hour`:00, the seconds and smaller units those of now.
+DateTime todayAt(const DateTime& now, int hour) {
+  const DateTimeFields f = now.fields();
+  return DateTime::local(f.year, f.month, f.day, hour, 0, f.second, f.millisecond, f.microsecond);
+}
+
+void writeSignedIn(QSettings& preferences, std::int64_t userId, std::int64_t structureId) {
+  preferences.setValue("userAccountId", QVariant::fromValue<qint64>(userId));
+  preferences.setValue("currentStructureId", QVariant::fromValue<qint64>(structureId));
+}
 
 }  // namespace
 
 UserAccountRepositoryImpl::UserAccountRepositoryImpl(std::shared_ptr<HttpClient> client,
-                                                     std::shared_ptr<QSettings> preferences)
-    : client_(client ? std::move(client)
-                     : std::shared_ptr<HttpClient>(&HttpClients::mainClient(), [](HttpClient*) {})),
+                                                     std::shared_ptr<QSettings> preferences,
+                                                     std::shared_ptr<HttpClient> quietClient)
+    : client_(client ? std::move(client) : processClient(HttpClients::mainClient())),
+      quietClient_(quietClient ? std::move(quietClient)
+                               : processClient(HttpClients::quietClient())),
       preferences_(preferences ? std::move(preferences) : registeredPreferences()) {}
 
 void UserAccountRepositoryImpl::withoutCredentials(UserAccount& account) {
@@ -75,9 +88,7 @@ QCoro::Task<std::optional<UserAccount>> UserAccountRepositoryImpl::loginUser(
   for (const UserAccount& account : candidates) {
     if (!account.id || account.enabled == false) continue;
     if (!hashes.matches(*account.id, password)) continue;
-    preferences->setValue("userAccountId", QVariant::fromValue<qint64>(*account.id));
-    preferences->setValue("currentStructureId",
-                          QVariant::fromValue<qint64>(account.structureId.value_or(0)));
+    writeSignedIn(*preferences, *account.id, account.structureId.value_or(0));
     if (result) result(std::string(), 200, account);
     co_return account;
   }
@@ -98,20 +109,79 @@ QCoro::Task<std::optional<UserAccount>> UserAccountRepositoryImpl::loginUser(
   account->lastConnectedAt = Clock::now();
   account->updateAt = Clock::now();
   db->write([&](objectdb::WriteTxn& txn) { db->collection<UserAccount>().put(txn, *account); });
-  preferences->setValue("userAccountId", QVariant::fromValue<qint64>(*account->id));
-  preferences->setValue("currentStructureId",
-                        QVariant::fromValue<qint64>(account->structureId.value_or(0)));
+  writeSignedIn(*preferences, *account->id, account->structureId.value_or(0));
   hashes.remember(*account->id, password);
   if (result) result(reply.statusMessage, 200, account);
   co_return account;
 }
 
+void UserAccountRepositoryImpl::prepareNew(UserAccount& account) {
+  const DateTime now = Clock::now();
+  account.createAt = now;
+  account.updateAt = now;
+  if (!account.id) account.id = getId();
+  if (!account.checkInAt) account.checkInAt = todayAt(now, 8);
+  if (!account.checkOutAt) account.checkOutAt = todayAt(now, 18);
+  if (!account.password) account.password = std::string();
+  const auto structureId = SessionState::shared()->currentStructure->id;
+  account.structureListIds = std::make_shared<std::vector<std::int64_t>>(
+      std::vector<std::int64_t>{structureId.value_or(0)});
+}
+
+QCoro::Task<UserAccount> UserAccountRepositoryImpl::createThroughBackend(
+    std::shared_ptr<HttpClient> client, const UserAccount& account) {
+  // The backend needs the password in the body; nothing logs the body.
+  const std::string body = record::toJson(account).dump();
+  const HttpReply reply = co_await client->post(std::string("/api/auth/create/user"), body);
+  std::optional<UserAccount> created = replyAccount(reply);
+  if (!created) {
+    logError(std::string("The account creation reply holds no account"));
+    throw HttpError(HttpErrorKind::kUnreadableReply, std::string(kInvalidReply));
+  }
+  withoutCredentials(*created);
+  co_return *created;
+}
+
+QCoro::Task<UserAccount> UserAccountRepositoryImpl::createUserAccount(UserAccount account) {
+  const std::shared_ptr<objectdb::ObjectDb> db = database;
+  const std::shared_ptr<QSettings> preferences = preferences_;
+  prepareNew(account);
+  const std::string password = account.password.value_or(std::string());
+
+  UserAccount created = co_await createThroughBackend(client_, account);
+  // The backend already holds it: stored, not pushed.
+  const std::optional<UserAccount> stored = db->write([&](objectdb::WriteTxn& txn) {
+    const std::int64_t id = db->collection<UserAccount>().put(txn, created);
+    writeSignedIn(*preferences, id, created.structureId.value_or(0));
+    return db->collection<UserAccount>().get(txn, id);
+  });
+  const UserAccount result = stored.value_or(created);
+  if (!password.empty()) PasswordHashes(*preferences).remember(*result.id, password);
+  co_return result;
+}
+
+QCoro::Task<UserAccount> UserAccountRepositoryImpl::createUserAccountCollaborateur(
+    UserAccount account) {
+  const std::shared_ptr<objectdb::ObjectDb> db = database;
+  const std::shared_ptr<QSettings> preferences = preferences_;
+  prepareNew(account);
+  account.apiObjetId = SessionState::shared()->accountReference();
+  const std::string password = account.password.value_or(std::string());
+
+  UserAccount created = co_await createThroughBackend(client_, account);
+  const std::optional<UserAccount> stored = db->write([&](objectdb::WriteTxn& txn) {
+    const std::int64_t id = db->collection<UserAccount>().put(txn, created);
+    return db->collection<UserAccount>().get(txn, id);
+  });
+  const UserAccount result = stored.value_or(created);
+  if (!password.empty()) PasswordHashes(*preferences).remember(*result.id, password);
+  co_return result;
+}
+
 QCoro::Task<UserAccount> UserAccountRepositoryImpl::updateLocalUser(UserAccount account) {
   const std::optional<std::string> password = account.password;
   if (account.id && account.id == SessionState::shared()->currentUser->id) {
-    preferences_->setValue("userAccountId", QVariant::fromValue<qint64>(*account.id));
-    preferences_->setValue("currentStructureId",
-                           QVariant::fromValue<qint64>(account.structureId.value_or(0)));
+    writeSignedIn(*preferences_, *account.id, account.structureId.value_or(0));
   }
   withoutCredentials(account);
   const std::int64_t id = updateRecord(account);
@@ -126,5 +196,36 @@ std::optional<UserAccount> UserAccountRepositoryImpl::getLocalUser() const {
 std::optional<UserAccount> UserAccountRepositoryImpl::getUserById(std::int64_t id) const {
   return database->collection<UserAccount>().get(id);
 }
+
+QCoro::Task<std::vector<UserAccount>> UserAccountRepositoryImpl::findAllUserAccounts() {
+  return listRecords();
+}
+
+QCoro::Task<bool> UserAccountRepositoryImpl::deleteUser(UserAccount& account) {
+  withoutCredentials(account);
+  co_return deleteRecord(account);
+}
+
+QCoro::Task<ContactUsConfig> UserAccountRepositoryImpl::getContactUsConfig() {
+  const std::shared_ptr<objectdb::ObjectDb> db = database;
+  const std::shared_ptr<HttpClient> quiet = quietClient_;
+  const std::shared_ptr<ConnectivityProbe> probe = connectivityProbe();
+  if (co_await probe->isConnected()) {
+    const HttpReply reply = co_await quiet->get(std::string("/api/contactUs/"));
+    logLine("getContactUsConfig " + reply.bodyText());
+    // A reply without a record stores nothing: the stored or built-in one stays.
+    if (reply.json && reply.json->is_object()) {
+      ContactUsConfig config =
+          record::fromJson<ContactUsConfig>(*reply.json).value_or(ContactUsConfig{});
+      logLine("getContactUsConfig01 " + record::toString(config));
+      db->write(
+          [&](objectdb::WriteTxn& txn) { db->collection<ContactUsConfig>().put(txn, config); });
+    }
+  }
+  const std::optional<ContactUsConfig> stored = db->collection<ContactUsConfig>().get(1);
+  co_return stored ? *stored : defaultContactUs();
+}
+
+QCoro::Task<> UserAccountRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
 
 }  // namespace zelvora

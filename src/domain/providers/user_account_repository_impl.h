@@ -3,12 +3,13 @@
 #include <QCoroTask>
 #include <QSettings>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/config/http_client.h"
+#include "domain/core/interfaces/user_account_repository.h"
 #include "domain/models/user_account.h"
 #include "domain/providers/password_hashes.h"
 #include "domain/providers/repository_frame.h"
@@ -16,34 +17,47 @@
 
 namespace zelvora {
 
-// The result of a sign-in: a message, a status and the signed-in account.
-using LoginResult =
-    std::function<void(const std::string&, int, const std::optional<UserAccount>&)>;
-
 // The user accounts; sign-in against the device's hashes first, then the
 // backend. The stored accounts never hold a password or a token.
 class UserAccountRepositoryImpl final
-    : public RepositoryFrame<UserAccount, &SynchronisationSmartRepository::syncUserAccountSchema,
+    : public UserAccountRepository,
+      public RepositoryFrame<UserAccount, &SynchronisationSmartRepository::syncUserAccountSchema,
                              UserAccountQuery> {
  public:
-  // `client` defaults to the main HTTP client, `preferences` to the one registered.
+  // `client` defaults to the main HTTP client, `quietClient` to the quiet one,
+  // `preferences` to the one registered.
   explicit UserAccountRepositoryImpl(std::shared_ptr<HttpClient> client = {},
-                                     std::shared_ptr<QSettings> preferences = {});
+                                     std::shared_ptr<QSettings> preferences = {},
+                                     std::shared_ptr<HttpClient> quietClient = {});
 
   QCoro::Task<std::optional<UserAccount>> loginUser(std::string identifier, std::string password,
-                                                    LoginResult result);
+                                                    LoginResult result) override;
+  QCoro::Task<UserAccount> createUserAccount(UserAccount account) override;
+  QCoro::Task<UserAccount> createUserAccountCollaborateur(UserAccount account) override;
   // Stores the account (updateAt now, no credential) and starts its push; the
   // preferences follow it only when it is the current user's own account; a
   // password it carries becomes the device's hash.
-  QCoro::Task<UserAccount> updateLocalUser(UserAccount account);
-  std::optional<UserAccount> getLocalUser() const;
-  std::optional<UserAccount> getUserById(std::int64_t id) const;
+  QCoro::Task<UserAccount> updateLocalUser(UserAccount account) override;
+  std::optional<UserAccount> getLocalUser() const override;
+  std::optional<UserAccount> getUserById(std::int64_t id) const override;
+  QCoro::Task<std::vector<UserAccount>> findAllUserAccounts() override;
+  QCoro::Task<bool> deleteUser(UserAccount& account) override;
+  QCoro::Task<ContactUsConfig> getContactUsConfig() override;
+  QCoro::Task<> sync(std::int64_t id) override;
 
   // Credentials never stored.
   static void withoutCredentials(UserAccount& account);
 
  private:
+  // Dates, id, planned hours, password and structure list of a new account.
+  static void prepareNew(UserAccount& account);
+  // Sends the account to the backend; its reply account without credentials,
+  // or HttpError when the reply holds no usable account.
+  static QCoro::Task<UserAccount> createThroughBackend(std::shared_ptr<HttpClient> client,
+                                                       const UserAccount& account);
+
   std::shared_ptr<HttpClient> client_;
+  std::shared_ptr<HttpClient> quietClient_;
   std::shared_ptr<QSettings> preferences_;
 };
 

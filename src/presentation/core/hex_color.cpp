@@ -1,6 +1,6 @@
 #include "presentation/core/hex_color.h"
 
-#include <fmt/format.h>
+#include "core/name_color.h"
 
 namespace zelvora {
 namespace {
@@ -32,7 +32,7 @@ Color HexColor::fromHex(std::optional<std::string_view> text) {
   return Color{v};
 }
 
-std::string HexColor::toHex(Color color) { return fmt::format("#{:08x}", color.value); }
+std::string HexColor::toHex(Color color) { return argbHexText(color.value); }
 
 PdfColor HexColor::convertToPdfColor(Color color) {
   return PdfColor{color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0, 1.0};

@@ -10,6 +10,7 @@
 #include "core/service_locator.h"
 #include "core/translation_store.h"
 #include "domain/models/contact_us_config.h"
+#include "domain/providers/default_contact_us.h"
 #include "domain/providers/session_state.h"
 #include "domain/store/local_database.h"
 #include "infrastructure/dal/services/login_services.h"
@@ -21,17 +22,6 @@
 
 namespace zelvora {
 namespace {
-
-// The built-in support contact record, until the backend's is fetched.
-ContactUsConfig defaultContactUs() {
-  return ContactUsConfig{.phoneOrange = "+237 690 00 00 00",
-                         .phoneMtn = "+237 670 00 00 00",
-                         .phoneCamtel = "+237 620 00 00 00",
-                         .adresseEmail = "support@zelvora.example",
-                         .adresseCountry = "Cameroun",
-                         .adresseCity = "Douala",
-                         .webSites = "https://zelvora.example"};
-}
 
 template <class R>
 R storedRecord(objectdb::ObjectDb& db, std::int64_t id) {

@@ -10,6 +10,7 @@
 #include "domain/providers/equipement_repository_impl.h"
 #include "domain/providers/facture_repository_impl.h"
 #include "domain/providers/tache_repository_impl.h"
+#include "domain/providers/user_account_repository_impl.h"
 
 namespace zelvora {
 
@@ -20,7 +21,9 @@ class ComptabiliteServices {
       : equipement(sharedRepository<EquipementRepository, EquipementRepositoryImpl>()),
         facture(sharedRepository<FactureRepository, FactureRepositoryImpl>()),
         depense(sharedRepository<DepenseRepository, DepenseRepositoryImpl>()),
-        tache(sharedRepository<TacheRepository, TacheRepositoryImpl>()) {}
+        tache(sharedRepository<TacheRepository, TacheRepositoryImpl>()) {
+    sharedRepository<UserAccountRepository, UserAccountRepositoryImpl>();
+  }
 
   QCoro::Task<std::vector<Equipement>> getAllEquipements() {
     return equipement->findAllEquipements();

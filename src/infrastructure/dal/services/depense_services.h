@@ -9,6 +9,8 @@
 #include "domain/providers/depense_repository_impl.h"
 #include "domain/providers/equipement_repository_impl.h"
 #include "domain/providers/facture_repository_impl.h"
+#include "domain/providers/structure_repository_impl.h"
+#include "domain/providers/user_account_repository_impl.h"
 
 namespace zelvora {
 
@@ -20,6 +22,8 @@ class DepenseServices {
  private:
   struct Registered {
     Registered() {
+      sharedRepository<UserAccountRepository, UserAccountRepositoryImpl>();
+      sharedRepository<StructureRepository, StructureRepositoryImpl>();
       sharedRepository<FactureRepository, FactureRepositoryImpl>();
       sharedRepository<EquipementRepository, EquipementRepositoryImpl>();
     }

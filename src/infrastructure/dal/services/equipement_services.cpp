@@ -3,11 +3,15 @@
 #include "domain/providers/depense_repository_impl.h"
 #include "domain/providers/facture_repository_impl.h"
 #include "domain/providers/session_state.h"
+#include "domain/providers/structure_repository_impl.h"
+#include "domain/providers/user_account_repository_impl.h"
 
 namespace zelvora {
 namespace {
 
 EquipementServices* registerNeighbours() {
+  sharedRepository<UserAccountRepository, UserAccountRepositoryImpl>();
+  sharedRepository<StructureRepository, StructureRepositoryImpl>();
   sharedRepository<FactureRepository, FactureRepositoryImpl>();
   sharedRepository<DepenseRepository, DepenseRepositoryImpl>();
   return nullptr;

@@ -2,7 +2,13 @@
 
 #include <utility>
 
+#include "core/clock.h"
+#include "core/name_color.h"
 #include "core/service_locator.h"
+#include "domain/providers/client_repository_impl.h"
+#include "domain/providers/presence_repository_impl.h"
+#include "domain/providers/session_state.h"
+#include "domain/providers/structure_repository_impl.h"
 #include "domain/providers/synchronisation_repository_impl.h"
 #include "domain/providers/synchronisation_smart_repository_impl.h"
 
@@ -22,15 +28,122 @@ std::shared_ptr<SynchronisationSmartRepositoryImpl> smartSynchroniser() {
   return smart;
 }
 
+std::shared_ptr<SynchronisationRepository> sharedFullSynchronisation() {
+  ServiceLocator& locator = ServiceLocator::instance();
+  if (auto registered = locator.find<SynchronisationRepository>()) return registered;
+  return locator.put<SynchronisationRepository>(
+      std::make_shared<SynchronisationRepositoryImpl>(smartSynchroniser()));
+}
+
+// The first measure model of a new structure.
+std::shared_ptr<ModelMesureEmbedded> armLength() {
+  return std::make_shared<ModelMesureEmbedded>(ModelMesureEmbedded{
+      .id = 0,
+      .structureId = 0,
+      .titre = "Longueur de bras",
+      .description =
+          " longueur de pointe externe de l’épaule au poignet mesuré le long du côté extérieur.",
+      .valeurMin = 0.0,
+      .valeurMax = 200.0,
+      .clientSexe = ClientSexe::MIXTE});
+}
+
 }  // namespace
 
-LoginServices::LoginServices() {
-  ServiceLocator& locator = ServiceLocator::instance();
-  if (!locator.isRegistered<SynchronisationRepository>()) {
-    locator.put<SynchronisationRepository>(
-        std::make_shared<SynchronisationRepositoryImpl>(smartSynchroniser()));
-  }
-  synchronisation_ = locator.find<SynchronisationRepository>();
+LoginServices::LoginServices()
+    : userAccount_(sharedRepository<UserAccountRepository, UserAccountRepositoryImpl>()),
+      structure_(sharedRepository<StructureRepository, StructureRepositoryImpl>()),
+      client_(sharedRepository<ClientRepository, ClientRepositoryImpl>()),
+      synchronisation_(sharedFullSynchronisation()) {
+  sharedRepository<PresenceRepository, PresenceRepositoryImpl>();
+}
+
+QCoro::Task<> LoginServices::loginUser(std::string identifier, std::string password,
+                                       LoginResult result) {
+  const std::shared_ptr<UserAccountRepository> users = userAccount_;
+  co_await users->loginUser(std::move(identifier), std::move(password), std::move(result));
+}
+
+QCoro::Task<UserAccount> LoginServices::createUserAccount(std::string apiObjetId,
+                                                          std::string firstName,
+                                                          std::string lastName, std::string phone,
+                                                          std::string profileImage,
+                                                          std::string password) {
+  const std::shared_ptr<UserAccountRepository> users = userAccount_;
+  const std::string firstWord = firstName.substr(0, firstName.find(' '));
+  UserAccount account{.apiObjetId = std::move(apiObjetId),
+                      .phone = std::move(phone),
+                      .structureId = SessionState::shared()->currentStructure->id,
+                      .firstName = std::move(firstName),
+                      .lastName = std::move(lastName),
+                      .profileImage = std::move(profileImage),
+                      .role = UserRole::MANAGER,
+                      .color = argbHexText(nameColorArgb(firstWord)),
+                      .createAt = Clock::now(),
+                      .lastConnectedAt = Clock::now(),
+                      .password = std::move(password),
+                      .accountNonExpired = true,
+                      .accountNonLocked = true,
+                      .credentialsNonExpired = true,
+                      .enabled = true};
+  co_return co_await users->createUserAccount(std::move(account));
+}
+
+QCoro::Task<std::optional<Structure>> LoginServices::createStructure(std::string apiObjetId,
+                                                                     std::string name,
+                                                                     std::string email,
+                                                                     std::string urlMediaLogo,
+                                                                     std::string adresse) {
+  const std::shared_ptr<StructureRepository> structures = structure_;
+  Structure structure{
+      .apiObjetId = std::move(apiObjetId),
+      .email = std::move(email),
+      .name = std::move(name),
+      .urlMediaLogo = std::move(urlMediaLogo),
+      .margeProduit = 10.0,
+      .collaborateurCount = 0,
+      .alertStock = 10,
+      .modelMesures =
+          std::make_shared<std::vector<std::shared_ptr<ModelMesureEmbedded>>>(1, armLength()),
+      .currencyName = "Franc CFA",
+      .currencyCode = "FCFA",
+      .adresse = std::move(adresse)};
+  const std::int64_t id = co_await structures->insertStructure(structure);
+  co_return structures->findStructureById(id);
+}
+
+QCoro::Task<std::optional<Structure>> LoginServices::createAnotherStructure(Structure structure) {
+  const std::shared_ptr<StructureRepository> structures = structure_;
+  const std::int64_t id = co_await structures->insertAnotherStructure(structure);
+  co_return structures->findStructureById(id);
+}
+
+QCoro::Task<std::optional<UserAccount>> LoginServices::getLocalUser() {
+  co_return userAccount_->getLocalUser();
+}
+
+QCoro::Task<Structure> LoginServices::getLocalStructure() {
+  co_return structure_->getCurrentStructure().value_or(Structure{});
+}
+
+QCoro::Task<ContactUsConfig> LoginServices::getContactUsConfig() {
+  const std::shared_ptr<UserAccountRepository> users = userAccount_;
+  co_return co_await users->getContactUsConfig();
+}
+
+QCoro::Task<std::vector<Structure>> LoginServices::getAllStructures() {
+  const std::shared_ptr<StructureRepository> structures = structure_;
+  co_return co_await structures->getAllStructure();
+}
+
+QCoro::Task<std::vector<UserAccount>> LoginServices::getAllUser() {
+  const std::shared_ptr<UserAccountRepository> users = userAccount_;
+  co_return co_await users->findAllUserAccounts();
+}
+
+QCoro::Task<std::vector<Client>> LoginServices::getAllClient() {
+  const std::shared_ptr<ClientRepository> clients = client_;
+  co_return co_await clients->findAllClients();
 }
 
 QCoro::Task<FullSyncReport> LoginServices::syncAllData(SyncProgress progress) {
@@ -42,30 +155,5 @@ QCoro::Task<FullSyncReport> LoginServices::syncMinData(SyncProgress progress) {
   const std::shared_ptr<SynchronisationRepository> sync = synchronisation_;
   co_return co_await sync->syncMin(std::move(progress));
 }
-
-}  // namespace zelvora
-
-// Placeholders until the account and structure repositories are wired in.
-namespace zelvora {
-
-QCoro::Task<> LoginServices::loginUser(std::string, std::string, LoginResult) { co_return; }
-QCoro::Task<UserAccount> LoginServices::createUserAccount(std::string, std::string, std::string,
-                                                          std::string, std::string, std::string) {
-  co_return UserAccount{};
-}
-QCoro::Task<std::optional<Structure>> LoginServices::createStructure(std::string, std::string,
-                                                                     std::string, std::string,
-                                                                     std::string) {
-  co_return std::nullopt;
-}
-QCoro::Task<std::optional<Structure>> LoginServices::createAnotherStructure(Structure) {
-  co_return std::nullopt;
-}
-QCoro::Task<std::optional<UserAccount>> LoginServices::getLocalUser() { co_return std::nullopt; }
-QCoro::Task<Structure> LoginServices::getLocalStructure() { co_return Structure{}; }
-QCoro::Task<ContactUsConfig> LoginServices::getContactUsConfig() { co_return ContactUsConfig{}; }
-QCoro::Task<std::vector<Structure>> LoginServices::getAllStructures() { co_return {}; }
-QCoro::Task<std::vector<UserAccount>> LoginServices::getAllUser() { co_return {}; }
-QCoro::Task<std::vector<Client>> LoginServices::getAllClient() { co_return {}; }
 
 }  // namespace zelvora

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "domain/core/interfaces/client_repository.h"
+#include "domain/core/interfaces/structure_repository.h"
 #include "domain/core/interfaces/synchronisation_repository.h"
+#include "domain/core/interfaces/user_account_repository.h"
 #include "domain/models/client.h"
 #include "domain/models/contact_us_config.h"
 #include "domain/models/structure.h"
@@ -50,6 +53,9 @@ class LoginServices {
   QCoro::Task<FullSyncReport> syncMinData(SyncProgress progress);
 
  private:
+  std::shared_ptr<UserAccountRepository> userAccount_;
+  std::shared_ptr<StructureRepository> structure_;
+  std::shared_ptr<ClientRepository> client_;
   std::shared_ptr<SynchronisationRepository> synchronisation_;
 };
 

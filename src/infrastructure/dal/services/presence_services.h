@@ -9,13 +9,16 @@
 #include "core/log.h"
 #include "core/record/record_ops.h"
 #include "domain/providers/presence_repository_impl.h"
+#include "domain/providers/user_account_repository_impl.h"
 
 namespace zelvora {
 
 // Attendance.
 class PresenceServices {
  public:
-  PresenceServices() : presence(sharedRepository<PresenceRepository, PresenceRepositoryImpl>()) {}
+  PresenceServices() : presence(sharedRepository<PresenceRepository, PresenceRepositoryImpl>()) {
+    sharedRepository<UserAccountRepository, UserAccountRepositoryImpl>();
+  }
 
   QCoro::Task<Presence> findPresenceForDay(std::int64_t userId) {
     return presence->findPresenceForDay(userId);

@@ -1,0 +1,57 @@
+#include "infrastructure/dal/services/user_account_services.h"
+
+#include <utility>
+
+#include "core/clock.h"
+#include "core/name_color.h"
+#include "domain/providers/session_state.h"
+#include "domain/providers/user_account_repository_impl.h"
+
+namespace zelvora {
+
+UserAccountServices::UserAccountServices()
+    : userAccount(sharedRepository<UserAccountRepository, UserAccountRepositoryImpl>()) {}
+
+QCoro::Task<std::optional<UserAccount>> UserAccountServices::getUserById(std::int64_t id) {
+  co_return userAccount->getUserById(id);
+}
+
+QCoro::Task<std::vector<UserAccount>> UserAccountServices::getAllUser() {
+  const std::shared_ptr<UserAccountRepository> users = userAccount;
+  co_return co_await users->findAllUserAccounts();
+}
+
+QCoro::Task<UserAccount> UserAccountServices::createUserAccount(std::string firstName,
+                                                                std::string lastName,
+                                                                std::string phone, UserRole role,
+                                                                std::string profileImage,
+                                                                std::string password) {
+  const std::shared_ptr<UserAccountRepository> users = userAccount;
+  const std::string color = argbHexText(nameColorArgb(firstName));
+  UserAccount account{.phone = std::move(phone),
+                      .structureId = SessionState::shared()->currentStructure->id,
+                      .firstName = std::move(firstName),
+                      .lastName = std::move(lastName),
+                      .profileImage = std::move(profileImage),
+                      .role = role,
+                      .color = color,
+                      .createAt = Clock::now(),
+                      .lastConnectedAt = Clock::now(),
+                      .password = std::move(password),
+                      .accountNonExpired = true,
+                      .accountNonLocked = true,
+                      .credentialsNonExpired = true,
+                      .enabled = true};
+  co_return co_await users->createUserAccountCollaborateur(std::move(account));
+}
+
+QCoro::Task<UserAccount> UserAccountServices::updateUser(UserAccount account) {
+  const std::shared_ptr<UserAccountRepository> users = userAccount;
+  co_return co_await users->updateLocalUser(std::move(account));
+}
+
+QCoro::Task<bool> UserAccountServices::deleteUser(UserAccount& account) {
+  return userAccount->deleteUser(account);
+}
+
+}  // namespace zelvora

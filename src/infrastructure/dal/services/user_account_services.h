@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoroTask>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/core/interfaces/user_account_repository.h"
+#include "domain/models/ennum/user_role.h"
+
+namespace zelvora {
+
+// The user accounts of the collaborators' pages, the profile, the pickers and
+// the dashboards.
+class UserAccountServices {
+ public:
+  UserAccountServices();
+
+  QCoro::Task<std::optional<UserAccount>> getUserById(std::int64_t id);
+  QCoro::Task<std::vector<UserAccount>> getAllUser();
+  // A collaborator's account, built from the arguments and created through the backend.
+  QCoro::Task<UserAccount> createUserAccount(std::string firstName, std::string lastName,
+                                             std::string phone, UserRole role,
+                                             std::string profileImage, std::string password);
+  QCoro::Task<UserAccount> updateUser(UserAccount account);
+  QCoro::Task<bool> deleteUser(UserAccount& account);
+
+  const std::shared_ptr<UserAccountRepository> userAccount;
+};
+
+}  // namespace zelvora
