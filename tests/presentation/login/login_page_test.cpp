@@ -70,6 +70,7 @@ TEST(LoginRulesTest, FirstFailingRuleGivesTheMessage) {
 
 constexpr std::int64_t kStructureId = 10;
 const char* const kPassword = "s3cret#pa&ss+word";
+const char* const kAccountCode = "Acc0untC0de0f40Characters000000000000000";
 
 // The sign-in page on a router, a real local database, the preferences and
 // the main HTTP client pointed at one loopback backend for the whole suite.
@@ -131,8 +132,10 @@ class LoginPageTest : public test::WidgetTest {
   void signIn(const QString& who, const QString& password) {
     LoginScreen* s = screen();
     ASSERT_NE(s, nullptr);
-    s->phoneOrEmailField()->setText(who);
-    s->passwordField()->setText(password);
+    s->phoneOrEmailField()->lineEdit()->clear();
+    s->passwordField()->lineEdit()->clear();
+    QTest::keyClicks(s->phoneOrEmailField()->lineEdit(), who);
+    QTest::keyClicks(s->passwordField()->lineEdit(), password);
     QTest::mouseClick(s->connexionButton(), Qt::LeftButton);
   }
 
@@ -145,9 +148,15 @@ class LoginPageTest : public test::WidgetTest {
     return done();
   }
 
+  static std::string journalText() {
+    std::string text;
+    for (const auto& r : backend_->journal()) text += " " + r.path + "?" + r.rawQuery;
+    return text + (CustomToast::errorToastOpen() ? " (error toast)" : "");
+  }
+
   static Json account(std::int64_t id, Json structureListIds) {
     return Json{{"id", id},
-                {"apiObjetId", "Acc0untC0de0f40Characters000000000000000"},
+                {"apiObjetId", kAccountCode},
                 {"phone", "690000" + std::to_string(id)},
                 {"firstName", "Awa"},
                 {"structureId", kStructureId},
@@ -176,12 +185,13 @@ TEST_F(LoginPageTest, InvalidFormShowsTheFieldMessagesAndSendsNothing) {
 }
 
 TEST_F(LoginPageTest, BackendSignInLeavesOnlyTheHomePage) {
-  backend_->putRecord("structures", Json{{"id", kStructureId}, {"name", "Atelier"}});
+  backend_->putRecord("structures",
+                      Json{{"id", kStructureId}, {"apiObjetId", kAccountCode}, {"name", "Atelier"}});
   backend_->addAccount(account(101, Json::array({kStructureId})), kPassword);
 
   signIn("690000101", kPassword);
   ASSERT_TRUE(waitFor([&] { return router->currentRoute() == "/comptabilite"; }))
-      << router->currentRoute();
+      << router->currentRoute() << journalText();
   EXPECT_EQ(router->routes(), std::vector<std::string>{"/comptabilite"});
   EXPECT_EQ(prefs->value("userAccountId").toLongLong(), 101);
   EXPECT_EQ(prefs->value("currentStructureId").toLongLong(), kStructureId);
