@@ -53,8 +53,8 @@ class MenuFixture : public WidgetTest {
 
     prefs = std::make_shared<QSettings>(QString::fromStdString((dir.path() / "prefs.ini").string()),
                                         QSettings::IniFormat);
-    prefs->setValue("currentStructureId", kStructureId);
-    prefs->setValue("userAccountId", kUserId);
+    prefs->setValue("currentStructureId", qint64{kStructureId});
+    prefs->setValue("userAccountId", qint64{kUserId});
     locator.put(prefs);
 
     QSettings settings(QString::fromStdString((dir.path() / "settings.ini").string()),

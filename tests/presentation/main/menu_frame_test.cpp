@@ -363,7 +363,7 @@ TEST_F(LogoutTest, OnlineClearsEverythingAndOpensLoginAlone) {
 }
 
 TEST_F(LogoutTest, OfflineClearsNothingWithoutConfirmation) {
-  probe->setConnected(false);
+  backend.stop();  // the backend cannot be reached
   db->write([](objectdb::WriteTxn& txn) { PendingChanges::mark(txn, Client::kClassName, 77); });
   test::runTask(menu->disconnect());
   ASSERT_EQ(askedLoss, std::vector<std::size_t>{1});

@@ -67,6 +67,11 @@ MenuController::~MenuController() {
 
 QCoro::Task<> MenuController::onInit() {
   co_await PageController::onInit();
+  // The user pickers find the users through the shell's list source.
+  ServiceLocator& locator = ServiceLocator::instance();
+  if (auto registered = locator.find<MenuController>(); registered.get() == this) {
+    locator.put<UserListSource>(std::shared_ptr<UserListSource>(registered, this));
+  }
   logLine("=====================================> onInit");
   logLine("=====================================> onReady");
   // The loading overlay already has the look the application wants (2 s
