@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QShortcut>
@@ -57,6 +58,24 @@ class Bar final : public QWidget {
  private:
   QColor fill_;
   int elevation_;
+};
+
+// The dimmed area around the open drawer: a tap closes the drawer.
+class Barrier final : public QWidget {
+ public:
+  Barrier(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    event->accept();
+    if (onTap_) {
+      const auto tap = onTap_;
+      tap();
+    }
+  }
+
+ private:
+  std::function<void()> onTap_;
 };
 
 QToolButton* iconButton(const QString& asset, const QColor& color, int size, QWidget* parent) {
@@ -318,7 +337,7 @@ void ScreenFrame::rebuildSideMenu() {
   MenuController* menu = menu_.get();
   sideMenu_ = new SideMenu(
       QString::fromStdString(menu->version()), [menu] { menu->minMenu = !menu->minMenu(); },
-      [] {}, [](const QVariant&) {}, menu->minMenu(), this);
+      [] {}, [](const QVariant&) {}, menu->minMenu(), this, route_);
   menuColumn_->addWidget(sideMenu_);
 }
 
@@ -327,12 +346,16 @@ bool ScreenFrame::isDrawerOpen() const { return drawer_ && drawer_->isVisible();
 void ScreenFrame::openDrawer() {
   if (!phone_ || simple_ || isDrawerOpen()) return;
   // A barrier over the frame with the side menu along its left side.
-  auto* barrier = new QWidget(this);
+  QPointer<ScreenFrame> self(this);
+  auto* barrier = new Barrier(
+      [self] {
+        if (self) self->closeDrawer();
+      },
+      this);
   barrier->setObjectName(QStringLiteral("drawer"));
   barrier->setAttribute(Qt::WA_StyledBackground);
   barrier->setStyleSheet(QStringLiteral("#drawer { background: rgba(0, 0, 0, 80); }"));
   barrier->setGeometry(rect());
-  QPointer<ScreenFrame> self(this);
   sideMenu_ = new SideMenu(
       QString::fromStdString(menu_->version()),
       [self] {
@@ -343,7 +366,7 @@ void ScreenFrame::openDrawer() {
       [self] {
         if (self) self->closeDrawer();
       },
-      [](const QVariant&) {}, menu_->minMenu(), barrier);
+      [](const QVariant&) {}, menu_->minMenu(), barrier, route_);
   sideMenu_->setGeometry(0, 0, sideMenu_->width(), height());
   // Only the phone's drawer follows version changes while open.
   barrier->show();

@@ -95,8 +95,10 @@ const std::vector<SideMenu::Entry>& SideMenu::entries() {
 
 SideMenu::SideMenu(QString version, std::function<void()> onToggle,
                    std::function<void()> beforeNavigate,
-                   std::function<void(const QVariant&)> afterNavigate, bool minMenu, QWidget* parent)
+                   std::function<void(const QVariant&)> afterNavigate, bool minMenu, QWidget* parent,
+                   std::string route)
     : QWidget(parent),
+      currentRoute_(std::move(route)),
       version_(std::move(version)),
       onToggle_(std::move(onToggle)),
       beforeNavigate_(std::move(beforeNavigate)),
@@ -110,6 +112,7 @@ SideMenu::SideMenu(QString version, std::function<void()> onToggle,
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the wheel still scrolls
   scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto* content = new QWidget();
   auto* column = new QVBoxLayout(content);
@@ -117,8 +120,7 @@ SideMenu::SideMenu(QString version, std::function<void()> onToggle,
   column->setSpacing(0);
   column->addWidget(buildHeader());
 
-  Router* router = Navigator::instance().router();
-  const std::string current = router ? router->currentRoute() : std::string();
+  const std::string current = currentRoute();
   std::string lastGroup = "A";
   for (const Entry& e : entries()) {
     if (!Routes::roleController(e.path)) continue;
@@ -212,6 +214,12 @@ QWidget* SideMenu::buildHeader() {
   return header;
 }
 
+std::string SideMenu::currentRoute() const {
+  if (!currentRoute_.empty()) return currentRoute_;
+  Router* router = Navigator::instance().router();
+  return router ? router->currentRoute() : std::string();
+}
+
 std::vector<DrawerListTile*> SideMenu::tiles() const {
   const QList<DrawerListTile*> found = findChildren<DrawerListTile*>();
   return {found.begin(), found.end()};
@@ -220,7 +228,7 @@ std::vector<DrawerListTile*> SideMenu::tiles() const {
 void SideMenu::navigate(const std::string& path) {
   if (beforeNavigate_) beforeNavigate_();
   Router* router = Navigator::instance().router();
-  if (!router || router->currentRoute() == path) return;
+  if (!router || currentRoute() == path) return;
   auto after = afterNavigate_;
   startDetached(
       [](QPointer<Router> r, std::string p,
@@ -247,6 +255,11 @@ void SideMenu::openLogoutConfirmation() {
                    }(menu, dialog),
                    "disconnect");
              }});
+}
+
+void SideMenu::mousePressEvent(QMouseEvent* event) {
+  // Taps on the panel stay in it (the drawer's barrier closes on the rest).
+  event->accept();
 }
 
 void SideMenu::paintEvent(QPaintEvent*) {

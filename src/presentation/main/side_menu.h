@@ -30,7 +30,7 @@ class SideMenu : public QWidget {
 
   SideMenu(QString version, std::function<void()> onToggle, std::function<void()> beforeNavigate,
            std::function<void(const QVariant&)> afterNavigate, bool minMenu,
-           QWidget* parent = nullptr);
+           QWidget* parent = nullptr, std::string route = {});
 
   bool isMin() const { return minMenu_; }
   std::vector<DrawerListTile*> tiles() const;
@@ -42,11 +42,14 @@ class SideMenu : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   QWidget* buildHeader();
   void navigate(const std::string& path);
+  std::string currentRoute() const;
 
+  std::string currentRoute_;  // the framed page's; "" reads the router's
   QString version_;
   std::function<void()> onToggle_;
   std::function<void()> beforeNavigate_;

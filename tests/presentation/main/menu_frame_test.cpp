@@ -319,6 +319,33 @@ TEST_F(FrameTest, BackTwiceWithinTwoSecondsLeaves) {
   }
 }
 
+// ---- Users and clients
+
+TEST_F(FrameTest, EmptyAnswersKeepUsersAndEmptyClients) {
+  menu->users().assignAll({*state->currentUser});
+  menu->clients.add(Client{.id = 77});
+  int told = 0;
+  QObject::connect(&menu->users(), &ObservableBase::changed, [&] { ++told; });
+  test::runTask(menu->getAllUser());
+  test::runTask(menu->getAllClient());
+  EXPECT_EQ(menu->users().size(), 1u);
+  EXPECT_EQ(told, 0);
+  EXPECT_TRUE(menu->clients.empty());
+  EXPECT_FALSE(AppLoadingOverlay::instance()->isShowing());
+}
+
+TEST_F(FrameTest, ReadyLoadsTheStructuresUsersAndClients) {
+  GTEST_SKIP() << "LoginServices::getAllUser/getAllClient are placeholders until the login work lands";
+  UserAccount other{.id = 2, .structureId = kStructureId, .firstName = "Jean"};
+  db->collection<UserAccount>().put(other);
+  Client client{.id = 77, .structureId = kStructureId};
+  db->collection<Client>().put(client);
+  test::runTask(menu->onReady());
+  EXPECT_EQ(menu->users().size(), 1u);
+  EXPECT_EQ(menu->clients.size(), 1u);
+  EXPECT_FALSE(menu->searchPages.empty());
+}
+
 // ---- Logout
 
 class LogoutTest : public MenuFixture {
