@@ -6,7 +6,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
+#include <QTimer>
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "presentation/core/navigator.h"
 #include "presentation/core/surface.h"
@@ -51,10 +55,38 @@ ConfirmDialog* ConfirmDialog::open(QWidget* host, Options options) {
   return new ConfirmDialog(hostWindow(host), std::move(options));
 }
 
+namespace {
+
+// The answer of a dialog, and the coroutine waiting for it.
+struct Answer {
+  std::optional<bool> value;
+  std::coroutine_handle<> waiting;
+};
+
+class AnswerAwaiter {
+ public:
+  explicit AnswerAwaiter(std::shared_ptr<Answer> answer) : answer_(std::move(answer)) {}
+  bool await_ready() const { return answer_->value.has_value(); }
+  void await_suspend(std::coroutine_handle<> handle) { answer_->waiting = handle; }
+  bool await_resume() const { return answer_->value.value_or(false); }
+
+ private:
+  std::shared_ptr<Answer> answer_;
+};
+
+}  // namespace
+
 QCoro::Task<bool> ConfirmDialog::ask(QWidget* host, Options options) {
+  auto answer = std::make_shared<Answer>();
   ConfirmDialog* dialog = open(host, std::move(options));
-  const bool confirmed = co_await qCoro(dialog, &ConfirmDialog::finished);
-  co_return confirmed;
+  QObject::connect(dialog, &ConfirmDialog::finished, [answer](bool confirmed) {
+    answer->value = confirmed;
+    // Once the event loop turns: the dialog's own click is still running.
+    if (const auto handle = std::exchange(answer->waiting, {})) {
+      QTimer::singleShot(0, [handle] { handle.resume(); });
+    }
+  });
+  co_return co_await AnswerAwaiter(answer);
 }
 
 ConfirmDialog::ConfirmDialog(QWidget* window, Options options)

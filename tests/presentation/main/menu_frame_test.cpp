@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "core/clock.h"
+#include "core/detached_task.h"
 #include "domain/models/client.h"
 #include "domain/models/notification_message.h"
 #include "domain/providers/pending_changes.h"
@@ -23,6 +24,7 @@
 #include "presentation/core/x_button.h"
 #include "presentation/main/app_startup.h"
 #include "presentation/main/drawer_list_tile.h"
+#include "presentation/main/frame_slots.h"
 #include "presentation/main/menu_screen.h"
 #include "presentation/main/menu_screen_simple.h"
 #include "presentation/main/notification_card.h"
@@ -297,6 +299,26 @@ TEST_F(FrameTest, PhoneDrawerClosesBeforeNavigating) {
   EXPECT_EQ(router->routes(), std::vector<std::string>{"/devis"});
 }
 
+TEST_F(FrameTest, LaterFeaturesWrapTheExportAndAttendanceIcons) {
+  router->offAll("/devis");
+  auto* plain = dynamic_cast<ScreenFrame*>(router->currentScreen());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_NE(plain->findChild<QWidget*>("export"), nullptr);
+  FrameSlots::instance().setExportDataWidget([](QWidget* icon) {
+    auto* wrapper = new QWidget();
+    wrapper->setObjectName("ExportDataWidget");
+    icon->setParent(wrapper);
+    return wrapper;
+  });
+  router->push("/clients");
+  auto* wrapped = dynamic_cast<ScreenFrame*>(router->currentScreen());
+  FrameSlots::instance().setExportDataWidget(nullptr);
+  ASSERT_NE(wrapped, nullptr);
+  auto* wrapper = wrapped->findChild<QWidget*>("ExportDataWidget");
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_NE(wrapper->findChild<QWidget*>("export"), nullptr);
+}
+
 // ---- onWillPop with an injected clock
 
 TEST_F(FrameTest, BackTwiceWithinTwoSecondsLeaves) {
@@ -406,6 +428,36 @@ TEST_F(LogoutTest, OfflineClearsNothingWithoutConfirmation) {
   EXPECT_EQ(askedLoss.size(), 2u);
   EXPECT_EQ(storedClients(), 0u);
   EXPECT_EQ(router->routes(), std::vector<std::string>{"/login"});
+}
+
+TEST_F(LogoutTest, DefaultQuestionNamesTheCountAndDecliningKeepsEverything) {
+  backend.stop();
+  db->write([](objectdb::WriteTxn& txn) {
+    PendingChanges::mark(txn, Client::kClassName, 77);
+    PendingChanges::mark(txn, Client::kClassName, 78);
+  });
+  menu->setDataLossConfirmation(&MenuController::askDataLoss);
+  bool done = false;
+  startDetached(
+      [](std::shared_ptr<MenuController> m, bool* finished) -> QCoro::Task<> {
+        co_await m->disconnect();
+        *finished = true;
+      }(menu, &done),
+      "test disconnect");
+  ConfirmDialog* question = nullptr;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!question && std::chrono::steady_clock::now() < limit) {
+    idle();
+    question = window->findChild<ConfirmDialog*>();
+  }
+  ASSERT_NE(question, nullptr);
+  EXPECT_TRUE(question->findChild<QLabel*>("content")->text().startsWith("2 enregistrement(s)"));
+  QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+  idle();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(storedClients(), 1u);
+  EXPECT_FALSE(prefs->allKeys().isEmpty());
+  EXPECT_EQ(router->routes(), (std::vector<std::string>{"/devis", "/clients"}));
 }
 
 TEST_F(LogoutTest, ConfirmationDialogOfTheSideMenu) {

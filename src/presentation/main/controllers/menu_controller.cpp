@@ -41,19 +41,20 @@ std::size_t pendingRecordCount(objectdb::ObjectDb& db, const std::vector<std::st
   });
 }
 
-// The default question before local changes are dropped: a second dialog.
-QCoro::Task<bool> askDataLoss(std::size_t records) {
+}  // namespace
+
+QCoro::Task<bool> MenuController::askDataLoss(std::size_t records) {
   const QString text =
       QStringLiteral("%1 enregistrement(s) n'ont pas encore ete envoyes au serveur et seront "
                      "perdus. Se deconnecter quand meme ?")
           .arg(records);
-  co_return co_await ConfirmDialog::ask(
-      nullptr, {.title = QStringLiteral("Donnees non synchronisees"),
-                .content = text,
-                .confirmLabel = QStringLiteral("Deconnecter")});
+  // Named, not a temporary in the co_await expression (GCC 12 destroys those twice).
+  ConfirmDialog::Options options{.title = QStringLiteral("Donnees non synchronisees"),
+                                 .content = text,
+                                 .confirmLabel = QStringLiteral("Deconnecter")};
+  const bool confirmed = co_await ConfirmDialog::ask(nullptr, std::move(options));
+  co_return confirmed;
 }
-
-}  // namespace
 
 MenuController::MenuController(std::shared_ptr<LoginServices> login,
                                std::shared_ptr<NotificationServices> notification)
@@ -192,7 +193,9 @@ QCoro::Task<> MenuController::disconnect() {
     const std::size_t lost = db ? pendingRecordCount(*db, report.pendingCollections) : 0;
     logLine("disconnect: " + std::to_string(lost) + " local change(s) not accepted by the backend");
     overlay->dismiss();
-    const bool confirmed = confirmDataLoss_ ? co_await confirmDataLoss_(lost) : false;
+    if (!confirmDataLoss_) co_return;
+    const DataLossConfirmation confirm = confirmDataLoss_;
+    const bool confirmed = co_await confirm(lost);
     if (!self || !confirmed) co_return;
     overlay->show("");
   }

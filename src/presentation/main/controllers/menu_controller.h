@@ -119,6 +119,8 @@ class MenuController : public PageController, public UserListSource {
   Router* router() const;
   void setRouter(Router* router) { router_ = router; }
   void setDataLossConfirmation(DataLossConfirmation confirm) { confirmDataLoss_ = std::move(confirm); }
+  // The default confirmation: a second dialog naming the count.
+  static QCoro::Task<bool> askDataLoss(std::size_t records);
 
   Observable<std::string> appName{""};
   Observable<std::string> packageName{""};
