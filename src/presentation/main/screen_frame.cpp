@@ -368,7 +368,6 @@ void ScreenFrame::openDrawer() {
       },
       [](const QVariant&) {}, menu_->minMenu(), barrier, route_);
   sideMenu_->setGeometry(0, 0, sideMenu_->width(), height());
-  // Only the phone's drawer follows version changes while open.
   barrier->show();
   barrier->raise();
   drawer_ = barrier;
