@@ -202,7 +202,9 @@ QCoro::Task<> MenuController::openNotificationRoute(NotificationMessage notifica
   notification.opened = true;
   co_await notificationServices->updateNotificationMessage(notification);
   if (!self) co_return;
-  Navigator::instance().back();
+  // The close step, only while the panel is still open: closed during the
+  // update, it must not take a page with it.
+  if (panel_) Navigator::instance().back();
   // A stored route opens only when it names a page the role may open.
   if (Router* r = router()) r->pushStoredRoute(notification.route.value_or(""));
 }
