@@ -20,6 +20,7 @@ int main(int argc, char* argv[]) {
   zelvora::AppStartup::openLocalDatabase();
   zelvora::AppStartup::initNecessaireData();
   const std::string startPage = zelvora::AppStartup::initialRoute();
+  zelvora::AppStartup::initLocalNotifications();
 
   zelvora::MainWindow window(startPage);
   window.show();

@@ -19,6 +19,10 @@ using ScreenFactory = std::function<QWidget*(const PageContext&)>;
 // A binding's dependencies: registers the page's controller, lazily and as a
 // page entry, with new services.
 using BindingFactory = std::function<void(ServiceLocator&)>;
+// Puts a placeholder `body` inside the frame of `screenClass`; nullptr leaves
+// it unframed.
+using FrameFactory =
+    std::function<QWidget*(const PageContext&, std::string_view screenClass, QWidget* body)>;
 
 // The bindings and screens of the named pages, by the class names the page
 // table gives. A page whose screen is not set opens a placeholder with its
@@ -30,6 +34,10 @@ class PageRegistry {
 
   void setBinding(std::string name, BindingFactory binding);
   void setScreen(std::string name, ScreenFactory screen);
+
+  // The frame around the placeholders of screens not set.
+  void setFrame(FrameFactory frame) { frame_ = std::move(frame); }
+  const FrameFactory* frame() const { return frame_ ? &frame_ : nullptr; }
 
   const BindingFactory* binding(std::string_view name) const;
   const ScreenFactory* screen(std::string_view name) const;
@@ -49,6 +57,7 @@ class PageRegistry {
  private:
   std::map<std::string, BindingFactory, std::less<>> bindings_;
   std::map<std::string, ScreenFactory, std::less<>> screens_;
+  FrameFactory frame_;
 };
 
 }  // namespace zelvora

@@ -61,7 +61,17 @@ QWidget* Router::buildScreen(PageId id, std::string_view route, QVariant argumen
     locator_.releasePage(id);
     throw;
   }
-  return new PlaceholderScreen(QString::fromStdString(context.title));
+  auto* placeholder = new PlaceholderScreen(QString::fromStdString(context.title));
+  if (const FrameFactory* frame = registry_.frame()) {
+    try {
+      if (QWidget* framed = (*frame)(context, match->page->screen, placeholder)) return framed;
+    } catch (...) {
+      delete placeholder;
+      locator_.releasePage(id);
+      throw;
+    }
+  }
+  return placeholder;
 }
 
 Router::PageId Router::open(std::string_view route, QVariant arguments) {

@@ -7,6 +7,7 @@
 
 #include "core/config/http_clients.h"
 #include "core/log.h"
+#include "core/platform.h"
 #include "core/service_locator.h"
 #include "core/translation_store.h"
 #include "domain/models/contact_us_config.h"
@@ -16,6 +17,7 @@
 #include "infrastructure/dal/services/login_services.h"
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_state_view.h"
+#include "platform/notifications/local_notifications.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/toast_error_toaster.h"
 #include "presentation/main/permanent_controllers.h"
@@ -84,6 +86,20 @@ std::string AppStartup::initialRoute() {
   const std::string route = Routes::initialRoute();
   logLine("initialRoute " + route);
   return route;
+}
+
+void AppStartup::initLocalNotifications() {
+  if (!Platform::isPhone()) return;
+  LocalNotifications& notifications = LocalNotifications::current();
+  if (!notifications.isNotificationAllowed()) {
+    notifications.requestPermission();
+    return;
+  }
+  notifications.createChannel(NotificationChannel{.key = "basic_channel_6663",
+                                                  .name = "Zelvora",
+                                                  .description = "Notification liee a la structure",
+                                                  .groupKey = "basic_channel_6663_group",
+                                                  .groupName = "Zelvora"});
 }
 
 }  // namespace zelvora

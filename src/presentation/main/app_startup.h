@@ -24,6 +24,9 @@ class AppStartup {
   static void initNecessaireData();
   // The start page; writes the session's text forms and "initialRoute <route>".
   static std::string initialRoute();
+  // Phones: the notification channel when notifications are allowed, else
+  // the question for the permission (no channel in this run).
+  static void initLocalNotifications();
 
   static std::filesystem::path applicationSupportDirectory();
 };

@@ -5,8 +5,10 @@
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
+#include "presentation/core/page_registry.h"
 #include "presentation/core/toast_queue.h"
 #include "presentation/main/feature_pages.h"
+#include "presentation/main/screen_frames.h"
 
 namespace zelvora {
 
@@ -15,6 +17,7 @@ MainWindow::MainWindow(const std::string& startPage, QWidget* parent)
   setWindowTitle(QStringLiteral("Zelvora"));
   setMinimumSize(851, 650);
   setCentralWidget(pages_);
+  installScreenFrames(PageRegistry::instance());
   registerFeaturePages(PageRegistry::instance());
   router_ = std::make_unique<Router>(pages_);
   ToastQueue::instance().setHost(this);

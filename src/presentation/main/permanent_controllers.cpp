@@ -4,11 +4,17 @@
 
 #include "core/service_locator.h"
 #include "presentation/comptabilite/controllers/comptabilite_controller.h"
+#include "presentation/main/controllers/menu_controller.h"
 
 namespace zelvora {
 
 void registerPermanentControllers() {
   ServiceLocator& locator = ServiceLocator::instance();
+  if (!locator.isRegistered<MenuController>()) {
+    locator.put(std::make_shared<MenuController>(std::make_shared<LoginServices>(),
+                                                 std::make_shared<NotificationServices>()),
+                Lifetime::permanent);
+  }
   if (!locator.isRegistered<ComptabiliteController>()) {
     locator.put(std::make_shared<ComptabiliteController>(std::make_shared<ComptabiliteServices>()),
                 Lifetime::permanent);

@@ -32,6 +32,9 @@
 #include "presentation/core/x_drop_down_simple1.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/core/x_text_search.h"
+#include "presentation/main/menu_fixture.h"
+#include "presentation/main/screen_frame.h"
+#include "presentation/main/side_menu.h"
 #include "support/widget_test.h"
 
 #ifndef ZELVORA_SCREENSHOT_DIR
@@ -274,6 +277,49 @@ TEST_F(ScreenshotsTest, ErrorPages) {
   page(new NotFound404Error(), QSize(1000, 700), "NotFound404Error");
   page(new BrokenLink(), QSize(1000, 700), "BrokenLink");
   page(new SomethingWentWrong(), QSize(1000, 700), "SomethingWentWrong");
+}
+
+// The screen frames around a placeholder page, as a desktop and as a phone.
+class FrameScreenshotsTest : public test::MenuFixture {
+ protected:
+  void shoot(const QString& name) {
+    test::settle();
+    window->repaint();
+    const QString dir = QStringLiteral(ZELVORA_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString path = dir + "/" + name + ".png";
+    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+  }
+};
+
+TEST_F(FrameScreenshotsTest, Frames) {
+  window->resize(1280, 760);
+  pages->setGeometry(window->rect());
+  menu->version = std::string("0.1.0");
+  menu->notificationCount = 3;
+  router->offAll("/clients");
+  shoot("MenuScreen-desktop");
+  menu->minMenu = true;
+  shoot("MenuScreen-desktop-collapsed");
+  menu->minMenu = false;
+  router->push("/clients/create");
+  shoot("MenuScreenSimple-desktop");
+  test::runTask(menu->openNotification(window->size(), window.get()));
+  shoot("Notifications-desktop");
+  Navigator::instance().back();
+
+  ScopedPlatformKind phone(PlatformKind::phone);
+  window->resize(420, 820);
+  pages->setGeometry(window->rect());
+  router->offAll("/devis");
+  shoot("MenuScreen-phone");
+  auto* frame = dynamic_cast<ScreenFrame*>(router->currentScreen());
+  ASSERT_NE(frame, nullptr);
+  frame->openDrawer();
+  shoot("MenuScreen-phone-drawer");
+  frame->closeDrawer();
+  router->push("/clients/create");
+  shoot("MenuScreenSimple-phone");
 }
 
 }  // namespace

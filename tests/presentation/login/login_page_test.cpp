@@ -15,6 +15,7 @@
 #include "core/service_locator.h"
 #include "domain/providers/id_generator.h"
 #include "domain/providers/session_state.h"
+#include "domain/providers/synchronisation_smart_repository_impl.h"
 #include "domain/store/local_database.h"
 #include "infrastructure/session/session_state_view.h"
 #include "platform/network/switchable_connectivity_probe.h"
@@ -28,6 +29,7 @@
 #include "presentation/core/x_button.h"
 #include "presentation/login/controllers/login_controller.h"
 #include "presentation/login/login_screen.h"
+#include "presentation/main/controllers/menu_controller.h"
 #include "presentation/main/feature_pages.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
@@ -120,7 +122,14 @@ class LoginPageTest : public test::WidgetTest {
   }
 
   void TearDown() override {
-    test::spinEventLoop(std::chrono::milliseconds(50));
+    // Lets the started work (the menu controller's start, pushes, pulls) finish.
+    waitFor([] {
+      auto sync = std::dynamic_pointer_cast<SynchronisationSmartRepositoryImpl>(
+          ServiceLocator::instance().find<SynchronisationSmartRepository>());
+      return !AppLoadingOverlay::instance()->isShowing() &&
+             (!sync || sync->exchange()->busy() == 0);
+    });
+    test::spinEventLoop(std::chrono::milliseconds(20));
     Navigator::instance().setRouter(nullptr);
     router.reset();
     ServiceLocator::instance().clear();
@@ -198,7 +207,7 @@ TEST_F(LoginPageTest, BackendSignInLeavesOnlyTheHomePage) {
   EXPECT_EQ(SessionState::shared()->currentUser->id, 101);
   EXPECT_EQ(SessionState::shared()->currentStructure->name, "Atelier");
   EXPECT_TRUE(ServiceLocator::instance().isRegistered<ComptabiliteController>());
-  EXPECT_FALSE(AppLoadingOverlay::instance()->isShowing());
+  EXPECT_TRUE(ServiceLocator::instance().isRegistered<MenuController>());
   EXPECT_EQ(backend_->requestsTo("/api/auth/login").size(), 1u);
 }
 

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 
+#include "core/service_locator.h"
 #include "domain/models/structure.h"
 #include "domain/models/user_account.h"
 #include "domain/store/local_database.h"
@@ -28,6 +29,7 @@ class StartupTest : public ::testing::Test {
     env.insert("XDG_DATA_HOME", QString::fromStdString((dir_.path() / "data").string()));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir_.path() / "config").string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZELVORA_BACKEND_URL", "http://127.0.0.1:9");  // refused: nothing leaves the machine
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral(ZELVORA_APP_PATH), {"--quit-after", "300"});
@@ -59,6 +61,7 @@ TEST_F(StartupTest, EmptyStoreOpensTheLoginPage) {
   EXPECT_TRUE(out.contains("dir.current " + QString::fromStdString(dataDir().string()))) << out.toStdString();
   EXPECT_TRUE(out.contains("initialRoute /login\n")) << out.toStdString();
   EXPECT_TRUE(out.contains("UserAccount{ id: null,"));
+  EXPECT_FALSE(out.contains("> onInit"));  // no menu controller without a structure
 }
 
 TEST_F(StartupTest, SeededStoreOpensTheRolesHomePage) {
@@ -71,15 +74,21 @@ TEST_F(StartupTest, SeededStoreOpensTheRolesHomePage) {
     const QString out = run();
     EXPECT_TRUE(out.contains(QStringLiteral("initialRoute ") + c.home + "\n")) << out.toStdString();
     EXPECT_TRUE(out.contains("firstName: Awa"));
+    EXPECT_TRUE(out.contains("=====================================> onInit"));
     EXPECT_FALSE(out.contains("secret-pw"));  // never in a log line
   }
 }
 
 TEST(MainWindowTest, TitleMinimumSizeAndStartPage) {
+  // The sign-in page's services need the local database.
+  test::TempDir dir;
+  ServiceLocator::instance().put(std::shared_ptr<objectdb::ObjectDb>(store::openLocalDatabase(dir.path())));
   MainWindow window("/login");
   EXPECT_EQ(window.windowTitle(), "Zelvora");
   EXPECT_EQ(window.minimumSize(), QSize(851, 650));
   EXPECT_EQ(window.router().currentRoute(), "/login");
+  window.router().offAll("/login");
+  ServiceLocator::instance().clear();
 }
 
 }  // namespace

@@ -63,15 +63,18 @@ QCoro::Task<> LoginController::login(QWidget* form) {
     co_return;
   const std::shared_ptr<LoginServices> services = loginServices;
   QPointer<LoginController> self(this);
-  co_await services->loginUser(
-      phoneOrEmailController.text().toStdString(), passwordController.text().toStdString(),
-      [self](const std::string& message, int status, const std::optional<UserAccount>& account) {
-        if (self) {
-          self->onLoginResult(message, status, account);
-        } else if (status == 200 && account) {
-          startDetached(openSession(*account), "login");
-        }
-      });
+  // Named, not temporaries of the co_await expression (GCC 12 destroys those twice).
+  std::string identifier = phoneOrEmailController.text().toStdString();
+  std::string password = passwordController.text().toStdString();
+  LoginResult result = [self](const std::string& message, int status,
+                              const std::optional<UserAccount>& account) {
+    if (self) {
+      self->onLoginResult(message, status, account);
+    } else if (status == 200 && account) {
+      startDetached(openSession(*account), "login");
+    }
+  };
+  co_await services->loginUser(std::move(identifier), std::move(password), std::move(result));
 }
 
 void LoginController::onLoginResult(const std::string& message, int status,
@@ -91,7 +94,8 @@ QCoro::Task<> LoginController::openSession(UserAccount account) {
   const OverlayGuard overlay;
   co_await updateUsersInfo(account);
   auto services = std::make_shared<LoginServices>();
-  co_await services->syncMinData([](double) {});
+  SyncProgress ignored = [](double) {};
+  co_await services->syncMinData(std::move(ignored));
   Structure structure = co_await services->getLocalStructure();
   co_await updateStructureInfo(std::move(structure));
   registerPermanentControllers();

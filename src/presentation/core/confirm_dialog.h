@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+
+namespace zelvora {
+
+class XButton;
+
+struct ConfirmDialogOptions {
+  QString title;
+  QString content;
+  QString cancelLabel = QStringLiteral("Cancel");
+  QString confirmLabel = QStringLiteral("Continuer ?");
+  QColor background{0xFD, 0xFD, 0xFE};
+  int cornerRadius = 20;
+  // When set, confirming runs it and leaves the dialog open (the action
+  // closes it, or what it opens takes the dialog's place).
+  std::function<void()> onConfirm;
+};
+
+// A modal dialog over a dimmed window: title, content, a cancel button and a
+// confirm button. It lies above the pages, so the close step closes it
+// (as cancel does).
+class ConfirmDialog : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Options = ConfirmDialogOptions;
+
+  // Opens over `host`'s window (the active window when null).
+  static ConfirmDialog* open(QWidget* host, Options options);
+  // Opens and completes with true on confirm, false on cancel or close.
+  static QCoro::Task<bool> ask(QWidget* host, Options options);
+
+  XButton* cancelButton() const { return cancel_; }
+  XButton* confirmButton() const { return confirm_; }
+  QWidget* card() const { return card_; }
+
+  // Closes with `confirmed` (once).
+  void finish(bool confirmed);
+
+ signals:
+  void finished(bool confirmed);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  ConfirmDialog(QWidget* window, Options options);
+  void place();
+
+  Options options_;
+  QWidget* card_ = nullptr;
+  XButton* cancel_ = nullptr;
+  XButton* confirm_ = nullptr;
+  bool done_ = false;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,235 @@
+#include "presentation/main/controllers/menu_controller.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <algorithm>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/platform.h"
+#include "core/service_locator.h"
+#include "domain/providers/pending_changes.h"
+#include "domain/providers/session_state.h"
+#include "domain/store/local_database.h"
+#include "infrastructure/navigation/nav.h"
+#include "infrastructure/session/session_records.h"
+#include "infrastructure/session/session_view.h"
+#include "platform/objectdb/object_db.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/confirm_dialog.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/router.h"
+#include "presentation/core/short_toast.h"
+
+#ifndef ZELVORA_VERSION
+#define ZELVORA_VERSION ""
+#endif
+
+namespace zelvora {
+namespace {
+
+constexpr std::int64_t kBackPressWindowUs = 2'000'000;
+
+// Local changes the backend has not accepted, in the collections named.
+std::size_t pendingRecordCount(objectdb::ObjectDb& db, const std::vector<std::string>& collections) {
+  return db.read([&](const objectdb::Txn& txn) {
+    std::size_t count = 0;
+    for (const std::string& name : collections) count += PendingChanges::of(txn, name).size();
+    return count;
+  });
+}
+
+}  // namespace
+
+QCoro::Task<bool> MenuController::askDataLoss(std::size_t records) {
+  const QString text =
+      QStringLiteral("%1 enregistrement(s) n'ont pas encore ete envoyes au serveur et seront "
+                     "perdus. Se deconnecter quand meme ?")
+          .arg(records);
+  // Named, not a temporary in the co_await expression (GCC 12 destroys those twice).
+  ConfirmDialog::Options options{.title = QStringLiteral("Donnees non synchronisees"),
+                                 .content = text,
+                                 .confirmLabel = QStringLiteral("Deconnecter")};
+  const bool confirmed = co_await ConfirmDialog::ask(nullptr, std::move(options));
+  co_return confirmed;
+}
+
+MenuController::MenuController(std::shared_ptr<LoginServices> login,
+                               std::shared_ptr<NotificationServices> notification)
+    : loginServices(std::move(login)),
+      notificationServices(std::move(notification)),
+      confirmDataLoss_(askDataLoss) {}
+
+MenuController::~MenuController() {
+  if (panel_) delete panel_.data();
+}
+
+QCoro::Task<> MenuController::onInit() {
+  co_await PageController::onInit();
+  // The user pickers find the users through the shell's list source.
+  ServiceLocator& locator = ServiceLocator::instance();
+  if (auto registered = locator.find<MenuController>(); registered.get() == this) {
+    locator.put<UserListSource>(std::shared_ptr<UserListSource>(registered, this));
+  }
+  logLine("=====================================> onInit");
+  logLine("=====================================> onReady");
+  // The loading overlay already has the look the application wants (2 s
+  // messages, dark mask, no tap-through); nothing to set here.
+  QPointer<MenuController> self(this);
+  const ContactUsConfig contact = co_await loginServices->getContactUsConfig();
+  if (!self) co_return;
+  updateContactUsInfo(contact);
+  const std::optional<UserAccount> stored = co_await loginServices->getLocalUser();
+  if (!self) co_return;
+  if (stored) {
+    co_await updateUsersInfo(*stored);
+    if (!self) co_return;
+  }
+  appName = QCoreApplication::applicationName().toStdString();
+  packageName = QCoreApplication::organizationDomain().isEmpty()
+                    ? QCoreApplication::applicationName().toLower().toStdString()
+                    : QCoreApplication::organizationDomain().toStdString();
+  const QString appVersion = QCoreApplication::applicationVersion();
+  version = appVersion.isEmpty() ? std::string(ZELVORA_VERSION) : appVersion.toStdString();
+  buildNumber = std::string("1");
+}
+
+QCoro::Task<> MenuController::onReady() {
+  QPointer<MenuController> self(this);
+  co_await getAllUser();
+  if (!self) co_return;
+  co_await getAllClient();
+  if (!self) co_return;
+  provideSeachList();
+  if (Platform::isDesktop()) {
+    startServer();
+    co_return;
+  }
+  scheduleExpenseReminder();
+}
+
+void MenuController::startServer() {
+  // The barcode link's server comes with the point of sale; nothing to start yet.
+}
+
+QCoro::Task<> MenuController::getAllClient() {
+  QPointer<MenuController> self(this);
+  AppLoadingOverlay::instance()->show("");
+  clients.clear();
+  const std::vector<Client> loaded = co_await loginServices->getAllClient();
+  if (!self) co_return;
+  if (!loaded.empty()) clients.addAll(loaded);
+  AppLoadingOverlay::instance()->dismiss();
+}
+
+QCoro::Task<> MenuController::getAllUser() {
+  QPointer<MenuController> self(this);
+  AppLoadingOverlay::instance()->show("");
+  std::vector<UserAccount> loaded = co_await loginServices->getAllUser();
+  if (!self) co_return;
+  if (!loaded.empty()) {
+    // In place: the readers are not told.
+    const QSignalBlocker quiet(&users_);
+    users_.assignAll(std::move(loaded));
+  }
+  AppLoadingOverlay::instance()->dismiss();
+}
+
+QCoro::Task<bool> MenuController::onWillPop() {
+  const DateTime now = Clock::now();
+  if (!lastBackPress ||
+      now.microsecondsSinceEpoch() - lastBackPress->microsecondsSinceEpoch() > kBackPressWindowUs) {
+    lastBackPress = now;
+    ShortToast::show(QStringLiteral("Cliquez a nouveau pour fermer"));
+    co_return false;
+  }
+  co_return true;
+}
+
+Router* MenuController::router() const {
+  if (router_) return router_;
+  return Navigator::instance().router();
+}
+
+void MenuController::provideSeachList() {
+  const std::vector<NamedPage> pages = Nav::searchPages(SessionView::current().userRole());
+  searchPages.assignAll(pages);
+  displayedSearchPages.assignAll(pages);
+}
+
+void MenuController::filterSearchPages(const QString& text) {
+  if (text.isEmpty()) {
+    displayedSearchPages.assignAll(searchPages.items());
+    return;
+  }
+  const QString needle = text.toLower();
+  std::vector<NamedPage> kept;
+  for (const NamedPage& page : searchPages) {
+    if (QString::fromStdString(page.title).toLower().contains(needle)) kept.push_back(page);
+  }
+  displayedSearchPages.assignAll(std::move(kept));
+}
+
+std::string MenuController::getPageName() const {
+  const Router* r = router();
+  return r ? Nav::getPageNameWithRoute(r->currentRoute()) : std::string();
+}
+
+std::string MenuController::getPageNameWithRoute(std::string_view route) {
+  return Nav::getPageNameWithRoute(route);
+}
+
+QCoro::Task<> MenuController::disconnect() {
+  QPointer<MenuController> self(this);
+  auto db = ServiceLocator::instance().find<objectdb::ObjectDb>();
+  const auto overlay = AppLoadingOverlay::instance();
+  overlay->show("");
+  const FullSyncReport report = co_await loginServices->syncAllData([](double) {});
+  if (!self) co_return;
+  if (!report.pendingCollections.empty()) {
+    // Offline or refused: clearing now would lose what the backend never got.
+    const std::size_t lost = db ? pendingRecordCount(*db, report.pendingCollections) : 0;
+    logLine("disconnect: " + std::to_string(lost) + " local change(s) not accepted by the backend");
+    overlay->dismiss();
+    if (!confirmDataLoss_) co_return;
+    const DataLossConfirmation confirm = confirmDataLoss_;
+    const bool confirmed = co_await confirm(lost);
+    if (!self || !confirmed) co_return;
+    overlay->show("");
+  }
+  if (db) db->write([&](objectdb::WriteTxn& txn) { db->clearAll(txn); });
+  auto prefs = ServiceLocator::instance().find<QSettings>();
+  overlay->dismiss();
+  if (prefs) {
+    prefs->clear();
+    prefs->sync();
+    if (prefs->status() != QSettings::NoError) {
+      logError("disconnect: the preferences could not be cleared");
+      co_return;
+    }
+  }
+  resetAfterLogout();
+  if (Router* r = router()) r->offAll("/login");
+}
+
+void MenuController::resetAfterLogout() {
+  const auto session = SessionState::shared();
+  session->updateSessionStructureInfo(Structure{});
+  session->updateUsersSessionInfo(UserAccount{});
+  session->currentUser->currentAddress.reset();
+  users_.clear();
+  clients.clear();
+  notifications.clear();
+  notificationCount = 0;
+  searchPages.clear();
+  displayedSearchPages.clear();
+  searchTextController.clear();
+  desktopHost = std::string();
+  saleTotal = 0.0;
+  scanHook.clear();
+  if (panel_) delete panel_.data();
+}
+
+}  // namespace zelvora

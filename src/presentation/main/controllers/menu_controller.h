@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/date_time.h"
+#include "core/observable.h"
+#include "core/page_controller.h"
+#include "domain/models/client.h"
+#include "domain/models/notification_message.h"
+#include "domain/models/user_account.h"
+#include "infrastructure/dal/services/login_services.h"
+#include "infrastructure/dal/services/notification_services.h"
+#include "infrastructure/navigation/named_page.h"
+#include "presentation/core/router.h"
+#include "presentation/core/text_editing_controller.h"
+#include "presentation/core/user_list_source.h"
+
+namespace zelvora {
+
+class Router;
+
+// Where a scanned code goes: the callback of the page that set it, held only
+// while that page lives, so a closed page is never called back.
+class ScanHook {
+ public:
+  using Callback = std::function<void(const std::string& code)>;
+
+  void set(QObject* owner, Callback callback) {
+    owner_ = owner;
+    callback_ = owner ? std::move(callback) : Callback{};
+  }
+  void clear() {
+    owner_.clear();
+    callback_ = {};
+  }
+  bool isSet() const { return owner_ && callback_; }
+  // Runs the callback when its owner still lives; false when nothing took it.
+  bool call(const std::string& code) {
+    if (!isSet()) {
+      callback_ = {};
+      return false;
+    }
+    const Callback callback = callback_;  // the callback may set another
+    callback(code);
+    return true;
+  }
+
+ private:
+  QPointer<QObject> owner_;
+  Callback callback_;
+};
+
+// The application's one page-wide controller: the package information, the
+// users and clients of the current structure, the notifications, the feature
+// search, the barcode link's state, the side menu's collapsed flag and the
+// logout.
+class MenuController : public PageController, public UserListSource {
+  Q_OBJECT
+
+ public:
+  // Asked before a logout that would drop local changes the backend has not
+  // accepted; `records` is their count. True goes on.
+  using DataLossConfirmation = std::function<QCoro::Task<bool>(std::size_t records)>;
+
+  MenuController(std::shared_ptr<LoginServices> loginServices,
+                 std::shared_ptr<NotificationServices> notificationServices);
+  ~MenuController() override;
+
+  QCoro::Task<> onInit() override;
+  QCoro::Task<> onReady() override;
+
+  QCoro::Task<> getAllUser() override;
+  QCoro::Task<> getAllClient();
+  ObservableList<UserAccount>& users() override { return users_; }
+
+  // Back pressed on the start page: false shows "Cliquez a nouveau pour
+  // fermer" and keeps the application; true within 2 s of the last press.
+  QCoro::Task<bool> onWillPop();
+
+  // The logout: full synchronisation, then, unless changes would be lost and
+  // the user declines, clears the local database, the preferences, the session
+  // and this controller's lists, and opens "/login" alone.
+  QCoro::Task<> disconnect();
+
+  // The desktop end of the barcode link; built with the point of sale.
+  void startServer();
+
+  // Feature search and page titles.
+  void provideSeachList();
+  // Filters displayedSearchPages by `text`, ignoring case.
+  void filterSearchPages(const QString& text);
+  std::string getPageName() const;
+  static std::string getPageNameWithRoute(std::string_view route);
+
+  // In-app and phone notifications.
+  void createNotification(std::string route, std::string subtitle, std::string title,
+                          std::int64_t userId);
+  void createScheduleNotification(DateTime start, std::string subtitle, std::string title,
+                                  std::int64_t userId);
+  void showScheduleNotification(const std::string& body, DateTime at, const std::string& title);
+  void showNotification(const std::string& body, const std::string& title);
+  QCoro::Task<> getAllNotification();
+  // Loads, then opens the panel over `host` (the main window).
+  QCoro::Task<> openNotification(QSize screenSize, QWidget* host = nullptr);
+  QWidget* buildNotification();
+  // Tap on a card: marks it seen and opened, closes the panel, opens its route.
+  QCoro::Task<> openNotificationRoute(NotificationMessage notification);
+
+  Router* router() const;
+  void setRouter(Router* router) { router_ = router; }
+  void setDataLossConfirmation(DataLossConfirmation confirm) { confirmDataLoss_ = std::move(confirm); }
+  // The default confirmation: a second dialog naming the count.
+  static QCoro::Task<bool> askDataLoss(std::size_t records);
+
+  Observable<std::string> appName{""};
+  Observable<std::string> packageName{""};
+  Observable<std::string> version{""};
+  Observable<std::string> buildNumber{""};
+  Observable<std::string> desktopHost{""};
+  Observable<int> notificationCount{0};
+  Observable<double> syncPercent{0.0};
+  Observable<double> saleTotal{0.0};
+  Observable<bool> minMenu{false};
+  ObservableList<Client> clients;
+  ObservableList<NotificationMessage> notifications;
+  Observable<bool> refreshFlag{true};
+  ObservableList<NamedPage> searchPages;
+  ObservableList<NamedPage> displayedSearchPages;
+  TextEditingController searchTextController;
+  // Set by the point of sale while it lives; the barcode link calls it.
+  ScanHook scanHook;
+  std::optional<DateTime> lastBackPress;
+
+  const std::shared_ptr<LoginServices> loginServices;
+  const std::shared_ptr<NotificationServices> notificationServices;
+
+  static constexpr const char* kChannelKey = "basic_channel_6663";
+
+ private:
+  void scheduleExpenseReminder();
+  // Everything of the old account: the session, the lists, the listeners.
+  void resetAfterLogout();
+  QPointer<QWidget> panel_;
+  QPointer<Router> router_;
+  DataLossConfirmation confirmDataLoss_;
+  ObservableList<UserAccount> users_;
+};
+
+}  // namespace zelvora

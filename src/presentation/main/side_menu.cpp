@@ -1,0 +1,270 @@
+#include "presentation/main/side_menu.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/detached_task.h"
+#include "core/record/enumeration.h"
+#include "core/service_locator.h"
+#include "domain/providers/session_state.h"
+#include "infrastructure/navigation/routes.h"
+#include "presentation/core/app_icons.h"
+#include "presentation/core/confirm_dialog.h"
+#include "presentation/core/hex_color.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/network_image.h"
+#include "presentation/core/personal_colors.h"
+#include "presentation/core/router.h"
+#include "presentation/core/x_button.h"
+#include "presentation/main/controllers/menu_controller.h"
+#include "presentation/main/drawer_list_tile.h"
+
+namespace zelvora {
+namespace {
+
+const QColor kGrey(0xC2, 0xC3, 0xC9);
+const QColor kLight(0xFD, 0xFD, 0xFE);
+
+// A widget that runs an action when tapped.
+class Tappable final : public QWidget {
+ public:
+  Tappable(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && onTap_) {
+      const auto tap = onTap_;
+      tap();
+    }
+  }
+
+ private:
+  std::function<void()> onTap_;
+};
+
+QLabel* centred(const QString& text, int pixelSize, const QColor& color, bool bold, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  label->setFont(font);
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+  return label;
+}
+
+QWidget* separator(QWidget* parent, qreal thickness, int gap, const QString& name) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(name);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, gap, 0, gap);
+  auto* line = new QWidget(box);
+  line->setFixedHeight(std::max(1, static_cast<int>(thickness)));
+  line->setStyleSheet(QStringLiteral("background: #FDFDFE;"));
+  layout->addWidget(line);
+  return box;
+}
+
+}  // namespace
+
+const std::vector<SideMenu::Entry>& SideMenu::entries() {
+  static const std::vector<Entry> list{
+      {"Comptabilite", "/comptabilite", "assets/icons/menu/add_chart.svg", "A"},
+      {"Caisse", "/caisse", "assets/icons/menu/add_chart.svg", "A"},
+      {"Ventes", "/devis", "assets/icons/menu/app_registration.svg", "A"},
+      {"Planning", "/plannings", "assets/icons/menu/pending_actions.svg", "A"},
+      {"Désignation/ produit", "/equipements", "assets/icons/menu/account_tree.svg", "A"},
+      {"Services/ Main oeuvre", "/services", "assets/icons/menu/work_outline.svg", "A"},
+      {"Commandes", "/commandes", "assets/icons/menu/checklist_rtl.svg", "A"},
+      {"Clients", "/clients", "assets/icons/menu/contacts.svg", "B"},
+      {"Collaborateurs", "/employers", "assets/icons/menu/groups.svg", "B"},
+      {"Fournisseurs", "/fournisseur", "assets/icons/menu/factory.svg", "B"},
+      {"Pense bête", "/notes", "assets/icons/menu/event_note.svg", "B"},
+      {"Profile", "/profile", "assets/icons/menu/person.svg", "D"},
+      {"Vos structure/ reglages", "/reglages", "assets/icons/menu/settings.svg", "D"},
+  };
+  return list;
+}
+
+SideMenu::SideMenu(QString version, std::function<void()> onToggle,
+                   std::function<void()> beforeNavigate,
+                   std::function<void(const QVariant&)> afterNavigate, bool minMenu, QWidget* parent,
+                   std::string route)
+    : QWidget(parent),
+      currentRoute_(std::move(route)),
+      version_(std::move(version)),
+      onToggle_(std::move(onToggle)),
+      beforeNavigate_(std::move(beforeNavigate)),
+      afterNavigate_(std::move(afterNavigate)),
+      minMenu_(minMenu) {
+  setObjectName(QStringLiteral("SideMenu"));
+  setFixedWidth(minMenu_ ? 70 : 300);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the wheel still scrolls
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* content = new QWidget();
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 10);
+  column->setSpacing(0);
+  column->addWidget(buildHeader());
+
+  const std::string current = currentRoute();
+  std::string lastGroup = "A";
+  for (const Entry& e : entries()) {
+    if (!Routes::roleController(e.path)) continue;
+    if (e.group != lastGroup) column->addWidget(separator(content, 1, 15, QStringLiteral("separator")));
+    lastGroup = e.group;
+    const std::string path = e.path;
+    column->addWidget(new DrawerListTile(
+        QString::fromUtf8(e.label), QString::fromLatin1(e.icon), [this, path] { navigate(path); },
+        current.find(path) != std::string::npos, QString::fromLatin1(e.group), !minMenu_, content));
+  }
+
+  if (!minMenu_) {
+    column->addSpacing(15);
+    column->addWidget(separator(content, 0.5, 0, QStringLiteral("footerLine")));
+    column->addSpacing(10);
+    auto* footer = new QWidget(content);
+    auto* footerColumn = new QVBoxLayout(footer);
+    footerColumn->setContentsMargins(16, 0, 16, 0);
+    footerColumn->setSpacing(10);
+    logout_ = XButton::primaryFull([this] { openLogoutConfirmation(); },
+                                   QStringLiteral("Deconnexion"),
+                                   {.background = QColor(0xFF, 0x4C, 0x00, 179),
+                                    .borderColor = QColor(0xFF, 0x4C, 0x00, 128),
+                                    .borderRadius = Corners::all(10),
+                                    .height = 35,
+                                    .textColor = kLight});
+    logout_->setObjectName(QStringLiteral("logout"));
+    footerColumn->addWidget(logout_);
+    QLabel* versionText = centred(QStringLiteral("Zelvora manager \n Verion:") + version_, 14,
+                                  QColor(0xEE, 0xEE, 0xEA, 128), false, footer);
+    versionText->setObjectName(QStringLiteral("version"));
+    footerColumn->addWidget(versionText);
+    column->addWidget(footer);
+  }
+  column->addStretch();
+  scroll->setWidget(content);
+  outer->addWidget(scroll);
+}
+
+QWidget* SideMenu::buildHeader() {
+  if (minMenu_) {
+    auto* toggle = new Tappable(onToggle_, this);
+    toggle->setObjectName(QStringLiteral("toggle"));
+    auto* layout = new QVBoxLayout(toggle);
+    layout->setContentsMargins(0, 16, 0, 16);
+    auto* icon = new QLabel(toggle);
+    icon->setPixmap(AppIcons::tinted(QStringLiteral("assets/icons/menu/fullscreen_exit.svg"), kGrey,
+                                     QSize(26, 26)));
+    layout->addWidget(icon, 0, Qt::AlignCenter);
+    return toggle;
+  }
+  const auto session = SessionState::shared();
+  const Structure& s = *session->currentStructure;
+  const UserAccount& u = *session->currentUser;
+  auto* header = new Tappable(onToggle_, this);
+  header->setObjectName(QStringLiteral("toggle"));
+  header->setFixedHeight(240);
+  auto* column = new QVBoxLayout(header);
+  column->setContentsMargins(12, 8, 12, 8);
+  column->setSpacing(4);
+  auto* icon = new QLabel(header);
+  icon->setPixmap(
+      AppIcons::tinted(QStringLiteral("assets/icons/menu/fullscreen.svg"), kGrey, QSize(26, 26)));
+  column->addWidget(icon, 0, Qt::AlignRight);
+  const bool withPhoto = u.profileImage && !u.profileImage->empty();
+  const QColor behind =
+      withPhoto ? HexColor::fromHex(u.color).toQColor() : QColor(Qt::transparent);
+  auto* logo = new NetworkImage(QString::fromStdString(s.urlMediaLogo.value_or("")), behind,
+                                QSize(70, 70), NetworkImage::Shape::circle, 35, header);
+  logo->setObjectName(QStringLiteral("logo"));
+  logo->setFixedSize(70, 70);
+  if (!s.urlMediaLogo || s.urlMediaLogo->empty()) {
+    logo->setPicture(AppIcons::cover(QStringLiteral("assets/logo.svg"), QSize(70, 70)));
+  }
+  column->addWidget(logo, 0, Qt::AlignHCenter);
+  const std::string name = s.name.value_or("Votre boutique") + "," + s.societeType.value_or("");
+  QLabel* structureLine = centred(QString::fromStdString(name), 16, kLight, true, header);
+  structureLine->setObjectName(QStringLiteral("structure"));
+  column->addWidget(structureLine);
+  QLabel* address = centred(QString::fromStdString(s.adresse.value_or("")), 10, kLight, false, header);
+  address->setObjectName(QStringLiteral("adresse"));
+  address->setMaximumHeight(address->fontMetrics().lineSpacing() * 2 + 2);
+  column->addWidget(address);
+  column->addSpacing(7);
+  const std::string user = u.firstName.value_or("") + " " + u.lastName.value_or("") + "-" +
+                           std::string(enumLabel(u.role.value_or(UserRole::MANAGER)));
+  QLabel* userLine = centred(QString::fromStdString(user), 12, kGrey, false, header);
+  userLine->setObjectName(QStringLiteral("user"));
+  column->addWidget(userLine);
+  column->addStretch();
+  return header;
+}
+
+std::string SideMenu::currentRoute() const {
+  if (!currentRoute_.empty()) return currentRoute_;
+  Router* router = Navigator::instance().router();
+  return router ? router->currentRoute() : std::string();
+}
+
+std::vector<DrawerListTile*> SideMenu::tiles() const {
+  const QList<DrawerListTile*> found = findChildren<DrawerListTile*>();
+  return {found.begin(), found.end()};
+}
+
+void SideMenu::navigate(const std::string& path) {
+  if (beforeNavigate_) beforeNavigate_();
+  Router* router = Navigator::instance().router();
+  if (!router || currentRoute() == path) return;
+  auto after = afterNavigate_;
+  startDetached(
+      [](QPointer<Router> r, std::string p,
+         std::function<void(const QVariant&)> done) -> QCoro::Task<> {
+        const QVariant result = co_await r->pushAndWait(p);
+        if (done) done(result);
+      }(router, path, std::move(after)),
+      "SideMenu navigate");
+}
+
+void SideMenu::openLogoutConfirmation() {
+  auto dialog = std::make_shared<QPointer<ConfirmDialog>>();
+  *dialog = ConfirmDialog::open(
+      this, {.title = QStringLiteral("Deconnexion"),
+             .content = QStringLiteral("Vous allez etre deconnecte"),
+             .onConfirm = [dialog] {
+               auto menu = ServiceLocator::instance().find<MenuController>();
+               if (!menu) return;
+               startDetached(
+                   [](std::shared_ptr<MenuController> m,
+                      std::shared_ptr<QPointer<ConfirmDialog>> d) -> QCoro::Task<> {
+                     co_await m->disconnect();
+                     if (*d) (*d)->finish(false);
+                   }(menu, dialog),
+                   "disconnect");
+             }});
+}
+
+void SideMenu::mousePressEvent(QMouseEvent* event) {
+  // Taps on the panel stay in it (the drawer's barrier closes on the rest).
+  event->accept();
+}
+
+void SideMenu::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), PersonalColors::instance().primaryMainPers().toQColor());
+}
+
+}  // namespace zelvora

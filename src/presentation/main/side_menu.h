@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zelvora {
+
+class DrawerListTile;
+class XButton;
+
+// The navigation panel: a header with the current structure and user, the
+// entries of the pages the current role may open, and a footer with the
+// logout button and the version. Expanded (300 wide) or collapsed (70 wide).
+class SideMenu : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Entry {
+    const char* label;
+    const char* path;
+    const char* icon;  // asset path
+    const char* group;
+  };
+  // Every entry, in menu order.
+  static const std::vector<Entry>& entries();
+
+  SideMenu(QString version, std::function<void()> onToggle, std::function<void()> beforeNavigate,
+           std::function<void(const QVariant&)> afterNavigate, bool minMenu,
+           QWidget* parent = nullptr, std::string route = {});
+
+  bool isMin() const { return minMenu_; }
+  std::vector<DrawerListTile*> tiles() const;
+  // nullptr when collapsed.
+  XButton* logoutButton() const { return logout_; }
+
+  // Opens the logout confirmation, as "Deconnexion" does.
+  void openLogoutConfirmation();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  QWidget* buildHeader();
+  void navigate(const std::string& path);
+  std::string currentRoute() const;
+
+  std::string currentRoute_;  // the framed page's; "" reads the router's
+  QString version_;
+  std::function<void()> onToggle_;
+  std::function<void()> beforeNavigate_;
+  std::function<void(const QVariant&)> afterNavigate_;
+  bool minMenu_;
+  XButton* logout_ = nullptr;
+};
+
+}  // namespace zelvora
