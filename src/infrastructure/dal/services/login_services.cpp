@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "core/clock.h"
-#include "core/name_color.h"
 #include "core/service_locator.h"
 #include "domain/providers/client_repository_impl.h"
 #include "domain/providers/presence_repository_impl.h"
@@ -11,6 +9,7 @@
 #include "domain/providers/structure_repository_impl.h"
 #include "domain/providers/synchronisation_repository_impl.h"
 #include "domain/providers/synchronisation_smart_repository_impl.h"
+#include "infrastructure/dal/services/user_account_services.h"
 
 namespace zelvora {
 namespace {
@@ -71,21 +70,11 @@ QCoro::Task<UserAccount> LoginServices::createUserAccount(std::string apiObjetId
                                                           std::string password) {
   const std::shared_ptr<UserAccountRepository> users = userAccount_;
   const std::string firstWord = firstName.substr(0, firstName.find(' '));
-  UserAccount account{.apiObjetId = std::move(apiObjetId),
-                      .phone = std::move(phone),
-                      .structureId = SessionState::shared()->currentStructure->id,
-                      .firstName = std::move(firstName),
-                      .lastName = std::move(lastName),
-                      .profileImage = std::move(profileImage),
-                      .role = UserRole::MANAGER,
-                      .color = argbHexText(nameColorArgb(firstWord)),
-                      .createAt = Clock::now(),
-                      .lastConnectedAt = Clock::now(),
-                      .password = std::move(password),
-                      .accountNonExpired = true,
-                      .accountNonLocked = true,
-                      .credentialsNonExpired = true,
-                      .enabled = true};
+  UserAccount account =
+      UserAccountServices::newAccount(firstName, std::move(lastName), std::move(phone),
+                                      UserRole::MANAGER, std::move(profileImage),
+                                      std::move(password), firstWord);
+  account.apiObjetId = std::move(apiObjetId);
   co_return co_await users->createUserAccount(std::move(account));
 }
 

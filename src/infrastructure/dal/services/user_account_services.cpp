@@ -27,22 +27,29 @@ QCoro::Task<UserAccount> UserAccountServices::createUserAccount(std::string firs
                                                                 std::string profileImage,
                                                                 std::string password) {
   const std::shared_ptr<UserAccountRepository> users = userAccount;
-  const std::string color = argbHexText(nameColorArgb(firstName));
-  UserAccount account{.phone = std::move(phone),
-                      .structureId = SessionState::shared()->currentStructure->id,
-                      .firstName = std::move(firstName),
-                      .lastName = std::move(lastName),
-                      .profileImage = std::move(profileImage),
-                      .role = role,
-                      .color = color,
-                      .createAt = Clock::now(),
-                      .lastConnectedAt = Clock::now(),
-                      .password = std::move(password),
-                      .accountNonExpired = true,
-                      .accountNonLocked = true,
-                      .credentialsNonExpired = true,
-                      .enabled = true};
+  UserAccount account = newAccount(firstName, std::move(lastName), std::move(phone), role,
+                                   std::move(profileImage), std::move(password), firstName);
   co_return co_await users->createUserAccountCollaborateur(std::move(account));
+}
+
+UserAccount UserAccountServices::newAccount(std::string firstName, std::string lastName,
+                                            std::string phone, UserRole role,
+                                            std::string profileImage, std::string password,
+                                            std::string_view colorName) {
+  return UserAccount{.phone = std::move(phone),
+                     .structureId = SessionState::shared()->currentStructure->id,
+                     .firstName = std::move(firstName),
+                     .lastName = std::move(lastName),
+                     .profileImage = std::move(profileImage),
+                     .role = role,
+                     .color = argbHexText(nameColorArgb(colorName)),
+                     .createAt = Clock::now(),
+                     .lastConnectedAt = Clock::now(),
+                     .password = std::move(password),
+                     .accountNonExpired = true,
+                     .accountNonLocked = true,
+                     .credentialsNonExpired = true,
+                     .enabled = true};
 }
 
 QCoro::Task<UserAccount> UserAccountServices::updateUser(UserAccount account) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "domain/core/interfaces/user_account_repository.h"
@@ -26,6 +27,12 @@ class UserAccountServices {
                                              std::string profileImage, std::string password);
   QCoro::Task<UserAccount> updateUser(UserAccount account);
   QCoro::Task<bool> deleteUser(UserAccount& account);
+
+  // A new person's account as the creations send it: the current structure,
+  // the colour of `colorName`, created and connected now, every flag true.
+  static UserAccount newAccount(std::string firstName, std::string lastName, std::string phone,
+                                UserRole role, std::string profileImage, std::string password,
+                                std::string_view colorName);
 
   const std::shared_ptr<UserAccountRepository> userAccount;
 };
