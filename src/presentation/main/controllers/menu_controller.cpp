@@ -186,7 +186,8 @@ QCoro::Task<> MenuController::disconnect() {
   auto db = ServiceLocator::instance().find<objectdb::ObjectDb>();
   const auto overlay = AppLoadingOverlay::instance();
   overlay->show("");
-  const FullSyncReport report = co_await loginServices->syncAllData([](double) {});
+  SyncProgress ignored = [](double) {};  // named: see above on co_await temporaries
+  const FullSyncReport report = co_await loginServices->syncAllData(std::move(ignored));
   if (!self) co_return;
   if (!report.pendingCollections.empty()) {
     // Offline or refused: clearing now would lose what the backend never got.
