@@ -40,7 +40,7 @@ Popover* Popover::open(QWidget* anchor, QWidget* content, Options options) {
 }
 
 Popover::Popover(QWidget* anchor, QWidget* content, Options options)
-    : QWidget(anchor->window()),
+    : Barrier(anchor->window()),
       anchor_(anchor),
       size_(options.size),
       direction_(options.direction),
@@ -53,11 +53,7 @@ Popover::Popover(QWidget* anchor, QWidget* content, Options options)
   layout->setContentsMargins(0, 0, 0, 3);
   layout->setSpacing(0);
   if (content) layout->addWidget(content);
-  parentWidget()->installEventFilter(this);
-  place();
-  show();
-  raise();
-  Navigator::instance().pushOverlay(this, [this] { dismiss(); });
+  showOver();
 }
 
 void Popover::place() {
@@ -72,29 +68,8 @@ void Popover::place() {
   panel_->setGeometry(x, y, size_.width(), size_.height());
 }
 
-void Popover::dismiss() {
-  if (closed_) return;
-  closed_ = true;
-  Navigator::instance().removeOverlay(this);
-  hide();
-  deleteLater();
+void Popover::closed() {
   if (onClose_) onClose_();
-}
-
-void Popover::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), QColor(0, 0, 0, 80));
-}
-
-void Popover::mousePressEvent(QMouseEvent* event) {
-  // Only the barrier gets here: the panel keeps its own clicks.
-  event->accept();
-  dismiss();
-}
-
-bool Popover::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) place();
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace zelvora

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "presentation/core/app_colors.h"
+#include "presentation/core/barrier.h"
 
 namespace zelvora {
 
@@ -23,7 +24,7 @@ struct PopoverOptions {
 // A panel of a fixed size anchored to the control that opened it, over a
 // dimmed barrier that covers the window. A tap on the barrier closes it; it
 // lies above the pages, so the close step closes it too.
-class Popover : public QWidget {
+class Popover : public Barrier {
   Q_OBJECT
 
  public:
@@ -35,19 +36,14 @@ class Popover : public QWidget {
 
   QWidget* panel() const { return panel_; }
   Direction direction() const { return direction_; }
-  bool isClosed() const { return closed_; }
-
-  // Closes this pop-over and runs its close action.
-  void dismiss();
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void place() override;
+  // Runs the close action.
+  void closed() override;
 
  private:
   Popover(QWidget* anchor, QWidget* content, Options options);
-  void place();
 
   QPointer<QWidget> anchor_;
   QWidget* panel_ = nullptr;
@@ -55,7 +51,6 @@ class Popover : public QWidget {
   Direction direction_;
   QColor background_;
   std::function<void()> onClose_;
-  bool closed_ = false;
 };
 
 }  // namespace zelvora

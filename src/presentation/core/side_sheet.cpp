@@ -1,11 +1,7 @@
 #include "presentation/core/side_sheet.h"
 
-#include <QEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
-#include "presentation/core/navigator.h"
 
 namespace zelvora {
 
@@ -14,7 +10,7 @@ SideSheet* SideSheet::open(QWidget* host, QWidget* content, Options options) {
 }
 
 SideSheet::SideSheet(QWidget* window, QWidget* content, Options options)
-    : QWidget(window), options_(options) {
+    : Barrier(window), options_(options) {
   setObjectName(QStringLiteral("SideSheet"));
   panel_ = new QWidget(this);
   panel_->setObjectName(QStringLiteral("SideSheetPanel"));
@@ -26,11 +22,7 @@ SideSheet::SideSheet(QWidget* window, QWidget* content, Options options)
   layout->setContentsMargins(0, options_.topSpace, 0, 0);
   layout->setSpacing(0);
   if (content) layout->addWidget(content);
-  if (window) window->installEventFilter(this);
-  place();
-  show();
-  raise();
-  Navigator::instance().pushOverlay(this, [this] { dismiss(); });
+  showOver();
 }
 
 void SideSheet::place() {
@@ -43,29 +35,6 @@ void SideSheet::place() {
   const int w = std::min(options_.width, width());
   const int x = options_.side == SideSheetSide::left ? 0 : width() - w;
   panel_->setGeometry(x, 0, w, height());
-}
-
-void SideSheet::dismiss() {
-  if (closed_) return;
-  closed_ = true;
-  Navigator::instance().removeOverlay(this);
-  hide();
-  deleteLater();
-}
-
-void SideSheet::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), QColor(0, 0, 0, 80));
-}
-
-void SideSheet::mousePressEvent(QMouseEvent* event) {
-  event->accept();
-  dismiss();
-}
-
-bool SideSheet::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) place();
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace zelvora

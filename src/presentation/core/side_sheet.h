@@ -3,13 +3,15 @@
 #include <QColor>
 #include <QWidget>
 
+#include "presentation/core/barrier.h"
+
 namespace zelvora {
 
 enum class SideSheetSide { left, right };
 
 // A panel along one side of the window over a dimmed barrier. A tap on the
 // barrier closes it; it lies above the pages, so the close step closes it too.
-class SideSheet : public QWidget {
+class SideSheet : public Barrier {
   Q_OBJECT
 
  public:
@@ -24,20 +26,15 @@ class SideSheet : public QWidget {
   static SideSheet* open(QWidget* host, QWidget* content, Options options);
 
   QWidget* panel() const { return panel_; }
-  void dismiss();
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void place() override;
 
  private:
   SideSheet(QWidget* window, QWidget* content, Options options);
-  void place();
 
   Options options_;
   QWidget* panel_ = nullptr;
-  bool closed_ = false;
 };
 
 }  // namespace zelvora
