@@ -15,4 +15,15 @@ QLabel* pageText(const QString& text, int pixelSize, const QColor& color, QWidge
   return label;
 }
 
+QLabel* textLabel(const QString& text, int pixelSize, const QColor& color, int weight,
+                  QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont f = label->font();
+  f.setPixelSize(pixelSize);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  label->setFont(f);
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+  return label;
+}
+
 }  // namespace zelvora

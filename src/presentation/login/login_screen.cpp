@@ -11,6 +11,7 @@
 #include "core/translation_store.h"
 #include "presentation/core/app_icons.h"
 #include "presentation/core/navigator.h"
+#include "presentation/core/page_text.h"
 #include "presentation/core/personal_colors.h"
 #include "presentation/core/surface.h"
 #include "presentation/core/x_button.h"
@@ -24,19 +25,6 @@ constexpr QColor kDark{0x13, 0x13, 0x13};
 constexpr QColor kFormBox{0xEE, 0xEE, 0xF0};
 
 QString text(const char* french) { return QString::fromStdString(tr(french)); }
-
-QLabel* label(const QString& content, int size, const QColor& color, int weight,
-              QWidget* parent) {
-  auto* l = new QLabel(content, parent);
-  QFont f = l->font();
-  f.setPixelSize(size);
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  l->setFont(f);
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, color);
-  l->setPalette(pal);
-  return l;
-}
 
 QPushButton* textButton(const QString& content, const QColor& color, int size, QWidget* parent) {
   auto* b = new QPushButton(content, parent);
@@ -68,10 +56,10 @@ class LoginScreen::BrandPanel : public QWidget {
     box->setContentsMargins(large ? 60 : 25, large ? 80 : 0, 25, 0);
     box->setSpacing(large ? 10 : 4);
     const QColor white(0xFD, 0xFD, 0xFE);
-    box->addWidget(label(QStringLiteral("ZELVORA"), large ? 48 : 28, white, QFont::Black, this));
-    box->addWidget(label(text("Application de Gestion Commerciale"), large ? 22 : 14, white,
+    box->addWidget(textLabel(QStringLiteral("ZELVORA"), large ? 48 : 28, white, QFont::Black, this));
+    box->addWidget(textLabel(text("Application de Gestion Commerciale"), large ? 22 : 14, white,
                          QFont::Normal, this));
-    box->addWidget(label(QStringLiteral("By Brontil"), large ? 16 : 12, QColor(0xC2, 0xC3, 0xC9),
+    box->addWidget(textLabel(QStringLiteral("By Brontil"), large ? 16 : 12, QColor(0xC2, 0xC3, 0xC9),
                          QFont::Light, this));
     if (large) {
       box->addStretch(1);
@@ -128,7 +116,7 @@ QWidget* LoginScreen::buildForm() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(15);
 
-  auto* title = label(text("Connexion"), 24, kDark, QFont::Bold, form_);
+  auto* title = textLabel(text("Connexion"), 24, kDark, QFont::Bold, form_);
   title->setObjectName(QStringLiteral("title"));
   col->addWidget(title);
 
@@ -155,7 +143,7 @@ QWidget* LoginScreen::buildForm() {
   connect(forgotten_, &QPushButton::clicked, this, [] { open("/mot-de-passe-oublie"); });
   col->addWidget(forgotten_, 0, Qt::AlignRight);
 
-  auto* terms = label(text("En vous connectant, vous acceptez les conditions d'utilisation et "
+  auto* terms = textLabel(text("En vous connectant, vous acceptez les conditions d'utilisation et "
                            "reconnaissez avoir lu les politique de confidentialité "),
                       12, kDark, QFont::Normal, form_);
   terms->setObjectName(QStringLiteral("terms"));

@@ -19,6 +19,7 @@
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_colors.h"
 #include "presentation/core/app_icons.h"
+#include "presentation/core/page_text.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/broken_link.h"
 #include "presentation/core/navigator.h"
@@ -97,13 +98,8 @@ QLabel* iconLabel(const QString& asset, const QColor& color, int size, QWidget* 
 }
 
 QLabel* titleText(const std::string& text, QWidget* parent) {
-  auto* label = new QLabel(QString::fromStdString(text), parent);
+  QLabel* label = textLabel(QString::fromStdString(text), 18, kDark, QFont::Medium, parent);
   label->setObjectName(QStringLiteral("pageTitle"));
-  QFont font = label->font();
-  font.setPixelSize(18);
-  font.setWeight(QFont::Medium);
-  label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color: #131313;"));
   return label;
 }
 

@@ -13,6 +13,7 @@
 #include "domain/providers/session_state.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_icons.h"
+#include "presentation/core/page_text.h"
 #include "presentation/core/confirm_dialog.h"
 #include "presentation/core/hex_color.h"
 #include "presentation/core/navigator.h"
@@ -49,14 +50,9 @@ class Tappable final : public QWidget {
 };
 
 QLabel* centred(const QString& text, int pixelSize, const QColor& color, bool bold, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  QLabel* label = textLabel(text, pixelSize, color, bold ? QFont::Bold : QFont::Normal, parent);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
-  QFont font = label->font();
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
   return label;
 }
 

@@ -57,10 +57,10 @@ std::optional<QString> LoginController::checkPassword(const QString& text) {
 }
 
 QCoro::Task<> LoginController::login(QWidget* form) {
-  if (form != nullptr && !XTextFieldText::validateAll(form)) co_return;
-  if (checkPhoneOrEmail(phoneOrEmailController.text()) ||
-      checkPassword(passwordController.text()))
-    co_return;
+  const bool valid = form != nullptr ? XTextFieldText::validateAll(form)
+                                      : !checkPhoneOrEmail(phoneOrEmailController.text()) &&
+                                            !checkPassword(passwordController.text());
+  if (!valid) co_return;
   const std::shared_ptr<LoginServices> services = loginServices;
   QPointer<LoginController> self(this);
   // Named, not temporaries of the co_await expression (GCC 12 destroys those twice).
