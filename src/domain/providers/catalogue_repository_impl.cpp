@@ -2,18 +2,6 @@
 
 namespace zelvora {
 
-QCoro::Task<std::int64_t> CatalogueRepositoryImpl::insertCatalogue(Catalogue& catalogue) {
-  co_return insertRecord(catalogue);
-}
-
-QCoro::Task<std::int64_t> CatalogueRepositoryImpl::updateCatalogue(Catalogue& catalogue) {
-  co_return updateRecord(catalogue);
-}
-
-QCoro::Task<bool> CatalogueRepositoryImpl::deleteCatalogue(Catalogue& catalogue) {
-  co_return deleteRecord(catalogue);
-}
-
 QCoro::Task<std::vector<Catalogue>> CatalogueRepositoryImpl::findAllMesCreations() {
   return listRecords();
 }
@@ -28,7 +16,5 @@ QCoro::Task<std::vector<Catalogue>> CatalogueRepositoryImpl::findAllCataloguesBy
       .sortByUpdateAtDesc()
       .findAll();
 }
-
-QCoro::Task<> CatalogueRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
 
 }  // namespace zelvora

@@ -2,17 +2,9 @@
 
 namespace zelvora {
 
-QCoro::Task<std::int64_t> CategoryRepositoryImpl::insertCategory(Category& category) {
+QCoro::Task<std::int64_t> CategoryRepositoryImpl::insert(Category& category) {
   co_return insertRecord(
       category, [](Category& c) { c.structureId = SessionState::shared()->currentStructure->id; });
-}
-
-QCoro::Task<std::int64_t> CategoryRepositoryImpl::updateCategory(Category& category) {
-  co_return updateRecord(category);
-}
-
-QCoro::Task<bool> CategoryRepositoryImpl::deleteCategory(Category& category) {
-  co_return deleteRecord(category);
 }
 
 QCoro::Task<std::vector<Category>> CategoryRepositoryImpl::findAllCategorysByType(
@@ -23,7 +15,5 @@ QCoro::Task<std::vector<Category>> CategoryRepositoryImpl::findAllCategorysByTyp
 QCoro::Task<std::optional<Category>> CategoryRepositoryImpl::findCategoryById(std::int64_t id) {
   co_return database->collection<Category>().get(id);
 }
-
-QCoro::Task<> CategoryRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
 
 }  // namespace zelvora

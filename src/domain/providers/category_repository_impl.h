@@ -7,17 +7,13 @@
 namespace zelvora {
 
 // The categories of products and services, and units over the repository frame.
-class CategoryRepositoryImpl final
-    : public CategoryRepository,
-      public RepositoryFrame<Category, &SynchronisationSmartRepository::syncCategorySchema,
-                             CategoryQuery> {
+class CategoryRepositoryImpl final : public RepositoryFrame<CategoryRepository, CategoryQuery> {
  public:
-  QCoro::Task<std::int64_t> insertCategory(Category& category) override;
-  QCoro::Task<std::int64_t> updateCategory(Category& category) override;
-  QCoro::Task<bool> deleteCategory(Category& category) override;
   QCoro::Task<std::vector<Category>> findAllCategorysByType(CategoryType type) override;
   QCoro::Task<std::optional<Category>> findCategoryById(std::int64_t id) override;
-  QCoro::Task<> sync(std::int64_t id) override;
+
+ protected:
+  QCoro::Task<std::int64_t> insert(Category& category) override;
 };
 
 }  // namespace zelvora

@@ -2,18 +2,6 @@
 
 namespace zelvora {
 
-QCoro::Task<std::int64_t> DepenseRepositoryImpl::insertDepense(Depense& depense) {
-  co_return insertRecord(depense);
-}
-
-QCoro::Task<std::int64_t> DepenseRepositoryImpl::updateDepense(Depense& depense) {
-  co_return updateRecord(depense);
-}
-
-QCoro::Task<bool> DepenseRepositoryImpl::deleteDepense(Depense& depense) {
-  co_return deleteRecord(depense);
-}
-
 QCoro::Task<std::vector<Depense>> DepenseRepositoryImpl::findAllDepenses() { return listRecords(); }
 
 QCoro::Task<std::vector<Depense>> DepenseRepositoryImpl::findAllDepensesByCreateDateBetween(
@@ -44,7 +32,5 @@ QCoro::Task<std::vector<Depense>> DepenseRepositoryImpl::findAllDepensesByComman
     std::int64_t commandeId) {
   return listRecords([commandeId](DepenseQuery q) { return q.commandeIdEqualTo(commandeId); });
 }
-
-QCoro::Task<> DepenseRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
 
 }  // namespace zelvora

@@ -7,14 +7,8 @@
 namespace zelvora {
 
 // The expenses and expense requests over the repository frame.
-class DepenseRepositoryImpl final
-    : public DepenseRepository,
-      public RepositoryFrame<Depense, &SynchronisationSmartRepository::syncDepenseSchema,
-                             DepenseQuery> {
+class DepenseRepositoryImpl final : public RepositoryFrame<DepenseRepository, DepenseQuery> {
  public:
-  QCoro::Task<std::int64_t> insertDepense(Depense& depense) override;
-  QCoro::Task<std::int64_t> updateDepense(Depense& depense) override;
-  QCoro::Task<bool> deleteDepense(Depense& depense) override;
   QCoro::Task<std::vector<Depense>> findAllDepenses() override;
   QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetween(DateTime start,
                                                                        DateTime end) override;
@@ -23,7 +17,6 @@ class DepenseRepositoryImpl final
   QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetweenByStateByAccount(
       DemandeDepenseState state, DateTime start, DateTime end, std::int64_t userId) override;
   QCoro::Task<std::vector<Depense>> findAllDepensesByCommandeId(std::int64_t commandeId) override;
-  QCoro::Task<> sync(std::int64_t id) override;
 };
 
 }  // namespace zelvora

@@ -5,18 +5,6 @@
 
 namespace zelvora {
 
-QCoro::Task<std::int64_t> EquipementRepositoryImpl::insertEquipement(Equipement& equipement) {
-  co_return insertRecord(equipement);
-}
-
-QCoro::Task<std::int64_t> EquipementRepositoryImpl::updateEquipement(Equipement& equipement) {
-  co_return updateRecord(equipement);
-}
-
-QCoro::Task<bool> EquipementRepositoryImpl::deleteEquipement(Equipement& equipement) {
-  co_return deleteRecord(equipement);
-}
-
 QCoro::Task<std::vector<Equipement>> EquipementRepositoryImpl::findAllEquipements() {
   return listRecords(
       [](EquipementQuery q) { return q.equipementTypeEqualTo(EquipementType::PRODUIT); });
@@ -91,7 +79,5 @@ QCoro::Task<> EquipementRepositoryImpl::syncAll(std::vector<std::int64_t> ids) {
     logError(errorText(e));
   }
 }
-
-QCoro::Task<> EquipementRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
 
 }  // namespace zelvora

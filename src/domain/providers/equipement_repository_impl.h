@@ -8,13 +8,8 @@ namespace zelvora {
 
 // The products and services (one collection) over the repository frame.
 class EquipementRepositoryImpl final
-    : public EquipementRepository,
-      public RepositoryFrame<Equipement, &SynchronisationSmartRepository::syncEquipementSchema,
-                             EquipementQuery> {
+    : public RepositoryFrame<EquipementRepository, EquipementQuery> {
  public:
-  QCoro::Task<std::int64_t> insertEquipement(Equipement& equipement) override;
-  QCoro::Task<std::int64_t> updateEquipement(Equipement& equipement) override;
-  QCoro::Task<bool> deleteEquipement(Equipement& equipement) override;
   QCoro::Task<std::vector<Equipement>> findAllEquipements() override;
   QCoro::Task<std::vector<Equipement>> findAllServices() override;
   QCoro::Task<std::vector<Equipement>> findAllServiceAndEquipement() override;
@@ -24,7 +19,6 @@ class EquipementRepositoryImpl final
   QCoro::Task<std::vector<std::int64_t>> updateAllEquipement(
       std::vector<Equipement>& items) override;
   QCoro::Task<> syncAll(std::vector<std::int64_t> ids) override;
-  QCoro::Task<> sync(std::int64_t id) override;
 };
 
 }  // namespace zelvora

@@ -2,18 +2,6 @@
 
 namespace zelvora {
 
-QCoro::Task<std::int64_t> FactureRepositoryImpl::insertFacture(Facture& facture) {
-  co_return insertRecord(facture);
-}
-
-QCoro::Task<std::int64_t> FactureRepositoryImpl::updateFacture(Facture& facture) {
-  co_return updateRecord(facture);
-}
-
-QCoro::Task<bool> FactureRepositoryImpl::deleteFacture(Facture& facture) {
-  co_return deleteRecord(facture);
-}
-
 QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFactures() { return listRecords(); }
 
 QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFacturesByCreateDateBetween(
@@ -64,7 +52,5 @@ FactureRepositoryImpl::findAllFacturesByCreateDateBetweenAndPasToutPayeByUserId(
         .factureStatusAnyOf({FactureStatus::NON_PAYE, FactureStatus::AVANCES});
   });
 }
-
-QCoro::Task<> FactureRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
 
 }  // namespace zelvora

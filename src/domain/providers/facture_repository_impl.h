@@ -7,14 +7,8 @@
 namespace zelvora {
 
 // The invoices and cash receipts over the repository frame.
-class FactureRepositoryImpl final
-    : public FactureRepository,
-      public RepositoryFrame<Facture, &SynchronisationSmartRepository::syncFactureSchema,
-                             FactureQuery> {
+class FactureRepositoryImpl final : public RepositoryFrame<FactureRepository, FactureQuery> {
  public:
-  QCoro::Task<std::int64_t> insertFacture(Facture& facture) override;
-  QCoro::Task<std::int64_t> updateFacture(Facture& facture) override;
-  QCoro::Task<bool> deleteFacture(Facture& facture) override;
   QCoro::Task<std::vector<Facture>> findAllFactures() override;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(DateTime start,
                                                                        DateTime end) override;
@@ -28,7 +22,6 @@ class FactureRepositoryImpl final
       DateTime start, DateTime end) override;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenAndPasToutPayeByUserId(
       DateTime start, DateTime end, std::int64_t userId) override;
-  QCoro::Task<> sync(std::int64_t id) override;
 };
 
 }  // namespace zelvora

@@ -2,7 +2,7 @@
 
 namespace zelvora {
 
-QCoro::Task<std::int64_t> NotesRepositoryImpl::insertNotes(Notes& notes) {
+QCoro::Task<std::int64_t> NotesRepositoryImpl::insert(Notes& notes) {
   // An edited note comes back through here: it keeps the creation date it was stored with.
   decltype(notes.createAt) storedCreateAt;
   if (notes.id) {
@@ -14,10 +14,6 @@ QCoro::Task<std::int64_t> NotesRepositoryImpl::insertNotes(Notes& notes) {
   });
 }
 
-QCoro::Task<bool> NotesRepositoryImpl::deleteNotes(Notes& notes) { co_return deleteRecord(notes); }
-
 QCoro::Task<std::vector<Notes>> NotesRepositoryImpl::findAllNotes() { return listRecords(); }
-
-QCoro::Task<> NotesRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
 
 }  // namespace zelvora

@@ -7,14 +7,12 @@
 namespace zelvora {
 
 // The notes: the frame without update.
-class NotesRepositoryImpl final
-    : public NotesRepository,
-      public RepositoryFrame<Notes, &SynchronisationSmartRepository::syncNotesSchema, NotesQuery> {
+class NotesRepositoryImpl final : public RepositoryFrame<NotesRepository, NotesQuery> {
  public:
-  QCoro::Task<std::int64_t> insertNotes(Notes& notes) override;
-  QCoro::Task<bool> deleteNotes(Notes& notes) override;
   QCoro::Task<std::vector<Notes>> findAllNotes() override;
-  QCoro::Task<> sync(std::int64_t id) override;
+
+ protected:
+  QCoro::Task<std::int64_t> insert(Notes& notes) override;
 };
 
 }  // namespace zelvora

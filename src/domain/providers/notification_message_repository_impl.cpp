@@ -2,13 +2,7 @@
 
 namespace zelvora {
 
-QCoro::Task<std::int64_t> NotificationMessageRepositoryImpl::insertNotificationMessage(
-    NotificationMessage& message) {
-  co_return insertRecord(message);
-}
-
-QCoro::Task<std::int64_t> NotificationMessageRepositoryImpl::updateNotificationMessage(
-    NotificationMessage& message) {
+QCoro::Task<std::int64_t> NotificationMessageRepositoryImpl::update(NotificationMessage& message) {
   if (!message.createAt) message.createAt = Clock::now();
   co_return updateRecord(message);
 }
@@ -18,7 +12,5 @@ NotificationMessageRepositoryImpl::findAllNotificationMessageByUserId(std::int64
   return listRecords(
       [userId](NotificationMessageQuery q) { return q.userIdEqualTo(userId).seeEqualTo(false); });
 }
-
-QCoro::Task<> NotificationMessageRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
 
 }  // namespace zelvora

@@ -8,16 +8,13 @@ namespace zelvora {
 
 // The in-app notifications: the frame without delete.
 class NotificationMessageRepositoryImpl final
-    : public NotificationMessageRepository,
-      public RepositoryFrame<NotificationMessage,
-                             &SynchronisationSmartRepository::syncNotificationMessageSchema,
-                             NotificationMessageQuery> {
+    : public RepositoryFrame<NotificationMessageRepository, NotificationMessageQuery> {
  public:
-  QCoro::Task<std::int64_t> insertNotificationMessage(NotificationMessage& message) override;
-  QCoro::Task<std::int64_t> updateNotificationMessage(NotificationMessage& message) override;
   QCoro::Task<std::vector<NotificationMessage>> findAllNotificationMessageByUserId(
       std::int64_t userId) override;
-  QCoro::Task<> sync(std::int64_t id) override;
+
+ protected:
+  QCoro::Task<std::int64_t> update(NotificationMessage& message) override;
 };
 
 }  // namespace zelvora

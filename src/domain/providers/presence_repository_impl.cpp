@@ -17,14 +17,14 @@ std::int64_t PresenceRepositoryImpl::getLastDayId() {
   return dayNumber(Clock::now().addSeconds(-86'400));
 }
 
-QCoro::Task<std::int64_t> PresenceRepositoryImpl::insertPresence(Presence& presence) {
+QCoro::Task<std::int64_t> PresenceRepositoryImpl::insert(Presence& presence) {
   co_return insertRecord(presence, [this](Presence& p) {
     p.dayId = getDayId();
     p.structureId = SessionState::shared()->currentStructure->id;
   });
 }
 
-QCoro::Task<std::int64_t> PresenceRepositoryImpl::updatePresence(Presence& presence) {
+QCoro::Task<std::int64_t> PresenceRepositoryImpl::update(Presence& presence) {
   if (!presence.createAt) presence.createAt = Clock::now();
   if (!presence.dayId) presence.dayId = getDayId();
   co_return updateRecord(presence);
@@ -85,7 +85,5 @@ QCoro::Task<std::vector<Presence>> PresenceRepositoryImpl::findAllPresences(
       .limit(kPresenceListLimit)
       .findAll();
 }
-
-QCoro::Task<> PresenceRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
 
 }  // namespace zelvora

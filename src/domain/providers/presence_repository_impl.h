@@ -8,16 +8,11 @@ namespace zelvora {
 
 // Attendance records: the frame without delete, with day numbers and the
 // collaborator's record of the day created on its first reading.
-class PresenceRepositoryImpl final
-    : public PresenceRepository,
-      public RepositoryFrame<Presence, &SynchronisationSmartRepository::syncPresenceSchema,
-                             PresenceQuery> {
+class PresenceRepositoryImpl final : public RepositoryFrame<PresenceRepository, PresenceQuery> {
  public:
   // Whole days between 1970-01-01 00:00 UTC and `at`.
   static std::int64_t dayNumber(const DateTime& at);
 
-  QCoro::Task<std::int64_t> insertPresence(Presence& presence) override;
-  QCoro::Task<std::int64_t> updatePresence(Presence& presence) override;
   QCoro::Task<Presence> findPresenceForDay(std::int64_t userAccountId) override;
   QCoro::Task<std::optional<Presence>> findPresenceForHier(std::int64_t userAccountId) override;
   QCoro::Task<Presence> updateOrCreatePresenceForDay(std::int64_t userAccountId,
@@ -25,7 +20,10 @@ class PresenceRepositoryImpl final
   QCoro::Task<std::vector<Presence>> findAllPresences(std::int64_t userAccountId) override;
   std::int64_t getDayId() override;
   std::int64_t getLastDayId() override;
-  QCoro::Task<> sync(std::int64_t id) override;
+
+ protected:
+  QCoro::Task<std::int64_t> insert(Presence& presence) override;
+  QCoro::Task<std::int64_t> update(Presence& presence) override;
 
  private:
   // The newest stored record of the collaborator for the day, without a pull.

@@ -36,10 +36,10 @@ std::shared_ptr<SynchronisationSmartRepository> sharedSynchroniser(
 }
 
 QCoro::Task<> pushWhenOnline(std::shared_ptr<SynchronisationSmartRepository> synchroniser,
-                             CollectionPush push, std::int64_t id) {
+                             std::string_view className, std::int64_t id) {
   try {
     const std::shared_ptr<ConnectivityProbe> probe = connectivityProbe();
-    if (co_await probe->isConnected()) co_await ((*synchroniser).*push)(id);
+    if (co_await probe->isConnected()) co_await synchroniser->sync(className, id);
   } catch (const std::exception& e) {
     logError(errorText(e));
   } catch (...) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,9 +22,6 @@
 
 namespace zelvora {
 
-// The collection push of a repository, an operation of the shared synchroniser.
-using CollectionPush = QCoro::Task<std::int64_t> (SynchronisationSmartRepository::*)(std::int64_t);
-
 // The probe registered in the service locator; one towards the backend of the
 // settings is registered first when none is.
 std::shared_ptr<ConnectivityProbe> connectivityProbe();
@@ -36,10 +34,11 @@ std::shared_ptr<objectdb::ObjectDb> registeredDatabase();
 // `database` is registered first when none is.
 std::shared_ptr<SynchronisationSmartRepository> sharedSynchroniser(
     const std::shared_ptr<objectdb::ObjectDb>& database);
-// Asks the connectivity probe, then runs the push when online. Every error
-// is written to the error log and dropped.
+// Asks the connectivity probe, then runs the push and pull of the collection
+// of the record type named when online. Every error is written to the error
+// log and dropped.
 QCoro::Task<> pushWhenOnline(std::shared_ptr<SynchronisationSmartRepository> synchroniser,
-                             CollectionPush push, std::int64_t id);
+                             std::string_view className, std::int64_t id);
 
 // The repository registered under Interface; an Impl is built and registered
 // when none is.
@@ -51,25 +50,34 @@ std::shared_ptr<Interface> sharedRepository() {
 }
 
 // What every repository shares: local-first insert, update, logical delete and
-// list over the collection of R, each change marked pending in the same write
-// transaction and pushed afterwards without being waited for; a list waits for
-// a pull first. Q is the collection's query type.
-template <class R, CollectionPush Push, class Q = store::RecordQuery<R>>
-class RepositoryFrame {
+// list over the collection of its record, each change marked pending in the
+// same write transaction and pushed afterwards without being waited for; a
+// list waits for a pull first. Interface is the repository's interface (a
+// RecordRepository), Q the collection's query type. The collection's push and
+// pull is the synchroniser's, found by the record's class name.
+template <class Interface, class Q = store::RecordQuery<typename Interface::Record>>
+class RepositoryFrame : public Interface {
  public:
+  using R = typename Interface::Record;
+
   RepositoryFrame()
       : database(registeredDatabase()), _synchronisationRepository(sharedSynchroniser(database)) {}
 
   // Push of the record with this id and pull of the collection when online;
   // never fails. Id 0 is a pull alone.
   QCoro::Task<> syncRecord(std::int64_t id) {
-    return pushWhenOnline(_synchronisationRepository, Push, id);
+    return pushWhenOnline(_synchronisationRepository, R::kClassName, id);
   }
+  QCoro::Task<> sync(std::int64_t id) override { return syncRecord(id); }
 
   const std::shared_ptr<objectdb::ObjectDb> database;
   const std::shared_ptr<SynchronisationSmartRepository> _synchronisationRepository;
 
  protected:
+  QCoro::Task<std::int64_t> insert(R& record) override { co_return insertRecord(record); }
+  QCoro::Task<std::int64_t> update(R& record) override { co_return updateRecord(record); }
+  QCoro::Task<bool> remove(R& record) override { co_return deleteRecord(record); }
+
   // createAt, updateAt, id when empty, the account reference, then `stamp`.
   template <class Stamp>
   std::int64_t insertRecord(R& record, Stamp&& stamp) {

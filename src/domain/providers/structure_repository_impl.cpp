@@ -48,6 +48,4 @@ QCoro::Task<std::vector<Structure>> StructureRepositoryImpl::getAllStructure() {
   co_return structures(*db).deleteAtIsNull().sortByUpdateAtDesc().findAll();
 }
 
-QCoro::Task<> StructureRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
-
 }  // namespace zelvora

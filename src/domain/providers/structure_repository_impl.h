@@ -11,10 +11,7 @@ namespace zelvora {
 
 // The structures; the inserts and the update of the one in use write the
 // "currentStructureId" preference.
-class StructureRepositoryImpl final
-    : public StructureRepository,
-      public RepositoryFrame<Structure, &SynchronisationSmartRepository::syncStructureSchema,
-                             StructureQuery> {
+class StructureRepositoryImpl final : public RepositoryFrame<StructureRepository, StructureQuery> {
  public:
   // `preferences` defaults to the one registered.
   explicit StructureRepositoryImpl(std::shared_ptr<QSettings> preferences = {});
@@ -25,7 +22,6 @@ class StructureRepositoryImpl final
   std::optional<Structure> findStructureById(std::int64_t id) const override;
   std::optional<Structure> getCurrentStructure() const override;
   QCoro::Task<std::vector<Structure>> getAllStructure() override;
-  QCoro::Task<> sync(std::int64_t id) override;
 
  private:
   std::int64_t store(Structure& structure);

@@ -11,8 +11,9 @@
 
 namespace zelvora {
 
-// The per-record synchroniser: one push and pull operation per collection over
-// the quiet HTTP client. One instance is shared by every repository.
+// The per-record synchroniser: the push and pull of each collection of the
+// collection table over the quiet HTTP client, and the full synchronisation's
+// steps over the same wire. One instance is shared by every repository.
 class SynchronisationSmartRepositoryImpl final : public SynchronisationSmartRepository {
  public:
   explicit SynchronisationSmartRepositoryImpl(std::shared_ptr<objectdb::ObjectDb> database,
@@ -21,39 +22,20 @@ class SynchronisationSmartRepositoryImpl final : public SynchronisationSmartRepo
   // The process-wide quiet client, never deleted.
   static std::shared_ptr<HttpClient> quietClient();
 
-  QCoro::Task<std::int64_t> syncStructureSchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncUserAccountSchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncClientSchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncFourniseurSchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncPresenceSchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncTacheSchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncNotesSchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncNotificationMessageSchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncCategorySchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncCatalogueSchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncCommandeSchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncFactureSchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncDepenseSchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncEquipementSchema(std::int64_t id) override;
-  QCoro::Task<std::int64_t> syncEquipements(std::vector<Equipement> list) override;
-  QCoro::Task<std::int64_t> syncServices(std::vector<Equipement> list) override;
+  Size sync(std::string_view className, std::int64_t id) override;
+  Size syncEveryStored(std::string_view className) override;
+  Size syncEquipements(std::vector<Equipement> list) override;
+  Size syncServices(std::vector<Equipement> list) override;
   QCoro::Task<std::vector<std::int64_t>> syncManyEquipementSchema(
       std::vector<std::int64_t> ids) override;
 
-  // Every stored service, then every stored product (of every structure,
-  // deleted ones too); the sum of both sizes.
-  QCoro::Task<std::int64_t> pushEveryEquipement();
-
-  // The wire and its per-collection turns, for the other synchronisers to share.
+  // The wire and its per-collection turns.
   const std::shared_ptr<CollectionExchange>& exchange() const { return exchange_; }
 
   // The open local database.
   const std::shared_ptr<objectdb::ObjectDb> database;
 
  private:
-  template <class R>
-  QCoro::Task<std::int64_t> pushStored(const SyncRoute<R>& route, std::int64_t id);
-
   std::shared_ptr<CollectionExchange> exchange_;
 };
 

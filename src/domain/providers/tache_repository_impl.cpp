@@ -2,16 +2,10 @@
 
 namespace zelvora {
 
-QCoro::Task<std::int64_t> TacheRepositoryImpl::insertTache(Tache& tache) {
+QCoro::Task<std::int64_t> TacheRepositoryImpl::insert(Tache& tache) {
   co_return insertRecord(
       tache, [](Tache& t) { t.createAccountId = SessionState::shared()->currentUser->id; });
 }
-
-QCoro::Task<std::int64_t> TacheRepositoryImpl::updateTache(Tache& tache) {
-  co_return updateRecord(tache);
-}
-
-QCoro::Task<bool> TacheRepositoryImpl::deleteTache(Tache& tache) { co_return deleteRecord(tache); }
 
 QCoro::Task<std::vector<Tache>> TacheRepositoryImpl::findAllTaches() { return listRecords(); }
 
@@ -22,7 +16,5 @@ QCoro::Task<std::vector<Tache>> TacheRepositoryImpl::findAllTacheByEmployeAccoun
                                              SessionState::shared()->currentUser->id);
   });
 }
-
-QCoro::Task<> TacheRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
 
 }  // namespace zelvora

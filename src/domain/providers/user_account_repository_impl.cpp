@@ -226,6 +226,4 @@ QCoro::Task<ContactUsConfig> UserAccountRepositoryImpl::getContactUsConfig() {
   co_return stored ? *stored : defaultContactUs();
 }
 
-QCoro::Task<> UserAccountRepositoryImpl::sync(std::int64_t id) { return syncRecord(id); }
-
 }  // namespace zelvora

@@ -20,9 +20,7 @@ namespace zelvora {
 // The user accounts; sign-in against the device's hashes first, then the
 // backend. The stored accounts never hold a password or a token.
 class UserAccountRepositoryImpl final
-    : public UserAccountRepository,
-      public RepositoryFrame<UserAccount, &SynchronisationSmartRepository::syncUserAccountSchema,
-                             UserAccountQuery> {
+    : public RepositoryFrame<UserAccountRepository, UserAccountQuery> {
  public:
   // `client` defaults to the main HTTP client, `quietClient` to the quiet one,
   // `preferences` to the one registered.
@@ -43,7 +41,6 @@ class UserAccountRepositoryImpl final
   QCoro::Task<std::vector<UserAccount>> findAllUserAccounts() override;
   QCoro::Task<bool> deleteUser(UserAccount& account) override;
   QCoro::Task<ContactUsConfig> getContactUsConfig() override;
-  QCoro::Task<> sync(std::int64_t id) override;
 
   // Credentials never stored.
   static void withoutCredentials(UserAccount& account);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "domain/core/interfaces/record_repository.h"
 #include "domain/models/depense.h"
 
 namespace zelvora {
@@ -13,13 +14,11 @@ namespace zelvora {
 // The expenses and expense requests of the local database. Insert, update and logical delete are
 // the repository frame's; every list pulls the collection first and reads the
 // current structure's records not deleted, newest change first.
-class DepenseRepository {
+class DepenseRepository : public RecordRepository<Depense> {
  public:
-  virtual ~DepenseRepository() = default;
-
-  virtual QCoro::Task<std::int64_t> insertDepense(Depense& depense) = 0;
-  virtual QCoro::Task<std::int64_t> updateDepense(Depense& depense) = 0;
-  virtual QCoro::Task<bool> deleteDepense(Depense& depense) = 0;
+  QCoro::Task<std::int64_t> insertDepense(Depense& depense) { return insert(depense); }
+  QCoro::Task<std::int64_t> updateDepense(Depense& depense) { return update(depense); }
+  QCoro::Task<bool> deleteDepense(Depense& depense) { return remove(depense); }
   virtual QCoro::Task<std::vector<Depense>> findAllDepenses() = 0;
   // Created between start and end, both included.
   virtual QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetween(DateTime start,
@@ -33,7 +32,6 @@ class DepenseRepository {
   // The expenses of a purchase order.
   virtual QCoro::Task<std::vector<Depense>> findAllDepensesByCommandeId(
       std::int64_t commandeId) = 0;
-  virtual QCoro::Task<> sync(std::int64_t id) = 0;
 };
 
 }  // namespace zelvora

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "domain/core/interfaces/record_repository.h"
 #include "domain/models/equipement.h"
 
 namespace zelvora {
@@ -13,13 +14,11 @@ namespace zelvora {
 // The products and services (one collection) of the local database. Insert, update and logical
 // delete are the repository frame's; every list pulls the collection first and reads the current
 // structure's records not deleted, newest change first.
-class EquipementRepository {
+class EquipementRepository : public RecordRepository<Equipement> {
  public:
-  virtual ~EquipementRepository() = default;
-
-  virtual QCoro::Task<std::int64_t> insertEquipement(Equipement& equipement) = 0;
-  virtual QCoro::Task<std::int64_t> updateEquipement(Equipement& equipement) = 0;
-  virtual QCoro::Task<bool> deleteEquipement(Equipement& equipement) = 0;
+  QCoro::Task<std::int64_t> insertEquipement(Equipement& equipement) { return insert(equipement); }
+  QCoro::Task<std::int64_t> updateEquipement(Equipement& equipement) { return update(equipement); }
+  QCoro::Task<bool> deleteEquipement(Equipement& equipement) { return remove(equipement); }
   // The products (PRODUIT).
   virtual QCoro::Task<std::vector<Equipement>> findAllEquipements() = 0;
   // The services (SERVICE).
@@ -37,7 +36,6 @@ class EquipementRepository {
       std::vector<Equipement>& items) = 0;
   // One push of the stored items with these ids when online; never fails.
   virtual QCoro::Task<> syncAll(std::vector<std::int64_t> ids) = 0;
-  virtual QCoro::Task<> sync(std::int64_t id) = 0;
 };
 
 }  // namespace zelvora

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "domain/core/interfaces/record_repository.h"
 #include "domain/models/facture.h"
 
 namespace zelvora {
@@ -13,13 +14,11 @@ namespace zelvora {
 // The invoices and cash receipts of the local database. Insert, update and logical delete are
 // the repository frame's; every list pulls the collection first and reads the
 // current structure's records not deleted, newest change first.
-class FactureRepository {
+class FactureRepository : public RecordRepository<Facture> {
  public:
-  virtual ~FactureRepository() = default;
-
-  virtual QCoro::Task<std::int64_t> insertFacture(Facture& facture) = 0;
-  virtual QCoro::Task<std::int64_t> updateFacture(Facture& facture) = 0;
-  virtual QCoro::Task<bool> deleteFacture(Facture& facture) = 0;
+  QCoro::Task<std::int64_t> insertFacture(Facture& facture) { return insert(facture); }
+  QCoro::Task<std::int64_t> updateFacture(Facture& facture) { return update(facture); }
+  QCoro::Task<bool> deleteFacture(Facture& facture) { return remove(facture); }
   virtual QCoro::Task<std::vector<Facture>> findAllFactures() = 0;
   // Created between start and end, both included.
   virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(DateTime start,
@@ -40,7 +39,6 @@ class FactureRepository {
   virtual QCoro::Task<std::vector<Facture>>
   findAllFacturesByCreateDateBetweenAndPasToutPayeByUserId(DateTime start, DateTime end,
                                                            std::int64_t userId) = 0;
-  virtual QCoro::Task<> sync(std::int64_t id) = 0;
 };
 
 }  // namespace zelvora

@@ -4,28 +4,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "domain/core/interfaces/record_repository.h"
 #include "domain/models/fourniseur.h"
 
 namespace zelvora {
 
 // The suppliers of the local database, each change pushed to the backend.
-class FourniseurRepository {
+class FourniseurRepository : public RecordRepository<Fourniseur> {
  public:
-  virtual ~FourniseurRepository() = default;
-
   // Stamps the record (dates, id when it has none, account reference), stores
   // it and starts its push; returns its id. The record is changed in place.
-  virtual QCoro::Task<std::int64_t> insertFourniseur(Fourniseur& fourniseur) = 0;
+  QCoro::Task<std::int64_t> insertFourniseur(Fourniseur& fourniseur) { return insert(fourniseur); }
   // Renews updateAt, stores the record and starts its push; returns its id.
-  virtual QCoro::Task<std::int64_t> updateFourniseur(Fourniseur& fourniseur) = 0;
+  QCoro::Task<std::int64_t> updateFourniseur(Fourniseur& fourniseur) { return update(fourniseur); }
   // Sets deleteAt and updateAt, stores the record and starts its push; true
   // when it was stored under its own id.
-  virtual QCoro::Task<bool> deleteFourniseur(Fourniseur& fourniseur) = 0;
+  QCoro::Task<bool> deleteFourniseur(Fourniseur& fourniseur) { return remove(fourniseur); }
   // After a pull: the current structure's records not deleted, newest change first.
   virtual QCoro::Task<std::vector<Fourniseur>> findAllFourniseurs() = 0;
-  // Push of the record with this id and pull of the collection when online;
-  // never fails.
-  virtual QCoro::Task<> sync(std::int64_t id) = 0;
 };
 
 }  // namespace zelvora

@@ -5,20 +5,19 @@
 #include <optional>
 #include <vector>
 
+#include "domain/core/interfaces/record_repository.h"
 #include "domain/models/presence.h"
 
 namespace zelvora {
 
 // Attendance records, one per collaborator and day number (whole days since
 // 1970-01-01 UTC); there is no delete.
-class PresenceRepository {
+class PresenceRepository : public RecordRepository<Presence> {
  public:
-  virtual ~PresenceRepository() = default;
-
   // The frame's insert; also today's dayId and the current structure.
-  virtual QCoro::Task<std::int64_t> insertPresence(Presence& presence) = 0;
+  QCoro::Task<std::int64_t> insertPresence(Presence& presence) { return insert(presence); }
   // Renews updateAt; createAt and dayId only when empty.
-  virtual QCoro::Task<std::int64_t> updatePresence(Presence& presence) = 0;
+  QCoro::Task<std::int64_t> updatePresence(Presence& presence) { return update(presence); }
   // Today's record of the collaborator, created on the first reading of the day.
   virtual QCoro::Task<Presence> findPresenceForDay(std::int64_t userAccountId) = 0;
   // Yesterday's record; never creates one.
@@ -31,7 +30,6 @@ class PresenceRepository {
   virtual QCoro::Task<std::vector<Presence>> findAllPresences(std::int64_t userAccountId) = 0;
   virtual std::int64_t getDayId() = 0;
   virtual std::int64_t getLastDayId() = 0;
-  virtual QCoro::Task<> sync(std::int64_t id) = 0;
 };
 
 }  // namespace zelvora

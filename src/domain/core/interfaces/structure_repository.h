@@ -5,16 +5,15 @@
 #include <optional>
 #include <vector>
 
+#include "domain/core/interfaces/record_repository.h"
 #include "domain/models/structure.h"
 
 namespace zelvora {
 
 // The businesses of the account. The "currentStructureId" preference names
 // the one in use.
-class StructureRepository {
+class StructureRepository : public RecordRepository<Structure> {
  public:
-  virtual ~StructureRepository() = default;
-
   // Dates, id when empty; stored, made the structure in use, push started.
   // The account reference is the caller's to set. Returns the id.
   virtual QCoro::Task<std::int64_t> insertStructure(Structure& structure) = 0;
@@ -28,9 +27,6 @@ class StructureRepository {
   virtual std::optional<Structure> getCurrentStructure() const = 0;
   // After a pull: every structure not deleted, whichever is in use, newest change first.
   virtual QCoro::Task<std::vector<Structure>> getAllStructure() = 0;
-  // Push of the structure with this id and pull of the collection when online;
-  // never fails.
-  virtual QCoro::Task<> sync(std::int64_t id) = 0;
 };
 
 }  // namespace zelvora

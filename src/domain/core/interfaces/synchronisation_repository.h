@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelvora {
@@ -26,27 +27,33 @@ using SyncProgress = std::function<void(double)>;
 // request, a reply that is not a list or a database error.
 class SynchronisationRepository {
  public:
+  using Size = QCoro::Task<std::int64_t>;
+
   virtual ~SynchronisationRepository() = default;
 
-  virtual QCoro::Task<std::int64_t> syncCatalogueSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncClientSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncNotificationMessageSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncTacheSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncDepenseSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncDevisSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncStructureSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncUserAccountSchema() = 0;
+  // The step of the collection of the record type named (its class name),
+  // its log line first.
+  virtual Size syncStep(std::string_view className) = 0;
+
+  Size syncCatalogueSchema() { return syncStep("Catalogue"); }
+  Size syncClientSchema() { return syncStep("Client"); }
+  Size syncNotificationMessageSchema() { return syncStep("NotificationMessage"); }
+  Size syncTacheSchema() { return syncStep("Tache"); }
+  Size syncDepenseSchema() { return syncStep("Depense"); }
+  Size syncDevisSchema() { return syncStep("Devis"); }
+  Size syncStructureSchema() { return syncStep("Structure"); }
+  Size syncUserAccountSchema() { return syncStep("UserAccount"); }
   // Services first, then products; the sum of both sizes.
-  virtual QCoro::Task<std::int64_t> syncEquipementSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncFactureSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncCommandeSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncDocumentLieeSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncMesureSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncFourniseurSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncCategorySchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncNotesSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncPresenceSchema() = 0;
-  virtual QCoro::Task<std::int64_t> syncSiteConfigSchema() = 0;
+  Size syncEquipementSchema() { return syncStep("Equipement"); }
+  Size syncFactureSchema() { return syncStep("Facture"); }
+  Size syncCommandeSchema() { return syncStep("Commande"); }
+  Size syncDocumentLieeSchema() { return syncStep("DocumentLiee"); }
+  Size syncMesureSchema() { return syncStep("Mesure"); }
+  Size syncFourniseurSchema() { return syncStep("Fourniseur"); }
+  Size syncCategorySchema() { return syncStep("Category"); }
+  Size syncNotesSchema() { return syncStep("Notes"); }
+  Size syncPresenceSchema() { return syncStep("Presence"); }
+  Size syncSiteConfigSchema() { return syncStep("SiteConfig"); }
 
   // Every step in order (all collections), then the minimal run (structures,
   // then user accounts). Progress: 0.0 first, then after each step that

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "domain/models/equipement.h"
@@ -15,28 +16,36 @@ namespace zelvora {
 // or a database error.
 class SynchronisationSmartRepository {
  public:
+  using Size = QCoro::Task<std::int64_t>;
+
   virtual ~SynchronisationSmartRepository() = default;
 
-  virtual QCoro::Task<std::int64_t> syncStructureSchema(std::int64_t id) = 0;
-  virtual QCoro::Task<std::int64_t> syncUserAccountSchema(std::int64_t id) = 0;
-  virtual QCoro::Task<std::int64_t> syncClientSchema(std::int64_t id) = 0;
-  virtual QCoro::Task<std::int64_t> syncFourniseurSchema(std::int64_t id) = 0;
-  virtual QCoro::Task<std::int64_t> syncPresenceSchema(std::int64_t id) = 0;
-  virtual QCoro::Task<std::int64_t> syncTacheSchema(std::int64_t id) = 0;
-  virtual QCoro::Task<std::int64_t> syncNotesSchema(std::int64_t id) = 0;
-  virtual QCoro::Task<std::int64_t> syncNotificationMessageSchema(std::int64_t id) = 0;
-  virtual QCoro::Task<std::int64_t> syncCategorySchema(std::int64_t id) = 0;
-  virtual QCoro::Task<std::int64_t> syncCatalogueSchema(std::int64_t id) = 0;
-  virtual QCoro::Task<std::int64_t> syncCommandeSchema(std::int64_t id) = 0;
-  virtual QCoro::Task<std::int64_t> syncFactureSchema(std::int64_t id) = 0;
-  virtual QCoro::Task<std::int64_t> syncDepenseSchema(std::int64_t id) = 0;
+  // The operation of the collection of the record type named (its class name).
+  virtual Size sync(std::string_view className, std::int64_t id) = 0;
+  // Every stored record of the collection, of every structure, deleted ones
+  // too: the collection's step of the full synchronisation.
+  virtual Size syncEveryStored(std::string_view className) = 0;
 
+  Size syncStructureSchema(std::int64_t id) { return sync("Structure", id); }
+  Size syncUserAccountSchema(std::int64_t id) { return sync("UserAccount", id); }
+  Size syncClientSchema(std::int64_t id) { return sync("Client", id); }
+  Size syncFourniseurSchema(std::int64_t id) { return sync("Fourniseur", id); }
+  Size syncPresenceSchema(std::int64_t id) { return sync("Presence", id); }
+  Size syncTacheSchema(std::int64_t id) { return sync("Tache", id); }
+  Size syncNotesSchema(std::int64_t id) { return sync("Notes", id); }
+  Size syncNotificationMessageSchema(std::int64_t id) { return sync("NotificationMessage", id); }
+  Size syncCategorySchema(std::int64_t id) { return sync("Category", id); }
+  Size syncCatalogueSchema(std::int64_t id) { return sync("Catalogue", id); }
+  Size syncCommandeSchema(std::int64_t id) { return sync("Commande", id); }
+  Size syncFactureSchema(std::int64_t id) { return sync("Facture", id); }
+  Size syncDepenseSchema(std::int64_t id) { return sync("Depense", id); }
   // Services of the id to "/api/sync/services", then products to
   // "/api/sync/equipements"; returns the sum of the two sizes.
-  virtual QCoro::Task<std::int64_t> syncEquipementSchema(std::int64_t id) = 0;
+  Size syncEquipementSchema(std::int64_t id) { return sync("Equipement", id); }
+
   // The given products, or services, as they are (no selected quantity).
-  virtual QCoro::Task<std::int64_t> syncEquipements(std::vector<Equipement> list) = 0;
-  virtual QCoro::Task<std::int64_t> syncServices(std::vector<Equipement> list) = 0;
+  virtual Size syncEquipements(std::vector<Equipement> list) = 0;
+  virtual Size syncServices(std::vector<Equipement> list) = 0;
   // The stored products and services of the ids, whatever their type, to
   // "/api/sync/equipements"; returns the ids the reply's records were stored under.
   virtual QCoro::Task<std::vector<std::int64_t>> syncManyEquipementSchema(

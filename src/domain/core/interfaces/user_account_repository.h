@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/core/interfaces/record_repository.h"
 #include "domain/models/contact_us_config.h"
 #include "domain/models/user_account.h"
 
@@ -19,10 +20,8 @@ using LoginResult =
 // The user accounts of the local database, sign-in and account creation
 // through the backend, and the support contact record. A stored account never
 // holds a password or a token; the device keeps a slow salted hash instead.
-class UserAccountRepository {
+class UserAccountRepository : public RecordRepository<UserAccount> {
  public:
-  virtual ~UserAccountRepository() = default;
-
   // A matching account of the current structure on this device first, then
   // the backend; the callback gets the message, the status and the account.
   virtual QCoro::Task<std::optional<UserAccount>> loginUser(std::string identifier,
@@ -46,9 +45,6 @@ class UserAccountRepository {
   virtual QCoro::Task<bool> deleteUser(UserAccount& account) = 0;
   // Fetched and stored when online; the stored record 1, else the built-in one.
   virtual QCoro::Task<ContactUsConfig> getContactUsConfig() = 0;
-  // Push of the account with this id and pull of the collection when online;
-  // never fails.
-  virtual QCoro::Task<> sync(std::int64_t id) = 0;
 };
 
 }  // namespace zelvora

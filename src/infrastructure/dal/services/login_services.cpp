@@ -8,30 +8,19 @@
 #include "domain/providers/session_state.h"
 #include "domain/providers/structure_repository_impl.h"
 #include "domain/providers/synchronisation_repository_impl.h"
-#include "domain/providers/synchronisation_smart_repository_impl.h"
 #include "infrastructure/dal/services/user_account_services.h"
 
 namespace zelvora {
 namespace {
 
-std::shared_ptr<SynchronisationSmartRepositoryImpl> smartSynchroniser() {
-  ServiceLocator& locator = ServiceLocator::instance();
-  auto smart = std::dynamic_pointer_cast<SynchronisationSmartRepositoryImpl>(
-      locator.isRegistered<SynchronisationSmartRepository>()
-          ? locator.find<SynchronisationSmartRepository>()
-          : nullptr);
-  if (!smart) {
-    smart = std::make_shared<SynchronisationSmartRepositoryImpl>(locator.find<objectdb::ObjectDb>());
-    locator.put<SynchronisationSmartRepository>(smart);
-  }
-  return smart;
-}
-
+// The full synchronisation registered, or one over the registered local
+// database and synchroniser.
 std::shared_ptr<SynchronisationRepository> sharedFullSynchronisation() {
   ServiceLocator& locator = ServiceLocator::instance();
   if (auto registered = locator.find<SynchronisationRepository>()) return registered;
+  const std::shared_ptr<objectdb::ObjectDb> database = registeredDatabase();
   return locator.put<SynchronisationRepository>(
-      std::make_shared<SynchronisationRepositoryImpl>(smartSynchroniser()));
+      std::make_shared<SynchronisationRepositoryImpl>(database, sharedSynchroniser(database)));
 }
 
 // The first measure model of a new structure.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,36 @@ TEST_F(FullSyncTest, AcceptedPushClearsThePendingChangeAndARefusedStepIsReported
   EXPECT_EQ(report.failedSteps, std::vector<std::string>{"syncNotesSchema"});
   EXPECT_EQ(progress.size(), 18u);
   ASSERT_EQ(backend.records("clients").size(), 1u);
+}
+
+// Stands in for the per-record synchroniser and notes the steps it is asked for.
+class RecordingSynchroniser final : public SynchronisationSmartRepository {
+ public:
+  Size sync(std::string_view, std::int64_t) override { co_return 0; }
+  Size syncEveryStored(std::string_view className) override {
+    steps.emplace_back(className);
+    co_return 0;
+  }
+  Size syncEquipements(std::vector<Equipement>) override { co_return 0; }
+  Size syncServices(std::vector<Equipement>) override { co_return 0; }
+  QCoro::Task<std::vector<std::int64_t>> syncManyEquipementSchema(
+      std::vector<std::int64_t>) override {
+    co_return {};
+  }
+
+  std::vector<std::string> steps;
+};
+
+TEST_F(FullSyncTest, TheRegisteredSynchroniserIsTheOneInUse) {
+  const auto fake = std::make_shared<RecordingSynchroniser>();
+  ServiceLocator::instance().remove<SynchronisationSmartRepository>();
+  ServiceLocator::instance().put<SynchronisationSmartRepository>(fake);
+  LoginServices services;
+  const FullSyncReport report = runTask(services.syncMinData(record()));
+  EXPECT_TRUE(report.ok());
+  EXPECT_EQ(fake->steps, (std::vector<std::string>{"Structure", "UserAccount"}));
+  EXPECT_EQ(ServiceLocator::instance().find<SynchronisationSmartRepository>(), fake);
+  EXPECT_TRUE(backend.journal().empty());
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QCoroTask>
+#include <cstdint>
+
+namespace zelvora {
+
+// What every repository of a collection does with one record. A repository's
+// interface names these operations after its record (insertClient, ...).
+template <class R>
+class RecordRepository {
+ public:
+  using Record = R;
+
+  virtual ~RecordRepository() = default;
+
+  // Push of the record with this id and pull of the collection when online;
+  // never fails.
+  virtual QCoro::Task<> sync(std::int64_t id) = 0;
+
+ protected:
+  // Stamps the record (dates, id when it has none, account reference), stores
+  // it and starts its push; returns its id. The record is changed in place.
+  virtual QCoro::Task<std::int64_t> insert(R& record) = 0;
+  // Renews updateAt, stores the record and starts its push; returns its id.
+  virtual QCoro::Task<std::int64_t> update(R& record) = 0;
+  // Sets deleteAt and updateAt, stores the record and starts its push; true
+  // when it was stored under its own id.
+  virtual QCoro::Task<bool> remove(R& record) = 0;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoroTask>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "domain/models/equipement.h"
+#include "domain/providers/sync_route.h"
+#include "platform/objectdb/schema.h"
+
+namespace zelvora {
+
+class CollectionExchange;
+
+// One collection of the local database, as the table in collections.cpp
+// declares it: what it stores and how it travels to the backend.
+struct CollectionEntry {
+  // The record type's class name, which the repositories and the pending
+  // changes know it by.
+  std::string_view className;
+  // The operation named in the sync log lines and in a full synchronisation's
+  // report; empty for a collection that stays on the device.
+  std::string_view operation;
+  const objectdb::CollectionSchema& (*schema)();
+  // Push of the stored record with the id and pull of the collection (id 0:
+  // a pull alone); the collection's size after the reply is stored. Null when
+  // only the full synchronisation carries the collection.
+  QCoro::Task<std::int64_t> (*sync)(std::shared_ptr<CollectionExchange> exchange,
+                                    std::int64_t id);
+  // Push of every stored record (of every structure, deleted ones too) and
+  // pull: the collection's step of the full synchronisation. Null: no step.
+  QCoro::Task<std::int64_t> (*syncEveryStored)(std::shared_ptr<CollectionExchange> exchange);
+};
+
+// Every collection, in the order the database opens them and the full
+// synchronisation runs its steps.
+std::span<const CollectionEntry> collections();
+
+// The entry of a record type, by class name; std::out_of_range for none.
+const CollectionEntry& collectionOf(std::string_view className);
+
+// Products and services share one collection and travel by two routes of
+// their own: the records given, as they are, to "/api/sync/equipements" or to
+// "/api/sync/services".
+QCoro::Task<SyncOutcome> pushProducts(std::shared_ptr<CollectionExchange> exchange,
+                                      SyncPush<Equipement> push);
+QCoro::Task<SyncOutcome> pushServices(std::shared_ptr<CollectionExchange> exchange,
+                                      SyncPush<Equipement> push);
+
+}  // namespace zelvora
