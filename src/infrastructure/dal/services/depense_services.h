@@ -17,21 +17,13 @@ namespace zelvora {
 // The expenses.
 class DepenseServices {
  public:
-  DepenseServices() : DepenseServices(Registered{}) {}
+  DepenseServices() : depense(sharedRepository<DepenseRepository, DepenseRepositoryImpl>()) {
+    sharedRepository<UserAccountRepository, UserAccountRepositoryImpl>();
+    sharedRepository<StructureRepository, StructureRepositoryImpl>();
+    sharedRepository<FactureRepository, FactureRepositoryImpl>();
+    sharedRepository<EquipementRepository, EquipementRepositoryImpl>();
+  }
 
- private:
-  struct Registered {
-    Registered() {
-      sharedRepository<UserAccountRepository, UserAccountRepositoryImpl>();
-      sharedRepository<StructureRepository, StructureRepositoryImpl>();
-      sharedRepository<FactureRepository, FactureRepositoryImpl>();
-      sharedRepository<EquipementRepository, EquipementRepositoryImpl>();
-    }
-  };
-  explicit DepenseServices(Registered)
-      : depense(sharedRepository<DepenseRepository, DepenseRepositoryImpl>()) {}
-
- public:
   QCoro::Task<std::vector<Depense>> findAllDepenses() { return depense->findAllDepenses(); }
   QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetween(DateTime start,
                                                                        DateTime end) {

@@ -14,16 +14,10 @@ namespace zelvora {
 // The point of sale's save: sales and quotes alike are stored as invoices.
 class DevisFactureServices {
  public:
-  DevisFactureServices() : DevisFactureServices(Registered{}) {}
+  DevisFactureServices() : facture(sharedRepository<FactureRepository, FactureRepositoryImpl>()) {
+    sharedRepository<DevisRepository, DevisRepositoryImpl>();
+  }
 
- private:
-  struct Registered {
-    Registered() { sharedRepository<DevisRepository, DevisRepositoryImpl>(); }
-  };
-  explicit DevisFactureServices(Registered)
-      : facture(sharedRepository<FactureRepository, FactureRepositoryImpl>()) {}
-
- public:
   QCoro::Task<std::int64_t> insertFacture(Facture& f) { return facture->insertFacture(f); }
   QCoro::Task<std::vector<Facture>> findAllFactures() { return facture->findAllFactures(); }
 

@@ -9,14 +9,6 @@
 namespace zelvora {
 namespace {
 
-EquipementServices* registerNeighbours() {
-  sharedRepository<UserAccountRepository, UserAccountRepositoryImpl>();
-  sharedRepository<StructureRepository, StructureRepositoryImpl>();
-  sharedRepository<FactureRepository, FactureRepositoryImpl>();
-  sharedRepository<DepenseRepository, DepenseRepositoryImpl>();
-  return nullptr;
-}
-
 struct Terms {
   double price, margin, tax, quantity;
   bool taxed;
@@ -56,8 +48,12 @@ double lineWithTax(const Item& item) {
 }  // namespace
 
 EquipementServices::EquipementServices()
-    : equipement((registerNeighbours(),
-                  sharedRepository<EquipementRepository, EquipementRepositoryImpl>())) {}
+    : equipement(sharedRepository<EquipementRepository, EquipementRepositoryImpl>()) {
+  sharedRepository<UserAccountRepository, UserAccountRepositoryImpl>();
+  sharedRepository<StructureRepository, StructureRepositoryImpl>();
+  sharedRepository<FactureRepository, FactureRepositoryImpl>();
+  sharedRepository<DepenseRepository, DepenseRepositoryImpl>();
+}
 
 double EquipementServices::getProduitPrise(const Equipement& item) { return beforeTax(item); }
 double EquipementServices::getProduitPriseWithTva(const Equipement& item) { return withTax(item); }

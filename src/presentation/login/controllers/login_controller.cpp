@@ -66,12 +66,12 @@ QCoro::Task<> LoginController::login(QWidget* form) {
   // Named, not temporaries of the co_await expression (GCC 12 destroys those twice).
   std::string identifier = phoneOrEmailController.text().toStdString();
   std::string password = passwordController.text().toStdString();
-  LoginResult result = [self](const std::string& message, int status,
-                              const std::optional<UserAccount>& account) {
+  LoginResult result = [self, services](const std::string& message, int status,
+                                        const std::optional<UserAccount>& account) {
     if (self) {
       self->onLoginResult(message, status, account);
     } else if (status == 200 && account) {
-      startDetached(openSession(*account), "login");
+      startDetached(openSession(services, *account), "login");
     }
   };
   co_await services->loginUser(std::move(identifier), std::move(password), std::move(result));
@@ -86,14 +86,14 @@ void LoginController::onLoginResult(const std::string& message, int status,
   }
   // The typed password is not kept once the sign-in has succeeded.
   passwordController.clear();
-  startDetached(openSession(*account), "login");
+  startDetached(openSession(loginServices, *account), "login");
 }
 
-QCoro::Task<> LoginController::openSession(UserAccount account) {
+QCoro::Task<> LoginController::openSession(std::shared_ptr<LoginServices> services,
+                                           UserAccount account) {
   AppLoadingOverlay::instance()->show(zelvora::tr("Traitement en cours..."));
   const OverlayGuard overlay;
   co_await updateUsersInfo(account);
-  auto services = std::make_shared<LoginServices>();
   SyncProgress ignored = [](double) {};
   co_await services->syncMinData(std::move(ignored));
   Structure structure = co_await services->getLocalStructure();

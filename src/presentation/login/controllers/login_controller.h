@@ -47,7 +47,7 @@ class LoginController : public PageController {
 
   // Loads the signed-in state of `account`, synchronises the structures and
   // accounts, registers the permanent controllers and opens the first page.
-  static QCoro::Task<> openSession(UserAccount account);
+  static QCoro::Task<> openSession(std::shared_ptr<LoginServices> services, UserAccount account);
 };
 
 }  // namespace zelvora
