@@ -225,12 +225,14 @@ std::optional<DateTime> DateTime::parse(std::string_view text) {
     if (pos != n) return std::nullopt;
   }
 
-  if (utc) {
-    const std::int64_t s = utcSeconds(year, month, day, hour, minute, second) - offset;
-    return fromMicrosecondsSinceEpoch(s * kMicrosPerSecond + fraction, true);
+  // Six year digits reach far beyond what microseconds since 1970 hold in 64 bits.
+  const std::int64_t s = utc ? utcSeconds(year, month, day, hour, minute, second) - offset
+                             : localSeconds(year, month, day, hour, minute, second);
+  std::int64_t us = 0;
+  if (__builtin_mul_overflow(s, kMicrosPerSecond, &us) || __builtin_add_overflow(us, fraction, &us)) {
+    return std::nullopt;
   }
-  const std::int64_t s = localSeconds(year, month, day, hour, minute, second);
-  return fromMicrosecondsSinceEpoch(s * kMicrosPerSecond + fraction, false);
+  return fromMicrosecondsSinceEpoch(us, utc);
 }
 
 }  // namespace zelvora

@@ -42,7 +42,8 @@ class DateTime {
   static DateTime local(int year, int month = 1, int day = 1, int hour = 0, int minute = 0,
                         int second = 0, int millisecond = 0, int microsecond = 0);
 
-  // ISO-8601 date or date-time; nullopt for an empty or unparsable text.
+  // ISO-8601 date or date-time; nullopt for an empty or unparsable text, and for
+  // one outside what microseconds since 1970 hold in 64 bits.
   static std::optional<DateTime> parse(std::string_view text);
 
   constexpr std::int64_t microsecondsSinceEpoch() const { return us_; }

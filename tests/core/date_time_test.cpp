@@ -40,6 +40,14 @@ TEST_P(DateTimeParseTest, ParsesIsoTexts) {
       {"2024-03-05Z", false, false, ""},
       {"2024-03-05T09:07:00Zjunk", false, false, ""},
       {"1712345678901", false, false, ""},
+      // Years at and past the range of microseconds since 1970 in 64 bits.
+      {"294247-01-01T00:00:00Z", true, true, "294247-01-01 00:00:00.000Z"},
+      {"-290307-01-01T00:00:00Z", true, true, "-290307-01-01 00:00:00.000Z"},
+      {"294248-01-01T00:00:00Z", false, false, ""},
+      {"-290308-01-01T00:00:00Z", false, false, ""},
+      {"999999-01-01T00:00:00Z", false, false, ""},
+      {"-999999-12-31T23:59:59.999999Z", false, false, ""},
+      {"999999-01-01", false, false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

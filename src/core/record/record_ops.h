@@ -3,11 +3,15 @@
 // Generic operations derived from a record's field description: JSON form,
 // text form, equality, hash, copy and map form.
 
+#include <algorithm>
 #include <any>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,8 +64,12 @@ template <Record R>
 Json toJsonValue(const R& r);
 template <Record R>
 R readObject(const Json& j);
+// Keys whose values the text form masks, in embedded objects too.
+using MaskedKeys = std::span<const std::string_view>;
+inline constexpr std::string_view kMaskedText = "****";
+
 template <Record R>
-std::string toText(const R& r);
+std::string toText(const R& r, MaskedKeys masked = {});
 template <Record R>
 std::int64_t hashOf(const R& r);
 
@@ -105,6 +113,12 @@ void fieldFromJson(const F& f, typename F::Member& out, const Json* v, std::stri
       out = readDigitText(*v, className, f.name);
     } else if (!null) {
       out = readInteger(*v, className, f.name);
+    }
+    // The stored form keeps the lowest integer for "none", and for an id "give one".
+    if (out == std::numeric_limits<std::int64_t>::min()) {
+      if (f.name == "id") throwRead(className, f.name, "integer out of range");
+      if (required) throwRead(className, f.name, "is required");
+      out.reset();
     }
   } else if constexpr (kind == Kind::Decimal) {
     if (!null) out = readDecimal(*v, className, f.name);
@@ -172,7 +186,7 @@ void fieldFromJson(const F& f, typename F::Member& out, const Json* v, std::stri
 }
 
 template <class M>
-void appendText(std::string& out, const M& value) {
+void appendText(std::string& out, const M& value, MaskedKeys masked) {
   if (isEmpty(value)) {
     out += "null";
     return;
@@ -191,7 +205,7 @@ void appendText(std::string& out, const M& value) {
   } else if constexpr (kind == Kind::Enumeration) {
     out += enumToString(*value);
   } else if constexpr (kind == Kind::Object) {
-    out += toText(*value);
+    out += toText(*value, masked);
   } else {
     out += '[';
     bool first = true;
@@ -199,7 +213,7 @@ void appendText(std::string& out, const M& value) {
       if (!first) out += ", ";
       first = false;
       if constexpr (kind == Kind::ObjectList) {
-        out += e ? toText(*e) : std::string("null");
+        out += e ? toText(*e, masked) : std::string("null");
       } else if constexpr (kind == Kind::TextList) {
         out += e;
       } else {
@@ -271,7 +285,7 @@ R readObject(const Json& j) {
 }
 
 template <Record R>
-std::string toText(const R& r) {
+std::string toText(const R& r, MaskedKeys masked) {
   std::string out(R::kClassName);
   out += '{';
   forEachField<R>([&](const auto& f) {
@@ -279,7 +293,12 @@ std::string toText(const R& r) {
     out += ' ';
     out += f.name;
     out += ": ";
-    appendText(out, r.*(f.member));
+    const auto& value = r.*(f.member);
+    if (!isEmpty(value) && std::find(masked.begin(), masked.end(), f.name) != masked.end()) {
+      out += kMaskedText;
+    } else {
+      appendText(out, value, masked);
+    }
     out += ',';
   });
   out += '}';
@@ -334,6 +353,13 @@ std::optional<R> fromJson(const Json& j) {
 template <Record R>
 std::string toString(const R& r) {
   return detail::toText(r);
+}
+
+// The text form with the values of the masked keys shown as "****" (null
+// stays null), in embedded objects too.
+template <Record R>
+std::string toMaskedString(const R& r, std::initializer_list<std::string_view> masked) {
+  return detail::toText(r, detail::MaskedKeys(masked.begin(), masked.size()));
 }
 
 template <Record R>

@@ -19,6 +19,7 @@
 #include "core/error_text.h"
 #include "core/log.h"
 #include "core/record/record_ops.h"
+#include "domain/providers/id_generator.h"
 #include "domain/providers/pending_changes.h"
 #include "domain/providers/sync_route.h"
 #include "platform/objectdb/object_db.h"
@@ -226,10 +227,14 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
 
   std::vector<R> received;
   if (reply.status == 200) received = decode<R>(reply, route.path);
+  // Only a list acknowledges: an empty 200 reply (a misbehaving proxy) leaves
+  // every sent change pending.
+  const bool acknowledged = reply.status == 200 && reply.json && reply.json->is_array();
 
   SyncOutcome outcome;
   database_->write([&](objectdb::WriteTxn& txn) {
-    if (reply.status == 200) PendingChanges::acknowledge(txn, collection, sent);
+    // Compared before the sent changes are acknowledged: a reply copy older
+    // than a local change leaves it local and pending, sent or not.
     const PendingChanges::Versions pending = PendingChanges::of(txn, collection);
     std::vector<R> kept;
     kept.reserve(received.size());
@@ -237,11 +242,21 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
       if (route.received) route.received(r);
       if (r.id && pending.contains(*r.id)) {
         const auto local = records.get(txn, *r.id);
-        if (local && isOlder(r.updateAt, local->updateAt)) continue;
+        if (local && isOlder(r.updateAt, local->updateAt)) {
+          if (sent.erase(*r.id) > 0) {
+            logError(std::string(collection) + " " + std::to_string(*r.id) +
+                     ": the backend answered an older copy; the local change stays pending");
+          }
+          continue;
+        }
         PendingChanges::forget(txn, collection, *r.id);  // superseded by the backend's copy
       }
+      // A record without an id takes one from the generator of new records, so
+      // that no id is given twice in the collection.
+      if (!r.id) r.id = getId();
       kept.push_back(std::move(r));
     }
+    if (acknowledged) PendingChanges::acknowledge(txn, collection, sent);
     if (route.refresh) route.refresh(kept);
     outcome.storedIds = records.putAll(txn, kept);
     outcome.size = static_cast<std::int64_t>(records.sizeInBytes(txn, true));

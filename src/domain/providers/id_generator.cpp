@@ -2,10 +2,12 @@
 
 #include <QStandardPaths>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/private_files.h"
 #include "core/service_locator.h"
 
 namespace zelvora {
@@ -15,9 +17,20 @@ constexpr const char* kMarkKey = "records/idMark";
 
 std::int64_t absolute(std::int64_t v) { return v < 0 ? -v : v; }
 
+// The mark's file and folder, readable by the user alone; made before the
+// first write, which keeps the file's mode.
+const QString& madePrivate(const QString& stateFile) {
+  const std::filesystem::path file = stateFile.toStdString();
+  if (!makePrivateDirectory(file.parent_path()) || !makePrivateFile(file)) {
+    logError("IdGenerator: the id mark's file could not be made private");
+  }
+  return stateFile;
+}
+
 }  // namespace
 
-IdGenerator::IdGenerator(const QString& stateFile) : settings_(stateFile, QSettings::IniFormat) {
+IdGenerator::IdGenerator(const QString& stateFile)
+    : settings_(madePrivate(stateFile), QSettings::IniFormat) {
   bool ok = false;
   const qlonglong kept = settings_.value(kMarkKey).toLongLong(&ok);
   if (ok && kept > 0) last_ = mark_ = kept;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "domain/models/console_text.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/session/session_view.h"
 
@@ -20,11 +21,10 @@ class SessionStateView final : public SessionView {
   std::optional<std::string> currencyCode() const override {
     return state_->currentStructure->currencyCode;
   }
-  // The user's text form leaves the password and tokens out.
-  std::string userText() const override { return record::toString(*state_->currentUser); }
-  std::string structureText() const override {
-    return record::toString(*state_->currentStructure);
-  }
+  // Console text forms: the user's leaves the password and tokens out, and both
+  // mask the account code.
+  std::string userText() const override { return consoleText(*state_->currentUser); }
+  std::string structureText() const override { return consoleText(*state_->currentStructure); }
 
  private:
   std::shared_ptr<SessionState> state_;

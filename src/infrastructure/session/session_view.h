@@ -28,7 +28,8 @@ class SessionView {
   virtual std::optional<std::string> structureName() const { return std::nullopt; }
   // A copy of the current user; nullopt when the session holds none.
   virtual std::optional<UserAccount> currentUser() const { return std::nullopt; }
-  // Text forms for the console: the user's without its password and tokens.
+  // Text forms for the console: the user's without its password and tokens, both
+  // without the account code.
   virtual std::string userText() const = 0;
   virtual std::string structureText() const = 0;
 

@@ -3,13 +3,19 @@
 #include <lmdb.h>
 #include <xxhash.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <set>
+#include <system_error>
 
+#include "core/private_files.h"
 #include "platform/objectdb/lmdb_support.h"
 #include "platform/objectdb/type_layout.h"
 
@@ -60,29 +66,80 @@ std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
                                          std::vector<CollectionSchema> schemas) {
   std::unique_ptr<ObjectDb> db(new ObjectDb(options));
   std::error_code ec;
-  std::filesystem::create_directories(options.directory, ec);
-  if (ec) throw ObjectDbError("Cannot create " + options.directory.string() + ": " + ec.message());
-
-  std::size_t dbs = 1;
-  for (const CollectionSchema& s : schemas) dbs += 1 + s.indexes.size();
-  lmdb::check(mdb_env_create(&db->env_), "Creating the database environment");
-  try {
-    lmdb::check(mdb_env_set_maxdbs(db->env_, MDB_dbi(2 * dbs + 64)), "Setting up the database");
-    lmdb::check(mdb_env_set_mapsize(db->env_, options.maxSizeMiB << 20), "Setting up the database");
-    unsigned flags = MDB_NOSUBDIR | MDB_NOTLS;
-    if (options.relaxedDurability) flags |= MDB_NOMETASYNC;
-    const std::string path = (options.directory / (options.name + ".mdb")).string();
-    lmdb::check(mdb_env_open(db->env_, path.c_str(), flags, 0644), "Opening", path);
-    // Reader slots left by a killed process would keep old pages from reuse.
-    int dead = 0;
-    lmdb::check(mdb_reader_check(db->env_, &dead), "Clearing stale readers");
-  } catch (...) {
-    mdb_env_close(db->env_);
-    db->env_ = nullptr;
-    throw;
+  if (!std::filesystem::is_directory(options.directory, ec) &&
+      !makePrivateDirectory(options.directory)) {
+    throw ObjectDbError("Cannot create " + options.directory.string() + ": " +
+                        std::generic_category().message(errno));
   }
+  db->maxDbs_ = 1;
+  for (const CollectionSchema& s : schemas) db->maxDbs_ += 1 + s.indexes.size();
+  db->openEnvironment();
   db->setUp(std::move(schemas));
   return db;
+}
+
+std::filesystem::path ObjectDb::filePath() const {
+  return options_.directory / (options_.name + ".mdb");
+}
+
+void ObjectDb::openEnvironment() {
+  lmdb::check(mdb_env_create(&env_), "Creating the database environment");
+  try {
+    lmdb::check(mdb_env_set_maxdbs(env_, MDB_dbi(2 * maxDbs_ + 64)), "Setting up the database");
+    lmdb::check(mdb_env_set_mapsize(env_, options_.maxSizeMiB << 20), "Setting up the database");
+    unsigned flags = MDB_NOSUBDIR | MDB_NOTLS;
+    if (options_.relaxedDurability) flags |= MDB_NOMETASYNC;
+    const std::string path = filePath().string();
+    // The file and its lock file are the user's alone.
+    lmdb::check(mdb_env_open(env_, path.c_str(), flags, 0600), "Opening", path);
+    // Reader slots left by a killed process would keep old pages from reuse.
+    int dead = 0;
+    lmdb::check(mdb_reader_check(env_, &dead), "Clearing stale readers");
+  } catch (...) {
+    mdb_env_close(env_);
+    env_ = nullptr;
+    throw;
+  }
+}
+
+void ObjectDb::compact() {
+  if (!env_) throw ObjectDbError("Compacting a closed database");
+  if (!openTxns_.empty()) throw ObjectDbError("Compacting needs every transaction ended");
+  const std::filesystem::path file = filePath();
+  const std::filesystem::path copy = file.string() + ".compact";
+  ::unlink(copy.c_str());
+  const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    throw ObjectDbError("Compacting " + file.string() + ": " +
+                        std::generic_category().message(errno));
+  }
+  // Only the pages in use are copied: freed pages, which still hold what was
+  // removed, stay behind.
+  int rc = mdb_env_copyfd2(env_, fd, MDB_CP_COMPACT);
+  if (rc == MDB_SUCCESS && ::fsync(fd) != 0) rc = errno;
+  ::close(fd);
+  if (rc != MDB_SUCCESS) {
+    ::unlink(copy.c_str());
+    lmdb::check(rc, "Compacting", file.string());
+  }
+  mdb_env_close(env_);
+  env_ = nullptr;
+  const int renamed = ::rename(copy.c_str(), file.c_str()) == 0 ? 0 : errno;
+  if (renamed != 0) ::unlink(copy.c_str());
+  // The same file name again: the copy, or the old file when it could not replace it.
+  openEnvironment();
+  reattach();
+  if (renamed != 0) {
+    throw ObjectDbError("Compacting " + file.string() + ": " +
+                        std::generic_category().message(renamed));
+  }
+}
+
+void ObjectDb::reattach() {
+  WriteTxn txn = beginWrite();
+  lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &metaDbi_), "Opening the database metadata");
+  for (auto& core : collections_) core->setUp(txn, metaDbi_);
+  txn.commit();
 }
 
 void ObjectDb::setUp(std::vector<CollectionSchema> schemas) {

@@ -48,6 +48,14 @@ class ObjectDb {
   void close();
   bool isOpen() const { return env_ != nullptr; }
   const Options& options() const { return options_; }
+  // <directory>/<name>.mdb
+  std::filesystem::path filePath() const;
+
+  // Rewrites the file with the pages in use only, so that nothing removed
+  // stays readable in it, and opens it again. No transaction may be open;
+  // collections and queries stay valid. Throws ObjectDbError on failure; the
+  // database is then open on the file as it was, unless it cannot be opened.
+  void compact();
 
   // Throws ObjectDbError when a write transaction is already open.
   WriteTxn beginWrite();
@@ -101,7 +109,10 @@ class ObjectDb {
 
  private:
   explicit ObjectDb(Options options) : options_(std::move(options)) {}
+  void openEnvironment();
   void setUp(std::vector<CollectionSchema> schemas);
+  // Opens the collections' databases again in a reopened environment.
+  void reattach();
 
   friend class Txn;
   friend class WriteTxn;
@@ -111,6 +122,7 @@ class ObjectDb {
 
   Options options_;
   MDB_env* env_ = nullptr;
+  std::size_t maxDbs_ = 1;
   unsigned metaDbi_ = 0;
   std::vector<std::unique_ptr<CollectionCore>> collections_;
   EmbeddedOffsets embeddedOffsets_;

@@ -8,6 +8,7 @@
 #include "core/config/http_clients.h"
 #include "core/log.h"
 #include "core/platform.h"
+#include "core/private_files.h"
 #include "core/service_locator.h"
 #include "core/translation_store.h"
 #include "domain/models/contact_us_config.h"
@@ -42,13 +43,23 @@ void AppStartup::setUpApplication() {
 std::shared_ptr<QSettings> AppStartup::openPreferences() {
   ServiceLocator& locator = ServiceLocator::instance();
   if (auto existing = locator.find<QSettings>()) return existing;
-  return locator.put(std::make_shared<QSettings>());
+  auto preferences = std::make_shared<QSettings>();
+  // The file is made before the first write: later writes keep its mode.
+  const std::filesystem::path file = preferences->fileName().toStdString();
+  if (!makePrivateDirectory(file.parent_path()) || !makePrivateFile(file)) {
+    logError("The preferences folder could not be made private");
+  }
+  return locator.put(std::move(preferences));
 }
 
 std::filesystem::path AppStartup::applicationSupportDirectory() {
-  const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  QDir().mkpath(dir);
-  return std::filesystem::path(dir.toStdString());
+  const std::filesystem::path dir =
+      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+  // The organisation's folder and the application's, readable by the user alone.
+  if (!makePrivateDirectory(dir.parent_path()) || !makePrivateDirectory(dir)) {
+    logError("The data folder could not be made private");
+  }
+  return dir;
 }
 
 void AppStartup::openLocalDatabase() {

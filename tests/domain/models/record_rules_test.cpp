@@ -198,6 +198,83 @@ TEST(RecordJsonTest, OwnJsonReadsBack) {
   EXPECT_EQ(back.role, UserRole::MANAGER);
 }
 
+struct Dated {
+  Opt<std::int64_t> id;
+  Opt<DateTime> at;
+  Opt<DateTime> strictAt;
+
+  static constexpr std::string_view kClassName = "Dated";
+  static constexpr auto fields() {
+    using namespace record;
+    return std::tuple{field("id", &Dated::id), field("at", &Dated::at),
+                      field("strictAt", &Dated::strictAt, kStrictDate)};
+  }
+};
+
+// The stored form keeps the lowest integer for "none", and for an id "give
+// one"; dates beyond 64-bit microseconds have no value either.
+TEST(RecordJsonTest, ValuesTheStoredFormCannotHoldReadAsEmptyOrUnreadable) {
+  constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    const char* key;
+    Json value;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"id", kLowest, false},
+      {"id", kLowest + 1, true},
+      {"part", Json{{"id", kLowest}}, false},  // an embedded id too
+      {"code", kLowest, false},                // required: empty is unreadable
+      {"code", "-9223372036854775808", false},
+      {"code", "-9223372036854775807", true},
+      {"numbers", Json::array({kLowest}), true},  // list elements are stored as they are
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value.dump());
+    Json j = minimal();
+    j[c.key] = c.value;
+    if (c.readable) {
+      EXPECT_NO_THROW(read(j));
+    } else {
+      EXPECT_THROW(read(j), record::RecordReadError);
+    }
+  }
+  const auto client = record::fromJson<Client>(Json{{"id", 4}, {"structureId", kLowest}});
+  EXPECT_EQ(client->id, 4);
+  EXPECT_FALSE(client->structureId);
+  EXPECT_EQ((*read(Json{{"role", "MANAGER"}, {"code", "7"}, {"numbers", Json::array({kLowest})}}).numbers)[0],
+            kLowest);
+
+  const char* farAway[] = {"999999-01-01T00:00:00Z", "-999999-01-01T00:00:00Z"};
+  for (const char* text : farAway) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(record::fromJson<Dated>(Json{{"at", text}})->at);
+    EXPECT_THROW(record::fromJson<Dated>(Json{{"strictAt", text}}), record::RecordReadError);
+  }
+  EXPECT_TRUE(record::fromJson<Dated>(Json{{"strictAt", "294247-01-01T00:00:00Z"}})->strictAt);
+}
+
+TEST(RecordTextTest, MaskedTextFormHidesTheValuesOfTheKeysAlone) {
+  Sample s;
+  s.id = 1;
+  s.name = "Awa";
+  s.part = std::make_shared<Part>(Part{2, "p"});
+  s.parts = std::make_shared<std::vector<std::shared_ptr<Part>>>(
+      std::vector<std::shared_ptr<Part>>{std::make_shared<Part>(Part{3, std::nullopt}), nullptr});
+  const std::string masked = record::toMaskedString(s, {"label", "name"});
+  EXPECT_EQ(masked.rfind("Sample{ id: 1, amount: null, name: ****, active: null,", 0), 0u) << masked;
+  EXPECT_NE(masked.find("part: Part{ id: 2, label: ****,}, "
+                        "parts: [Part{ id: 3, label: null,}, null],"),
+            std::string::npos)
+      << masked;
+  EXPECT_EQ(masked.find("Awa"), std::string::npos);
+  // Everything else as the plain text form has it.
+  std::string plain = record::toString(s);
+  plain.replace(plain.find("Awa"), 3, "****");
+  plain.replace(plain.find("label: p,"), 9, "label: ****,");
+  EXPECT_EQ(masked, plain);
+}
+
 TEST(RecordTextTest, TextForm) {
   test::ScopedTz tz("UTC");
   EXPECT_EQ(record::toString(Part{}), "Part{ id: null, label: null,}");

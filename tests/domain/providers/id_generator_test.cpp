@@ -2,6 +2,7 @@
 #include "domain/providers/id_generator.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 
@@ -105,6 +106,18 @@ TEST_F(IdGeneratorTest, KeepsItsMarkAcrossARestart) {
     IdGenerator ids(stateFile());
     EXPECT_EQ(ids.next(), IdGenerator::elapsedSinceOrigin(later));
   }
+}
+
+TEST_F(IdGeneratorTest, TheMarksFileAndFolderAreTheUsersAlone) {
+  const std::filesystem::path file = dir.path() / "config" / "ids.ini";
+  IdGenerator ids(QString::fromStdString(file.string()));
+  ids.next();
+  struct stat st {};
+  ASSERT_EQ(::stat(file.parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_GT(st.st_size, 0);  // the mark was written
 }
 
 TEST(GetRIdTest, FromOneToNinetyNine) {

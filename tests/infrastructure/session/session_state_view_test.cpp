@@ -41,5 +41,36 @@ TEST(SessionStateViewTest, ReadsTheSharedInstancesAsTheyChange) {
   ServiceLocator::instance().clear();
 }
 
+// Start-up, the back press and "Home" write these forms to the console.
+TEST(SessionStateViewTest, ConsoleTextFormsMaskTheAccountCode) {
+  const std::string code = "Acc0untC0de0f40Characters000000000000000";
+  auto state = std::make_shared<SessionState>();
+  state->updateUsersSessionInfo(
+      UserAccount{.id = 1, .apiObjetId = code, .phone = "690000000", .structureId = 10});
+  auto measure = std::make_shared<ModelMesureEmbedded>();
+  measure->apiObjetId = code;
+  measure->titre = "Tour de taille";
+  state->updateSessionStructureInfo(Structure{
+      .id = 10,
+      .apiObjetId = code,
+      .name = "Atelier",
+      .modelMesures = std::make_shared<std::vector<std::shared_ptr<ModelMesureEmbedded>>>(
+          std::vector<std::shared_ptr<ModelMesureEmbedded>>{measure})});
+  const SessionStateView view(state);
+  const std::string user = view.userText();
+  const std::string structure = view.structureText();
+  for (const std::string& text : {user, structure}) {
+    EXPECT_EQ(text.find(code), std::string::npos) << text;
+    EXPECT_EQ(text.find("apiObjetId: null"), std::string::npos) << text;
+  }
+  EXPECT_EQ(user.rfind("UserAccount{ id: 1, apiObjetId: ****, phone: 690000000, structureId: 10,", 0),
+            0u)
+      << user;
+  EXPECT_EQ(structure.rfind("Structure{ id: 10, apiObjetId: ****, email: null, name: Atelier,", 0), 0u)
+      << structure;
+  EXPECT_NE(structure.find("ModelMesureEmbedded{ id: null, apiObjetId: ****,"), std::string::npos);
+  EXPECT_NE(structure.find("titre: Tour de taille"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zelvora

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/log.h"
-#include "core/record/record_ops.h"
+#include "domain/models/console_text.h"
 #include "domain/providers/presence_repository_impl.h"
 #include "domain/providers/user_account_repository_impl.h"
 
@@ -31,7 +31,7 @@ class PresenceServices {
   }
   QCoro::Task<std::int64_t> updatePresence(Presence& p) { return presence->updatePresence(p); }
   QCoro::Task<Presence> updateOrCreatePresenceForDay(std::int64_t userId, Presence p) {
-    logLine(record::toString(p));
+    logLine(consoleText(p));
     return presence->updateOrCreatePresenceForDay(userId, std::move(p));
   }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/clock.h"
+#include "core/error_text.h"
 #include "core/log.h"
 #include "core/platform.h"
 #include "core/service_locator.h"
@@ -200,7 +201,15 @@ QCoro::Task<> MenuController::disconnect() {
     if (!self || !confirmed) co_return;
     overlay->show("");
   }
-  if (db) db->write([&](objectdb::WriteTxn& txn) { db->clearAll(txn); });
+  if (db) {
+    db->write([&](objectdb::WriteTxn& txn) { db->clearAll(txn); });
+    // The file still holds the cleared records in its freed pages.
+    try {
+      db->compact();
+    } catch (const std::exception& e) {
+      logError("disconnect: " + errorText(e));
+    }
+  }
   auto prefs = ServiceLocator::instance().find<QSettings>();
   overlay->dismiss();
   if (prefs) {
