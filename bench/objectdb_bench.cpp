@@ -1,20 +1,38 @@
 // The object database against SQLite doing the same work in the same run:
-// - PutAll10k: store 10,000 new records in one transaction (size estimates,
-//   one buffer, serialise; SQLite binds the same bytes as a blob next to the
-//   columns it filters on);
-// - Query: over 50,000 records, the records of one structure that are not
-//   deleted, newest change first, built back into records.
-// Each pair ends with a line "ratio <name>: SQLite time / object database time"
-// (above 1: the object database is faster).
+// - PutAll10kEmpty: store 10,000 records into an empty collection in one
+//   transaction (size estimates, one buffer, serialise; SQLite binds the same
+//   bytes as a blob next to the columns it filters on);
+// - PutAll10kReplace: store the same 10,000 records again, built anew as a
+//   pull builds them (SQLite upserts and leaves a row whose bytes are equal);
+// - PutAll10kUpdate: the 10,000 records again, each with a newer change date;
+// - Query50k: over 50,000 records, the records of one structure that are not
+//   deleted, newest change first, built back into records, in a warm loop;
+// - Query50kFresh: the same query, once per fresh process that opens the
+//   existing store (the process sets the allocator as the application does);
+// - Query50kPage, Query50kPageFresh: the first page (50 records) of that list.
+// Each pair ends with "ratio <name>: object database time / SQLite time"
+// (below 1: the object database is faster) and its goal; then the file size
+// after ten replacements of the same records against the first write.
+//
+// SQLite is tuned as an application would: WAL, synchronous=NORMAL, a page
+// cache that holds the data set, the file mapped, temporary sorts in memory. Durability: both survive a
+// crash of the process at any point; a crash of the system may undo the last
+// commits of either (SQLite syncs at checkpoints only; the object database
+// syncs the data at each commit, not the meta page).
 //
 // The records are invoices with five item lines, spread over ten structures,
 // one in seven deleted, through the invoices' own stored codec.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "core/allocator_tuning.h"
 #include "core/date_time.h"
 #include "domain/store/facture_schema.h"
 #include "platform/objectdb/object_db.h"
@@ -37,7 +56,8 @@ using BenchRecord = Facture;
 constexpr const char* kCollection = "Facture";
 constexpr int kStructures = 10;
 
-BenchRecord makeRecord(std::int64_t i) {
+// round > 0: the same record changed later (a newer change date).
+BenchRecord makeRecord(std::int64_t i, int round = 0) {
   Facture f;
   f.id = i + 1;
   f.apiObjetId = "aZ3kLm9QpR2sT4uV6wX8yB0cD1eF5gH7iJ9kL1mN";
@@ -45,8 +65,9 @@ BenchRecord makeRecord(std::int64_t i) {
   f.client = std::make_shared<ClientEmbedded>(
       ClientEmbedded{.id = 500 + i % 977, .nomComplet = "Client " + std::to_string(i % 977)});
   f.createAt = DateTime::fromMicrosecondsSinceEpoch(1700000000000000 + i * 1000003);
-  f.updateAt =
-      DateTime::fromMicrosecondsSinceEpoch(1700000000000000 + ((i * 7919) % 100000) * 1000);
+  f.updateAt = DateTime::fromMicrosecondsSinceEpoch(1700000000000000 +
+                                                    ((i * 7919) % 100000) * 1000 +
+                                                    std::int64_t(round) * 100000000000);
   if (i % 7 == 3) f.deleteAt = f.updateAt;  // one in seven deleted
   f.factureStatus = i % 3 ? FactureStatus::PAYE : FactureStatus::NON_PAYE;
   f.structureId = 1000 + i % kStructures;
@@ -92,10 +113,10 @@ constexpr int kPutCount = 10000;
 constexpr int kQueryCount = 50000;
 constexpr std::int64_t kQueryStructure = 1003;
 
-std::vector<BenchRecord> records(int n) {
+std::vector<BenchRecord> records(int n, int round = 0) {
   std::vector<BenchRecord> v;
   v.reserve(std::size_t(n));
-  for (int i = 0; i < n; ++i) v.push_back(makeRecord(i));
+  for (int i = 0; i < n; ++i) v.push_back(makeRecord(i, round));
   return v;
 }
 
@@ -121,12 +142,15 @@ Workspace& workspace() {
   return w;
 }
 
-std::unique_ptr<ObjectDb> openObjectDb(const std::string& name) {
+std::unique_ptr<ObjectDb> openObjectDbAt(const std::filesystem::path& dir) {
   ObjectDb::Options o;
-  o.directory = workspace().path(name);
+  o.directory = dir;
   o.name = "bench";
   o.maxSizeMiB = 4096;
   return ObjectDb::open(o, {benchSchema()});
+}
+std::unique_ptr<ObjectDb> openObjectDb(const std::string& name) {
+  return openObjectDbAt(workspace().path(name));
 }
 
 void exec(sqlite3* db, const char* sql) {
@@ -137,22 +161,25 @@ void exec(sqlite3* db, const char* sql) {
   }
 }
 
-sqlite3* openSqlite(const std::string& name) {
+sqlite3* openSqliteAt(const std::filesystem::path& dir) {
   sqlite3* db = nullptr;
-  std::filesystem::create_directories(workspace().path(name));
-  if (sqlite3_open(workspace().path(name).append("bench.sqlite").c_str(), &db) != SQLITE_OK) {
-    std::abort();
-  }
-  exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  std::filesystem::create_directories(dir);
+  if (sqlite3_open((dir / "bench.sqlite").c_str(), &db) != SQLITE_OK) std::abort();
+  // A page cache of 1 GiB holds every data set here; the map covers the file;
+  // sorting stays in memory.
+  exec(db,
+       "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-1048576; "
+       "PRAGMA mmap_size=4294967296; PRAGMA temp_store=MEMORY;");
   exec(db,
        "CREATE TABLE IF NOT EXISTS records (id INTEGER PRIMARY KEY, structureId INTEGER, "
        "updateAt INTEGER, deleteAt INTEGER, data BLOB);"
        "CREATE INDEX IF NOT EXISTS records_structureId ON records(structureId);");
   return db;
 }
+sqlite3* openSqlite(const std::string& name) { return openSqliteAt(workspace().path(name)); }
 
 // SQLite's put: the same estimates, one buffer, the same serialiser, one
-// transaction of INSERT OR REPLACE.
+// transaction of upserts; a row whose bytes are equal is left as it is.
 void sqlitePutAll(sqlite3* db, const OffsetsTable& offsets, const EmbeddedOffsets& embedded,
                   std::vector<BenchRecord>& batch, std::vector<std::byte>& area) {
   std::size_t total = 0;
@@ -161,8 +188,11 @@ void sqlitePutAll(sqlite3* db, const OffsetsTable& offsets, const EmbeddedOffset
   exec(db, "BEGIN");
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db,
-                     "INSERT OR REPLACE INTO records (id, structureId, updateAt, deleteAt, data) "
-                     "VALUES (?, ?, ?, ?, ?)",
+                     "INSERT INTO records (id, structureId, updateAt, deleteAt, data) "
+                     "VALUES (?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+                     "structureId = excluded.structureId, updateAt = excluded.updateAt, "
+                     "deleteAt = excluded.deleteAt, data = excluded.data "
+                     "WHERE data IS NOT excluded.data",
                      -1, &st, nullptr);
   std::size_t pos = 0;
   for (auto& r : batch) {
@@ -189,96 +219,280 @@ void sqlitePutAll(sqlite3* db, const OffsetsTable& offsets, const EmbeddedOffset
   exec(db, "COMMIT");
 }
 
-void BM_PutAll10k_ObjectDb(benchmark::State& state) {
-  auto db = openObjectDb("put-objectdb");
-  auto coll = db->collection<BenchRecord>();
-  std::vector<BenchRecord> batch = records(kPutCount);
-  for (auto _ : state) {
-    state.PauseTiming();
-    coll.clear();
-    state.ResumeTiming();
-    coll.putAll(batch);
-  }
-  state.SetItemsProcessed(state.iterations() * kPutCount);
+// The layout the object database gives the type, so both store the same bytes.
+struct Layout {
+  std::unique_ptr<ObjectDb> db = openObjectDb("layout");
+  OffsetsTable offsets = db->collectionCore(kCollection).offsets();
+  EmbeddedOffsets embedded = db->embeddedOffsets();
+};
+Layout& layout() {
+  static Layout l;
+  return l;
 }
 
-void BM_PutAll10k_SQLite(benchmark::State& state) {
-  sqlite3* db = openSqlite("put-sqlite");
-  // The layout the object database gives the type, so both store the same bytes.
-  auto layout = openObjectDb("put-layout");
-  const OffsetsTable offsets = layout->collectionCore(kCollection).offsets();
-  const EmbeddedOffsets embedded = layout->embeddedOffsets();
-  std::vector<BenchRecord> batch = records(kPutCount);
+// What a put iteration stores: new records into an empty collection, the
+// same records again, or the records changed.
+enum class Put { Empty, Replace, Update };
+
+void BM_PutAll(benchmark::State& state, Put kind, bool objectDb) {
+  const std::string name = std::string(objectDb ? "put-objectdb-" : "put-sqlite-") +
+                           std::to_string(int(kind));
+  std::unique_ptr<ObjectDb> db;
+  sqlite3* lite = nullptr;
   std::vector<std::byte> area;
+  auto putAll = [&](std::vector<BenchRecord>& batch) {
+    if (objectDb) {
+      db->collection<BenchRecord>().putAll(batch);
+    } else {
+      sqlitePutAll(lite, layout().offsets, layout().embedded, batch, area);
+    }
+  };
+  if (objectDb) {
+    db = openObjectDb(name);
+  } else {
+    lite = openSqlite(name);
+  }
+  std::vector<BenchRecord> first = records(kPutCount);
+  putAll(first);
+  int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    exec(db, "DELETE FROM records");
+    if (kind == Put::Empty) {
+      if (objectDb) {
+        db->collection<BenchRecord>().clear();
+      } else {
+        exec(lite, "DELETE FROM records");
+      }
+    }
+    // Built anew each time, as a pull builds them.
+    std::vector<BenchRecord> batch = records(kPutCount, kind == Put::Update ? ++round : 0);
     state.ResumeTiming();
-    sqlitePutAll(db, offsets, embedded, batch, area);
+    putAll(batch);
+    state.PauseTiming();
+    batch = {};
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kPutCount);
+  if (lite) sqlite3_close(lite);
+}
+
+void BM_PutAll10kEmpty_ObjectDb(benchmark::State& s) { BM_PutAll(s, Put::Empty, true); }
+void BM_PutAll10kEmpty_SQLite(benchmark::State& s) { BM_PutAll(s, Put::Empty, false); }
+void BM_PutAll10kReplace_ObjectDb(benchmark::State& s) { BM_PutAll(s, Put::Replace, true); }
+void BM_PutAll10kReplace_SQLite(benchmark::State& s) { BM_PutAll(s, Put::Replace, false); }
+void BM_PutAll10kUpdate_ObjectDb(benchmark::State& s) { BM_PutAll(s, Put::Update, true); }
+void BM_PutAll10kUpdate_SQLite(benchmark::State& s) { BM_PutAll(s, Put::Update, false); }
+
+// ---- The list query -----------------------------------------------------------
+
+// The stores the query benchmarks read, written once.
+void makeQueryStores() {
+  static bool made = false;
+  if (made) return;
+  made = true;
+  std::vector<BenchRecord> all = records(kQueryCount);
+  {
+    auto db = openObjectDb("query-objectdb");
+    db->collection<BenchRecord>().clear();
+    db->collection<BenchRecord>().putAll(all);
+  }
+  sqlite3* db = openSqlite("query-sqlite");
+  std::vector<std::byte> area;
+  exec(db, "DELETE FROM records");
+  sqlitePutAll(db, layout().offsets, layout().embedded, all, area);
   sqlite3_close(db);
 }
 
-void BM_Query50k_ObjectDb(benchmark::State& state) {
-  auto db = openObjectDb("query-objectdb");
-  auto coll = db->collection<BenchRecord>();
-  if (coll.count() != std::size_t(kQueryCount)) {
-    std::vector<BenchRecord> all = records(kQueryCount);
-    coll.putAll(all);
-  }
+// The first page of a list, or (0) the whole list.
+constexpr std::size_t kPage = 50;
+
+std::size_t objectDbQuery(ObjectDb& db, std::size_t page) {
   // The list query of the repositories.
-  const auto query = factures(*db).deleteAtIsNull().structureIdEqualTo(kQueryStructure)
-                         .sortByUpdateAtDesc();
-  std::size_t n = 0;
-  for (auto _ : state) {
-    std::vector<BenchRecord> found = query.findAll();
-    n = found.size();
-    benchmark::DoNotOptimize(found.data());
+  auto query =
+      factures(db).deleteAtIsNull().structureIdEqualTo(kQueryStructure).sortByUpdateAtDesc();
+  std::vector<BenchRecord> found = page ? query.limit(page).findAll() : query.findAll();
+  benchmark::DoNotOptimize(found.data());
+  return found.size();
+}
+
+std::size_t sqliteQuery(sqlite3* db, sqlite3_stmt* st, const OffsetsTable& offsets,
+                        const EmbeddedOffsets& embedded, std::size_t page) {
+  std::vector<BenchRecord> found;
+  sqlite3_bind_int64(st, 1, kQueryStructure);
+  sqlite3_bind_int64(st, 2, page ? std::int64_t(page) : -1);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const std::int64_t id = sqlite3_column_int64(st, 0);
+    const void* blob = sqlite3_column_blob(st, 1);
+    const int size = sqlite3_column_bytes(st, 1);
+    found.push_back(recordDeserialize(id, RecordReader(blob, std::size_t(size)), offsets, embedded));
   }
+  sqlite3_reset(st);
+  (void)db;
+  benchmark::DoNotOptimize(found.data());
+  return found.size();
+}
+
+constexpr const char* kQuerySql =
+    "SELECT id, data FROM records WHERE structureId = ? AND deleteAt IS NULL "
+    "ORDER BY updateAt DESC, id LIMIT ?";
+
+void queryObjectDb(benchmark::State& state, std::size_t page) {
+  makeQueryStores();
+  auto db = openObjectDb("query-objectdb");
+  std::size_t n = 0;
+  for (auto _ : state) n = objectDbQuery(*db, page);
   state.counters["results"] = double(n);
 }
 
-void BM_Query50k_SQLite(benchmark::State& state) {
+void querySqlite(benchmark::State& state, std::size_t page) {
+  makeQueryStores();
   sqlite3* db = openSqlite("query-sqlite");
-  auto layout = openObjectDb("query-layout");
-  const OffsetsTable offsets = layout->collectionCore(kCollection).offsets();
-  const EmbeddedOffsets embedded = layout->embeddedOffsets();
-  {
-    std::vector<BenchRecord> all = records(kQueryCount);
-    std::vector<std::byte> area;
-    exec(db, "DELETE FROM records");
-    sqlitePutAll(db, offsets, embedded, all, area);
-  }
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT id, data FROM records WHERE structureId = ? AND deleteAt IS NULL "
-                     "ORDER BY updateAt DESC, id",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(db, kQuerySql, -1, &st, nullptr);
   std::size_t n = 0;
-  for (auto _ : state) {
-    std::vector<BenchRecord> found;
-    sqlite3_bind_int64(st, 1, kQueryStructure);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      const std::int64_t id = sqlite3_column_int64(st, 0);
-      const void* blob = sqlite3_column_blob(st, 1);
-      const int size = sqlite3_column_bytes(st, 1);
-      found.push_back(
-          recordDeserialize(id, RecordReader(blob, std::size_t(size)), offsets, embedded));
-    }
-    sqlite3_reset(st);
-    n = found.size();
-    benchmark::DoNotOptimize(found.data());
-  }
+  for (auto _ : state) n = sqliteQuery(db, st, layout().offsets, layout().embedded, page);
   state.counters["results"] = double(n);
   sqlite3_finalize(st);
   sqlite3_close(db);
 }
 
-BENCHMARK(BM_PutAll10k_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PutAll10k_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_Query50k_ObjectDb(benchmark::State& state) { queryObjectDb(state, 0); }
+void BM_Query50k_SQLite(benchmark::State& state) { querySqlite(state, 0); }
+void BM_Query50kPage_ObjectDb(benchmark::State& state) { queryObjectDb(state, kPage); }
+void BM_Query50kPage_SQLite(benchmark::State& state) { querySqlite(state, kPage); }
+
+// In a fresh process (this program with --fresh-query=<side> <directory>):
+// opens the store, then times one query; prints the seconds.
+int freshQuery(const std::string& side, std::size_t page, const std::filesystem::path& dir) {
+  zelvora::tuneAllocator();
+  double seconds = 0;
+  if (side == "objectdb") {
+    auto db = openObjectDbAt(dir);
+    const auto start = std::chrono::steady_clock::now();
+    objectDbQuery(*db, page);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  } else {
+    sqlite3* db = openSqliteAt(dir);
+    // The layout as a fresh application would read it: from its own store.
+    auto layoutDb = openObjectDbAt(dir.parent_path() / "layout");
+    const OffsetsTable offsets = layoutDb->collectionCore(kCollection).offsets();
+    const EmbeddedOffsets embedded = layoutDb->embeddedOffsets();
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kQuerySql, -1, &st, nullptr);
+    sqliteQuery(db, st, offsets, embedded, page);
+    sqlite3_finalize(st);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sqlite3_close(db);
+  }
+  std::printf("%.9f\n", seconds);
+  return 0;
+}
+
+// Runs this program as a fresh query process; returns the seconds it printed.
+double runFresh(const std::string& side, std::size_t page, const std::filesystem::path& dir) {
+  int out[2];
+  if (pipe(out) != 0) std::abort();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const std::string flag = "--fresh-query=" + side;
+  const std::string pageText = std::to_string(page);
+  const std::string where = dir.string();
+  char self[] = "/proc/self/exe";
+  char* argv[] = {self, const_cast<char*>(flag.c_str()), const_cast<char*>(pageText.c_str()),
+                  const_cast<char*>(where.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self, &actions, nullptr, argv, environ) != 0) std::abort();
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buf[64];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  return std::strtod(text.c_str(), nullptr);
+}
+
+void fresh(benchmark::State& state, const std::string& side, std::size_t page) {
+  makeQueryStores();
+  const auto dir = workspace().path("query-" + side);
+  for (auto _ : state) state.SetIterationTime(runFresh(side, page, dir));
+}
+void BM_Query50kFresh_ObjectDb(benchmark::State& s) { fresh(s, "objectdb", 0); }
+void BM_Query50kFresh_SQLite(benchmark::State& s) { fresh(s, "sqlite", 0); }
+void BM_Query50kPageFresh_ObjectDb(benchmark::State& s) { fresh(s, "objectdb", kPage); }
+void BM_Query50kPageFresh_SQLite(benchmark::State& s) { fresh(s, "sqlite", kPage); }
+
+BENCHMARK(BM_PutAll10kEmpty_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PutAll10kEmpty_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PutAll10kReplace_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PutAll10kReplace_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PutAll10kUpdate_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PutAll10kUpdate_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Query50k_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Query50k_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Query50kPage_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Query50kPage_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Query50kFresh_ObjectDb)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_Query50kFresh_SQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_Query50kPageFresh_ObjectDb)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_Query50kPageFresh_SQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// ---- File size when the same records are replaced --------------------------------
+
+std::uintmax_t objectDbFileSize(const std::string& name) {
+  return std::filesystem::file_size(workspace().path(name) / "bench.mdb");
+}
+std::uintmax_t sqliteFileSize(const std::string& name) {
+  std::uintmax_t total = 0;
+  for (const char* f : {"bench.sqlite", "bench.sqlite-wal"}) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(workspace().path(name) / f, ec);
+    if (!ec) total += size;
+  }
+  return total;
+}
+
+// Writes 10,000 records, then the same records (changed when `update`) ten
+// times; prints the file size after that against the size after the first write.
+void fileGrowth(bool update) {
+  const std::string suffix = update ? "-update" : "-same";
+  double ratios[2];
+  for (int side = 0; side < 2; ++side) {
+    const std::string name = (side == 0 ? "growth-objectdb" : "growth-sqlite") + suffix;
+    std::unique_ptr<ObjectDb> db;
+    sqlite3* lite = nullptr;
+    std::vector<std::byte> area;
+    if (side == 0) {
+      db = openObjectDb(name);
+    } else {
+      lite = openSqlite(name);
+    }
+    auto write = [&](int round) {
+      std::vector<BenchRecord> batch = records(kPutCount, round);
+      if (db) {
+        db->collection<BenchRecord>().putAll(batch);
+      } else {
+        sqlitePutAll(lite, layout().offsets, layout().embedded, batch, area);
+      }
+    };
+    write(0);
+    const auto first = side == 0 ? objectDbFileSize(name) : sqliteFileSize(name);
+    for (int round = 1; round <= 10; ++round) write(update ? round : 0);
+    const auto last = side == 0 ? objectDbFileSize(name) : sqliteFileSize(name);
+    ratios[side] = double(last) / double(first);
+    if (lite) sqlite3_close(lite);
+  }
+  std::printf("file growth %s: %.2f (object database, after ten writes / after the first%s); "
+              "SQLite %.2f\n",
+              update ? "Update" : "Replace", ratios[0], update ? "" : "; goal <= 1.50", ratios[1]);
+}
+
+// ---- Report ------------------------------------------------------------------------
 
 // Prints "ratio <name>: x" for every BM_<name>_ObjectDb / BM_<name>_SQLite pair.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -286,11 +500,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (r.run_type != Run::RT_Iteration) continue;
+      const std::string name = r.benchmark_name();
+      times_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    const std::map<std::string, double> goals = {{"PutAll10kEmpty", 0.7},
+                                                 {"PutAll10kReplace", 0.7},
+                                                 {"Query50k", 0.5},
+                                                 {"Query50kFresh", 0.5},
+                                                 {"Query50kPage", 0.5},
+                                                 {"Query50kPageFresh", 0.5}};
     const std::string suffix = "_ObjectDb";
     for (const auto& [name, ours] : times_) {
       const auto at = name.find(suffix);
@@ -298,9 +520,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::string other = name;
       other.replace(at, suffix.size(), "_SQLite");
       auto it = times_.find(other);
-      if (it == times_.end() || ours <= 0) continue;
-      std::printf("ratio %s: %.2f (SQLite %.3f ms / object database %.3f ms)\n",
-                  name.substr(3, at - 3).c_str(), it->second / ours, it->second, ours);
+      if (it == times_.end() || it->second <= 0) continue;
+      const std::string shortName = name.substr(3, at - 3);
+      std::string goal;
+      if (auto g = goals.find(shortName); g != goals.end()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "; goal <= %.2f", g->second);
+        goal = text;
+      }
+      std::printf("ratio %s: %.2f (object database %.3f ms / SQLite %.3f ms%s)\n",
+                  shortName.c_str(), ours / it->second, ours, it->second, goal.c_str());
     }
   }
 
@@ -311,10 +540,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strncmp(argv[1], "--fresh-query=", 14) == 0) {
+    return freshQuery(argv[1] + 14, std::strtoul(argv[2], nullptr, 10), argv[3]);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::printf(
+      "durability: object database: data synced at each commit, meta page not; SQLite: WAL, "
+      "synchronous=NORMAL (synced at checkpoints). Both survive a crash of the process; a "
+      "crash of the system may undo the last commits of either.\n");
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  fileGrowth(false);
+  fileGrowth(true);
   return 0;
 }

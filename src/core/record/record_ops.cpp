@@ -1,5 +1,7 @@
 #include "core/record/record_ops.h"
 
+#include <xxhash.h>
+
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -121,13 +123,8 @@ std::int64_t mixHash(std::uint64_t x) {
 }
 
 std::int64_t hashText(std::string_view s) {
-  // FNV-1a over the UTF-8 bytes.
-  std::uint64_t h = 0xCBF29CE484222325ULL;
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 0x100000001B3ULL;
-  }
-  return mixHash(h);
+  // XXH3 over the UTF-8 bytes: one pass, many bytes at a time.
+  return static_cast<std::int64_t>(XXH3_64bits(s.data(), s.size()));
 }
 
 std::int64_t hashDecimal(double d) {

@@ -259,7 +259,21 @@ std::int64_t fieldHash(const M& value) {
   } else if constexpr (kind == Kind::Object) {
     return hashOf(*value);
   } else {
-    return mixHash(reinterpret_cast<std::uintptr_t>(value.get()));
+    // Lists by their elements, in order: equal records share their lists, and
+    // the same content hashes alike in every copy and run (the stored bytes too).
+    auto h = static_cast<std::uint64_t>(mixHash(value->size()));
+    for (const auto& e : *value) {
+      std::int64_t one;
+      if constexpr (kind == Kind::ObjectList) {
+        one = e ? hashOf(*e) : kAbsentHash;
+      } else if constexpr (kind == Kind::TextList) {
+        one = hashText(e);
+      } else {
+        one = mixHash(static_cast<std::uint64_t>(e));
+      }
+      h = static_cast<std::uint64_t>(mixHash(h ^ static_cast<std::uint64_t>(one)));
+    }
+    return static_cast<std::int64_t>(h);
   }
 }
 

@@ -361,12 +361,17 @@ void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const s
                               bool above) {
   MDB_txn* txn = wtxn.handle();
   const lmdb::IdKey idk = lmdb::idKey(id);
-  if (!indexes_.empty()) {
-    if (!above) {
-      if (auto old = getBytes(wtxn, id)) removeIndexEntries(wtxn, id, *old);
+  if (!above) {
+    if (auto old = getBytes(wtxn, id)) {
+      // The same bytes again (a pull of unchanged records): no page is written.
+      if (old->size() == bytes.size() &&
+          (bytes.empty() || std::memcmp(old->data(), bytes.data(), bytes.size()) == 0)) {
+        return;
+      }
+      if (!indexes_.empty()) removeIndexEntries(wtxn, id, *old);
     }
-    for (const IndexState& ix : indexes_) insertIndexEntry(wtxn, ix, id, bytes, above);
   }
+  for (const IndexState& ix : indexes_) insertIndexEntry(wtxn, ix, id, bytes, above);
   MDB_val k = lmdb::val(idk), v = lmdb::val(bytes.data(), bytes.size());
   lmdb::check(mdb_put(txn, dataDbi_, &k, &v, above ? MDB_APPEND : 0), "Writing", schema_.name);
 }

@@ -13,7 +13,7 @@
 #include "platform/objectdb/collection_codec.h"
 #include "platform/objectdb/object_db_error.h"
 #include "platform/objectdb/offsets_table.h"
-#include "platform/objectdb/query_spec.h"
+#include "platform/objectdb/query_plan.h"
 #include "platform/objectdb/schema.h"
 #include "platform/objectdb/stored_type.h"
 
@@ -86,8 +86,8 @@ class CollectionCore {
   std::uint64_t sizeInBytes(const Txn& txn, bool includeIndexes = true) const;
 
   // Runs a query on the stored bytes; hits in result order.
-  void run(const Txn& txn, const QuerySpec& query, std::vector<Hit>& hits) const;
-  std::size_t countMatches(const Txn& txn, const QuerySpec& query) const;
+  void run(const Txn& txn, const QueryPlan& query, std::vector<Hit>& hits) const;
+  std::size_t countMatches(const Txn& txn, const QueryPlan& query) const;
 
   // Opens the LMDB databases, persists the layout and builds missing indexes.
   void setUp(WriteTxn& setupTxn, unsigned metaDbi);

@@ -320,7 +320,7 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, std::vector<Hit>
   }
 }
 
-void CollectionCore::run(const Txn& txn, const QuerySpec& q, std::vector<Hit>& hits) const {
+void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& hits) const {
   hits.clear();
   Compiled c;
   if (!isEmptyFilter(q.filter)) {
@@ -494,12 +494,12 @@ void CollectionCore::run(const Txn& txn, const QuerySpec& q, std::vector<Hit>& h
   }
 }
 
-std::size_t CollectionCore::countMatches(const Txn& txn, const QuerySpec& q) const {
+std::size_t CollectionCore::countMatches(const Txn& txn, const QueryPlan& q) const {
   if (q.where.empty() && isEmptyFilter(q.filter) && !q.limit && q.offset == 0) {
     for (const SortBy& s : q.sort) sortProperty(*this, s.property);
     return count(txn);
   }
-  QuerySpec unsorted = q;
+  QueryPlan unsorted = q;
   unsorted.sort.clear();
   std::vector<Hit> hits;
   run(txn, unsorted, hits);

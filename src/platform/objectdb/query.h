@@ -14,7 +14,7 @@
 #include "platform/objectdb/collection_core.h"
 #include "platform/objectdb/filter.h"
 #include "platform/objectdb/object_db.h"
-#include "platform/objectdb/query_spec.h"
+#include "platform/objectdb/query_plan.h"
 #include "platform/objectdb/transaction.h"
 
 namespace zelvora::objectdb {
@@ -82,7 +82,7 @@ class Query {
 
   Query filter(Filter condition) const {
     Query q = *this;
-    q.spec_.filter = spec_.filter.andAlso(std::move(condition));
+    q.plan_.filter = plan_.filter.andAlso(std::move(condition));
     return q;
   }
 
@@ -94,18 +94,18 @@ class Query {
   }
   Query offset(std::size_t n) const {
     Query q = *this;
-    q.spec_.offset = n;
+    q.plan_.offset = n;
     return q;
   }
   Query limit(std::size_t n) const {
     Query q = *this;
-    q.spec_.limit = n;
+    q.plan_.limit = n;
     return q;
   }
 
   std::vector<T> findAll(const Txn& txn) const {
     std::vector<CollectionCore::Hit> hits;
-    core_->run(txn, spec_, hits);
+    core_->run(txn, plan_, hits);
     std::vector<T> out;
     out.reserve(hits.size());
     for (const auto& h : hits) out.push_back(build(h));
@@ -126,14 +126,14 @@ class Query {
 
   std::vector<std::int64_t> findIds(const Txn& txn) const {
     std::vector<CollectionCore::Hit> hits;
-    core_->run(txn, spec_, hits);
+    core_->run(txn, plan_, hits);
     std::vector<std::int64_t> ids;
     ids.reserve(hits.size());
     for (const auto& h : hits) ids.push_back(h.id);
     return ids;
   }
 
-  std::size_t count(const Txn& txn) const { return core_->countMatches(txn, spec_); }
+  std::size_t count(const Txn& txn) const { return core_->countMatches(txn, plan_); }
   std::size_t count() const {
     return core_->db().read([&](const Txn& txn) { return count(txn); });
   }
@@ -147,17 +147,17 @@ class Query {
     return core_->db().write([&](WriteTxn& txn) { return deleteAll(txn); });
   }
 
-  const QuerySpec& plan() const { return spec_; }
+  const QueryPlan& plan() const { return plan_; }
 
  private:
   Query withWhere(WhereClause w) const {
     Query q = *this;
-    q.spec_.where.push_back(std::move(w));
+    q.plan_.where.push_back(std::move(w));
     return q;
   }
   Query withSort(SortBy s) const {
     Query q = *this;
-    q.spec_.sort.push_back(std::move(s));
+    q.plan_.sort.push_back(std::move(s));
     return q;
   }
   T build(const CollectionCore::Hit& h) const {
@@ -169,7 +169,7 @@ class Query {
 
   CollectionCore* core_;
   const CollectionCodec<T>* codec_;
-  QuerySpec spec_;
+  QueryPlan plan_;
 };
 
 }  // namespace zelvora::objectdb

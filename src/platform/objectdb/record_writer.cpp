@@ -86,10 +86,16 @@ void RecordWriter::writeNull(std::uint32_t slot) {
 
 // Writes the sanitised text at `at`; returns its byte length.
 std::size_t RecordWriter::putText(std::size_t at, std::string_view text) {
-  const std::size_t length = utf8::isValid(text) ? text.size() : utf8::sanitizedLength(text);
+  // Valid text (nearly always) is checked once and copied as it stands.
+  const bool valid = utf8::isValid(text);
+  const std::size_t length = valid ? text.size() : utf8::sanitizedLength(text);
   if (length >= kMaxOffset) throw LimitError("A text of 16777216 bytes or more cannot be written");
   if (at + length > capacity_) throw ObjectDbError("Stored object outgrew its size estimate");
-  utf8::writeSanitized(text, reinterpret_cast<char*>(base_ + at));
+  if (!valid) {
+    utf8::writeSanitized(text, reinterpret_cast<char*>(base_ + at));
+  } else if (length) {
+    std::memcpy(base_ + at, text.data(), length);
+  }
   return length;
 }
 

@@ -74,8 +74,15 @@ class LoginScreen::BrandPanel : public QWidget {
     QPainter p(this);
     p.fillRect(rect(), PersonalColors::instance().primaryMainPers().toQColor());
     p.setOpacity(0.35);
-    p.drawPixmap(0, 0, AppIcons::cover(QStringLiteral("assets/images/pattern_1.svg"), size()));
+    // The pattern is rendered again only when the panel's size changes.
+    if (pattern_.size() != size()) {
+      pattern_ = AppIcons::cover(QStringLiteral("assets/images/pattern_1.svg"), size());
+    }
+    p.drawPixmap(0, 0, pattern_);
   }
+
+ private:
+  QPixmap pattern_;
 };
 
 // The form's light grey box with curved corners (desktop); plain on a phone.

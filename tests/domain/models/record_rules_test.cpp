@@ -330,6 +330,38 @@ TEST(RecordEqualityTest, FieldsByValueListsByIdentity) {
   EXPECT_FALSE(a == f);
 }
 
+// The stored hash must not depend on where a list lives: a record built again
+// from the same content (a pull) hashes alike, so its stored bytes are equal.
+TEST(RecordHashTest, ListsHashByTheirElementsInOrder) {
+  using Parts = std::vector<std::shared_ptr<Part>>;
+  auto build = [](std::vector<std::string> tags, std::vector<std::int64_t> numbers,
+                  std::vector<std::string> partNames) {
+    Sample s;
+    s.name = "x";
+    s.tags = std::make_shared<std::vector<std::string>>(std::move(tags));
+    s.numbers = std::make_shared<std::vector<std::int64_t>>(std::move(numbers));
+    s.parts = std::make_shared<Parts>();
+    for (std::int64_t i = 0; const auto& n : partNames) {
+      s.parts->push_back(std::make_shared<Part>(Part{++i, n}));
+    }
+    return s;
+  };
+  const Sample a = build({"a", "b"}, {1, 2}, {"p", "q"});
+  EXPECT_EQ(record::hashCode(a), record::hashCode(build({"a", "b"}, {1, 2}, {"p", "q"})));
+
+  const Sample others[] = {
+      build({"b", "a"}, {1, 2}, {"p", "q"}),  // order counts
+      build({"a"}, {1, 2}, {"p", "q"}),
+      build({"a", "b"}, {2, 1}, {"p", "q"}),
+      build({"a", "b"}, {1, 2}, {"p", "r"}),
+      build({"a", "b"}, {1, 2}, {}),
+  };
+  for (const Sample& other : others) EXPECT_NE(record::hashCode(a), record::hashCode(other));
+  Sample noParts = a;
+  noParts.parts = nullptr;  // no list and an empty list differ too
+  EXPECT_NE(record::hashCode(noParts), record::hashCode(build({"a", "b"}, {1, 2}, {})));
+}
+
 TEST(RecordCopyTest, CopyWithReplacesOnlyGivenValues) {
   Sample s;
   s.name = "a";

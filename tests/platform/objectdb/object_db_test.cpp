@@ -110,6 +110,26 @@ TEST_F(DbTest, PutReplacesByIdAndKeepsIndexesCurrent) {
   EXPECT_EQ(coll.query().indexEqualTo("code", "X").count(), 0u);
 }
 
+// A pull stores the records it receives, most of them as they are stored:
+// equal bytes write no page, so the file keeps its size.
+TEST_F(DbTest, PuttingEqualRecordsAgainLeavesTheFileAsItIs) {
+  auto db = open();
+  auto coll = db->collection<Item>();
+  std::vector<Item> items;
+  for (int i = 1; i <= 3000; ++i) items.push_back(makeItem(i, 10 + i % 3, "item " + std::to_string(i)));
+  coll.putAll(items);
+  const auto file = dir_.path() / "test.mdb";
+  const auto first = std::filesystem::file_size(file);
+  for (int round = 0; round < 10; ++round) coll.putAll(items);
+  EXPECT_EQ(std::filesystem::file_size(file), first);
+
+  items[4].structureId = 99;  // a changed record among them is still written
+  coll.putAll(items);
+  EXPECT_EQ(coll.get(5)->structureId, 99);
+  EXPECT_EQ(coll.query().indexEqualTo("structureId", 99).count(), 1u);
+  EXPECT_EQ(coll.count(), items.size());
+}
+
 TEST_F(DbTest, TransactionsStoreOnlyWhatIsCommitted) {
   auto db = open();
   auto coll = db->collection<Item>();

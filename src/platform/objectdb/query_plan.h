@@ -32,7 +32,7 @@ struct SortBy {
 // selects every object), a filter that every result passes, the sort (ties by
 // object id) and the window. Without a sort, results come in where-clause
 // order: object id order, or index order.
-struct QuerySpec {
+struct QueryPlan {
   std::vector<WhereClause> where;
   Filter filter;
   std::vector<SortBy> sort;

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace zelvora {
+
+// Fixed allocator thresholds, set once at start-up: memory freed by a query or
+// a write stays with the process for the next one, instead of going back to
+// the system and being faulted in again (the C library's defaults trim and
+// unmap after every large free in a young process).
+void tuneAllocator();
+
+}  // namespace zelvora
