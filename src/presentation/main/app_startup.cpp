@@ -20,6 +20,7 @@
 #include "platform/notifications/local_notifications.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/toast_error_toaster.h"
+#include "presentation/main/feature_pages.h"
 #include "presentation/main/permanent_controllers.h"
 
 namespace zelvora {
@@ -37,6 +38,7 @@ void AppStartup::setUpApplication() {
   QCoreApplication::setOrganizationName(QStringLiteral("Zelvora"));
   QCoreApplication::setApplicationName(QStringLiteral("Zelvora"));
   QSettings::setDefaultFormat(QSettings::IniFormat);
+  installFeaturePages();
 }
 
 std::shared_ptr<QSettings> AppStartup::openPreferences() {
