@@ -20,8 +20,8 @@ struct PageMatch {
 // The table of named pages.
 class Nav {
  public:
-  // The 22 top-level pages in order. Built once, at the first call, with the
-  // titles translated in the locale in force then; never rebuilt.
+  // The top-level pages of the installed page table, in order, with the
+  // titles translated in the locale in force at the first call.
   static const std::vector<NamedPage>& routes();
 
   // The page registered under `route` (a top-level path or a child's full

@@ -19,7 +19,7 @@ class Routes {
   static constexpr std::array<std::string_view, 5> excludedSearchRoutes{
       "/login", "/register", "/catalogues", "/mes-catalogues", "/details"};
 
-  // The constant list of paths a role may open.
+  // The paths a role may open, as the installed page table gives them.
   static const std::vector<std::string>& allowList(UserRole role);
 
   // True when `path` stands, by exact text equality, in the allow-list of

@@ -21,6 +21,7 @@
 #include "platform/notifications/local_notifications.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/toast_error_toaster.h"
+#include "presentation/main/feature_pages.h"
 #include "presentation/main/permanent_controllers.h"
 
 namespace zelvora {
@@ -38,6 +39,7 @@ void AppStartup::setUpApplication() {
   QCoreApplication::setOrganizationName(QStringLiteral("Zelvora"));
   QCoreApplication::setApplicationName(QStringLiteral("Zelvora"));
   QSettings::setDefaultFormat(QSettings::IniFormat);
+  installFeaturePages();
 }
 
 std::shared_ptr<QSettings> AppStartup::openPreferences() {

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "core/detached_task.h"
 #include "core/record/enumeration.h"
@@ -23,6 +25,7 @@
 #include "presentation/core/x_button.h"
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/main/drawer_list_tile.h"
+#include "presentation/main/feature_pages.h"
 
 namespace zelvora {
 namespace {
@@ -71,21 +74,19 @@ QWidget* separator(QWidget* parent, qreal thickness, int gap, const QString& nam
 }  // namespace
 
 const std::vector<SideMenu::Entry>& SideMenu::entries() {
-  static const std::vector<Entry> list{
-      {"Comptabilite", "/comptabilite", "assets/icons/menu/add_chart.svg", "A"},
-      {"Caisse", "/caisse", "assets/icons/menu/add_chart.svg", "A"},
-      {"Ventes", "/devis", "assets/icons/menu/app_registration.svg", "A"},
-      {"Planning", "/plannings", "assets/icons/menu/pending_actions.svg", "A"},
-      {"Désignation/ produit", "/equipements", "assets/icons/menu/account_tree.svg", "A"},
-      {"Services/ Main oeuvre", "/services", "assets/icons/menu/work_outline.svg", "A"},
-      {"Commandes", "/commandes", "assets/icons/menu/checklist_rtl.svg", "A"},
-      {"Clients", "/clients", "assets/icons/menu/contacts.svg", "B"},
-      {"Collaborateurs", "/employers", "assets/icons/menu/groups.svg", "B"},
-      {"Fournisseurs", "/fournisseur", "assets/icons/menu/factory.svg", "B"},
-      {"Pense bête", "/notes", "assets/icons/menu/event_note.svg", "B"},
-      {"Profile", "/profile", "assets/icons/menu/person.svg", "D"},
-      {"Vos structure/ reglages", "/reglages", "assets/icons/menu/settings.svg", "D"},
-  };
+  static const std::vector<Entry> list = [] {
+    std::vector<std::pair<int, Entry>> ordered;
+    for (const PageRow& row : featurePageRows()) {
+      if (!row.menu) continue;
+      const MenuEntry& m = *row.menu;
+      ordered.push_back({m.order, Entry{m.label, row.path, m.icon, m.group}});
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Entry> out;
+    for (auto& [_, entry] : ordered) out.push_back(std::move(entry));
+    return out;
+  }();
   return list;
 }
 
@@ -124,8 +125,9 @@ SideMenu::SideMenu(QString version, std::function<void()> onToggle,
     lastGroup = e.group;
     const std::string path = e.path;
     column->addWidget(new DrawerListTile(
-        QString::fromUtf8(e.label), QString::fromLatin1(e.icon), [this, path] { navigate(path); },
-        current.find(path) != std::string::npos, QString::fromLatin1(e.group), !minMenu_, content));
+        QString::fromStdString(e.label), QString::fromStdString(e.icon),
+        [this, path] { navigate(path); }, current.find(path) != std::string::npos,
+        QString::fromStdString(e.group), !minMenu_, content));
   }
 
   if (!minMenu_) {

@@ -20,12 +20,12 @@ class SideMenu : public QWidget {
 
  public:
   struct Entry {
-    const char* label;
-    const char* path;
-    const char* icon;  // asset path
-    const char* group;
+    std::string label;
+    std::string path;
+    std::string icon;  // asset path
+    std::string group;
   };
-  // Every entry, in menu order.
+  // Every entry the page rows give, in menu order.
   static const std::vector<Entry>& entries();
 
   SideMenu(QString version, std::function<void()> onToggle, std::function<void()> beforeNavigate,
