@@ -2,6 +2,7 @@
 
 #include <QSortFilterProxyModel>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <vector>
 
@@ -12,6 +13,8 @@ class RecordListModel;
 // Sorts and filters a RecordListModel: a search text looked for, ignoring
 // case, in the chosen columns (every text column when none is chosen), and
 // an optional test on the source row. Follows the model's row changes.
+// The sort keys and the searched texts are kept per row and updated row by
+// row, so a search or a sort on a long list converts no record again.
 class RecordListFilter final : public QSortFilterProxyModel {
   Q_OBJECT
 
@@ -29,15 +32,31 @@ class RecordListFilter final : public QSortFilterProxyModel {
 
  protected:
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
  private:
+  // Per source row: the sort key of one column, and the searched text.
+  struct RowCache {
+    int sortColumn = -1;  // -1: no keys kept
+    std::vector<QVariant> sortKeys;
+    bool searchBuilt = false;
+    std::vector<QString> searchTexts;
+  };
+
   void resolveColumns();
+  QVariant sortKeyOf(int row, int column) const;
+  QString searchTextOf(int row) const;
+  void forgetAll();
+  void rowsCameIn(int first, int last);
+  void rowsWentOut(int first, int last);
+  void rowsChanged(int first, int last);
 
   RecordListModel* model_;
-  QString search_;
+  QString search_;  // case-folded
   QStringList searchNames_;
   std::vector<int> searchColumns_;
   RowTest rowTest_;
+  mutable RowCache cache_;
 };
 
 }  // namespace zelvora

@@ -179,13 +179,22 @@ TEST_F(RecordListModelTest, FilterSearchesSortsAndFollowsUpdates) {
   ASSERT_EQ(filter.rowCount(), 2);
   EXPECT_EQ(nameAt(filter, 0), "Vis 6");
 
+  // Rows after a removed one keep their own sort keys and searched texts.
+  ASSERT_TRUE(model->remove(1));
+  ASSERT_EQ(filter.rowCount(), 1);
+  EXPECT_EQ(nameAt(filter, 0), "Vis 6");
+  filter.setSearchText("");
+  ASSERT_EQ(filter.rowCount(), 4);
+  const char* byPrice[] = {"Clou", "Vis 6", "écrou", "Boulon"};
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(nameAt(filter, row), byPrice[row]);
+
   filter.setSearchText("ÉCROU");
   EXPECT_EQ(filter.rowCount(), 1);
   filter.setSearchColumns({"shelf"});
   EXPECT_EQ(filter.rowCount(), 0) << "searches only the chosen columns";
 
   filter.setSearchText("");
-  filter.setRowTest([&](int row) { return *model->record<Part>(row).prix >= 10; });
+  filter.setRowTest([&](int row) { return *model->record<Part>(row).prix >= 9; });
   EXPECT_EQ(filter.rowCount(), 2);
   EXPECT_FALSE(filter.sortBy("nothing"));
 }
