@@ -54,18 +54,49 @@ QString RecordListFilter::searchTextOf(int row) const {
   return text;
 }
 
+void RecordListFilter::buildSortKeys(int column) const {
+  const int n = model_->rowCount();
+  cache_.sortColumn = column;
+  cache_.textKeys = model_->columns()[static_cast<std::size_t>(column)].type == ColumnType::Text;
+  cache_.sortKeys.clear();
+  cache_.sortTexts.clear();
+  if (cache_.textKeys) {
+    cache_.sortTexts.reserve(static_cast<std::size_t>(n));
+  } else {
+    cache_.sortKeys.reserve(static_cast<std::size_t>(n));
+  }
+  for (int row = 0; row < n; ++row) putSortKey(row, true);
+}
+
+// Empty texts sort as the empty text.
+void RecordListFilter::putSortKey(int row, bool inserted) const {
+  const auto at = static_cast<std::size_t>(row);
+  QVariant key = sortKeyOf(row, cache_.sortColumn);
+  if (cache_.textKeys) {
+    QString text = key.toString();
+    if (inserted) {
+      cache_.sortTexts.insert(cache_.sortTexts.begin() + row, std::move(text));
+    } else {
+      cache_.sortTexts[at] = std::move(text);
+    }
+  } else if (inserted) {
+    cache_.sortKeys.insert(cache_.sortKeys.begin() + row, std::move(key));
+  } else {
+    cache_.sortKeys[at] = std::move(key);
+  }
+}
+
 void RecordListFilter::forgetAll() {
   cache_.sortColumn = -1;
   cache_.sortKeys.clear();
+  cache_.sortTexts.clear();
   cache_.searchBuilt = false;
   cache_.searchTexts.clear();
 }
 
 void RecordListFilter::rowsCameIn(int first, int last) {
   if (cache_.sortColumn >= 0) {
-    for (int row = first; row <= last; ++row) {
-      cache_.sortKeys.insert(cache_.sortKeys.begin() + row, sortKeyOf(row, cache_.sortColumn));
-    }
+    for (int row = first; row <= last; ++row) putSortKey(row, true);
   }
   if (cache_.searchBuilt) {
     for (int row = first; row <= last; ++row) {
@@ -75,7 +106,9 @@ void RecordListFilter::rowsCameIn(int first, int last) {
 }
 
 void RecordListFilter::rowsWentOut(int first, int last) {
-  if (cache_.sortColumn >= 0) {
+  if (cache_.sortColumn >= 0 && cache_.textKeys) {
+    cache_.sortTexts.erase(cache_.sortTexts.begin() + first, cache_.sortTexts.begin() + last + 1);
+  } else if (cache_.sortColumn >= 0) {
     cache_.sortKeys.erase(cache_.sortKeys.begin() + first, cache_.sortKeys.begin() + last + 1);
   }
   if (cache_.searchBuilt) {
@@ -86,9 +119,7 @@ void RecordListFilter::rowsWentOut(int first, int last) {
 
 void RecordListFilter::rowsChanged(int first, int last) {
   for (int row = first; row <= last; ++row) {
-    if (cache_.sortColumn >= 0) {
-      cache_.sortKeys[static_cast<std::size_t>(row)] = sortKeyOf(row, cache_.sortColumn);
-    }
+    if (cache_.sortColumn >= 0) putSortKey(row, false);
     if (cache_.searchBuilt) cache_.searchTexts[static_cast<std::size_t>(row)] = searchTextOf(row);
   }
 }
@@ -135,20 +166,14 @@ bool RecordListFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 
 bool RecordListFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
   const int column = left.column();
-  if (cache_.sortColumn != column) {
-    const int n = model_->rowCount();
-    cache_.sortKeys.clear();
-    cache_.sortKeys.reserve(static_cast<std::size_t>(n));
-    for (int row = 0; row < n; ++row) cache_.sortKeys.push_back(sortKeyOf(row, column));
-    cache_.sortColumn = column;
-  }
-  const QVariant& a = cache_.sortKeys[static_cast<std::size_t>(left.row())];
-  const QVariant& b = cache_.sortKeys[static_cast<std::size_t>(right.row())];
+  if (cache_.sortColumn != column) buildSortKeys(column);
+  const auto l = static_cast<std::size_t>(left.row());
+  const auto r = static_cast<std::size_t>(right.row());
+  if (cache_.textKeys) return cache_.sortTexts[l] < cache_.sortTexts[r];
+  const QVariant& a = cache_.sortKeys[l];
+  const QVariant& b = cache_.sortKeys[r];
   // Empty values first.
   if (!a.isValid() || !b.isValid()) return !a.isValid() && b.isValid();
-  if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
-    return *static_cast<const QString*>(a.constData()) < *static_cast<const QString*>(b.constData());
-  }
   return QVariant::compare(a, b) == QPartialOrdering::Less;
 }
 

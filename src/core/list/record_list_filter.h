@@ -38,13 +38,17 @@ class RecordListFilter final : public QSortFilterProxyModel {
   // Per source row: the sort key of one column, and the searched text.
   struct RowCache {
     int sortColumn = -1;  // -1: no keys kept
+    bool textKeys = false;  // texts in sortTexts, other values in sortKeys
     std::vector<QVariant> sortKeys;
+    std::vector<QString> sortTexts;
     bool searchBuilt = false;
     std::vector<QString> searchTexts;
   };
 
   void resolveColumns();
   QVariant sortKeyOf(int row, int column) const;
+  void buildSortKeys(int column) const;
+  void putSortKey(int row, bool inserted) const;
   QString searchTextOf(int row) const;
   void forgetAll();
   void rowsCameIn(int first, int last);

@@ -7,7 +7,9 @@
 namespace zelvora {
 
 RecordListModel::RecordListModel(std::unique_ptr<RecordListAdapter> rows, QObject* parent)
-    : QAbstractItemModel(parent), rows_(std::move(rows)) {
+    : QAbstractItemModel(parent),
+      rows_(std::move(rows)),
+      columnCount_(static_cast<int>(rows_->columns().size())) {
   reindex();
 }
 
@@ -86,8 +88,8 @@ RecordListModel::Source RecordListModel::sourceOf(QModelIndex index) {
 }
 
 QModelIndex RecordListModel::index(int row, int column, const QModelIndex& parent) const {
-  if (parent.isValid() || row < 0 || column < 0 || row >= rows_->size() ||
-      column >= columnCount()) {
+  if (row < 0 || column < 0 || column >= columnCount_ || parent.isValid() ||
+      row >= rows_->size()) {
     return {};
   }
   return createIndex(row, column);
@@ -100,7 +102,7 @@ int RecordListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int RecordListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_->columns().size());
+  return parent.isValid() ? 0 : columnCount_;
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {

@@ -109,6 +109,7 @@ class RecordListModel final : public QAbstractItemModel {
   void reindex();
 
   std::unique_ptr<RecordListAdapter> rows_;
+  const int columnCount_;
   std::unordered_map<std::int64_t, int> rowOfId_;
 };
 
