@@ -1,4 +1,4 @@
-// The pieces documents and spreadsheets are built from, checked with the
+// What documents and spreadsheets are built from, checked with the
 // tools a reader would use: pdfinfo and pdftotext, zbarimg, openpyxl.
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -38,13 +38,13 @@ QString run(const QString& program, const QStringList& arguments) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class OutputPiecesTest : public ::testing::Test {
+class OutputLibraryTest : public ::testing::Test {
  protected:
   QTemporaryDir dir;
   QString path(const char* name) { return dir.filePath(name); }
 };
 
-TEST_F(OutputPiecesTest, PdfPagesKeepFractionalSizesAndPangoText) {
+TEST_F(OutputLibraryTest, PdfPagesKeepFractionalSizesAndPangoText) {
   const double ticket = PdfPages::pointsFromMillimetres(72);
   PdfPages pdf(ticket, 400);
   cairo_set_source_rgb(pdf.context(), 0, 0, 0);
@@ -70,7 +70,7 @@ TEST_F(OutputPiecesTest, PdfPagesKeepFractionalSizesAndPangoText) {
   EXPECT_TRUE(text.contains("Devis/ Facture")) << text.toStdString();
 }
 
-TEST_F(OutputPiecesTest, Code128DecodesBack) {
+TEST_F(OutputLibraryTest, Code128DecodesBack) {
   for (const char* data : {"ZV-0042abc", "6001234567890", "a"}) {
     const std::vector<bool> modules = code128Modules(data);
     ASSERT_FALSE(modules.empty()) << data;
@@ -92,7 +92,7 @@ TEST_F(OutputPiecesTest, Code128DecodesBack) {
   }
 }
 
-TEST_F(OutputPiecesTest, SvgDrawingKeepsEightDigitColours) {
+TEST_F(OutputLibraryTest, SvgDrawingKeepsEightDigitColours) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
   cairo_t* cr = cairo_create(surface);
   const char* svg =
@@ -110,7 +110,7 @@ TEST_F(OutputPiecesTest, SvgDrawingKeepsEightDigitColours) {
   cairo_surface_destroy(surface);
 }
 
-TEST_F(OutputPiecesTest, XlsxSheetReadsBack) {
+TEST_F(OutputLibraryTest, XlsxSheetReadsBack) {
   const QString file = path("list.xlsx");
   ASSERT_TRUE(writeXlsxSheet(file.toStdString(), "Produits",
                              {{std::string("Nom"), std::string("Prix")},
@@ -126,7 +126,7 @@ TEST_F(OutputPiecesTest, XlsxSheetReadsBack) {
   EXPECT_FALSE(writeXlsxSheet(dir.filePath("missing/list.xlsx").toStdString(), "x", {}));
 }
 
-TEST_F(OutputPiecesTest, PrintServerComesFromTheEnvironment) {
+TEST_F(OutputLibraryTest, PrintServerComesFromTheEnvironment) {
   qputenv("CUPS_SERVER", "127.0.0.1:6310");
   const PrintServer server = printServer();
   EXPECT_EQ(server.host, "127.0.0.1");
@@ -135,7 +135,7 @@ TEST_F(OutputPiecesTest, PrintServerComesFromTheEnvironment) {
 
 // The Qt modules the screens will use link: the preview reads a PDF made here;
 // a chart, a coordinate, an audio format.
-TEST_F(OutputPiecesTest, QtModulesOfTheScreensLink) {
+TEST_F(OutputLibraryTest, QtModulesOfTheScreensLink) {
   output::PdfPages pdf(output::PdfPages::pointsFromMillimetres(72), 300);
   const std::string bytes = pdf.finish();
   QFile file(path("ticket.pdf"));
