@@ -17,3 +17,18 @@ if(ZELVORA_BUILD_BENCH)
   find_package(benchmark REQUIRED)
   find_package(SQLite3 REQUIRED)
 endif()
+# The feature screens' Qt modules: charts, geolocation, sounds and camera, PDF
+# preview; a feature links the ones it uses.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Charts Positioning Multimedia Pdf PdfWidgets)
+# Documents and spreadsheets (src/output): cairo PDF pages, pango text, librsvg
+# drawings, zint Code 128, libxlsxwriter; libcups for printing.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf)
+pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo)
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+find_package(Cups REQUIRED)
+find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
+find_library(ZINT_LIBRARY zint REQUIRED)
+add_library(zelvora_zint UNKNOWN IMPORTED)
+set_target_properties(zelvora_zint PROPERTIES
+  IMPORTED_LOCATION "${ZINT_LIBRARY}" INTERFACE_INCLUDE_DIRECTORIES "${ZINT_INCLUDE_DIR}")

@@ -1,5 +1,6 @@
 #include "infrastructure/dal/services/equipement_services.h"
 
+#include "domain/prices/price_rules.h"
 #include "domain/providers/depense_repository_impl.h"
 #include "domain/providers/facture_repository_impl.h"
 #include "domain/providers/session_state.h"
@@ -9,40 +10,8 @@
 namespace zelvora {
 namespace {
 
-struct Terms {
-  double price, margin, tax, quantity;
-  bool taxed;
-};
-
-template <class Item>
-Terms termsOf(const Item& item) {
-  const Structure& structure = *SessionState::shared()->currentStructure;
-  return Terms{
-      .price = item.prix.value_or(0),
-      .margin = item.margeProduit ? *item.margeProduit : structure.margeProduit.value_or(0),
-      .tax = structure.tva.value_or(0),
-      .quantity = static_cast<double>(item.qteSelectionne.value_or(0)),
-      .taxed = item.equipementType != EquipementType::SERVICE};
-}
-
-template <class Item>
-double beforeTax(const Item& item) {
-  const Terms t = termsOf(item);
-  return t.price * (1 + t.margin / 100);
-}
-
-template <class Item>
-double withTax(const Item& item) {
-  const Terms t = termsOf(item);
-  const double price = t.price * (1 + t.margin / 100);
-  return t.taxed ? price * (1 + t.tax / 100) : price;
-}
-
-template <class Item>
-double lineWithTax(const Item& item) {
-  const Terms t = termsOf(item);
-  const double line = t.price * t.quantity * (1 + t.margin / 100);
-  return t.taxed ? line * (1 + t.tax / 100) : line;
+price::Rates currentRates() {
+  return price::ratesOf(*SessionState::shared()->currentStructure);
 }
 
 }  // namespace
@@ -55,19 +24,23 @@ EquipementServices::EquipementServices()
   sharedRepository<DepenseRepository, DepenseRepositoryImpl>();
 }
 
-double EquipementServices::getProduitPrise(const Equipement& item) { return beforeTax(item); }
-double EquipementServices::getProduitPriseWithTva(const Equipement& item) { return withTax(item); }
+double EquipementServices::getProduitPrise(const Equipement& item) {
+  return price::sellingPrice(price::lineOf(item), currentRates());
+}
+double EquipementServices::getProduitPriseWithTva(const Equipement& item) {
+  return price::priceWithTax(price::lineOf(item), currentRates());
+}
 double EquipementServices::getSelectedProduitPriseWithTva(const Equipement& item) {
-  return lineWithTax(item);
+  return price::lineTotalWithTax(price::lineOf(item), currentRates());
 }
 double EquipementServices::getProduitPriseEmb(const EquipementEmbedded& item) {
-  return beforeTax(item);
+  return price::sellingPrice(price::lineOf(item), currentRates());
 }
 double EquipementServices::getProduitPriseWithTvaEmb(const EquipementEmbedded& item) {
-  return withTax(item);
+  return price::priceWithTax(price::lineOf(item), currentRates());
 }
 double EquipementServices::getSelectedProduitPriseWithTvaEmb(const EquipementEmbedded& item) {
-  return lineWithTax(item);
+  return price::lineTotalWithTax(price::lineOf(item), currentRates());
 }
 
 }  // namespace zelvora

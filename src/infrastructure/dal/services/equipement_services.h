@@ -11,11 +11,9 @@
 
 namespace zelvora {
 
-// Products and services, and their selling prices. A price is the purchase
-// price times (1 + margin / 100), the margin being the item's own when set (0
-// included), else the structure's, else 0; with tax every item but a SERVICE
-// is also multiplied by (1 + the structure's tax rate / 100). Empty values
-// count as 0; the current structure is read at each call.
+// Products and services, and their selling prices: the price rules
+// (domain/prices/price_rules.h) with the current structure's margin and tax
+// rate, read at each call.
 class EquipementServices {
  public:
   EquipementServices();

@@ -1,0 +1,180 @@
+#include "core/list/record_list_filter.h"
+
+#include "core/list/record_list_model.h"
+
+namespace zelvora {
+
+RecordListFilter::RecordListFilter(RecordListModel* source, QObject* parent)
+    : QSortFilterProxyModel(parent), model_(source) {
+  // Connected before the proxy's own handlers, so its re-sorting and
+  // re-filtering of changed rows read fresh keys.
+  connect(source, &QAbstractItemModel::modelReset, this, &RecordListFilter::forgetAll);
+  connect(source, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { rowsCameIn(first, last); });
+  connect(source, &QAbstractItemModel::rowsRemoved, this,
+          [this](const QModelIndex&, int first, int last) { rowsWentOut(first, last); });
+  connect(source, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& from, const QModelIndex& to) {
+            rowsChanged(from.row(), to.row());
+          });
+  setSourceModel(source);
+  setSortRole(RecordListModel::SortRole);
+  setDynamicSortFilter(true);
+  resolveColumns();
+}
+
+void RecordListFilter::resolveColumns() {
+  searchColumns_.clear();
+  const auto& columns = model_->columns();
+  if (searchNames_.isEmpty()) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i].type == ColumnType::Text) searchColumns_.push_back(static_cast<int>(i));
+    }
+    return;
+  }
+  for (const QString& name : searchNames_) {
+    if (const int column = model_->columnOf(name); column >= 0) searchColumns_.push_back(column);
+  }
+}
+
+QVariant RecordListFilter::sortKeyOf(int row, int column) const {
+  QVariant key = model_->data(model_->index(row, column), RecordListModel::SortRole);
+  if (key.typeId() == QMetaType::QString) return key.toString().toCaseFolded();
+  return key;
+}
+
+QString RecordListFilter::searchTextOf(int row) const {
+  QString text;
+  for (const int column : searchColumns_) {
+    const QVariant value = model_->data(model_->index(row, column), Qt::DisplayRole);
+    if (!value.isValid()) continue;
+    if (!text.isEmpty()) text += QChar('\n');
+    text += value.toString().toCaseFolded();
+  }
+  return text;
+}
+
+void RecordListFilter::buildSortKeys(int column) const {
+  const int n = model_->rowCount();
+  cache_.sortColumn = column;
+  cache_.textKeys = model_->columns()[static_cast<std::size_t>(column)].type == ColumnType::Text;
+  cache_.sortKeys.clear();
+  cache_.sortTexts.clear();
+  if (cache_.textKeys) {
+    cache_.sortTexts.reserve(static_cast<std::size_t>(n));
+  } else {
+    cache_.sortKeys.reserve(static_cast<std::size_t>(n));
+  }
+  for (int row = 0; row < n; ++row) putSortKey(row, true);
+}
+
+// Empty texts sort as the empty text.
+void RecordListFilter::putSortKey(int row, bool inserted) const {
+  const auto at = static_cast<std::size_t>(row);
+  QVariant key = sortKeyOf(row, cache_.sortColumn);
+  if (cache_.textKeys) {
+    QString text = key.toString();
+    if (inserted) {
+      cache_.sortTexts.insert(cache_.sortTexts.begin() + row, std::move(text));
+    } else {
+      cache_.sortTexts[at] = std::move(text);
+    }
+  } else if (inserted) {
+    cache_.sortKeys.insert(cache_.sortKeys.begin() + row, std::move(key));
+  } else {
+    cache_.sortKeys[at] = std::move(key);
+  }
+}
+
+void RecordListFilter::forgetAll() {
+  cache_.sortColumn = -1;
+  cache_.sortKeys.clear();
+  cache_.sortTexts.clear();
+  cache_.searchBuilt = false;
+  cache_.searchTexts.clear();
+}
+
+void RecordListFilter::rowsCameIn(int first, int last) {
+  if (cache_.sortColumn >= 0) {
+    for (int row = first; row <= last; ++row) putSortKey(row, true);
+  }
+  if (cache_.searchBuilt) {
+    for (int row = first; row <= last; ++row) {
+      cache_.searchTexts.insert(cache_.searchTexts.begin() + row, searchTextOf(row));
+    }
+  }
+}
+
+void RecordListFilter::rowsWentOut(int first, int last) {
+  if (cache_.sortColumn >= 0 && cache_.textKeys) {
+    cache_.sortTexts.erase(cache_.sortTexts.begin() + first, cache_.sortTexts.begin() + last + 1);
+  } else if (cache_.sortColumn >= 0) {
+    cache_.sortKeys.erase(cache_.sortKeys.begin() + first, cache_.sortKeys.begin() + last + 1);
+  }
+  if (cache_.searchBuilt) {
+    cache_.searchTexts.erase(cache_.searchTexts.begin() + first,
+                             cache_.searchTexts.begin() + last + 1);
+  }
+}
+
+void RecordListFilter::rowsChanged(int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    if (cache_.sortColumn >= 0) putSortKey(row, false);
+    if (cache_.searchBuilt) cache_.searchTexts[static_cast<std::size_t>(row)] = searchTextOf(row);
+  }
+}
+
+void RecordListFilter::setSearchText(const QString& text) {
+  const QString folded = text.trimmed().toCaseFolded();
+  if (folded == search_) return;
+  search_ = folded;
+  invalidateRowsFilter();
+}
+
+void RecordListFilter::setSearchColumns(const QStringList& names) {
+  searchNames_ = names;
+  resolveColumns();
+  cache_.searchBuilt = false;
+  cache_.searchTexts.clear();
+  invalidateRowsFilter();
+}
+
+void RecordListFilter::setRowTest(RowTest test) {
+  rowTest_ = std::move(test);
+  invalidateRowsFilter();
+}
+
+bool RecordListFilter::sortBy(const QString& name, Qt::SortOrder order) {
+  const int column = model_->columnOf(name);
+  if (column < 0) return false;
+  sort(column, order);
+  return true;
+}
+
+bool RecordListFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+  if (rowTest_ && !rowTest_(sourceRow)) return false;
+  if (search_.isEmpty()) return true;
+  if (!cache_.searchBuilt) {
+    const int n = model_->rowCount();
+    cache_.searchTexts.clear();
+    cache_.searchTexts.reserve(static_cast<std::size_t>(n));
+    for (int row = 0; row < n; ++row) cache_.searchTexts.push_back(searchTextOf(row));
+    cache_.searchBuilt = true;
+  }
+  return cache_.searchTexts[static_cast<std::size_t>(sourceRow)].contains(search_);
+}
+
+bool RecordListFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+  const int column = left.column();
+  if (cache_.sortColumn != column) buildSortKeys(column);
+  const auto l = static_cast<std::size_t>(left.row());
+  const auto r = static_cast<std::size_t>(right.row());
+  if (cache_.textKeys) return cache_.sortTexts[l] < cache_.sortTexts[r];
+  const QVariant& a = cache_.sortKeys[l];
+  const QVariant& b = cache_.sortKeys[r];
+  // Empty values first.
+  if (!a.isValid() || !b.isValid()) return !a.isValid() && b.isValid();
+  return QVariant::compare(a, b) == QPartialOrdering::Less;
+}
+
+}  // namespace zelvora

@@ -1,0 +1,130 @@
+#include "core/list/record_list_model.h"
+
+#include <QAbstractProxyModel>
+#include <stdexcept>
+#include <string>
+
+namespace zelvora {
+
+RecordListModel::RecordListModel(std::unique_ptr<RecordListAdapter> rows, QObject* parent)
+    : QAbstractItemModel(parent),
+      rows_(std::move(rows)),
+      columnCount_(static_cast<int>(rows_->columns().size())) {
+  reindex();
+}
+
+RecordListModel::~RecordListModel() = default;
+
+void RecordListModel::checkType(const std::type_info& type) const {
+  if (type != rows_->recordType()) {
+    throw std::logic_error(std::string("RecordListModel: a list of ") + rows_->recordType().name() +
+                           " given a " + type.name());
+  }
+}
+
+void RecordListModel::reindex() {
+  rowOfId_.clear();
+  const int n = rows_->size();
+  rowOfId_.reserve(static_cast<std::size_t>(n));
+  for (int row = 0; row < n; ++row) rowOfId_[rows_->idOf(rows_->recordAt(row))] = row;
+}
+
+void RecordListModel::assignRows(void* records) {
+  beginResetModel();
+  rows_->assign(records);
+  reindex();
+  endResetModel();
+}
+
+void RecordListModel::upsertRow(const void* record) {
+  const std::int64_t id = rows_->idOf(record);
+  if (const auto it = rowOfId_.find(id); it != rowOfId_.end()) {
+    const int row = it->second;
+    rows_->replace(row, record);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return;
+  }
+  const int row = rows_->size();
+  beginInsertRows({}, row, row);
+  rows_->insert(row, record);
+  rowOfId_[id] = row;
+  endInsertRows();
+}
+
+bool RecordListModel::remove(std::int64_t id) {
+  const auto it = rowOfId_.find(id);
+  if (it == rowOfId_.end()) return false;
+  const int row = it->second;
+  beginRemoveRows({}, row, row);
+  rows_->remove(row);
+  rowOfId_.erase(it);
+  for (auto& [key, r] : rowOfId_) {
+    if (r > row) --r;
+  }
+  endRemoveRows();
+  return true;
+}
+
+int RecordListModel::rowOfId(std::int64_t id) const {
+  const auto it = rowOfId_.find(id);
+  return it == rowOfId_.end() ? -1 : it->second;
+}
+
+int RecordListModel::columnOf(const QString& name) const {
+  const auto& columns = rows_->columns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+RecordListModel::Source RecordListModel::sourceOf(QModelIndex index) {
+  while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model())) {
+    index = proxy->mapToSource(index);
+  }
+  const auto* model = qobject_cast<const RecordListModel*>(index.model());
+  if (model == nullptr || !index.isValid()) return {nullptr, -1};
+  return {model, index.row()};
+}
+
+QModelIndex RecordListModel::index(int row, int column, const QModelIndex& parent) const {
+  if (row < 0 || column < 0 || column >= columnCount_ || parent.isValid() ||
+      row >= rows_->size()) {
+    return {};
+  }
+  return createIndex(row, column);
+}
+
+QModelIndex RecordListModel::parent(const QModelIndex&) const { return {}; }
+
+int RecordListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_->size();
+}
+
+int RecordListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : columnCount_;
+}
+
+QVariant RecordListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.model() != this) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return rows_->display(index.row(), index.column());
+    case SortRole:
+      return rows_->sortValue(index.row(), index.column());
+    case IdRole:
+      return QVariant::fromValue<qint64>(rows_->idOf(rows_->recordAt(index.row())));
+    default:
+      return {};
+  }
+}
+
+QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+      section >= columnCount()) {
+    return {};
+  }
+  return rows_->columns()[static_cast<std::size_t>(section)].name;
+}
+
+}  // namespace zelvora

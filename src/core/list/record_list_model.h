@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+namespace zelvora {
+
+// What a column holds, for sorting, searching and exports.
+enum class ColumnType { Integer, Decimal, Text, Boolean, DateTime, Choice, Nested };
+
+struct RecordColumn {
+  QString name;  // the field's key
+  ColumnType type;
+};
+
+// The rows of one record type, kept by the model. RecordRows<R>
+// (core/list/record_rows.h) derives it from R's field description; records
+// travel through it as const void* of the adapter's own record type.
+class RecordListAdapter {
+ public:
+  virtual ~RecordListAdapter() = default;
+  virtual const std::type_info& recordType() const = 0;
+  virtual const std::vector<RecordColumn>& columns() const = 0;
+  virtual int size() const = 0;
+  virtual const void* recordAt(int row) const = 0;
+  // Throws std::invalid_argument for a record without id.
+  virtual std::int64_t idOf(const void* record) const = 0;
+  virtual QVariant display(int row, int column) const = 0;
+  virtual QVariant sortValue(int row, int column) const = 0;
+  virtual void insert(int row, const void* record) = 0;
+  virtual void replace(int row, const void* record) = 0;
+  virtual void remove(int row) = 0;
+  // Takes the records of a std::vector of the record type, moved from.
+  virtual void assign(void* records) = 0;
+};
+
+// A list of records for views, delegates and exports: one column per field
+// of the record, in declaration order; rows keyed by record id. Inserts,
+// changes and removals by id are signalled row by row (no reset), so views
+// keep their selection and scroll position. Record ids are unique in a list.
+class RecordListModel final : public QAbstractItemModel {
+  Q_OBJECT
+
+ public:
+  enum Role {
+    SortRole = Qt::UserRole,  // numbers, texts, labels; dates as microseconds
+    IdRole,
+  };
+
+  explicit RecordListModel(std::unique_ptr<RecordListAdapter> rows, QObject* parent = nullptr);
+  ~RecordListModel() override;
+
+  // Replaces every row (one reset: a first load or a full reload).
+  template <class R>
+  void setRecords(std::vector<R> records) {
+    checkType(typeid(R));
+    assignRows(&records);
+  }
+  // Changes the row of the record's id in place, or appends the record.
+  template <class R>
+  void upsert(const R& record) {
+    checkType(typeid(R));
+    upsertRow(&record);
+  }
+  // Removes the row of that id; false when there is none.
+  bool remove(std::int64_t id);
+
+  template <class R>
+  const R& record(int row) const {
+    checkType(typeid(R));
+    return *static_cast<const R*>(rows_->recordAt(row));
+  }
+  // The record behind an index of this model or of a proxy over it; null
+  // when the index is not one of a list of R.
+  template <class R>
+  static const R* recordAt(const QModelIndex& index) {
+    const auto [model, row] = sourceOf(index);
+    if (model == nullptr || model->rows_->recordType() != typeid(R)) return nullptr;
+    return static_cast<const R*>(model->rows_->recordAt(row));
+  }
+
+  int rowOfId(std::int64_t id) const;  // -1 when absent
+  int columnOf(const QString& name) const;  // -1 when absent
+  const std::vector<RecordColumn>& columns() const { return rows_->columns(); }
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+
+ private:
+  struct Source {
+    const RecordListModel* model;
+    int row;
+  };
+  static Source sourceOf(QModelIndex index);
+  void checkType(const std::type_info& type) const;
+  void assignRows(void* records);
+  void upsertRow(const void* record);
+  void reindex();
+
+  std::unique_ptr<RecordListAdapter> rows_;
+  const int columnCount_;
+  std::unordered_map<std::int64_t, int> rowOfId_;
+};
+
+}  // namespace zelvora

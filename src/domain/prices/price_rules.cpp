@@ -1,0 +1,116 @@
+#include "domain/prices/price_rules.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zelvora::price {
+
+double marginOf(const Line& line, const Rates& rates) {
+  if (line.margeProduit) return *line.margeProduit;
+  return rates.margeProduit.value_or(0);
+}
+
+bool isTaxed(const Line& line) { return line.equipementType != EquipementType::SERVICE; }
+
+namespace {
+
+double quantityOf(const Line& line) { return static_cast<double>(line.qteSelectionne.value_or(0)); }
+
+}  // namespace
+
+double sellingPrice(const Line& line, const Rates& rates) {
+  return line.prix.value_or(0) * (1 + marginOf(line, rates) / 100);
+}
+
+double priceWithTax(const Line& line, const Rates& rates) {
+  const double price = sellingPrice(line, rates);
+  return isTaxed(line) ? price * (1 + rates.tva.value_or(0) / 100) : price;
+}
+
+double lineTotalWithTax(const Line& line, const Rates& rates) {
+  const double total = line.prix.value_or(0) * quantityOf(line) * (1 + marginOf(line, rates) / 100);
+  return isTaxed(line) ? total * (1 + rates.tva.value_or(0) / 100) : total;
+}
+
+double lineTotalBeforeTax(const Line& line, const Rates& rates) {
+  return quantityOf(line) * line.prix.value_or(0) * (1 + marginOf(line, rates) / 100);
+}
+
+double materialMargin(const Line& line, const Rates& rates) {
+  if (line.equipementType && *line.equipementType != EquipementType::PRODUIT) return 0;
+  return quantityOf(line) * line.prix.value_or(0) * marginOf(line, rates) / 100;
+}
+
+double labour(const Line& line) {
+  if (line.equipementType != EquipementType::SERVICE) return 0;
+  return quantityOf(line) * line.prix.value_or(0);
+}
+
+Totals totalsOf(std::span<const Line> lines, const Rates& rates) {
+  Totals t;
+  for (const Line& line : lines) {
+    t.withTax += lineTotalWithTax(line, rates);
+    t.beforeTax += lineTotalBeforeTax(line, rates);
+    t.materialMargin += materialMargin(line, rates);
+    t.labour += labour(line);
+  }
+  return t;
+}
+
+double discountOf(std::optional<double> typed, double linesTotal, const Rates& rates) {
+  if (typed) return *typed;
+  return linesTotal * (rates.remise.value_or(0) / 100);
+}
+
+std::int64_t toCents(double amount) {
+  // Amounts beyond the 64-bit cent range saturate; a NaN counts as 0.
+  const double cents = std::round(amount * 100);
+  if (std::isnan(cents)) return 0;
+  constexpr double kMax = 9.2e18;
+  if (cents >= kMax) return std::numeric_limits<std::int64_t>::max();
+  if (cents <= -kMax) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(cents);
+}
+
+int compareCents(double a, double b) {
+  const std::int64_t ca = toCents(a);
+  const std::int64_t cb = toCents(b);
+  return ca < cb ? -1 : (ca > cb ? 1 : 0);
+}
+
+double restToPay(double total, double paid) {
+  const double rest = total - paid;
+  return toCents(rest) > 0 ? rest : 0;
+}
+
+FactureStatus statusOf(double rest, double total) {
+  const std::int64_t cents = toCents(rest);
+  if (cents <= 0) return FactureStatus::PAYE;
+  return cents < toCents(total) ? FactureStatus::AVANCES : FactureStatus::NON_PAYE;
+}
+
+double alreadyPaid(std::optional<double> montantTotal, std::optional<double> resteApayer) {
+  return montantTotal.value_or(0) - resteApayer.value_or(0);
+}
+
+double restAfterPayment(std::optional<double> montantTotal, double alreadyPaid, double amount) {
+  return montantTotal.value_or(0) - (alreadyPaid + amount);
+}
+
+bool fitsRest(double amount, std::optional<double> resteApayer) {
+  return toCents(amount) >= 0 && compareCents(amount, resteApayer.value_or(0)) <= 0;
+}
+
+Sale saleOf(std::span<const Line> lines, const Rates& rates, std::optional<double> typedDiscount,
+            double received) {
+  Sale s;
+  s.totals = totalsOf(lines, rates);
+  s.discount = discountOf(typedDiscount, s.totals.withTax, rates);
+  s.montantTotal = s.totals.withTax - s.discount;
+  s.montantARendre = received - s.montantTotal;
+  s.rest = restToPay(s.montantTotal, received);
+  s.status = statusOf(s.rest, s.montantTotal);
+  return s;
+}
+
+}  // namespace zelvora::price

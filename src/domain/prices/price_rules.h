@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "domain/models/ennum/equipement_type.h"
+#include "domain/models/ennum/facture_status.h"
+
+// Selling prices, sale totals and payment statuses. Prices are computed in
+// double precision, factors multiplied left to right, nothing rounded; amounts
+// are compared and statuses decided on values rounded to the cent.
+namespace zelvora::price {
+
+// A structure's rates in percent; an empty rate counts as 0.
+struct Rates {
+  std::optional<double> margeProduit;  // margin of articles without their own
+  std::optional<double> tva;           // tax rate
+  std::optional<double> remise;        // discount when the seller types none
+};
+
+// What a price reads of an article or of an invoice line.
+struct Line {
+  std::optional<double> prix;
+  std::optional<double> margeProduit;
+  std::optional<std::int64_t> qteSelectionne;
+  std::optional<EquipementType> equipementType;
+};
+
+// Works for Equipement and EquipementEmbedded.
+template <class Item>
+Line lineOf(const Item& item) {
+  return Line{item.prix, item.margeProduit, item.qteSelectionne, item.equipementType};
+}
+
+// Works for Structure.
+template <class S>
+Rates ratesOf(const S& structure) {
+  return Rates{structure.margeProduit, structure.tva, structure.remise};
+}
+
+// The line's own margin when set (0 included), else the structure's, else 0.
+double marginOf(const Line& line, const Rates& rates);
+// Every article but a SERVICE pays the tax.
+bool isTaxed(const Line& line);
+
+// p × (1 + m / 100)
+double sellingPrice(const Line& line, const Rates& rates);
+// p × (1 + m / 100) × (1 + t / 100), without the tax factor for a SERVICE.
+double priceWithTax(const Line& line, const Rates& rates);
+// p × q × (1 + m / 100) × (1 + t / 100), without the tax factor for a SERVICE.
+double lineTotalWithTax(const Line& line, const Rates& rates);
+// q × p × (1 + m / 100)
+double lineTotalBeforeTax(const Line& line, const Rates& rates);
+// q × p × m / 100 for a product or an untyped line; 0 for services.
+double materialMargin(const Line& line, const Rates& rates);
+// q × p for a SERVICE line; 0 otherwise.
+double labour(const Line& line);
+
+// The sums over the lines of a cart or an invoice.
+struct Totals {
+  double withTax = 0;         // lines total
+  double beforeTax = 0;       // discount not taken off
+  double materialMargin = 0;
+  double labour = 0;
+};
+Totals totalsOf(std::span<const Line> lines, const Rates& rates);
+
+// The discount: the typed amount when there is one, else the lines total ×
+// the structure's discount rate / 100.
+double discountOf(std::optional<double> typed, double linesTotal, const Rates& rates);
+
+// An amount in whole cents, half a cent rounded away from zero.
+std::int64_t toCents(double amount);
+// -1, 0 or 1 as a is below, at or above b, both rounded to the cent.
+int compareCents(double a, double b);
+
+// What remains to pay of a total after a payment: total - paid, or 0 when
+// the payment covers the total to the cent (a rest below half a cent is paid).
+double restToPay(double total, double paid);
+// PAYE when the rest is 0 to the cent (or below), AVANCES when it is below
+// the total, NON_PAYE otherwise.
+FactureStatus statusOf(double rest, double total);
+// What has been paid of an invoice: total - rest; empty amounts count as 0.
+double alreadyPaid(std::optional<double> montantTotal, std::optional<double> resteApayer);
+
+// The rest after one more payment on an invoice: total - (already paid +
+// amount), not clipped; statusOf decides what it means.
+double restAfterPayment(std::optional<double> montantTotal, double alreadyPaid, double amount);
+// Whether an amount may be paid on an invoice with that rest: from 0 to the
+// whole rest, both compared to the cent; an empty rest counts as 0.
+bool fitsRest(double amount, std::optional<double> resteApayer);
+
+// A sale at the cash desk.
+struct Sale {
+  Totals totals;
+  double discount = 0;
+  double montantTotal = 0;    // lines total - discount
+  double montantARendre = 0;  // received - montantTotal; negative while short
+  double rest = 0;            // left to pay after the amount received
+  FactureStatus status = FactureStatus::NON_PAYE;
+};
+Sale saleOf(std::span<const Line> lines, const Rates& rates, std::optional<double> typedDiscount,
+            double received);
+
+}  // namespace zelvora::price

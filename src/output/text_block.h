@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+using cairo_t = struct _cairo;
+
+namespace zelvora::output {
+
+// A paragraph laid out by pango: a font description ("DejaVu Sans Bold 12"),
+// wrapped at a width in points.
+struct TextBlock {
+  std::string text;  // UTF-8
+  std::string font = "DejaVu Sans 10";
+  double width = -1;  // no wrapping when negative
+};
+
+// Draws the block with its top left at (x, y) in the current colour; its height.
+double drawText(cairo_t* cr, const TextBlock& block, double x, double y);
+
+}  // namespace zelvora::output

@@ -1,0 +1,52 @@
+#include "presentation/core/record_card_delegate.h"
+
+#include <QAbstractItemView>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "presentation/core/app_colors.h"
+
+namespace zelvora {
+
+RecordCardDelegate::RecordCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  const QRectF frame = QRectF(option.rect).adjusted(kGap, kGap / 2.0, -kGap, -kGap / 2.0);
+  QColor fill = AppColors::bgColorCard.toQColor();
+  if (option.state & QStyle::State_Selected) {
+    fill = fill.darker(108);
+  } else if (option.state & QStyle::State_MouseOver) {
+    fill = fill.darker(103);
+  }
+  QPainterPath path;
+  path.addRoundedRect(frame, kRadius, kRadius);
+  painter->fillPath(path, fill);
+  painter->setPen(QPen(QColor(0, 0, 0, 20), 1));
+  painter->drawPath(path);
+  painter->restore();
+
+  painter->save();
+  const QRect card = frame.toAlignedRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+  painter->setClipRect(card);
+  paintCard(*painter, card, index, option);
+  painter->restore();
+}
+
+QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {option.rect.width(), cardHeight()};
+}
+
+void RecordCardDelegate::install(QListView* view) {
+  view->setItemDelegate(this);
+  view->setUniformItemSizes(true);
+  view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setFrameShape(QFrame::NoFrame);
+  view->setMouseTracking(true);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,203 @@
+// The record list model: columns from the field list, updates by id without
+// a reset, and the filter that sorts and searches over it.
+#include "core/list/record_list_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <memory>
+#include <stdexcept>
+
+#include "core/list/record_list_filter.h"
+#include "core/list/record_rows.h"
+
+namespace zelvora {
+
+enum class Shelf { LOW, HIGH };
+
+template <>
+struct EnumTraits<Shelf> {
+  static constexpr std::string_view typeName = "Shelf";
+  static constexpr std::array<std::string_view, 2> names{"LOW", "HIGH"};
+  static constexpr std::array<std::string_view, 2> labels{"En bas", "En haut"};
+  static constexpr Shelf defaultValue = Shelf::LOW;
+};
+
+namespace {
+
+struct Part {
+  record::Opt<std::int64_t> id;
+  record::Opt<std::string> name;
+  record::Opt<double> prix;
+  record::Opt<bool> active;
+  record::Opt<DateTime> createAt;
+  record::Opt<Shelf> shelf;
+  record::TextList tags;
+
+  static constexpr std::string_view kClassName = "Part";
+  static constexpr auto fields() {
+    using record::field;
+    return std::tuple{field("id", &Part::id),           field("name", &Part::name),
+                      field("prix", &Part::prix),       field("active", &Part::active),
+                      field("createAt", &Part::createAt), field("shelf", &Part::shelf),
+                      field("tags", &Part::tags)};
+  }
+};
+
+struct Other {
+  record::Opt<std::int64_t> id;
+  static constexpr std::string_view kClassName = "Other";
+  static constexpr auto fields() { return std::tuple{record::field("id", &Other::id)}; }
+};
+
+Part part(std::int64_t id, std::string name, double prix) {
+  Part p;
+  p.id = id;
+  p.name = std::move(name);
+  p.prix = prix;
+  return p;
+}
+
+// Counts the model's signals.
+struct Signals {
+  int reset = 0, inserted = 0, removed = 0, changed = 0;
+  QModelIndex changedFrom, changedTo;
+
+  explicit Signals(QAbstractItemModel* m) {
+    QObject::connect(m, &QAbstractItemModel::modelReset, [this] { ++reset; });
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, [this] { ++inserted; });
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, [this] { ++removed; });
+    QObject::connect(m, &QAbstractItemModel::dataChanged,
+                     [this](const QModelIndex& a, const QModelIndex& b) {
+                       ++changed;
+                       changedFrom = a;
+                       changedTo = b;
+                     });
+  }
+};
+
+class RecordListModelTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<RecordListModel> model{makeRecordListModel<Part>(nullptr)};
+
+  QString nameAt(const QAbstractItemModel& m, int row) {
+    return m.data(m.index(row, 1)).toString();
+  }
+};
+
+TEST_F(RecordListModelTest, ColumnsAndCellsComeFromTheFieldList) {
+  ASSERT_EQ(model->columnCount(), 7);
+  const char* names[] = {"id", "name", "prix", "active", "createAt", "shelf", "tags"};
+  const ColumnType types[] = {ColumnType::Integer,  ColumnType::Text,   ColumnType::Decimal,
+                              ColumnType::Boolean,  ColumnType::DateTime, ColumnType::Choice,
+                              ColumnType::Nested};
+  for (int c = 0; c < 7; ++c) {
+    EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), names[c]);
+    EXPECT_EQ(model->columns()[static_cast<std::size_t>(c)].type, types[c]) << names[c];
+  }
+  EXPECT_EQ(model->columnOf("shelf"), 5);
+  EXPECT_EQ(model->columnOf("nothing"), -1);
+
+  Part p = part(7, "Écrou", 2.5);
+  p.active = true;
+  p.createAt = DateTime::utc(2024, 3, 5, 9, 7);
+  p.shelf = Shelf::HIGH;
+  p.tags = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"a"});
+  Part bare;
+  bare.id = 8;
+  model->setRecords(std::vector<Part>{p, bare});
+
+  auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+    return model->data(model->index(row, column), role);
+  };
+  EXPECT_EQ(cell(0, 0).toLongLong(), 7);
+  EXPECT_EQ(cell(0, 1).toString(), QString("Écrou"));
+  EXPECT_EQ(cell(0, 2).toDouble(), 2.5);
+  EXPECT_EQ(cell(0, 3).toBool(), true);
+  EXPECT_EQ(cell(0, 4).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(9, 7), Qt::UTC));
+  EXPECT_EQ(cell(0, 4, RecordListModel::SortRole).toLongLong(),
+            p.createAt->microsecondsSinceEpoch());
+  EXPECT_EQ(cell(0, 5).toString(), QString("En haut"));
+  EXPECT_FALSE(cell(0, 6).isValid()) << "nested values are read from the record";
+  EXPECT_EQ(cell(1, 0, RecordListModel::IdRole).toLongLong(), 8);
+  for (int c = 1; c < 7; ++c) EXPECT_FALSE(cell(1, c).isValid()) << "empty field " << c;
+}
+
+TEST_F(RecordListModelTest, UpdatesByIdAreRowSignalsNotResets) {
+  model->setRecords(std::vector<Part>{part(1, "a", 1), part(2, "b", 2), part(3, "c", 3)});
+  Signals s(model.get());
+
+  model->upsert(part(2, "B", 20));
+  EXPECT_EQ(s.changed, 1);
+  EXPECT_EQ(s.changedFrom, model->index(1, 0));
+  EXPECT_EQ(s.changedTo, model->index(1, 6));
+  EXPECT_EQ(nameAt(*model, 1), "B");
+
+  model->upsert(part(4, "d", 4));
+  EXPECT_EQ(s.inserted, 1);
+  EXPECT_EQ(model->rowOfId(4), 3);
+
+  EXPECT_TRUE(model->remove(1));
+  EXPECT_FALSE(model->remove(1));
+  EXPECT_EQ(s.removed, 1);
+  EXPECT_EQ(s.reset, 0);
+
+  // Rows after a removal are found under their ids.
+  EXPECT_EQ(model->rowOfId(3), 1);
+  EXPECT_EQ(model->rowOfId(4), 2);
+  model->upsert(part(4, "D", 40));
+  EXPECT_EQ(nameAt(*model, 2), "D");
+  EXPECT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(model->record<Part>(0).name, "B");
+}
+
+TEST_F(RecordListModelTest, WrongRecordTypeOrMissingIdIsRefused) {
+  Other other;
+  other.id = 1;
+  EXPECT_THROW(model->upsert(other), std::logic_error);
+  EXPECT_THROW(model->upsert(Part{}), std::invalid_argument);
+  EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST_F(RecordListModelTest, FilterSearchesSortsAndFollowsUpdates) {
+  model->setRecords(std::vector<Part>{part(1, "Vis 10", 10), part(2, "écrou", 9),
+                                      part(3, "VIS 4", 100), part(4, "Clou", 0.5)});
+  RecordListFilter filter(model.get());
+  ASSERT_TRUE(filter.sortBy("prix"));
+  EXPECT_EQ(nameAt(filter, 0), "Clou");
+  EXPECT_EQ(nameAt(filter, 3), "VIS 4") << "numbers sort as numbers";
+
+  filter.setSearchText("  vis ");
+  ASSERT_EQ(filter.rowCount(), 2);
+  EXPECT_EQ(nameAt(filter, 0), "Vis 10");
+  EXPECT_EQ(RecordListModel::recordAt<Part>(filter.index(1, 0))->id, 3);
+  EXPECT_EQ(RecordListModel::recordAt<Other>(filter.index(1, 0)), nullptr);
+
+  // A change that leaves or enters the search moves the row in or out.
+  model->upsert(part(3, "Boulon", 100));
+  model->upsert(part(5, "Vis 6", 1));
+  ASSERT_EQ(filter.rowCount(), 2);
+  EXPECT_EQ(nameAt(filter, 0), "Vis 6");
+
+  // Rows after a removed one keep their own sort keys and searched texts.
+  ASSERT_TRUE(model->remove(1));
+  ASSERT_EQ(filter.rowCount(), 1);
+  EXPECT_EQ(nameAt(filter, 0), "Vis 6");
+  filter.setSearchText("");
+  ASSERT_EQ(filter.rowCount(), 4);
+  const char* byPrice[] = {"Clou", "Vis 6", "écrou", "Boulon"};
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(nameAt(filter, row), byPrice[row]);
+
+  filter.setSearchText("ÉCROU");
+  EXPECT_EQ(filter.rowCount(), 1);
+  filter.setSearchColumns({"shelf"});
+  EXPECT_EQ(filter.rowCount(), 0) << "searches only the chosen columns";
+
+  filter.setSearchText("");
+  filter.setRowTest([&](int row) { return *model->record<Part>(row).prix >= 9; });
+  EXPECT_EQ(filter.rowCount(), 2);
+  EXPECT_FALSE(filter.sortBy("nothing"));
+}
+
+}  // namespace
+}  // namespace zelvora

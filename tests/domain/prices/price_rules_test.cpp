@@ -1,0 +1,174 @@
+// Selling prices, sale totals and the cent rule for rests and statuses.
+#include "domain/prices/price_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace zelvora::price {
+namespace {
+
+using T = EquipementType;
+
+Line line(std::optional<double> prix, std::optional<double> margin, std::int64_t quantity,
+          std::optional<T> type) {
+  return Line{prix, margin, quantity, type};
+}
+
+TEST(PriceRulesTest, UnitPricesAndLineTotalsAsATable) {
+  struct Case {
+    const char* what;
+    Line line;
+    Rates rates;
+    double selling, withTax, lineWithTax, lineBeforeTax, margin, labour;
+  };
+  const Rates shop{25, 20, {}};
+  const Case cases[] = {
+      {"product, structure margin", line(1000, {}, 3, T::PRODUIT), shop, 1250, 1500, 4500, 3750,
+       750, 0},
+      {"service: no tax, labour", line(1000, {}, 3, T::SERVICE), shop, 1250, 1250, 3750, 3750, 0,
+       3000},
+      {"free-sale line: taxed, no margin share", line(200, 0, 2, T::SERVICE_DIRECT), shop, 200,
+       240, 480, 400, 0, 0},
+      {"untyped line counts as a product", line(100, {}, 1, {}), shop, 125, 150, 150, 125, 25, 0},
+      {"own margin 0 does not fall back", line(1000, 0, 1, T::PRODUIT), shop, 1000, 1200, 1200,
+       1000, 0, 0},
+      {"own margin wins", line(200, 50, 2, T::PRODUIT), Rates{20, 0, {}}, 300, 300, 600, 600, 200,
+       0},
+      {"empty price", line({}, 30, 5, T::PRODUIT), shop, 0, 0, 0, 0, 0, 0},
+      {"no margin, no tax anywhere", line(80, {}, 2, T::PRODUIT), Rates{}, 80, 80, 160, 160, 0, 0},
+      {"no quantity", Line{100, {}, {}, T::PRODUIT}, Rates{{}, 10, {}}, 100, 110, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(sellingPrice(c.line, c.rates), c.selling) << c.what;
+    EXPECT_DOUBLE_EQ(priceWithTax(c.line, c.rates), c.withTax) << c.what;
+    EXPECT_DOUBLE_EQ(lineTotalWithTax(c.line, c.rates), c.lineWithTax) << c.what;
+    EXPECT_DOUBLE_EQ(lineTotalBeforeTax(c.line, c.rates), c.lineBeforeTax) << c.what;
+    EXPECT_DOUBLE_EQ(materialMargin(c.line, c.rates), c.margin) << c.what;
+    EXPECT_DOUBLE_EQ(labour(c.line), c.labour) << c.what;
+  }
+}
+
+TEST(PriceRulesTest, PricesAreNotCutToCents) {
+  const Line l = line(10, {}, 3, T::PRODUIT);
+  const Rates r{33.3333, 19.25, {}};
+  EXPECT_EQ(sellingPrice(l, r), 10 * (1 + 33.3333 / 100));
+  EXPECT_EQ(lineTotalWithTax(l, r), 10.0 * 3 * (1 + 33.3333 / 100) * (1 + 19.25 / 100));
+}
+
+TEST(PriceRulesTest, CartTotalsDiscountAndSale) {
+  const Rates rates{25, 20, 10};
+  const std::vector<Line> cart{
+      line(1000, 10, 2, T::PRODUIT),       // 2640 with tax, 2200 before, margin 200
+      line(500, {}, 1, T::SERVICE),        // 625, 625, labour 500
+      line(200, 0, 1, T::SERVICE_DIRECT),  // 240, 200
+      line(100, {}, 1, {}),                // 150, 125, margin 25
+  };
+  const Totals t = totalsOf(cart, rates);
+  EXPECT_DOUBLE_EQ(t.withTax, 3655);
+  EXPECT_DOUBLE_EQ(t.beforeTax, 3150);
+  EXPECT_DOUBLE_EQ(t.materialMargin, 225);
+  EXPECT_DOUBLE_EQ(t.labour, 500);
+
+  EXPECT_DOUBLE_EQ(discountOf(55, t.withTax, rates), 55);
+  EXPECT_DOUBLE_EQ(discountOf(0, t.withTax, rates), 0) << "a typed 0 is a discount";
+  EXPECT_DOUBLE_EQ(discountOf({}, t.withTax, rates), 365.5);
+  EXPECT_DOUBLE_EQ(discountOf({}, t.withTax, Rates{}), 0);
+
+  const Sale short_ = saleOf(cart, rates, {}, 3000);
+  EXPECT_DOUBLE_EQ(short_.montantTotal, 3289.5);
+  EXPECT_DOUBLE_EQ(short_.montantARendre, -289.5);
+  EXPECT_DOUBLE_EQ(short_.rest, 289.5);
+  EXPECT_EQ(short_.status, FactureStatus::AVANCES);
+
+  const Sale paid = saleOf(cart, rates, 155, 4000);
+  EXPECT_DOUBLE_EQ(paid.montantTotal, 3500);
+  EXPECT_DOUBLE_EQ(paid.montantARendre, 500);
+  EXPECT_EQ(paid.rest, 0);
+  EXPECT_EQ(paid.status, FactureStatus::PAYE);
+
+  EXPECT_EQ(saleOf(cart, rates, {}, 0).status, FactureStatus::NON_PAYE);
+  EXPECT_EQ(saleOf({}, rates, {}, 0).status, FactureStatus::PAYE) << "nothing to pay";
+}
+
+TEST(PriceRulesTest, RestAndStatusAreDecidedOnCents) {
+  struct Case {
+    const char* what;
+    double total, paid, rest;
+    FactureStatus status;
+  };
+  const double third = 100.0 / 3;  // 33.333...
+  const Case cases[] = {
+      {"nothing paid", 100, 0, 100, FactureStatus::NON_PAYE},
+      {"part paid", 100, 40, 60, FactureStatus::AVANCES},
+      {"paid exactly", 100, 100, 0, FactureStatus::PAYE},
+      {"paid over, change given", 100, 150, 0, FactureStatus::PAYE},
+      {"shown amount paid for a total with more decimals", third, 33.33, 0, FactureStatus::PAYE},
+      {"rest below half a cent is paid", 100, 99.996, 0, FactureStatus::PAYE},
+      {"float noise is no rest", 0.1 + 0.2, 0.3, 0, FactureStatus::PAYE},
+      {"one cent left", 100, 99.99, 100 - 99.99, FactureStatus::AVANCES},
+      {"zero total", 0, 0, 0, FactureStatus::PAYE},
+  };
+  for (const Case& c : cases) {
+    const double rest = restToPay(c.total, c.paid);
+    EXPECT_DOUBLE_EQ(rest, c.rest) << c.what;
+    EXPECT_EQ(statusOf(rest, c.total), c.status) << c.what;
+  }
+  // The payment dialog's rest is total - (paid before + amount), unclipped.
+  EXPECT_EQ(statusOf(-0.5, 100), FactureStatus::PAYE);
+  EXPECT_EQ(statusOf(99.999, 100), FactureStatus::NON_PAYE) << "the whole total, to the cent";
+  EXPECT_EQ(statusOf(0.004, 100), FactureStatus::PAYE);
+  EXPECT_EQ(statusOf(0.006, 100), FactureStatus::AVANCES);
+}
+
+TEST(PriceRulesTest, CentsRoundingAndComparing) {
+  EXPECT_EQ(toCents(12.344), 1234);
+  EXPECT_EQ(toCents(12.346), 1235);
+  EXPECT_EQ(toCents(-12.346), -1235);
+  EXPECT_EQ(toCents(0.1 + 0.2), 30);
+  EXPECT_EQ(toCents(std::numeric_limits<double>::quiet_NaN()), 0);
+  EXPECT_EQ(toCents(1e300), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(toCents(-1e300), std::numeric_limits<std::int64_t>::min());
+
+  EXPECT_EQ(compareCents(100.0 / 3, 33.33), 0);
+  EXPECT_EQ(compareCents(10.004, 10), 0);
+  EXPECT_EQ(compareCents(10.006, 10), 1);
+  EXPECT_EQ(compareCents(9.994, 10), -1);
+}
+
+TEST(PriceRulesTest, PaymentsOnAnInvoice) {
+  EXPECT_DOUBLE_EQ(alreadyPaid(10000, 2500), 7500);
+  EXPECT_DOUBLE_EQ(alreadyPaid(10000, {}), 10000);
+  EXPECT_DOUBLE_EQ(alreadyPaid({}, {}), 0);
+
+  struct Case {
+    const char* what;
+    double amount;
+    std::optional<double> rest;
+    bool fits;
+  };
+  const double third = 100.0 / 3;
+  const Case cases[] = {
+      {"zero", 0, 50, true},
+      {"the whole rest", 50, 50, true},
+      {"the shown rest of a longer decimal", 33.33, third, true},
+      {"half a cent over", 33.336, third, false},
+      {"a cent over", 50.01, 50, false},
+      {"below zero", -1, 50, false},
+      {"no rest", 0, {}, true},
+      {"no rest, some amount", 1, {}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fitsRest(c.amount, c.rest), c.fits) << c.what;
+
+  // 10000 due, 7000 paid before, 2999.999 now: the rest rounds to 0 cents.
+  const double rest = restAfterPayment(10000, 7000, 2999.999);
+  EXPECT_NEAR(rest, 0.001, 1e-9) << "the stored rest is not rounded";
+  EXPECT_EQ(statusOf(rest, 10000), FactureStatus::PAYE);
+  EXPECT_EQ(statusOf(restAfterPayment(10000, 0, 2500), 10000), FactureStatus::AVANCES);
+  EXPECT_EQ(statusOf(restAfterPayment({}, 0, 0), 0), FactureStatus::PAYE);
+}
+
+}  // namespace
+}  // namespace zelvora::price
