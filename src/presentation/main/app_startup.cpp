@@ -18,6 +18,7 @@
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_state_view.h"
 #include "platform/notifications/local_notifications.h"
+#include "presentation/core/app_fonts.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/toast_error_toaster.h"
 #include "presentation/main/permanent_controllers.h"
@@ -37,6 +38,7 @@ void AppStartup::setUpApplication() {
   QCoreApplication::setOrganizationName(QStringLiteral("Zelvora"));
   QCoreApplication::setApplicationName(QStringLiteral("Zelvora"));
   QSettings::setDefaultFormat(QSettings::IniFormat);
+  AppFonts::install();
 }
 
 std::shared_ptr<QSettings> AppStartup::openPreferences() {
