@@ -13,6 +13,7 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/page_text.h"
 #include "presentation/core/personal_colors.h"
+#include "presentation/core/submit_on_enter.h"
 #include "presentation/core/surface.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
@@ -172,6 +173,7 @@ QWidget* LoginScreen::buildForm() {
       },
       text("Connexion"), buttonOptions);
   connexion_->setObjectName(QStringLiteral("connexion"));
+  SubmitOnEnter::install(form_, connexion_);
   row->addWidget(connexion_);
   col->addLayout(row);
   col->addStretch(1);
