@@ -66,6 +66,18 @@ inline std::string overflow(const QWidget* w) {
     }
     return {};
   }
+  if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
+    // A field's hint shows whole while the field is empty.
+    if (!e->text().isEmpty() || e->placeholderText().isEmpty()) return {};
+    const int needed = QFontMetrics(e->font()).horizontalAdvance(e->placeholderText());
+    const QMargins m = e->textMargins();
+    const int room = e->contentsRect().width() - m.left() - m.right() - 4;
+    if (needed > room) {
+      return describe(w) + " hint \"" + e->placeholderText().toStdString() + "\" needs " +
+             std::to_string(needed) + ", has " + std::to_string(room);
+    }
+    return {};
+  }
   if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
     if (b->text().isEmpty()) return {};
     const QFontMetrics fm(b->font());

@@ -195,8 +195,8 @@ void LoginScreen::layOut() {
   }
   const int half = w / 2;
   brand_->setGeometry(half, 0, w - half, h);
-  // Never narrower than the form's widest row.
-  const int boxWidth = std::max({w / 3, 320, formBox_->minimumSizeHint().width()});
+  // Never narrower than the form's widest row, and room for the fields' hints.
+  const int boxWidth = std::max({w / 3, 360, formBox_->minimumSizeHint().width()});
   // Room for both fields' messages on two lines each.
   const int boxHeight = std::min(h - 20, std::max(formBox_->sizeHint().height(), 540));
   formBox_->setGeometry(std::max(0, (half - boxWidth) / 2), std::max(0, (h - boxHeight) / 2),
