@@ -1,6 +1,8 @@
 #include "presentation/core/barrier.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -9,6 +11,7 @@
 namespace zelvora {
 
 Barrier::Barrier(QWidget* window) : QWidget(window) {
+  setFocusPolicy(Qt::StrongFocus);
   if (window) window->installEventFilter(this);
 }
 
@@ -16,6 +19,8 @@ void Barrier::showOver() {
   place();
   show();
   raise();
+  focusBefore_ = window()->focusWidget();
+  setFocus(Qt::OtherFocusReason);
   Navigator::instance().pushOverlay(this, [this] { dismiss(); });
 }
 
@@ -23,9 +28,21 @@ void Barrier::dismiss() {
   if (closed_) return;
   closed_ = true;
   Navigator::instance().removeOverlay(this);
+  const bool hadFocus = isAncestorOf(window()->focusWidget()) || hasFocus();
   hide();
   deleteLater();
+  if (hadFocus && focusBefore_ && focusBefore_->isVisible()) focusBefore_->setFocus(Qt::OtherFocusReason);
   closed();
+}
+
+void Barrier::keyPressEvent(QKeyEvent* event) {
+  // Keys the panel's controls leave reach the layer.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    dismiss();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void Barrier::paintEvent(QPaintEvent*) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace zelvora {
 
 // A dimmed layer over the whole window that holds one panel above the pages.
-// A tap on the layer closes it, and so does the close step. Subclasses build
+// A tap on the layer closes it, and so do Escape and the close step. The
+// keyboard focus moves into the layer while it is open and goes back after. Subclasses build
 // their panel, place it, and call showOver() once it is built.
 class Barrier : public QWidget {
   Q_OBJECT
@@ -26,11 +28,13 @@ class Barrier : public QWidget {
   virtual void closed() {}
 
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool closed_ = false;
+  QPointer<QWidget> focusBefore_;
 };
 
 }  // namespace zelvora

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -132,6 +133,9 @@ ConfirmDialog::ConfirmDialog(QWidget* window, Options options)
   place();
   show();
   raise();
+  setFocusPolicy(Qt::StrongFocus);
+  focusBefore_ = this->window()->focusWidget();
+  setFocus(Qt::OtherFocusReason);
   Navigator::instance().pushOverlay(this, [this] { finish(false); });
 }
 
@@ -139,9 +143,20 @@ void ConfirmDialog::finish(bool confirmed) {
   if (done_) return;
   done_ = true;
   Navigator::instance().removeOverlay(this);
+  const bool hadFocus = hasFocus() || isAncestorOf(window()->focusWidget());
   hide();
   deleteLater();
+  if (hadFocus && focusBefore_ && focusBefore_->isVisible()) focusBefore_->setFocus(Qt::OtherFocusReason);
   emit finished(confirmed);
+}
+
+void ConfirmDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    finish(false);
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ConfirmDialog::place() {

@@ -25,8 +25,8 @@ struct ConfirmDialogOptions {
 };
 
 // A modal dialog over a dimmed window: title, content, a cancel button and a
-// confirm button. It lies above the pages, so the close step closes it
-// (as cancel does).
+// confirm button. It lies above the pages, so the close step and Escape
+// close it (as cancel does). It holds the keyboard focus while it is open.
 class ConfirmDialog : public QWidget {
   Q_OBJECT
 
@@ -50,6 +50,7 @@ class ConfirmDialog : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -61,6 +62,7 @@ class ConfirmDialog : public QWidget {
   XButton* cancel_ = nullptr;
   XButton* confirm_ = nullptr;
   bool done_ = false;
+  QPointer<QWidget> focusBefore_;
 };
 
 }  // namespace zelvora

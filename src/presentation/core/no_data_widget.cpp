@@ -101,6 +101,10 @@ void NoDataWidget::fitText() {
   QFont f = text_->font();
   f.setPixelSize(fittingPixelSize(text_->text(), f, space, Platform::isPhone() ? 20 : 30));
   text_->setFont(f);
+  // The wrapped lines get their height, whatever the box would give them.
+  const QRect needed = QFontMetrics(f).boundingRect(QRect(0, 0, space.width(), INT_MAX / 4),
+                                                    Qt::TextWordWrap | Qt::AlignCenter, text_->text());
+  text_->setMinimumHeight(needed.height());
 }
 
 void NoDataWidget::resizeEvent(QResizeEvent* event) {

@@ -1,12 +1,14 @@
 #include "presentation/core/page_text.h"
 
+#include "presentation/core/app_fonts.h"
+
 namespace zelvora {
 
 QLabel* pageText(const QString& text, int pixelSize, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   QFont f = label->font();
   f.setPixelSize(pixelSize);
-  f.setWeight(QFont::Medium);
+  f = AppFonts::weighted(f, QFont::Medium);
   f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
   label->setFont(f);
   QPalette palette = label->palette();
@@ -20,7 +22,7 @@ QLabel* textLabel(const QString& text, int pixelSize, const QColor& color, int w
   auto* label = new QLabel(text, parent);
   QFont f = label->font();
   f.setPixelSize(pixelSize);
-  f.setWeight(static_cast<QFont::Weight>(weight));
+  f = AppFonts::weighted(f, weight);
   label->setFont(f);
   label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
   return label;

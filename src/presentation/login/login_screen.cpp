@@ -1,6 +1,7 @@
 #include "presentation/login/login_screen.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/page_text.h"
 #include "presentation/core/personal_colors.h"
+#include "presentation/core/submit_on_enter.h"
 #include "presentation/core/surface.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
@@ -57,8 +59,11 @@ class LoginScreen::BrandPanel : public QWidget {
     box->setSpacing(large ? 10 : 4);
     const QColor white(0xFD, 0xFD, 0xFE);
     box->addWidget(textLabel(QStringLiteral("ZELVORA"), large ? 48 : 28, white, QFont::Black, this));
-    box->addWidget(textLabel(text("Application de Gestion Commerciale"), large ? 22 : 14, white,
-                         QFont::Normal, this));
+    QLabel* subtitle = textLabel(text("Application de Gestion Commerciale"), large ? 22 : 14, white,
+                                 QFont::Normal, this);
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    subtitle->setWordWrap(true);  // a narrow window breaks it, never cuts it
+    box->addWidget(subtitle);
     box->addWidget(textLabel(QStringLiteral("By Brontil"), large ? 16 : 12, QColor(0xC2, 0xC3, 0xC9),
                          QFont::Light, this));
     if (large) {
@@ -179,6 +184,7 @@ QWidget* LoginScreen::buildForm() {
       },
       text("Connexion"), buttonOptions);
   connexion_->setObjectName(QStringLiteral("connexion"));
+  SubmitOnEnter::install(form_, connexion_);
   row->addWidget(connexion_);
   col->addLayout(row);
   col->addStretch(1);
@@ -196,7 +202,8 @@ void LoginScreen::layOut() {
   }
   const int half = w / 2;
   brand_->setGeometry(half, 0, w - half, h);
-  const int boxWidth = std::max(w / 3, 320);
+  // Never narrower than the form's widest row, and room for the fields' hints.
+  const int boxWidth = std::max({w / 3, 360, formBox_->minimumSizeHint().width()});
   // Room for both fields' messages on two lines each.
   const int boxHeight = std::min(h - 20, std::max(formBox_->sizeHint().height(), 540));
   formBox_->setGeometry(std::max(0, (half - boxWidth) / 2), std::max(0, (h - boxHeight) / 2),

@@ -19,6 +19,7 @@
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_state_view.h"
 #include "platform/notifications/local_notifications.h"
+#include "presentation/core/app_fonts.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/toast_error_toaster.h"
 #include "presentation/main/feature_pages.h"
@@ -40,6 +41,7 @@ void AppStartup::setUpApplication() {
   QCoreApplication::setApplicationName(QStringLiteral("Zelvora"));
   QSettings::setDefaultFormat(QSettings::IniFormat);
   installFeaturePages();
+  AppFonts::install();
 }
 
 std::shared_ptr<QSettings> AppStartup::openPreferences() {

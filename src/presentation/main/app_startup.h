@@ -14,7 +14,7 @@ namespace zelvora {
 class AppStartup {
  public:
   // Application and organisation names, INI settings in the config dir, and
-  // the page table of the features.
+  // the page table of the features and the bundled type faces (before the first window).
   static void setUpApplication();
   // The preferences store: the INI file in the application's config directory.
   static std::shared_ptr<QSettings> openPreferences();

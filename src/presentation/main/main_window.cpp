@@ -1,8 +1,11 @@
 #include "presentation/main/main_window.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStackedWidget>
 
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/focus_ring.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
 #include "presentation/core/page_registry.h"
@@ -15,7 +18,10 @@ namespace zelvora {
 MainWindow::MainWindow(const std::string& startPage, QWidget* parent)
     : QMainWindow(parent), pages_(new QStackedWidget(this)) {
   setWindowTitle(QStringLiteral("Zelvora"));
-  setMinimumSize(851, 650);
+  setMinimumSize(minimumWindowSize);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  resize(openingSize(screen ? screen->availableGeometry().size() : QSize(1280, 800)));
+  FocusRing::install();
   setCentralWidget(pages_);
   installScreenFrames(PageRegistry::instance());
   registerFeaturePages(PageRegistry::instance());
@@ -24,6 +30,10 @@ MainWindow::MainWindow(const std::string& startPage, QWidget* parent)
   AppLoadingOverlay::instance()->setHost(this);
   Navigator::instance().setRouter(router_.get());
   router_->offAll(startPage);
+}
+
+QSize MainWindow::openingSize(QSize available) {
+  return QSize(1280, 800).boundedTo(available).expandedTo(minimumWindowSize);
 }
 
 MainWindow::~MainWindow() { Navigator::instance().setRouter(nullptr); }

@@ -11,7 +11,7 @@ namespace zelvora {
 class Router;
 
 // The root window: the page stack under the loading overlay and the toasts,
-// opened on the start page.
+// opened on the start page at a comfortable size, never below the minimum.
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -20,6 +20,10 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   Router& router() { return *router_; }
+
+  static constexpr QSize minimumWindowSize{851, 650};
+  // 1280 x 800 within the screen's free area, and never below the minimum.
+  static QSize openingSize(QSize available);
 
  private:
   QStackedWidget* pages_;

@@ -35,6 +35,7 @@ namespace zelvora {
 namespace {
 
 const QColor kDark(0x13, 0x13, 0x13);
+constexpr int kSearchMinWidth = 160;
 
 // A filled box, raised when `elevation` is set.
 class Bar final : public QWidget {
@@ -322,7 +323,11 @@ QWidget* ScreenFrame::buildSearch() {
        .suffixIcon = AppIcons::glyphIcon(Glyph::search, kDark, 20)},
       this);
   field->setObjectName(QStringLiteral("featureSearch"));
-  field->setFixedSize(300, 46);
+  // 300 wide where there is room, narrower down to kSearchMinWidth.
+  field->setFixedHeight(46);
+  field->setMinimumWidth(kSearchMinWidth);
+  field->setMaximumWidth(300);
+  field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   search_ = field;
   return field;
 }
@@ -426,8 +431,40 @@ void ScreenFrame::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+void ScreenFrame::fitTopBar() {
+  if (phone_ || !title_) return;
+  QWidget* bar = title_->parentWidget();
+  auto* profile = bar->findChild<ProfileCard*>();
+  QLabel* name = profile ? profile->nameLabel() : nullptr;
+  const QMargins m = bar->layout()->contentsMargins();
+  const int spacing = bar->layout()->spacing();
+  const int room = (menuColumn_ ? width() - (sideMenu_ ? sideMenu_->width() : 0) : width()) -
+                   m.left() - m.right();
+  QWidget* actions = bar->findChild<QWidget*>(QStringLiteral("actions"));
+  auto needed = [&] {
+    int total = title_->minimumSizeHint().width() + spacing;
+    if (QWidget* close = bar->findChild<QWidget*>(QStringLiteral("close"))) {
+      total += close->sizeHint().width() + 10 + spacing;
+    }
+    if (search_) total += kSearchMinWidth + spacing;
+    if (actions) total += actions->sizeHint().width();
+    return total;
+  };
+  // The user's name gives way first, then the search field: the title and the
+  // icons always show whole.
+  if (name) name->setVisible(true);
+  if (search_) search_->setVisible(true);
+  if (actions) actions->layout()->activate();
+  if (name && needed() > room) {
+    name->setVisible(false);
+    if (actions) actions->layout()->activate();
+  }
+  if (search_ && needed() > room) search_->setVisible(false);
+}
+
 void ScreenFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  fitTopBar();
   if (drawer_) {
     drawer_->setGeometry(rect());
     if (sideMenu_) sideMenu_->setGeometry(0, 0, sideMenu_->width(), height());

@@ -73,6 +73,8 @@ class ScreenFrame : public QWidget {
   QWidget* buildGatedBody();
   QWidget* buildSearch();
   void rebuildSideMenu();
+  // Narrow windows: hides what gives way in the top bar.
+  void fitTopBar();
   void updateBadge();
   void updateProgress();
   void closePage();

@@ -105,6 +105,7 @@ SideMenu::SideMenu(QString version, std::function<void()> onToggle,
   setFixedWidth(minMenu_ ? 70 : 300);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -130,13 +131,17 @@ SideMenu::SideMenu(QString version, std::function<void()> onToggle,
         QString::fromStdString(e.group), !minMenu_, content));
   }
 
+  column->addStretch();
+  scroll->setWidget(content);
+  outer->addWidget(scroll, 1);
+  // The footer stays under the entries, never scrolled away.
   if (!minMenu_) {
-    column->addSpacing(15);
-    column->addWidget(separator(content, 0.5, 0, QStringLiteral("footerLine")));
-    column->addSpacing(10);
-    auto* footer = new QWidget(content);
+    outer->addSpacing(15);
+    outer->addWidget(separator(this, 0.5, 0, QStringLiteral("footerLine")));
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("footer"));
     auto* footerColumn = new QVBoxLayout(footer);
-    footerColumn->setContentsMargins(16, 0, 16, 0);
+    footerColumn->setContentsMargins(16, 10, 16, 10);
     footerColumn->setSpacing(10);
     logout_ = XButton::primaryFull([this] { openLogoutConfirmation(); },
                                    QStringLiteral("Deconnexion"),
@@ -151,11 +156,8 @@ SideMenu::SideMenu(QString version, std::function<void()> onToggle,
                                   QColor(0xEE, 0xEE, 0xEA, 128), false, footer);
     versionText->setObjectName(QStringLiteral("version"));
     footerColumn->addWidget(versionText);
-    column->addWidget(footer);
+    outer->addWidget(footer);
   }
-  column->addStretch();
-  scroll->setWidget(content);
-  outer->addWidget(scroll);
 }
 
 QWidget* SideMenu::buildHeader() {

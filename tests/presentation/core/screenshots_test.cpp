@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "presentation/core/app_colors.h"
+#include "presentation/core/app_fonts.h"
 #include "presentation/core/broken_link.h"
 #include "presentation/core/contact_number.h"
 #include "presentation/core/custom_toast.h"
@@ -56,6 +57,7 @@ class Users final : public UserListSource {
 class ScreenshotsTest : public test::WidgetTest {
  protected:
   void SetUp() override {
+    AppFonts::install();  // the faces the application draws with
     WidgetTest::SetUp();
     window->resize(1000, 700);
     window->setAutoFillBackground(true);
@@ -282,6 +284,11 @@ TEST_F(ScreenshotsTest, ErrorPages) {
 // The screen frames around a placeholder page, as a desktop and as a phone.
 class FrameScreenshotsTest : public test::MenuFixture {
  protected:
+  void SetUp() override {
+    AppFonts::install();
+    MenuFixture::SetUp();
+  }
+
   void shoot(const QString& name) {
     test::settle();
     window->repaint();

@@ -239,6 +239,31 @@ TEST_F(LoginPageTest, LinksOpenTheirRoutes) {
   EXPECT_EQ(router->currentRoute(), "/mot-de-passe-oublie");  // no page: the not-found page shows
 }
 
+TEST_F(LoginPageTest, EnterSubmitsTheFormOrPressesTheFocusedButton) {
+  backend_->putRecord("structures",
+                      Json{{"id", kStructureId}, {"apiObjetId", kAccountCode}, {"name", "Atelier"}});
+  backend_->addAccount(account(104, Json::array({kStructureId})), kPassword);
+
+  // An invalid form: its messages, nothing sent.
+  QTest::keyClick(screen()->phoneOrEmailField()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(screen()->phoneOrEmailField()->errorText(), "email or phone number is required");
+  EXPECT_TRUE(backend_->journal().empty());
+
+  // A focused link is pressed itself.
+  screen()->createStructureButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(screen()->createStructureButton(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(router->currentRoute(), "/register");
+  router->back();
+
+  QTest::keyClicks(screen()->phoneOrEmailField()->lineEdit(), "690000104");
+  QTest::keyClicks(screen()->passwordField()->lineEdit(), kPassword);
+  screen()->passwordField()->lineEdit()->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(screen()->passwordField()->lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return router->currentRoute() == "/comptabilite"; }))
+      << router->currentRoute() << journalText();
+  EXPECT_EQ(backend_->requestsTo("/api/auth/login").size(), 1u);
+}
+
 // Pictures of the page on a desktop and on a phone, to be looked at.
 TEST_F(LoginPageTest, Screenshots) {
 #ifdef ZELVORA_SCREENSHOT_DIR

@@ -578,7 +578,13 @@ TEST_F(NotificationTest, PanelLoadsUnseenAndTapOpensTheRoute) {
   EXPECT_EQ(tapped->opened, true);
   EXPECT_EQ(window->findChild<SideSheet*>(), nullptr);
   EXPECT_EQ(router->currentRoute(), "/clients");
-  EXPECT_EQ(menu->notificationCount(), 2);  // until the next loading
+  // Seen: it leaves the list and the badge at once.
+  EXPECT_EQ(menu->notificationCount(), 1);
+  ASSERT_EQ(menu->notifications.size(), 1u);
+  EXPECT_EQ(menu->notifications[0].id, 11);
+  auto* frame = dynamic_cast<ScreenFrame*>(router->currentScreen());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->badge()->text(), QStringLiteral("1"));
 
   test::runTask(menu->getAllNotification());
   EXPECT_EQ(menu->notificationCount(), 1);

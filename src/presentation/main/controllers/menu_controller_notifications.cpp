@@ -44,6 +44,15 @@ NotificationMessage newMessage(std::string route, std::string subtitle, std::str
   return m;
 }
 
+// The notifications the badge counts: not seen and not deleted.
+int unseenCount(const ObservableList<NotificationMessage>& list) {
+  int count = 0;
+  for (const NotificationMessage& n : list) {
+    if (!n.see.value_or(false) && !n.deleteAt) ++count;
+  }
+  return count;
+}
+
 QCoro::Task<> insertDetached(std::shared_ptr<NotificationServices> services, NotificationMessage m) {
   co_await services->insertNotificationMessage(m);
 }
@@ -123,7 +132,7 @@ QCoro::Task<> MenuController::getAllNotification() {
       co_await notificationServices->findAllNotificationMessageByUserId(me);
   if (!self) co_return;
   notifications.addAll(loaded);
-  notificationCount = static_cast<int>(loaded.size());
+  notificationCount = unseenCount(notifications);
   if (Platform::isPhone()) {
     for (const NotificationMessage& n : loaded) {
       showNotification(n.title.value_or(""), n.label.value_or(""));
@@ -202,6 +211,11 @@ QCoro::Task<> MenuController::openNotificationRoute(NotificationMessage notifica
   notification.opened = true;
   co_await notificationServices->updateNotificationMessage(notification);
   if (!self) co_return;
+  // Seen now: it leaves the list and the badge at once.
+  const std::optional<std::int64_t> openedId = notification.id;
+  notifications.removeWhere(
+      [&openedId](const NotificationMessage& n) { return openedId && n.id == openedId; });
+  notificationCount = unseenCount(notifications);
   // The close step, only while the panel is still open: closed during the
   // update, it must not take a page with it.
   if (panel_) Navigator::instance().back();
