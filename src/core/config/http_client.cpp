@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/json_text.h"
+
 namespace zelvora {
 namespace {
 
@@ -376,7 +378,8 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
   }
   const bool ok = result.status >= 200 && result.status <= 299;
   if (declaresJson(result.header("Content-Type")) && !body.isEmpty()) {
-    Json json = Json::parse(body.cbegin(), body.cend(), nullptr, false);
+    // Too deep a nesting reads as no JSON at all.
+    Json json = parseJson(std::string_view(body.constData(), std::size_t(body.size())));
     if (!json.is_discarded()) {
       result.json = std::move(json);
     } else {

@@ -7,6 +7,7 @@
 #include "support/run_task.h"
 #include "support/stalling_server.h"
 #include "support/test_backend.h"
+#include "core/json_text.h"
 
 namespace zelvora {
 namespace {
@@ -289,6 +290,31 @@ TEST_F(HttpClientTest, TransportFailuresGiveOurOwnTexts) {
   EXPECT_EQ(bad.kind(), HttpErrorKind::kUnreadableReply);
   ASSERT_TRUE(bad.reply().has_value());
   EXPECT_EQ(bad.reply()->text, "[{\"id\":");
+}
+
+TEST_F(HttpClientTest, AReplyNestedTooDeeplyIsUnreadable) {
+  HttpClient client(optionsFor(backend.baseUrl()));
+  const auto nested = [](int depth) {
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+  };
+  // At the limit the reply reads.
+  backend.script("/deep", Answer::reply(200, nested(kMaxJsonDepth)).once());
+  EXPECT_TRUE(runTask(client.get("/deep")).isJson());
+  // Deeper it reads as text: a 200 cannot be read, any other status fails with the text.
+  for (const int depth : {kMaxJsonDepth + 1, 60000}) {
+    backend.script("/deep", Answer::reply(200, nested(depth)).once());
+    EXPECT_EQ(failureOf(client.get("/deep")).kind(), HttpErrorKind::kUnreadableReply) << depth;
+    backend.script("/deep", Answer::reply(500, nested(depth)).once());
+    const HttpError error = failureOf(client.get("/deep"));
+    EXPECT_EQ(error.kind(), HttpErrorKind::kStatus) << depth;
+    ASSERT_TRUE(error.reply().has_value());
+    EXPECT_FALSE(error.reply()->isJson());
+    EXPECT_EQ(error.reply()->text.size(), std::size_t(2 * depth));
+  }
+  // Brackets inside texts do not count.
+  const QByteArray inText = "[\"" + QByteArray(5000, '[') + "\"]";
+  backend.script("/deep", Answer::reply(200, inText).once());
+  EXPECT_TRUE(runTask(client.get("/deep")).isJson());
 }
 
 TEST_F(HttpClientTest, AReplyAboveTheSizeCapFailsCleanly) {
