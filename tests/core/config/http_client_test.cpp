@@ -239,6 +239,22 @@ TEST_F(HttpClientTest, ReceiveTimeoutCountsSilenceNotTheWholeReply) {
   EXPECT_EQ(failureOf(client.get("/api/contactUs/")).kind(), HttpErrorKind::kReceiveTimeout);
 }
 
+TEST_F(HttpClientTest, TheRequestTimeoutEndsAReplyThatTricklesIn) {
+  HttpOptions options = optionsFor(backend.baseUrl());
+  options.receiveTimeout = 2s;
+  options.requestTimeout = 600ms;
+  HttpClient client(options);
+  // A byte every 50 ms keeps the receive time-out from ever firing; the reply takes 2 s.
+  backend.script("/drip", Answer::reply(200, "[" + QByteArray(38, ' ') + "]").trickle(50ms).once());
+  const HttpError error = failureOf(client.get("/drip"));
+  EXPECT_EQ(error.kind(), HttpErrorKind::kRequestTimeout);
+  EXPECT_TRUE(error.isTimeout());
+  EXPECT_EQ(error.message(), "Délai d'attente dépassé");
+  // Within the deadline the same trickle completes.
+  backend.script("/drip", Answer::reply(200, "[1]").trickle(50ms).once());
+  EXPECT_EQ(runTask(client.get("/drip")).json, Json({1}));
+}
+
 TEST_F(HttpClientTest, ConnectTimeoutWhenTheHandshakeNeverCompletes) {
   test::StallingServer full(test::StallingServer::Mode::kFullBacklog);
   if (!full.start()) GTEST_SKIP() << "the listen backlog cannot be filled here";
