@@ -3,7 +3,9 @@
 #include <lmdb.h>
 #include <xxhash.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -56,12 +58,33 @@ ObjectDbError unknownPropertyError(int propertyId) {
   return ObjectDbError("Unknown property with id " + std::to_string(propertyId));
 }
 
+namespace {
+
+// LMDB writes its lock file through a memory map of a file it only sizes: on a full disk the
+// first write to a missing page ends the process with SIGBUS. Its pages are taken before LMDB
+// maps it, so a full disk is an error instead. The size is LMDB's for its number of reader
+// slots (one cache line each, after two lines of header), in whole pages.
+void reserveLockFile(MDB_env* env, const std::string& lockPath, mode_t mode) {
+  unsigned readers = 0;
+  lmdb::check(mdb_env_get_maxreaders(env, &readers), "Setting up the database");
+  constexpr off_t kLine = 64;
+  constexpr off_t kPage = 4096;
+  const off_t bytes = ((off_t(readers) + 2) * kLine + kPage - 1) / kPage * kPage;
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+  if (fd < 0) lmdb::fail(errno, "Opening", lockPath);
+  const int rc = posix_fallocate(fd, 0, bytes);
+  ::close(fd);
+  if (rc != 0) lmdb::fail(rc, "Reserving", lockPath);
+}
+
+}  // namespace
+
 std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
                                          std::vector<CollectionSchema> schemas) {
   std::unique_ptr<ObjectDb> db(new ObjectDb(options));
   std::error_code ec;
   std::filesystem::create_directories(options.directory, ec);
-  if (ec) throw ObjectDbError("Cannot create " + options.directory.string() + ": " + ec.message());
+  if (ec) lmdb::fail(ec.value(), "Creating", options.directory.string());
 
   std::size_t dbs = 1;
   for (const CollectionSchema& s : schemas) dbs += 1 + s.indexes.size();
@@ -72,7 +95,10 @@ std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
     unsigned flags = MDB_NOSUBDIR | MDB_NOTLS;
     if (options.relaxedDurability) flags |= MDB_NOMETASYNC;
     const std::string path = (options.directory / (options.name + ".mdb")).string();
-    lmdb::check(mdb_env_open(db->env_, path.c_str(), flags, 0644), "Opening", path);
+    // The database and its lock file.
+    constexpr mode_t kMode = 0644;
+    reserveLockFile(db->env_, path + "-lock", kMode);
+    lmdb::check(mdb_env_open(db->env_, path.c_str(), flags, kMode), "Opening", path);
     // Reader slots left by a killed process would keep old pages from reuse.
     int dead = 0;
     lmdb::check(mdb_reader_check(db->env_, &dead), "Clearing stale readers");
