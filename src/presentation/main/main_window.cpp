@@ -26,6 +26,11 @@ MainWindow::MainWindow(const std::string& startPage, QWidget* parent)
   router_->offAll(startPage);
 }
 
-MainWindow::~MainWindow() { Navigator::instance().setRouter(nullptr); }
+MainWindow::~MainWindow() {
+  // The overlay's view is one of the children destroyed next.
+  const auto overlay = AppLoadingOverlay::instance();
+  if (overlay->host() == this) overlay->setHost(nullptr);
+  Navigator::instance().setRouter(nullptr);
+}
 
 }  // namespace zelvora

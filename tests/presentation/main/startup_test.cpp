@@ -10,8 +10,10 @@
 #include "domain/models/structure.h"
 #include "domain/models/user_account.h"
 #include "domain/store/local_database.h"
+#include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/router.h"
 #include "presentation/main/main_window.h"
+#include "support/scratch_disk.h"
 #include "support/temp_dir.h"
 
 namespace zelvora {
@@ -88,6 +90,25 @@ TEST(MainWindowTest, TitleMinimumSizeAndStartPage) {
   EXPECT_EQ(window.minimumSize(), QSize(851, 650));
   EXPECT_EQ(window.router().currentRoute(), "/login");
   window.router().offAll("/login");
+  ServiceLocator::instance().clear();
+}
+
+TEST(MainWindowTest, TheOverlayLetsGoOfItsViewBeforeTheWindowsChildrenGo) {
+  test::TempDir dir;
+  ServiceLocator::instance().put(std::shared_ptr<objectdb::ObjectDb>(store::openLocalDatabase(dir.path())));
+  const auto overlay = AppLoadingOverlay::instance();
+  auto window = std::make_unique<MainWindow>("/login");
+  // Destroyed with the window's children, before the overlay's view.
+  auto* probe = new QObject(window.get());
+  overlay->show("Traitement en cours...");
+  ASSERT_NE(overlay->view(), nullptr);
+  bool viewWhileChildrenGo = true;
+  QObject::connect(probe, &QObject::destroyed,
+                   [&] { viewWhileChildrenGo = overlay->view() != nullptr; });
+  window.reset();
+  EXPECT_FALSE(viewWhileChildrenGo);
+  EXPECT_TRUE(overlay->isShowing());
+  overlay->dismiss();
   ServiceLocator::instance().clear();
 }
 
