@@ -15,6 +15,9 @@ PACKAGES=(
   fonts-dejavu-core tzdata
 )
 
+# The fuzz targets also need clang and its libFuzzer runtime: `setup.sh --fuzz`.
+if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang libclang-rt-14-dev); fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -2,8 +2,12 @@
 #include <QCommandLineParser>
 #include <QEvent>
 #include <QTimer>
+#include <exception>
+#include <optional>
+#include <string>
 
 #include "core/allocator_tuning.h"
+#include "core/log.h"
 #include "presentation/main/app_startup.h"
 #include "presentation/main/main_window.h"
 
@@ -45,7 +49,19 @@ int main(int argc, char* argv[]) {
   if (parser.isSet(quitOnFirstPaint)) app.installEventFilter(&firstPaint);
 
   zelvora::AppStartup::openPreferences();
-  zelvora::AppStartup::openLocalDatabase();
+  try {
+    zelvora::AppStartup::openLocalDatabase();
+  } catch (const std::exception& error) {
+    // A read-only folder or a full disk: the user is told, nothing crashes.
+    zelvora::logError(std::string("Opening the local database failed: ") + error.what());
+    std::optional<int> closeAfter;
+    if (parser.isSet(quitAfter)) closeAfter = parser.value(quitAfter).toInt();
+    zelvora::AppStartup::showStartupFailure(
+        zelvora::AppStartup::databaseFailureText(zelvora::AppStartup::applicationSupportDirectory(),
+                                                 error),
+        closeAfter);
+    return 1;
+  }
   zelvora::AppStartup::initNecessaireData();
   const std::string startPage = zelvora::AppStartup::initialRoute();
   zelvora::AppStartup::initLocalNotifications();

@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/json_text.h"
+
 namespace zelvora {
 namespace {
 
@@ -103,13 +105,14 @@ bool isTransportError(QNetworkReply::NetworkError error) {
          error == QNetworkReply::ProtocolFailure;
 }
 
-// Watches one reply: the three time-outs and the size cap. Qt 6.4 has a single transfer
+// Watches one reply: the overall deadline, the three time-outs and the size cap. Qt 6.4 has a single transfer
 // time-out, so the phases are told apart by the reply's signals:
 //   connect  until the first byte of the request is written or of the reply is read;
 //   send     until the whole body is written, restarted by each chunk;
 //   receive  once the request is out, restarted by each chunk of the reply.
 // Qt reports the request as sent once the headers are out, so the body's own progress decides
-// when sending ends. A failure aborts the reply from the event loop, never from inside one of
+// when sending ends. The deadline runs from the start to the end of the whole request, so a
+// reply that trickles in never keeps it open longer. A failure aborts the reply from the event loop, never from inside one of
 // its signals.
 class TransferWatch {
  public:
@@ -117,6 +120,10 @@ class TransferWatch {
       : reply_(reply), options_(options), bodySent_(!hasBody) {
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { fail(timeoutKind()); });
+    deadline_.setSingleShot(true);
+    QObject::connect(&deadline_, &QTimer::timeout, &context_,
+                     [this] { fail(HttpErrorKind::kRequestTimeout); });
+    deadline_.start(options_.requestTimeout);
     QObject::connect(reply, &QNetworkReply::uploadProgress, &context_,
                      [this](qint64 sent, qint64 total) {
                        if (phase_ == Phase::kReceive || sent <= 0) return;
@@ -153,7 +160,10 @@ class TransferWatch {
       body_.clear();
       enter(Phase::kConnect);
     });
-    QObject::connect(reply, &QNetworkReply::finished, &context_, [this] { timer_.stop(); });
+    QObject::connect(reply, &QNetworkReply::finished, &context_, [this] {
+      timer_.stop();
+      deadline_.stop();
+    });
     enter(Phase::kConnect);
   }
 
@@ -209,6 +219,7 @@ class TransferWatch {
     if (failure_) return;
     failure_ = kind;
     timer_.stop();
+    deadline_.stop();
     if (reply_) QMetaObject::invokeMethod(reply_, &QNetworkReply::abort, Qt::QueuedConnection);
   }
 
@@ -216,6 +227,7 @@ class TransferWatch {
   QPointer<QNetworkReply> reply_;
   const HttpOptions& options_;
   QTimer timer_;
+  QTimer deadline_;
   Phase phase_ = Phase::kConnect;
   bool bodySent_;
   QByteArray body_;
@@ -376,7 +388,8 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
   }
   const bool ok = result.status >= 200 && result.status <= 299;
   if (declaresJson(result.header("Content-Type")) && !body.isEmpty()) {
-    Json json = Json::parse(body.cbegin(), body.cend(), nullptr, false);
+    // Too deep a nesting reads as no JSON at all.
+    Json json = parseJson(std::string_view(body.constData(), std::size_t(body.size())));
     if (!json.is_discarded()) {
       result.json = std::move(json);
     } else {

@@ -23,6 +23,7 @@ std::string HttpError::textFor(HttpErrorKind kind, int status) {
     case HttpErrorKind::kConnectTimeout:
     case HttpErrorKind::kSendTimeout:
     case HttpErrorKind::kReceiveTimeout:
+    case HttpErrorKind::kRequestTimeout:
       return "Délai d'attente dépassé";
     case HttpErrorKind::kConnectionFailed:
       return "Connexion impossible au serveur";
@@ -44,7 +45,7 @@ std::string HttpError::textFor(HttpErrorKind kind, int status) {
 
 bool HttpError::isTimeout() const {
   return kind_ == HttpErrorKind::kConnectTimeout || kind_ == HttpErrorKind::kSendTimeout ||
-         kind_ == HttpErrorKind::kReceiveTimeout;
+         kind_ == HttpErrorKind::kReceiveTimeout || kind_ == HttpErrorKind::kRequestTimeout;
 }
 
 }  // namespace zelvora

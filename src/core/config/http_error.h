@@ -14,6 +14,7 @@ enum class HttpErrorKind {
   kConnectTimeout,    // no connection within the connect time-out
   kSendTimeout,       // the request body stalled longer than the send time-out
   kReceiveTimeout,    // the reply stalled longer than the receive time-out
+  kRequestTimeout,    // the whole request took longer than the request time-out
   kConnectionFailed,  // refused, unknown host, unreachable network
   kConnectionLost,    // the connection closed before the reply was complete
   kRedirectRefused,   // a redirect to another origin, or too many redirects

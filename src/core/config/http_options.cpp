@@ -57,6 +57,8 @@ HttpOptions HttpOptions::fromSettings(const QSettings& settings) {
                                      settings, options.receiveTimeout);
   options.sendTimeout =
       msSetting("ZELVORA_SEND_TIMEOUT_MS", "backend/sendTimeoutMs", settings, options.sendTimeout);
+  options.requestTimeout = msSetting("ZELVORA_REQUEST_TIMEOUT_MS", "backend/requestTimeoutMs",
+                                     settings, options.requestTimeout);
   options.maxReplyBytes = positiveSetting<std::int64_t>(
       "ZELVORA_MAX_REPLY_BYTES", "backend/maxReplyBytes", settings, options.maxReplyBytes);
   options.probeTimeout = msSetting("ZELVORA_PROBE_TIMEOUT_MS", "backend/probeTimeoutMs", settings,

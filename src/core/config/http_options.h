@@ -15,6 +15,7 @@ namespace zelvora {
 //   connect time-out  ZELVORA_CONNECT_TIMEOUT_MS   backend/connectTimeoutMs 50000
 //   receive time-out  ZELVORA_RECEIVE_TIMEOUT_MS   backend/receiveTimeoutMs 30000
 //   send time-out     ZELVORA_SEND_TIMEOUT_MS      backend/sendTimeoutMs    50000
+//   request time-out  ZELVORA_REQUEST_TIMEOUT_MS   backend/requestTimeoutMs 180000
 //   reply size cap    ZELVORA_MAX_REPLY_BYTES      backend/maxReplyBytes    64 MiB
 //   probe time-out    ZELVORA_PROBE_TIMEOUT_MS     backend/probeTimeoutMs   3000
 // A value that cannot be read (not an http(s) URL, not a positive number) gives the default.
@@ -28,6 +29,8 @@ struct HttpOptions {
   std::chrono::milliseconds receiveTimeout{30000};
   // Longest silence while the request body is written, reset by every chunk sent.
   std::chrono::milliseconds sendTimeout{50000};
+  // Longest a whole request may take, redirects included, however steadily bytes arrive.
+  std::chrono::milliseconds requestTimeout{180000};
   int maxRedirects = 5;
   // A reply body above this size fails the request instead of filling memory.
   std::int64_t maxReplyBytes = std::int64_t{64} * 1024 * 1024;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/config/http_client.h"
+#include "core/json_text.h"
 
 namespace zelvora {
 namespace {
@@ -89,7 +90,7 @@ QCoro::Task<HttpReply> MainHttpInterceptor::onError(HttpClient& client, HttpRequ
 
 std::string MainHttpInterceptor::toastText(const HttpError& error) {
   if (!error.reply()) return error.message();
-  const Json json = Json::parse(error.reply()->bodyText(), nullptr, false);
+  const Json json = parseJson(error.reply()->bodyText());
   if (json.is_discarded() || !json.is_object()) return error.message();
   const auto message = json.find("message");
   if (message == json.end() || message->is_null()) return error.message();
@@ -102,7 +103,7 @@ std::string MainHttpInterceptor::redactedBody(const HttpRequest& request, const 
   for (const auto& [key, value] : request.query) {
     if (isSecretKey(key)) secrets.push_back(value);
   }
-  Json sent = Json::parse(request.body, nullptr, false);
+  Json sent = parseJson(request.body);
   if (!sent.is_discarded()) maskJson(sent, &secrets);
 
   std::string text;
@@ -112,7 +113,7 @@ std::string MainHttpInterceptor::redactedBody(const HttpRequest& request, const 
     text = copy.dump();
   } else {
     text = reply.text;
-    Json parsed = Json::parse(text, nullptr, false);
+    Json parsed = parseJson(text);
     if (!parsed.is_discarded()) {
       maskJson(parsed, nullptr);
       text = parsed.dump();

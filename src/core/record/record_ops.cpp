@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/json_text.h"
+
 namespace zelvora::record::detail {
 
 void throwRead(std::string_view className, std::string_view key, std::string_view what) {
@@ -76,41 +78,52 @@ std::optional<DateTime> readDateTime(const Json& v, std::string_view className, 
   throwRead(className, key, "must be a date-time text");
 }
 
-std::string jsonTextForm(const Json& v) {
+namespace {
+
+void appendTextForm(std::string& out, const Json& v, int depth) {
   switch (v.type()) {
     case Json::value_t::string:
-      return v.get<std::string>();
+      out += v.get_ref<const std::string&>();
+      return;
     case Json::value_t::number_integer:
-      return std::to_string(v.get<std::int64_t>());
+      out += std::to_string(v.get<std::int64_t>());
+      return;
     case Json::value_t::number_unsigned:
-      return std::to_string(v.get<std::uint64_t>());
+      out += std::to_string(v.get<std::uint64_t>());
+      return;
     case Json::value_t::number_float:
-      return doubleToText(v.get<double>());
+      out += doubleToText(v.get<double>());
+      return;
     case Json::value_t::boolean:
-      return v.get<bool>() ? "true" : "false";
-    case Json::value_t::array: {
-      std::string out = "[";
-      bool first = true;
-      for (const auto& e : v) {
-        if (!first) out += ", ";
-        first = false;
-        out += jsonTextForm(e);
-      }
-      return out + "]";
-    }
-    case Json::value_t::object: {
-      std::string out = "{";
-      bool first = true;
-      for (auto it = v.begin(); it != v.end(); ++it) {
-        if (!first) out += ", ";
-        first = false;
-        out += it.key() + ": " + jsonTextForm(it.value());
-      }
-      return out + "}";
-    }
+      out += v.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::array:
+    case Json::value_t::object:
+      break;
     default:
-      return "null";
+      out += "null";
+      return;
   }
+  // One level of recursion per level of nesting, so the nesting is bounded.
+  if (depth >= kMaxJsonDepth) throw RecordReadError("A text list element is nested too deeply");
+  const bool isObject = v.is_object();
+  out += isObject ? "{" : "[";
+  bool first = true;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (!first) out += ", ";
+    first = false;
+    if (isObject) out += it.key() + ": ";
+    appendTextForm(out, it.value(), depth + 1);
+  }
+  out += isObject ? "}" : "]";
+}
+
+}  // namespace
+
+std::string jsonTextForm(const Json& v) {
+  std::string out;
+  appendTextForm(out, v, 0);
+  return out;
 }
 
 std::int64_t mixHash(std::uint64_t x) {

@@ -3,8 +3,10 @@
 // LMDB helpers shared by the engine's sources (not part of the public API).
 
 #include <lmdb.h>
+#include <sys/statvfs.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -12,22 +14,37 @@
 #include <string>
 #include <string_view>
 
+#include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/object_db_error.h"
 
 namespace zelvora::objectdb::lmdb {
 
+// LMDB codes and system error numbers alike; a full disk and a folder that cannot be written
+// throw their own kinds.
 [[noreturn]] inline void fail(int rc, std::string_view what, std::string_view name) {
   std::string message;
   if (rc == MDB_MAP_FULL) message.append("The database is full: ");
+  if (rc == ENOSPC) message.append("The disk is full: ");
   message.append(what);
   if (!name.empty()) message.append(" ").append(name);
-  if (rc != MDB_MAP_FULL) message.append(": ").append(mdb_strerror(rc));
+  if (rc != MDB_MAP_FULL && rc != ENOSPC) message.append(": ").append(mdb_strerror(rc));
+  if (rc == ENOSPC) throw DiskFullError(message);
+  if (rc == EROFS || rc == EACCES || rc == EPERM) throw ReadOnlyError(message);
   throw ObjectDbError(message);
 }
 
 // Throws ObjectDbError for an LMDB error code; the message is made only then.
 inline void check(int rc, std::string_view what, std::string_view name = {}) {
   if (rc != MDB_SUCCESS) fail(rc, what, name);
+}
+
+// Whether the disk holding `directory` is (all but) full: a write cut short by a full disk
+// makes LMDB report EIO instead of ENOSPC.
+inline bool diskIsFull(const std::string& directory) {
+  struct statvfs disk {};
+  if (statvfs(directory.c_str(), &disk) != 0) return false;
+  constexpr unsigned long long kNearlyFull = 1 << 20;
+  return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kNearlyFull;
 }
 
 // Object ids as keys: big-endian with the sign bit flipped, so byte order is

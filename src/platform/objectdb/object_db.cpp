@@ -62,14 +62,34 @@ ObjectDbError unknownPropertyError(int propertyId) {
   return ObjectDbError("Unknown property with id " + std::to_string(propertyId));
 }
 
+namespace {
+
+// LMDB writes its lock file through a memory map of a file it only sizes: on a full disk the
+// first write to a missing page ends the process with SIGBUS. Its pages are taken before LMDB
+// maps it, so a full disk is an error instead. The size is LMDB's for its number of reader
+// slots (one cache line each, after two lines of header), in whole pages.
+void reserveLockFile(MDB_env* env, const std::string& lockPath, mode_t mode) {
+  unsigned readers = 0;
+  lmdb::check(mdb_env_get_maxreaders(env, &readers), "Setting up the database");
+  constexpr off_t kLine = 64;
+  constexpr off_t kPage = 4096;
+  const off_t bytes = ((off_t(readers) + 2) * kLine + kPage - 1) / kPage * kPage;
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+  if (fd < 0) lmdb::fail(errno, "Opening", lockPath);
+  const int rc = posix_fallocate(fd, 0, bytes);
+  ::close(fd);
+  if (rc != 0) lmdb::fail(rc, "Reserving", lockPath);
+}
+
+}  // namespace
+
 std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
                                          std::vector<CollectionSchema> schemas) {
   std::unique_ptr<ObjectDb> db(new ObjectDb(options));
   std::error_code ec;
   if (!std::filesystem::is_directory(options.directory, ec) &&
       !makePrivateDirectory(options.directory)) {
-    throw ObjectDbError("Cannot create " + options.directory.string() + ": " +
-                        std::generic_category().message(errno));
+    lmdb::fail(errno, "Creating", options.directory.string());
   }
   db->maxDbs_ = 1;
   for (const CollectionSchema& s : schemas) db->maxDbs_ += 1 + s.indexes.size();
@@ -91,7 +111,9 @@ void ObjectDb::openEnvironment() {
     if (options_.relaxedDurability) flags |= MDB_NOMETASYNC;
     const std::string path = filePath().string();
     // The file and its lock file are the user's alone.
-    lmdb::check(mdb_env_open(env_, path.c_str(), flags, 0600), "Opening", path);
+    constexpr mode_t kMode = 0600;
+    reserveLockFile(env_, path + "-lock", kMode);
+    lmdb::check(mdb_env_open(env_, path.c_str(), flags, kMode), "Opening", path);
     // Reader slots left by a killed process would keep old pages from reuse.
     int dead = 0;
     lmdb::check(mdb_reader_check(env_, &dead), "Clearing stale readers");

@@ -40,7 +40,9 @@ void Txn::end(bool commit) {
   txn_ = nullptr;
   db_->txnEnded(this);
   if (commit) {
-    lmdb::check(mdb_txn_commit(t), "Committing");
+    int rc = mdb_txn_commit(t);
+    if (rc == EIO && lmdb::diskIsFull(db_->options().directory.string())) rc = ENOSPC;
+    lmdb::check(rc, "Committing");
   } else {
     mdb_txn_abort(t);
   }

@@ -45,10 +45,13 @@ AppLoadingOverlay::AppLoadingOverlay() {
 
 void AppLoadingOverlay::setHost(QWidget* host) {
   if (host_ == host) return;
+  // The old host may be on its way out (a host sets no host before it is destroyed, so that
+  // nothing reads its view while it goes): its view is let go at once and no new one is made
+  // over it; without a new host the next showing finds a window.
   if (view_) view_->deleteLater();
   view_ = nullptr;
   host_ = host;
-  if (showing_) ensureView();
+  if (showing_ && host_) ensureView();
 }
 
 LoadingOverlayView* AppLoadingOverlay::ensureView() {

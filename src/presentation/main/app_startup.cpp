@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "core/config/http_clients.h"
 #include "core/log.h"
@@ -20,6 +22,7 @@
 #include "infrastructure/session/session_state_view.h"
 #include "platform/notifications/local_notifications.h"
 #include "presentation/core/app_fonts.h"
+#include "platform/objectdb/disk_error.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/toast_error_toaster.h"
 #include "presentation/main/feature_pages.h"
@@ -115,6 +118,31 @@ void AppStartup::initLocalNotifications() {
                                                   .description = "Notification liee a la structure",
                                                   .groupKey = "basic_channel_6663_group",
                                                   .groupName = "Zelvora"});
+}
+
+QString AppStartup::databaseFailureText(const std::filesystem::path& dir,
+                                       const std::exception& error) {
+  const QString folder = QString::fromStdString(dir.string());
+  if (dynamic_cast<const objectdb::ReadOnlyError*>(&error)) {
+    return QStringLiteral("Zelvora ne peut pas démarrer : le dossier des données « %1 » est en "
+                          "lecture seule.")
+        .arg(folder);
+  }
+  if (dynamic_cast<const objectdb::DiskFullError*>(&error)) {
+    return QStringLiteral("Zelvora ne peut pas démarrer : le disque du dossier des données « %1 » "
+                          "n'a plus d'espace libre.")
+        .arg(folder);
+  }
+  return QStringLiteral("Zelvora ne peut pas démarrer : la base de données du dossier « %1 » ne "
+                        "peut pas être ouverte.")
+      .arg(folder);
+}
+
+void AppStartup::showStartupFailure(const QString& text, std::optional<int> closeAfterMs) {
+  logError(text.toStdString());
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Zelvora"), text, QMessageBox::Ok);
+  if (closeAfterMs) QTimer::singleShot(*closeAfterMs, &box, [&box] { box.done(QMessageBox::Ok); });
+  box.exec();
 }
 
 }  // namespace zelvora

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QSettings;
@@ -30,6 +32,13 @@ class AppStartup {
   static void initLocalNotifications();
 
   static std::filesystem::path applicationSupportDirectory();
+
+  // Why the local database in `dir` could not be opened, in the user's words: the folder and
+  // the cause (a read-only folder, a full disk).
+  static QString databaseFailureText(const std::filesystem::path& dir, const std::exception& error);
+  // Writes out the start-up failure and shows it until the user closes it, or for
+  // `closeAfterMs` when given.
+  static void showStartupFailure(const QString& text, std::optional<int> closeAfterMs = {});
 };
 
 }  // namespace zelvora

@@ -36,6 +36,11 @@ QSize MainWindow::openingSize(QSize available) {
   return QSize(1280, 800).boundedTo(available).expandedTo(minimumWindowSize);
 }
 
-MainWindow::~MainWindow() { Navigator::instance().setRouter(nullptr); }
+MainWindow::~MainWindow() {
+  // The overlay's view is one of the children destroyed next.
+  const auto overlay = AppLoadingOverlay::instance();
+  if (overlay->host() == this) overlay->setHost(nullptr);
+  Navigator::instance().setRouter(nullptr);
+}
 
 }  // namespace zelvora

@@ -7,6 +7,7 @@
 #include "support/run_task.h"
 #include "support/stalling_server.h"
 #include "support/test_backend.h"
+#include "core/json_text.h"
 
 namespace zelvora {
 namespace {
@@ -238,6 +239,22 @@ TEST_F(HttpClientTest, ReceiveTimeoutCountsSilenceNotTheWholeReply) {
   EXPECT_EQ(failureOf(client.get("/api/contactUs/")).kind(), HttpErrorKind::kReceiveTimeout);
 }
 
+TEST_F(HttpClientTest, TheRequestTimeoutEndsAReplyThatTricklesIn) {
+  HttpOptions options = optionsFor(backend.baseUrl());
+  options.receiveTimeout = 2s;
+  options.requestTimeout = 600ms;
+  HttpClient client(options);
+  // A byte every 50 ms keeps the receive time-out from ever firing; the reply takes 2 s.
+  backend.script("/drip", Answer::reply(200, "[" + QByteArray(38, ' ') + "]").trickle(50ms).once());
+  const HttpError error = failureOf(client.get("/drip"));
+  EXPECT_EQ(error.kind(), HttpErrorKind::kRequestTimeout);
+  EXPECT_TRUE(error.isTimeout());
+  EXPECT_EQ(error.message(), "Délai d'attente dépassé");
+  // Within the deadline the same trickle completes.
+  backend.script("/drip", Answer::reply(200, "[1]").trickle(50ms).once());
+  EXPECT_EQ(runTask(client.get("/drip")).json, Json({1}));
+}
+
 TEST_F(HttpClientTest, ConnectTimeoutWhenTheHandshakeNeverCompletes) {
   test::StallingServer full(test::StallingServer::Mode::kFullBacklog);
   if (!full.start()) GTEST_SKIP() << "the listen backlog cannot be filled here";
@@ -289,6 +306,31 @@ TEST_F(HttpClientTest, TransportFailuresGiveOurOwnTexts) {
   EXPECT_EQ(bad.kind(), HttpErrorKind::kUnreadableReply);
   ASSERT_TRUE(bad.reply().has_value());
   EXPECT_EQ(bad.reply()->text, "[{\"id\":");
+}
+
+TEST_F(HttpClientTest, AReplyNestedTooDeeplyIsUnreadable) {
+  HttpClient client(optionsFor(backend.baseUrl()));
+  const auto nested = [](int depth) {
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+  };
+  // At the limit the reply reads.
+  backend.script("/deep", Answer::reply(200, nested(kMaxJsonDepth)).once());
+  EXPECT_TRUE(runTask(client.get("/deep")).isJson());
+  // Deeper it reads as text: a 200 cannot be read, any other status fails with the text.
+  for (const int depth : {kMaxJsonDepth + 1, 60000}) {
+    backend.script("/deep", Answer::reply(200, nested(depth)).once());
+    EXPECT_EQ(failureOf(client.get("/deep")).kind(), HttpErrorKind::kUnreadableReply) << depth;
+    backend.script("/deep", Answer::reply(500, nested(depth)).once());
+    const HttpError error = failureOf(client.get("/deep"));
+    EXPECT_EQ(error.kind(), HttpErrorKind::kStatus) << depth;
+    ASSERT_TRUE(error.reply().has_value());
+    EXPECT_FALSE(error.reply()->isJson());
+    EXPECT_EQ(error.reply()->text.size(), std::size_t(2 * depth));
+  }
+  // Brackets inside texts do not count.
+  const QByteArray inText = "[\"" + QByteArray(5000, '[') + "\"]";
+  backend.script("/deep", Answer::reply(200, inText).once());
+  EXPECT_TRUE(runTask(client.get("/deep")).isJson());
 }
 
 TEST_F(HttpClientTest, AReplyAboveTheSizeCapFailsCleanly) {

@@ -142,6 +142,9 @@ TEST_F(MainHttpInterceptorTest, ToastsTheBackendMessageElseOurOwnText) {
       {503, "{broken", "application/json", "Erreur du serveur (code 503)"},
       {404, "", "application/json", "Erreur du serveur (code 404)"},
   };
+  // Nested too deeply to be read, as JSON or as text.
+  const std::string deep =
+      R"({"message":)" + std::string(60000, '[') + std::string(60000, ']') + "}";
   for (const auto& c : cases) {
     toaster->messages.clear();
     backend.script("/api/auth/create/user", Answer::reply(c.status, c.body, c.contentType).once());
@@ -149,6 +152,13 @@ TEST_F(MainHttpInterceptorTest, ToastsTheBackendMessageElseOurOwnText) {
     EXPECT_EQ(error.status(), c.status) << c.body;
     EXPECT_EQ(toaster->messages, std::vector<std::string>{c.toast}) << c.body;
     EXPECT_FALSE(overlay->isShowing()) << c.body;
+  }
+  for (const char* contentType : {"application/json", "text/plain"}) {
+    toaster->messages.clear();
+    backend.script("/api/auth/create/user",
+                   Answer::reply(500, QByteArray::fromStdString(deep), contentType).once());
+    EXPECT_EQ(failing(createUser()).status(), 500) << contentType;
+    EXPECT_EQ(toaster->messages, std::vector<std::string>{"Erreur du serveur (code 500)"});
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "support/tz.h"
 #include "support/json_keys.h"
+#include "core/json_text.h"
 
 namespace zelvora {
 namespace {
@@ -109,6 +110,28 @@ TEST(TacheTest, ListElementsAndCopies) {
     EXPECT_THROW(record::fromJson<Tache>(Json{{c.key, c.value}}), record::RecordReadError);
   }
   EXPECT_EQ(record::fromJson<Tache>(Json{{"tacheStatus", ""}})->tacheStatus, TacheStatus::A_VENIR);
+}
+
+TEST(TacheTest, ANoteNestedTooDeeplyMakesTheRecordUnreadable) {
+  // Built level by level: no recursion while building or dropping it.
+  const auto nested = [](int depth) {
+    Json note = "x";
+    for (int i = 0; i < depth; ++i) {
+      Json outer = Json::array();
+      outer.push_back(std::move(note));
+      note = std::move(outer);
+    }
+    Json notes = Json::array();
+    notes.push_back(std::move(note));
+    Json tache = Json::object();
+    tache["noteClient"] = std::move(notes);
+    return tache;
+  };
+  const Tache within = *record::fromJson<Tache>(nested(kMaxJsonDepth));
+  EXPECT_EQ((*within.noteClient)[0].size(), std::size_t(2 * kMaxJsonDepth + 1));
+  for (const int depth : {kMaxJsonDepth + 1, 100000}) {
+    EXPECT_THROW(record::fromJson<Tache>(nested(depth)), record::RecordReadError) << depth;
+  }
 }
 
 TEST(TacheTest, CopyIsAlwaysUpcoming) {

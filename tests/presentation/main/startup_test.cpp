@@ -10,8 +10,10 @@
 #include "domain/models/structure.h"
 #include "domain/models/user_account.h"
 #include "domain/store/local_database.h"
+#include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/router.h"
 #include "presentation/main/main_window.h"
+#include "support/scratch_disk.h"
 #include "support/temp_dir.h"
 
 namespace zelvora {
@@ -22,11 +24,12 @@ class StartupTest : public ::testing::Test {
   std::filesystem::path dataDir() const { return dir_.path() / "data" / "Zelvora" / "Zelvora"; }
 
   // Runs the application until it quits by itself; returns what it wrote.
-  QString run() {
+  QString run(int exitCode = 0, const std::filesystem::path& dataHome = {}) {
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", QString::fromStdString(dir_.path().string()));
-    env.insert("XDG_DATA_HOME", QString::fromStdString((dir_.path() / "data").string()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(
+                                    (dataHome.empty() ? dir_.path() / "data" : dataHome).string()));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir_.path() / "config").string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("ZELVORA_BACKEND_URL", "http://127.0.0.1:9");  // refused: nothing leaves the machine
@@ -34,7 +37,8 @@ class StartupTest : public ::testing::Test {
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral(ZELVORA_APP_PATH), {"--quit-after", "300"});
     EXPECT_TRUE(app.waitForFinished(60000));
-    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), exitCode);
     return QString::fromUtf8(app.readAll());
   }
 
@@ -79,6 +83,27 @@ TEST_F(StartupTest, SeededStoreOpensTheRolesHomePage) {
   }
 }
 
+TEST_F(StartupTest, ADataFolderThatCannotBeWrittenIsToldAndTheAppExits) {
+  const struct {
+    const char* cause;
+    bool full;
+  } cases[] = {{"est en lecture seule", false}, {"n'a plus d'espace libre", true}};
+  for (const auto& c : cases) {
+    test::ScratchDisk disk(256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    if (c.full) {
+      disk.fill();
+    } else {
+      ASSERT_TRUE(disk.makeReadOnly());
+    }
+    const QString out = run(1, disk.path());
+    const QString folder = QString::fromStdString((disk.path() / "Zelvora" / "Zelvora").string());
+    EXPECT_TRUE(out.contains("Zelvora ne peut pas démarrer")) << out.toStdString();
+    EXPECT_TRUE(out.contains("« " + folder + " »")) << out.toStdString();
+    EXPECT_TRUE(out.contains(c.cause)) << out.toStdString();
+  }
+}
+
 TEST(MainWindowTest, TitleMinimumSizeAndStartPage) {
   // The sign-in page's services need the local database.
   test::TempDir dir;
@@ -88,6 +113,25 @@ TEST(MainWindowTest, TitleMinimumSizeAndStartPage) {
   EXPECT_EQ(window.minimumSize(), QSize(851, 650));
   EXPECT_EQ(window.router().currentRoute(), "/login");
   window.router().offAll("/login");
+  ServiceLocator::instance().clear();
+}
+
+TEST(MainWindowTest, TheOverlayLetsGoOfItsViewBeforeTheWindowsChildrenGo) {
+  test::TempDir dir;
+  ServiceLocator::instance().put(std::shared_ptr<objectdb::ObjectDb>(store::openLocalDatabase(dir.path())));
+  const auto overlay = AppLoadingOverlay::instance();
+  auto window = std::make_unique<MainWindow>("/login");
+  // Destroyed with the window's children, before the overlay's view.
+  auto* probe = new QObject(window.get());
+  overlay->show("Traitement en cours...");
+  ASSERT_NE(overlay->view(), nullptr);
+  bool viewWhileChildrenGo = true;
+  QObject::connect(probe, &QObject::destroyed,
+                   [&] { viewWhileChildrenGo = overlay->view() != nullptr; });
+  window.reset();
+  EXPECT_FALSE(viewWhileChildrenGo);
+  EXPECT_TRUE(overlay->isShowing());
+  overlay->dismiss();
   ServiceLocator::instance().clear();
 }
 
