@@ -9,8 +9,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 seconds="${1:-60}"
 bash "$ROOT/scripts/setup.sh" --fuzz
 dir="$ROOT/build/fuzz"
-CC=clang CXX=clang++ zelvora_build "$dir" RelWithDebInfo -DZELVORA_BUILD_FUZZ=ON \
-  -DZELVORA_SANITIZE=ON -DZELVORA_BUILD_TESTS=OFF -DZELVORA_BUILD_BENCH=OFF
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZELVORA_BUILD_FUZZ=ON -DZELVORA_SANITIZE=ON -DZELVORA_BUILD_TESTS=OFF -DZELVORA_BUILD_BENCH=OFF
+# The fuzz targets and what they link, not the screens.
+targets=()
+for source in "$ROOT"/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+cmake --build "$dir" --parallel "$JOBS" --target "${targets[@]}"
 for target in "$dir"/fuzz/*_fuzz; do
   name="$(basename "$target")"
   found="$dir/corpus/$name"
