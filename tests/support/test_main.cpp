@@ -11,3 +11,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleMock(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+// Fontconfig keeps its caches until the process ends; the leak checker of sanitizer builds
+// is told so, and reports only what is ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

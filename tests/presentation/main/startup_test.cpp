@@ -37,9 +37,10 @@ class StartupTest : public ::testing::Test {
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral(ZELVORA_APP_PATH), {"--quit-after", "300"});
     EXPECT_TRUE(app.waitForFinished(60000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), exitCode);
-    return QString::fromUtf8(app.readAll());
+    const QString output = QString::fromUtf8(app.readAll());
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(app.exitCode(), exitCode) << output.toStdString();
+    return output;
   }
 
   void seed(UserRole role) {
