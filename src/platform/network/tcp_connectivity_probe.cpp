@@ -1,5 +1,6 @@
 #include "platform/network/tcp_connectivity_probe.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
@@ -22,6 +23,11 @@ TcpConnectivityProbe::TcpConnectivityProbe(const HttpOptions& options)
 // end of the time-out.
 QCoro::Task<bool> TcpConnectivityProbe::isConnected() {
   QTcpSocket socket;
+  // A wait cut short by the application quitting ends here, instead of leaving this step
+  // suspended (and all it holds) when the event loop is gone.
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    QObject::connect(app, &QCoreApplication::aboutToQuit, &socket, [&socket] { socket.abort(); });
+  }
   socket.connectToHost(host_, port_);
   const QDeadlineTimer deadline(timeout_);
   while (socket.state() != QAbstractSocket::ConnectedState &&
