@@ -3,30 +3,13 @@
 // --quit-on-first-paint` does.
 
 #include <QApplication>
-#include <QEvent>
 #include <QMainWindow>
 
-namespace {
-
-class QuitOnFirstPaint : public QObject {
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !quitting_) {
-      quitting_ = true;
-      QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool quitting_ = false;
-};
-
-}  // namespace
+#include "app/quit_on_first_paint.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QuitOnFirstPaint firstPaint;
+  zelvora::QuitOnFirstPaint firstPaint;
   app.installEventFilter(&firstPaint);
   QMainWindow window;
   window.resize(851, 650);  // the application window's least size

@@ -6,29 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "app/quit_on_first_paint.h"
 #include "core/allocator_tuning.h"
 #include "core/log.h"
 #include "presentation/main/app_startup.h"
 #include "presentation/main/main_window.h"
-
-namespace {
-
-// Quits once the first frame is painted (the start-up benchmark).
-class QuitOnFirstPaint : public QObject {
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !quitting_) {
-      quitting_ = true;
-      QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool quitting_ = false;
-};
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
   zelvora::tuneAllocator();
@@ -45,7 +27,7 @@ int main(int argc, char* argv[]) {
   parser.addOption(quitOnFirstPaint);
   parser.process(app);
 
-  QuitOnFirstPaint firstPaint;
+  zelvora::QuitOnFirstPaint firstPaint;
   if (parser.isSet(quitOnFirstPaint)) app.installEventFilter(&firstPaint);
 
   zelvora::AppStartup::openPreferences();

@@ -10,6 +10,7 @@
 #include "domain/models/structure.h"
 #include "domain/models/user_account.h"
 #include "domain/store/local_database.h"
+#include "support/run_app.h"
 #include "support/temp_dir.h"
 
 namespace zelvora {
@@ -22,21 +23,7 @@ class StartupFilesTest : public ::testing::Test {
   std::filesystem::path data() const { return dir_.path() / "data"; }
   std::filesystem::path config() const { return dir_.path() / "config"; }
 
-  QString run() {
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", QString::fromStdString(dir_.path().string()));
-    env.insert("XDG_DATA_HOME", QString::fromStdString(data().string()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(config().string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZELVORA_BACKEND_URL", "http://127.0.0.1:9");  // refused: nothing leaves the machine
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(QStringLiteral(ZELVORA_APP_PATH), {"--quit-after", "300"});
-    EXPECT_TRUE(app.waitForFinished(60000));
-    EXPECT_EQ(app.exitCode(), 0);
-    return QString::fromUtf8(app.readAll());
-  }
+  QString run() { return test::runApp(ZELVORA_APP_PATH, dir_.path(), data(), config()); }
 
   static unsigned modeOf(const std::filesystem::path& path) {
     struct stat st {};

@@ -13,6 +13,7 @@
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/router.h"
 #include "presentation/main/main_window.h"
+#include "support/run_app.h"
 #include "support/scratch_disk.h"
 #include "support/temp_dir.h"
 
@@ -25,22 +26,8 @@ class StartupTest : public ::testing::Test {
 
   // Runs the application until it quits by itself; returns what it wrote.
   QString run(int exitCode = 0, const std::filesystem::path& dataHome = {}) {
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", QString::fromStdString(dir_.path().string()));
-    env.insert("XDG_DATA_HOME", QString::fromStdString(
-                                    (dataHome.empty() ? dir_.path() / "data" : dataHome).string()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir_.path() / "config").string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZELVORA_BACKEND_URL", "http://127.0.0.1:9");  // refused: nothing leaves the machine
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(QStringLiteral(ZELVORA_APP_PATH), {"--quit-after", "300"});
-    EXPECT_TRUE(app.waitForFinished(60000));
-    const QString output = QString::fromUtf8(app.readAll());
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(app.exitCode(), exitCode) << output.toStdString();
-    return output;
+    const std::filesystem::path data = dataHome.empty() ? dir_.path() / "data" : dataHome;
+    return test::runApp(ZELVORA_APP_PATH, dir_.path(), data, dir_.path() / "config", exitCode);
   }
 
   void seed(UserRole role) {
