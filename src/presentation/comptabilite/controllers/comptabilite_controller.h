@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 
 #include "core/page_controller.h"
@@ -16,6 +18,9 @@ class ComptabiliteController : public PageController {
  public:
   explicit ComptabiliteController(std::shared_ptr<ComptabiliteServices> comptabiliteServices)
       : comptabiliteServices(std::move(comptabiliteServices)) {}
+
+  // Copies the recurring expenses that fell due; at most once an hour.
+  QCoro::Task<> schedulePeriodiqueDepense();
 
   const std::shared_ptr<ComptabiliteServices> comptabiliteServices;
 };
