@@ -42,6 +42,15 @@ PdfPages::~PdfPages() { state_->close(); }
 
 cairo_t* PdfPages::context() const { return state_->cr; }
 
+void PdfPages::setMetadata(const std::string& title, const std::string& author,
+                           const std::string& creator) {
+  if (!title.empty()) cairo_pdf_surface_set_metadata(state_->surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+  if (!author.empty()) cairo_pdf_surface_set_metadata(state_->surface, CAIRO_PDF_METADATA_AUTHOR, author.c_str());
+  if (!creator.empty()) {
+    cairo_pdf_surface_set_metadata(state_->surface, CAIRO_PDF_METADATA_CREATOR, creator.c_str());
+  }
+}
+
 void PdfPages::newPage(double widthPt, double heightPt) {
   cairo_show_page(state_->cr);
   cairo_pdf_surface_set_size(state_->surface, widthPt, heightPt);

@@ -18,6 +18,8 @@ class PdfPages {
 
   // The drawing context of the current page, origin at its top left.
   cairo_t* context() const;
+  // The document information entries (UTF-8); empty texts are left out.
+  void setMetadata(const std::string& title, const std::string& author, const std::string& creator);
   // Ends the current page and starts one of the given size.
   void newPage(double widthPt, double heightPt);
   // Ends the document; its bytes. The pages can no longer be drawn.

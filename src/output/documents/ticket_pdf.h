@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "domain/models/facture.h"
+#include "domain/models/structure.h"
+#include "domain/prices/price_rules.h"
+#include "output/documents/doc_blocks.h"
+
+namespace zelvora::output {
+
+// What the 72 mm sales ticket is made of.
+struct TicketData {
+  Facture facture;
+  Structure structure;  // the current one, at printing time
+  price::Rates rates;   // what the lines are priced with (documentRates)
+  double taxRate = 0;   // printed after "Tax:"
+  Image logo;           // drawn when the structure has a logo address
+  std::string appLine;  // the application's name, " v" and its version
+  DateTime now;         // the date of an invoice without one
+  DocumentFormats formats;
+};
+
+inline constexpr double kTicketWidth = 204.09448818897638;   // 72 mm
+inline constexpr double kTicketHeight = 1417.3228346456694;  // 500 mm
+
+// The ticket's PDF: pages of 72 x 500 mm, as many as the lines need, the
+// lines' title row repeated on each. Author the structure's name, title
+// "facture_" and the reference.
+std::string ticketPdf(const TicketData& data);
+
+}  // namespace zelvora::output

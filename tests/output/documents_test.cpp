@@ -1,0 +1,416 @@
+// The documents read back as a reader's tools see them: pdfinfo for the pages
+// and the information entries, pdftotext for the texts and their order,
+// pdftoppm and zbarimg for the barcodes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "output/documents/a4_documents.h"
+#include "output/documents/a4_template.h"
+#include "output/documents/doc_blocks.h"
+#include "output/documents/document_rates.h"
+#include "output/documents/label_pdf.h"
+#include "output/documents/ticket_pdf.h"
+
+namespace zelvora::output {
+namespace {
+
+QString run(const QString& program, const QStringList& arguments) {
+  QProcess p;
+  p.start(program, arguments);
+  if (!p.waitForFinished(60'000) || p.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+    return {};
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class DocumentsTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+
+  QString save(const std::string& bytes, const QString& name = "doc.pdf") {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return path;
+  }
+  QString info(const QString& pdf) { return run("pdfinfo", {pdf}); }
+  // The first page drawn under <build>/screenshots/, to be looked at.
+  void shoot(const QString& pdf, const QString& name, int height = 0) {
+    QDir().mkpath(ZELVORA_SCREENSHOT_DIR);
+    QStringList args{"-r", "110", "-png", "-singlefile"};
+    if (height > 0) args << "-H" << QString::number(height);
+    run("pdftoppm", args << pdf << QString(ZELVORA_SCREENSHOT_DIR) + "/documents_" + name);
+  }
+  QString text(const QString& pdf, int page = 0) {
+    QStringList args{"-layout"};
+    if (page > 0) args << "-f" << QString::number(page) << "-l" << QString::number(page);
+    return run("pdftotext", args << pdf << "-");
+  }
+};
+
+// Each text found after the one before it.
+void expectInOrder(const QString& text, const std::vector<QString>& parts) {
+  qsizetype from = 0;
+  for (const QString& part : parts) {
+    const qsizetype at = text.indexOf(part, from);
+    EXPECT_GE(at, 0) << "missing or out of order: " << part.toStdString() << "\n" << text.toStdString();
+    if (at >= 0) from = at + part.size();
+  }
+}
+
+int pagesOf(const QString& info) {
+  const auto match = QRegularExpression(R"(Pages:\s+(\d+))").match(info);
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+DocumentFormats formats() {
+  return DocumentFormats{[](double amount) { return fmt::format("{:.2f} XFA", amount); },
+                         [](const DateTime&) { return std::string("lun. 2 juin 2025"); },
+                         [](const DateTime&) { return std::string("lun. 2 juin 2025 10:30"); }};
+}
+
+std::shared_ptr<EquipementEmbedded> item(std::string name, double prix, std::int64_t qty,
+                                         std::optional<double> margin, EquipementType type = EquipementType::PRODUIT) {
+  auto line = std::make_shared<EquipementEmbedded>();
+  line->name = std::move(name);
+  line->prix = prix;
+  line->qteSelectionne = qty;
+  line->qteInitial = qty;
+  line->margeProduit = margin;
+  line->equipementType = type;
+  return line;
+}
+
+Structure structure() {
+  Structure s;
+  s.name = "Quincaillerie Élan";
+  s.societeType = "SARL";
+  s.structureNUI = "M0423";
+  s.structureNC = "RC-77";
+  s.boitePostal = "4410";
+  s.email = "elan@example.test";
+  s.adresse = "Rue 12, Douala";
+  s.tva = 10.0;
+  s.margeProduit = 20.0;
+  return s;
+}
+
+TicketData ticket(Facture facture) {
+  TicketData data;
+  data.structure = structure();
+  data.rates = price::ratesOf(data.structure);
+  data.taxRate = 10;
+  data.facture = std::move(facture);
+  data.appLine = "Zelvora v1.2";
+  data.now = DateTime::utc(2025, 6, 2, 10, 30);
+  data.formats = formats();
+  return data;
+}
+
+TEST_F(DocumentsTest, TicketPagesInformationAndTexts) {
+  Facture f;
+  f.reference = "AB12";
+  f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  auto cable = item("Cable", 10, 2, 25.0);
+  cable->unite = "m";
+  cable->codeNPIU = "SN-778";
+  f.equipements->push_back(cable);
+  f.equipements->push_back(item("Pose", 100, 1, 0.0, EquipementType::SERVICE));
+  f.montantTotal = 127.5;
+  f.montantRecu = 130.0;
+  f.montantRemis = 2.5;
+  f.client = std::make_shared<ClientEmbedded>();
+  f.client->nomComplet = "Awa Ndiaye";
+  TicketData data = ticket(f);
+  data.structure.slogan = "Toujours la qualite";
+  data.structure.factureBottomText = "Merci de votre visite";
+  const QString pdf = save(ticketPdf(data));
+  shoot(pdf, "ticket", 900);
+
+  const QString i = info(pdf);
+  EXPECT_EQ(pagesOf(i), 1);
+  EXPECT_TRUE(i.contains(QRegularExpression(R"(Page size:\s+204.09\d* x 1417.32 pts)"))) << i.toStdString();
+  EXPECT_TRUE(i.contains(QRegularExpression(R"(Title:\s+facture_AB12\n)"))) << i.toStdString();
+  EXPECT_TRUE(i.contains(QRegularExpression(R"(Author:\s+Quincaillerie Élan\n)"))) << i.toStdString();
+
+  // Without a logo address the name line shows; no seller gives "Vendeur inconnu";
+  // 2 m at 12.5 (one decimal) with its serial number under the name; a service pays no tax.
+  expectInOrder(text(pdf), {"Quincaillerie Élan | SARL", "Facture No: AB12", "NIU: M0423 |",
+                            "Contacts : elan@example.test | Rue 12, Douala", "BP: 4410", "Client:", "Awa Ndiaye",
+                            "Caissier:", "Vendeur inconnu", "Facture du:", "lun. 2 juin 2025 10:30", "DESIGNATION",
+                            "Nom", "Qte", "Prix U", "Total TTC", "Cable", "2m", "13.8", "27.5", "SN-778", "Pose",
+                            "1", "100.0", "100.0", "Total:", "127.50 XFA", "Reglement:", "130.00 XFA", "Rendu:",
+                            "2.50 XFA", "Remise:", "0.00 XFA", "Tax:", "10.0 %", "Mode de paiment:",
+                            "Payement en espece", "Toujours la qualite", "Merci de votre visite", "ZELVORA V1.2"});
+}
+
+TEST_F(DocumentsTest, TicketWithLogoAddressDrawsNoNameLine) {
+  Facture f;
+  f.reference = "L1";
+  f.vendeur = std::make_shared<UserAccountEmbedded>();
+  f.vendeur->lastName = "Mbarga";
+  TicketData data = ticket(f);
+  data.structure.urlMediaLogo = "http://127.0.0.1:9/logo.png";
+  const QString out = text(save(ticketPdf(data)));
+  EXPECT_FALSE(out.contains("Quincaillerie")) << out.toStdString();
+  expectInOrder(out, {"Facture No: L1", "Caissier:", "Mbarga", "Nom", "Qte", "Prix U", "Total TTC", "Total:"});
+}
+
+TEST_F(DocumentsTest, LongTicketContinuesWithTheTitleRowOnEachPage) {
+  Facture f;
+  f.reference = "LONG";
+  f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  for (int n = 1; n <= 300; ++n) f.equipements->push_back(item(fmt::format("Article {}", n), 5, 1, 0.0));
+  const QString pdf = save(ticketPdf(ticket(f)));
+  const int pages = pagesOf(info(pdf));
+  ASSERT_GE(pages, 2);
+  for (int page = 1; page <= pages; ++page) {
+    const QString out = text(pdf, page);
+    EXPECT_TRUE(out.contains("Prix U") && out.contains("Total TTC")) << "page " << page;
+  }
+  expectInOrder(text(pdf, pages), {"Article 300", "Total:"});
+  expectInOrder(text(pdf), {"Article 1 ", "Article 2 ", "Article 299", "Article 300"});
+}
+
+// The rate a sale was priced with, read back from its stored totals.
+TEST(DocumentRatesTest, SaleTaxRateFromTheStoredTotals) {
+  struct Case {
+    const char* name;
+    std::vector<std::shared_ptr<EquipementEmbedded>> lines;
+    double rateAtSale;
+    double remise;
+    std::optional<double> expected;
+  };
+  const std::vector<Case> cases{
+      {"products with their margins", {item("a", 1000, 2, 25.0), item("b", 300, 1, 0.0)}, 18, 0, 18.0},
+      {"beside a service, after a discount",
+       {item("a", 1000, 1, 10.0), item("s", 5000, 1, 10.0, EquipementType::SERVICE)}, 19.25, 300, 19.25},
+      {"a product without its own margin", {item("a", 1000, 1, std::nullopt)}, 18, 0, std::nullopt},
+      {"services only", {item("s", 5000, 1, 10.0, EquipementType::SERVICE)}, 18, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Facture f;
+    f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(c.lines);
+    std::vector<price::Line> lines;
+    for (const auto& line : c.lines) lines.push_back(price::lineOf(*line));
+    const price::Rates atSale{5.0, c.rateAtSale, 0.0};
+    const price::Totals totals = price::totalsOf(lines, atSale);
+    f.montantTotal = totals.withTax - c.remise;
+    f.remise = c.remise;
+    f.montantTotalHt = totals.beforeTax;
+    const auto rate = saleTaxRate(f);
+    ASSERT_EQ(rate.has_value(), c.expected.has_value()) << c.name;
+    if (rate) {
+      EXPECT_NEAR(*rate, *c.expected, 1e-9) << c.name;
+    }
+    const price::Rates now{5.0, 2.0, 0.0};
+    EXPECT_DOUBLE_EQ(documentRates(f, now).tva.value_or(-1), c.expected.value_or(2.0)) << c.name;
+  }
+}
+
+TEST_F(DocumentsTest, LabelDecodesBackForShortAndLongCodes) {
+  for (const std::string code : {"1234", "1234567", "6001234567890", "ZV-ABCDEFGHIJ-123456", "ATELIER-ELAN-000123-XL-ROUGE",
+                                 "abcdefghijklmnopqrstuvwxyz0123456789ABCD"}) {
+    const QString pdf = save(labelPdf(code, "Quincaillerie Élan"), "label.pdf");
+    if (code.size() == 20) shoot(pdf, "label");
+    const QString i = info(pdf);
+    EXPECT_EQ(pagesOf(i), 1) << code;
+    EXPECT_TRUE(i.contains(QRegularExpression(R"(Page size:\s+226.77\d* x 121.89 pts)"))) << i.toStdString();
+    const QString png = dir.filePath("label");
+    run("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, png});
+    EXPECT_EQ(run("zbarimg", {"--raw", "-q", png + ".png"}).trimmed().toStdString(), code);
+    // The written code stays on one line, whole.
+    QString written = text(pdf).trimmed();
+    EXPECT_FALSE(written.contains('\n')) << code << ": " << written.toStdString();
+    written.remove(QRegularExpression(R"(\s)"));
+    EXPECT_EQ(written.toStdString(), code);
+  }
+  EXPECT_THROW(labelPdf("", ""), std::invalid_argument);
+}
+
+TEST(A4TemplateTest, ModelColoursBecomeTheAccentTint) {
+  const Rgb accent{0.2, 0.1, 0.4};
+  const std::string tint = hexRgba(accentTint(accent, 2.5));
+  EXPECT_EQ(tint.size(), 9u);
+  EXPECT_EQ(tint.substr(7), "ff");
+  struct Case {
+    std::string svg;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {R"(<rect fill="#123456"/>)", R"(<rect fill="#123456"/>)"},
+      {"#FF7171 #FF7171 #FF7171", tint + " " + tint + " " + tint},
+      {"#ff7171 #FFC000 #ED8587", "#ff7171 " + tint + " " + tint},
+  };
+  for (const Case& c : cases) EXPECT_EQ(recolourModel(c.svg, accent), c.expected) << c.svg;
+  // Tints never darken: black stays black, a light colour goes to white.
+  EXPECT_EQ(hexRgba(accentTint(Rgb{0, 0, 0}, 6.5)), "#000000ff");
+  EXPECT_EQ(hexRgba(accentTint(Rgb{0.8, 0.8, 0.9}, 3.2)), "#ffffffff");
+  EXPECT_EQ(hexRgba(accentTint(Rgb{1, 0, 0}, 1)), "#ff0000ff");
+}
+
+A4Theme theme() {
+  A4Theme t;
+  t.structure = structure();
+  t.structure.slogan = "Le bon outil";
+  t.structure.factureBottomText = "Banque: 0001 2345";
+  t.accent = Rgb{0.26, 0.17, 0.4};
+  t.cardColor = Rgb{0.1, 0.1, 0.3};
+  t.modelSvg = recolourModel(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="595" height="842"><rect width="595" height="60" fill="#FF7171"/></svg>)",
+      t.accent);
+  t.formats = formats();
+  return t;
+}
+
+Facture invoice(int lines) {
+  Facture f;
+  f.reference = "R-9";
+  f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  for (int n = 1; n <= lines; ++n) f.equipements->push_back(item(fmt::format("Vis {}", n), 100, 1, 0.0));
+  return f;
+}
+
+TEST_F(DocumentsTest, InvoiceTextsTotalsAndStamp) {
+  Facture f;
+  f.reference = "R-1";
+  f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  auto nails = item("Clous", 1000, 3, 0.0);
+  nails->unite = "kg";
+  nails->codeNPIU = "LOT-5";
+  f.equipements->push_back(nails);
+  f.equipements->push_back(item("Montage", 5000, 1, 10.0, EquipementType::SERVICE));
+  // 3 x 1000 x 1.1 (tax) + 5500 = 8800 before a discount of 300.
+  f.montantTotal = 8500;
+  f.remise = 300;
+  f.montantTotalHt = 8500;
+  f.montantMainOeuvre = 5000;
+  f.resteApayer = 2500;
+  f.factureStatus = FactureStatus::AVANCES;
+  f.client = std::make_shared<ClientEmbedded>();
+  f.client->nomComplet = "Awa Ndiaye";
+  f.client->telephone = "+237 690 11 22 33";
+  f.vendeur = std::make_shared<UserAccountEmbedded>();
+  f.vendeur->firstName = "Paul";
+  f.vendeur->lastName = "Eto";
+  const QString pdf = save(facturePdf(theme(), f, price::ratesOf(structure()), {}, DateTime::utc(2025, 1, 1)));
+  shoot(pdf, "invoice");
+  const QString i = info(pdf);
+  EXPECT_EQ(pagesOf(i), 1);
+  EXPECT_TRUE(i.contains(QRegularExpression(R"(Page size:\s+595.27\d* x 841.89 pts \(A4\))"))) << i.toStdString();
+  EXPECT_TRUE(i.contains(QRegularExpression(R"(Title:\s+Devis/ Facture_R-1\n)"))) << i.toStdString();
+  const QString out = text(pdf);
+  // Products at their own margins and the service at its selling price.
+  expectInOrder(out, {"Quincaillerie Élan, SARL", "Ref: R-1", "lun. 2 juin 2025", "Devis/ Facture", "Le bon outil",
+                      "Awa Ndiaye", "+237 690 11 22 33", "Nom", "Qte", "Prix(HT)", "Prix(TTC)", "Total(TTC)", "Clous",
+                      "3kg", "1000.00", "1100.00", "3300.00", "LOT-5", "Montage", "1", "5500.00", "5500.00", "5500.00",
+                      "Produit/ equipement:", "3300.00 XFA", "Services/ Main Oeuvre:", "5500.00 XFA", "Total (HT):",
+                      "8500.00 XFA", "Total (TTC):", "8800.00 XFA", "Remise:", "300.00 XFA", "Reste a payer:",
+                      "2500.00 XFA", "Net a payer: 2500.00 XFA", "Vendu par:", "Paul Eto(Vendeur)"});
+  // The stamp is turned: its letters are read back without the layout.
+  QString stamp = run("pdftotext", {"-raw", pdf, "-"});
+  stamp.remove(QRegularExpression(R"(\s)"));
+  EXPECT_TRUE(stamp.contains("Factureavancée")) << stamp.toStdString();
+  expectInOrder(out, {"Vendu par:", "SARL", "NUI - M0423", "NC - RC-77", "BP - 4410"});
+  EXPECT_FALSE(out.contains("Page ")) << "a one-page document has no page number";
+}
+
+TEST_F(DocumentsTest, PaidInvoiceWithoutClientServicesOrDiscount) {
+  Facture f = invoice(2);
+  f.montantTotal = 220;
+  f.montantTotalHt = 200;
+  f.resteApayer = 0;
+  f.factureStatus = FactureStatus::PAYE;
+  A4Theme t = theme();
+  t.structure.societeType.reset();
+  t.structure.structureNUI.reset();
+  t.structure.boitePostal.reset();
+  t.modelSvg = "not a drawing";  // a plain page, the document is still made
+  const QString out = text(save(facturePdf(t, f, price::ratesOf(structure()), {}, DateTime::utc(2025, 1, 1))));
+  for (const char* absent : {"Services/ Main Oeuvre:", "Remise:", "Reste a payer:", "Net a payer:", "Vendu par:",
+                             "NUI - ", " BP - "}) {
+    EXPECT_FALSE(out.contains(absent)) << absent;
+  }
+  expectInOrder(out, {"Quincaillerie Élan,", "Produit/ equipement:", "220.00 XFA", "Total (TTC):", "220.00 XFA",
+                      "Total (TTC): 220.00 XFA", "NC - RC-77"});
+}
+
+TEST_F(DocumentsTest, MissingLinesGiveOneEmptyRow) {
+  Facture f;
+  f.reference = "E";
+  const QString out = text(save(facturePdf(theme(), f, price::ratesOf(structure()), {}, DateTime::utc(2025, 1, 1))));
+  expectInOrder(out, {"Total(TTC)", "0", "0.00", "0.00", "0.00", "Total (HT):"});
+}
+
+TEST_F(DocumentsTest, ManyLinesFlowOntoNumberedPagesWithTheTitleRow) {
+  Facture f = invoice(300);
+  const QString pdf = save(facturePdf(theme(), f, price::ratesOf(structure()), {}, DateTime::utc(2025, 1, 1)));
+  const int pages = pagesOf(info(pdf));
+  ASSERT_GE(pages, 3);
+  for (int page = 1; page <= pages; ++page) {
+    const QString out = text(pdf, page);
+    expectInOrder(out, {"Ref: R-9", "Devis/ Facture", "Prix(HT)", QString("Page %1/%2").arg(page).arg(pages)});
+  }
+  expectInOrder(text(pdf), {"Vis 1 ", "Vis 2 ", "Vis 300", "Total (HT):"});
+}
+
+TEST_F(DocumentsTest, PurchaseOrderLinesTotalAndPeople) {
+  Commande order;
+  order.id = 77;
+  order.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  auto bolts = item("Boulons", 1200, 5, std::nullopt);
+  bolts->unite = "pc";
+  order.equipements->push_back(bolts);
+  order.equipements->push_back(std::make_shared<EquipementEmbedded>());
+  order.montantTotal = 6000;
+  order.fourniseurAccount = std::make_shared<FourniseurEmbedded>();
+  order.fourniseurAccount->nom = "Metal Plus";
+  order.fourniseurAccount->phone = "+237 677 00 00 01";
+  order.userAccount = std::make_shared<UserAccountEmbedded>();
+  order.userAccount->firstName = "Ines";
+  order.userAccount->lastName = "Bella";
+  order.userAccount->role = UserRole::GERANT;
+  const QString pdf = save(commandePdf(theme(), order, {}, DateTime::utc(2025, 1, 1)));
+  shoot(pdf, "purchase_order");
+  EXPECT_TRUE(info(pdf).contains(QRegularExpression(R"(Title:\s+Commande de produits/equipements_CMD_77\n)")));
+  expectInOrder(text(pdf), {"Ref: CMD_77", "Commande de produits/equipements", "Metal Plus", "+237 677 00 00 01",
+                            "Nom", "Qte", "Prix", "Total", "Boulons", "5pc", "1200.00", "6000.00", "0", "0.00", "0.00",
+                            "Total: 6000.00 XFA", "Fait par:", "Ines Bella(Gerant(e))"});
+
+  Commande bare;
+  bare.id = 78;
+  const QString out = text(save(commandePdf(theme(), bare, {}, DateTime::utc(2025, 1, 1)), "bare.pdf"));
+  EXPECT_FALSE(out.contains("Fait par:"));
+  EXPECT_FALSE(out.contains("Metal Plus"));
+  expectInOrder(out, {"Ref: CMD_78", "Total: 0.00 XFA"});
+}
+
+TEST(PageFlowTest, ABlockHigherThanAPageFailsTheDocument) {
+  PageSetup setup;
+  setup.width = 100;
+  setup.height = 100;
+  setup.top = 10;
+  setup.bottom = 10;
+  const auto drawn = [](double height) { return Block{height, [](cairo_t*, double, double, double) {}}; };
+  std::vector<FlowItem> items{drawn(50), drawn(70)};
+  EXPECT_EQ(flowPages(setup, items).size(), 2u);
+  // Space that does not fit ends the page and starts no other.
+  items.emplace_back(gapBlock(60));
+  EXPECT_EQ(flowPages(setup, items).size(), 2u);
+  items.emplace_back(drawn(90));
+  EXPECT_THROW(flowPages(setup, items), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace zelvora::output
