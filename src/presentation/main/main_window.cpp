@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 
+#include "presentation/comptabilite/widgets/export_data_widget.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/focus_ring.h"
 #include "presentation/core/navigator.h"
@@ -25,6 +26,7 @@ MainWindow::MainWindow(const std::string& startPage, QWidget* parent)
   setCentralWidget(pages_);
   installScreenFrames(PageRegistry::instance());
   registerFeaturePages(PageRegistry::instance());
+  installExportDataWidget();
   router_ = std::make_unique<Router>(pages_);
   ToastQueue::instance().setHost(this);
   AppLoadingOverlay::instance()->setHost(this);

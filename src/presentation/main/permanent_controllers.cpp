@@ -16,7 +16,9 @@ void registerPermanentControllers() {
                 Lifetime::permanent);
   }
   if (!locator.isRegistered<ComptabiliteController>()) {
-    locator.put(std::make_shared<ComptabiliteController>(std::make_shared<ComptabiliteServices>()),
+    locator.put(std::make_shared<ComptabiliteController>(std::make_shared<ComptabiliteServices>(),
+                                                         std::make_shared<UserAccountServices>(),
+                                                         std::make_shared<PresenceServices>()),
                 Lifetime::permanent);
   }
 }

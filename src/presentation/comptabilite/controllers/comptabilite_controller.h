@@ -2,27 +2,86 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QVariantMap>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "core/observable.h"
 #include "core/page_controller.h"
+#include "domain/models/no_stored/stock_stats.h"
 #include "infrastructure/dal/services/comptabilite_services.h"
+#include "infrastructure/dal/services/presence_services.h"
+#include "infrastructure/dal/services/user_account_services.h"
+#include "presentation/core/period_filter.h"
 
 namespace zelvora {
 
 // The accounting dashboard's controller, registered for the whole session by
-// start-up and the login. Building it reads and writes no record; the
-// dashboard's figures and their loading belong to the accounting pages.
+// start-up and the login. For the chosen period and collaborator (id -1: all)
+// it loads the expenses, invoices, products and tasks and derives the four
+// statistic cards, the stock classes, today's agenda and today's attendance.
 class ComptabiliteController : public PageController {
   Q_OBJECT
 
  public:
-  explicit ComptabiliteController(std::shared_ptr<ComptabiliteServices> comptabiliteServices)
-      : comptabiliteServices(std::move(comptabiliteServices)) {}
+  explicit ComptabiliteController(std::shared_ptr<ComptabiliteServices> comptabiliteServices,
+                                  std::shared_ptr<UserAccountServices> userAccountServices =
+                                      std::make_shared<UserAccountServices>(),
+                                  std::shared_ptr<PresenceServices> presenceServices =
+                                      std::make_shared<PresenceServices>());
+
+  QCoro::Task<> onInit() override;
+  // The recurring-expense step, then the load.
+  QCoro::Task<> onReady() override;
 
   // Copies the recurring expenses that fell due; at most once an hour.
   QCoro::Task<> schedulePeriodiqueDepense();
 
+  // Reloads every list for the chosen period and collaborator and computes
+  // every figure again. When a later load starts before this one has its
+  // results, this one keeps none of them.
+  QCoro::Task<> provideData();
+  QCoro::Task<PeriodRange> getPeriodRange(int id);
+  // The four stat-card maps ("icons", "title", "description", "somme",
+  // "color") from the loaded lists.
+  QCoro::Task<> provideStats();
+  // The three stock classes of `equipements`.
+  QCoro::Task<> provideStatsStock();
+  // Today's present and absent collaborators; creates today's attendance
+  // record of each collaborator who has none.
+  QCoro::Task<> providePresence();
+  void refreshApp() { refreshFlag.set(!refreshFlag.value()); }
+
+  // Whether a task runs on the calendar day of `day` (local dates; a missing
+  // start or end counts as `now`).
+  static bool runsOn(const Tache& tache, DateTime day, DateTime now);
+  // The stock classes of `items`: out of stock, at alert, normal.
+  static std::vector<StockStatsInfo> stockClasses(const std::vector<Equipement>& items);
+
+  const std::vector<Period> periods{kPeriods.begin(), kPeriods.end()};
+  ObservableList<QVariantMap> statCards;
+  Observable<int> selectedPeriod{4};
+  ObservableList<Depense> depensesValidees;
+  ObservableList<Depense> depensesEnAttente;
+  ObservableList<Facture> factures;
+  ObservableList<Facture> facturesNonPayees;
+  ObservableList<Equipement> equipements;
+  ObservableList<Tache> tachesDuJour;
+  ObservableList<Tache> taches;
+  ObservableList<UserAccount> userAccounts;
+  Observable<UserAccount> selectedUser{UserAccount{.id = -1}};
+  ObservableList<StockStatsInfo> stockStats;
+  Observable<bool> refreshFlag{false};
+  Observable<int> presentCount{0};
+  Observable<int> absentCount{0};
+
   const std::shared_ptr<ComptabiliteServices> comptabiliteServices;
+  const std::shared_ptr<UserAccountServices> userAccountServices;
+  const std::shared_ptr<PresenceServices> presenceServices;
+
+ private:
+  std::uint64_t loads_ = 0;
 };
 
 }  // namespace zelvora

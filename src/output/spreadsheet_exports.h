@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/date_time.h"
+#include "domain/models/client.h"
+#include "domain/models/depense.h"
+#include "domain/models/equipement.h"
+#include "domain/models/facture.h"
+#include "domain/models/user_account.h"
+#include "domain/prices/price_rules.h"
+
+namespace zelvora::output {
+
+// One data sheet of an export: a header row, then one row of texts per record.
+struct XlsxTable {
+  std::string sheetName;
+  std::vector<std::string> headers;
+  std::vector<std::vector<std::string>> rows;
+};
+
+// The cell texts of the exports: an empty text for a missing value, the
+// digits of an integer, the shortest decimal form of a number with at least
+// one digit after the point (15.0), and a date-time in local time as
+// "2024-03-05 14:07:09.120" (microseconds appended when not zero).
+std::string cellText(const std::optional<std::int64_t>& value);
+std::string cellText(const std::optional<double>& value);
+std::string cellText(const std::optional<std::string>& value);
+std::string cellText(const std::optional<DateTime>& value);
+
+// A sheet name the file format accepts: each of / \ ? * [ ] : becomes "-",
+// and the name is cut to 31 characters.
+std::string xlsxSheetName(const std::string& name);
+
+// The four exports, rows in the order of the records given; the finances
+// rows sorted by their date, earliest first, a missing date counting as `now`.
+XlsxTable clientsTable(const std::vector<Client>& clients);
+XlsxTable collaborateursTable(const std::vector<UserAccount>& users);
+XlsxTable produitsServicesTable(const std::vector<Equipement>& items, const price::Rates& rates);
+XlsxTable financesTable(const std::vector<Facture>& factures, const std::vector<Depense>& depenses,
+                        DateTime now);
+
+// Writes `table` as the only sheet of a new workbook at `path` (replacing a
+// file there): the header row on a light fill in dark Calibri, each column as
+// wide as its longest text. On failure returns false with the reason in
+// `error` when given.
+bool writeXlsxTable(const std::string& path, const XlsxTable& table, std::string* error = nullptr);
+
+}  // namespace zelvora::output

@@ -1,0 +1,276 @@
+#include "presentation/comptabilite/controllers/comptabilite_controller.h"
+
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+
+#include <QColor>
+#include <QPointer>
+#include <array>
+#include <exception>
+#include <tuple>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "domain/models/console_text.h"
+#include "domain/prices/price_rules.h"
+#include "infrastructure/session/session_view.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/stat_card.h"
+
+namespace zelvora {
+namespace {
+
+std::tuple<int, int, int> calendarDate(DateTime d) {
+  const DateTimeFields f = d.toLocal().fields();
+  return {f.year, f.month, f.day};
+}
+
+QString compactAmount(double amount) {
+  return StatCard::amountText(amount, SessionView::current().currencyCode());
+}
+
+// A count in the French compact form without decimals ("12", "2 k").
+std::string compactCount(std::int64_t count) {
+  using namespace icu::number;
+  UErrorCode status = U_ZERO_ERROR;
+  std::string out;
+  NumberFormatter::withLocale(icu::Locale("fr"))
+      .notation(Notation::compactShort())
+      .precision(Precision::integer())
+      .formatInt(count, status)
+      .toString(status)
+      .toUTF8String(out);
+  return U_SUCCESS(status) ? out : std::to_string(count);
+}
+
+QVariantMap statCard(const char* icon, const char* title, const QString& description, double somme,
+                     QRgb color) {
+  return QVariantMap{{QStringLiteral("icons"), QString::fromLatin1(icon)},
+                     {QStringLiteral("title"), QString::fromUtf8(title)},
+                     {QStringLiteral("description"), description},
+                     {QStringLiteral("somme"), somme},
+                     {QStringLiteral("color"), QColor::fromRgba(color)}};
+}
+
+void showOverlay() {
+  try {
+    AppLoadingOverlay::instance()->show("");
+  } catch (const std::exception& e) {
+    logError(std::string("provideData overlay: ") + e.what());
+  }
+}
+
+void dismissOverlay() {
+  try {
+    AppLoadingOverlay::instance()->dismiss();
+  } catch (const std::exception& e) {
+    logError(std::string("provideData overlay: ") + e.what());
+  }
+}
+
+}  // namespace
+
+ComptabiliteController::ComptabiliteController(
+    std::shared_ptr<ComptabiliteServices> comptabiliteServices,
+    std::shared_ptr<UserAccountServices> userAccountServices,
+    std::shared_ptr<PresenceServices> presenceServices)
+    : comptabiliteServices(std::move(comptabiliteServices)),
+      userAccountServices(std::move(userAccountServices)),
+      presenceServices(std::move(presenceServices)) {}
+
+QCoro::Task<> ComptabiliteController::onInit() {
+  logLine("=====================================> onStart");
+  co_await PageController::onInit();
+}
+
+QCoro::Task<> ComptabiliteController::onReady() {
+  QPointer<ComptabiliteController> self(this);
+  co_await schedulePeriodiqueDepense();
+  if (!self) co_return;
+  co_await provideData();
+}
+
+QCoro::Task<PeriodRange> ComptabiliteController::getPeriodRange(int id) {
+  co_return periodRange(id);
+}
+
+QCoro::Task<> ComptabiliteController::provideData() {
+  QPointer<ComptabiliteController> self(this);
+  const std::uint64_t load = ++loads_;
+  logLine("provideData");
+  const PeriodRange range = co_await getPeriodRange(selectedPeriod.value());
+  if (!self) co_return;
+  showOverlay();
+  struct OverlayGuard {
+    ~OverlayGuard() { dismissOverlay(); }
+  } overlay;
+
+  const auto [start, end] = range;
+  ComptabiliteServices& s = *comptabiliteServices;
+  const std::optional<std::int64_t> chosen = selectedUser.value().id;
+  const bool all = chosen == -1;
+  const std::int64_t u = chosen.value_or(0);
+  std::vector<Depense> valides, enAttente;
+  std::vector<Facture> toutes, nonPayees;
+  std::vector<Tache> planning;
+  if (all) {
+    valides = co_await s.getAllDepenseByState(DemandeDepenseState::VALIDE, start, end);
+    if (!self) co_return;
+    enAttente = co_await s.getAllDepenseByState(DemandeDepenseState::EN_ATTENTTE, start, end);
+    if (!self) co_return;
+    toutes = co_await s.getAllFacture(start, end);
+    if (!self) co_return;
+    nonPayees = co_await s.getAllFacturePasToutPaye(start, end);
+    if (!self) co_return;
+  } else {
+    valides = co_await s.getAllDepenseByStateByAccount(DemandeDepenseState::VALIDE, start, end, u);
+    if (!self) co_return;
+    enAttente =
+        co_await s.getAllDepenseByStateByAccount(DemandeDepenseState::EN_ATTENTTE, start, end, u);
+    if (!self) co_return;
+    toutes = co_await s.getAllFactureByUserId(start, end, u);
+    if (!self) co_return;
+    nonPayees = co_await s.getAllFacturePasToutPayeByUserId(start, end, u);
+    if (!self) co_return;
+  }
+  std::vector<Equipement> produits = co_await s.getAllEquipements();
+  if (!self) co_return;
+  if (all) {
+    planning = co_await s.getAllPlanning();
+  } else {
+    planning = co_await s.getAllPlanningByUser(u);
+  }
+  if (!self || load != loads_) co_return;  // a later load shows its own results
+
+  const DateTime now = Clock::now();
+  std::vector<Tache> duJour;
+  for (const Tache& t : planning) {
+    if (runsOn(t, now, now)) duJour.push_back(t);
+  }
+  depensesValidees.assignAll(std::move(valides));
+  depensesEnAttente.assignAll(std::move(enAttente));
+  factures.assignAll(std::move(toutes));
+  facturesNonPayees.assignAll(std::move(nonPayees));
+  equipements.assignAll(std::move(produits));
+  taches.assignAll(std::move(planning));
+  tachesDuJour.assignAll(std::move(duJour));
+
+  co_await provideStats();
+  if (!self) co_return;
+  co_await provideStatsStock();
+  if (!self) co_return;
+  co_await providePresence();
+  if (!self) co_return;
+  refreshApp();
+}
+
+QCoro::Task<> ComptabiliteController::provideStats() {
+  double recu = 0, mainOeuvre = 0, marge = 0, impayees = 0;
+  for (const Facture& f : factures) {
+    recu += f.montantTotal.value_or(0) - f.resteApayer.value_or(0);
+    mainOeuvre += f.montantMainOeuvre.value_or(0);
+    marge += f.montantMargeMateriel.value_or(0);
+  }
+  for (const Facture& f : facturesNonPayees) {
+    // The checkout's cent rule: a rest below half a cent is paid.
+    const double rest = f.resteApayer.value_or(0);
+    if (f.factureStatus != FactureStatus::PAYE && price::toCents(rest) > 0) impayees += rest;
+  }
+  std::array<double, enumCount<DepenseType>()> parType{};
+  double depenses = 0;
+  for (const Depense& d : depensesValidees) {
+    const double somme = d.sommeDepense.value_or(0);
+    parType[enumIndex(d.depenseType.value_or(DepenseType::OTHER))] += somme;
+    depenses += somme;
+  }
+  auto typeAmount = [&](DepenseType t) { return compactAmount(parType[enumIndex(t)]); };
+
+  const QString depensesText =
+      QStringLiteral("Somme des depenses cumule au cour de cette periode.\n\nDetail:\n") +
+      QStringLiteral("Depense pour le loye: ") + typeAmount(DepenseType::LOYER) + '\n' +
+      QStringLiteral("Depense total des facture: ") + typeAmount(DepenseType::FACTURE) + '\n' +
+      QStringLiteral("Depense pour l'achat du materiel: ") +
+      typeAmount(DepenseType::ACHAT_MATERIEL) + '\n' + QStringLiteral("Depense des salaires: ") +
+      typeAmount(DepenseType::SALAIRE) + '\n' +
+      QStringLiteral("Depense liee au deplacements divers: ") +
+      typeAmount(DepenseType::DEPLACEMENT) + '\n' + QStringLiteral("Autre depenses: ") +
+      typeAmount(DepenseType::OTHER) + '\n';
+  const QString beneficeText =
+      QStringLiteral("Benefice total prevue.\n") +
+      QStringLiteral("Somme total de services/ main d'oeuvre et marge sur equipements\n\n") +
+      QStringLiteral("Details:\n") + QStringLiteral("Benefice services/ main oeuvre: ") +
+      compactAmount(mainOeuvre) + '\n' + QStringLiteral("Benefice equipement: ") +
+      compactAmount(marge) + '\n';
+
+  statCards.assignAll({
+      statCard("assets/icons/chiffre_afaire.svg", "Recette total",
+               QStringLiteral("Somme total des recettes et equipement vendus"), recu, 0xFF2196F3),
+      // Shown as a negative amount; no expense gives 0, not -0.
+      statCard("assets/icons/depences.svg", "Depenses", depensesText,
+               depenses == 0 ? 0.0 : -depenses, 0xFFF44336),
+      statCard("assets/icons/benefice.svg", "Benefice total", beneficeText, mainOeuvre + marge,
+               0xFF4CAF50),
+      statCard("assets/icons/impayes.svg", "Impayees",
+               QStringLiteral("Somme total de facture non regle ou regle a mointie par vos clients"),
+               impayees, 0xFFFF9800),
+  });
+  co_return;
+}
+
+std::vector<StockStatsInfo> ComptabiliteController::stockClasses(
+    const std::vector<Equipement>& items) {
+  std::vector<Equipement> rupture, alerte;
+  std::int64_t normal = 0;
+  for (const Equipement& e : items) {
+    const std::int64_t q = e.qteRestante.value_or(0);
+    const std::int64_t a = e.qteAlertStock.value_or(0);
+    if (q <= 0) {
+      rupture.push_back(e);
+    } else if (a >= q) {
+      alerte.push_back(e);
+    } else {
+      ++normal;
+    }
+  }
+  const auto n = static_cast<std::int64_t>(items.size());
+  auto percentage = [n](std::int64_t c) { return n == 0 ? 0.0 : static_cast<double>(c * 100 / n); };
+  auto label = [](std::int64_t c) { return compactCount(c) + " Equipements/Produits"; };
+  const auto r = static_cast<std::int64_t>(rupture.size());
+  const auto a = static_cast<std::int64_t>(alerte.size());
+  std::vector<StockStatsInfo> out;
+  out.push_back({"En rupture de stock", label(r), percentage(r), 0xFFF44336u,
+                 "assets/icons/remove_shopping_cart.svg", std::move(rupture)});
+  out.push_back({"En alerte de stock", label(a), percentage(a), 0xFFFF9800u,
+                 "assets/icons/shopping_cart.svg", std::move(alerte)});
+  out.push_back({"Stock normal", label(normal), percentage(normal), 0xFF4CAF50u,
+                 "assets/icons/shopping_cart_checkout.svg", std::nullopt});
+  return out;
+}
+
+QCoro::Task<> ComptabiliteController::provideStatsStock() {
+  stockStats.assignAll(stockClasses(equipements.items()));
+  co_return;
+}
+
+QCoro::Task<> ComptabiliteController::providePresence() {
+  QPointer<ComptabiliteController> self(this);
+  std::vector<UserAccount> users = co_await userAccountServices->getAllUser();
+  if (!self) co_return;
+  int present = 0, absent = 0;
+  for (const UserAccount& user : users) {
+    const Presence today = co_await presenceServices->findPresenceForDay(user.id.value_or(0));
+    if (!self) co_return;
+    (today.checkInAt ? present : absent) += 1;
+  }
+  userAccounts.assignAll(std::move(users));
+  presentCount.set(present);
+  absentCount.set(absent);
+}
+
+bool ComptabiliteController::runsOn(const Tache& tache, DateTime day, DateTime now) {
+  const auto d = calendarDate(day);
+  return calendarDate(tache.startAt.value_or(now)) <= d &&
+         calendarDate(tache.endAt.value_or(now)) >= d;
+}
+
+}  // namespace zelvora

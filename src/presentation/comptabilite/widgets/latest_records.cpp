@@ -1,0 +1,141 @@
+#include "presentation/comptabilite/widgets/latest_records.h"
+
+#include <algorithm>
+
+#include <QListView>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/list/record_rows.h"
+#include "presentation/core/date_format.h"
+#include "presentation/core/print_price.h"
+#include "presentation/core/record_card_delegate.h"
+
+namespace zelvora {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QString dateText(const std::optional<DateTime>& d) {
+  return d ? qs(getLocalFullFormatDateTime1().format(d->toLocal())) : QString();
+}
+
+// Two lines: the title and the date on the left, the amount and a status on
+// the right.
+void paintRow(QPainter& p, const QRect& card, const QString& title, const QString& date,
+              const QString& amount, const QColor& amountColor, const QString& status,
+              const QColor& statusColor) {
+  QFont bold = p.font();
+  bold.setPixelSize(13);
+  bold.setBold(true);
+  QFont small = p.font();
+  small.setPixelSize(11);
+  const int half = card.height() / 2;
+  const QRect top(card.left(), card.top(), card.width(), half);
+  const QRect bottom(card.left(), card.top() + half, card.width(), card.height() - half);
+  p.setFont(bold);
+  p.setPen(amountColor);
+  const int amountWidth = p.fontMetrics().horizontalAdvance(amount);
+  p.drawText(top, Qt::AlignRight | Qt::AlignVCenter, amount);
+  p.setPen(QColor(0x13, 0x13, 0x13));
+  p.drawText(top.adjusted(0, 0, -amountWidth - 10, 0), Qt::AlignLeft | Qt::AlignVCenter,
+             p.fontMetrics().elidedText(title, Qt::ElideRight, top.width() - amountWidth - 10));
+  p.setFont(small);
+  p.setPen(statusColor);
+  const int statusWidth = p.fontMetrics().horizontalAdvance(status);
+  p.drawText(bottom, Qt::AlignRight | Qt::AlignVCenter, status);
+  p.setPen(QColor(0x60, 0x60, 0x60));
+  p.drawText(bottom.adjusted(0, 0, -statusWidth - 10, 0), Qt::AlignLeft | Qt::AlignVCenter,
+             p.fontMetrics().elidedText(date, Qt::ElideRight, bottom.width() - statusWidth - 10));
+}
+
+class DepenseRow final : public RecordCardDelegate {
+ public:
+  using RecordCardDelegate::RecordCardDelegate;
+
+ protected:
+  void paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
+                 const QStyleOptionViewItem&) const override {
+    const Depense* d = recordOf<Depense>(index);
+    if (!d) return;
+    const std::string type(enumLabel(d->depenseType.value_or(DepenseType::OTHER)));
+    paintRow(p, card, qs(d->label.value_or(type)), dateText(d->updateAt),
+             qs(printPrice(d->sommeDepense.value_or(0))), QColor(0xF4, 0x43, 0x36), qs(type),
+             QColor(0x60, 0x60, 0x60));
+  }
+  int cardHeight() const override { return 64; }
+};
+
+class FactureRow final : public RecordCardDelegate {
+ public:
+  using RecordCardDelegate::RecordCardDelegate;
+
+ protected:
+  void paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
+                 const QStyleOptionViewItem&) const override {
+    const Facture* f = recordOf<Facture>(index);
+    if (!f) return;
+    // A record with a depositor is a cash receipt.
+    QString title = f->isCashReceipt() ? QStringLiteral("Recu") : QStringLiteral("Facture");
+    if (f->reference) title += QStringLiteral(" ") + qs(*f->reference);
+    if (f->client && f->client->nomComplet) title += QStringLiteral(" - ") + qs(*f->client->nomComplet);
+    const FactureStatus status = f->factureStatus.value_or(FactureStatus::NON_PAYE);
+    paintRow(p, card, title, dateText(f->updateAt), qs(printPrice(f->montantTotal.value_or(0))),
+             QColor(0x21, 0x96, 0xF3), qs(std::string(enumLabel(status))),
+             QColor::fromRgba(color(status)));
+  }
+  int cardHeight() const override { return 64; }
+};
+
+}  // namespace
+
+CardDelegateFactory& dashboardDepenseCard() {
+  static CardDelegateFactory factory;
+  return factory;
+}
+
+CardDelegateFactory& dashboardFactureCard() {
+  static CardDelegateFactory factory;
+  return factory;
+}
+
+LatestRecords::LatestRecords(bool depenses, QWidget* parent) : QWidget(parent) {
+  setObjectName(depenses ? QStringLiteral("latestDepenses") : QStringLiteral("latestRecettes"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  model_ = depenses ? makeRecordListModel<Depense>(this) : makeRecordListModel<Facture>(this);
+  view_ = new QListView(this);
+  view_->setModel(model_);
+  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  const CardDelegateFactory& hook = depenses ? dashboardDepenseCard() : dashboardFactureCard();
+  if (hook) delegate_ = hook(this);
+  if (!delegate_) {
+    delegate_ = depenses ? static_cast<RecordCardDelegate*>(new DepenseRow(this))
+                         : static_cast<RecordCardDelegate*>(new FactureRow(this));
+  }
+  delegate_->install(view_);
+  layout->addWidget(view_);
+  fitHeight();
+}
+
+void LatestRecords::setDepenses(const std::vector<Depense>& records) {
+  model_->setRecords(std::vector<Depense>(
+      records.begin(), records.begin() + static_cast<std::ptrdiff_t>(std::min(records.size(), kShown))));
+  fitHeight();
+}
+
+void LatestRecords::setFactures(const std::vector<Facture>& records) {
+  model_->setRecords(std::vector<Facture>(
+      records.begin(), records.begin() + static_cast<std::ptrdiff_t>(std::min(records.size(), kShown))));
+  fitHeight();
+}
+
+void LatestRecords::fitHeight() {
+  int height = 0;
+  for (int r = 0; r < model_->rowCount(); ++r) height += view_->sizeHintForRow(r);
+  view_->setFixedHeight(height + 2);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "domain/models/depense.h"
+#include "domain/models/facture.h"
+
+class QListView;
+
+namespace zelvora {
+
+class RecordCardDelegate;
+class RecordListModel;
+
+// The card delegates of the dashboard's latest expenses and latest receipts.
+// Unset, a short row of our own is painted; the expenses and sales features
+// set their read-only cards here.
+using CardDelegateFactory = std::function<RecordCardDelegate*(QObject* parent)>;
+CardDelegateFactory& dashboardDepenseCard();
+CardDelegateFactory& dashboardFactureCard();
+
+// At most the first four records of a list, as cards, without a scroll bar of
+// their own (the page scrolls).
+class LatestRecords : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr std::size_t kShown = 4;
+
+  explicit LatestRecords(bool depenses, QWidget* parent = nullptr);
+
+  void setDepenses(const std::vector<Depense>& records);
+  void setFactures(const std::vector<Facture>& records);
+  RecordListModel* model() const { return model_; }
+  QListView* view() const { return view_; }
+
+ private:
+  void fitHeight();
+
+  RecordListModel* model_ = nullptr;
+  QListView* view_ = nullptr;
+  RecordCardDelegate* delegate_ = nullptr;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,81 @@
+#include "presentation/comptabilite/widgets/select_user_account_nulable.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "core/detached_task.h"
+#include "infrastructure/dal/services/user_account_services.h"
+#include "presentation/core/hex_color.h"
+#include "presentation/core/network_image.h"
+#include "presentation/core/select_user_account.h"
+
+namespace zelvora {
+namespace {
+
+bool sameAccount(const UserAccount& a, const UserAccount& b) { return a.id == b.id; }
+
+QWidget* entry(const UserAccount& user) {
+  auto* box = new QWidget();
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(5);
+  row->addWidget(new NetworkImage(QString::fromStdString(user.profileImage.value_or("")),
+                                  HexColor::fromHex(user.color.value_or("")).toQColor(),
+                                  QSize(30, 30), NetworkImage::Shape::rounded, 10, box));
+  auto* text = new QLabel(SelectUserAccount::entryText(user), box);
+  text->setTextFormat(Qt::RichText);
+  QFont f = text->font();
+  f.setPixelSize(12);
+  text->setFont(f);
+  row->addWidget(text);
+  row->addStretch();
+  return box;
+}
+
+}  // namespace
+
+UserAccount SelectUserAccountNulable::tout() {
+  return UserAccount{.id = -1, .firstName = "TOUT", .lastName = "", .color = "#ff303f9f"};
+}
+
+SelectUserAccountNulable::SelectUserAccountNulable(Selected onSelect,
+                                                   std::shared_ptr<UserAccountServices> services,
+                                                   QWidget* parent)
+    : QWidget(parent), onSelect_(std::move(onSelect)), services_(std::move(services)) {
+  setObjectName(QStringLiteral("SelectUserAccountNulable"));
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  entries_ = {tout()};
+  rebuild();
+  startDetached(reload(), "SelectUserAccountNulable getAllUser");
+}
+
+QCoro::Task<> SelectUserAccountNulable::reload() {
+  QPointer<SelectUserAccountNulable> self(this);
+  std::vector<UserAccount> users = co_await services_->getAllUser();
+  if (!self) co_return;
+  entries_ = {tout()};
+  entries_.insert(entries_.end(), users.begin(), users.end());
+  rebuild();
+}
+
+void SelectUserAccountNulable::rebuild() {
+  std::optional<UserAccount> shown = tout();
+  if (dropDown_) {
+    if (auto chosen = dropDown_->value()) shown = *chosen;
+    dropDown_->hide();
+    dropDown_->deleteLater();
+  }
+  std::vector<DropDownItem<UserAccount>> items;
+  for (const UserAccount& user : entries_) items.push_back({user, [user] { return entry(user); }});
+  dropDown_ = new XDropDownSimple<UserAccount>(
+      std::move(items), shown,
+      [this](const UserAccount& chosen) {
+        if (onSelect_) onSelect_(chosen);
+      },
+      {.contentPadding = QMargins(8, 0, 8, 0), .fontSize = 12, .same = sameAccount}, this);
+  dropDown_->setObjectName(QStringLiteral("collaborateurs"));
+  layout()->addWidget(dropDown_);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,207 @@
+// The four exports' sheets, written to files and read back with openpyxl.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "output/spreadsheet_exports.h"
+#include "support/tz.h"
+
+#ifndef ZELVORA_PYTHON3
+#define ZELVORA_PYTHON3 "/usr/bin/python3"
+#endif
+
+namespace zelvora::output {
+namespace {
+
+// The workbook as openpyxl sees it: sheet names, the active sheet's title and
+// rows, the header cells' fill, font colour and family, and column widths.
+QJsonObject readBack(const QString& file) {
+  const char* script = R"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+s = wb.active
+head = [c for c in s[1]]
+print(json.dumps({
+  "sheets": wb.sheetnames,
+  "title": s.title,
+  "rows": [list(r) for r in s.iter_rows(values_only=True)],
+  "fill": [c.fill.fgColor.rgb for c in head],
+  "font": [c.font.color.rgb if c.font.color is not None else None for c in head],
+  "family": [c.font.name for c in head],
+  "widths": [s.column_dimensions[c.column_letter].width for c in head],
+}))
+)";
+  QProcess p;
+  p.start(ZELVORA_PYTHON3, {"-c", script, file});
+  if (!p.waitForFinished(30'000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "openpyxl: " << p.readAllStandardError().toStdString();
+    return {};
+  }
+  return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// A row as openpyxl reads it, in compact JSON: an empty text is an empty cell.
+std::string row(std::initializer_list<const char*> cells) {
+  QJsonArray out;
+  for (const char* c : cells) out.append(*c ? QJsonValue(QString::fromUtf8(c)) : QJsonValue());
+  return QJsonDocument(out).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string text(const QJsonValue& v) {
+  return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact).toStdString();
+}
+
+class SpreadsheetExportsTest : public ::testing::Test {
+ protected:
+  // Writes the table and reads it back.
+  QJsonObject roundTrip(const XlsxTable& table) {
+    const QString file = dir.filePath("export.xlsx");
+    std::string error;
+    EXPECT_TRUE(writeXlsxTable(file.toStdString(), table, &error)) << error;
+    return readBack(file);
+  }
+
+  test::ScopedTz tz{"Africa/Douala"};
+  QTemporaryDir dir;
+  const DateTime created = DateTime::local(2024, 3, 5, 14, 7, 9, 120);
+};
+
+TEST_F(SpreadsheetExportsTest, CellTexts) {
+  struct Case {
+    std::string got, want;
+  };
+  const Case cases[] = {
+      {cellText(std::optional<std::int64_t>{}), ""},
+      {cellText(std::optional<std::int64_t>{-42}), "-42"},
+      {cellText(std::optional<double>{15}), "15.0"},
+      {cellText(std::optional<double>{0.1 + 0.2}), "0.30000000000000004"},
+      {cellText(std::optional<double>{}), ""},
+      {cellText(std::optional<std::string>{}), ""},
+      {cellText(std::optional<DateTime>{created}), "2024-03-05 14:07:09.120"},
+      // Stored in UTC, shown in local time.
+      {cellText(std::optional<DateTime>{created.toUtc()}), "2024-03-05 14:07:09.120"},
+      {cellText(std::optional<DateTime>{created.addMicroseconds(5)}), "2024-03-05 14:07:09.120005"},
+      {xlsxSheetName("Produits/Services"), "Produits-Services"},
+      {xlsxSheetName("a[b]:c*d?e\\f"), "a-b--c-d-e-f"},
+      {xlsxSheetName("Éléments et services de la structure"), "Éléments et services de la stru"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST_F(SpreadsheetExportsTest, ClientsWithHeaderStyleAndWidths) {
+  Client c{.id = 7, .nomComplet = "Awa Ndiaye", .telephone = "690000000", .createAt = created};
+  Client shop{.id = 8, .nomComplet = "Quincaillerie Élan", .email = "elan@example.cm",
+              .clientType = ClientType::REVENDEUR};
+  const QJsonObject book = roundTrip(clientsTable({c, shop}));
+  EXPECT_EQ(book["sheets"].toArray(), QJsonArray({"Clients"}));
+  EXPECT_EQ(book["title"].toString(), "Clients");
+  const QJsonArray rows = book["rows"].toArray();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(text(rows[0]), row({"REFERENCE", "NOM", "EMAIL", "TELEPHONE", "TYPE", "CREE LE"}));
+  // A missing type reads as "Particulier"; every cell is a text.
+  EXPECT_EQ(text(rows[1]), row({"7", "Awa Ndiaye", "", "690000000", "Particulier",
+                          "2024-03-05 14:07:09.120"}));
+  EXPECT_EQ(text(rows[2]), row({"8", "Quincaillerie Élan", "elan@example.cm", "", "Revendeur", ""}));
+  for (const QJsonValue& v : book["fill"].toArray()) EXPECT_EQ(v.toString(), "FFFDFDFE");
+  for (const QJsonValue& v : book["font"].toArray()) EXPECT_EQ(v.toString(), "FF131313");
+  for (const QJsonValue& v : book["family"].toArray()) EXPECT_EQ(v.toString(), "Calibri");
+  // Each column as wide as its longest text, and a little more.
+  const QJsonArray widths = book["widths"].toArray();
+  EXPECT_GE(widths[1].toDouble(), 18);  // "Quincaillerie Élan"
+  EXPECT_GE(widths[5].toDouble(), 23);  // the date
+  EXPECT_LT(widths[0].toDouble(), widths[1].toDouble());
+}
+
+TEST_F(SpreadsheetExportsTest, EmptyListGivesTheHeaderOnly) {
+  const QJsonObject book = roundTrip(clientsTable({}));
+  EXPECT_EQ(book["rows"].toArray().size(), 1);
+  const QJsonObject users = roundTrip(collaborateursTable({}));
+  ASSERT_EQ(users["rows"].toArray().size(), 1);
+  EXPECT_EQ(text(users["rows"].toArray()[0]),
+            row({"REFERENCE", "NOM", "PRENOM", "ROLE", "CONTACT", "DATE"}));
+}
+
+TEST_F(SpreadsheetExportsTest, Collaborateurs) {
+  UserAccount manager{.id = 1, .phone = "677000000", .firstName = "Awa", .lastName = "Ndiaye",
+                      .role = UserRole::GERANT, .createAt = created};
+  UserAccount noRole{.id = 2, .firstName = "Paul"};
+  const QJsonArray rows = roundTrip(collaborateursTable({manager, noRole}))["rows"].toArray();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(text(rows[1]), row({"1", "Awa", "Ndiaye", "Gerant(e)", "677000000", "2024-03-05 14:07:09.120"}));
+  EXPECT_EQ(text(rows[2]), row({"2", "Paul", "", "", "", ""}));
+}
+
+TEST_F(SpreadsheetExportsTest, ProductsSheetNameSellingPriceAndSupplier) {
+  auto supplier = [](std::optional<std::string> nom, std::optional<std::string> phone) {
+    auto f = std::make_shared<FourniseurEmbedded>();
+    f->nom = std::move(nom);
+    f->phone = std::move(phone);
+    return f;
+  };
+  Equipement noSupplier{.id = 1, .name = "Ecrou", .qteRestante = 12, .nbreArticleVendu = 3,
+                        .category = "Quincaillerie", .unite = "pc", .prix = 100,
+                        .equipementType = EquipementType::PRODUIT, .createAt = created};
+  Equipement ownMargin{.id = 2, .fourniseurUserAccount = supplier("Sodeco", "699"),
+                       .name = "Vis", .prix = 200, .margeProduit = 50,
+                       .equipementType = EquipementType::SERVICE_DIRECT};
+  Equipement noPhone{.id = 3, .fourniseurUserAccount = supplier("Sodeco", std::nullopt),
+                     .name = "Pose"};
+  const QJsonObject book = roundTrip(
+      produitsServicesTable({noSupplier, ownMargin, noPhone}, price::Rates{.margeProduit = 10}));
+  EXPECT_EQ(book["sheets"].toArray(), QJsonArray({"Produits-Services"}));
+  const QJsonArray rows = book["rows"].toArray();
+  ASSERT_EQ(rows.size(), 4);
+  EXPECT_EQ(text(rows[0]), row({"REFERENCE", "NOM", "QTE EN STOCK", "DEJA VENDU", "CATEGORY", "UNITE",
+                          "PRIX D'ACHAT", "PRIX DE VENTE", "TYPE", "FOURNISSEUR", "DATE"}));
+  // The structure's margin on a purchase price of 100, no tax: the double as it is.
+  EXPECT_EQ(text(rows[1]), row({"1", "Ecrou", "12", "3", "Quincaillerie", "pc", "100.0",
+                          "110.00000000000001", "Produit", " ", "2024-03-05 14:07:09.120"}));
+  EXPECT_EQ(text(rows[2]), row({"2", "Vis", "", "", "", "", "200.0", "300.0", "Service ephemere",
+                          "Sodeco (699)", ""}));
+  // No price counts as 0; a supplier without phone keeps its parentheses.
+  EXPECT_EQ(text(rows[3]), row({"3", "Pose", "", "", "", "", "", "0.0", "", "Sodeco ()", ""}));
+}
+
+TEST_F(SpreadsheetExportsTest, FinancesSortedByUpdateWithSlashesForExpenses) {
+  const DateTime now = DateTime::local(2024, 6, 1, 12, 0);
+  Facture invoice{.id = 10, .montantTotal = 10000, .montantTotalHt = 8500, .resteApayer = 4000,
+                  .remise = 0, .factureStatus = FactureStatus::AVANCES,
+                  .payementType = PayementType::MOBILE,
+                  .createAt = DateTime::local(2024, 1, 1), .updateAt = DateTime::local(2024, 5, 2)};
+  Facture undated{.id = 11, .montantTotal = 500};
+  // Created after the invoice, updated before it: it comes first.
+  Depense rent{.id = 20, .depenseType = DepenseType::LOYER,
+               .depenseState = DemandeDepenseState::VALIDE, .sommeDepense = 15000,
+               .createAt = DateTime::local(2024, 3, 1), .updateAt = DateTime::local(2024, 4, 30)};
+  Depense bare{.id = 21, .updateAt = DateTime::local(2024, 7, 1)};
+  const QJsonArray rows =
+      roundTrip(financesTable({invoice, undated}, {rent, bare}, now))["rows"].toArray();
+  ASSERT_EQ(rows.size(), 5);
+  EXPECT_EQ(text(rows[0]), row({"REFERENCE", "FLUX", "STATUS", "MONTANT TOTAL HT", "MONTANT TOTAL",
+                          "RESTE A PAYER", "REMISE", "TYPE DE PAYEMENT", "MOTIF", "DATE"}));
+  EXPECT_EQ(text(rows[1]), row({"20", "SORTIE", "Depense aprouve", "/", "15000.0", "/", "/", "/", "Loye",
+                          "2024-04-30 00:00:00.000"}));
+  EXPECT_EQ(text(rows[2]), row({"10", "ENTREE", "Facture avancée", "8500.0", "10000.0", "4000.0", "0.0",
+                          "Payement mobile", "Facture", "2024-05-02 00:00:00.000"}));
+  // No date counts as the moment of the export: between May and July.
+  EXPECT_EQ(text(rows[3]), row({"11", "ENTREE", "", "", "500.0", "", "", "", "Facture", ""}));
+  EXPECT_EQ(text(rows[4]), row({"21", "SORTIE", "", "/", "", "/", "/", "/", "", "2024-07-01 00:00:00.000"}));
+}
+
+TEST_F(SpreadsheetExportsTest, WriteFailuresSayWhy) {
+  std::string error;
+  EXPECT_FALSE(writeXlsxTable(dir.filePath("missing/export.xlsx").toStdString(),
+                              clientsTable({}), &error));
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_FALSE(writeXlsxTable(dir.filePath("bad.xlsx").toStdString(),
+                              XlsxTable{"a/b", {"X"}, {}}, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace zelvora::output
