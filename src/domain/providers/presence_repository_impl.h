@@ -10,7 +10,9 @@ namespace zelvora {
 // collaborator's record of the day created on its first reading.
 class PresenceRepositoryImpl final : public RepositoryFrame<PresenceRepository, PresenceQuery> {
  public:
-  // Whole days between 1970-01-01 00:00 UTC and `at`.
+  // The device's calendar day of `at`, counted in days from 1970-01-01: a
+  // check-in late in the evening belongs to that evening's date whatever the
+  // zone.
   static std::int64_t dayNumber(const DateTime& at);
 
   QCoro::Task<Presence> findPresenceForDay(std::int64_t userAccountId) override;

@@ -33,20 +33,33 @@ class PeopleRepositoriesTest : public test::SyncFixture {
   ScopedClock clock{[this] { return now.addMicroseconds(tick++); }};
 };
 
-TEST_F(PeopleRepositoriesTest, DayNumbersChangeAtMidnightUtc) {
-  test::ScopedTz tz("CET-1");  // one hour east of UTC, no daylight saving
+// The attendance day is the device's calendar date: it changes at local
+// midnight, east and west of UTC alike, and yesterday is the date before
+// (also over a change of the clocks).
+TEST_F(PeopleRepositoriesTest, DayNumbersChangeAtLocalMidnight) {
   struct Case {
-    DateTime at;
-    std::int64_t day;
+    const char* tz;
+    int month, day, hour, minute;  // local wall time in 2024 under tz
+    std::int64_t dayId;
   };
   const std::int64_t may1 = DateTime::utc(2024, 5, 1, 0, 0).millisecondsSinceEpoch() / 86'400'000;
-  for (const Case& c : {Case{DateTime::utc(2024, 5, 1, 0, 0), may1},
-                        Case{DateTime::utc(2024, 4, 30, 23, 59), may1 - 1},  // 00:59 local
-                        Case{DateTime::utc(2024, 5, 1, 23, 59), may1}}) {
-    ScopedClock at(c.at.toLocal());
+  const std::int64_t mar31 = may1 - 31;
+  const std::vector<Case> cases{
+      {"CET-1", 5, 1, 0, 0, may1},      // 23:00 UTC the day before
+      {"CET-1", 5, 1, 0, 59, may1},
+      {"CET-1", 4, 30, 23, 59, may1 - 1},
+      {"CET-1", 5, 1, 23, 59, may1},
+      {"EST5", 5, 1, 23, 30, may1},     // 04:30 UTC the day after
+      {"EST5", 5, 1, 0, 0, may1},
+      {"EST5", 4, 30, 23, 59, may1 - 1},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 4, 1, 0, 30, mar31 + 1},  // a 23-hour day before
+  };
+  for (const Case& c : cases) {
+    test::ScopedTz tz(c.tz);
+    ScopedClock at(DateTime::local(2024, c.month, c.day, c.hour, c.minute));
     PresenceRepositoryImpl repository;
-    EXPECT_EQ(repository.getDayId(), c.day) << c.at.toString();
-    EXPECT_EQ(repository.getLastDayId(), c.day - 1);
+    EXPECT_EQ(repository.getDayId(), c.dayId) << c.tz << " " << Clock::now().toString();
+    EXPECT_EQ(repository.getLastDayId(), c.dayId - 1);
   }
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "platform/location/geolocation.h"
+
+namespace zelvora {
+
+// The geolocation over Qt Positioning: the system's default position source,
+// or a simulated source replaying a file of NMEA sentences. Each fix and each
+// stream reads from a source of its own.
+class QtGeolocation final : public Geolocation {
+ public:
+  // The system's default source; without one, location services count as off.
+  QtGeolocation();
+  // Replays `nmeaFile` at the pace of its time stamps.
+  static std::shared_ptr<QtGeolocation> fromNmeaFile(const QString& nmeaFile);
+  ~QtGeolocation() override;
+
+  bool isLocationServiceEnabled() override;
+  LocationPermission checkPermission() override;
+  QCoro::Task<LocationPermission> requestPermission() override;
+  QCoro::Task<> openLocationSettings() override;
+  QCoro::Task<GeoPosition> getCurrentPosition() override;
+  std::optional<GeoPosition> getLastKnownPosition() override;
+  std::unique_ptr<PositionSubscription> getPositionStream(double distanceFilterMetres,
+                                                          PositionHandler handler) override;
+
+  struct Impl;
+
+ private:
+  explicit QtGeolocation(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,81 @@
+#include "platform/location/web_address_lookup.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QUrlQuery>
+#include <qcoro/qcoronetworkreply.h>
+#include <stdexcept>
+
+#include "core/json_text.h"
+#include "core/service_locator.h"
+
+namespace zelvora {
+
+namespace {
+
+constexpr int kLookupTimeoutMs = 20'000;
+constexpr qint64 kMaxReplyBytes = 256 * 1024;
+
+std::optional<std::string> textAt(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+QUrl WebAddressLookup::urlFromSettings(const QSettings& settings) {
+  const QByteArray env = qgetenv("ZELVORA_GEOCODING_URL");
+  if (!env.isEmpty()) return QUrl(QString::fromUtf8(env));
+  const QString set = settings.value(QStringLiteral("location/geocodingUrl")).toString();
+  return QUrl(set.isEmpty() ? QString::fromLatin1(kDefaultUrl) : set);
+}
+
+QUrl WebAddressLookup::urlFromSettings() { return urlFromSettings(QSettings()); }
+
+WebAddressLookup::WebAddressLookup(QUrl url)
+    : url_(std::move(url)), network_(std::make_unique<QNetworkAccessManager>()) {}
+
+WebAddressLookup::~WebAddressLookup() = default;
+
+QCoro::Task<std::optional<PlaceAddress>> WebAddressLookup::lookup(double latitude,
+                                                                  double longitude) {
+  QUrl url = url_;
+  QUrlQuery query(url);
+  query.addQueryItem(QStringLiteral("format"), QStringLiteral("jsonv2"));
+  query.addQueryItem(QStringLiteral("lat"), QString::number(latitude, 'f', 7));
+  query.addQueryItem(QStringLiteral("lon"), QString::number(longitude, 'f', 7));
+  url.setQuery(query);
+  QNetworkRequest request(url);
+  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Zelvora"));
+  request.setTransferTimeout(kLookupTimeoutMs);
+  std::unique_ptr<QNetworkReply> reply(network_->get(request));
+  co_await reply.get();
+  if (reply->error() != QNetworkReply::NoError) {
+    throw std::runtime_error("address lookup: " + reply->errorString().toStdString());
+  }
+  const QByteArray body = reply->read(kMaxReplyBytes);
+  const Json json = parseJson(body.toStdString());
+  if (!json.is_object()) throw std::runtime_error("address lookup: not JSON");
+  const auto address = json.find("address");
+  if (address == json.end() || !address->is_object()) co_return std::nullopt;
+  PlaceAddress place;
+  place.street = textAt(*address, "road");
+  place.subLocality = textAt(*address, "suburb");
+  place.locality = textAt(*address, "city");
+  if (!place.locality) place.locality = textAt(*address, "town");
+  place.country = textAt(*address, "country");
+  place.village = textAt(*address, "village");
+  place.stateDistrict = textAt(*address, "state_district");
+  co_return place;
+}
+
+AddressLookup& AddressLookup::current() {
+  if (auto registered = ServiceLocator::instance().find<AddressLookup>()) return *registered;
+  static WebAddressLookup web(WebAddressLookup::urlFromSettings());
+  return web;
+}
+
+}  // namespace zelvora
