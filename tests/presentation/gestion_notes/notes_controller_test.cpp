@@ -6,6 +6,7 @@
 #include "core/record/record_ops.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/gestion_notes/notes_fixture.h"
+#include "presentation/gestion_notes/widgets/notes_card_add.h"
 
 namespace zelvora {
 namespace {
@@ -149,9 +150,16 @@ TEST_F(NotesControllerTest, FailedStoreNotifiesNobodyAndKeepsTheEditors) {
   note.userAccountIdsList =
       std::make_shared<std::vector<std::int64_t>>(std::vector<std::int64_t>{2, 3});
   controller->editedNotes.set(note);
-  test::runTask(controller->addNewNotes(note));
+  NotesCardAdd editor(controller.get(), controller->editedNotes, [this](const Notes& n) {
+    test::runTask(controller->addNewNotes(n));
+  });
+  editor.editor()->moveCursor(QTextCursor::End);
+  editor.editor()->insertPlainText(QStringLiteral(" encore"));
+  editor.save();
   EXPECT_TRUE(notifications().empty());
   EXPECT_TRUE(CustomToast::errorToastOpen());
+  // The text on screen is still there to be saved again.
+  EXPECT_EQ(editor.editor()->toPlainText(), QStringLiteral("Bonjour Binta encore"));
   EXPECT_EQ(controller->editedNotes().note, kBonjour);
   ServiceLocator::instance().remove<NotesRepository>();
 }
