@@ -1,0 +1,185 @@
+#include "presentation/gestion_notes/controllers/notes_controller.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+#include <unordered_set>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/service_locator.h"
+#include "domain/models/console_text.h"
+#include "domain/providers/session_state.h"
+#include "platform/rich_text/delta_document.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/custom_toast.h"
+#include "presentation/main/controllers/menu_controller.h"
+
+namespace zelvora {
+namespace {
+
+std::string listText(const std::vector<Notes>& notes) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += consoleText(notes[i]);
+  }
+  return text + "]";
+}
+
+std::string idsText(const std::vector<std::int64_t>& ids) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(ids[i]);
+  }
+  return text + "]";
+}
+
+void notifyThroughMenu(std::string route, std::string subtitle, std::string title,
+                       std::int64_t userId) {
+  ServiceLocator& locator = ServiceLocator::instance();
+  if (!locator.isRegistered<MenuController>()) return;
+  locator.find<MenuController>()->createNotification(std::move(route), std::move(subtitle),
+                                                     std::move(title), userId);
+}
+
+}  // namespace
+
+NotesController::NotesController(std::shared_ptr<NotesServices> notes,
+                                 std::shared_ptr<UserAccountServices> users, QObject* parent)
+    : PageController(parent),
+      notesServices(std::move(notes)),
+      userAccountServices(std::move(users)),
+      editedNotes(freshNote()),
+      paneNotes(freshNote()),
+      notify_(notifyThroughMenu) {}
+
+Notes NotesController::freshNote() {
+  const UserAccount& me = *SessionState::shared()->currentUser;
+  Notes note;
+  note.userAccountId = me.id;
+  note.userAccount =
+      std::make_shared<UserAccountEmbedded>(record::fromMap<UserAccountEmbedded>(record::toMap(me)));
+  return note;
+}
+
+bool NotesController::isVisible(const Notes& note, std::int64_t userId) {
+  if (note.userAccountId == userId) return true;
+  if (!note.userAccountIdsList) return false;
+  const auto& ids = *note.userAccountIdsList;
+  return std::find(ids.begin(), ids.end(), userId) != ids.end();
+}
+
+QCoro::Task<> NotesController::onReady() { co_await getAllNotes(); }
+
+QCoro::Task<> NotesController::getAllNotes() {
+  QPointer<NotesController> self(this);
+  const auto overlay = AppLoadingOverlay::instance();
+  overlay->show("");
+  std::vector<Notes> found;
+  try {
+    found = co_await notesServices->findAllNotes();
+  } catch (const std::exception& e) {
+    logError(std::string("getAllNotes: ") + e.what());
+  }
+  overlay->dismiss();
+  if (!self) co_return;
+  // The list is replaced as a whole once the query is back: reloads that
+  // overlap never add their notes to each other's, and an id shows once.
+  const std::int64_t me = SessionState::shared()->currentUser->id.value_or(0);
+  std::vector<Notes> visible;
+  std::unordered_set<std::int64_t> seen;
+  std::unordered_map<std::int64_t, QString> texts;
+  for (Notes& note : found) {
+    if (!isVisible(note, me)) continue;
+    if (note.id && !seen.insert(*note.id).second) continue;
+    texts[note.id.value_or(0)] =
+        QString::fromStdString(delta::plainText(note.note.value_or(""))).toLower();
+    visible.push_back(std::move(note));
+  }
+  searchText_ = std::move(texts);
+  notes.assignAll(visible);
+  notesDisplayed.assignAll(std::move(visible));
+  logLine("getAllNotes " + listText(notes.items()));
+}
+
+QCoro::Task<> NotesController::addNewNotes(Notes note, bool saveAndBack) {
+  QPointer<NotesController> self(this);
+  const auto overlay = AppLoadingOverlay::instance();
+  overlay->show("");
+  Notes copy = record::copyWith(
+      note, record::with<&Notes::createAt>(Clock::now()),
+      record::with<&Notes::structureId>(SessionState::shared()->currentStructure->id));
+  std::int64_t id = 0;
+  try {
+    id = co_await notesServices->insertNotes(copy);
+  } catch (const std::exception& e) {
+    logError(std::string("addNewNotes: ") + e.what());
+  }
+  if (!self) {
+    overlay->dismiss();
+    co_return;
+  }
+  co_await getAllNotes();
+  overlay->dismiss();
+  if (!self) co_return;
+  if (id <= 0) {
+    CustomToast::errorToast();
+    co_return;
+  }
+  CustomToast::successToast({.back = saveAndBack});
+  const std::vector<std::int64_t> shared =
+      copy.userAccountIdsList ? *copy.userAccountIdsList : std::vector<std::int64_t>{};
+  logLine("userAccountIdsList " + idsText(shared));
+  // What the receiver reads is the note's text, not its stored form.
+  const std::string subtitle = delta::plainText(copy.note.value_or(""));
+  const std::string title =
+      (copy.userAccount ? copy.userAccount->firstName.value_or("") : std::string{}) +
+      " a partage une note avec vous";
+  for (const std::int64_t userId : shared) {
+    if (notify_) notify_("/notes", subtitle, title, userId);
+  }
+  editedNotes.update([](Notes& n) { n = freshNote(); });
+  paneNotes.update([](Notes& n) { n = freshNote(); });
+  refresh();
+}
+
+QCoro::Task<> NotesController::deletedNotes(Notes note) {
+  QPointer<NotesController> self(this);
+  try {
+    co_await notesServices->deleteNotes(note);
+  } catch (const std::exception& e) {
+    logError(std::string("deletedNotes: ") + e.what());
+  }
+  if (!self) co_return;
+  co_await getAllNotes();
+  if (!self) co_return;
+  refreshApp();
+}
+
+void NotesController::searchNotes(const QString& text) {
+  if (text.isEmpty()) {
+    notesDisplayed.assignAll(notes.items());
+    return;
+  }
+  const QString needle = text.toLower();
+  std::vector<Notes> found;
+  for (const Notes& note : notes) {
+    const auto it = searchText_.find(note.id.value_or(0));
+    if (it != searchText_.end() && it->second.contains(needle)) found.push_back(note);
+  }
+  notesDisplayed.assignAll(std::move(found));
+}
+
+QCoro::Task<std::vector<UserAccount>> NotesController::getAllUser() {
+  try {
+    co_return co_await userAccountServices->getAllUser();
+  } catch (const std::exception& e) {
+    logError(std::string("getAllUser: ") + e.what());
+  }
+  co_return std::vector<UserAccount>{};
+}
+
+}  // namespace zelvora

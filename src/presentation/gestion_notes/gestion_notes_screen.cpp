@@ -1,0 +1,161 @@
+#include "presentation/gestion_notes/gestion_notes_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/detached_task.h"
+#include "core/list/record_rows.h"
+#include "core/platform.h"
+#include "infrastructure/navigation/routes.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/confirm_dialog.h"
+#include "presentation/core/no_data_widget.h"
+#include "presentation/core/page_text.h"
+#include "presentation/core/router.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_text_search.h"
+#include "presentation/gestion_notes/controllers/notes_controller.h"
+#include "presentation/gestion_notes/widgets/notes_card.h"
+#include "presentation/gestion_notes/widgets/notes_card_add.h"
+
+namespace zelvora {
+namespace {
+
+QCoro::Task<> confirmAndDelete(std::shared_ptr<NotesController> controller, Notes note,
+                               QPointer<QWidget> host) {
+  ConfirmDialog::Options options{
+      .title = QStringLiteral("Supprimer la note"),
+      .content = QStringLiteral("Voulez-vous vraiment supprimer cette note ?"),
+      .cancelLabel = QStringLiteral("Annuler"),
+      .confirmLabel = QStringLiteral("Supprimer")};
+  const bool confirmed = co_await ConfirmDialog::ask(host, std::move(options));
+  if (!confirmed) co_return;
+  startDetached(controller->deletedNotes(std::move(note)), "deletedNotes");
+  controller->refreshApp();
+  AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
+}
+
+QWidget* framedCard(QWidget* inside) {
+  auto* card = new QFrame;
+  card->setObjectName(QStringLiteral("notesPane"));
+  card->setStyleSheet(
+      QStringLiteral("#notesPane{background:#FDFDFE;border-radius:10px;border:1px solid #e3e5ea;}"));
+  auto* v = new QVBoxLayout(card);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->addWidget(inside);
+  return card;
+}
+
+}  // namespace
+
+GestionNotesScreen::GestionNotesScreen(std::shared_ptr<NotesController> controller, Router* router,
+                                       QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)), router_(router) {
+  NotesController* c = controller_.get();
+  search_ = new XTextSearch([c](const QString& text) { c->searchNotes(text); }, [] {},
+                            QStringLiteral("Rechercher une note"));
+  if (Platform::isPhone()) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(8, 0, 8, 0);
+    auto* top = new QWidget;
+    top->setFixedHeight(65);
+    auto* h = new QHBoxLayout(top);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(search_, 1);
+    if (Routes::haveRoleAccess("/notes")) {
+      add_ = XButton::primary(
+          [this] {
+            controller_->editedNotes.update([](Notes& n) { n = NotesController::freshNote(); });
+            if (router_) router_->push("/notes/create");
+          },
+          QStringLiteral("+"), {.fontSize = 20});
+      add_->setObjectName(QStringLiteral("addNote"));
+      h->addWidget(add_);
+    }
+    v->addWidget(top);
+    v->addWidget(buildList(), 1);
+  } else {
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(8, 8, 8, 8);
+    h->setSpacing(12);
+    auto* left = new QVBoxLayout;
+    left->addWidget(search_);
+    left->addWidget(buildList(), 1);
+    h->addLayout(left, 3);
+
+    auto* inside = new QWidget;
+    auto* column = new QVBoxLayout(inside);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->addWidget(textLabel(QStringLiteral("Nouvelle note"), 18, QColor(0x13, 0x13, 0x13),
+                                QFont::DemiBold, nullptr));
+    pane_ = new NotesCardAdd(c, c->paneNotes, [c](const Notes& note) {
+      startDetached(c->addNewNotes(note, false), "addNewNotes");
+    });
+    column->addWidget(pane_);
+    column->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(inside);
+    h->addWidget(framedCard(scroll), 2);
+  }
+}
+
+QWidget* GestionNotesScreen::buildList() {
+  stack_ = new QStackedWidget;
+  noData_ = new NoDataWidget(controller_.get());
+  list_ = new QListView;
+  list_->setObjectName(QStringLiteral("notesList"));
+  model_ = makeRecordListModel<Notes>(this);
+  list_->setModel(model_);
+  card_ = new NotesCard([this](const Notes& note) { deleteNote(note); },
+                        [this](const Notes& note) { editNote(note); }, this);
+  card_->installOn(list_);
+  stack_->addWidget(noData_);
+  stack_->addWidget(list_);
+  controller_->notesDisplayed.bind(this, [this](const ObservableList<Notes>& shown) {
+    model_->setRecords(shown.items());
+    stack_->setCurrentWidget(shown.empty() ? static_cast<QWidget*>(noData_) : list_);
+  });
+  controller_->refreshFlag.bind(this, [this](bool) { list_->viewport()->update(); });
+  return stack_;
+}
+
+void GestionNotesScreen::deleteNote(const Notes& note) {
+  startDetached(confirmAndDelete(controller_, note, QPointer<QWidget>(window())), "deleteNote");
+}
+
+void GestionNotesScreen::editNote(const Notes& note) {
+  controller_->editedNotes.update([&note](Notes& n) { n = note; });
+  if (router_) router_->push("/notes/create");
+}
+
+AddNotesScreen::AddNotesScreen(std::shared_ptr<NotesController> controller, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)) {
+  NotesController* c = controller_.get();
+  auto* inside = new QWidget;
+  auto* v = new QVBoxLayout(inside);
+  v->setContentsMargins(12, 12, 12, 12);
+  editor_ = new NotesCardAdd(c, c->editedNotes,
+                             [c](const Notes& note) { startDetached(c->addNewNotes(note), "addNewNotes"); });
+  // Half the width on desktops, all of it on phones.
+  auto* row = new QHBoxLayout;
+  row->addWidget(editor_, 1);
+  if (!Platform::isPhone()) row->addStretch(1);
+  v->addLayout(row);
+  v->addStretch(1);
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(inside);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,220 @@
+#include "presentation/gestion_notes/widgets/notes_card.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+#include "core/clock.h"
+#include "core/platform.h"
+#include "domain/providers/session_state.h"
+#include "platform/rich_text/delta_document.h"
+#include "presentation/core/color_for.h"
+#include "presentation/core/date_format.h"
+
+namespace zelvora {
+namespace {
+
+const QColor kAmber{0xFF, 0xC1, 0x07};
+const QColor kGreen{0x2C, 0x85, 0x1E};
+const QColor kGrey{0x86, 0x87, 0x93};
+const QColor kRed{0xE5, 0x39, 0x35};
+const QColor kDark{0x13, 0x13, 0x13};
+
+constexpr int kStrip = 4;
+constexpr int kDateHeight = 18;
+constexpr int kSpace = 8;
+constexpr int kButtonHeight = 28;
+constexpr int kDeleteWidth = 96;
+constexpr int kEditWidth = 88;
+constexpr int kAvatarShift = 20;
+
+QFont cardFont(int pixelSize, int weight = QFont::Normal) {
+  QFont f = QApplication::font();
+  f.setPixelSize(pixelSize);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  return f;
+}
+
+// The card's inner rectangle inside a row's rectangle, as the base draws it.
+QRect cardRect(const QRect& row, int gap, int padding) {
+  const QRectF frame = QRectF(row).adjusted(gap, gap / 2.0, -gap, -gap / 2.0);
+  return frame.toAlignedRect().adjusted(padding, padding, -padding, -padding);
+}
+
+std::string nameOf(const UserAccountEmbedded* user) {
+  return user ? user->firstName.value_or("") : std::string{};
+}
+
+void paintAvatar(QPainter& p, const QRect& box, const std::string& name, const QColor& border) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(border, 1));
+  p.setBrush(colorFor(name).toQColor());
+  p.drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+  if (!name.empty()) {
+    p.setPen(Qt::white);
+    p.setFont(cardFont(box.height() / 2 - 2, QFont::DemiBold));
+    p.drawText(box, Qt::AlignCenter, QString::fromStdString(name).left(1).toUpper());
+  }
+  p.restore();
+}
+
+void paintButton(QPainter& p, const QRect& box, const QString& label, bool filled,
+                 const QColor& color) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  if (filled) {
+    p.fillPath(path, color);
+    p.setPen(Qt::white);
+  } else {
+    p.setPen(QPen(color, 1));
+    p.drawPath(path);
+    p.setPen(kDark);
+  }
+  p.setFont(cardFont(12, QFont::DemiBold));
+  p.drawText(box, Qt::AlignCenter, label.toUpper());
+  p.restore();
+}
+
+}  // namespace
+
+NotesCard::NotesCard(Callback onDelete, Callback onEdit, QObject* parent)
+    : RecordCardDelegate(parent), onDelete_(std::move(onDelete)), onEdit_(std::move(onEdit)) {}
+
+void NotesCard::installOn(QListView* view) {
+  install(view);
+  view->setUniformItemSizes(false);
+  view->setResizeMode(QListView::Adjust);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_ = view;
+}
+
+bool NotesCard::isMine(const Notes& note) {
+  const auto& me = SessionState::shared()->currentUser->id;
+  return me.has_value() && note.userAccountId == me;
+}
+
+std::unique_ptr<QTextDocument> NotesCard::documentOf(const std::string& stored) {
+  auto doc = std::make_unique<QTextDocument>();
+  doc->setDefaultFont(cardFont(14));
+  doc->setDocumentMargin(0);
+  if (!delta::loadDocument(stored, *doc)) doc->setPlainText(QStringLiteral("Note vide"));
+  return doc;
+}
+
+int NotesCard::avatarSize() const { return Platform::isPhone() ? 30 : 40; }
+
+int NotesCard::textWidth() const {
+  const int row = view_ ? view_->viewport()->width() : 400;
+  return std::max(40, row - 2 * kGap - 2 * kPadding);
+}
+
+QTextDocument* NotesCard::shownDocument(const Notes& note, int width) const {
+  const std::int64_t id = note.id.value_or(0);
+  const std::string& stored = note.note ? *note.note : std::string{};
+  auto it = shown_.find(id);
+  if (it == shown_.end() || it->second.stored != stored) {
+    it = shown_.insert_or_assign(id, Shown{stored, documentOf(stored)}).first;
+  }
+  QTextDocument* doc = it->second.document.get();
+  if (doc->textWidth() != width) doc->setTextWidth(width);
+  return doc;
+}
+
+QSize NotesCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const Notes* note = recordOf<Notes>(index);
+  if (note == nullptr || note->deleteAt) return {option.rect.width(), 0};
+  // The row takes the view's width, its text wrapped to it.
+  const int text = static_cast<int>(std::ceil(shownDocument(*note, textWidth())->size().height()));
+  const int content = kStrip + kSpace + kDateHeight + kSpace + text + kSpace +
+                      std::max(avatarSize(), kButtonHeight);
+  return {textWidth() + 2 * (kGap + kPadding), content + 2 * kPadding + kGap};
+}
+
+QRect NotesCard::deleteButtonRect(const QRect& rect) const {
+  const QRect card = cardRect(rect, kGap, kPadding);
+  const int rowHeight = std::max(avatarSize(), kButtonHeight);
+  const int top = card.bottom() + 1 - rowHeight + (rowHeight - kButtonHeight) / 2;
+  return {card.right() + 1 - kEditWidth - kSpace - kDeleteWidth, top, kDeleteWidth, kButtonHeight};
+}
+
+QRect NotesCard::editButtonRect(const QRect& rect) const {
+  const QRect del = deleteButtonRect(rect);
+  return {del.right() + 1 + kSpace, del.top(), kEditWidth, kButtonHeight};
+}
+
+void NotesCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
+                          const QStyleOptionViewItem& option) const {
+  const Notes* note = recordOf<Notes>(index);
+  if (note == nullptr || note->deleteAt) return;
+  p.fillRect(QRect(card.left(), card.top(), card.width(), kStrip), kAmber);
+  int y = card.top() + kStrip + kSpace;
+
+  p.setPen(kGrey);
+  p.setFont(cardFont(12));
+  const DateTime when = note->updateAt.value_or(Clock::now());
+  p.drawText(QRect(card.left(), y, card.width(), kDateHeight), Qt::AlignLeft | Qt::AlignVCenter,
+             QString::fromStdString(getLocalFormatDateTime1().format(when)));
+  y += kDateHeight + kSpace;
+
+  QTextDocument* doc = shownDocument(*note, card.width());
+  p.save();
+  p.translate(card.left(), y);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette = option.palette;
+  context.palette.setColor(QPalette::Text, kDark);
+  context.clip = QRectF(0, 0, card.width(), doc->size().height());
+  doc->documentLayout()->draw(&p, context);
+  p.restore();
+
+  const int size = avatarSize();
+  const int rowHeight = std::max(size, kButtonHeight);
+  const int rowTop = card.bottom() + 1 - rowHeight;
+  const QRect author(card.left(), rowTop + (rowHeight - size) / 2, size, size);
+  if (note->userAccountList) {
+    const auto& shared = *note->userAccountList;
+    // The last one first, so that each avatar lies over the one after it.
+    for (std::size_t i = shared.size(); i-- > 0;) {
+      const int shift = kAvatarShift * static_cast<int>(i + 1);
+      paintAvatar(p, author.translated(shift, 0), nameOf(shared[i].get()), kAmber);
+    }
+  }
+  paintAvatar(p, author, nameOf(note->userAccount.get()), kGreen);
+
+  if (isMine(*note)) {
+    const QRect row = option.rect;
+    paintButton(p, deleteButtonRect(row), QStringLiteral("Supprimer"), true, kRed);
+    paintButton(p, editButtonRect(row), QStringLiteral("Modifier"), false, kDark);
+  }
+}
+
+bool NotesCard::editorEvent(QEvent* event, QAbstractItemModel* model,
+                            const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::MouseButtonRelease) {
+    return RecordCardDelegate::editorEvent(event, model, option, index);
+  }
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const Notes* note = recordOf<Notes>(index);
+  if (mouse->button() != Qt::LeftButton || note == nullptr || !isMine(*note)) return false;
+  const QPoint at = mouse->position().toPoint();
+  // A copy: the callback may reload the list the record lives in.
+  const Notes record = *note;
+  if (deleteButtonRect(option.rect).contains(at)) {
+    if (onDelete_) onDelete_(record);
+    return true;
+  }
+  if (editButtonRect(option.rect).contains(at)) {
+    if (onEdit_) onEdit_(record);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace zelvora

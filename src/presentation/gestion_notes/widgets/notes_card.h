@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPointer>
+#include <QTextDocument>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "domain/models/notes.h"
+#include "presentation/core/record_card_delegate.h"
+
+class QListView;
+
+namespace zelvora {
+
+// The card of a note in the notes list: an amber strip, the date of its last
+// change, its rich text read-only ("Note vide" when the stored text cannot be
+// read), the author's and the shared users' avatars, and for the author
+// only "Supprimer" and "Modifier". Cards are as high as their text.
+class NotesCard final : public RecordCardDelegate {
+  Q_OBJECT
+
+ public:
+  using Callback = std::function<void(const Notes&)>;
+
+  NotesCard(Callback onDelete, Callback onEdit, QObject* parent = nullptr);
+
+  // Installs the card on `view`, rows of their own heights.
+  void installOn(QListView* view);
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  // The buttons of a card drawn in `rect` (the row's rectangle).
+  QRect deleteButtonRect(const QRect& rect) const;
+  QRect editButtonRect(const QRect& rect) const;
+  // The signed-in user wrote the note.
+  static bool isMine(const Notes& note);
+  // The text the card shows of a stored text.
+  static std::unique_ptr<QTextDocument> documentOf(const std::string& stored);
+
+ protected:
+  void paintCard(QPainter& painter, const QRect& card, const QModelIndex& index,
+                 const QStyleOptionViewItem& option) const override;
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+ private:
+  struct Shown {
+    std::string stored;
+    std::unique_ptr<QTextDocument> document;
+  };
+
+  QTextDocument* shownDocument(const Notes& note, int width) const;
+  int avatarSize() const;
+  int textWidth() const;
+
+  Callback onDelete_;
+  Callback onEdit_;
+  QPointer<QListView> view_;
+  mutable std::unordered_map<std::int64_t, Shown> shown_;
+};
+
+}  // namespace zelvora
