@@ -24,7 +24,9 @@
 #include "platform/printing/recording_printer_service.h"
 #include "output/cups_printer_service.h"
 #include "presentation/core/pdf/template/pdf_template.h"
+#include "presentation/core/custom_toast.h"
 #include "presentation/core/something_went_wrong.h"
+#include "presentation/core/toast_queue.h"
 #include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/core/util/path/printer_picker.h"
 #include "core/translation_store.h"
@@ -252,10 +254,32 @@ TEST_F(PdfDocumentsTest, InvoicePreviewSharesSavesAndCloses) {
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), dialog->document());
 
+  // A toast still showing (the sale's success) is closed first; the next tap closes the dialog.
   QSignalSpy closed(dialog, &PdfPreviewDialog::closed);
+  CustomToast::successToast();
+  ASSERT_NE(ToastQueue::instance().current(), nullptr);
+  dialog->closeButton()->click();
+  test::settle();
+  EXPECT_EQ(ToastQueue::instance().current(), nullptr);
+  EXPECT_EQ(closed.count(), 0);
   dialog->closeButton()->click();
   EXPECT_EQ(closed.count(), 1);
   EXPECT_EQ(Navigator::instance().overlayCount(), 0u);
+}
+
+// The preview over the smallest desktop window and on a phone, to be looked at.
+TEST_F(PdfDocumentsTest, PreviewScreenshots) {
+  for (const bool phone : {false, true}) {
+    Platform::setKind(phone ? PlatformKind::phone : PlatformKind::desktop);
+    window->resize(phone ? QSize(390, 780) : QSize(851, 650));
+    PdfPreviewDialog* dialog = ready(pdfPreviewFacture(soldAt18(), [] {}));
+    test::spinEventLoop(std::chrono::milliseconds(300));
+    QDir().mkpath(ZELVORA_SCREENSHOT_DIR);
+    const QString path = QString(ZELVORA_SCREENSHOT_DIR) + (phone ? "/documents_preview_phone.png" : "/documents_preview_desktop.png");
+    EXPECT_TRUE(dialog->grab().save(path)) << path.toStdString();
+    dialog->finish();
+    test::settle();
+  }
 }
 
 TEST_F(PdfDocumentsTest, LabelPreviewKeepsItsPageWhateverTheFormat) {
