@@ -99,8 +99,13 @@ PdfPreviewDialog::PdfPreviewDialog(QWidget* window, PdfPreviewOptions options)
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("previewActions"));
   bar->setAutoFillBackground(true);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(12, 6, 12, 6);
+  // One row on desktops; two on phones, where one would be cut.
+  auto* rows = new QVBoxLayout(bar);
+  rows->setContentsMargins(12, 6, 12, 6);
+  auto* row = new QHBoxLayout();
+  auto* second = Platform::isPhone() ? new QHBoxLayout() : row;
+  rows->addLayout(row);
+  if (second != row) rows->addLayout(second);
   print_ = barButton(bar, QString::fromStdString(zelvora::tr("Imprimer")), QStringLiteral("print"));
   print_->setIcon(AppIcons::glyphIcon(Glyph::print, Qt::black, 18));
   systemShare_ = barButton(bar, QString::fromStdString(zelvora::tr("Partager")), QStringLiteral("systemShare"));
@@ -113,21 +118,22 @@ PdfPreviewDialog::PdfPreviewDialog(QWidget* window, PdfPreviewOptions options)
   row->addWidget(print_);
   row->addWidget(systemShare_);
   row->addWidget(save_);
-  row->addWidget(format_);
-  row->addWidget(orientation_);
-  row->addStretch(1);
+  if (second != row) row->addStretch(1);
+  second->addWidget(format_);
+  second->addWidget(orientation_);
+  second->addStretch(1);
   if (options_.share) {
     share_ = barButton(bar, QString(), QStringLiteral("share"));
     share_->setText(QStringLiteral("\u27A6"));  // a share arrow
     share_->setToolTip(QString::fromStdString(zelvora::tr("Partager")));
-    row->addWidget(share_);
+    second->addWidget(share_);
     connect(share_, &QToolButton::clicked, this, [this] { options_.share(); });
   }
   close_ = barButton(bar, Platform::isPhone() ? QString() : QString::fromStdString(zelvora::tr("Fermer")),
                      QStringLiteral("close"));
   close_->setIcon(AppIcons::glyphIcon(Glyph::close, Qt::black, 18));
   close_->setToolButtonStyle(Platform::isPhone() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-  row->addWidget(close_);
+  second->addWidget(close_);
   column->addWidget(bar);
 
   connect(close_, &QToolButton::clicked, this, [] { Navigator::instance().back(); });
