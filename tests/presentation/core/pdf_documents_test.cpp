@@ -90,7 +90,8 @@ class PdfDocumentsTest : public test::WidgetTest {
       fetched.push_back(url.toString());
       const auto found = pictures.find(url.toString());
       if (found == pictures.end()) throw std::runtime_error("not found");
-      co_return found->second;
+      QByteArray bytes = found->second;  // a copy: the stored picture serves every build
+      co_return bytes;
     });
   }
   void TearDown() override {
@@ -153,6 +154,7 @@ TEST_F(PdfDocumentsTest, InvoiceUsesTheFetchedLogoAndSignatureAndFallsBackOnAMis
   PdfTemplate document(now);
   const QByteArray pdf = runTask(document.buildPdfDevis(f));
   EXPECT_EQ(document.storeLogo().width, 40);
+  EXPECT_EQ(document.storeLogo().height, 30);
   EXPECT_EQ(document.documentReference(), "AB12");
   EXPECT_EQ(document.documentTitle(), "Devis/ Facture");
   EXPECT_EQ(document.documentDate(), now) << "an invoice without a date is dated when it is built";
