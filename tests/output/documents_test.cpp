@@ -344,6 +344,22 @@ TEST_F(DocumentsTest, PaidInvoiceWithoutClientServicesOrDiscount) {
   }
   expectInOrder(out, {"Quincaillerie Élan,", "Produit/ equipement:", "220.00 XFA", "Total (TTC):", "220.00 XFA",
                       "Total (TTC): 220.00 XFA", "NC - RC-77"});
+
+  // Services alone: no products line, the services at their selling price.
+  Facture services;
+  services.reference = "S-1";
+  services.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  services.equipements->push_back(item("Reparation", 5000, 1, 10.0, EquipementType::SERVICE));
+  services.montantTotal = 5500;
+  services.montantMainOeuvre = 5000;
+  services.factureStatus = FactureStatus::PAYE;
+  const QString pdf = save(facturePdf(t, services, price::ratesOf(structure()), {}, DateTime::utc(2025, 1, 1)), "s.pdf");
+  const QString serviceText = text(pdf);
+  EXPECT_FALSE(serviceText.contains("Produit/ equipement:")) << serviceText.toStdString();
+  expectInOrder(serviceText, {"Services/ Main Oeuvre:", "5500.00 XFA", "Total (TTC): 5500.00 XFA"});
+  QString stamp = run("pdftotext", {"-raw", pdf, "-"});
+  stamp.remove(QRegularExpression(R"(\s)"));
+  EXPECT_TRUE(stamp.contains("Facturepayée")) << stamp.toStdString();
 }
 
 TEST_F(DocumentsTest, MissingLinesGiveOneEmptyRow) {

@@ -1,0 +1,437 @@
+// The documents as the screens make them (current structure, assets, fetched
+// pictures), the ticket's direct printing with the remembered printer, and
+// the preview dialogs.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QComboBox>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "domain/prices/price_rules.h"
+#include "domain/providers/session_state.h"
+#include "platform/printing/recording_printer_service.h"
+#include "output/cups_printer_service.h"
+#include "presentation/core/pdf/template/pdf_template.h"
+#include "presentation/core/custom_toast.h"
+#include "presentation/core/something_went_wrong.h"
+#include "presentation/core/toast_queue.h"
+#include "presentation/core/util/path/pdf_preview.h"
+#include "presentation/core/util/path/printer_picker.h"
+#include "core/translation_store.h"
+#include "support/run_task.h"
+#include "support/temp_dir.h"
+#include "support/widget_test.h"
+
+namespace zelvora {
+namespace {
+
+using test::runTask;
+
+QString run(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+  QProcess p;
+  p.start(program, arguments);
+  if (!input.isEmpty()) p.write(input);
+  p.closeWriteChannel();
+  if (!p.waitForFinished(60'000) || p.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+    return {};
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfText(const QByteArray& pdf) { return run("pdftotext", {"-layout", "-", "-"}, pdf); }
+QString pdfInfo(const QByteArray& pdf) { return run("pdfinfo", {"-"}, pdf); }
+
+QByteArray pngOf(int width, int height, QColor color) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+std::shared_ptr<EquipementEmbedded> line(std::string name, double prix, std::int64_t qty, std::optional<double> margin) {
+  auto item = std::make_shared<EquipementEmbedded>();
+  item->name = std::move(name);
+  item->prix = prix;
+  item->qteSelectionne = qty;
+  item->margeProduit = margin;
+  item->equipementType = EquipementType::PRODUIT;
+  return item;
+}
+
+class PdfDocumentsTest : public test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    saved = *SessionState::shared()->currentStructure;
+    Structure s;
+    s.id = 1;
+    s.name = "Élan & Fils";
+    s.tva = 10.0;
+    s.margeProduit = 20.0;
+    s.currencyCode = "XAF";
+    SessionState::shared()->updateSessionStructureInfo(s);
+    PdfTemplate::setFetch([this](QUrl url) -> QCoro::Task<QByteArray> {
+      fetched.push_back(url.toString());
+      const auto found = pictures.find(url.toString());
+      if (found == pictures.end()) throw std::runtime_error("not found");
+      QByteArray bytes = found->second;  // a copy: the stored picture serves every build
+      co_return bytes;
+    });
+  }
+  void TearDown() override {
+    PdfTemplate::setFetch(nullptr);
+    SessionState::shared()->updateSessionStructureInfo(saved);
+    ServiceLocator::instance().remove<PrinterService>();
+    ServiceLocator::instance().remove<PrinterPicker>();
+    ServiceLocator::instance().remove<SaveFileChooser>();
+    WidgetTest::TearDown();
+  }
+  Structure& structure() { return *SessionState::shared()->currentStructure; }
+
+  Structure saved;
+  std::map<QString, QByteArray> pictures;
+  std::vector<QString> fetched;
+};
+
+// An invoice priced at 18 % with the lines' margins kept, read after the
+// structure's rate became 10 %.
+Facture soldAt18() {
+  Facture f;
+  f.reference = "AB12";
+  f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  f.equipements->push_back(line("Perceuse", 1000, 2, 25.0));
+  const price::Line l = price::lineOf(*f.equipements->front());
+  const price::Rates atSale{20.0, 18.0, 0.0};
+  f.montantTotal = price::lineTotalWithTax(l, atSale);   // 2950
+  f.montantTotalHt = price::lineTotalBeforeTax(l, atSale);  // 2500
+  f.remise = 0.0;
+  return f;
+}
+
+TEST_F(PdfDocumentsTest, TicketPrintsTheSaleRateAndTheDefaultPictureStandsInForALostLogo) {
+  structure().urlMediaLogo = "http://127.0.0.1:9/gone.png";
+  PdfTemplate document;
+  const QByteArray pdf = runTask(document.buildPdfFactureMini(soldAt18()));
+  EXPECT_EQ(fetched, std::vector<QString>{"http://127.0.0.1:9/gone.png"});
+  EXPECT_FALSE(document.storeLogo().empty()) << "the built-in store picture";
+  const QString text = pdfText(pdf);
+  // 1000 x 1.25 x 1.18 = 1475 each, as at the sale; not 1375 at today's rate.
+  for (const char* part : {"1475.0", "2950.0", "Tax:", "18.0 %", "2950.00 XAF"}) {
+    EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
+  }
+  EXPECT_TRUE(pdfInfo(pdf).contains(QRegularExpression(R"(Author:\s+Élan & Fils\n)")));
+
+  // Without the stored totals the rate is today's.
+  Facture plain = soldAt18();
+  plain.montantTotalHt.reset();
+  EXPECT_TRUE(pdfText(runTask(PdfTemplate().buildPdfFactureMini(plain))).contains("10.0 %"));
+}
+
+TEST_F(PdfDocumentsTest, InvoiceUsesTheFetchedLogoAndSignatureAndFallsBackOnAMissingModel) {
+  structure().urlMediaLogo = "http://127.0.0.1:9/logo.png";
+  structure().signatureDeLaDirectionPath = "http://127.0.0.1:9/sign.png";
+  pictures["http://127.0.0.1:9/logo.png"] = pngOf(40, 30, Qt::red);
+  pictures["http://127.0.0.1:9/sign.png"] = pngOf(120, 40, Qt::blue);
+  Facture f = soldAt18();
+  f.createAt.reset();
+  const DateTime now = DateTime::local(2025, 3, 4, 9, 15);
+  PdfTemplate document(now);
+  const QByteArray pdf = runTask(document.buildPdfDevis(f));
+  EXPECT_EQ(document.storeLogo().width, 40);
+  EXPECT_EQ(document.storeLogo().height, 30);
+  EXPECT_EQ(document.documentReference(), "AB12");
+  EXPECT_EQ(document.documentTitle(), "Devis/ Facture");
+  EXPECT_EQ(document.documentDate(), now) << "an invoice without a date is dated when it is built";
+  const QString text = pdfText(pdf);
+  EXPECT_TRUE(text.contains("La direction:")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Ref: AB12"));
+
+  // No signature address: no signature; a model that names no drawing: a plain page.
+  structure().signatureDeLaDirectionPath.reset();
+  structure().modelFacture = "assets/model_pdf/missing.svg";
+  const QString plain = pdfText(runTask(PdfTemplate().buildPdfDevis(f)));
+  EXPECT_FALSE(plain.contains("La direction:"));
+  EXPECT_TRUE(plain.contains("Devis/ Facture"));
+}
+
+TEST_F(PdfDocumentsTest, TheDefaultModelIsAnAssetWithColoursToReplace) {
+  const std::string drawing = PdfTemplate::modelDrawing(PdfTemplate::kDefaultModel);
+  ASSERT_FALSE(drawing.empty());
+  EXPECT_NE(drawing.find("#FF7171"), std::string::npos);
+  EXPECT_TRUE(PdfTemplate::modelDrawing("assets/model_pdf/none.svg").empty());
+}
+
+TEST_F(PdfDocumentsTest, OrderDocumentCarriesItsReference) {
+  Commande order;
+  order.id = 4521;
+  const QByteArray pdf = runTask(PdfTemplate().buildPdfInvoce(order));
+  EXPECT_TRUE(pdfInfo(pdf).contains(QRegularExpression(R"(Title:\s+Commande de produits/equipements_CMD_4521\n)")));
+}
+
+// Printing the ticket on the remembered printer, or on the one picked.
+TEST_F(PdfDocumentsTest, TicketGoesToTheRememberedOrPickedPrinter) {
+  const PrinterInfo a{"ipp://127.0.0.1/printers/a", "a", true, true};
+  const PrinterInfo b{"ipp://127.0.0.1/printers/b", "b", false, true};
+  struct Case {
+    const char* name;
+    QString stored;
+    QString choice;
+    bool asks;
+    QString printedTo;
+    QString storedAfter;
+  };
+  const std::vector<Case> cases{
+      {"nothing stored, one picked", "", b.url, true, b.url, b.url},
+      {"a listed printer is stored", a.url, b.url, false, a.url, a.url},
+      {"the stored printer was removed, one picked", "ipp://127.0.0.1/printers/old", a.url, true, a.url, a.url},
+      {"removed, picker closed", "ipp://127.0.0.1/printers/old", "", true, "ipp://127.0.0.1/printers/old",
+       "ipp://127.0.0.1/printers/old"},
+      {"nothing stored, picker closed", "", "", true, "", ""},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    auto prefs = std::make_shared<QSettings>(QString::fromStdString((dir.path() / "p.ini").string()), QSettings::IniFormat);
+    if (!c.stored.isEmpty()) prefs->setValue("PrinterURL", c.stored);
+    RecordingPrinterService service({a, b});
+    ScriptedPrinterPicker picker;
+    picker.choice = c.choice;
+    EXPECT_TRUE(runTask(printFactureMini(soldAt18(), service, picker, prefs))) << c.name;
+    EXPECT_EQ(picker.titles.size(), c.asks ? 1u : 0u) << c.name;
+    if (c.asks) {
+      EXPECT_EQ(picker.titles.front(), "Selectionner une imprimante");
+      EXPECT_EQ(picker.shown.front(), (std::vector<PrinterInfo>{a, b}));
+    }
+    ASSERT_EQ(service.jobs.size(), 1u) << c.name;
+    EXPECT_EQ(service.jobs[0].printer.url, c.printedTo) << c.name;
+    EXPECT_EQ(service.jobs[0].jobName, "facture_AB12.pdf");
+    EXPECT_TRUE(pdfInfo(service.jobs[0].pdf).contains(QRegularExpression(R"(Title:\s+facture_AB12\n)"))) << c.name;
+    EXPECT_EQ(prefs->value("PrinterURL").toString(), c.storedAfter) << c.name;
+  }
+}
+
+PdfPreviewDialog* ready(PdfPreviewDialog* dialog) {
+  if (dialog->document().isEmpty() && !dialog->showsError()) {
+    QSignalSpy spy(dialog, &PdfPreviewDialog::documentReady);
+    EXPECT_TRUE(spy.wait(20'000));
+  }
+  return dialog;
+}
+
+TEST_F(PdfDocumentsTest, InvoicePreviewSharesSavesAndCloses) {
+  int shared = 0;
+  Facture f = soldAt18();
+  PdfPreviewDialog* dialog = ready(pdfPreviewFacture(f, [&] { ++shared; }));
+  EXPECT_EQ(dialog->fileName(), "facture_AB12.pdf");
+  EXPECT_EQ(dialog->pageCount(), 1);
+  EXPECT_EQ(dialog->geometry(), window->rect()) << "fills the window";
+  ASSERT_NE(dialog->shareButton(), nullptr);
+  dialog->shareButton()->click();
+  dialog->shareButton()->click();
+  EXPECT_EQ(shared, 2);
+  EXPECT_EQ(dialog->closeButton()->text().toStdString(), tr("Fermer"));
+
+  test::TempDir dir;
+  auto chooser = std::make_shared<ScriptedSaveFileChooser>();
+  chooser->path = QString::fromStdString((dir.path() / "kept.pdf").string());
+  ServiceLocator::instance().put<SaveFileChooser>(chooser);
+  dialog->saveButton()->click();
+  EXPECT_EQ(chooser->offered, std::vector<QString>{"facture_AB12.pdf"});
+  QFile kept(chooser->path);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), dialog->document());
+
+  // A toast still showing (the sale's success) is closed first; the next tap closes the dialog.
+  QSignalSpy closed(dialog, &PdfPreviewDialog::closed);
+  CustomToast::successToast();
+  ASSERT_NE(ToastQueue::instance().current(), nullptr);
+  dialog->closeButton()->click();
+  test::settle();
+  EXPECT_EQ(ToastQueue::instance().current(), nullptr);
+  EXPECT_EQ(closed.count(), 0);
+  dialog->closeButton()->click();
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_EQ(Navigator::instance().overlayCount(), 0u);
+}
+
+// The preview over the smallest desktop window and on a phone, to be looked at.
+TEST_F(PdfDocumentsTest, PreviewScreenshots) {
+  for (const bool phone : {false, true}) {
+    Platform::setKind(phone ? PlatformKind::phone : PlatformKind::desktop);
+    window->resize(phone ? QSize(390, 780) : QSize(851, 650));
+    PdfPreviewDialog* dialog = ready(pdfPreviewFacture(soldAt18(), [] {}));
+    test::spinEventLoop(std::chrono::milliseconds(300));
+    QDir().mkpath(ZELVORA_SCREENSHOT_DIR);
+    const QString path = QString(ZELVORA_SCREENSHOT_DIR) + (phone ? "/documents_preview_phone.png" : "/documents_preview_desktop.png");
+    EXPECT_TRUE(dialog->grab().save(path)) << path.toStdString();
+    dialog->finish();
+    test::settle();
+  }
+}
+
+TEST_F(PdfDocumentsTest, LabelPreviewKeepsItsPageWhateverTheFormat) {
+  Platform::setKind(PlatformKind::phone);
+  PdfPreviewDialog* dialog = ready(pdfPreviewBarCode("1234"));
+  EXPECT_EQ(dialog->fileName(), "barcode_1234.pdf");
+  EXPECT_EQ(dialog->shareButton(), nullptr) << "no share action";
+  EXPECT_TRUE(dialog->closeButton()->text().isEmpty()) << "the icon alone on phones";
+  const QByteArray first = dialog->document();
+  dialog->pageFormat()->setCurrentIndex(1);  // Letter
+  ready(dialog);
+  EXPECT_EQ(dialog->builds(), 2);
+  EXPECT_EQ(dialog->pageCount(), 1);
+  EXPECT_TRUE(pdfInfo(dialog->document()).contains(QRegularExpression(R"(Page size:\s+226.77\d* x 121.89)")));
+}
+
+TEST_F(PdfDocumentsTest, ADocumentThatCannotBeMadeShowsTheErrorView) {
+  PdfPreviewOptions options;
+  options.fileName = "x.pdf";
+  options.build = []() -> QCoro::Task<QByteArray> {
+    throw std::runtime_error("no model");
+    co_return QByteArray();
+  };
+  PdfPreviewDialog* dialog = ready(PdfPreviewDialog::open(window.get(), std::move(options)));
+  EXPECT_TRUE(dialog->showsError());
+  EXPECT_EQ(dialog->pageCount(), 0);
+  // Its "Fermer" goes back one step: the dialog closes.
+  QSignalSpy closed(dialog, &PdfPreviewDialog::closed);
+  dialog->findChild<SomethingWentWrong*>()->closeButton()->click();
+  EXPECT_EQ(closed.count(), 1);
+
+  PdfPreviewDialog* empty = ready(pdfPreviewBarCode(""));
+  EXPECT_TRUE(empty->showsError()) << "an empty code cannot be encoded";
+}
+
+// Every value reaches the message link whole: "&", "#", "+", blanks, accents, line breaks.
+TEST_F(PdfDocumentsTest, ShareActionSendsTheInvoiceMessageWhole) {
+  structure().name = "Élan & Fils #1 + Co\nDouala";
+  Facture f;
+  f.client = std::make_shared<ClientEmbedded>();
+  f.client->telephone = "+237 690&text=x#y";
+  factureShareAction(f)();
+  ASSERT_EQ(urls->opened.size(), 1u);
+  const QUrlQuery query(urls->opened[0]);
+  EXPECT_EQ(query.queryItems(QUrl::FullyDecoded).size(), 2);
+  EXPECT_EQ(query.queryItemValue("phone", QUrl::FullyDecoded), "+237 690&text=x#y");
+  EXPECT_EQ(query.queryItemValue("text", QUrl::FullyDecoded), "Ci joint votre facture de Élan & Fils #1 + Co\nDouala");
+}
+
+// A private CUPS scheduler on a loopback port with one queue whose device
+// copies each job into a file; the ticket goes through the real service.
+class PrivateCups {
+ public:
+  explicit PrivateCups(const std::filesystem::path& root) : root_(QString::fromStdString(root.string())) {}
+  ~PrivateCups() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.terminate();
+      process_.waitForFinished(5000);
+    }
+  }
+  QString out() const { return root_ + "/out/ticket.pdf"; }
+  int port() const { return port_; }
+
+  // Empty when it runs, else why it cannot.
+  QString start() {
+    if (geteuid() != 0) return "the scheduler runs as root only";
+    if (QStandardPaths::findExecutable("cupsd", {"/usr/sbin", "/usr/local/sbin"}).isEmpty()) return "no cupsd";
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress("127.0.0.1"), 0)) return "no loopback port";
+    port_ = probe.serverPort();
+    probe.close();
+    QDir dir(root_);
+    for (const char* sub : {"spool/tmp", "cache", "state", "serverbin/backend", "out"}) dir.mkpath(sub);
+    QFile::setPermissions(root_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    run("chmod", {"777", root_ + "/out"});
+    run("chgrp", {"-R", "lp", root_ + "/spool", root_ + "/cache", root_ + "/state"});
+    run("chmod", {"775", root_ + "/spool", root_ + "/spool/tmp", root_ + "/cache", root_ + "/state"});
+    for (const QString& entry : QDir("/usr/lib/cups").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (entry != "backend") QFile::link("/usr/lib/cups/" + entry, root_ + "/serverbin/" + entry);
+    }
+    write("serverbin/backend/capture",
+          "#!/bin/sh\n"
+          "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; fi\n"
+          "out=\"${DEVICE_URI#capture:}\"\n"
+          "if [ -n \"$6\" ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n");
+    run("chmod", {"755", root_ + "/serverbin/backend/capture"});
+    write("cupsd.conf", QString("Listen 127.0.0.1:%1\nServerName 127.0.0.1\nLogLevel warn\nBrowsing No\n"
+                                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n")
+                            .arg(port_));
+    write("cups-files.conf", QString("User lp\nGroup lp\nServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\n"
+                                     "StateDir %1/state\nServerBin %1/serverbin\nTempDir %1/spool/tmp\n"
+                                     "ErrorLog %1/error_log\nAccessLog %1/access_log\nPageLog %1/page_log\n")
+                                 .arg(root_));
+    write("printers.conf", QString("<Printer ticket>\nDeviceURI capture:%1\nState Idle\nAccepting Yes\n</Printer>\n")
+                               .arg(out()));
+    process_.start("cupsd", {"-f", "-c", root_ + "/cupsd.conf", "-s", root_ + "/cups-files.conf"});
+    if (!process_.waitForStarted(5000)) return "cupsd did not start";
+    for (int i = 0; i < 100; ++i) {
+      QTcpSocket socket;
+      socket.connectToHost(QHostAddress("127.0.0.1"), static_cast<quint16>(port_));
+      if (socket.waitForConnected(100)) return {};
+      if (process_.state() == QProcess::NotRunning) break;
+      test::spinEventLoop(std::chrono::milliseconds(50));
+    }
+    QFile log(root_ + "/error_log");
+    log.open(QIODevice::ReadOnly);
+    return "cupsd did not answer: " + QString::fromUtf8(process_.readAllStandardError() + log.readAll());
+  }
+
+ private:
+  void write(const QString& name, const QString& text) {
+    QFile file(root_ + "/" + name);
+    file.open(QIODevice::WriteOnly);
+    file.write(text.toUtf8());
+  }
+  QString root_;
+  int port_ = 0;
+  QProcess process_;
+};
+
+TEST_F(PdfDocumentsTest, TicketPrintsThroughAPrivateCupsScheduler) {
+  test::TempDir dir;
+  PrivateCups cups(dir.path());
+  const QString why = cups.start();
+  if (!why.isEmpty()) GTEST_SKIP() << "private CUPS scheduler unavailable: " << why.toStdString();
+  qputenv("CUPS_SERVER", QString("127.0.0.1:%1").arg(cups.port()).toUtf8());
+
+  std::unique_ptr<PrinterService> service = std::make_unique<output::CupsPrinterService>();
+  const std::vector<PrinterInfo> printers = service->printers();
+  ASSERT_EQ(printers.size(), 1u);
+  EXPECT_EQ(printers[0].name, "ticket");
+  EXPECT_TRUE(printers[0].url.endsWith("/printers/ticket")) << printers[0].url.toStdString();
+
+  auto prefs = std::make_shared<QSettings>(QString::fromStdString((dir.path() / "p.ini").string()), QSettings::IniFormat);
+  ScriptedPrinterPicker picker;
+  picker.choice = printers[0].url;
+  EXPECT_TRUE(runTask(printFactureMini(soldAt18(), *service, picker, prefs)));
+  EXPECT_EQ(prefs->value("PrinterURL").toString(), printers[0].url);
+
+  QByteArray printed;
+  for (int i = 0; i < 200 && printed.isEmpty(); ++i) {
+    test::spinEventLoop(std::chrono::milliseconds(50));
+    QFile file(cups.out());
+    if (file.open(QIODevice::ReadOnly)) printed = file.readAll();
+  }
+  ASSERT_TRUE(printed.startsWith("%PDF-")) << "no job reached the queue's device";
+  EXPECT_TRUE(pdfInfo(printed).contains(QRegularExpression(R"(Title:\s+facture_AB12\n)")));
+  EXPECT_TRUE(pdfText(printed).contains("Facture No: AB12"));
+}
+
+}  // namespace
+}  // namespace zelvora
