@@ -369,14 +369,16 @@ TEST_F(DocumentsTest, MissingLinesGiveOneEmptyRow) {
   expectInOrder(out, {"Total(TTC)", "0", "0.00", "0.00", "0.00", "Total (HT):"});
 }
 
-TEST_F(DocumentsTest, ManyLinesFlowOntoNumberedPagesWithTheTitleRow) {
+// The header and footer are on every page; the table head only above the first rows.
+TEST_F(DocumentsTest, ManyLinesFlowOntoNumberedPages) {
   Facture f = invoice(300);
   const QString pdf = save(facturePdf(theme(), f, price::ratesOf(structure()), {}, DateTime::utc(2025, 1, 1)));
   const int pages = pagesOf(info(pdf));
   ASSERT_GE(pages, 3);
   for (int page = 1; page <= pages; ++page) {
     const QString out = text(pdf, page);
-    expectInOrder(out, {"Ref: R-9", "Devis/ Facture", "Prix(HT)", QString("Page %1/%2").arg(page).arg(pages)});
+    expectInOrder(out, {"Ref: R-9", "Devis/ Facture", QString("Page %1/%2").arg(page).arg(pages)});
+    EXPECT_EQ(out.contains("Prix(HT)"), page == 1) << "page " << page;
   }
   expectInOrder(text(pdf), {"Vis 1 ", "Vis 2 ", "Vis 300", "Total (HT):"});
 }

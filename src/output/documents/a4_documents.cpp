@@ -166,7 +166,6 @@ std::string facturePdf(const A4Theme& theme, const Facture& f, const price::Rate
 
   const std::vector<double> weights{2, 1, 2, 2, 2};
   RowBlock table;
-  table.repeatTitle = true;
   table.title = tableBar(cr,
                          {{"Nom", roboto(12, true), Align::Left},
                           {"Qte", roboto(12, true)},
@@ -370,7 +369,6 @@ std::string commandePdf(const A4Theme& theme, const Commande& order, const Image
 
   const std::vector<double> weights{2, 1, 2, 2};
   RowBlock table;
-  table.repeatTitle = true;
   table.title = tableBar(cr,
                          {{"Nom", roboto(12, true, kGrey7), Align::Left},
                           {"Qte", roboto(12, true, kGrey7)},
