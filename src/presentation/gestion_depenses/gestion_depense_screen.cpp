@@ -68,6 +68,7 @@ GestionDepenseScreen::GestionDepenseScreen(std::shared_ptr<DepenseController> co
   auto* scroll = new QScrollArea(panel);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* holder = new QWidget();
   sidePanel_ = new QVBoxLayout(holder);
   sidePanel_->setContentsMargins(0, 0, 0, 0);

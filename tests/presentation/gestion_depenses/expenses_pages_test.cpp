@@ -128,7 +128,7 @@ class ExpensesPagesTest : public test::MenuFixture {
 };
 
 TEST_F(ExpensesPagesTest, ManagerRequestsValidatesEditsAndDeletesAnExpense) {
-  window->resize(1200, 800);
+  window->resize(851, 650);
   pages->setGeometry(window->rect());
   open("/depenses");
   GestionDepenseScreen* screen = listScreen();

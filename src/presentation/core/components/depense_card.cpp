@@ -53,8 +53,10 @@ QString badgeText(const QString& label, bool withArrow) {
   return withArrow ? label + QStringLiteral(" \u25BE") : label;
 }
 
+QFont badgeFont() { return sized(QFont(), 10, QFont::Light); }
+
 int badgeWidth(const QFont& font, const QString& text) {
-  return QFontMetrics(font).horizontalAdvance(text) + 16;
+  return QFontMetrics(font).horizontalAdvance(text) + 20;
 }
 
 void paintBadge(QPainter& p, const QRect& at, const QString& label, const QString& text,
@@ -64,8 +66,8 @@ void paintBadge(QPainter& p, const QRect& at, const QString& label, const QStrin
   p.fillPath(path, badgeColor(label));
   p.setFont(font);
   p.setPen(QColor(0xFD, 0xFD, 0xFE));
-  p.drawText(at.adjusted(8, 0, -8, 0), Qt::AlignCenter,
-             QFontMetrics(font).elidedText(text, Qt::ElideRight, at.width() - 16));
+  p.drawText(at.adjusted(6, 0, -6, 0), Qt::AlignCenter,
+             QFontMetrics(font).elidedText(text, Qt::ElideRight, at.width() - 12));
 }
 
 void paintButton(QPainter& p, const QRect& at, const QString& label, const QColor& fill,
@@ -144,7 +146,7 @@ QRect DepenseCard::cardRectOf(const QRect& row) {
 
 DepenseCard::Geometry DepenseCard::geometryOf(const QRect& card, const Depense& depense) const {
   Geometry g;
-  const QFont font = sized(QFont(), 10);
+  const QFont font = badgeFont();
   const bool arrows = menusEnabled();
   const int widths[3] = {badgeWidth(font, typeLabel(depense)),
                          badgeWidth(font, badgeText(stateLabel(depense), arrows)),
@@ -182,11 +184,11 @@ void DepenseCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& i
   if (depense == nullptr || depense->deleteAt) return;
   const Geometry g = geometryOf(card, *depense);
   const bool arrows = menusEnabled();
-  const QFont badgeFont = sized(QFont(), 10, QFont::Light);
-  paintBadge(p, g.type, typeLabel(*depense), typeLabel(*depense), badgeFont);
-  paintBadge(p, g.state, stateLabel(*depense), badgeText(stateLabel(*depense), arrows), badgeFont);
+  const QFont font = badgeFont();
+  paintBadge(p, g.type, typeLabel(*depense), typeLabel(*depense), font);
+  paintBadge(p, g.state, stateLabel(*depense), badgeText(stateLabel(*depense), arrows), font);
   paintBadge(p, g.recurrence, recurrenceLabel(*depense),
-             badgeText(recurrenceLabel(*depense), arrows), badgeFont);
+             badgeText(recurrenceLabel(*depense), arrows), font);
 
   const QColor dark(0x13, 0x13, 0x13);
   const QColor grey(0x6B, 0x6B, 0x75);

@@ -35,6 +35,7 @@ std::vector<DropDownItem<E>> itemsOf() {
 
 QLabel* caption(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
   QFont f = label->font();
   f.setPixelSize(13);
   f.setWeight(QFont::DemiBold);
@@ -166,6 +167,10 @@ void DepenseCardAdd::build() {
   save_->setObjectName(QStringLiteral("terminer"));
   column->addWidget(save_);
   column->addStretch();
+  // A narrow side panel squeezes the fields rather than cutting them.
+  for (QWidget* part : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    part->setMinimumWidth(1);
+  }
 }
 
 void DepenseCardAdd::submit() {
