@@ -33,4 +33,33 @@ QCoro::Task<std::vector<Depense>> DepenseRepositoryImpl::findAllDepensesByComman
   return listRecords([commandeId](DepenseQuery q) { return q.commandeIdEqualTo(commandeId); });
 }
 
+QCoro::Task<bool> DepenseRepositoryImpl::insertDepenseRepeat(Depense& copy,
+                                                             const Depense& source) {
+  if (!copy.id || !source.id) co_return false;
+  enum class Written { nothing, mark, copyAndMark };
+  auto expenses = database->collection<Depense>();
+  const Written written = database->write([&](objectdb::WriteTxn& txn) {
+    std::optional<Depense> from = expenses.get(txn, *source.id);
+    if (!from || from->deleteAt || from->alreadyDuplicate.value_or(false)) {
+      return Written::nothing;
+    }
+    Written result = Written::mark;
+    if (!expenses.get(txn, *copy.id)) {
+      copy.updateAt = Clock::now();
+      copy.apiObjetId = SessionState::shared()->accountReference();
+      expenses.put(txn, copy);
+      PendingChanges::mark(txn, Depense::kClassName, *copy.id);
+      result = Written::copyAndMark;
+    }
+    from->alreadyDuplicate = true;
+    from->updateAt = Clock::now();
+    expenses.put(txn, *from);
+    PendingChanges::mark(txn, Depense::kClassName, *from->id);
+    return result;
+  });
+  // One push carries every pending change of the collection, the mark included.
+  if (written != Written::nothing) startDetached(syncRecord(*source.id), "Depense push");
+  co_return written == Written::copyAndMark;
+}
+
 }  // namespace zelvora

@@ -17,6 +17,7 @@ class DepenseRepositoryImpl final : public RepositoryFrame<DepenseRepository, De
   QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetweenByStateByAccount(
       DemandeDepenseState state, DateTime start, DateTime end, std::int64_t userId) override;
   QCoro::Task<std::vector<Depense>> findAllDepensesByCommandeId(std::int64_t commandeId) override;
+  QCoro::Task<bool> insertDepenseRepeat(Depense& copy, const Depense& source) override;
 };
 
 }  // namespace zelvora

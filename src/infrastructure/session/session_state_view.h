@@ -18,6 +18,10 @@ class SessionStateView final : public SessionView {
   bool hasUser() const override { return state_->currentUser->id.has_value(); }
   std::optional<UserRole> userRole() const override { return state_->currentUser->role; }
   std::optional<std::string> userColor() const override { return state_->currentUser->color; }
+  std::optional<UserAccount> currentUser() const override {
+    if (!hasUser()) return std::nullopt;
+    return *state_->currentUser;
+  }
   std::optional<std::string> currencyCode() const override {
     return state_->currentStructure->currencyCode;
   }

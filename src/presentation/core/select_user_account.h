@@ -31,6 +31,8 @@ class SelectUserAccount : public QWidget {
   void rebuild();
 
   XDropDownSimple<UserAccount>* dropDown() const { return dropDown_; }
+  // True once the user has chosen an account in the list.
+  bool hasChoice() const { return chosenId_.has_value(); }
   // The entry's text: "First Last | " and the role's label in bold.
   static QString entryText(const UserAccount& user);
 

@@ -32,6 +32,13 @@ class DepenseRepository : public RecordRepository<Depense> {
   // The expenses of a purchase order.
   virtual QCoro::Task<std::vector<Depense>> findAllDepensesByCommandeId(
       std::int64_t commandeId) = 0;
+  // The repeat of a recurring expense: in one write transaction, stores `copy`
+  // as given (its id and createAt set by the caller; updateAt and the account
+  // reference stamped) unless a record already has its id, and marks the stored
+  // `source` as repeated (alreadyDuplicate, updateAt); then starts their push.
+  // Nothing is written when the stored source is missing, deleted or already
+  // marked. True when the copy was stored by this call.
+  virtual QCoro::Task<bool> insertDepenseRepeat(Depense& copy, const Depense& source) = 0;
 };
 
 }  // namespace zelvora

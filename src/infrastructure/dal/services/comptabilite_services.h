@@ -68,6 +68,9 @@ class ComptabiliteServices {
   }
   QCoro::Task<std::int64_t> insertDepense(Depense& d) { return depense->insertDepense(d); }
   QCoro::Task<std::int64_t> updateDepense(Depense& d) { return depense->updateDepense(d); }
+  QCoro::Task<bool> insertDepenseRepeat(Depense& copy, const Depense& source) {
+    return depense->insertDepenseRepeat(copy, source);
+  }
   QCoro::Task<std::int64_t> insertFacture(Facture& f) { return facture->insertFacture(f); }
   QCoro::Task<std::int64_t> updateFacture(Facture& f) { return facture->updateFacture(f); }
   QCoro::Task<bool> deleteFacture(Facture& f) { return facture->deleteFacture(f); }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "domain/models/depense.h"
+#include "presentation/core/x_drop_down_simple.h"
+
+namespace zelvora {
+
+class SelectUserAccount;
+class XButton;
+class XTextFieldText;
+
+// The request form of an expense: objective, reason, type, requester, amount
+// and recurrence, written straight into the expense it is given; "Terminer"
+// hands the expense to onSave once every field is valid. A role that may not
+// open "/depenses/create" sees the no-permission view instead.
+class DepenseCardAdd : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Save = std::function<void(Depense&)>;
+
+  DepenseCardAdd(std::shared_ptr<Depense> depense, Save onSave, QWidget* parent = nullptr);
+
+  const std::shared_ptr<Depense>& depense() const { return depense_; }
+  // Null when the form is replaced by the no-permission view.
+  XTextFieldText* objectifField() const { return objectif_; }
+  XTextFieldText* commentField() const { return comment_; }
+  XTextFieldText* sommeField() const { return somme_; }
+  XDropDownSimple<DepenseType>* typeDropDown() const { return type_; }
+  XDropDownSimple<RecurrencePeriod>* recurrenceDropDown() const { return recurrence_; }
+  SelectUserAccount* requesterPicker() const { return requester_; }
+  XButton* saveButton() const { return save_; }
+
+  // "Terminer": validates, then saves.
+  void submit();
+
+ private:
+  void build();
+
+  std::shared_ptr<Depense> depense_;
+  Save onSave_;
+  // The requester stored before this form opened: kept unless another is chosen.
+  std::optional<std::int64_t> storedRequester_;
+  XTextFieldText* objectif_ = nullptr;
+  XTextFieldText* comment_ = nullptr;
+  XTextFieldText* somme_ = nullptr;
+  XDropDownSimple<DepenseType>* type_ = nullptr;
+  XDropDownSimple<RecurrencePeriod>* recurrence_ = nullptr;
+  SelectUserAccount* requester_ = nullptr;
+  XButton* save_ = nullptr;
+};
+
+}  // namespace zelvora

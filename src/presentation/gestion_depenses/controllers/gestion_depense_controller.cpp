@@ -1,0 +1,185 @@
+#include "presentation/gestion_depenses/controllers/gestion_depense_controller.h"
+
+#include <QPointer>
+#include <algorithm>
+
+#include "core/clock.h"
+#include "core/error_text.h"
+#include "core/log.h"
+#include "core/number_text.h"
+#include "core/service_locator.h"
+#include "domain/models/console_text.h"
+#include "domain/providers/session_state.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/custom_toast.h"
+#include "presentation/core/navigator.h"
+#include "presentation/main/controllers/menu_controller.h"
+
+namespace zelvora {
+namespace {
+
+std::vector<DepensePeriod> periodTable() {
+  return {{0, "Aujourdhui"},
+          {1, "Cette semaine jusqu'ici"},
+          {2, "Ce mois jusqu'ici"},
+          {3, "Cette annee jusqu'ici"},
+          {4, "Depuis le debut"}};
+}
+
+bool holds(const std::optional<std::string>& field, const QString& folded) {
+  return QString::fromStdString(field.value_or("")).toLower().contains(folded);
+}
+
+}  // namespace
+
+DepenseController::DepenseController(std::shared_ptr<DepenseServices> depenseServices)
+    : depenseServices(std::move(depenseServices)), periods(periodTable()) {
+  notify_ = [](std::string route, std::string subtitle, std::string title, std::int64_t userId) {
+    if (auto menu = ServiceLocator::instance().find<MenuController>()) {
+      menu->createNotification(std::move(route), std::move(subtitle), std::move(title), userId);
+    }
+  };
+  back_ = [] {
+    if (Router* router = Navigator::instance().router()) router->back();
+  };
+}
+
+QCoro::Task<> DepenseController::onReady() { co_await getAllDepense(); }
+
+DateTime DepenseController::periodStart(int periodId, const DateTime& now) {
+  const DateTimeFields f = now.fields();
+  switch (periodId) {
+    case 0:
+      return DateTime::local(f.year, f.month, f.day);
+    case 1:
+      // Calendar fields out of range carry over into the previous month or year.
+      return DateTime::local(f.year, f.month, f.day - (f.weekday - 1));
+    case 2:
+      return DateTime::local(f.year, f.month, 1);
+    case 3:
+      return DateTime::local(f.year, 1, 1);
+    default:
+      return DateTime::local(0, f.month, f.day, f.hour, f.minute, f.second, f.millisecond,
+                             f.microsecond);
+  }
+}
+
+std::string DepenseController::notificationTitle(const Depense& depense) {
+  const std::string firstName = depense.neededBy ? depense.neededBy->firstName.value_or("") : "";
+  const std::string amount = depense.sommeDepense ? doubleToText(*depense.sommeDepense) : "";
+  const std::string_view type = enumLabel(depense.depenseType.value_or(DepenseType::OTHER));
+  return firstName + " demande " + amount + " pour: " + std::string(type);
+}
+
+QCoro::Task<> DepenseController::getAllDepense() {
+  QPointer<DepenseController> self(this);
+  const std::shared_ptr<DepenseServices> services = depenseServices;
+  const DateTime end = Clock::now();
+  const DateTime start = periodStart(selectedPeriod(), end);
+  const auto overlay = AppLoadingOverlay::instance();
+  overlay->show("");
+  listDepense.clear();
+  std::vector<Depense> loaded;
+  try {
+    loaded = co_await services->findAllDepensesByCreateDateBetween(start, end);
+  } catch (const std::exception& e) {
+    logError("getAllDepense " + errorText(e));
+  }
+  if (!self) {
+    overlay->dismiss();
+    co_return;
+  }
+  listDepense.assignAll(loaded);
+  listDepenseDisplay.assignAll(std::move(loaded));
+  overlay->dismiss();
+  std::string line = "getAllDepense [";
+  for (std::size_t i = 0; i < listDepense.size(); ++i) {
+    if (i > 0) line += ", ";
+    line += consoleText(listDepense[i]);
+  }
+  logLine(line + "]");
+}
+
+QCoro::Task<std::int64_t> DepenseController::addNewDepense(Depense depense, bool saveAndBack) {
+  QPointer<DepenseController> self(this);
+  const std::shared_ptr<DepenseServices> services = depenseServices;
+  Depense copy = record::copyWith(
+      depense, record::with<&Depense::structureId>(SessionState::shared()->currentStructure->id),
+      record::with<&Depense::depenseState>(DemandeDepenseState::EN_ATTENTTE),
+      record::with<&Depense::depenseType>(depense.depenseType.value_or(DepenseType::OTHER)),
+      record::with<&Depense::createAt>(Clock::now()));
+  std::int64_t id = 0;
+  try {
+    id = co_await services->insertDepense(copy);
+  } catch (const std::exception& e) {
+    logError("addNewDepense " + errorText(e));
+  }
+  if (!self) co_return id;
+  if (id <= 0) {
+    // Nothing stored: the form stays as it is, with what was typed.
+    CustomToast::errorToast();
+    co_return 0;
+  }
+  co_await getAllDepense();
+  if (!self) co_return id;
+  // The requester hears of a request only once it is stored.
+  if (copy.neededBy && notify_) {
+    notify_("/depenses", copy.commentaire.value_or(""), notificationTitle(copy),
+            copy.neededByAccountId.value_or(0));
+  }
+  if (saveAndBack && back_) back_();
+  const auto fresh = std::make_shared<Depense>();
+  depenseEdit = fresh;
+  depenseSideForm = fresh;
+  refresh();
+  co_return id;
+}
+
+QCoro::Task<> DepenseController::updateDepense(Depense depense) {
+  QPointer<DepenseController> self(this);
+  const std::shared_ptr<DepenseServices> services = depenseServices;
+  const auto overlay = AppLoadingOverlay::instance();
+  overlay->show("");
+  try {
+    co_await services->updateDepense(depense);
+  } catch (const std::exception& e) {
+    logError("updateDepense " + errorText(e));
+    if (self) CustomToast::errorToast();
+  }
+  if (!self) {
+    overlay->dismiss();
+    co_return;
+  }
+  co_await getAllDepense();
+  overlay->dismiss();
+  if (self) refreshApp();
+}
+
+QCoro::Task<> DepenseController::deletedDepense(Depense depense) {
+  QPointer<DepenseController> self(this);
+  const std::shared_ptr<DepenseServices> services = depenseServices;
+  try {
+    co_await services->deleteDepense(depense);
+  } catch (const std::exception& e) {
+    logError("deletedDepense " + errorText(e));
+    if (self) CustomToast::errorToast();
+  }
+  if (!self) co_return;
+  co_await getAllDepense();
+  if (self) refreshApp();
+}
+
+void DepenseController::searchDepense(const QString& text) {
+  if (text.isEmpty()) {
+    listDepenseDisplay.assignAll(listDepense.items());
+    return;
+  }
+  const QString folded = text.toLower();
+  std::vector<Depense> found;
+  for (const Depense& d : listDepense) {
+    if (holds(d.label, folded) || holds(d.commentaire, folded)) found.push_back(d);
+  }
+  listDepenseDisplay.assignAll(std::move(found));
+}
+
+}  // namespace zelvora
