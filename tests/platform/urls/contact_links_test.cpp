@@ -62,8 +62,11 @@ TEST(ContactLinks, MailKeepsAddressAndBodyWhole) {
       EXPECT_EQ(QUrlQuery(url).queryItems().size(), 1) << url.toEncoded().toStdString();
       EXPECT_EQ(decoded(url, "body"), c.body);
     }
-    // Read back from its text as the system would, the link is the same.
-    EXPECT_EQ(QUrl::fromEncoded(url.toEncoded()), url);
+    // Read back from its text, as the system does, it says the same.
+    const QUrl back = QUrl::fromEncoded(url.toEncoded());
+    EXPECT_EQ(back.path(QUrl::FullyDecoded), c.address) << url.toEncoded().toStdString();
+    EXPECT_TRUE(back.fragment().isEmpty());
+    EXPECT_EQ(decoded(back, "body"), c.body);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "presentation/core/components/client_card.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "core/log.h"
 #include "presentation/core/app_icons.h"
@@ -36,7 +37,7 @@ ClientCard::Layout ClientCard::layoutOf(const QRect& card, const Client& client)
   const int badgeWidth = card_paint::textWidth(labelOf(typeOf(client)), 10, 500) + 12 +
                          (roleAccess_ ? 16 : 0);
   l.badge = QRect(card.left(), card.top(), badgeWidth, 20);
-  const int chipWidth = std::min(170, card.width() * 2 / 5);
+  const int chipWidth = std::min(170, std::max(120, card.width() * 2 / 5));
   l.chip = QRect(card.right() - chipWidth + 1, card.top(), chipWidth, 35);
   const int textWidth = card.width() - chipWidth - 10;
   l.name = QRect(card.left(), card.top() + 26, textWidth, 24);

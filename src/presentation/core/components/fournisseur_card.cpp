@@ -1,6 +1,7 @@
 #include "presentation/core/components/fournisseur_card.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "presentation/core/color_for.h"
 #include "presentation/core/components/menu_client.h"
@@ -20,7 +21,7 @@ FournisseurCard::FournisseurCard(bool roleAccess, QObject* parent)
 FournisseurCard::Layout FournisseurCard::layoutOf(const QRect& card) const {
   Layout l;
   l.photo = QRect(card.left(), card.top(), 50, 50);
-  const int chipWidth = roleAccess_ ? std::min(170, card.width() * 2 / 5) : 0;
+  const int chipWidth = roleAccess_ ? std::min(170, std::max(120, card.width() * 2 / 5)) : 0;
   if (roleAccess_) l.chip = QRect(card.right() - chipWidth + 1, card.top(), chipWidth, 35);
   const int textLeft = l.photo.right() + 11;
   const int textWidth = card.right() - textLeft - chipWidth - 10;

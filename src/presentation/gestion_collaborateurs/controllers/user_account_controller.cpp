@@ -130,9 +130,9 @@ QCoro::Task<> UserAccountController::addNewUserAccount(std::shared_ptr<UserAccou
   } else {
     CustomToast::successToast({.back = saveAndBack});
   }
-  auto fresh = std::make_shared<Holder>(std::make_shared<UserAccount>());
-  userAccountEdit = fresh;
-  userAccountSideForm = fresh;
+  // The side form only ever creates: it never shares the edited account.
+  userAccountEdit = std::make_shared<Holder>(std::make_shared<UserAccount>());
+  userAccountSideForm = std::make_shared<Holder>(std::make_shared<UserAccount>());
   emit holdersReplaced();
   refresh();
 }

@@ -41,7 +41,7 @@ class UserAccountController : public PageController {
   QCoro::Task<> getAllUserAccount();
   // Creates the collaborator through the backend with its names, phone, role
   // (EMPLOYER when none), photo and password; reloads, tells how it went and
-  // gives both forms one new empty account.
+  // gives each form a new empty account.
   QCoro::Task<> addNewUserAccount(std::shared_ptr<UserAccount> account, bool saveAndBack = true);
   // Saves a changed account and leaves the form page. An empty password keeps
   // the stored one; a new one becomes the device's hash only.
