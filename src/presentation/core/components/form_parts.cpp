@@ -18,6 +18,8 @@ XTextFieldText* field(const QString& label, const QString& initial,
   options.validator = std::move(validator);
   options.obscureText = obscure;
   options.maxLines = 1;
+  // The form's own margins frame the fields.
+  options.padding = QMargins(0, 6, 0, 6);
   XTextFieldText* f = XTextFieldText::borderGris(QColor(0xC2, 0xC3, 0xC9), QColor(0xFD, 0xFD, 0xFE),
                                                  label, std::move(onChanged),
                                                  QColor(0x13, 0x13, 0x13), options);

@@ -81,7 +81,7 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
     auto* inner = new QWidget;
     inner->setObjectName(QStringLiteral("sideInner"));
     sideColumn_ = new QVBoxLayout(inner);
-    sideColumn_->setContentsMargins(15, 15, 15, 15);
+    sideColumn_->setContentsMargins(8, 12, 8, 12);
     sideColumn_->setSpacing(10);
     QLabel* title = textLabel(sideTitle, 17, QColor(0x13, 0x13, 0x13), QFont::Bold, inner);
     title->setObjectName(QStringLiteral("sideTitle"));
@@ -123,9 +123,7 @@ void ListPage::resizeEvent(QResizeEvent* event) {
     left_->setGeometry(rect());
     return;
   }
-  // The form keeps room for its fields; the list never goes below 260.
-  const int sideWidth = std::max(width() * 2 / 5, std::min(300, width() - 260));
-  const int leftWidth = width() - sideWidth;
+  const int leftWidth = width() * 3 / 5;
   left_->setGeometry(0, 0, leftWidth, height());
   side_->setGeometry(leftWidth + 6, 6, width() - leftWidth - 12, height() - 12);
 }

@@ -104,7 +104,9 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
 
   auto* photoBox = new QWidget(this);
   photoBox->setFixedSize(130, 130);
-  photo_ = new PhotoField(shown(a.profileImage), HexColor::fromHex(a.color).toQColor(), photoBox);
+  photo_ = new PhotoField(shown(a.profileImage),
+                          a.color ? HexColor::fromHex(a.color).toQColor() : QColor(0xE1, 0xE1, 0xE4),
+                          photoBox);
   if (own) {
     palette_ = XButton::primary([this] { openPalette(); }, QString(),
                                 {.borderRadius = Corners::all(15),
@@ -172,8 +174,9 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
   column->addWidget(password_);
 
   if (options_.showHours) {
-    auto* hours = new QHBoxLayout;
+    auto* hours = new QBoxLayout(QBoxLayout::LeftToRight);
     hours->setSpacing(10);
+    hours_ = hours;
     checkIn_ = new XDateAndTimePicker(
         [this](const XDateAndTimePicker::ValueMap& m) {
           if (m.date) account_->checkInAt = m.date->value();
@@ -264,6 +267,14 @@ QCoro::Task<> UserAccountCardAdd::chooseColor(QColor color) {
   AppLoadingOverlay::instance()->dismiss();
   redrawEverything();
   if (self) update();
+}
+
+void UserAccountCardAdd::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Side by side where they fit, one above the other in a narrow panel.
+  if (hours_) {
+    hours_->setDirection(width() < 380 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  }
 }
 
 void UserAccountCardAdd::paintEvent(QPaintEvent*) {

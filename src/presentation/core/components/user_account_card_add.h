@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBoxLayout>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -66,6 +67,7 @@ class UserAccountCardAdd : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   std::shared_ptr<UserAccount> account_;
@@ -80,6 +82,7 @@ class UserAccountCardAdd : public QWidget {
   XTextFieldText* password_ = nullptr;
   XDateAndTimePicker* checkIn_ = nullptr;
   XDateAndTimePicker* checkOut_ = nullptr;
+  QBoxLayout* hours_ = nullptr;
   XButton* save_ = nullptr;
   QPointer<Popover> paletteMenu_;
 };
