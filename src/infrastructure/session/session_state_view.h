@@ -25,6 +25,9 @@ class SessionStateView final : public SessionView {
   std::optional<std::string> currencyCode() const override {
     return state_->currentStructure->currencyCode;
   }
+  std::optional<std::string> structureName() const override {
+    return state_->currentStructure->name;
+  }
   // Console text forms: the user's leaves the password and tokens out, and both
   // mask the account code.
   std::string userText() const override { return consoleText(*state_->currentUser); }

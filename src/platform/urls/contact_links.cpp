@@ -31,6 +31,19 @@ QUrl ContactLinks::whatsapp(const QString& phone, const QString& text) {
   return url;
 }
 
+QUrl ContactLinks::mail(const QString& address, const QString& body) {
+  QUrl url;
+  url.setScheme(QStringLiteral("mailto"));
+  // In the path, "?" and "#" are encoded, so they cannot open a query or a fragment.
+  url.setPath(address, QUrl::DecodedMode);
+  if (!body.isEmpty()) {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("body"), queryValue(body));
+    url.setQuery(query);
+  }
+  return url;
+}
+
 QUrl ContactLinks::mapDirections(const QString& destination) {
   QUrl url(QStringLiteral("https://www.google.com/maps/dir/"));
   QUrlQuery query;

@@ -41,6 +41,35 @@ TEST(ContactLinks, TelTakesTheNumberAsItsPath) {
   EXPECT_TRUE(odd.fragment().isEmpty());
 }
 
+TEST(ContactLinks, MailKeepsAddressAndBodyWhole) {
+  const struct {
+    QString address;
+    QString body;
+  } cases[] = {
+      {QStringLiteral("awa@shop.cm"), QString()},
+      {QStringLiteral("a&b@shop.cm?cc=other@x.cm"), QStringLiteral("x")},
+      {QStringLiteral("awa@shop.cm#frag"), QString::fromUtf8("Message de \"Café & Co\n\" 100% + 50%")},
+      {QString(), QStringLiteral("a=b&subject=c")},
+  };
+  for (const auto& c : cases) {
+    const QUrl url = ContactLinks::mail(c.address, c.body);
+    EXPECT_EQ(url.scheme(), "mailto");
+    EXPECT_EQ(url.path(QUrl::FullyDecoded), c.address);
+    EXPECT_TRUE(url.fragment().isEmpty());
+    if (c.body.isEmpty()) {
+      EXPECT_TRUE(url.query().isEmpty()) << url.toEncoded().toStdString();
+    } else {
+      EXPECT_EQ(QUrlQuery(url).queryItems().size(), 1) << url.toEncoded().toStdString();
+      EXPECT_EQ(decoded(url, "body"), c.body);
+    }
+    // Read back from its text, as the system does, it says the same.
+    const QUrl back = QUrl::fromEncoded(url.toEncoded());
+    EXPECT_EQ(back.path(QUrl::FullyDecoded), c.address) << url.toEncoded().toStdString();
+    EXPECT_TRUE(back.fragment().isEmpty());
+    EXPECT_EQ(decoded(back, "body"), c.body);
+  }
+}
+
 TEST(ContactLinks, MapDirectionsGiveApiAndDestination) {
   const QUrl url = ContactLinks::mapDirections(QStringLiteral("6.1319,1.2228"));
   EXPECT_EQ(url.scheme(), "https");

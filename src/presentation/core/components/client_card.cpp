@@ -1,0 +1,93 @@
+#include "presentation/core/components/client_card.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "core/log.h"
+#include "presentation/core/app_icons.h"
+#include "presentation/core/color_for.h"
+#include "presentation/core/components/menu_client.h"
+#include "presentation/core/x_button.h"
+
+namespace zelvora {
+namespace {
+
+constexpr QColor kDark{0x13, 0x13, 0x13};
+constexpr QColor kLight{0xFD, 0xFD, 0xFE};
+
+QString labelOf(ClientType type) { return QString::fromLatin1(enumLabel(type).data()); }
+
+}  // namespace
+
+ClientCard::ClientCard(bool roleAccess, QObject* parent)
+    : ActionCardDelegate(parent), roleAccess_(roleAccess) {}
+
+ClientType ClientCard::typeOf(const Client& client) {
+  return client.clientType.value_or(ClientType::PARTICULIER);
+}
+
+QColor ClientCard::typeColor(ClientType type) {
+  QColor c = colorFor(enumLabel(type)).toQColor();
+  c.setAlphaF(0.9f);
+  return c;
+}
+
+ClientCard::Layout ClientCard::layoutOf(const QRect& card, const Client& client) const {
+  Layout l;
+  const int badgeWidth = card_paint::textWidth(labelOf(typeOf(client)), 10, 500) + 12 +
+                         (roleAccess_ ? 16 : 0);
+  l.badge = QRect(card.left(), card.top(), badgeWidth, 20);
+  const int chipWidth = std::min(170, std::max(120, card.width() * 2 / 5));
+  l.chip = QRect(card.right() - chipWidth + 1, card.top(), chipWidth, 35);
+  const int textWidth = card.width() - chipWidth - 10;
+  l.name = QRect(card.left(), card.top() + 26, textWidth, 24);
+  l.email = QRect(card.left(), card.top() + 52, textWidth, 18);
+  l.edit = QRect(card.left(), card.bottom() - 27, 84, 28);
+  l.remove = QRect(l.edit.right() + 11, card.bottom() - 27, 96, 28);
+  return l;
+}
+
+std::vector<ActionCardDelegate::Area> ClientCard::actionAreas(const QRect& card,
+                                                              const QModelIndex& index) const {
+  const Client* client = recordOf<Client>(index);
+  if (!client || client->deleteAt) return {};
+  const Layout l = layoutOf(card, *client);
+  std::vector<Area> areas;
+  if (roleAccess_) areas.push_back({QStringLiteral("type"), l.badge});
+  areas.push_back({QStringLiteral("contact"), l.chip});
+  areas.push_back({QStringLiteral("edit"), l.edit});
+  areas.push_back({QStringLiteral("delete"), l.remove});
+  return areas;
+}
+
+void ClientCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
+                           const QStyleOptionViewItem&) const {
+  const Client* client = recordOf<Client>(index);
+  if (!client || client->deleteAt) return;
+  const Layout l = layoutOf(card, *client);
+  const ClientType type = typeOf(*client);
+  card_paint::pill(p, roleAccess_ ? l.badge.adjusted(0, 0, -16, 0) : l.badge, typeColor(type),
+                   labelOf(type), kLight, 10, 5);
+  if (roleAccess_) {
+    p.save();
+    QRect arrow(l.badge.right() - 17, l.badge.top(), 18, 20);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(typeColor(type));
+    p.drawRoundedRect(arrow, 5, 5);
+    p.drawPixmap(arrow.left() + 1, arrow.top() + 2, AppIcons::glyph(Glyph::arrowDropDown, kLight, 16));
+    p.restore();
+  }
+  card_paint::line(p, l.name, QString::fromStdString(client->nomComplet.value_or("")), kDark, 15,
+                   800);
+  if (client->email) {
+    card_paint::line(p, l.email, QString::fromStdString(*client->email), QColor(0x49, 0x4C, 0x5D),
+                     12);
+  }
+  paintContactChip(p, l.chip, QString::fromStdString(client->telephone.value_or("")), kChipColor);
+  card_paint::pill(p, l.edit, AppColors::primaryMain.toQColor(), QStringLiteral("MODIFER"), kDark,
+                   10, 8, QColor(0xC2, 0xC3, 0xC9));
+  card_paint::pill(p, l.remove, XButton::deleteRed(), QStringLiteral("SUPPRIMER"), kLight, 10, 8);
+}
+
+}  // namespace zelvora

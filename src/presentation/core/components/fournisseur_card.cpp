@@ -1,0 +1,69 @@
+#include "presentation/core/components/fournisseur_card.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "presentation/core/color_for.h"
+#include "presentation/core/components/menu_client.h"
+#include "presentation/core/x_button.h"
+
+namespace zelvora {
+namespace {
+
+constexpr QColor kDark{0x13, 0x13, 0x13};
+constexpr QColor kLight{0xFD, 0xFD, 0xFE};
+
+}  // namespace
+
+FournisseurCard::FournisseurCard(bool roleAccess, QObject* parent)
+    : ActionCardDelegate(parent), roleAccess_(roleAccess) {}
+
+FournisseurCard::Layout FournisseurCard::layoutOf(const QRect& card) const {
+  Layout l;
+  l.photo = QRect(card.left(), card.top(), 50, 50);
+  const int chipWidth = roleAccess_ ? std::min(170, std::max(120, card.width() * 2 / 5)) : 0;
+  if (roleAccess_) l.chip = QRect(card.right() - chipWidth + 1, card.top(), chipWidth, 35);
+  const int textLeft = l.photo.right() + 11;
+  const int textWidth = card.right() - textLeft - chipWidth - 10;
+  l.name = QRect(textLeft, card.top() + 2, textWidth, 24);
+  l.adresse = QRect(textLeft, card.top() + 28, textWidth, 18);
+  if (roleAccess_) {
+    l.edit = QRect(card.left(), card.bottom() - 27, 84, 28);
+    l.remove = QRect(l.edit.right() + 11, card.bottom() - 27, 96, 28);
+  }
+  return l;
+}
+
+std::vector<ActionCardDelegate::Area> FournisseurCard::actionAreas(const QRect& card,
+                                                                   const QModelIndex& index) const {
+  const Fourniseur* f = recordOf<Fourniseur>(index);
+  if (!f || f->deleteAt) return {};
+  const Layout l = layoutOf(card);
+  std::vector<Area> areas{{QStringLiteral("photo"), l.photo}};
+  if (roleAccess_) {
+    areas.push_back({QStringLiteral("contact"), l.chip});
+    areas.push_back({QStringLiteral("edit"), l.edit});
+    areas.push_back({QStringLiteral("delete"), l.remove});
+  }
+  return areas;
+}
+
+void FournisseurCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
+                                const QStyleOptionViewItem&) const {
+  const Fourniseur* f = recordOf<Fourniseur>(index);
+  if (!f || f->deleteAt) return;
+  const Layout l = layoutOf(card);
+  const std::string nom = f->nom.value_or("");
+  card_paint::portrait(p, l.photo, colorFor(nom).toQColor(), QString::fromStdString(nom));
+  card_paint::line(p, l.name, QString::fromStdString(nom), kDark, 15, 800);
+  card_paint::line(p, l.adresse, QString::fromStdString(f->adresse.value_or("")),
+                   QColor(0x49, 0x4C, 0x5D), 12);
+  if (!roleAccess_) return;
+  paintContactChip(p, l.chip, QString::fromStdString(f->phone.value_or("")),
+                   QColor(0xF2, 0xF4, 0xF8));
+  card_paint::pill(p, l.edit, AppColors::primaryMain.toQColor(), QStringLiteral("MODIFIER"), kDark,
+                   10, 8, QColor(0xC2, 0xC3, 0xC9));
+  card_paint::pill(p, l.remove, XButton::deleteRed(), QStringLiteral("SUPPRIMER"), kLight, 10, 8);
+}
+
+}  // namespace zelvora

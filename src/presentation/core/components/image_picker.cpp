@@ -1,0 +1,24 @@
+#include "presentation/core/components/image_picker.h"
+
+#include <QFileDialog>
+
+#include "core/service_locator.h"
+#include "core/translation_store.h"
+
+namespace zelvora {
+
+ImagePicker& ImagePicker::current() {
+  if (auto registered = ServiceLocator::instance().find<ImagePicker>()) return *registered;
+  static DialogImagePicker dialog;
+  return dialog;
+}
+
+std::optional<std::filesystem::path> DialogImagePicker::pickImage(QWidget* parent) {
+  const QString file = QFileDialog::getOpenFileName(
+      parent, QString::fromStdString(tr("Choisir une image")), QString(),
+      QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
+  if (file.isEmpty()) return std::nullopt;
+  return std::filesystem::path(file.toStdString());
+}
+
+}  // namespace zelvora

@@ -1,0 +1,131 @@
+#include "presentation/core/components/list_page.h"
+
+#include <QHBoxLayout>
+#include <QPalette>
+#include <algorithm>
+#include <QListView>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/platform.h"
+#include "presentation/core/no_data_widget.h"
+#include "presentation/core/page_text.h"
+#include "presentation/core/surface.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_text_search.h"
+
+namespace zelvora {
+namespace {
+
+// The side panel's raised card.
+class SidePanel final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Surface::paint(p, rect(),
+                   Surface::Style{.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(10),
+                                  .elevation = 3});
+  }
+};
+
+}  // namespace
+
+ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextSearch* search,
+                   std::function<void()> onPlus, const QString& sideTitle, QWidget* parent)
+    : QWidget(parent), shown_(shown), search_(search) {
+  setObjectName(QStringLiteral("ListPage"));
+  const bool phone = Platform::isPhone();
+  left_ = new QWidget(this);
+  auto* column = new QVBoxLayout(left_);
+  column->setContentsMargins(phone ? 8 : 10, 10, phone ? 8 : 10, 0);
+  column->setSpacing(10);
+  auto* searchRow = new QHBoxLayout;
+  search_->setParent(left_);
+  searchRow->addWidget(search_, 1);
+  if (phone && onPlus) {
+    plus_ = XButton::primary(std::move(onPlus), QStringLiteral("+"),
+                             {.fontSize = 20, .height = 44, .width = 48});
+    plus_->setObjectName(QStringLiteral("plus"));
+    searchRow->addWidget(plus_);
+  }
+  column->addLayout(searchRow);
+
+  stack_ = new QStackedWidget(left_);
+  list_ = new QListView(stack_);
+  list_->setObjectName(QStringLiteral("cards"));
+  list_->setModel(shown);
+  noData_ = new NoDataWidget(controller, stack_);
+  stack_->addWidget(list_);
+  stack_->addWidget(noData_);
+  column->addWidget(stack_, 1);
+
+  if (!phone) {
+    side_ = new SidePanel(this);
+    side_->setObjectName(QStringLiteral("sidePanel"));
+    auto* sideLayout = new QVBoxLayout(side_);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(side_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette light = scroll->viewport()->palette();
+    light.setColor(QPalette::Window, QColor(0xFD, 0xFD, 0xFE));
+    scroll->viewport()->setPalette(light);
+    scroll->viewport()->setAutoFillBackground(true);
+    auto* inner = new QWidget;
+    inner->setObjectName(QStringLiteral("sideInner"));
+    sideColumn_ = new QVBoxLayout(inner);
+    sideColumn_->setContentsMargins(8, 12, 8, 12);
+    sideColumn_->setSpacing(10);
+    QLabel* title = textLabel(sideTitle, 17, QColor(0x13, 0x13, 0x13), QFont::Bold, inner);
+    title->setObjectName(QStringLiteral("sideTitle"));
+    title->setWordWrap(true);
+    sideColumn_->addWidget(title);
+    sideColumn_->addStretch(1);
+    scroll->setWidget(inner);
+    sideLayout->addWidget(scroll);
+  }
+
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    connect(shown, signal, this, [this] { updateEmpty(); });
+  }
+  connect(shown, &QAbstractItemModel::modelReset, this, [this] { updateEmpty(); });
+  connect(shown, &QAbstractItemModel::layoutChanged, this, [this] { updateEmpty(); });
+  updateEmpty();
+}
+
+void ListPage::setSideForm(QWidget* form) {
+  if (!sideColumn_) {
+    delete form;
+    return;
+  }
+  if (sideForm_) sideForm_->deleteLater();
+  sideForm_ = form;
+  if (form) sideColumn_->insertWidget(1, form);
+}
+
+bool ListPage::showsList() const { return stack_->currentWidget() == list_; }
+
+void ListPage::updateEmpty() {
+  const bool empty = !shown_ || shown_->rowCount() == 0;
+  stack_->setCurrentWidget(empty ? static_cast<QWidget*>(noData_) : list_);
+}
+
+void ListPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!side_) {
+    left_->setGeometry(rect());
+    return;
+  }
+  const int leftWidth = width() * 3 / 5;
+  left_->setGeometry(0, 0, leftWidth, height());
+  side_->setGeometry(leftWidth + 6, 6, width() - leftWidth - 12, height() - 12);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QListView;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zelvora {
+
+class NoDataWidget;
+class PageController;
+class XButton;
+class XTextSearch;
+
+// The body of the contact list pages. Phones: the search field with a "+"
+// button (when given an action) above the list. Desktops: the search field
+// and the list on three fifths of the width, a scrolling side panel with a
+// bold title and a form on the other two. The empty view of the page's
+// controller stands in for the list while it shows no row.
+class ListPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  ListPage(PageController* controller, QAbstractItemModel* shown, XTextSearch* search,
+           std::function<void()> onPlus, const QString& sideTitle, QWidget* parent = nullptr);
+
+  QListView* listView() const { return list_; }
+  NoDataWidget* noData() const { return noData_; }
+  XTextSearch* search() const { return search_; }
+  // nullptr on desktops, or without an action.
+  XButton* plusButton() const { return plus_; }
+  // nullptr on phones.
+  QWidget* sidePanel() const { return side_; }
+  // Puts `form` (taken over) into the side panel in place of the one before.
+  void setSideForm(QWidget* form);
+  QWidget* sideForm() const { return sideForm_; }
+  bool showsList() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void updateEmpty();
+
+  QPointer<QAbstractItemModel> shown_;
+  XTextSearch* search_ = nullptr;
+  XButton* plus_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  QListView* list_ = nullptr;
+  NoDataWidget* noData_ = nullptr;
+  QWidget* left_ = nullptr;
+  QWidget* side_ = nullptr;
+  QVBoxLayout* sideColumn_ = nullptr;
+  QPointer<QWidget> sideForm_;
+};
+
+}  // namespace zelvora

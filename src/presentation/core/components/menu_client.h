@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "domain/models/client.h"
+#include "presentation/core/popover.h"
+
+namespace zelvora {
+
+// A phone number that opens the contact pop-over (call, WhatsApp, e-mail
+// when an address is given): as small text, or as a chip 35 high in
+// `chipColor` with a phone icon at its end.
+class ContactChip : public QWidget {
+  Q_OBJECT
+
+ public:
+  ContactChip(QString phone, std::optional<QString> email, std::optional<QColor> chipColor,
+              bool textOnly, QWidget* parent = nullptr);
+
+  QString phone() const { return phone_; }
+  bool textOnly() const { return textOnly_; }
+  Popover* popover() const { return popover_; }
+  void openMenu();
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QString phone_;
+  std::optional<QString> email_;
+  QColor chipColor_;
+  bool textOnly_;
+  QPointer<Popover> popover_;
+};
+
+// A client's `telephone`, with its e-mail address in the menu.
+class MenuClient : public ContactChip {
+  Q_OBJECT
+
+ public:
+  MenuClient(const Client& client, std::optional<QColor> chipColor, bool textOnly,
+             QWidget* parent = nullptr);
+};
+
+// Paints the chip of `phone` in `rect` (cards draw it this way).
+void paintContactChip(QPainter& p, const QRect& rect, const QString& phone, const QColor& fill);
+
+}  // namespace zelvora

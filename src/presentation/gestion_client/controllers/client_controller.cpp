@@ -1,0 +1,142 @@
+#include "presentation/gestion_client/controllers/client_controller.h"
+
+#include <QPointer>
+#include <exception>
+
+#include "core/clock.h"
+#include "core/error_text.h"
+#include "core/list/record_rows.h"
+#include "core/log.h"
+#include "core/translation_store.h"
+#include "domain/models/console_text.h"
+#include "domain/providers/session_state.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/custom_toast.h"
+
+namespace zelvora {
+namespace {
+
+void showOverlay() { AppLoadingOverlay::instance()->show(tr("Traitement en cours...")); }
+void hideOverlay() { AppLoadingOverlay::instance()->dismiss(); }
+
+}  // namespace
+
+ClientController::ClientController(std::shared_ptr<ClientServices> clientServices)
+    : services(std::move(clientServices)),
+      listClient(makeRecordListModel<Client>(this)),
+      listClientDisplay(new RecordListFilter(listClient, this)),
+      clientEdit(std::make_shared<Holder>(newClient())),
+      clientSideForm(std::make_shared<Holder>(newClient())) {
+  listClientDisplay->setSearchColumns({QStringLiteral("nomComplet"), QStringLiteral("email")});
+}
+
+std::shared_ptr<Client> ClientController::newClient() {
+  return std::make_shared<Client>(Client{.clientType = ClientType::PARTICULIER});
+}
+
+QCoro::Task<> ClientController::onReady() { co_await getAllClient(); }
+
+QCoro::Task<> ClientController::getAllClient() {
+  QPointer<ClientController> self(this);
+  const std::shared_ptr<ClientServices> data = services;
+  showOverlay();
+  std::vector<Client> clients;
+  try {
+    clients = co_await data->findAllClients();
+  } catch (const std::exception& e) {
+    logError("getAllClient " + errorText(e));
+  }
+  hideOverlay();
+  if (!self) co_return;
+  std::string text = "[";
+  for (const Client& c : clients) text += (text.size() > 1 ? ", " : "") + consoleText(c);
+  listClientDisplay->setSearchText(QString());
+  listClient->setRecords(std::move(clients));
+  logLine("getAllClient");
+  logLine(text + "]");
+}
+
+QCoro::Task<> ClientController::addNewClient(std::shared_ptr<Client> client, bool saveAndBack) {
+  QPointer<ClientController> self(this);
+  const std::shared_ptr<ClientServices> data = services;
+  showOverlay();
+  Client copy = client ? *client : *newClient();
+  copy.structureId = SessionState::shared()->currentStructure->id;
+  std::int64_t id = 0;
+  try {
+    if (copy.id) {
+      // An edit: the stored record keeps its creation time.
+      id = co_await data->updateClient(copy);
+    } else {
+      copy.createAt = Clock::now();
+      id = co_await data->insertClient(copy);
+    }
+  } catch (const std::exception& e) {
+    logError("addNewClient " + errorText(e));
+  }
+  if (!self) {
+    hideOverlay();
+    co_return;
+  }
+  co_await getAllClient();
+  hideOverlay();
+  if (!self) co_return;
+  if (id > 0) {
+    CustomToast::successToast({.back = saveAndBack});
+  } else {
+    CustomToast::errorToast();
+  }
+  auto fresh = std::make_shared<Holder>(newClient());
+  clientEdit = fresh;
+  clientSideForm = fresh;
+  emit holdersReplaced();
+  refresh();
+}
+
+QCoro::Task<> ClientController::updateClient(Client client) {
+  QPointer<ClientController> self(this);
+  const std::shared_ptr<ClientServices> data = services;
+  showOverlay();
+  std::int64_t id = 0;
+  try {
+    id = co_await data->updateClient(client);
+  } catch (const std::exception& e) {
+    logError("updateClient " + errorText(e));
+  }
+  if (!self) {
+    hideOverlay();
+    co_return;
+  }
+  co_await getAllClient();
+  hideOverlay();
+  if (!self) co_return;
+  if (id > 0) {
+    CustomToast::successToast();
+  } else {
+    CustomToast::errorToast();
+  }
+  refreshApp();
+}
+
+QCoro::Task<> ClientController::deletedClient(Client client) {
+  QPointer<ClientController> self(this);
+  const std::shared_ptr<ClientServices> data = services;
+  if (client.id) listClient->remove(*client.id);
+  try {
+    co_await data->deleteClient(client);
+  } catch (const std::exception& e) {
+    logError("deletedClient " + errorText(e));
+  }
+  if (!self) co_return;
+  co_await getAllClient();
+  if (!self) co_return;
+  refreshApp();
+}
+
+void ClientController::searchClient(const QString& text) { listClientDisplay->setSearchText(text); }
+
+void ClientController::showEdit(const Client& client) {
+  if (client.id && listClient->rowOfId(*client.id) >= 0) listClient->upsert(client);
+}
+
+}  // namespace zelvora

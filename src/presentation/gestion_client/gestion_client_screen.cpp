@@ -1,0 +1,181 @@
+#include "presentation/gestion_client/gestion_client_screen.h"
+
+#include <QListView>
+#include <QVBoxLayout>
+
+#include "core/detached_task.h"
+#include "core/platform.h"
+#include "core/translation_store.h"
+#include "infrastructure/navigation/routes.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/components/card_actions.h"
+#include "presentation/core/components/client_card.h"
+#include "presentation/core/components/client_card_add.h"
+#include "presentation/core/components/list_page.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_text_search.h"
+#include "presentation/gestion_client/controllers/client_controller.h"
+
+namespace zelvora {
+namespace {
+
+QString text(const char* french) { return QString::fromStdString(tr(french)); }
+
+void open(const char* route) {
+  if (Router* router = Navigator::instance().router()) router->push(route);
+}
+
+// The type menu of a card: the three labels in the type's colour.
+Popover* openTypeMenu(QWidget* anchor, ClientType current, std::function<void(ClientType)> chosen) {
+  auto popover = std::make_shared<QPointer<Popover>>();
+  auto* content = new QWidget();
+  content->setToolTip(QStringLiteral("changer le type"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(5, 5, 5, 5);
+  column->setSpacing(4);
+  const QColor color = ClientCard::typeColor(current);
+  for (ClientType t : {ClientType::REVENDEUR, ClientType::PARTICULIER, ClientType::ENTREPRISE}) {
+    XButton* entry = XButton::primaryFull(
+        [popover, chosen, t] {
+          if (*popover) (*popover)->dismiss();
+          chosen(t);
+        },
+        QString::fromLatin1(enumLabel(t).data()),
+        {.background = color, .borderColor = color, .textColor = QColor(0xFD, 0xFD, 0xFE)});
+    entry->setObjectName(QString::fromLatin1(enumName(t).data()));
+    column->addWidget(entry);
+  }
+  *popover = Popover::open(anchor, content, {.size = QSize(160, 120), .background = color});
+  return *popover;
+}
+
+}  // namespace
+
+GestionClientScreen::GestionClientScreen(std::shared_ptr<ClientController> controller,
+                                         std::string route, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)), route_(std::move(route)) {
+  setObjectName(QStringLiteral("GestionClientScreen"));
+  const bool access = Routes::haveRoleAccess(route_);
+  ClientController* c = controller_.get();
+  auto* search = new XTextSearch([c](const QString& t) { c->searchClient(t); }, [] {},
+                                 text("Rechercher un client"));
+  search->setObjectName(QStringLiteral("search"));
+  std::function<void()> plus;
+  if (access) {
+    plus = [c] {
+      c->clientEdit->set(ClientController::newClient());
+      open("/clients/create");
+    };
+  }
+  page_ = new ListPage(c, c->listClientDisplay, search, std::move(plus), text("Nouveau client"),
+                       this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(page_);
+
+  cards_ = new ClientCard(access, this);
+  cards_->install(page_->listView());
+  connect(cards_, &ActionCardDelegate::actionTriggered, this,
+          [this](const QString& action, const QModelIndex& index, const QRect& rect) {
+            cardAction(action, index, rect);
+          });
+  connect(&c->refreshFlag, &ObservableBase::changed, this, [this] {
+    page_->listView()->viewport()->update();
+    buildSideForm();
+  });
+  connect(c, &ClientController::holdersReplaced, this, [this] { buildSideForm(); });
+  buildSideForm();
+}
+
+ClientCardAdd* GestionClientScreen::sideForm() const {
+  return qobject_cast<ClientCardAdd*>(page_->sideForm());
+}
+
+void GestionClientScreen::buildSideForm() {
+  if (!page_->sidePanel()) return;
+  ClientController* c = controller_.get();
+  disconnect(sideHolder_);
+  sideHolder_ = connect(c->clientSideForm.get(), &ObservableBase::changed, this,
+                        [this] { buildSideForm(); });
+  QPointer<ClientController> guard(c);
+  auto* form = new ClientCardAdd(
+      c->clientSideForm->value(),
+      [guard](std::shared_ptr<Client> client) {
+        if (guard) startDetached(guard->addNewClient(std::move(client), false), "addNewClient");
+      },
+      [guard](const Client& client) {
+        if (guard) guard->showEdit(client);
+      });
+  page_->setSideForm(form);
+}
+
+void GestionClientScreen::trigger(const QString& action, int row) {
+  QListView* view = page_->listView();
+  const QModelIndex index = view->model()->index(row, 0);
+  const QRect rect = cards_->actionRect(view, index, action);
+  if (rect.isEmpty()) return;
+  cardAction(action, index, rect);
+}
+
+void GestionClientScreen::cardAction(const QString& action, const QModelIndex& index,
+                                     const QRect& rect) {
+  const Client* shown = RecordListModel::recordAt<Client>(index);
+  if (!shown) return;
+  const Client client = *shown;
+  ClientController* c = controller_.get();
+  QPointer<ClientController> guard(c);
+  QWidget* anchor = cardAnchor(page_->listView(), rect);
+  if (action == QStringLiteral("type")) {
+    openTypeMenu(anchor, ClientCard::typeOf(client), [guard, client](ClientType type) {
+      if (!guard) return;
+      Client changed = client;
+      changed.clientType = type;
+      guard->showEdit(changed);
+      startDetached(guard->updateClient(changed), "updateClient");
+    });
+  } else if (action == QStringLiteral("contact")) {
+    openContactMenu(anchor, {.phone = QString::fromStdString(client.telephone.value_or("")),
+                             .email = client.email ? std::optional(QString::fromStdString(*client.email))
+                                                   : std::nullopt,
+                             .onOrder = {}});
+  } else if (action == QStringLiteral("edit")) {
+    c->clientEdit->set(std::make_shared<Client>(client));
+    open("/clients/create");
+  } else if (action == QStringLiteral("delete")) {
+    openDeleteConfirmation(anchor, [guard, client] {
+      if (!guard) return;
+      startDetached(guard->deletedClient(client), "deletedClient");
+      guard->refreshApp();
+      AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
+    });
+  }
+}
+
+AddClientScreen::AddClientScreen(std::shared_ptr<ClientController> controller, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)) {
+  setObjectName(QStringLiteral("AddClientScreen"));
+  QPointer<ClientController> guard(controller_.get());
+  form_ = new ClientCardAdd(
+      controller_->clientEdit->value(),
+      [guard](std::shared_ptr<Client> client) {
+        if (guard) startDetached(guard->addNewClient(std::move(client), true), "addNewClient");
+      },
+      [guard](const Client& client) {
+        if (guard) guard->showEdit(client);
+      },
+      this);
+}
+
+void AddClientScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (Platform::isPhone()) {
+    form_->setGeometry(rect());
+    return;
+  }
+  const int w = std::min(width(), std::max(380, static_cast<int>(window()->width() / 2.7)));
+  const int h = std::min(height() - 20, std::max(form_->sizeHint().height(), 360));
+  form_->setGeometry((width() - w) / 2, 10, w, h);
+}
+
+}  // namespace zelvora

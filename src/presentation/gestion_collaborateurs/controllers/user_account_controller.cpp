@@ -1,0 +1,223 @@
+#include "presentation/gestion_collaborateurs/controllers/user_account_controller.h"
+
+#include <QPointer>
+#include <exception>
+
+#include "core/error_text.h"
+#include "core/list/record_rows.h"
+#include "core/log.h"
+#include "core/translation_store.h"
+#include "domain/models/console_text.h"
+#include "infrastructure/session/session_records.h"
+#include "infrastructure/session/session_view.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/custom_toast.h"
+
+namespace zelvora {
+namespace {
+
+void showOverlay() { AppLoadingOverlay::instance()->show(tr("Traitement en cours...")); }
+void hideOverlay() { AppLoadingOverlay::instance()->dismiss(); }
+
+std::int64_t signedInId() {
+  const std::optional<UserAccount> me = SessionView::current().currentUser();
+  return me && me->id ? *me->id : 0;
+}
+
+}  // namespace
+
+UserAccountController::UserAccountController(std::shared_ptr<UserAccountServices> users,
+                                             std::shared_ptr<PresenceServices> presence)
+    : userAccountServices(std::move(users)),
+      presenceServices(std::move(presence)),
+      listUserAccount(makeRecordListModel<UserAccount>(this)),
+      listUserAccountDisplay(new RecordListFilter(listUserAccount, this)),
+      userAccountEdit(std::make_shared<Holder>(std::make_shared<UserAccount>())),
+      userAccountSideForm(std::make_shared<Holder>(std::make_shared<UserAccount>())) {
+  listUserAccountDisplay->setSearchColumns({QStringLiteral("firstName"), QStringLiteral("lastName")});
+}
+
+QCoro::Task<> UserAccountController::onReady() { co_await getAllUserAccount(); }
+
+QCoro::Task<> UserAccountController::getAllUserAccount() {
+  QPointer<UserAccountController> self(this);
+  const std::shared_ptr<UserAccountServices> users = userAccountServices;
+  showOverlay();
+  std::vector<UserAccount> list;
+  try {
+    list = co_await users->getAllUser();
+  } catch (const std::exception& e) {
+    logError("getAllUserAccount " + errorText(e));
+  }
+  hideOverlay();
+  if (!self) co_return;
+  std::string text = "[";
+  std::vector<std::int64_t> ids;
+  for (const UserAccount& a : list) {
+    text += (text.size() > 1 ? ", " : "") + consoleText(a);
+    if (a.id) ids.push_back(*a.id);
+  }
+  listUserAccountDisplay->setSearchText(QString());
+  listUserAccount->setRecords(std::move(list));
+  logLine("getAllUserAccount");
+  logLine(text + "]");
+  co_await loadPresences(std::move(ids));
+}
+
+QCoro::Task<> UserAccountController::loadPresences(std::vector<std::int64_t> ids) {
+  QPointer<UserAccountController> self(this);
+  const std::shared_ptr<PresenceServices> presence = presenceServices;
+  for (std::int64_t id : ids) {
+    try {
+      Presence today = co_await presence->findPresenceForDay(id);
+      if (!self) co_return;
+      presences_[id] = std::move(today);
+      emit presencesChanged();
+    } catch (const std::exception& e) {
+      logError("findPresenceForDay " + errorText(e));
+      if (!self) co_return;
+    }
+  }
+}
+
+const Presence* UserAccountController::presenceOf(std::int64_t accountId) const {
+  const auto it = presences_.find(accountId);
+  return it == presences_.end() ? nullptr : &it->second;
+}
+
+std::optional<QString> UserAccountController::refusal(const UserAccount& changed,
+                                                      bool deleting) const {
+  if (!changed.id) return std::nullopt;
+  const int row = listUserAccount->rowOfId(*changed.id);
+  if (row < 0) return std::nullopt;
+  const UserAccount& stored = listUserAccount->record<UserAccount>(row);
+  if (stored.role != UserRole::MANAGER) return std::nullopt;
+  if (!deleting && changed.role == UserRole::MANAGER) return std::nullopt;
+  int managers = 0;
+  for (int r = 0; r < listUserAccount->rowCount(); ++r) {
+    if (listUserAccount->record<UserAccount>(r).role == UserRole::MANAGER) ++managers;
+  }
+  if (managers <= 1) return QString::fromStdString(zelvora::tr(kLastManager));
+  return std::nullopt;
+}
+
+QCoro::Task<> UserAccountController::addNewUserAccount(std::shared_ptr<UserAccount> account,
+                                                       bool saveAndBack) {
+  QPointer<UserAccountController> self(this);
+  const std::shared_ptr<UserAccountServices> users = userAccountServices;
+  const UserAccount a = account ? *account : UserAccount{};
+  showOverlay();
+  UserAccount created;
+  try {
+    created = co_await users->createUserAccount(
+        a.firstName.value_or(""), a.lastName.value_or(""), a.phone.value_or(""),
+        a.role.value_or(UserRole::EMPLOYER), a.profileImage.value_or(""), a.password.value_or(""));
+  } catch (const std::exception& e) {
+    // The main client has shown the error; nothing is reloaded.
+    logError("addNewUserAccount " + errorText(e));
+    hideOverlay();
+    co_return;
+  }
+  if (!self) {
+    hideOverlay();
+    co_return;
+  }
+  co_await getAllUserAccount();
+  hideOverlay();
+  if (!self) co_return;
+  if (!created.id) {
+    CustomToast::errorToast();
+  } else {
+    CustomToast::successToast({.back = saveAndBack});
+  }
+  // The side form only ever creates: it never shares the edited account.
+  userAccountEdit = std::make_shared<Holder>(std::make_shared<UserAccount>());
+  userAccountSideForm = std::make_shared<Holder>(std::make_shared<UserAccount>());
+  emit holdersReplaced();
+  refresh();
+}
+
+QCoro::Task<> UserAccountController::updateUserAccount(std::shared_ptr<UserAccount> account) {
+  QPointer<UserAccountController> self(this);
+  const std::shared_ptr<UserAccountServices> users = userAccountServices;
+  UserAccount a = account ? *account : UserAccount{};
+  if (a.password && a.password->empty()) a.password.reset();
+  showOverlay();
+  // Nobody changes their own role: the stored one stays.
+  if (a.id && *a.id == signedInId()) {
+    const std::optional<UserAccount> stored = co_await users->getUserById(*a.id);
+    const std::optional<UserAccount> me = SessionView::current().currentUser();
+    a.role = stored ? stored->role : (me ? me->role : std::nullopt);
+  }
+  if (const std::optional<QString> refused = refusal(a, false)) {
+    hideOverlay();
+    if (self) CustomToast::errorToast(*refused);
+    co_return;
+  }
+  UserAccount saved;
+  try {
+    saved = co_await users->updateUser(std::move(a));
+  } catch (const std::exception& e) {
+    logError("updateUserAccount " + errorText(e));
+  }
+  if (!self) {
+    hideOverlay();
+    co_return;
+  }
+  co_await getAllUserAccount();
+  hideOverlay();
+  if (!self) co_return;
+  if (!saved.id) {
+    CustomToast::errorToast();
+  } else {
+    CustomToast::successToast({.back = true});
+  }
+  refresh();
+}
+
+QCoro::Task<> UserAccountController::saveProfile(std::shared_ptr<UserAccount> account) {
+  QPointer<UserAccountController> self(this);
+  if (!account || !account->id) {
+    co_await addNewUserAccount(std::move(account));
+    co_return;
+  }
+  UserAccount mine = *account;
+  // The role stays the stored one whatever the record says.
+  if (const std::optional<UserAccount> me = SessionView::current().currentUser()) mine.role = me->role;
+  if (mine.password && mine.password->empty()) mine.password.reset();
+  try {
+    co_await updateUsersInfo(mine);
+  } catch (const std::exception& e) {
+    logError("saveProfile " + errorText(e));
+  }
+  if (!self) co_return;
+  // Already stored with its password's hash: the save goes on without it.
+  mine.password.reset();
+  co_await updateUserAccount(std::make_shared<UserAccount>(std::move(mine)));
+}
+
+QCoro::Task<> UserAccountController::deletedUserAccount(UserAccount account) {
+  QPointer<UserAccountController> self(this);
+  const std::shared_ptr<UserAccountServices> users = userAccountServices;
+  if (account.id && *account.id == signedInId()) co_return;
+  if (const std::optional<QString> refused = refusal(account, true)) {
+    CustomToast::errorToast(*refused);
+    co_return;
+  }
+  if (account.id) listUserAccount->remove(*account.id);
+  try {
+    co_await users->deleteUser(account);
+  } catch (const std::exception& e) {
+    logError("deletedUserAccount " + errorText(e));
+  }
+  if (!self) co_return;
+  co_await getAllUserAccount();
+  if (!self) co_return;
+  refreshApp();
+}
+
+void UserAccountController::searchUserAccount(const QString& text) {
+  listUserAccountDisplay->setSearchText(text);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <string>
+
+namespace zelvora {
+
+class ListPage;
+class UserAccountCard;
+class UserAccountCardAdd;
+class UserAccountController;
+
+// "/employers": the search, the collaborator cards and, on a desktop, the
+// side form of a new collaborator.
+class GestionUserAccountScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  GestionUserAccountScreen(std::shared_ptr<UserAccountController> controller, std::string route,
+                           QWidget* parent = nullptr);
+
+  ListPage* page() const { return page_; }
+  UserAccountCard* cards() const { return cards_; }
+  UserAccountCardAdd* sideForm() const;
+  // Runs a card's action ("contact", "edit", "delete", "presence") on the shown row.
+  void trigger(const QString& action, int row);
+
+ private:
+  void cardAction(const QString& action, const QModelIndex& index, const QRect& rect);
+  void buildSideForm();
+
+  std::shared_ptr<UserAccountController> controller_;
+  std::string route_;
+  ListPage* page_ = nullptr;
+  UserAccountCard* cards_ = nullptr;
+};
+
+// "/employers/create" and "/profile": the collaborator form on the edited
+// account, or on the signed-in user's own.
+class AddUserAccountScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  AddUserAccountScreen(std::shared_ptr<UserAccountController> controller, bool isProfile,
+                       std::string route, QWidget* parent = nullptr);
+
+  UserAccountCardAdd* form() const { return form_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  std::shared_ptr<UserAccountController> controller_;
+  UserAccountCardAdd* form_ = nullptr;
+  QWidget* scroll_ = nullptr;
+};
+
+}  // namespace zelvora

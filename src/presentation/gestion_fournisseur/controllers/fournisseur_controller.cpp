@@ -1,0 +1,163 @@
+#include "presentation/gestion_fournisseur/controllers/fournisseur_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <exception>
+
+#include "core/clock.h"
+#include "core/error_text.h"
+#include "core/list/record_rows.h"
+#include "core/log.h"
+#include "core/translation_store.h"
+#include "domain/models/console_text.h"
+#include "domain/providers/session_state.h"
+#include "infrastructure/dal/services/equipement_services.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/components/supplier_order_hook.h"
+#include "presentation/core/custom_toast.h"
+
+namespace zelvora {
+namespace {
+
+void showOverlay() { AppLoadingOverlay::instance()->show(tr("Traitement en cours...")); }
+void hideOverlay() { AppLoadingOverlay::instance()->dismiss(); }
+
+}  // namespace
+
+FournisseurController::FournisseurController(std::shared_ptr<FourniseurServices> data)
+    : services(std::move(data)),
+      listFournisseur(makeRecordListModel<Fourniseur>(this)),
+      listFournisseurDisplay(new RecordListFilter(listFournisseur, this)),
+      fournisseurEdit(std::make_shared<Holder>(std::make_shared<Fourniseur>())),
+      fournisseurSideForm(std::make_shared<Holder>(std::make_shared<Fourniseur>())) {
+  listFournisseurDisplay->setSearchColumns({QStringLiteral("nom"), QStringLiteral("adresse")});
+}
+
+QCoro::Task<> FournisseurController::onReady() { co_await getAllFournisseur(); }
+
+QCoro::Task<> FournisseurController::getAllFournisseur() {
+  QPointer<FournisseurController> self(this);
+  const std::shared_ptr<FourniseurServices> data = services;
+  showOverlay();
+  std::vector<Fourniseur> list;
+  try {
+    list = co_await data->findAllFourniseurs();
+  } catch (const std::exception& e) {
+    logError("getAllFournisseur " + errorText(e));
+  }
+  hideOverlay();
+  if (!self) co_return;
+  std::string text = "[";
+  for (const Fourniseur& f : list) text += (text.size() > 1 ? ", " : "") + consoleText(f);
+  listFournisseurDisplay->setSearchText(QString());
+  listFournisseur->setRecords(std::move(list));
+  logLine("getAllFournisseur");
+  logLine(text + "]");
+}
+
+QCoro::Task<> FournisseurController::addNewUserAccount(std::shared_ptr<Fourniseur> fournisseur,
+                                                       bool saveAndBack) {
+  QPointer<FournisseurController> self(this);
+  const std::shared_ptr<FourniseurServices> data = services;
+  showOverlay();
+  Fourniseur copy = fournisseur ? *fournisseur : Fourniseur{};
+  copy.structureId = SessionState::shared()->currentStructure->id;
+  std::int64_t id = 0;
+  try {
+    if (copy.id) {
+      id = co_await data->updateFourniseur(copy);
+    } else {
+      copy.createAt = Clock::now();
+      id = co_await data->insertFourniseur(copy);
+    }
+  } catch (const std::exception& e) {
+    logError("addNewUserAccount " + errorText(e));
+  }
+  if (!self) {
+    hideOverlay();
+    co_return;
+  }
+  co_await getAllFournisseur();
+  hideOverlay();
+  if (!self) co_return;
+  if (id > 0) {
+    CustomToast::successToast({.back = saveAndBack});
+  } else {
+    CustomToast::errorToast();
+  }
+  auto fresh = std::make_shared<Holder>(std::make_shared<Fourniseur>());
+  fournisseurEdit = fresh;
+  fournisseurSideForm = fresh;
+  emit holdersReplaced();
+  refresh();
+}
+
+QCoro::Task<> FournisseurController::updateUserAccount(std::shared_ptr<Fourniseur> fournisseur) {
+  QPointer<FournisseurController> self(this);
+  const std::shared_ptr<FourniseurServices> data = services;
+  showOverlay();
+  Fourniseur copy = fournisseur ? *fournisseur : Fourniseur{};
+  std::int64_t id = 0;
+  try {
+    id = co_await data->updateFourniseur(copy);
+  } catch (const std::exception& e) {
+    logError("updateUserAccount " + errorText(e));
+  }
+  if (!self) {
+    hideOverlay();
+    co_return;
+  }
+  co_await getAllFournisseur();
+  hideOverlay();
+  if (!self) co_return;
+  if (id > 0) {
+    CustomToast::successToast({.back = true});
+  } else {
+    CustomToast::errorToast();
+  }
+  refresh();
+}
+
+QCoro::Task<> FournisseurController::deletedUserAccount(Fourniseur fournisseur) {
+  QPointer<FournisseurController> self(this);
+  const std::shared_ptr<FourniseurServices> data = services;
+  if (fournisseur.id) listFournisseur->remove(*fournisseur.id);
+  try {
+    co_await data->deleteFourniseur(fournisseur);
+  } catch (const std::exception& e) {
+    logError("deletedUserAccount " + errorText(e));
+  }
+  if (!self) co_return;
+  co_await getAllFournisseur();
+  if (!self) co_return;
+  refreshApp();
+}
+
+void FournisseurController::searchUserAccount(const QString& text) {
+  listFournisseurDisplay->setSearchText(text);
+}
+
+void FournisseurController::showEdit(const Fourniseur& fournisseur) {
+  if (fournisseur.id && listFournisseur->rowOfId(*fournisseur.id) >= 0) {
+    listFournisseur->upsert(fournisseur);
+  }
+}
+
+QCoro::Task<> FournisseurController::commander(Fourniseur fournisseur, QWidget* context) {
+  QPointer<QWidget> over(context);
+  auto products = std::make_shared<EquipementServices>();
+  std::vector<Equipement> list;
+  try {
+    list = co_await products->findAllEquipementsByFourniseur(fournisseur.id.value_or(0));
+  } catch (const std::exception& e) {
+    logError("findAllEquipementsByFourniseur " + errorText(e));
+  }
+  const SupplierOrderDialog& dialog = supplierOrderDialog();
+  if (!dialog) {
+    logLine("launchCommandeWhatsapp: no supplier order dialog yet");
+    co_return;
+  }
+  dialog(fournisseur, std::move(list), over.data());
+}
+
+}  // namespace zelvora
