@@ -10,7 +10,7 @@
 //   (structureId, createAt).
 // The data: 50,000 invoices and 10,000 expenses of one structure created over
 // one year (one in seven deleted), plus as many of another structure. Periods:
-// one month and the whole year. Ends with "ratio <name>: object database time /
+// one month and the whole year, five times each. Ends with "ratio <name>: object database time /
 // SQLite time" and the goal (<= 1).
 
 #include <benchmark/benchmark.h>
@@ -269,17 +269,20 @@ void BM_FiguresYear_ObjectDb(benchmark::State& state) {
 void BM_FiguresYear_SQLite(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(theBench->sqlite(kYearStart, kYearEnd));
 }
-BENCHMARK(BM_FiguresMonth_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FiguresMonth_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FiguresYear_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FiguresYear_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FiguresMonth_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FiguresMonth_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FiguresYear_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FiguresYear_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      // The median of the repetitions (the first run of a process pays its warm-up).
+      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+      const std::string name = r.benchmark_name();
+      times_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
     }
   }
   void Finalize() override {

@@ -4,7 +4,8 @@
 //   date), then the workbook written with its header style and column widths;
 // - Finances_Raw: the same header and cell texts, already made, written with
 //   libxlsxwriter calls alone (one header format, no widths).
-// Ends with "ratio Finances: export time / raw time" and the goal (<= 1.2).
+// Each runs five times; ends with "ratio Finances: export time / raw time" of
+// the medians and the goal (<= 1.2).
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -98,15 +99,18 @@ void BM_Finances_Raw(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Finances_Export)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Finances_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Finances_Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Finances_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      // The median of the repetitions (the first run of a process pays its warm-up).
+      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+      const std::string name = r.benchmark_name();
+      times_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
     }
   }
   void Finalize() override {
