@@ -13,7 +13,6 @@
 #include "core/clock.h"
 #include "core/detached_task.h"
 #include "core/error_text.h"
-#include "core/translation_store.h"
 #include "core/log.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/services/client_services.h"
@@ -39,7 +38,6 @@ QString text(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-QString translated(std::string_view s) { return QString::fromStdString(zelvora::tr(s)); }
 
 // What the toast shows of a path: each "\" and "/" as " -> ".
 QString shownPath(QString path) {
@@ -121,14 +119,14 @@ void ExportDataWidget::openMenu() {
                                      QColor(0x13, 0x13, 0x13), QSize(20, 20)));
     XButton* button = XButton::primaryFull(
         [this, kind = e.kind] { startDetached(runExport(kind), "export"); },
-        translated(e.label),
+        text(e.label),
         {.background = Qt::transparent, .borderColor = Qt::transparent, .endIcon = icon,
          .height = 40});
     button->setObjectName(text(e.file));
     column->addWidget(button);
   }
   column->addStretch();
-  XButton* cancel = XButton::deleteButton([this] { closeMenu(); }, translated("Annuler"), {.height = 40});
+  XButton* cancel = XButton::deleteButton([this] { closeMenu(); }, QStringLiteral("Annuler"), {.height = 40});
   cancel->setObjectName(QStringLiteral("cancel"));
   column->addWidget(cancel);
   popover_ = Popover::open(control_, content,
@@ -203,7 +201,7 @@ QCoro::Task<> ExportDataWidget::runExport(Kind kind) {
   }
   logLine(path.toStdString());
   CustomToast::warningToast(
-      translated("Ouvrir"), [path] { openWrittenFile(path); },
+      QStringLiteral("Ouvrir"), [path] { openWrittenFile(path); },
       QStringLiteral("Fichier sauvegardé dans: ") + shownPath(path));
 }
 

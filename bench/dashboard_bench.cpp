@@ -1,0 +1,327 @@
+// The dashboard's figures of a period against SQLite computing the same sums
+// with the same filters over the same data, in the same run:
+// - Figures<Period>_ObjectDb: the dashboard's four dated queries through the
+//   accounting services (validated and pending expenses, invoices, invoices not
+//   fully paid: current structure, not deleted, created within the period,
+//   newest change first), then the sums of the statistic cards (money
+//   received, expenses by type, profit, unpaid with the cent rule);
+// - Figures<Period>_SQLite: the same sums in SQL over a table per collection
+//   holding the filtered and summed fields as columns, with an index on
+//   (structureId, createAt).
+// The data: 50,000 invoices and 10,000 expenses of one structure created over
+// one year (one in seven deleted), plus as many of another structure. Periods:
+// one month and the whole year, five times each. Ends with "ratio <name>: object database time /
+// SQLite time" and the goal (<= 1).
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/config/http_client.h"
+#include "core/service_locator.h"
+#include "domain/prices/price_rules.h"
+#include "domain/providers/session_state.h"
+#include "domain/providers/synchronisation_smart_repository_impl.h"
+#include "domain/store/local_database.h"
+#include "infrastructure/dal/services/comptabilite_services.h"
+#include "platform/network/switchable_connectivity_probe.h"
+#include "support/run_task.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace zelvora;
+
+constexpr int kInvoices = 50000;
+constexpr int kExpenses = 10000;
+constexpr std::int64_t kStructure = 10;
+constexpr std::int64_t kOther = 11;
+const DateTime kYearStart = DateTime::utc(2024, 1, 1);
+constexpr std::int64_t kYearMicros = 366LL * 86400 * 1000000;
+
+DateTime spread(int i, int n) {
+  return kYearStart.addMicroseconds(kYearMicros / n * i + i % 997);
+}
+
+Facture invoice(int i, std::int64_t structure) {
+  Facture f;
+  f.id = (structure == kStructure ? 1 : 1000000) + i;
+  f.structureId = structure;
+  f.reference = "FAC" + std::to_string(1000000 + i);
+  f.client = std::make_shared<ClientEmbedded>(
+      ClientEmbedded{.id = 500 + i % 977, .nomComplet = "Client " + std::to_string(i % 977)});
+  f.createAt = spread(i, kInvoices);
+  f.updateAt = f.createAt->addSeconds(i % 5000);
+  if (i % 7 == 3) f.deleteAt = f.updateAt;
+  f.factureStatus = static_cast<FactureStatus>(i % 3);
+  f.montantTotal = 1000.0 + i % 5000 * 1.25;
+  f.resteApayer = f.factureStatus == FactureStatus::PAYE ? 0.0 : (i % 11 == 0 ? 0.004 : 500.0);
+  f.montantMainOeuvre = i % 4 ? 200.0 : 0.0;
+  f.montantMargeMateriel = 50.5;
+  f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  for (int k = 0; k < 5; ++k) {
+    f.equipements->push_back(std::make_shared<EquipementEmbedded>(EquipementEmbedded{
+        .id = 70 + (i + k) % 300, .name = "Article " + std::to_string((i + k) % 300),
+        .qteSelectionne = k + 1, .prix = 2.5 * k + 1}));
+  }
+  return f;
+}
+
+Depense expense(int i, std::int64_t structure) {
+  Depense d;
+  d.id = (structure == kStructure ? 1 : 1000000) + i;
+  d.structureId = structure;
+  d.label = "Depense " + std::to_string(i);
+  d.neededByAccountId = 1 + i % 5;
+  d.depenseType = static_cast<DepenseType>(i % 6);
+  d.depenseState = static_cast<DemandeDepenseState>(i % 3);
+  d.sommeDepense = 100.0 + i % 300;
+  d.createAt = spread(i, kExpenses);
+  d.updateAt = d.createAt;
+  if (i % 7 == 3) d.deleteAt = d.updateAt;
+  return d;
+}
+
+struct Figures {
+  double recu = 0, benefice = 0, impayees = 0, depenses = 0;
+  std::array<double, 6> parType{};
+  std::size_t pending = 0;
+};
+
+struct Bench {
+  Bench() {
+    objectdb::ObjectDb::Options o;
+    o.directory = dir.path();
+    o.name = "bench";
+    o.maxSizeMiB = 4096;
+    db = std::shared_ptr<objectdb::ObjectDb>(
+        objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
+    ServiceLocator& locator = ServiceLocator::instance();
+    locator.put(db);
+    locator.put<ConnectivityProbe>(std::make_shared<SwitchableConnectivityProbe>(false));
+    locator.put<SynchronisationSmartRepository>(
+        std::make_shared<SynchronisationSmartRepositoryImpl>(db, std::make_shared<HttpClient>()));
+    SessionState::shared()->updateSessionStructureInfo(Structure{.id = kStructure});
+    services = std::make_unique<ComptabiliteServices>();
+
+    std::vector<Facture> invoices;
+    std::vector<Depense> expenses;
+    for (std::int64_t s : {kStructure, kOther}) {
+      for (int i = 0; i < kInvoices; ++i) invoices.push_back(invoice(i, s));
+      for (int i = 0; i < kExpenses; ++i) expenses.push_back(expense(i, s));
+    }
+    db->collection<Facture>().putAll(invoices);
+    db->collection<Depense>().putAll(expenses);
+
+    if (sqlite3_open((dir.path() / "bench.sqlite").c_str(), &lite) != SQLITE_OK) std::abort();
+    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-1048576; "
+         "PRAGMA mmap_size=4294967296; PRAGMA temp_store=MEMORY;"
+         "CREATE TABLE factures (id INTEGER PRIMARY KEY, structureId INTEGER, createAt INTEGER,"
+         " updateAt INTEGER, deleteAt INTEGER, factureStatus INTEGER, montantTotal REAL,"
+         " resteApayer REAL, montantMainOeuvre REAL, montantMargeMateriel REAL);"
+         "CREATE INDEX factures_period ON factures(structureId, createAt);"
+         "CREATE TABLE depenses (id INTEGER PRIMARY KEY, structureId INTEGER, createAt INTEGER,"
+         " updateAt INTEGER, deleteAt INTEGER, depenseState INTEGER, depenseType INTEGER,"
+         " sommeDepense REAL);"
+         "CREATE INDEX depenses_period ON depenses(structureId, createAt);");
+    exec("BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(lite, "INSERT INTO factures VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+    for (const Facture& f : invoices) {
+      sqlite3_bind_int64(st, 1, *f.id);
+      sqlite3_bind_int64(st, 2, *f.structureId);
+      sqlite3_bind_int64(st, 3, f.createAt->microsecondsSinceEpoch());
+      sqlite3_bind_int64(st, 4, f.updateAt->microsecondsSinceEpoch());
+      if (f.deleteAt) {
+        sqlite3_bind_int64(st, 5, f.deleteAt->microsecondsSinceEpoch());
+      } else {
+        sqlite3_bind_null(st, 5);
+      }
+      sqlite3_bind_int(st, 6, static_cast<int>(*f.factureStatus));
+      sqlite3_bind_double(st, 7, *f.montantTotal);
+      sqlite3_bind_double(st, 8, *f.resteApayer);
+      sqlite3_bind_double(st, 9, *f.montantMainOeuvre);
+      sqlite3_bind_double(st, 10, *f.montantMargeMateriel);
+      if (sqlite3_step(st) != SQLITE_DONE) std::abort();
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(lite, "INSERT INTO depenses VALUES (?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+    for (const Depense& d : expenses) {
+      sqlite3_bind_int64(st, 1, *d.id);
+      sqlite3_bind_int64(st, 2, *d.structureId);
+      sqlite3_bind_int64(st, 3, d.createAt->microsecondsSinceEpoch());
+      sqlite3_bind_int64(st, 4, d.updateAt->microsecondsSinceEpoch());
+      if (d.deleteAt) {
+        sqlite3_bind_int64(st, 5, d.deleteAt->microsecondsSinceEpoch());
+      } else {
+        sqlite3_bind_null(st, 5);
+      }
+      sqlite3_bind_int(st, 6, static_cast<int>(*d.depenseState));
+      sqlite3_bind_int(st, 7, static_cast<int>(*d.depenseType));
+      sqlite3_bind_double(st, 8, *d.sommeDepense);
+      if (sqlite3_step(st) != SQLITE_DONE) std::abort();
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec("COMMIT; ANALYZE;");
+  }
+  ~Bench() {
+    sqlite3_close(lite);
+    services.reset();
+    ServiceLocator::instance().clear();
+  }
+
+  void exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(lite, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+      std::fprintf(stderr, "sqlite: %s\n", err);
+      std::abort();
+    }
+  }
+
+  Figures objectDb(DateTime start, DateTime end) {
+    Figures f;
+    const auto valides = test::runTask(services->getAllDepenseByState(DemandeDepenseState::VALIDE, start, end));
+    const auto pending = test::runTask(services->getAllDepenseByState(DemandeDepenseState::EN_ATTENTTE, start, end));
+    const auto factures = test::runTask(services->getAllFacture(start, end));
+    const auto nonPayees = test::runTask(services->getAllFacturePasToutPaye(start, end));
+    for (const Facture& x : factures) {
+      f.recu += x.montantTotal.value_or(0) - x.resteApayer.value_or(0);
+      f.benefice += x.montantMainOeuvre.value_or(0) + x.montantMargeMateriel.value_or(0);
+    }
+    for (const Facture& x : nonPayees) {
+      const double rest = x.resteApayer.value_or(0);
+      if (x.factureStatus != FactureStatus::PAYE && price::toCents(rest) > 0) f.impayees += rest;
+    }
+    for (const Depense& d : valides) {
+      f.parType[enumIndex(d.depenseType.value_or(DepenseType::OTHER))] += d.sommeDepense.value_or(0);
+      f.depenses += d.sommeDepense.value_or(0);
+    }
+    f.pending = pending.size();
+    return f;
+  }
+
+  Figures sqlite(DateTime start, DateTime end) {
+    Figures f;
+    const std::int64_t from = start.microsecondsSinceEpoch();
+    const std::int64_t to = end.microsecondsSinceEpoch();
+    auto run = [&](const char* sql, auto&& row) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(lite, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
+      sqlite3_bind_int64(st, 1, kStructure);
+      sqlite3_bind_int64(st, 2, from);
+      sqlite3_bind_int64(st, 3, to);
+      while (sqlite3_step(st) == SQLITE_ROW) row(st);
+      sqlite3_finalize(st);
+    };
+    const char* where = " WHERE structureId = ?1 AND deleteAt IS NULL AND createAt BETWEEN ?2 AND ?3";
+    run((std::string("SELECT TOTAL(COALESCE(montantTotal,0) - COALESCE(resteApayer,0)),"
+                     " TOTAL(COALESCE(montantMainOeuvre,0) + COALESCE(montantMargeMateriel,0))"
+                     " FROM factures") + where).c_str(),
+        [&](sqlite3_stmt* st) {
+          f.recu = sqlite3_column_double(st, 0);
+          f.benefice = sqlite3_column_double(st, 1);
+        });
+    run((std::string("SELECT TOTAL(resteApayer) FROM factures") + where +
+         " AND factureStatus IN (1, 2) AND resteApayer >= 0.005").c_str(),
+        [&](sqlite3_stmt* st) { f.impayees = sqlite3_column_double(st, 0); });
+    run((std::string("SELECT COALESCE(depenseType, 5), TOTAL(sommeDepense) FROM depenses") + where +
+         " AND depenseState = 1 GROUP BY 1").c_str(),
+        [&](sqlite3_stmt* st) {
+          const double s = sqlite3_column_double(st, 1);
+          f.parType[static_cast<std::size_t>(sqlite3_column_int(st, 0))] += s;
+          f.depenses += s;
+        });
+    run((std::string("SELECT COUNT(*) FROM depenses") + where + " AND depenseState = 0").c_str(),
+        [&](sqlite3_stmt* st) { f.pending = static_cast<std::size_t>(sqlite3_column_int64(st, 0)); });
+    return f;
+  }
+
+  test::TempDir dir;
+  std::shared_ptr<objectdb::ObjectDb> db;
+  std::unique_ptr<ComptabiliteServices> services;
+  sqlite3* lite = nullptr;
+};
+
+std::unique_ptr<Bench> theBench;
+
+const DateTime kMonthStart = DateTime::utc(2024, 6, 1);
+const DateTime kMonthEnd = DateTime::utc(2024, 7, 1).addMicroseconds(-1);
+const DateTime kYearEnd = DateTime::utc(2025, 1, 1).addMicroseconds(-1);
+
+void BM_FiguresMonth_ObjectDb(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(theBench->objectDb(kMonthStart, kMonthEnd));
+}
+void BM_FiguresMonth_SQLite(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(theBench->sqlite(kMonthStart, kMonthEnd));
+}
+void BM_FiguresYear_ObjectDb(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(theBench->objectDb(kYearStart, kYearEnd));
+}
+void BM_FiguresYear_SQLite(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(theBench->sqlite(kYearStart, kYearEnd));
+}
+BENCHMARK(BM_FiguresMonth_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FiguresMonth_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FiguresYear_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FiguresYear_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      // The median of the repetitions (the first run of a process pays its warm-up).
+      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+      const std::string name = r.benchmark_name();
+      times_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const char* name : {"FiguresMonth", "FiguresYear"}) {
+      const auto ours = times_.find(std::string("BM_") + name + "_ObjectDb");
+      const auto theirs = times_.find(std::string("BM_") + name + "_SQLite");
+      if (ours == times_.end() || theirs == times_.end()) continue;
+      std::printf("ratio %s: %.2f (%.3f ms / SQLite %.3f ms; goal <= 1)\n", name,
+                  ours->second / theirs->second, ours->second, theirs->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  theBench = std::make_unique<Bench>();
+  // Both sides give the same figures.
+  for (auto [start, end] : {std::pair{kMonthStart, kMonthEnd}, std::pair{kYearStart, kYearEnd}}) {
+    const Figures a = theBench->objectDb(start, end);
+    const Figures b = theBench->sqlite(start, end);
+    if (std::abs(a.recu - b.recu) > 1e-3 || std::abs(a.impayees - b.impayees) > 1e-3 ||
+        std::abs(a.depenses - b.depenses) > 1e-3 || std::abs(a.benefice - b.benefice) > 1e-3 ||
+        a.pending != b.pending) {
+      std::fprintf(stderr, "figures differ: %f/%f %f/%f %f/%f %zu/%zu\n", a.recu, b.recu,
+                   a.impayees, b.impayees, a.depenses, b.depenses, a.pending, b.pending);
+      return 1;
+    }
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  theBench.reset();
+  return 0;
+}
