@@ -108,23 +108,6 @@ const Languages::Keys& Languages::keys() {
            {"Ajout d'une tache", "Ajout d'une tache"},
            {"Details de la tache", "Details de la tache"},
            {"Changer de langue", "Change app language"},
-           // Attendance.
-           {"Pas de connection internet", "No internet connection"},
-           {"Cliquer ici pour marquer votre arrivée", "Click here to mark your arrival"},
-           {"Cliquer ici pour marquer la fin du service", "Click here to mark the end of service"},
-           {"Analyse de presence", "Attendance analysis"},
-           {"Historique de presence", "Attendance history"},
-           {"Débuté à", "Started at"},
-           {"Terminé à", "Ended at"},
-           {"Heure cumulée journalière", "Hours of the day"},
-           {"Distance collaborateur - bureau", "Distance collaborator - office"},
-           {"Ouvrir la position du collaborateur sur la Map",
-            "Open the collaborator's position on the map"},
-           {"Heures cumulées du mois", "Hours of the month"},
-           {"Heures cumulées du jour", "Hours of the day"},
-           {"La fiabilité de cette fonctionnalité dépend de la localisation, mais aussi de vos "
-            "configurations.",
-            "The reliability of this feature depends on the location, and also on your settings."},
        }},
   };
   return table;

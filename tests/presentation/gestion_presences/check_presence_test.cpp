@@ -329,8 +329,12 @@ TEST_F(CheckPresenceTest, RefusedOrFailedPositionsStoreNoPosition) {
     } else {
       EXPECT_NE(toastText().find(tr(c.toast)), std::string::npos) << toastText();
     }
-    if (c.latitude && c.latitude != 4.05) EXPECT_EQ(p.currentLongitude, 9.71);
-    if (geo->permission == LocationPermission::denied) EXPECT_GE(geo->settingsOpened, 1);
+    if (c.latitude && c.latitude != 4.05) {
+      EXPECT_EQ(p.currentLongitude, 9.71);
+    }
+    if (geo->permission == LocationPermission::denied) {
+      EXPECT_GE(geo->settingsOpened, 1);
+    }
     idle();
   }
   state->currentUser->id = kUserId;
