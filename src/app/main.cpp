@@ -10,6 +10,7 @@
 #include "core/allocator_tuning.h"
 #include "core/log.h"
 #include "presentation/main/app_startup.h"
+#include "presentation/gestion_presences/widgets/check_presence_widget.h"
 #include "presentation/main/main_window.h"
 
 int main(int argc, char* argv[]) {
@@ -47,6 +48,7 @@ int main(int argc, char* argv[]) {
   zelvora::AppStartup::initNecessaireData();
   const std::string startPage = zelvora::AppStartup::initialRoute();
   zelvora::AppStartup::initLocalNotifications();
+  zelvora::installCheckPresence();
 
   zelvora::MainWindow window(startPage);
   window.show();

@@ -1,0 +1,146 @@
+#include "presentation/gestion_presences/controllers/check_presence_controller.h"
+
+#include <QPointer>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "domain/models/console_text.h"
+#include "domain/providers/session_state.h"
+#include "infrastructure/dal/services/presence_services.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/location.h"
+
+namespace zelvora {
+
+namespace {
+
+std::int64_t signedInUserId() { return SessionState::shared()->currentUser->id.value_or(0); }
+
+// Shows the loading overlay for a scope; it goes whatever way the scope ends.
+class OverlayScope {
+ public:
+  OverlayScope() { AppLoadingOverlay::instance()->show(""); }
+  ~OverlayScope() { AppLoadingOverlay::instance()->dismiss(); }
+  OverlayScope(const OverlayScope&) = delete;
+  OverlayScope& operator=(const OverlayScope&) = delete;
+};
+
+void setPosition(Presence& p, const std::optional<GeoPosition>& position) {
+  // Without a fix the record keeps no position at all.
+  if (!position) return;
+  p.currentLatitude = position->latitude;
+  p.currentLongitude = position->longitude;
+}
+
+}  // namespace
+
+CheckPresenceController::CheckPresenceController(std::shared_ptr<PresenceServices> services,
+                                                 QObject* parent)
+    : QObject(parent), services_(std::move(services)) {}
+
+CheckPresenceController::~CheckPresenceController() = default;
+
+std::shared_ptr<PresenceServices> CheckPresenceController::sharedServices() {
+  if (!services_) services_ = std::make_shared<PresenceServices>();
+  return services_;
+}
+
+CheckState CheckPresenceController::checkState() const {
+  return getCheckState(presence_, *SessionState::shared()->currentUser, Clock::now());
+}
+
+QCoro::Task<> CheckPresenceController::init() {
+  QPointer<CheckPresenceController> self(this);
+  const std::shared_ptr<PresenceServices> services = sharedServices();
+  Presence today = co_await services->findPresenceForDay(signedInUserId());
+  if (!self) co_return;
+  presence_ = std::move(today);
+  logLine(consoleText(presence_));
+  emit presenceChanged();
+}
+
+QCoro::Task<> CheckPresenceController::markPresence() {
+  QPointer<CheckPresenceController> self(this);
+  logLine(consoleText(presence_));
+  const std::shared_ptr<PresenceServices> services = sharedServices();
+  Presence today = co_await services->findPresenceForDay(signedInUserId());
+  if (!self) co_return;
+  presence_ = std::move(today);
+  if (!presence_.checkInAt) {
+    co_await checkIn();
+    logLine("checkIn");
+  } else {
+    co_await checkOut();
+    logLine("checkOut");
+  }
+}
+
+QCoro::Task<> CheckPresenceController::checkIn() {
+  QPointer<CheckPresenceController> self(this);
+  const std::shared_ptr<PresenceServices> services = sharedServices();
+  const std::int64_t userId = signedInUserId();
+  {
+    OverlayScope overlay;
+    const Presence stored = co_await services->findPresenceForDay(userId);
+    if (!stored.checkInAt) {
+      startListeningPositionUpdated();
+      const std::vector<Presence> records = co_await services->findAllPresences(userId);
+      const double carried =
+          monthHoursBefore(records, monthStartDayId(Clock::now()), stored.dayId.value_or(0));
+      const std::optional<GeoPosition> position = co_await determinePosition();
+      const std::string address = co_await getAddress();
+      // Read again: a check-in made meanwhile elsewhere stays as it is.
+      Presence latest = co_await services->findPresenceForDay(userId);
+      if (!latest.checkInAt) {
+        const UserAccount& user = *SessionState::shared()->currentUser;
+        latest.checkInAt = Clock::now();
+        latest.checkInAdresse = address;
+        latest.apiObjetId = user.apiObjetId;
+        if (!latest.structureId) latest.structureId = user.structureId;
+        latest.userAccountId = userId;
+        latest.heureCumuleDuJour = 0.0;
+        latest.heureCumuleDuMois = carried;
+        latest.currentAdresse = address;
+        setPosition(latest, position);
+        Presence saved = co_await services->updateOrCreatePresenceForDay(userId, latest);
+        if (self) presence_ = std::move(saved);
+      }
+    }
+  }
+  if (self) co_await init();
+}
+
+QCoro::Task<> CheckPresenceController::checkOut() {
+  QPointer<CheckPresenceController> self(this);
+  const std::shared_ptr<PresenceServices> services = sharedServices();
+  const std::int64_t userId = signedInUserId();
+  {
+    OverlayScope overlay;
+    const Presence stored = co_await services->findPresenceForDay(userId);
+    if (!stored.checkOutAt) {
+      const std::vector<Presence> records = co_await services->findAllPresences(userId);
+      const double carried =
+          monthHoursBefore(records, monthStartDayId(Clock::now()), stored.dayId.value_or(0));
+      const std::optional<GeoPosition> position = co_await determinePosition();
+      const std::string address = co_await getAddress();
+      // Read again: the check-in and a check-out made meanwhile are the stored ones.
+      Presence latest = co_await services->findPresenceForDay(userId);
+      if (!latest.checkOutAt) {
+        const DateTime end = Clock::now();
+        const double hours = dayHours(latest.checkInAt.value_or(end), end);
+        latest.checkOutAt = end;
+        latest.checkOutAdresse = address;
+        latest.heureCumuleDuJour = hours;
+        latest.heureCumuleDuMois = carried + hours;
+        latest.currentAdresse = address;
+        setPosition(latest, position);
+        Presence saved = co_await services->updateOrCreatePresenceForDay(userId, latest);
+        stopListeningPositionUpdated();
+        if (self) presence_ = std::move(saved);
+      }
+    }
+  }
+  if (self) co_await init();
+}
+
+}  // namespace zelvora
