@@ -20,9 +20,12 @@ AddStructureScreen::AddStructureScreen(std::shared_ptr<AddStructureController> c
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setStyleSheet(
-      QStringLiteral("QScrollArea#formCard { background: #FDFDFE; border-radius: 16px; }"));
   auto* holder = new QWidget;
+  holder->setObjectName(QStringLiteral("formHolder"));
+  holder->setAutoFillBackground(true);
+  QPalette white = holder->palette();
+  white.setColor(QPalette::Window, QColor(0xFD, 0xFD, 0xFE));
+  holder->setPalette(white);
   auto* v = new QVBoxLayout(holder);
   v->setContentsMargins(20, 20, 20, 20);
   v->addWidget(form_);

@@ -38,6 +38,11 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* holder = new QWidget;
+  holder->setObjectName(QStringLiteral("formHolder"));
+  holder->setAutoFillBackground(true);
+  QPalette white = holder->palette();
+  white.setColor(QPalette::Window, QColor(0xFD, 0xFD, 0xFE));
+  holder->setPalette(white);
   auto* v = new QVBoxLayout(holder);
   v->setContentsMargins(20, 20, 20, 20);
   v->addWidget(content);
@@ -76,7 +81,6 @@ ReglageScreen::ReglageScreen(std::shared_ptr<RegisterController> controller, QWi
   pane_ = buildPane();
   scroll_ = scrolling(form_, this);
   scroll_->setObjectName(QStringLiteral("formCard"));
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea#formCard { background: #FDFDFE; border-radius: 16px; }"));
   layOut();
 }
 

@@ -535,6 +535,7 @@ TEST_F(SettingsTest, Screenshots) {
 #endif
   ASSERT_TRUE(QDir().mkpath(out));
   const auto shoot = [&](QWidget* w, const QString& name) {
+    test::spinEventLoop(std::chrono::milliseconds(300));
     test::settle();
     const QString path = out + "/" + name + ".png";
     EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
