@@ -5,6 +5,8 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -127,7 +129,19 @@ MesStructuresScreen::MesStructuresScreen(std::shared_ptr<RegisterController> con
   };
   c->structureList.bind(this, [show](const ObservableList<Structure>&) { show(); });
   c->refreshFlag.bind(this, [this](bool) { list_->viewport()->update(); });
+  list_->viewport()->installEventFilter(this);
   layOut();
+}
+
+bool MesStructuresScreen::eventFilter(QObject* watched, QEvent* event) {
+  // Pulling down from the top of the list (wheel or touchpad) refreshes it.
+  if (watched == list_->viewport() && event->type() == QEvent::Wheel &&
+      static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 &&
+      list_->verticalScrollBar()->value() == list_->verticalScrollBar()->minimum()) {
+    refreshList();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MesStructuresScreen::refreshList() {

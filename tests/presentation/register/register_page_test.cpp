@@ -3,6 +3,8 @@
 // picture picks, and switching the structure in use.
 #include <gtest/gtest.h>
 
+#include <QWheelEvent>
+
 #include "register_fixture.h"
 
 namespace zelvora {
@@ -315,6 +317,21 @@ TEST_F(StructuresListTest, NoStoredStructureShowsTheEmptyViewWhoseRetryReloads) 
   EXPECT_NE(prefs->value("apiObjetId").toString(), codeBefore);
   test::settle();
   EXPECT_TRUE(list()->listView()->isVisible());
+}
+
+TEST_F(StructuresListTest, PullingDownFromTheTopReloadsTheList) {
+  router->offAll("/reglages/mes-structures");
+  ASSERT_TRUE(waitFor([&] { return controller()->structureList.size() == 2; }));
+  Structure added{.id = 5, .name = "Nouvelle"};
+  db->collection<Structure>().put(added);
+  SessionState::shared()->currentUser->structureListIds->push_back(5);
+  const QString codeBefore = prefs->value("apiObjetId").toString();
+  QWidget* viewport = list()->listView()->viewport();
+  QWheelEvent pull(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(viewport, &pull);
+  ASSERT_TRUE(waitFor([&] { return controller()->structureList.size() == 3; }));
+  EXPECT_NE(prefs->value("apiObjetId").toString(), codeBefore);
 }
 
 TEST_F(StructuresListTest, SwitchingSavesUserAndStructureSynchronisesAndOpensHome) {
