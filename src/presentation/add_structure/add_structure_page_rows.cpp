@@ -1,5 +1,9 @@
 #include "presentation/add_structure/add_structure_page_rows.h"
 
+#include "presentation/add_structure/add_structure_screen.h"
+#include "presentation/add_structure/controllers/add_structure_controller.h"
+#include "presentation/register/register_page_rows.h"
+
 namespace zelvora {
 
 std::vector<PageRow> addStructurePageRows() {
@@ -9,7 +13,14 @@ std::vector<PageRow> addStructurePageRows() {
           .path = "/add-structure",
           .title = "Nouvelle structure",
           .binding = "AddStructureControllerBinding",
+          .makeBinding = PageRegistry::lazyController<AddStructureController>([] {
+            return std::make_shared<AddStructureController>(std::make_shared<LoginServices>());
+          }),
           .screen = "AddStructureScreen",
+          .makeScreen = [](const PageContext& context) -> QWidget* {
+            auto controller = context.locator->find<AddStructureController>();
+            return framed(new AddStructureScreen(controller), controller.get(), context);
+          },
           .access = {{"", kManager | kGerant},
                      {"/create", kManager | kGerant},
                      {"/details", kManager | kGerant}},

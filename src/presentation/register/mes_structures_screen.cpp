@@ -1,0 +1,170 @@
+#include "presentation/register/mes_structures_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/detached_task.h"
+#include "core/list/record_rows.h"
+#include "core/platform.h"
+#include "core/translation_store.h"
+#include "presentation/core/app_colors.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/no_data_widget.h"
+#include "presentation/core/page_text.h"
+#include "presentation/core/surface.h"
+#include "presentation/core/x_button.h"
+#include "presentation/register/controllers/register_controller.h"
+#include "presentation/register/widgets/structure_card.h"
+
+namespace zelvora {
+namespace {
+
+constexpr QColor kDark{0x13, 0x13, 0x13};
+
+QString text(const char* french) { return QString::fromStdString(tr(french)); }
+
+// The light panel with curved corners (desktop); plain on a phone.
+class Panel : public QWidget {
+ public:
+  Panel(bool boxed, QWidget* parent) : QWidget(parent), boxed_(boxed) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!boxed_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Surface::paint(p, rect(),
+                   Surface::Style{.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(16)});
+  }
+
+ private:
+  bool boxed_;
+};
+
+}  // namespace
+
+MesStructuresScreen::MesStructuresScreen(std::shared_ptr<RegisterController> controller,
+                                         QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)) {
+  setObjectName(QStringLiteral("MesStructuresScreen"));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, AppColors::bgColor.toQColor());
+  setPalette(pal);
+  const bool phone = Platform::isPhone();
+
+  topBar_ = new QWidget(this);
+  topBar_->setObjectName(QStringLiteral("topBar"));
+  auto* bar = new QHBoxLayout(topBar_);
+  bar->setContentsMargins(12, 8, 12, 8);
+  back_ = new QPushButton(QStringLiteral("←"), topBar_);
+  back_->setObjectName(QStringLiteral("back"));
+  back_->setFlat(true);
+  back_->setCursor(Qt::PointingHandCursor);
+  back_->setFixedSize(36, 36);
+  back_->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 22px; color: #131313; }"));
+  connect(back_, &QPushButton::clicked, this, [] {
+    if (Router* router = Navigator::instance().router()) router->back();
+  });
+  bar->addWidget(back_);
+  QLabel* title = textLabel(text("Vos structures"), 18, kDark, QFont::Bold, topBar_);
+  title->setObjectName(QStringLiteral("title"));
+  bar->addWidget(title, 1);
+  XButton::PrimaryOptions addOptions;
+  addOptions.height = 36;
+  addOptions.width = 210;
+  add_ = XButton::primary(
+      [] {
+        if (Router* router = Navigator::instance().router()) {
+          router->push("/add-structure?isForCreate=true");
+        }
+      },
+      text("Ajouter une Structure"), addOptions);
+  add_->setObjectName(QStringLiteral("addStructure"));
+  bar->addWidget(add_);
+
+  panel_ = new Panel(!phone, this);
+  panel_->setObjectName(QStringLiteral("panel"));
+  auto* v = new QVBoxLayout(panel_);
+  v->setContentsMargins(phone ? 8 : 20, 16, phone ? 8 : 20, 16);
+  v->setSpacing(10);
+  QLabel* heading = textLabel(text("Selectionner une structure"), 16, kDark, QFont::Bold, panel_);
+  heading->setObjectName(QStringLiteral("heading"));
+  v->addWidget(heading);
+
+  content_ = new QStackedWidget(panel_);
+  list_ = new QListView(content_);
+  list_->setObjectName(QStringLiteral("structures"));
+  model_ = makeRecordListModel<Structure>(this);
+  list_->setModel(model_);
+  card_ = new StructureCard(list_);
+  card_->install(list_);
+  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  content_->addWidget(list_);
+  noData_ = new NoDataWidget(controller_.get(), content_);
+  content_->addWidget(noData_);
+  v->addWidget(content_, 1);
+
+  RegisterController* c = controller_.get();
+  connect(card_, &StructureCard::continuer, this, [c](const Structure& chosen) {
+    startDetached(c->switchStructure(chosen), "switchStructure");
+  });
+  connect(card_, &StructureCard::logoTapped, this, [](const Structure&) {
+    if (Router* router = Navigator::instance().router()) router->push("/clients");
+  });
+  const auto show = [this, c] {
+    std::vector<Structure> shown;
+    for (const Structure& s : c->structureList) {
+      if (!s.deleteAt) shown.push_back(s);
+    }
+    content_->setCurrentWidget(shown.empty() ? static_cast<QWidget*>(noData_) : list_);
+    model_->setRecords(std::move(shown));
+  };
+  c->structureList.bind(this, [show](const ObservableList<Structure>&) { show(); });
+  c->refreshFlag.bind(this, [this](bool) { list_->viewport()->update(); });
+  list_->viewport()->installEventFilter(this);
+  layOut();
+}
+
+bool MesStructuresScreen::eventFilter(QObject* watched, QEvent* event) {
+  // Pulling down from the top of the list (wheel or touchpad) refreshes it.
+  if (watched == list_->viewport() && event->type() == QEvent::Wheel &&
+      static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 &&
+      list_->verticalScrollBar()->value() == list_->verticalScrollBar()->minimum()) {
+    refreshList();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MesStructuresScreen::refreshList() {
+  startDetached(controller_->onInit(), "onInit");
+  controller_->refreshApp();
+}
+
+void MesStructuresScreen::layOut() {
+  const int w = width();
+  const int h = height();
+  const int barHeight = std::max(52, topBar_->sizeHint().height());
+  topBar_->setGeometry(0, 0, w, barHeight);
+  if (Platform::isPhone()) {
+    panel_->setGeometry(0, barHeight, w, h - barHeight);
+    return;
+  }
+  const int panelWidth = std::min(w - 50, std::max(360, static_cast<int>(w / 2.2)));
+  panel_->setGeometry((w - panelWidth) / 2, barHeight + 25, panelWidth, h - barHeight - 50);
+}
+
+void MesStructuresScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layOut();
+}
+
+}  // namespace zelvora

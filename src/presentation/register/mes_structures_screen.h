@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+
+namespace zelvora {
+
+class NoDataWidget;
+class RecordListModel;
+class RegisterController;
+class StructureCard;
+class XButton;
+
+// The user's structures: a card each, "Continuer" switches to it; the top bar
+// goes back or opens the creation of a further structure.
+class MesStructuresScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit MesStructuresScreen(std::shared_ptr<RegisterController> controller,
+                               QWidget* parent = nullptr);
+
+  QListView* listView() const { return list_; }
+  StructureCard* card() const { return card_; }
+  NoDataWidget* noData() const { return noData_; }
+  QPushButton* backButton() const { return back_; }
+  XButton* addButton() const { return add_; }
+  QWidget* panel() const { return panel_; }
+
+  // Runs the controller's start again and flips its refresh flag (the pull on the list).
+  void refreshList();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void layOut();
+
+  std::shared_ptr<RegisterController> controller_;
+  QWidget* topBar_ = nullptr;
+  QWidget* panel_ = nullptr;
+  QPushButton* back_ = nullptr;
+  XButton* add_ = nullptr;
+  QStackedWidget* content_ = nullptr;
+  QListView* list_ = nullptr;
+  RecordListModel* model_ = nullptr;
+  StructureCard* card_ = nullptr;
+  NoDataWidget* noData_ = nullptr;
+};
+
+}  // namespace zelvora

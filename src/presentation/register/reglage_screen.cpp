@@ -1,0 +1,144 @@
+#include "presentation/register/reglage_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/detached_task.h"
+#include "core/list/record_rows.h"
+#include "core/platform.h"
+#include "presentation/core/app_colors.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/no_data_widget.h"
+#include "presentation/core/page_text.h"
+#include "presentation/core/x_button.h"
+#include "presentation/register/controllers/register_controller.h"
+#include "presentation/register/widgets/structure_card.h"
+#include "presentation/register/widgets/structure_form.h"
+
+namespace zelvora {
+namespace {
+
+constexpr QColor kDark{0x13, 0x13, 0x13};
+
+void open(const char* route) {
+  if (Router* router = Navigator::instance().router()) router->push(route);
+}
+
+QScrollArea* scrolling(QWidget* content, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* holder = new QWidget;
+  holder->setObjectName(QStringLiteral("formHolder"));
+  holder->setAutoFillBackground(true);
+  QPalette white = holder->palette();
+  white.setColor(QPalette::Window, QColor(0xFD, 0xFD, 0xFE));
+  holder->setPalette(white);
+  auto* v = new QVBoxLayout(holder);
+  v->setContentsMargins(20, 20, 20, 20);
+  v->addWidget(content);
+  v->addStretch(1);
+  scroll->setWidget(holder);
+  return scroll;
+}
+
+}  // namespace
+
+ReglageScreen::ReglageScreen(std::shared_ptr<RegisterController> controller, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)) {
+  setObjectName(QStringLiteral("ReglageScreen"));
+  RegisterController* c = controller_.get();
+  const bool phone = Platform::isPhone();
+  form_ = new StructureForm(
+      phone ? StructureForm::Copy::settingsPhone : StructureForm::Copy::settingsDesktop, c);
+  if (phone) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (!c->createMode()) {
+      others_ = new QPushButton(QStringLiteral("Mes autres structures  →"), this);
+      others_->setObjectName(QStringLiteral("otherStructures"));
+      others_->setFlat(true);
+      others_->setCursor(Qt::PointingHandCursor);
+      others_->setStyleSheet(QStringLiteral(
+          "QPushButton { border: none; text-align: left; padding: 12px 16px; font-size: 15px; "
+          "font-weight: bold; color: #131313; background: #FDFDFE; }"));
+      connect(others_, &QPushButton::clicked, this, [] { open("/reglages/mes-structures"); });
+      column->addWidget(others_);
+    }
+    scroll_ = scrolling(form_, this);
+    column->addWidget(scroll_, 1);
+    return;
+  }
+  pane_ = buildPane();
+  scroll_ = scrolling(form_, this);
+  scroll_->setObjectName(QStringLiteral("formCard"));
+  layOut();
+}
+
+QWidget* ReglageScreen::buildPane() {
+  RegisterController* c = controller_.get();
+  auto* pane = new QWidget(this);
+  pane->setObjectName(QStringLiteral("structuresPane"));
+  auto* v = new QVBoxLayout(pane);
+  v->setContentsMargins(20, 20, 20, 20);
+  v->setSpacing(12);
+  XButton::PrimaryOptions o;
+  o.height = 40;
+  add_ = XButton::primary([] { open("/add-structure"); },
+                          QStringLiteral("Ajouter une nouvelle structure"), o);
+  add_->setObjectName(QStringLiteral("addStructure"));
+  v->addWidget(add_, 0, Qt::AlignLeft);
+  QLabel* heading = textLabel(QStringLiteral("Selectionner une structure pour changer"), 15, kDark,
+                              QFont::Bold, pane);
+  heading->setWordWrap(true);
+  v->addWidget(heading);
+  content_ = new QStackedWidget(pane);
+  list_ = new QListView(content_);
+  list_->setObjectName(QStringLiteral("structures"));
+  model_ = makeRecordListModel<Structure>(this);
+  list_->setModel(model_);
+  card_ = new StructureCard(list_);
+  card_->install(list_);
+  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  content_->addWidget(list_);
+  noData_ = new NoDataWidget(c, content_);
+  content_->addWidget(noData_);
+  v->addWidget(content_, 1);
+  connect(card_, &StructureCard::continuer, this, [c](const Structure& chosen) {
+    startDetached(c->switchStructure(chosen), "switchStructure");
+  });
+  connect(card_, &StructureCard::logoTapped, this, [](const Structure&) { open("/clients"); });
+  c->structureList.bind(this, [this](const ObservableList<Structure>& list) {
+    std::vector<Structure> shown(list.begin(), list.end());
+    content_->setCurrentWidget(shown.empty() ? static_cast<QWidget*>(noData_) : list_);
+    model_->setRecords(std::move(shown));
+  });
+  c->refreshFlag.bind(this, [this](bool) { list_->viewport()->update(); });
+  return pane;
+}
+
+void ReglageScreen::layOut() {
+  if (pane_ == nullptr) return;
+  const int w = width();
+  const int h = height();
+  // The form's card: 1/2.7 of the width, never so narrow that its rows are cut.
+  const int formWidth = std::min(w - 260, std::max(static_cast<int>(w / 2.7), 460));
+  pane_->setGeometry(0, 0, w - formWidth - 20, h);
+  scroll_->setGeometry(w - formWidth - 10, 10, formWidth, h - 20);
+}
+
+void ReglageScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layOut();
+}
+
+}  // namespace zelvora

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class QListView;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+namespace zelvora {
+
+class NoDataWidget;
+class RecordListModel;
+class RegisterController;
+class StructureCard;
+class StructureForm;
+class XButton;
+
+// The settings of the structure in use. Desktop: the user's structures on the
+// left (switch, add one), the form on the right; phones: a link to the
+// structures list above the form.
+class ReglageScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ReglageScreen(std::shared_ptr<RegisterController> controller, QWidget* parent = nullptr);
+
+  StructureForm* form() const { return form_; }
+  QScrollArea* formScroll() const { return scroll_; }
+  QWidget* structuresPane() const { return pane_; }
+  QListView* listView() const { return list_; }
+  NoDataWidget* noData() const { return noData_; }
+  XButton* addButton() const { return add_; }
+  QPushButton* otherStructuresLink() const { return others_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* buildPane();
+  void layOut();
+
+  std::shared_ptr<RegisterController> controller_;
+  QWidget* pane_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  StructureForm* form_ = nullptr;
+  XButton* add_ = nullptr;
+  QStackedWidget* content_ = nullptr;
+  QListView* list_ = nullptr;
+  RecordListModel* model_ = nullptr;
+  StructureCard* card_ = nullptr;
+  NoDataWidget* noData_ = nullptr;
+  QPushButton* others_ = nullptr;
+};
+
+}  // namespace zelvora

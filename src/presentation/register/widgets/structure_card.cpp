@@ -1,0 +1,167 @@
+#include "presentation/register/widgets/structure_card.h"
+
+#include <QAbstractItemView>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <algorithm>
+
+#include "core/platform.h"
+#include "core/translation_store.h"
+#include "domain/providers/session_state.h"
+#include "presentation/core/color_for.h"
+#include "presentation/core/personal_colors.h"
+
+namespace zelvora {
+namespace {
+
+constexpr QColor kDark{0x13, 0x13, 0x13};
+constexpr QColor kGrey{0x86, 0x87, 0x93};
+constexpr int kLogo = 50;
+
+QString textOf(const std::optional<std::string>& value) {
+  return QString::fromStdString(value.value_or(std::string()));
+}
+
+}  // namespace
+
+StructureCard::StructureCard(QObject* parent)
+    : RecordCardDelegate(parent), network_(new QNetworkAccessManager(this)) {}
+
+QRect StructureCard::cardRect(const QRect& item) {
+  return item.adjusted(kGap + kPadding, kGap / 2 + kPadding, -kGap - kPadding,
+                       -kGap / 2 - kPadding);
+}
+
+QRect StructureCard::logoRect(const QRect& card) {
+  return QRect(card.left(), card.top(), kLogo, kLogo);
+}
+
+QRect StructureCard::buttonRect(const QRect& card) {
+  return QRect(card.left(), card.bottom() - 36, std::min(card.width(), 160), 36);
+}
+
+QPixmap StructureCard::logo(const QString& address, const QModelIndex& index) const {
+  if (address.isEmpty()) return {};
+  if (auto it = logos_.find(address); it != logos_.end()) return *it;
+  const QUrl url(address);
+  const QString scheme = url.scheme().toLower();
+  if (asked_.contains(address) || !url.isValid() ||
+      (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    return {};
+  }
+  asked_.insert(address);
+  QNetworkRequest request(url);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::NoLessSafeRedirectPolicy);
+  QNetworkReply* reply = network_->get(request);
+  QPointer<QAbstractItemView> view(
+      qobject_cast<QAbstractItemView*>(const_cast<QObject*>(parent())));
+  const QPersistentModelIndex row(index);
+  connect(reply, &QNetworkReply::finished, this, [this, reply, address, view, row] {
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) return;
+    QPixmap loaded;
+    if (!loaded.loadFromData(reply->readAll())) return;
+    logos_.insert(address, loaded);
+    if (view && row.isValid()) view->update(row);
+  });
+  return {};
+}
+
+void StructureCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
+                              const QStyleOptionViewItem&) const {
+  const Structure* structure = recordOf<Structure>(index);
+  if (structure == nullptr || structure->deleteAt) return;
+  p.setRenderHint(QPainter::Antialiasing);
+
+  const auto& current = SessionState::shared()->currentUser->structureId;
+  if (current && current == structure->id) {
+    // The structure in use: a green frame on desktop; on phones the card's own colour.
+    const QColor frame = Platform::isPhone() ? QColor(0xFD, 0xFD, 0xFE) : QColor(0, 0x80, 0, 128);
+    p.setClipping(false);
+    p.setPen(QPen(frame, 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(card).adjusted(-kPadding + 1.5, -kPadding + 1.5, kPadding - 1.5,
+                                            kPadding - 1.5),
+                      kRadius, kRadius);
+    p.setClipRect(card);
+  }
+
+  const QString name = textOf(structure->name);
+  const QRect logoBox = logoRect(card);
+  QPainterPath circle;
+  circle.addEllipse(QRectF(logoBox));
+  p.save();
+  p.setClipPath(circle);
+  p.fillRect(logoBox, colorFor(name.toStdString()).toQColor());
+  const QPixmap picture = logo(textOf(structure->urlMediaLogo), index);
+  if (!picture.isNull()) {
+    p.drawPixmap(logoBox, picture.scaled(logoBox.size(), Qt::KeepAspectRatioByExpanding,
+                                         Qt::SmoothTransformation));
+  }
+  p.restore();
+
+  const QRect textBox(logoBox.right() + 12, card.top(), card.right() - logoBox.right() - 12,
+                      kLogo);
+  QFont bold = p.font();
+  bold.setPixelSize(15);
+  bold.setBold(true);
+  p.setFont(bold);
+  p.setPen(kDark);
+  const QFontMetrics boldMetrics(bold);
+  p.drawText(QRect(textBox.left(), textBox.top() + 4, textBox.width(), boldMetrics.height()),
+             Qt::AlignLeft | Qt::AlignVCenter,
+             boldMetrics.elidedText(name, Qt::ElideRight, textBox.width()));
+  QFont small = p.font();
+  small.setPixelSize(12);
+  small.setBold(false);
+  p.setFont(small);
+  p.setPen(kGrey);
+  const QFontMetrics smallMetrics(small);
+  const QString line = textOf(structure->adresse) + QStringLiteral(" | ") + textOf(structure->email);
+  p.drawText(QRect(textBox.left(), textBox.top() + 8 + boldMetrics.height(), textBox.width(),
+                   smallMetrics.height()),
+             Qt::AlignLeft | Qt::AlignVCenter,
+             smallMetrics.elidedText(line, Qt::ElideRight, textBox.width()));
+
+  // The primary button "Continuer", its label in capitals.
+  const QRect button = buttonRect(card);
+  const QColor primary = PersonalColors::instance().primaryMainPers().toQColor();
+  p.setPen(Qt::NoPen);
+  p.setBrush(primary);
+  p.drawRoundedRect(QRectF(button), 8, 8);
+  QFont label = p.font();
+  label.setPixelSize(12);
+  label.setBold(true);
+  p.setFont(label);
+  p.setPen(QColor(0xFD, 0xFD, 0xFE));
+  p.drawText(button, Qt::AlignCenter, QString::fromStdString(zelvora::tr("Continuer")).toUpper());
+}
+
+bool StructureCard::editorEvent(QEvent* event, QAbstractItemModel*,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::MouseButtonRelease) return false;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  if (mouse->button() != Qt::LeftButton) return false;
+  const Structure* structure = recordOf<Structure>(index);
+  if (structure == nullptr) return false;
+  const QRect card = cardRect(option.rect);
+  const QPoint at = mouse->position().toPoint();
+  if (buttonRect(card).contains(at)) {
+    const Structure chosen = *structure;
+    emit continuer(chosen);
+    return true;
+  }
+  if (logoRect(card).contains(at)) {
+    const Structure chosen = *structure;
+    emit logoTapped(chosen);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace zelvora

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QPixmap>
+#include <QRect>
+#include <QSet>
+#include <QString>
+
+#include "domain/models/structure.h"
+#include "presentation/core/record_card_delegate.h"
+
+class QNetworkAccessManager;
+
+namespace zelvora {
+
+// The card of one structure: its logo over the colour of its name, the name,
+// the address and contact, and "Continuer". The structure in use has a green
+// frame (desktop). A click on "Continuer" or on the logo is told by a signal.
+class StructureCard final : public RecordCardDelegate {
+  Q_OBJECT
+
+ public:
+  explicit StructureCard(QObject* parent = nullptr);
+
+  // Where the button and the logo stand inside a card.
+  static QRect buttonRect(const QRect& card);
+  static QRect logoRect(const QRect& card);
+  // The card of a row inside the view's item rectangle.
+  static QRect cardRect(const QRect& item);
+
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+ signals:
+  void continuer(const zelvora::Structure& structure);
+  void logoTapped(const zelvora::Structure& structure);
+
+ protected:
+  void paintCard(QPainter& painter, const QRect& card, const QModelIndex& index,
+                 const QStyleOptionViewItem& option) const override;
+  int cardHeight() const override { return kHeight; }
+
+ private:
+  static constexpr int kHeight = 132;
+
+  // The logo of an address, fetched once; null until it has come.
+  QPixmap logo(const QString& address, const QModelIndex& index) const;
+
+  mutable QHash<QString, QPixmap> logos_;
+  mutable QSet<QString> asked_;
+  QNetworkAccessManager* network_ = nullptr;
+};
+
+}  // namespace zelvora

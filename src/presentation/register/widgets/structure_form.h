@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+#include "domain/models/embedded/model_mesure_embedded.h"
+
+class QLabel;
+class QPushButton;
+class QGridLayout;
+
+namespace zelvora {
+
+class PictureBox;
+class RegisterController;
+class SignaturePad;
+class StructureSetupController;
+class XButton;
+class XTextFieldText;
+
+// The structure's settings form, in its three copies: the settings page on a
+// desktop and on a phone (over the registration controller), and the
+// add-structure page. Every field writes into the controller's edited
+// structure; "Enregistre" validates, uploads a picked logo and saves.
+class StructureForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Copy { settingsDesktop, settingsPhone, addStructure };
+
+  // Where the location pick starts: the device's position, or none.
+  using PositionSource = std::function<QCoro::Task<std::optional<std::pair<double, double>>>()>;
+  // Set by the feature that reads the device's position; unset, the map
+  // opens on latitude 0, longitude 0.
+  static PositionSource& positionSource();
+
+  StructureForm(Copy copy, StructureSetupController* controller, QWidget* parent = nullptr);
+
+  Copy copy() const { return copy_; }
+  // A field by its object name ("name", "email", "adresse", "margeProduit"...).
+  XTextFieldText* field(const QString& name) const;
+  PictureBox* logoTile() const { return logo_; }
+  XButton* saveButton() const { return save_; }
+  XButton* currencyButton() const { return currencyButton_; }
+  QLabel* currencyFlag() const { return flag_; }
+  QLabel* currencyCode() const { return code_; }
+  QLabel* currencyName() const { return currencyName_; }
+  QPushButton* mapButton() const { return map_; }
+  QWidget* societeTypeField() const { return societeType_; }
+  QLabel* societeTypeBox() const { return societeTypeBox_; }
+  QWidget* measureSection() const { return measures_; }
+  SignaturePad* signaturePad() const { return pad_; }
+  QWidget* signatureBox() const { return signatureBox_; }
+  XButton* signatureCancel() const { return signatureCancel_; }
+  XButton* signatureClear() const { return signatureClear_; }
+  XButton* signatureSave() const { return signatureSave_; }
+  // The invoice-model tile of position i.
+  QPushButton* modelTile(int i) const;
+  int modelTileCount() const { return static_cast<int>(tiles_.size()); }
+
+  const std::optional<std::filesystem::path>& pickedLogo() const { return pickedLogo_; }
+  std::vector<std::shared_ptr<ModelMesureEmbedded>>& workingModels() { return models_; }
+
+  // Refills the working list of measure models from the edited structure.
+  void reloadModels();
+  // "Enregistre"; true once the controller's save ran.
+  QCoro::Task<bool> save();
+  // The map button: the device's position, then the place picker.
+  QCoro::Task<> pickLocation();
+  // "Changer de monnaie".
+  void pickCurrency();
+  // A tap on the logo tile.
+  void pickLogo();
+  // "Ajouter un model de messure": the measure-model form in a dialog; its
+  // save adds the model to the working list.
+  void addMeasureModel();
+
+ private:
+  QCoro::Task<> saveDetached();
+  QWidget* buildTypes();
+  QWidget* buildCurrency();
+  QWidget* buildModels();
+  QWidget* buildSignature();
+  QWidget* buildMeasures();
+  void refresh();
+
+  Copy copy_;
+  QPointer<StructureSetupController> controller_;
+  RegisterController* settings_ = nullptr;  // the settings copies' controller
+  std::optional<std::filesystem::path> pickedLogo_;
+  std::vector<std::shared_ptr<ModelMesureEmbedded>> models_;
+  PictureBox* logo_ = nullptr;
+  QWidget* societeType_ = nullptr;
+  QLabel* societeTypeBox_ = nullptr;
+  QPushButton* map_ = nullptr;
+  XButton* currencyButton_ = nullptr;
+  QLabel* flag_ = nullptr;
+  QLabel* code_ = nullptr;
+  QLabel* currencyName_ = nullptr;
+  std::vector<QPushButton*> tiles_;
+  QWidget* measures_ = nullptr;
+  QWidget* signatureBox_ = nullptr;
+  SignaturePad* pad_ = nullptr;
+  QWidget* signaturePicture_ = nullptr;
+  XButton* signatureCancel_ = nullptr;
+  XButton* signatureClear_ = nullptr;
+  XButton* signatureSave_ = nullptr;
+  XButton* save_ = nullptr;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,584 @@
+// The structure's settings: the settings page and the add-structure page over
+// the structure form, the currency list, the measure-model form, the
+// signature pad and the map place picker against loopback servers.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "domain/providers/structure_repository_impl.h"
+#include "platform/currency/currencies.h"
+#include "platform/currency/recording_currency_picker.h"
+#include "platform/currency/sheet_currency_picker.h"
+#include "platform/maps/map_picker_dialog.h"
+#include "platform/maps/recording_place_picker.h"
+#include "platform/maps/tiled_map.h"
+#include "presentation/add_structure/add_structure_screen.h"
+#include "presentation/add_structure/controllers/add_structure_controller.h"
+#include "presentation/core/broken_link.h"
+#include "presentation/core/x_auto_complete_base.h"
+#include "presentation/main/screen_frame.h"
+#include "presentation/register/reglage_screen.h"
+#include "presentation/register/widgets/model_messure_card_add.h"
+#include "presentation/register/widgets/signature_pad.h"
+#include "presentation/register/widgets/structure_form.h"
+#include "register_fixture.h"
+
+namespace zelvora {
+namespace {
+
+TEST(CurrencyTest, FlagsAndTheCurrencyList) {
+  EXPECT_EQ(StructureSetupController::currencyToEmoji("CM"),
+            QString::fromUcs4(U"\U0001F1E8\U0001F1F2"));
+  EXPECT_EQ(StructureSetupController::currencyToEmoji("C"), QString());
+  EXPECT_EQ(StructureSetupController::currencyToEmoji(""), QString());
+
+  const auto& all = allCurrencies();
+  const auto find = [&](const std::string& code) {
+    return std::find_if(all.begin(), all.end(), [&](const Currency& c) { return c.code == code; });
+  };
+  ASSERT_NE(find("XAF"), all.end());
+  EXPECT_FALSE(find("XAF")->flag.empty());
+  EXPECT_EQ(find("EUR")->flag, "EU");
+  EXPECT_EQ(find("USD")->flag, "US");
+  EXPECT_EQ(find("XAF")->name.empty(), false);
+  const auto francs = searchCurrencies(all, "FRANC");
+  EXPECT_NE(std::find_if(francs.begin(), francs.end(),
+                         [](const Currency& c) { return c.code == "XAF"; }),
+            francs.end());
+  EXPECT_EQ(searchCurrencies(all, "").size(), all.size());
+  EXPECT_EQ(searchCurrencies(all, "eur").front().code.empty(), false);
+}
+
+TEST(SignaturePadTest, WidthFollowsSpeedAndThePictureIsTransparentInk) {
+  EXPECT_EQ(SignaturePad::widthForSpeed(0), 4);
+  EXPECT_EQ(SignaturePad::widthForSpeed(100), 1);
+  EXPECT_GT(SignaturePad::widthForSpeed(0.5), SignaturePad::widthForSpeed(1.5));
+  SignaturePad pad;
+  pad.resize(200, 150);
+  EXPECT_TRUE(pad.isEmpty());
+  pad.addStroke({{10, 50}, {60, 50}, {190, 50}}, 16);
+  ASSERT_EQ(pad.strokes().size(), 1u);
+  for (const auto& p : pad.strokes().front()) {
+    EXPECT_GE(p.width, 1);
+    EXPECT_LE(p.width, 4);
+  }
+  const QImage picture = QImage::fromData(pad.toPng(), "PNG");
+  ASSERT_EQ(picture.size(), QSize(200, 150));
+  EXPECT_EQ(qAlpha(picture.pixel(100, 10)), 0);
+  EXPECT_GT(qAlpha(picture.pixel(30, 50)), 0);
+  EXPECT_EQ(qRed(picture.pixel(30, 50)), 0);
+  pad.clear();
+  EXPECT_TRUE(pad.isEmpty());
+}
+
+// A structure repository that never stores a further structure.
+class RefusingStructures final : public StructureRepository {
+ public:
+  std::shared_ptr<StructureRepository> real = std::make_shared<StructureRepositoryImpl>();
+  QCoro::Task<> sync(std::int64_t id) override { return real->sync(id); }
+  QCoro::Task<std::int64_t> insertStructure(Structure& s) override {
+    return real->insertStructure(s);
+  }
+  QCoro::Task<std::int64_t> insertAnotherStructure(Structure&) override { co_return 424242; }
+  QCoro::Task<std::int64_t> updateStructure(Structure& s) override {
+    return real->updateStructure(s);
+  }
+  std::optional<Structure> findStructureById(std::int64_t id) const override {
+    return real->findStructureById(id);
+  }
+  std::optional<Structure> getCurrentStructure() const override {
+    return real->getCurrentStructure();
+  }
+  QCoro::Task<std::vector<Structure>> getAllStructure() override { return real->getAllStructure(); }
+
+ protected:
+  // Not reached by the pages: they store structures through the named operations.
+  QCoro::Task<std::int64_t> insert(Structure&) override { co_return 0; }
+  QCoro::Task<std::int64_t> update(Structure&) override { co_return 0; }
+  QCoro::Task<bool> remove(Structure&) override { co_return false; }
+};
+
+// A signed-in manager of one stored structure.
+class SettingsTest : public test::RegisterPageTest {
+ protected:
+  void SetUp() override {
+    RegisterPageTest::SetUp();
+    Structure s = StructureSetupController::newStructure();
+    s.id = 1;
+    s.apiObjetId = "code";
+    s.name = "Boutique Akwa";
+    s.email = "boutique@akwa.cm";
+    s.adresse = "Akwa";
+    s.currencyCode = "FCFA";
+    s.currencyName = "Franc CFA";
+    db->collection<Structure>().put(s);
+    UserAccount user{.id = 77, .apiObjetId = "code", .phone = "690000077", .structureId = 1,
+                     .firstName = "Awa", .role = UserRole::MANAGER};
+    user.structureListIds = std::make_shared<std::vector<std::int64_t>>(1, 1);
+    db->collection<UserAccount>().put(user);
+    prefs->setValue("userAccountId", 77);
+    prefs->setValue("currentStructureId", 1);
+    SessionState::shared()->updateUsersSessionInfo(user);
+    SessionState::shared()->updateSessionStructureInfo(s);
+    probe->setConnected(false);
+    currencies = std::make_shared<RecordingCurrencyPicker>();
+    ServiceLocator::instance().put<CurrencyPicker>(currencies);
+    places = std::make_shared<RecordingPlacePicker>();
+    ServiceLocator::instance().put<PlacePicker>(places);
+  }
+
+  // Opens the settings page over the home page.
+  StructureForm* openSettings() {
+    router->offAll("/comptabilite");
+    router->push("/reglages");
+    auto* screen = router->currentScreen()->findChild<ReglageScreen*>();
+    if (screen == nullptr) screen = qobject_cast<ReglageScreen*>(router->currentScreen());
+    EXPECT_NE(screen, nullptr) << router->currentRoute();
+    return screen != nullptr ? screen->form() : nullptr;
+  }
+  std::shared_ptr<RegisterController> settings() const {
+    return ServiceLocator::instance().find<RegisterController>();
+  }
+  static void retype(StructureForm* form, const char* name, const QString& text) {
+    XTextFieldText* f = form->field(QString::fromLatin1(name));
+    ASSERT_NE(f, nullptr) << name;
+    if (f->lineEdit() != nullptr) {
+      f->lineEdit()->selectAll();
+      f->lineEdit()->del();
+      QTest::keyClicks(f->lineEdit(), text);
+    } else {
+      f->textEdit()->clear();
+      QTest::keyClicks(f->textEdit(), text);
+    }
+  }
+  Structure stored() { return db->collection<Structure>().get(1).value_or(Structure{}); }
+
+  std::shared_ptr<RecordingCurrencyPicker> currencies;
+  std::shared_ptr<RecordingPlacePicker> places;
+};
+
+TEST_F(SettingsTest, TheFormEditsACopyUntilAValidSave) {
+  StructureForm* form = openSettings();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->field("name")->text(), "Boutique Akwa");
+  EXPECT_EQ(form->field("margeProduit")->text(), "10.0");
+  EXPECT_EQ(form->field("alertStock")->text(), "10");
+  EXPECT_EQ(form->field("adresse")->text(), "Akwa");
+  retype(form, "name", "Boutique Bali");
+  EXPECT_EQ(settings()->editedStructure.name, "Boutique Bali");
+  EXPECT_EQ(SessionState::shared()->currentStructure->name, "Boutique Akwa");
+
+  // An invalid save keeps the page and stores nothing.
+  retype(form, "email", "1234");
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  test::settle();
+  EXPECT_EQ(form->field("email")->errorText(), "invalid email or phone number");
+  EXPECT_EQ(router->currentRoute(), "/reglages");
+  // Leaving drops the edits.
+  router->back();
+  EXPECT_EQ(SessionState::shared()->currentStructure->name, "Boutique Akwa");
+  EXPECT_EQ(stored().name, "Boutique Akwa");
+  form = openSettings();
+  EXPECT_EQ(form->field("name")->text(), "Boutique Akwa");
+}
+
+TEST_F(SettingsTest, EveryFieldRoundTripsThroughASave) {
+  StructureForm* form = openSettings();
+  ASSERT_NE(form, nullptr);
+  const struct {
+    const char* field;
+    const char* typed;
+  } texts[] = {{"name", "Atelier Bali"},        {"email", "690000123"},
+               {"adresse", "Rue Joss"},          {"structureNUI", "M0123"},
+               {"structureNC", "NC-77"},         {"boitePostal", "BP 12"},
+               {"slogan", "Le style"},           {"margeProduit", "12.5"},
+               {"alertStock", "7"},              {"tva", "19.25"},
+               {"remise", "2.5"},                {"factureBottomText", "Merci"}};
+  for (const auto& t : texts) retype(form, t.field, QString::fromUtf8(t.typed));
+  QTest::keyClicks(qobject_cast<XAutoCompleteBase*>(form->societeTypeField())->lineEdit(), "GIE");
+  EXPECT_EQ(form->societeTypeBox()->text(), "GIE");
+  currencies->answers.push_back(Currency{"XAF", "franc CFA (BEAC)", "CM"});
+  QTest::mouseClick(form->currencyButton(), Qt::LeftButton);
+  EXPECT_EQ(currencies->favourites, std::vector<std::string>{"FCFA"});
+  EXPECT_EQ(form->currencyCode()->text(), "XAF");
+  ASSERT_GE(form->modelTileCount(), 3);
+  EXPECT_EQ(form->modelTile(0)->text(), "Varnel-0");
+  QTest::mouseClick(form->modelTile(2), Qt::LeftButton);
+  QTest::mouseClick(form->modelTile(2), Qt::LeftButton);
+  EXPECT_TRUE(form->modelTile(2)->isChecked());
+  EXPECT_FALSE(form->modelTile(0)->isChecked());
+  places->answers.push_back(PickedPlace{4.05, 9.7, "Rue de la Joie, Douala"});
+  QTest::mouseClick(form->mapButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return form->field("adresse")->text() == "Rue de la Joie, Douala"; }));
+  EXPECT_EQ(places->centres.size(), 1u);  // no position source: latitude 0, longitude 0
+  EXPECT_EQ(places->centres.front(), (std::pair<double, double>{0, 0}));
+
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return router->currentRoute() == "/comptabilite"; }));
+  ASSERT_TRUE(waitFor([&] { return stored().name == "Atelier Bali"; }));
+  const Structure s = stored();
+  EXPECT_EQ(s.email, "690000123");
+  EXPECT_EQ(s.adresse, "Rue de la Joie, Douala");
+  EXPECT_EQ(s.latitude, 4.05);
+  EXPECT_EQ(s.longitude, 9.7);
+  EXPECT_EQ(s.structureNUI, "M0123");
+  EXPECT_EQ(s.structureNC, "NC-77");
+  EXPECT_EQ(s.boitePostal, "BP 12");
+  EXPECT_EQ(s.societeType, "GIE");
+  EXPECT_EQ(s.slogan, "Le style");
+  EXPECT_EQ(s.margeProduit, 12.5);
+  EXPECT_EQ(s.alertStock, 7);
+  EXPECT_EQ(s.tva, 19.25);
+  EXPECT_EQ(s.remise, 2.5);
+  EXPECT_EQ(s.factureBottomText, "Merci");
+  EXPECT_EQ(s.currencyCode, "XAF");
+  EXPECT_EQ(s.currencyName, "franc CFA (BEAC)");
+  EXPECT_EQ(s.currencyFlag, "CM");
+  EXPECT_EQ(s.modelFacture, StructureSetupController::initModelPdf().at(2));
+  ASSERT_TRUE(s.modelMesures);
+  ASSERT_EQ(s.modelMesures->size(), 1u);  // the measure models as stored
+  EXPECT_EQ(*s.modelMesures->front()->titre, "Longueur de bras");
+  EXPECT_EQ(SessionState::shared()->currentStructure->name, "Atelier Bali");
+
+  // Opened again, the form shows what was saved.
+  form = openSettings();
+  for (const auto& t : texts) {
+    if (std::string(t.field) == "adresse") continue;
+    EXPECT_EQ(form->field(QString::fromLatin1(t.field))->text(), QString::fromUtf8(t.typed))
+        << t.field;
+  }
+  EXPECT_EQ(form->field("adresse")->text(), "Rue de la Joie, Douala");
+  EXPECT_EQ(form->currencyCode()->text(), "XAF");
+  EXPECT_TRUE(form->modelTile(2)->isChecked());
+}
+
+TEST_F(SettingsTest, NumbersThatDoNotReadStoreNothing) {
+  StructureForm* form = openSettings();
+  ASSERT_NE(form, nullptr);
+  const struct {
+    const char* field;
+    const char* typed;
+    bool stored;
+  } cases[] = {{"margeProduit", "", false}, {"alertStock", "12.5", false},
+               {"tva", "1..2", false},      {"tva", ".", false},
+               {"remise", "0", true},       {"alertStock", "12", true}};
+  for (const auto& k : cases) {
+    retype(form, k.field, QString::fromLatin1(k.typed));
+    const Structure& e = settings()->editedStructure;
+    const std::string f = k.field;
+    const bool has = f == "margeProduit" ? e.margeProduit.has_value()
+                     : f == "alertStock" ? e.alertStock.has_value()
+                     : f == "tva"        ? e.tva.has_value()
+                                         : e.remise.has_value();
+    EXPECT_EQ(has, k.stored) << k.field << " " << k.typed;
+  }
+}
+
+TEST_F(SettingsTest, CompanyTypeSuggestionsFollowTheTypedText) {
+  StructureForm* form = openSettings();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->societeTypeBox()->text(), "-/-");
+  QTest::keyClicks(qobject_cast<XAutoCompleteBase*>(form->societeTypeField())->lineEdit(), "ar");
+  EXPECT_EQ(settings()->societeTypeSuggestions.items(),
+            (std::vector<QString>{"SARL", "SARS"}));
+  settings()->societeTypeChosen("SARL");
+  EXPECT_EQ(settings()->editedStructure.societeType, "SARL");
+  EXPECT_EQ(settings()->societeTypeSuggestions.size(), 6u);
+}
+
+TEST_F(SettingsTest, LogoIsUploadedAtTheSaveAndAFailedUploadStoresNothing) {
+  StructureForm* form = openSettings();
+  ASSERT_NE(form, nullptr);
+  probe->setConnected(true);
+  const std::size_t uploadsBefore = backend_->uploads().size();
+  picker->answers.push_back(writePicture("logo.png"));
+  QTest::mouseClick(form->logoTile(), Qt::LeftButton);
+  ASSERT_TRUE(form->pickedLogo());
+  EXPECT_EQ(backend_->uploads().size(), uploadsBefore);  // nothing before the save
+
+  backend_->script("/api/file/upload/image", test::Answer::json(500, Json{{"message", "Plein"}}).once());
+  retype(form, "name", "Avec logo");
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([] { return CustomToast::errorToastOpen(); }));
+  EXPECT_EQ(router->currentRoute(), "/reglages");
+  EXPECT_EQ(stored().name, "Boutique Akwa");
+  EXPECT_TRUE(form->pickedLogo());
+
+  ToastQueue::instance().clear();
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return stored().name == "Avec logo"; }));
+  ASSERT_EQ(backend_->uploads().size(), uploadsBefore + 1);
+  EXPECT_NE(backend_->uploads().back().path.find("1/profil/"), std::string::npos);
+  EXPECT_TRUE(stored().urlMediaLogo->starts_with(backend_->baseUrl()));
+}
+
+TEST_F(SettingsTest, SignatureIsUploadedClearedOrDroppedWithASave) {
+  StructureForm* form = openSettings();
+  ASSERT_NE(form, nullptr);
+  probe->setConnected(true);
+  const std::size_t uploadsBefore = backend_->uploads().size();
+  form->signaturePad()->resize(300, 150);
+  form->signaturePad()->addStroke({{10, 10}, {100, 80}, {200, 40}});
+  QTest::mouseClick(form->signatureSave(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return settings()->editedStructure.signatureDeLaDirectionPath.has_value(); }));
+  ASSERT_EQ(backend_->uploads().size(), uploadsBefore + 1);
+  EXPECT_NE(backend_->uploads().back().path.find("/signature/"), std::string::npos);
+  EXPECT_EQ(backend_->uploads().back().contentType, "image/png");
+  EXPECT_FALSE(stored().signatureDeLaDirectionPath.has_value());  // stored only by a save
+  EXPECT_FALSE(form->signaturePad()->isVisible());
+
+  QTest::mouseClick(form->signatureClear(), Qt::LeftButton);
+  EXPECT_EQ(settings()->editedStructure.signatureDeLaDirectionPath, "");
+  EXPECT_TRUE(form->signaturePad()->isEmpty());
+  EXPECT_FALSE(stored().signatureDeLaDirectionPath.has_value());
+
+  // "Annuler" drops the signature and saves the form, which closes the page.
+  retype(form, "slogan", "Signe");
+  QTest::mouseClick(form->signatureCancel(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return stored().slogan == "Signe"; }));
+  EXPECT_EQ(stored().signatureDeLaDirectionPath, "");
+  EXPECT_EQ(router->currentRoute(), "/comptabilite");
+}
+
+TEST_F(SettingsTest, AddStructurePageCreatesAFurtherStructure) {
+  router->offAll("/comptabilite");
+  router->push("/add-structure");
+  auto* screen = router->currentScreen()->findChild<AddStructureScreen*>();
+  if (screen == nullptr) screen = qobject_cast<AddStructureScreen*>(router->currentScreen());
+  ASSERT_NE(screen, nullptr);
+  StructureForm* form = screen->form();
+  EXPECT_EQ(form->mapButton(), nullptr);
+  EXPECT_EQ(form->field("margeProduit")->text(), "10.0");
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  test::settle();
+  EXPECT_EQ(form->field("name")->errorText(), "Le nom de la structutre est requis");
+  retype(form, "name", "Succursale");
+  retype(form, "email", "succ@shop.cm");
+  retype(form, "adresse", "Bepanda");
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return router->currentRoute() == "/comptabilite"; }));
+  const auto all = db->collection<Structure>().getAll();
+  ASSERT_EQ(all.size(), 2u);
+  const Structure& added = all[0].id == 1 ? all[1] : all[0];
+  EXPECT_EQ(added.name, "Succursale");
+  EXPECT_EQ(added.adresse, "Bepanda");
+  EXPECT_EQ(added.apiObjetId, "code");
+  EXPECT_EQ(added.margeProduit, 10.0);
+  const auto& ids = SessionState::shared()->currentUser->structureListIds;
+  ASSERT_TRUE(ids);
+  EXPECT_EQ(*ids, (std::vector<std::int64_t>{*added.id, 1}));
+  EXPECT_EQ(SessionState::shared()->currentStructure->id, 1);
+  EXPECT_EQ(prefs->value("currentStructureId").toLongLong(), 1);
+  EXPECT_EQ(db->collection<UserAccount>().get(77)->structureListIds->front(), *added.id);
+}
+
+TEST_F(SettingsTest, AFurtherStructureThatIsNotStoredKeepsThePageWithAnError) {
+  ServiceLocator::instance().remove<StructureRepository>();
+  ServiceLocator::instance().put<StructureRepository>(std::make_shared<RefusingStructures>());
+  for (const char* route : {"/add-structure", "/reglages?isForCreate=true"}) {
+    SCOPED_TRACE(route);
+    router->offAll("/comptabilite");
+    router->push(route);
+    StructureForm* form = router->currentScreen()->findChild<StructureForm*>();
+    ASSERT_NE(form, nullptr);
+    retype(form, "name", "Jamais");
+    retype(form, "email", "jamais@shop.cm");
+    retype(form, "adresse", "Nulle part");
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([] { return CustomToast::errorToastOpen(); }));
+    EXPECT_EQ(router->currentRoute(), route);
+    EXPECT_EQ(form->field("name")->text(), "Jamais");
+    EXPECT_EQ(SessionState::shared()->currentUser->structureListIds->size(), 1u);
+    EXPECT_FALSE(AppLoadingOverlay::instance()->isShowing());
+    ToastQueue::instance().clear();
+  }
+}
+
+TEST_F(SettingsTest, MeasureModelFormFillsAModel) {
+  const std::size_t uploadsBefore = backend_->uploads().size();
+  std::optional<ModelMesureEmbedded> saved;
+  auto* form = place(new ModelMessureCardAdd(std::make_shared<ModelMesureEmbedded>(),
+                                             [&](const ModelMesureEmbedded& m) { saved = m; }),
+                     QSize(500, 600));
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  test::settle();
+  EXPECT_EQ(form->field("titre")->errorText(), "Le titre est requis");
+  EXPECT_FALSE(saved);
+  QTest::keyClicks(form->field("titre")->lineEdit(), "Tour de taille");
+  QTest::keyClicks(form->field("valeurMin")->lineEdit(), "40");
+  QTest::keyClicks(form->field("valeurMax")->lineEdit(), "12");
+  form->field("valeurMax")->lineEdit()->clear();  // keeps the last number that read
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return saved.has_value(); }));
+  EXPECT_EQ(saved->titre, "Tour de taille");
+  EXPECT_EQ(saved->valeurMin, 40.0);
+  EXPECT_EQ(saved->valeurMax, 12.0);
+  EXPECT_FALSE(saved->clientSexe);  // the drop-down was not touched
+  EXPECT_FALSE(saved->urlImage);
+  EXPECT_EQ(backend_->uploads().size(), uploadsBefore);
+
+  saved.reset();
+  probe->setConnected(true);
+  picker->answers.push_back(writePicture("bras.png"));
+  QTest::mouseClick(form->pictureBox(), Qt::LeftButton);
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return saved.has_value(); }));
+  ASSERT_EQ(backend_->uploads().size(), uploadsBefore + 1);
+  EXPECT_NE(backend_->uploads().back().path.find("/messure/"), std::string::npos);
+  EXPECT_TRUE(saved->urlImage->starts_with(backend_->baseUrl()));
+}
+
+TEST_F(SettingsTest, RolesWithoutTheRouteSeeTheBrokenLink) {
+  auto menu = std::make_shared<MenuController>(std::make_shared<LoginServices>(),
+                                               std::make_shared<NotificationServices>());
+  ServiceLocator::instance().put(menu);
+  for (UserRole role : {UserRole::COMPTABLE, UserRole::EMPLOYER}) {
+    SessionState::shared()->currentUser->role = role;
+    for (const char* route : {"/reglages", "/add-structure"}) {
+      router->offAll("/comptabilite");
+      router->push(route);
+      auto* frame = qobject_cast<ScreenFrame*>(router->currentScreen());
+      ASSERT_NE(frame, nullptr) << route;
+      EXPECT_FALSE(frame->gateOpen()) << route;
+      EXPECT_NE(qobject_cast<BrokenLink*>(frame->gatedContent()), nullptr) << route;
+    }
+  }
+}
+
+// A loopback tile and geocoding server: every tile a small PNG, places as JSON.
+class MapPickerTest : public test::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    ASSERT_TRUE(maps.start());
+    QImage tile(256, 256, QImage::Format_RGB32);
+    tile.fill(QColor(0xAA, 0xD3, 0xDF));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tile.save(&buffer, "PNG");
+    maps.script("/search", test::Answer::json(200, Json::array({Json{{"lat", "4.0511"},
+                                                                     {"lon", "9.7679"},
+                                                                     {"display_name", "Akwa, Douala"}}})));
+    maps.script("/reverse", test::Answer::json(200, Json{{"display_name", "Boulevard de la Liberte, Akwa"}}));
+    maps.script("*", test::Answer::reply(200, png, "image/png"));
+    settings.tileUrl = QString::fromStdString(maps.baseUrl()) + "/tiles/{z}/{x}/{y}.png";
+    settings.geocodingUrl = QString::fromStdString(maps.baseUrl());
+    settings.userAgent = "Zelvora-test";
+    settings.cacheDir = QString::fromStdString((dir.path() / "tiles").string());
+  }
+
+  test::TestBackend maps;
+  test::TempDir dir;
+  MapSettings settings;
+};
+
+TEST_F(MapPickerTest, SearchMovesTheMapAndConfirmGivesTheCentreAndItsName) {
+  MapPickerDialog dialog(settings, 0, 0, window.get());
+  dialog.resize(800, 600);
+  dialog.show();
+  ASSERT_TRUE(test::waitUntil([&] { return dialog.map()->loadedTiles() > 0; }));
+  dialog.searchField()->setText("Akwa");
+  dialog.search();
+  ASSERT_EQ(dialog.results()->count(), 1);
+  EXPECT_NEAR(dialog.map()->latitude(), 4.0511, 1e-6);
+  EXPECT_NEAR(dialog.map()->longitude(), 9.7679, 1e-6);
+  const int zoom = dialog.map()->zoom();
+  QTest::mouseClick(dialog.zoomInButton(), Qt::LeftButton);
+  EXPECT_EQ(dialog.map()->zoom(), zoom + 1);
+  QTest::mouseClick(dialog.zoomOutButton(), Qt::LeftButton);
+  EXPECT_EQ(dialog.map()->zoom(), zoom);
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(dialog.picked());
+  EXPECT_NEAR(dialog.picked()->latitude, 4.0511, 1e-6);
+  EXPECT_EQ(dialog.picked()->displayName, "Boulevard de la Liberte, Akwa");
+  const auto reverse = maps.requestsTo("/reverse");
+  ASSERT_EQ(reverse.size(), 1u);
+  EXPECT_EQ(reverse.front().header("User-Agent"), "Zelvora-test");
+  EXPECT_FALSE(maps.requestsTo("/tiles/2/1/1.png").empty());
+}
+
+TEST_F(MapPickerTest, WithoutNetworkTheConfirmGivesTheCentreAndTheTypedAddress) {
+  maps.stop();
+  MapPickerDialog dialog(settings, 4.05, 9.76, window.get());
+  dialog.resize(600, 500);
+  dialog.show();
+  dialog.searchField()->setText("Chez Awa, Akwa");
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(dialog.picked());
+  EXPECT_NEAR(dialog.picked()->latitude, 4.05, 1e-6);
+  EXPECT_NEAR(dialog.picked()->longitude, 9.76, 1e-6);
+  EXPECT_EQ(dialog.picked()->displayName, "Chez Awa, Akwa");
+  EXPECT_EQ(dialog.map()->loadedTiles(), 0);
+}
+
+TEST_F(MapPickerTest, WorldPixelsRoundTrip) {
+  for (const auto& [lat, lon] : std::vector<std::pair<double, double>>{{0, 0}, {4.05, 9.76}, {-33.9, 151.2}}) {
+    double backLat = 0;
+    double backLon = 0;
+    TiledMap::fromWorldPixel(TiledMap::worldPixel(lat, lon, 12), 12, backLat, backLon);
+    EXPECT_NEAR(backLat, lat, 1e-9);
+    EXPECT_NEAR(backLon, lon, 1e-9);
+  }
+  EXPECT_EQ(TiledMap::worldPixel(0, 0, 1), QPointF(256, 256));
+}
+
+// Pictures of the settings pages, the pickers and the pad, to be looked at.
+TEST_F(SettingsTest, Screenshots) {
+#ifdef ZELVORA_SCREENSHOT_DIR
+  const QString out = QStringLiteral(ZELVORA_SCREENSHOT_DIR);
+#else
+  const QString out = QStringLiteral("screenshots");
+#endif
+  ASSERT_TRUE(QDir().mkpath(out));
+  const auto shoot = [&](QWidget* w, const QString& name) {
+    test::spinEventLoop(std::chrono::milliseconds(300));
+    test::settle();
+    const QString path = out + "/" + name + ".png";
+    EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
+  };
+  const struct {
+    PlatformKind kind;
+    QSize size;
+    const char* name;
+  } kinds[] = {{PlatformKind::desktop, {851, 650}, "desktop"}, {PlatformKind::phone, {400, 800}, "phone"}};
+  for (const auto& k : kinds) {
+    Platform::setKind(k.kind);
+    window->resize(k.size);
+    pages->setGeometry(QRect(QPoint(0, 0), k.size));
+    openSettings();
+    shoot(pages, QStringLiteral("settings_reglages_%1").arg(k.name));
+    router->offAll("/add-structure");
+    shoot(pages, QStringLiteral("settings_add_structure_%1").arg(k.name));
+  }
+  Platform::setKind(PlatformKind::desktop);
+  CurrencySheet sheet("XAF", window.get());
+  sheet.resize(600, 380);
+  sheet.show();
+  shoot(&sheet, "settings_currency_picker");
+  SignaturePad pad;
+  pad.resize(320, 150);
+  pad.addStroke({{20, 100}, {60, 40}, {90, 110}, {130, 50}, {170, 105}, {230, 60}, {300, 90}}, 30);
+  shoot(&pad, "settings_signature_pad");
+}
+
+TEST_F(MapPickerTest, Screenshot) {
+#ifdef ZELVORA_SCREENSHOT_DIR
+  const QString out = QStringLiteral(ZELVORA_SCREENSHOT_DIR);
+#else
+  const QString out = QStringLiteral("screenshots");
+#endif
+  ASSERT_TRUE(QDir().mkpath(out));
+  MapPickerDialog dialog(settings, 4.05, 9.76, window.get());
+  dialog.resize(851, 650);
+  dialog.show();
+  test::waitUntil([&] { return dialog.map()->loadedTiles() >= 4; });
+  test::settle();
+  EXPECT_TRUE(dialog.grab().save(out + "/settings_map_picker.png"));
+}
+
+}  // namespace
+}  // namespace zelvora
