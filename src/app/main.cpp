@@ -5,13 +5,16 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/quit_on_first_paint.h"
 #include "core/allocator_tuning.h"
 #include "core/log.h"
-#include "presentation/main/app_startup.h"
+#include "presentation/core/location.h"
 #include "presentation/gestion_presences/widgets/check_presence_widget.h"
+#include "presentation/main/app_startup.h"
 #include "presentation/main/main_window.h"
+#include "presentation/register/widgets/structure_form.h"
 
 int main(int argc, char* argv[]) {
   zelvora::tuneAllocator();
@@ -49,6 +52,13 @@ int main(int argc, char* argv[]) {
   const std::string startPage = zelvora::AppStartup::initialRoute();
   zelvora::AppStartup::initLocalNotifications();
   zelvora::installCheckPresence();
+  // The structure form's location pick starts at the device's position.
+  zelvora::StructureForm::positionSource() =
+      []() -> QCoro::Task<std::optional<std::pair<double, double>>> {
+    const std::optional<zelvora::GeoPosition> position = co_await zelvora::determinePosition();
+    if (!position) co_return std::nullopt;
+    co_return std::make_pair(position->latitude, position->longitude);
+  };
 
   zelvora::MainWindow window(startPage);
   window.show();

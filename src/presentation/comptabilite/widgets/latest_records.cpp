@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/list/record_rows.h"
+#include "presentation/core/components/depense_card.h"
 #include "presentation/core/date_format.h"
 #include "presentation/core/print_price.h"
 #include "presentation/core/record_card_delegate.h"
@@ -49,23 +50,6 @@ void paintRow(QPainter& p, const QRect& card, const QString& title, const QStrin
              p.fontMetrics().elidedText(date, Qt::ElideRight, bottom.width() - statusWidth - 10));
 }
 
-class DepenseRow final : public RecordCardDelegate {
- public:
-  using RecordCardDelegate::RecordCardDelegate;
-
- protected:
-  void paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
-                 const QStyleOptionViewItem&) const override {
-    const Depense* d = recordOf<Depense>(index);
-    if (!d) return;
-    const std::string type(enumLabel(d->depenseType.value_or(DepenseType::OTHER)));
-    paintRow(p, card, qs(d->label.value_or(type)), dateText(d->updateAt),
-             qs(printPrice(d->sommeDepense.value_or(0))), QColor(0xF4, 0x43, 0x36), qs(type),
-             QColor(0x60, 0x60, 0x60));
-  }
-  int cardHeight() const override { return 64; }
-};
-
 class FactureRow final : public RecordCardDelegate {
  public:
   using RecordCardDelegate::RecordCardDelegate;
@@ -89,11 +73,6 @@ class FactureRow final : public RecordCardDelegate {
 
 }  // namespace
 
-CardDelegateFactory& dashboardDepenseCard() {
-  static CardDelegateFactory factory;
-  return factory;
-}
-
 CardDelegateFactory& dashboardFactureCard() {
   static CardDelegateFactory factory;
   return factory;
@@ -109,11 +88,12 @@ LatestRecords::LatestRecords(bool depenses, QWidget* parent) : QWidget(parent) {
   view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-  const CardDelegateFactory& hook = depenses ? dashboardDepenseCard() : dashboardFactureCard();
-  if (hook) delegate_ = hook(this);
-  if (!delegate_) {
-    delegate_ = depenses ? static_cast<RecordCardDelegate*>(new DepenseRow(this))
-                         : static_cast<RecordCardDelegate*>(new FactureRow(this));
+  if (depenses) {
+    // Read-only: no callbacks.
+    delegate_ = new DepenseCard({}, "/comptabilite", this);
+  } else {
+    if (const CardDelegateFactory& hook = dashboardFactureCard()) delegate_ = hook(this);
+    if (!delegate_) delegate_ = new FactureRow(this);
   }
   delegate_->install(view_);
   layout->addWidget(view_);

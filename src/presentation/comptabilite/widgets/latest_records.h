@@ -14,11 +14,9 @@ namespace zelvora {
 class RecordCardDelegate;
 class RecordListModel;
 
-// The card delegates of the dashboard's latest expenses and latest receipts.
-// Unset, a short row of our own is painted; the expenses and sales features
-// set their read-only cards here.
+// The card delegate of the dashboard's latest receipts. Unset, a short row of
+// our own is painted; the sales feature sets its read-only card here.
 using CardDelegateFactory = std::function<RecordCardDelegate*(QObject* parent)>;
-CardDelegateFactory& dashboardDepenseCard();
 CardDelegateFactory& dashboardFactureCard();
 
 // At most the first four records of a list, as cards, without a scroll bar of

@@ -1,5 +1,7 @@
 #include "presentation/gestion_depenses/controllers/gestion_depense_controller.h"
 
+#include "presentation/core/period_filter.h"
+
 #include <QPointer>
 #include <algorithm>
 
@@ -13,6 +15,7 @@
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/navigator.h"
+#include "presentation/core/period_filter.h"
 #include "presentation/main/controllers/menu_controller.h"
 
 namespace zelvora {
@@ -47,21 +50,7 @@ DepenseController::DepenseController(std::shared_ptr<DepenseServices> depenseSer
 QCoro::Task<> DepenseController::onReady() { co_await getAllDepense(); }
 
 DateTime DepenseController::periodStart(int periodId, const DateTime& now) {
-  const DateTimeFields f = now.fields();
-  switch (periodId) {
-    case 0:
-      return DateTime::local(f.year, f.month, f.day);
-    case 1:
-      // Calendar fields out of range carry over into the previous month or year.
-      return DateTime::local(f.year, f.month, f.day - (f.weekday - 1));
-    case 2:
-      return DateTime::local(f.year, f.month, 1);
-    case 3:
-      return DateTime::local(f.year, 1, 1);
-    default:
-      return DateTime::local(0, f.month, f.day, f.hour, f.minute, f.second, f.millisecond,
-                             f.microsecond);
-  }
+  return zelvora::periodStart(periodId, now);
 }
 
 std::string DepenseController::notificationTitle(const Depense& depense) {
