@@ -251,6 +251,9 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
         }
         PendingChanges::forget(txn, collection, *r.id);  // superseded by the backend's copy
       }
+      if (route.keepLocal && r.id) {
+        if (const auto local = records.get(txn, *r.id)) route.keepLocal(r, *local);
+      }
       // A record without an id takes one from the generator of new records, so
       // that no id is given twice in the collection.
       if (!r.id) r.id = getId();

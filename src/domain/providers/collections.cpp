@@ -79,8 +79,12 @@ void withoutCredentials(Json& account) {
 
 bool isService(const Equipement& e) { return e.equipementType == EquipementType::SERVICE; }
 bool isProduct(const Equipement& e) { return e.equipementType == EquipementType::PRODUIT; }
-// A pushed product carries no selected quantity.
+// A pushed product carries no selected quantity; the sale being made on this
+// device keeps its own.
 void withoutSelection(Equipement& e) { e.qteSelectionne = 0; }
+void keepSelection(Equipement& received, const Equipement& stored) {
+  received.qteSelectionne = stored.qteSelectionne;
+}
 
 constexpr std::string_view kRecordLine = "SynchronisationSmartRepositoryImpl ===> ";
 
@@ -89,12 +93,14 @@ constexpr SyncRoute<Equipement> kServices{
     .logLine = "SynchronisationSmartRepositoryImpl ===> syncEquipementSchema",
     .path = "/api/sync/services",
     .carries = isService,
-    .prepare = withoutSelection};
+    .prepare = withoutSelection,
+    .keepLocal = keepSelection};
 constexpr SyncRoute<Equipement> kProducts{
     .logLine = "SynchronisationSmartRepositoryImpl ===> syncEquipementSchema",
     .path = "/api/sync/equipements",
     .carries = isProduct,
-    .prepare = withoutSelection};
+    .prepare = withoutSelection,
+    .keepLocal = keepSelection};
 
 QCoro::Task<std::int64_t> syncProductsAndServices(std::shared_ptr<CollectionExchange> exchange,
                                                   std::int64_t id) {

@@ -1,6 +1,43 @@
 #include "domain/providers/facture_repository_impl.h"
 
+#include "domain/providers/equipement_repository_impl.h"
+
 namespace zelvora {
+
+QCoro::Task<std::int64_t> FactureRepositoryImpl::insertFactureVente(
+    Facture& facture, std::vector<Equipement>& soldItems) {
+  const DateTime now = Clock::now();
+  const auto& account = SessionState::shared()->accountReference();
+  facture.createAt = now;
+  facture.updateAt = now;
+  if (!facture.id) facture.id = getId();
+  facture.apiObjetId = account;
+  for (Equipement& item : soldItems) {
+    item.updateAt = now;
+    if (!item.createAt) item.createAt = now;
+    if (!item.id) item.id = getId();
+    if (!item.apiObjetId) item.apiObjetId = account;
+  }
+  std::vector<std::int64_t> itemIds;
+  const std::int64_t id = database->write([&](objectdb::WriteTxn& txn) {
+    itemIds.clear();
+    const std::int64_t stored = database->collection<Facture>().put(txn, facture);
+    PendingChanges::mark(txn, Facture::kClassName, stored);
+    auto items = database->collection<Equipement>();
+    for (Equipement& item : soldItems) {
+      itemIds.push_back(items.put(txn, item));
+      PendingChanges::mark(txn, Equipement::kClassName, itemIds.back());
+    }
+    return stored;
+  });
+  startDetached(syncRecord(id), "Facture push");
+  if (!itemIds.empty()) {
+    startDetached(sharedRepository<EquipementRepository, EquipementRepositoryImpl>()->syncAll(
+                      std::move(itemIds)),
+                  "Equipement push");
+  }
+  co_return id;
+}
 
 QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFactures() { return listRecords(); }
 

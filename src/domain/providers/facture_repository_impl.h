@@ -9,6 +9,8 @@ namespace zelvora {
 // The invoices and cash receipts over the repository frame.
 class FactureRepositoryImpl final : public RepositoryFrame<FactureRepository, FactureQuery> {
  public:
+  QCoro::Task<std::int64_t> insertFactureVente(Facture& facture,
+                                               std::vector<Equipement>& soldItems) override;
   QCoro::Task<std::vector<Facture>> findAllFactures() override;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(DateTime start,
                                                                        DateTime end) override;

@@ -37,6 +37,10 @@ bool PasswordHashes::matches(std::int64_t accountId, std::string_view password) 
   return crypto_pwhash_str_verify(hash.constData(), password.data(), password.size()) == 0;
 }
 
+bool PasswordHashes::has(std::int64_t accountId) const {
+  return !settings_.value(keyOf(accountId)).toString().isEmpty();
+}
+
 void PasswordHashes::forget(std::int64_t accountId) { settings_.remove(keyOf(accountId)); }
 
 }  // namespace zelvora

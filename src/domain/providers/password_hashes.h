@@ -17,6 +17,8 @@ class PasswordHashes {
   void remember(std::int64_t accountId, std::string_view password);
   // True when the account has a hash on this device and `password` matches it.
   bool matches(std::int64_t accountId, std::string_view password) const;
+  // True when the account has a hash on this device.
+  bool has(std::int64_t accountId) const;
   void forget(std::int64_t accountId);
 
  private:

@@ -28,6 +28,8 @@ struct SyncRoute {
   void (*scrub)(Json&) = nullptr;
   // Applied to each record of a reply before it is stored.
   void (*received)(R&) = nullptr;
+  // Gives a reply record what only this device holds of its stored copy.
+  void (*keepLocal)(R& received, const R& stored) = nullptr;
   // Session refresh from the reply's records about to be stored.
   void (*refresh)(const std::vector<R>&) = nullptr;
 };

@@ -201,6 +201,34 @@ QCoro::Task<std::vector<UserAccount>> UserAccountRepositoryImpl::findAllUserAcco
   return listRecords();
 }
 
+QCoro::Task<std::optional<std::int64_t>> UserAccountRepositoryImpl::verifyPassword(
+    std::vector<UserAccount> accounts, std::string password) {
+  const std::shared_ptr<HttpClient> client = quietClient_;
+  const std::shared_ptr<QSettings> preferences = preferences_;
+  if (password.empty()) co_return std::nullopt;
+  std::vector<UserAccount> withoutHash;
+  for (const UserAccount& account : accounts) {
+    if (!account.id) continue;
+    const PasswordHashes hashes(*preferences);
+    if (!hashes.has(*account.id)) {
+      if (account.phone && !account.phone->empty()) withoutHash.push_back(account);
+    } else if (hashes.matches(*account.id, password)) {
+      co_return account.id;
+    }
+  }
+  if (withoutHash.empty() || !co_await connectivityProbe()->isConnected()) co_return std::nullopt;
+  for (const UserAccount& account : withoutHash) {
+    const HttpReply reply = co_await client->post(std::string("/api/auth/login"), std::string(),
+                                                  loginQuery(*account.phone, password));
+    if (reply.status != 200) continue;
+    const std::optional<UserAccount> answered = replyAccount(reply);
+    if (!answered || answered->id != account.id) continue;
+    PasswordHashes(*preferences).remember(*account.id, password);
+    co_return account.id;
+  }
+  co_return std::nullopt;
+}
+
 QCoro::Task<bool> UserAccountRepositoryImpl::deleteUser(UserAccount& account) {
   withoutCredentials(account);
   co_return deleteRecord(account);

@@ -1,5 +1,10 @@
 #include "presentation/vente/vente_page_rows.h"
 
+#include <memory>
+
+#include "presentation/core/page_registry.h"
+#include "presentation/vente/controllers/vente_controller.h"
+
 namespace zelvora {
 
 std::vector<PageRow> ventePageRows() {
@@ -9,6 +14,11 @@ std::vector<PageRow> ventePageRows() {
           .path = "/devis",
           .title = "Ventes/ Facture",
           .binding = "VenteControllerBinding",
+          .makeBinding = PageRegistry::lazyController<VenteController>([] {
+            return std::make_shared<VenteController>(
+                std::make_shared<CategoryServices>(), std::make_shared<DevisFactureServices>(),
+                std::make_shared<EquipementServices>(), std::make_shared<UserAccountServices>());
+          }),
           .screen = "VenteScreen",
           .access = {{"", kEveryRole},
                      {"/create", kManager | kGerant},

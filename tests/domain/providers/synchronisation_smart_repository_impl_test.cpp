@@ -236,6 +236,29 @@ TEST_F(SynchronisationSmartRepositoryTest, ProductsAndServicesGoToTheirOwnPaths)
   EXPECT_EQ(paths(), std::vector<std::string>{"/api/sync/services"});
 }
 
+// The quantity selected in a sale being made stays on this device: neither
+// the product's own push nor a pull of another device's copy clears it.
+TEST_F(SynchronisationSmartRepositoryTest, ARepliedProductKeepsItsLocalSelection) {
+  store(Equipement{.id = 2,
+                   .apiObjetId = kAccount,
+                   .structureId = kStructureId,
+                   .qteSelectionne = 3,
+                   .qteRestante = 7,
+                   .equipementType = EquipementType::PRODUIT});
+  runTask(synchroniser->syncEquipementSchema(2));
+  EXPECT_EQ(backend.records("equipements").at(0)["qteSelectionne"], 0);
+  EXPECT_EQ(stored<Equipement>(2).qteSelectionne, 3);
+  EXPECT_EQ(stored<Equipement>(2).qteRestante, 7);
+
+  Json other = backend.records("equipements").at(0);
+  other["qteRestante"] = 5;
+  other["updateAt"] = "2030-01-01T00:00:00.000";
+  backend.putRecord("equipements", other);
+  runTask(synchroniser->syncEquipementSchema(0));
+  EXPECT_EQ(stored<Equipement>(2).qteRestante, 5);
+  EXPECT_EQ(stored<Equipement>(2).qteSelectionne, 3);
+}
+
 TEST_F(SynchronisationSmartRepositoryTest, BadRepliesStoreNothing) {
   struct Case {
     const char* what;

@@ -7,6 +7,7 @@
 
 #include "core/date_time.h"
 #include "domain/core/interfaces/record_repository.h"
+#include "domain/models/equipement.h"
 #include "domain/models/facture.h"
 
 namespace zelvora {
@@ -19,6 +20,12 @@ class FactureRepository : public RecordRepository<Facture> {
   QCoro::Task<std::int64_t> insertFacture(Facture& facture) { return insert(facture); }
   QCoro::Task<std::int64_t> updateFacture(Facture& facture) { return update(facture); }
   QCoro::Task<bool> deleteFacture(Facture& facture) { return remove(facture); }
+  // A sale: stamps and stores the invoice as insertFacture does, and the sold
+  // items with their renewed updateAt, in one write transaction (the invoice
+  // first), so a failure stores none of them; then pushes both. Returns the
+  // invoice's id.
+  virtual QCoro::Task<std::int64_t> insertFactureVente(Facture& facture,
+                                                       std::vector<Equipement>& soldItems) = 0;
   virtual QCoro::Task<std::vector<Facture>> findAllFactures() = 0;
   // Created between start and end, both included.
   virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(DateTime start,

@@ -41,6 +41,13 @@ class UserAccountRepository : public RecordRepository<UserAccount> {
   virtual std::optional<UserAccount> getUserById(std::int64_t id) const = 0;
   // After a pull: the current structure's accounts not deleted, newest change first.
   virtual QCoro::Task<std::vector<UserAccount>> findAllUserAccounts() = 0;
+  // The first of `accounts` whose password `password` is, or none: each
+  // account's device hash first; then, when the backend can be reached, its
+  // sign-in for the phone of each account without a hash here, which must
+  // answer with that account. Of such a sign-in only the new device hash is
+  // kept: who is signed in and the stored accounts stay as they are.
+  virtual QCoro::Task<std::optional<std::int64_t>> verifyPassword(std::vector<UserAccount> accounts,
+                                                                  std::string password) = 0;
   // Logical delete; true when it was stored under its own id.
   virtual QCoro::Task<bool> deleteUser(UserAccount& account) = 0;
   // Fetched and stored when online; the stored record 1, else the built-in one.

@@ -19,6 +19,10 @@ class DevisFactureServices {
   }
 
   QCoro::Task<std::int64_t> insertFacture(Facture& f) { return facture->insertFacture(f); }
+  // The invoice of a sale and its sold items' counters, all stored or none.
+  QCoro::Task<std::int64_t> insertFactureVente(Facture& f, std::vector<Equipement>& soldItems) {
+    return facture->insertFactureVente(f, soldItems);
+  }
   QCoro::Task<std::vector<Facture>> findAllFactures() { return facture->findAllFactures(); }
 
   const std::shared_ptr<FactureRepository> facture;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "domain/core/interfaces/user_account_repository.h"
@@ -27,6 +28,12 @@ class UserAccountServices {
                                              std::string profileImage, std::string password);
   QCoro::Task<UserAccount> updateUser(UserAccount account);
   QCoro::Task<bool> deleteUser(UserAccount& account);
+  // The first account whose password it is (the device's hashes, else the
+  // backend's sign-in), or none.
+  QCoro::Task<std::optional<std::int64_t>> verifyPassword(std::vector<UserAccount> accounts,
+                                                          std::string password) {
+    return userAccount->verifyPassword(std::move(accounts), std::move(password));
+  }
 
   // A new person's account as the creations send it: the current structure,
   // the colour of `colorName`, created and connected now, every flag true.

@@ -1,0 +1,154 @@
+// The point of sale over 20,000 stored products: one keystroke of the search
+// (narrowing the shown products, then the cart rebuilt) against a plain loop
+// that lowers each name and looks for the text in it; and one scan (code ->
+// product -> one unit more, stored, cart rebuilt). One frame is 16 ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSettings>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/service_locator.h"
+#include "domain/providers/id_generator.h"
+#include "domain/providers/session_state.h"
+#include "domain/store/local_database.h"
+#include "platform/network/switchable_connectivity_probe.h"
+#include "platform/objectdb/object_db.h"
+#include "platform/sound/recording_sound_player.h"
+#include "presentation/vente/controllers/vente_controller.h"
+#include "support/run_task.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace zelvora;
+
+constexpr int kProducts = 20'000;
+constexpr std::int64_t kStructureId = 1'712'345'000'000;
+
+// What a seller types, one keystroke after the other.
+const std::vector<QString>& keystrokes() {
+  static const std::vector<QString> typed = {"c", "câ", "câb", "câbl", "câble", "câble ",
+                                             "câble m", "câble mo", "câble mod", "m", "mo",
+                                             "mod", "modè", "modèle 1", "modèle 12"};
+  return typed;
+}
+
+class Ground {
+ public:
+  Ground() {
+    ServiceLocator& locator = ServiceLocator::instance();
+    objectdb::ObjectDb::Options o;
+    o.directory = dir_.path();
+    o.name = "zelvora";
+    o.maxSizeMiB = 1024;
+    db = std::shared_ptr<objectdb::ObjectDb>(
+        objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
+    locator.put(db);
+    locator.put(std::make_shared<QSettings>(
+        QString::fromStdString((dir_.path() / "prefs.ini").string()), QSettings::IniFormat));
+    locator.put<ConnectivityProbe>(std::make_shared<SwitchableConnectivityProbe>(false));
+    locator.put(std::make_shared<IdGenerator>(
+        QString::fromStdString((dir_.path() / "ids.ini").string())));
+    locator.put<SoundPlayer>(std::make_shared<RecordingSoundPlayer>());
+    Structure& structure = *SessionState::shared()->currentStructure;
+    structure.id = kStructureId;
+    structure.margeProduit = 10;
+    structure.tva = 19.25;
+
+    static const char* kinds[] = {"Vis", "Écrou", "Câble", "Clou", "Tuyau", "Prise", "Ampoule"};
+    std::vector<Equipement> products;
+    products.reserve(kProducts);
+    for (int i = 0; i < kProducts; ++i) {
+      Equipement e;
+      e.id = 1'700'000'000'000 + i;
+      e.structureId = kStructureId;
+      e.name = std::string(kinds[i % 7]) + " modèle " + std::to_string(i);
+      e.codeBar = std::to_string(6'000'000'000'000 + i);
+      e.description = "Article de quincaillerie, rayon " + std::to_string(i % 40);
+      e.prix = 100.0 + i % 997;
+      e.qteRestante = 1'000'000'000;
+      e.qteSelectionne = i % 500 == 0 ? 1 : 0;  // a cart of 40 lines
+      e.equipementType = EquipementType::PRODUIT;
+      e.createAt = Clock::now();
+      e.updateAt = e.createAt;
+      products.push_back(std::move(e));
+      names.push_back(products.back().name.value());
+    }
+    db->collection<Equipement>().putAll(products);
+    vente = std::make_shared<VenteController>(
+        std::make_shared<CategoryServices>(), std::make_shared<DevisFactureServices>(),
+        std::make_shared<EquipementServices>(), std::make_shared<UserAccountServices>());
+    test::runTask(vente->getAllEquipement(), std::chrono::minutes(2));
+  }
+
+  ~Ground() {
+    vente.reset();
+    ServiceLocator::instance().clear();
+  }
+
+  std::shared_ptr<objectdb::ObjectDb> db;
+  std::shared_ptr<VenteController> vente;
+  std::vector<std::string> names;
+
+ private:
+  test::TempDir dir_;
+};
+
+Ground* theGround = nullptr;
+
+Ground& ground() { return *theGround; }
+
+// The floor: each name lowered, then searched for the lowered text.
+void BM_PlainLoopOverNames(benchmark::State& state) {
+  const std::vector<std::string>& names = ground().names;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::string needle = keystrokes()[i++ % keystrokes().size()].toLower().toStdString();
+    std::size_t hits = 0;
+    for (const std::string& name : names) {
+      const std::string folded = QString::fromStdString(name).toLower().toStdString();
+      hits += folded.find(needle) != std::string::npos;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+}
+BENCHMARK(BM_PlainLoopOverNames)->Unit(benchmark::kMicrosecond);
+
+void BM_SearchKeystrokeAndCart(benchmark::State& state) {
+  VenteController& vente = *ground().vente;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    vente.searchEquipement(keystrokes()[i++ % keystrokes().size()]);
+    vente.equipementVendus();
+    benchmark::DoNotOptimize(vente.equipementList.size());
+  }
+}
+BENCHMARK(BM_SearchKeystrokeAndCart)->Unit(benchmark::kMicrosecond);
+
+void BM_Scan(benchmark::State& state) {
+  VenteController& vente = *ground().vente;
+  int i = 0;
+  for (auto _ : state) {
+    const std::string code = std::to_string(6'000'000'000'000 + (i++ * 7919) % kProducts);
+    benchmark::DoNotOptimize(vente.searchScan(code));
+  }
+}
+BENCHMARK(BM_Scan)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  auto g = std::make_unique<Ground>();
+  theGround = g.get();
+  benchmark::RunSpecifiedBenchmarks();
+  theGround = nullptr;
+  g.reset();
+  benchmark::Shutdown();
+  return 0;
+}

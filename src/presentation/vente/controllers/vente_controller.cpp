@@ -1,0 +1,595 @@
+#include "presentation/vente/controllers/vente_controller.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "core/clock.h"
+#include "core/detached_task.h"
+#include "core/error_text.h"
+#include "core/log.h"
+#include "core/random_string.h"
+#include "core/record/record_ops.h"
+#include "core/service_locator.h"
+#include "core/translation_store.h"
+#include "domain/providers/id_generator.h"
+#include "domain/providers/session_state.h"
+#include "platform/sound/sound_player.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/custom_toast.h"
+#include "presentation/core/launch_whatsapp.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/router.h"
+#include "presentation/core/user_list_source.h"
+#include "presentation/main/controllers/menu_controller.h"
+#include "presentation/vente/widgets/remise_approval_dialog.h"
+
+namespace zelvora {
+namespace {
+
+QString trText(const char* text) { return QString::fromStdString(tr(text)); }
+
+// An amount field's text as a number; none when it reads as none (empty, a
+// lone ".", two points) or as no finite amount.
+std::optional<double> readAmount(const QString& text) {
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// The lowered text an item is searched in: its fields joined by a character
+// no search text holds.
+constexpr char kFieldBreak = '\x01';
+
+std::string fold(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return {};
+  return QString::fromStdString(*text).toLower().toStdString();
+}
+
+std::string foldedProduct(const Equipement& e) {
+  std::string s = fold(e.name);
+  s += kFieldBreak;
+  s += fold(e.codeBar);
+  s += kFieldBreak;
+  s += fold(e.codeNPIU);
+  s += kFieldBreak;
+  s += fold(e.description);
+  return s;
+}
+
+std::string foldedService(const Equipement& e) {
+  std::string s = fold(e.name);
+  s += kFieldBreak;
+  s += fold(e.description);
+  return s;
+}
+
+bool isProduct(const Equipement& e) { return e.equipementType == EquipementType::PRODUIT; }
+
+QCoro::Task<> storeCopy(std::shared_ptr<EquipementServices> services, Equipement item) {
+  co_await services->updateEquipement(item);
+}
+
+}  // namespace
+
+VenteController::VenteController(std::shared_ptr<CategoryServices> categoryServices,
+                                 std::shared_ptr<DevisFactureServices> devisFactureServices,
+                                 std::shared_ptr<EquipementServices> equipementServices,
+                                 std::shared_ptr<UserAccountServices> userAccountServices)
+    : selectedCategory(Category{.id = -1, .categoryType = CategoryType::PRODUIT}),
+      currentVenteLibre(newVenteLibre()),
+      currentClient(clientDivers()),
+      currentFacture(newFacture()),
+      categoryServices(std::move(categoryServices)),
+      devisFactureServices(std::move(devisFactureServices)),
+      equipementServices(std::move(equipementServices)),
+      userAccountServices(std::move(userAccountServices)) {
+  approvalDialog = [](QSize screenSize,
+                      std::function<QCoro::Task<bool>(QString)> approve) -> QCoro::Task<bool> {
+    return RemiseApprovalDialog::ask(screenSize, std::move(approve));
+  };
+  openPage = [](std::string route) -> QCoro::Task<> {
+    Router* router = Navigator::instance().router();
+    if (!router) co_return;
+    co_await router->pushAndWait(std::move(route));
+  };
+}
+
+VenteController::~VenteController() = default;
+
+Equipement VenteController::newVenteLibre() {
+  const Structure& structure = *SessionState::shared()->currentStructure;
+  return Equipement{.id = getId(),
+                    .apiObjetId = structure.apiObjetId,
+                    .structureId = structure.id,
+                    .margeProduit = 0.0,
+                    .equipementType = EquipementType::SERVICE_DIRECT,
+                    .createAt = Clock::now()};
+}
+
+ClientEmbedded VenteController::clientDivers() {
+  const Structure& structure = *SessionState::shared()->currentStructure;
+  return ClientEmbedded{.apiObjetId = structure.apiObjetId,
+                        .structureId = structure.id,
+                        .nomComplet = "Client divers",
+                        .clientType = ClientType::PARTICULIER,
+                        .createAt = Clock::now()};
+}
+
+Facture VenteController::newFacture() {
+  return Facture{.structureId = SessionState::shared()->currentStructure->id,
+                 .reference = getRandomString(10),
+                 .payementType = PayementType::ESPECE,
+                 .createAt = Clock::now()};
+}
+
+QCoro::Task<> VenteController::onReady() {
+  const QPointer<VenteController> self(this);
+  co_await getAllEquipement();
+  if (!self) co_return;
+  co_await getAllCategories();
+  if (!self) co_return;
+  if (auto menu = ServiceLocator::instance().find<MenuController>()) {
+    menu->scanHook.set(this, [this](const std::string& code) { searchScan(code); });
+  }
+  if (!listening_) {
+    listening_ = true;
+    connect(&remiseField, &TextEditingController::textChanged, this, [this] { computeFacture(); });
+    connect(&reglementField, &TextEditingController::textChanged, this,
+            [this] { computeFacture(); });
+  }
+}
+
+QCoro::Task<> VenteController::getAllEquipement() {
+  const QPointer<VenteController> self(this);
+  const std::shared_ptr<EquipementServices> services = equipementServices;
+  logLine("getAllEquipement");
+  AppLoadingOverlay::instance()->show(std::string());
+  try {
+    std::vector<Equipement> products = co_await services->findAllEquipements();
+    if (!self) co_return;
+    std::vector<Equipement> serviceItems = co_await services->findAllServices();
+    if (!self) co_return;
+    std::vector<Item> all;
+    all.reserve(products.size());
+    for (Equipement& e : products) all.push_back(std::make_shared<Equipement>(std::move(e)));
+    std::vector<Item> allServices;
+    allServices.reserve(serviceItems.size());
+    for (Equipement& e : serviceItems) allServices.push_back(std::make_shared<Equipement>(std::move(e)));
+    allEquipementList.assignAll(all);
+    equipementList.assignAll(std::move(all));
+    allServiceList.assignAll(allServices);
+    serviceList.assignAll(std::move(allServices));
+    indexCatalogue();
+    logLine("equipementList " + std::to_string(equipementList.size()));
+  } catch (const std::exception& e) {
+    logError(errorText(e));
+  }
+  if (!self) co_return;
+  AppLoadingOverlay::instance()->dismiss();
+  equipementVendus();
+}
+
+void VenteController::indexCatalogue() {
+  foldedEquipements_.clear();
+  foldedEquipements_.reserve(allEquipementList.size());
+  byCodeBar_.clear();
+  byId_.clear();
+  for (std::size_t i = 0; i < allEquipementList.size(); ++i) {
+    const Equipement& e = *allEquipementList[i];
+    foldedEquipements_.push_back(foldedProduct(e));
+    if (e.codeBar) byCodeBar_.emplace(*e.codeBar, i);
+    if (e.id) byId_.emplace(*e.id, i);
+  }
+  foldedServices_.clear();
+  foldedServices_.reserve(allServiceList.size());
+  for (const Item& e : allServiceList) foldedServices_.push_back(foldedService(*e));
+}
+
+QCoro::Task<> VenteController::getAllCategories() {
+  const QPointer<VenteController> self(this);
+  const std::shared_ptr<CategoryServices> services = categoryServices;
+  std::vector<Category> categories{
+      Category{.id = -1, .titre = "TOUTES", .categoryType = CategoryType::PRODUIT}};
+  try {
+    std::vector<Category> products = co_await services->findAllCategorysByType(CategoryType::PRODUIT);
+    if (!self) co_return;
+    std::vector<Category> servicesList =
+        co_await services->findAllCategorysByType(CategoryType::SERVICE);
+    if (!self) co_return;
+    categories.insert(categories.end(), products.begin(), products.end());
+    categories.insert(categories.end(), servicesList.begin(), servicesList.end());
+  } catch (const std::exception& e) {
+    logError(errorText(e));
+  }
+  if (!self) co_return;
+  categoryList.assignAll(categories);
+  categoryOptions.assignAll(std::move(categories));
+  refreshApp();
+}
+
+price::Rates VenteController::rates() const {
+  return price::ratesOf(*SessionState::shared()->currentStructure);
+}
+
+std::vector<price::Line> VenteController::cartLines() const {
+  std::vector<price::Line> lines;
+  lines.reserve(panier.size());
+  for (const Equipement& e : panier) lines.push_back(price::lineOf(e));
+  return lines;
+}
+
+void VenteController::equipementVendus() {
+  std::vector<Equipement> cart;
+  for (const auto* list : {&allEquipementList, &allServiceList, &venteLibreList}) {
+    for (const Item& e : *list) {
+      if (e->qteSelectionne.value_or(0) >= 1) cart.push_back(record::copyWith(*e));
+    }
+  }
+  panier.assignAll(std::move(cart));
+  computeFacture();
+  // To the cent, so that the amount offered is never short of the total.
+  reglementField.setText(QString::number(montantTotal(), 'f', 2));
+  refreshApp();
+}
+
+double VenteController::computeFacture() {
+  const price::Sale sale = price::saleOf(cartLines(), rates(), readAmount(remiseField.text()),
+                                         montantRecu());
+  montantTotal = sale.montantTotal;
+  montantARendre = sale.montantARendre;
+  return sale.montantTotal;
+}
+
+double VenteController::getTotalFacturePrise() const {
+  const std::vector<price::Line> lines = cartLines();
+  return price::totalsOf(lines, rates()).withTax;
+}
+
+double VenteController::getRemisePrise() const {
+  return price::discountOf(readAmount(remiseField.text()), getTotalFacturePrise(), rates());
+}
+
+double VenteController::getTotalHTFacturePrise() const {
+  const std::vector<price::Line> lines = cartLines();
+  return price::totalsOf(lines, rates()).beforeTax;
+}
+
+double VenteController::getMargeMateriel() const {
+  const std::vector<price::Line> lines = cartLines();
+  return price::totalsOf(lines, rates()).materialMargin;
+}
+
+double VenteController::getTotalFacturePriNormalService() const {
+  const std::vector<price::Line> lines = cartLines();
+  return price::totalsOf(lines, rates()).labour;
+}
+
+double VenteController::montantRecu() const {
+  return readAmount(reglementField.text()).value_or(0);
+}
+
+void VenteController::beep() { SoundPlayer::current().play(kBeep); }
+
+void VenteController::storeItem(const Equipement& item) {
+  startDetached(storeCopy(equipementServices, item), "Equipement store");
+}
+
+bool VenteController::searchScan(const std::string& code) {
+  std::optional<std::size_t> at;
+  if (const auto hit = byCodeBar_.find(code); hit != byCodeBar_.end()) at = hit->second;
+  std::int64_t id = 0;
+  const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), id);
+  if (error == std::errc() && end == code.data() + code.size() && std::to_string(id) == code) {
+    if (const auto hit = byId_.find(id); hit != byId_.end()) {
+      at = at ? std::min(*at, hit->second) : hit->second;
+    }
+  }
+  if (!at || *at >= allEquipementList.size()) return false;
+  const Item& product = allEquipementList[*at];
+  logLine("queryParameters codeBar -> " + code);
+  if (product->qteRestante.value_or(0) <= 0) {
+    beep();
+    return false;
+  }
+  scannedCodes.push_back(code);
+  product->qteSelectionne = product->qteSelectionne.value_or(0) + 1;
+  product->qteRestante = product->qteRestante.value_or(0) - 1;
+  storeItem(*product);
+  equipementVendus();
+  refreshApp();
+  if (auto menu = ServiceLocator::instance().find<MenuController>()) {
+    menu->saleTotal = montantTotal();
+  }
+  return true;
+}
+
+bool VenteController::changeSelection(const Item& item, std::int64_t delta) {
+  if (!item || delta == 0) return false;
+  const std::int64_t selected = item->qteSelectionne.value_or(0);
+  const std::int64_t left = item->qteRestante.value_or(0);
+  const bool product = isProduct(*item);
+  if (selected + delta < 0 || (product && delta > 0 && delta > left)) {
+    beep();
+    return false;
+  }
+  item->qteSelectionne = selected + delta;
+  if (product) item->qteRestante = left - delta;
+  if (item->equipementType != EquipementType::SERVICE_DIRECT) storeItem(*item);
+  equipementVendus();
+  return true;
+}
+
+void VenteController::search(const QString& text, const ObservableList<Item>& all,
+                             ObservableList<Item>& shown, std::vector<std::string>& folded,
+                             std::string (*foldItem)(const Equipement&)) {
+  const std::string needle = text.toLower().toStdString();
+  const std::int64_t categoryId = selectedCategory().id.value_or(-1);
+  const bool anyCategory = categoryId == -1;
+  if (anyCategory && needle.empty()) {
+    shown.assignAll(all.items());
+    return;
+  }
+  if (folded.size() != all.size()) {
+    folded.clear();
+    folded.reserve(all.size());
+    for (const Item& e : all) folded.push_back(foldItem(*e));
+  }
+  std::vector<Item> matches;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!anyCategory && all[i]->categoryId != categoryId) continue;
+    if (!needle.empty() && folded[i].find(needle) == std::string::npos) continue;
+    matches.push_back(all[i]);
+  }
+  shown.assignAll(std::move(matches));
+}
+
+void VenteController::searchEquipement(const QString& text) {
+  search(text, allEquipementList, equipementList, foldedEquipements_, &foldedProduct);
+}
+
+void VenteController::searchServices(const QString& text) {
+  search(text, allServiceList, serviceList, foldedServices_, &foldedService);
+}
+
+void VenteController::addServiceDirect() {
+  venteLibreList.add(std::make_shared<Equipement>(currentVenteLibre()));
+  currentVenteLibre = newVenteLibre();
+}
+
+QCoro::Task<> VenteController::addNewEquipement() {
+  const QPointer<VenteController> self(this);
+  selectedTab = 0;
+  const PageOpener open = openPage;
+  if (open) co_await open("/equipements/create");
+  if (!self) co_return;
+  startDetached(getAllEquipement(), "getAllEquipement");
+}
+
+QCoro::Task<> VenteController::addNewService() {
+  const QPointer<VenteController> self(this);
+  selectedTab = 1;
+  const PageOpener open = openPage;
+  if (open) co_await open("/services/create");
+  if (!self) co_return;
+  startDetached(getAllEquipement(), "getAllEquipement");
+}
+
+void VenteController::refreshApp() { refreshFlag = !refreshFlag(); }
+
+void VenteController::cleanAll() {
+  panier.clear();
+  scannedCodes.clear();
+  currentFacture = newFacture();
+  remiseField.clear();
+  reglementField.clear();
+  montantTotal = 0.0;
+  montantARendre = 0.0;
+  selectedTab = 0;
+  emit saleReset();
+  refreshApp();
+  refresh();
+}
+
+void VenteController::refuse(const QString& reason) const {
+  beep();
+  AppLoadingOverlay::instance()->showError(trText(kRefusal) + QStringLiteral("\n") + reason);
+}
+
+QCoro::Task<> VenteController::saveCurrentDevis(QSize screenSize, bool avecFacture, bool isDevis,
+                                                bool nonPaye) {
+  const QPointer<VenteController> self(this);
+  const double remise = getRemisePrise();
+  if (!panier.empty() && (price::toCents(remise) < 0 ||
+                          price::compareCents(remise, getTotalFacturePrise()) > 0)) {
+    refuse(trText(kDiscountTooHigh));
+    co_return;
+  }
+  if (price::toCents(remise) <= 0) {
+    startDetached(
+        [](QPointer<VenteController> c, bool a, bool d, bool n) -> QCoro::Task<> {
+          if (c) co_await c->saveCurrentDevis0(a, d, n);
+        }(self, avecFacture, isDevis, nonPaye),
+        "saveCurrentDevis0");
+    co_return;
+  }
+  beep();
+  const ApprovalDialog dialog = approvalDialog;
+  if (!dialog) co_return;
+  std::function<QCoro::Task<bool>(QString)> approve = [self](QString password) -> QCoro::Task<bool> {
+    if (!self) co_return false;
+    co_return co_await self->approveRemise(std::move(password));
+  };
+  const bool approved = co_await dialog(screenSize, std::move(approve));
+  if (!self || !approved) co_return;
+  startDetached(
+      [](QPointer<VenteController> c, bool a, bool d, bool n) -> QCoro::Task<> {
+        if (c) co_await c->saveCurrentDevis0(a, d, n);
+      }(self, avecFacture, isDevis, nonPaye),
+      "saveCurrentDevis0");
+}
+
+QCoro::Task<bool> VenteController::approveRemise(QString password) {
+  const QPointer<VenteController> self(this);
+  const std::shared_ptr<UserAccountServices> accounts = userAccountServices;
+  UserListSource* users = UserListSource::current();
+  if (!users || !accounts) co_return false;
+  if (users->users().empty()) co_await users->getAllUser();
+  if (!self) co_return false;
+  users = UserListSource::current();
+  if (!users) co_return false;
+  std::vector<UserAccount> managers;
+  for (const UserAccount& u : users->users()) {
+    if (u.role == UserRole::MANAGER || u.role == UserRole::GERANT) managers.push_back(u);
+  }
+  if (managers.empty()) co_return false;
+  try {
+    const std::optional<std::int64_t> approver =
+        co_await accounts->verifyPassword(std::move(managers), password.toStdString());
+    co_return approver.has_value();
+  } catch (const std::exception& e) {
+    logError(errorText(e));
+    co_return false;
+  }
+}
+
+QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avecFacture,
+                                                                       bool isDevis,
+                                                                       bool nonPaye) {
+  const QPointer<VenteController> self(this);
+  const std::shared_ptr<DevisFactureServices> factures = devisFactureServices;
+  if (panier.empty()) {
+    refuse(trText(kEmptyCart));
+    co_return std::nullopt;
+  }
+  const double total = computeFacture();
+  const double linesTotal = getTotalFacturePrise();
+  const double remise = getRemisePrise();
+  if (price::toCents(remise) < 0 || price::compareCents(remise, linesTotal) > 0) {
+    refuse(trText(kDiscountTooHigh));
+    co_return std::nullopt;
+  }
+  const double recu = montantRecu();
+  if (!isDevis && price::compareCents(recu, total) < 0) {
+    refuse(trText(kShortAmount));
+    co_return std::nullopt;
+  }
+  AppLoadingOverlay::instance()->show(std::string());
+
+  const Structure& structure = *SessionState::shared()->currentStructure;
+  const UserAccount& user = *SessionState::shared()->currentUser;
+  const DateTime now = Clock::now();
+  const double paid = nonPaye ? 0.0 : std::max(0.0, recu);
+  const double rest = price::restToPay(total, paid);
+  const FactureStatus status = price::statusOf(rest, total);
+  const double change = nonPaye ? 0.0 : (price::toCents(recu - total) > 0 ? recu - total : 0.0);
+
+  auto payment = std::make_shared<PayementHistorieEmbedded>(
+      PayementHistorieEmbedded{.apiObjetId = structure.apiObjetId,
+                               .montantTotal = total,
+                               .montantPaye = paid,
+                               .montantRestant = rest,
+                               .payedAt = now});
+  auto lines = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  for (const Equipement& e : panier) {
+    lines->push_back(
+        std::make_shared<EquipementEmbedded>(record::fromMap<EquipementEmbedded>(record::toMap(e))));
+  }
+  auto vendeur = std::make_shared<UserAccountEmbedded>(
+      record::fromMap<UserAccountEmbedded>(record::toMap(user)));
+  vendeur->password.reset();
+  vendeur->accessToken.reset();
+  vendeur->refreshToken.reset();
+
+  Facture facture = currentFacture();
+  facture.factureStatus = status;
+  facture.client = std::make_shared<ClientEmbedded>(currentClient());
+  facture.clientId = currentClient().id;
+  facture.createAt = now;
+  facture.dateDeLivraison = now;
+  facture.documentLiee = std::make_shared<std::vector<std::shared_ptr<DocumentLieeEmbedded>>>();
+  facture.equipements = lines;
+  facture.montantMainOeuvre = getTotalFacturePriNormalService();
+  facture.montantMargeMateriel = getMargeMateriel();
+  facture.montantRecu = paid;
+  facture.montantRemis = change;
+  facture.montantTotal = total;
+  facture.montantTotalHt = getTotalHTFacturePrise();
+  facture.remise = remise;
+  facture.resteApayer = rest;
+  facture.structureId = structure.id;
+  facture.vendeur = vendeur;
+  facture.vendeurId = user.id;
+  facture.payementHistorie =
+      std::make_shared<std::vector<std::shared_ptr<PayementHistorieEmbedded>>>(
+          std::vector<std::shared_ptr<PayementHistorieEmbedded>>{payment});
+
+  // The counters of the items sold, stored with the invoice.
+  std::vector<Equipement> sold;
+  for (const Equipement& line : panier) {
+    const std::int64_t q = line.qteSelectionne.value_or(0);
+    if (q == 0) continue;
+    Equipement item = line;
+    item.nbreVente = item.nbreVente.value_or(0) + 1;
+    item.nbreArticleVendu = item.nbreArticleVendu.value_or(0) + q;
+    item.qteSelectionne = 0;
+    sold.push_back(std::move(item));
+  }
+
+  try {
+    const std::int64_t id = co_await factures->insertFactureVente(facture, sold);
+    facture.id = id;
+  } catch (const std::exception& e) {
+    logError(std::string("saveCurrentDevis ") + errorText(e));
+    if (self) {
+      AppLoadingOverlay::instance()->dismiss();
+      CustomToast::errorToast(trText(kSaveFailed));
+    }
+    co_return std::nullopt;
+  }
+  if (!self) co_return facture;
+  logLine("saveCurrentDevis " + std::to_string(facture.equipements->size()));
+
+  // The catalogue's own records take the raised counters.
+  for (const Equipement& item : sold) {
+    for (const auto* list : {&allEquipementList, &allServiceList, &venteLibreList}) {
+      for (const Item& e : *list) {
+        if (e->id != item.id) continue;
+        e->nbreVente = item.nbreVente;
+        e->nbreArticleVendu = item.nbreArticleVendu;
+        e->updateAt = item.updateAt;
+      }
+    }
+  }
+  for (const auto* list : {&allEquipementList, &allServiceList, &venteLibreList}) {
+    for (const Item& e : *list) e->qteSelectionne = 0;
+  }
+  equipementList.refresh();
+  serviceList.refresh();
+  venteLibreList.refresh();
+  currentFacture.update([&](Facture& f) { f.factureStatus = status; });
+  cleanAll();
+  AppLoadingOverlay::instance()->dismiss();
+  CustomToast::successToast({.message = trText(kSold)});
+  emit saleSaved(static_cast<qint64>(facture.id.value_or(0)));
+
+  if (avecFacture) {
+    const DocumentHook document = isDevis ? previewFacture : printTicket;
+    if (document) document(facture);
+  }
+  co_return facture;
+}
+
+void VenteController::shareFacture(const Facture& facture) const {
+  const QString phone = facture.client && facture.client->telephone
+                            ? QString::fromStdString(*facture.client->telephone)
+                            : QString();
+  const std::string name = SessionState::shared()->currentStructure->name.value_or(std::string());
+  launchWhatsapp(phone, trText(kShareText) + QString::fromStdString(name));
+}
+
+}  // namespace zelvora

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/observable.h"
+#include "core/page_controller.h"
+#include "domain/models/category.h"
+#include "domain/models/client.h"
+#include "domain/models/equipement.h"
+#include "domain/models/facture.h"
+#include "domain/models/user_account.h"
+#include "domain/prices/price_rules.h"
+#include "infrastructure/dal/services/category_services.h"
+#include "infrastructure/dal/services/devis_facture_services.h"
+#include "infrastructure/dal/services/equipement_services.h"
+#include "infrastructure/dal/services/user_account_services.h"
+#include "presentation/core/text_editing_controller.h"
+
+namespace zelvora {
+
+// The point of sale: the catalogue with its search, the free-sale lines, the
+// cart and its prices, the client, the pending invoice, the amount fields and
+// the checkout. The screens keep no state of their own: they read these
+// members (each observable) and call these operations.
+//
+// A product's quantity in the sale being made is its own qteSelectionne, and
+// its stock left (qteRestante) goes down as units are selected; both are
+// stored at each change. The cart is rebuilt from every item selected.
+class VenteController : public PageController {
+  Q_OBJECT
+
+ public:
+  using Item = std::shared_ptr<Equipement>;
+  // The document that follows a sale (the 72 mm ticket printed directly, or
+  // the A4 invoice preview with its share action); given the stored invoice.
+  using DocumentHook = std::function<void(const Facture&)>;
+  // Opens a named page and completes when it closes.
+  using PageOpener = std::function<QCoro::Task<>(std::string route)>;
+  // Asks a manager to approve a discount; completes with true once approved
+  // (the dialog has closed). `approve` checks a typed password.
+  using ApprovalDialog = std::function<QCoro::Task<bool>(
+      QSize screenSize, std::function<QCoro::Task<bool>(QString password)> approve)>;
+
+  static constexpr const char* kBeep = "qrc:/assets/audio/beep_caisse.wav";
+  static constexpr const char* kRefusal = "Impossible d'éffectuer cet action.";
+  static constexpr const char* kEmptyCart =
+      "Cette facture ne contient aucun produit, service ou equipement.";
+  static constexpr const char* kShortAmount =
+      "Verifié que le montant récu est suppérieur ou égale au montant total";
+  static constexpr const char* kDiscountTooHigh =
+      "La remise ne peut pas dépasser le montant des articles.";
+  static constexpr const char* kSaveFailed = "La vente n'a pas pu être enregistrée.";
+  static constexpr const char* kSold = "Vente bien effectué";
+  static constexpr const char* kShareText = "Ci joint votre facture de ";
+
+  VenteController(std::shared_ptr<CategoryServices> categoryServices,
+                  std::shared_ptr<DevisFactureServices> devisFactureServices,
+                  std::shared_ptr<EquipementServices> equipementServices,
+                  std::shared_ptr<UserAccountServices> userAccountServices);
+  ~VenteController() override;
+
+  // Loads the catalogue and the categories, installs the scan step in the
+  // shell's scan hook and recomputes the totals at each change of the amount
+  // fields.
+  QCoro::Task<> onReady() override;
+  QCoro::Task<> getAllEquipement();
+  QCoro::Task<> getAllCategories();
+
+  // Rebuilds the cart from the selected items, recomputes the totals, refills
+  // "Reglement:" with the total to the cent, and flips refreshFlag.
+  void equipementVendus();
+  // montantTotal and montantARendre from the cart and the two amount fields;
+  // returns montantTotal.
+  double computeFacture();
+  double getTotalFacturePrise() const;
+  double getRemisePrise() const;
+  double getTotalHTFacturePrise() const;
+  double getMargeMateriel() const;
+  double getTotalFacturePriNormalService() const;
+  // The amount received: "Reglement:" read as a number, else 0.
+  double montantRecu() const;
+
+  // One more unit of the product whose codeBar is `code`, or whose id written
+  // in decimal is `code`; true when a unit was added. Services and free-sale
+  // lines never match; a product without stock left plays the refusal sound.
+  bool searchScan(const std::string& code);
+  // Changes the quantity selected of a catalogue item by `delta` units and
+  // stores it; a product never selects more units than its stock left, and a
+  // quantity never goes below 0 (refusal sound, false). Rebuilds the cart.
+  bool changeSelection(const Item& item, std::int64_t delta);
+  // Narrow equipementList / serviceList by the text and selectedCategory.
+  void searchEquipement(const QString& text);
+  void searchServices(const QString& text);
+  // Adds currentVenteLibre to the sale and starts a new free-sale item.
+  void addServiceDirect();
+  QCoro::Task<> addNewEquipement();
+  QCoro::Task<> addNewService();
+  void refreshApp();
+  // After a saved sale: empty cart, codes and amount fields, totals 0, tab 0,
+  // a new pending invoice; the client, the texts and the catalogue stay.
+  void cleanAll();
+
+  // The four buttons of the invoice pane. A discount first needs a manager's
+  // approval; then saveCurrentDevis0.
+  QCoro::Task<> saveCurrentDevis(QSize screenSize, bool avecFacture, bool isDevis,
+                                 bool nonPaye = false);
+  // The save: the stored invoice, or nothing when it is refused or fails.
+  QCoro::Task<std::optional<Facture>> saveCurrentDevis0(bool avecFacture, bool isDevis,
+                                                        bool nonPaye = false);
+  // True when the typed password is that of one of the structure's MANAGER
+  // or GERANT accounts.
+  QCoro::Task<bool> approveRemise(QString password);
+  // The A4 preview's share action: the invoice to the client's WhatsApp.
+  void shareFacture(const Facture& facture) const;
+
+  // A new free-sale item, walk-in client and pending invoice, as at creation.
+  static Equipement newVenteLibre();
+  static ClientEmbedded clientDivers();
+  static Facture newFacture();
+
+  ObservableList<Category> categoryList;
+  ObservableList<Category> categoryOptions;
+  Observable<Category> selectedCategory;
+  ObservableList<Item> allEquipementList;
+  ObservableList<Item> equipementList;
+  ObservableList<Item> allServiceList;
+  ObservableList<Item> serviceList;
+  ObservableList<Item> venteLibreList;
+  std::vector<std::string> scannedCodes;
+  ObservableList<Equipement> panier;
+  Observable<bool> refreshFlag{false};
+  Observable<int> selectedTab{0};
+  Observable<Equipement> currentVenteLibre;
+  Observable<ClientEmbedded> currentClient;
+  Observable<Facture> currentFacture;
+  TextEditingController remiseField;
+  TextEditingController reglementField;
+  TextEditingController searchField;
+  TextEditingController categoryField;
+  Observable<double> montantTotal{0.0};
+  Observable<double> montantARendre{0.0};
+
+  // Set when the application is put together (the documents, the approval
+  // dialog, page opening); unset hooks do nothing, and without an approval
+  // dialog a discount is refused.
+  DocumentHook printTicket;     // "Vendre avec facture"
+  DocumentHook previewFacture;  // the two quote buttons
+  ApprovalDialog approvalDialog;
+  PageOpener openPage;
+
+  const std::shared_ptr<CategoryServices> categoryServices;
+  const std::shared_ptr<DevisFactureServices> devisFactureServices;
+  const std::shared_ptr<EquipementServices> equipementServices;
+  const std::shared_ptr<UserAccountServices> userAccountServices;
+
+ signals:
+  // cleanAll ran: the phone layout scrolls its page strip back to the start.
+  void saleReset();
+  // A save ended with this stored invoice.
+  void saleSaved(qint64 factureId);
+
+ private:
+  std::vector<price::Line> cartLines() const;
+  price::Rates rates() const;
+  void refuse(const QString& reason) const;
+  void search(const QString& text, const ObservableList<Item>& all, ObservableList<Item>& shown,
+              std::vector<std::string>& folded, std::string (*foldItem)(const Equipement&));
+  void indexCatalogue();
+  void storeItem(const Equipement& item);
+  static void beep();
+
+  // The lowered searched text of each item of allEquipementList and
+  // allServiceList, in list order (kept from the last load).
+  std::vector<std::string> foldedEquipements_;
+  std::vector<std::string> foldedServices_;
+  // Position in allEquipementList of the first product of each codeBar and id.
+  std::unordered_map<std::string, std::size_t> byCodeBar_;
+  std::unordered_map<std::int64_t, std::size_t> byId_;
+  bool listening_ = false;
+};
+
+}  // namespace zelvora
