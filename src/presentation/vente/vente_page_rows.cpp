@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "presentation/core/page_registry.h"
+#include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/vente/controllers/vente_controller.h"
 
 namespace zelvora {
@@ -15,9 +16,15 @@ std::vector<PageRow> ventePageRows() {
           .title = "Ventes/ Facture",
           .binding = "VenteControllerBinding",
           .makeBinding = PageRegistry::lazyController<VenteController>([] {
-            return std::make_shared<VenteController>(
+            auto vente = std::make_shared<VenteController>(
                 std::make_shared<CategoryServices>(), std::make_shared<DevisFactureServices>(),
                 std::make_shared<EquipementServices>(), std::make_shared<UserAccountServices>());
+            // After a sale: the 72 mm ticket, or the A4 quote/invoice to preview and share.
+            vente->printTicket = [](const Facture& facture) { pdfPreviewFactureMini(facture); };
+            vente->previewFacture = [](const Facture& facture) {
+              pdfPreviewFacture(facture, factureShareAction(facture));
+            };
+            return vente;
           }),
           .screen = "VenteScreen",
           .access = {{"", kEveryRole},

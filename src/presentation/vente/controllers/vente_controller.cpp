@@ -20,10 +20,10 @@
 #include "platform/sound/sound_player.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
-#include "presentation/core/launch_whatsapp.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
 #include "presentation/core/user_list_source.h"
+#include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/vente/widgets/remise_approval_dialog.h"
 
@@ -585,11 +585,7 @@ QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avec
 }
 
 void VenteController::shareFacture(const Facture& facture) const {
-  const QString phone = facture.client && facture.client->telephone
-                            ? QString::fromStdString(*facture.client->telephone)
-                            : QString();
-  const std::string name = SessionState::shared()->currentStructure->name.value_or(std::string());
-  launchWhatsapp(phone, trText(kShareText) + QString::fromStdString(name));
+  factureShareAction(facture)();
 }
 
 }  // namespace zelvora
