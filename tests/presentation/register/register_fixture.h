@@ -27,6 +27,8 @@
 #include "domain/providers/session_state.h"
 #include "domain/providers/synchronisation_smart_repository_impl.h"
 #include "domain/store/local_database.h"
+#include "infrastructure/dal/services/login_services.h"
+#include "infrastructure/dal/services/notification_services.h"
 #include "infrastructure/session/session_state_view.h"
 #include "platform/files/recording_file_picker.h"
 #include "platform/network/switchable_connectivity_probe.h"
@@ -127,6 +129,12 @@ class RegisterPageTest : public WidgetTest {
   }
 
   static bool waitFor(const std::function<bool()>& done) { return waitUntil(done); }
+
+  // What a sign-in leaves registered for the framed pages (the home page among them).
+  static void putMenuController() {
+    ServiceLocator::instance().put(std::make_shared<MenuController>(
+        std::make_shared<LoginServices>(), std::make_shared<NotificationServices>()));
+  }
 
   RegisterScreen* wizard() const { return qobject_cast<RegisterScreen*>(router->currentScreen()); }
   std::shared_ptr<RegisterController> controller() const {

@@ -269,6 +269,7 @@ class StructuresListTest : public RegisterPageTest {
     SessionState::shared()->updateUsersSessionInfo(user);
     SessionState::shared()->updateSessionStructureInfo(*db->collection<Structure>().get(1));
     probe->setConnected(false);  // the list reads what is stored
+    putMenuController();
   }
 
   MesStructuresScreen* list() const {
@@ -280,6 +281,8 @@ class StructuresListTest : public RegisterPageTest {
     return names;
   }
   void clickContinuer(int row) {
+    // The home page below may still be loading behind the overlay.
+    ASSERT_TRUE(waitFor([] { return !AppLoadingOverlay::instance()->isShowing(); }));
     QListView* view = list()->listView();
     const QRect item = view->visualRect(view->model()->index(row, 0));
     const QRect button = StructureCard::buttonRect(StructureCard::cardRect(item));

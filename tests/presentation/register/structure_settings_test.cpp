@@ -124,6 +124,7 @@ class SettingsTest : public test::RegisterPageTest {
     SessionState::shared()->updateUsersSessionInfo(user);
     SessionState::shared()->updateSessionStructureInfo(s);
     probe->setConnected(false);
+    putMenuController();
     currencies = std::make_shared<RecordingCurrencyPicker>();
     ServiceLocator::instance().put<CurrencyPicker>(currencies);
     places = std::make_shared<RecordingPlacePicker>();
@@ -134,6 +135,8 @@ class SettingsTest : public test::RegisterPageTest {
   StructureForm* openSettings() {
     router->offAll("/comptabilite");
     router->push("/reglages");
+    // The home page below may still be loading behind the overlay.
+    EXPECT_TRUE(waitFor([] { return !AppLoadingOverlay::instance()->isShowing(); }));
     auto* screen = router->currentScreen()->findChild<ReglageScreen*>();
     if (screen == nullptr) screen = qobject_cast<ReglageScreen*>(router->currentScreen());
     EXPECT_NE(screen, nullptr) << router->currentRoute();
@@ -308,6 +311,7 @@ TEST_F(SettingsTest, LogoIsUploadedAtTheSaveAndAFailedUploadStoresNothing) {
   EXPECT_TRUE(form->pickedLogo());
 
   ToastQueue::instance().clear();
+  ASSERT_TRUE(waitFor([] { return !AppLoadingOverlay::instance()->isShowing(); }));
   QTest::mouseClick(form->saveButton(), Qt::LeftButton);
   ASSERT_TRUE(waitFor([&] { return stored().name == "Avec logo"; }));
   ASSERT_EQ(backend_->uploads().size(), uploadsBefore + 1);
@@ -330,6 +334,7 @@ TEST_F(SettingsTest, SignatureIsUploadedClearedOrDroppedWithASave) {
   EXPECT_FALSE(stored().signatureDeLaDirectionPath.has_value());  // stored only by a save
   EXPECT_FALSE(form->signaturePad()->isVisible());
 
+  ASSERT_TRUE(waitFor([] { return !AppLoadingOverlay::instance()->isShowing(); }));
   QTest::mouseClick(form->signatureClear(), Qt::LeftButton);
   EXPECT_EQ(settings()->editedStructure.signatureDeLaDirectionPath, "");
   EXPECT_TRUE(form->signaturePad()->isEmpty());
