@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListView>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -85,8 +86,10 @@ GestionServicesScreen::GestionServicesScreen(std::shared_ptr<ServicesController>
     auto* inside = new QWidget;
     auto* column = new QVBoxLayout(inside);
     column->setContentsMargins(12, 12, 12, 12);
-    column->addWidget(textLabel(QStringLiteral("Nouvelle main oeuvre/ service"), 18,
-                                QColor(0x13, 0x13, 0x13), QFont::Bold, nullptr));
+    QLabel* title = textLabel(QStringLiteral("Nouvelle main oeuvre/ service"), 18,
+                              QColor(0x13, 0x13, 0x13), QFont::Bold, nullptr);
+    title->setWordWrap(true);
+    column->addWidget(title);
     side_ = new ServicesCardAdd(c->serviceSideForm, [c](const Equipement& service) {
       startDetached(c->addNewEquipement(service, false), "addNewEquipement");
     });

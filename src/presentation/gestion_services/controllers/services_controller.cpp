@@ -104,8 +104,9 @@ QCoro::Task<> ServicesController::addNewEquipement(Equipement service, bool save
   overlay->dismiss();
   if (!self) co_return;
   shared_ = true;
-  serviceEdit.set(Equipement{});
-  serviceSideForm.set(Equipement{});
+  // Emitted even when the holder was empty: the forms' typed values go too.
+  serviceEdit.update([](Equipement& e) { e = Equipement{}; });
+  serviceSideForm.update([](Equipement& e) { e = Equipement{}; });
   if (id > 0) {
     CustomToast::successToast({.back = saveAndBack});
   } else {
