@@ -9,6 +9,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/detached_task.h"
 #include "core/list/record_rows.h"
 #include "core/platform.h"
@@ -167,7 +169,11 @@ AddServicesScreen::AddServicesScreen(std::shared_ptr<ServicesController> control
 
 void AddServicesScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (box_) box_->setFixedWidth(std::max(300, static_cast<int>(event->size().width() / 2.7)));
+  // The form takes the window's width divided by 2.7, within the page.
+  if (box_) {
+    const int wanted = static_cast<int>(window()->width() / 2.7);
+    box_->setFixedWidth(std::clamp(wanted, 300, std::max(300, event->size().width() - 24)));
+  }
 }
 
 }  // namespace zelvora
