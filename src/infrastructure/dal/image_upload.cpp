@@ -85,6 +85,16 @@ QCoro::Task<std::string> send(HttpClient& client, UploadRequest request) {
 
 }  // namespace
 
+bool isAcceptedImageExtension(std::string_view extension) {
+  std::string lowered(extension);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const ImageType& t : kImageTypes) {
+    if (lowered == t.extension) return true;
+  }
+  return false;
+}
+
 std::string uploadPathPrefix() {
   const QSettings settings;
   return settings.value("upload/pathPrefix", kDefaultPrefix).toString().toStdString();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "core/config/http_clients.h"
 
@@ -15,6 +16,10 @@ class UnsupportedImageType : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
 };
+
+// Whether uploadImage accepts a picture of this extension (png, jpg, jpeg,
+// gif or webp, any case).
+bool isAcceptedImageExtension(std::string_view extension);
 
 // Where uploads are filed on the backend, before "<structure id>/<folder>/":
 // the setting "upload/pathPrefix", with the backend's usual prefix as default.

@@ -1,0 +1,155 @@
+#include "presentation/gestion_services/controllers/services_controller.h"
+
+#include <QPointer>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "domain/models/console_text.h"
+#include "domain/providers/session_state.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/custom_toast.h"
+
+namespace zelvora {
+namespace {
+
+std::string listText(const std::vector<Equipement>& services) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < services.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += consoleText(services[i]);
+  }
+  return text + "]";
+}
+
+bool holds(const std::optional<std::string>& field, const QString& needle) {
+  return field && QString::fromStdString(*field).toLower().contains(needle);
+}
+
+// The record with this id, marked deleted in place; whether one was found.
+bool markDeleted(ObservableList<Equipement>& list, std::int64_t id, const DateTime& now) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].id != id) continue;
+    Equipement marked = list[i];
+    marked.deleteAt = now;
+    marked.updateAt = now;
+    list.set(i, std::move(marked));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ServicesController::ServicesController(std::shared_ptr<EquipementServices> services,
+                                       QObject* parent)
+    : PageController(parent), equipementServices(std::move(services)) {}
+
+QCoro::Task<> ServicesController::onReady() { co_await getAllEquipement(); }
+
+QCoro::Task<> ServicesController::getAllEquipement() {
+  QPointer<ServicesController> self(this);
+  const auto overlay = AppLoadingOverlay::instance();
+  overlay->show("");
+  std::vector<Equipement> found;
+  try {
+    found = co_await equipementServices->findAllServices();
+  } catch (const std::exception& e) {
+    logError(std::string("getAllEquipement: ") + e.what());
+  }
+  overlay->dismiss();
+  if (!self) co_return;
+  // Replaced as a whole: overlapping reloads never add to each other.
+  listServices.assignAll(found);
+  listServicesDisplay.assignAll(std::move(found));
+  logLine("getAllEquipement");
+  logLine(listText(listServices.items()));
+}
+
+Equipement ServicesController::toStore(const Equipement& service) {
+  const auto& structureId = SessionState::shared()->currentStructure->id;
+  Equipement copy = record::copyWith(service, record::with<&Equipement::structureId>(structureId),
+                                     record::with<&Equipement::equipementType>(EquipementType::SERVICE),
+                                     record::with<&Equipement::margeProduit>(0.0),
+                                     record::with<&Equipement::qteAlertStock>(std::int64_t{0}));
+  // An edit keeps the date the service was created.
+  if (!copy.id || !copy.createAt) copy.createAt = Clock::now();
+  return copy;
+}
+
+QCoro::Task<> ServicesController::addNewEquipement(Equipement service, bool saveAndBack) {
+  QPointer<ServicesController> self(this);
+  const auto overlay = AppLoadingOverlay::instance();
+  overlay->show("");
+  Equipement copy = toStore(service);
+  std::int64_t id = 0;
+  try {
+    if (copy.id) {
+      // Stored before: an update keeps createAt, where an insert would stamp it anew.
+      id = co_await equipementServices->updateEquipement(copy);
+    } else {
+      id = co_await equipementServices->insertEquipement(copy);
+    }
+  } catch (const std::exception& e) {
+    logError(std::string("addNewEquipement: ") + e.what());
+  }
+  if (!self) {
+    overlay->dismiss();
+    co_return;
+  }
+  co_await getAllEquipement();
+  overlay->dismiss();
+  if (!self) co_return;
+  shared_ = true;
+  // Emitted even when the holder was empty: the forms' typed values go too.
+  serviceEdit.update([](Equipement& e) { e = Equipement{}; });
+  serviceSideForm.update([](Equipement& e) { e = Equipement{}; });
+  if (id > 0) {
+    CustomToast::successToast({.back = saveAndBack});
+  } else {
+    CustomToast::errorToast();
+  }
+  refresh();
+}
+
+void ServicesController::setServiceEdit(const Equipement& service) {
+  serviceEdit.set(service);
+  if (shared_) serviceSideForm.set(service);
+}
+
+QCoro::Task<> ServicesController::deletedEquipement(Equipement service) {
+  QPointer<ServicesController> self(this);
+  // The card goes at once, before the store and the reload.
+  if (service.id) {
+    const DateTime now = Clock::now();
+    markDeleted(listServicesDisplay, *service.id, now);
+    markDeleted(listServices, *service.id, now);
+  }
+  try {
+    co_await equipementServices->deleteEquipement(service);
+  } catch (const std::exception& e) {
+    logError(std::string("deletedEquipement: ") + e.what());
+  }
+  if (!self) co_return;
+  co_await getAllEquipement();
+  if (!self) co_return;
+  refreshApp();
+}
+
+void ServicesController::searchEquipement(const QString& text) {
+  if (text.isEmpty()) {
+    listServicesDisplay.assignAll(listServices.items());
+    return;
+  }
+  const QString needle = text.toLower();
+  std::vector<Equipement> found;
+  for (const Equipement& service : listServices) {
+    if (holds(service.name, needle) || holds(service.description, needle)) found.push_back(service);
+  }
+  listServicesDisplay.assignAll(std::move(found));
+}
+
+}  // namespace zelvora

@@ -1,0 +1,189 @@
+#include "presentation/gestion_services/widgets/services_card.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "infrastructure/dal/services/equipement_services.h"
+#include "presentation/core/app_colors.h"
+#include "presentation/core/delete_button.h"
+#include "presentation/core/popover.h"
+#include "presentation/core/print_price.h"
+
+namespace zelvora {
+namespace {
+
+const QColor kGrey{0x86, 0x87, 0x93};
+const QColor kDark{0x13, 0x13, 0x13};
+const QColor kRed{0xE5, 0x39, 0x35};
+
+constexpr int kNameHeight = 22;
+constexpr int kDescriptionHeight = 18;
+constexpr int kHeaderHeight = 18;
+constexpr int kAmountHeight = 22;
+constexpr int kButtonHeight = 28;
+constexpr int kSpace = 6;
+constexpr int kEditWidth = 88;
+constexpr int kDeleteWidth = 96;
+
+QFont cardFont(int pixelSize, int weight = QFont::Normal) {
+  QFont f = QApplication::font();
+  f.setPixelSize(pixelSize);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  return f;
+}
+
+// The card's inner rectangle inside a row's rectangle, as the base draws it.
+QRect cardRect(const QRect& row, int gap, int padding) {
+  const QRectF frame = QRectF(row).adjusted(gap, gap / 2.0, -gap, -gap / 2.0);
+  return frame.toAlignedRect().adjusted(padding, padding, -padding, -padding);
+}
+
+bool hasDescription(const Equipement& service) {
+  return service.description && !service.description->empty();
+}
+
+int contentHeight(const Equipement& service) {
+  return kNameHeight + kSpace + (hasDescription(service) ? kDescriptionHeight + kSpace : 0) +
+         kHeaderHeight + kAmountHeight + kSpace + kButtonHeight;
+}
+
+void paintButton(QPainter& p, const QRect& box, const QString& label, const QColor& fill,
+                 const QColor& text) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  p.fillPath(path, fill);
+  p.setPen(QPen(fill == kRed ? fill : QColor(0xD0, 0xD3, 0xDA), 1));
+  p.drawPath(path);
+  p.setPen(text);
+  p.setFont(cardFont(11, QFont::DemiBold));
+  p.drawText(box, Qt::AlignCenter, label.toUpper());
+  p.restore();
+}
+
+void paintElided(QPainter& p, const QRect& box, const QString& text, int flags) {
+  p.drawText(box, flags, p.fontMetrics().elidedText(text, Qt::ElideRight, box.width()));
+}
+
+}  // namespace
+
+ServicesCard::ServicesCard(Callback onDelete, Callback onEdit, QObject* parent)
+    : RecordCardDelegate(parent), onDelete_(std::move(onDelete)), onEdit_(std::move(onEdit)) {}
+
+void ServicesCard::installOn(QListView* view) {
+  install(view);
+  view->setUniformItemSizes(false);
+  view->setResizeMode(QListView::Adjust);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_ = view;
+}
+
+QString ServicesCard::costText(const Equipement& service) {
+  return QString::fromStdString(printPrice(service.prix.value_or(0), {.full = true}));
+}
+
+QString ServicesCard::costWithMarginText(const Equipement& service) {
+  return QString::fromStdString(
+      printPrice(EquipementServices::getProduitPrise(service), {.full = true}));
+}
+
+QSize ServicesCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const Equipement* service = recordOf<Equipement>(index);
+  if (service == nullptr || service->deleteAt) return {option.rect.width(), 0};
+  return {option.rect.width(), contentHeight(*service) + 2 * kPadding + kGap};
+}
+
+QRect ServicesCard::editButtonRect(const QRect& rect) const {
+  const QRect card = cardRect(rect, kGap, kPadding);
+  return {card.left(), card.bottom() + 1 - kButtonHeight, kEditWidth, kButtonHeight};
+}
+
+QRect ServicesCard::deleteButtonRect(const QRect& rect) const {
+  const QRect edit = editButtonRect(rect);
+  return {edit.right() + 1 + kSpace * 2, edit.top(), kDeleteWidth, kButtonHeight};
+}
+
+void ServicesCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
+                             const QStyleOptionViewItem& option) const {
+  const Equipement* service = recordOf<Equipement>(index);
+  if (service == nullptr || service->deleteAt) return;
+  int y = card.top();
+  p.setPen(kDark);
+  p.setFont(cardFont(15, QFont::Bold));
+  paintElided(p, QRect(card.left(), y, card.width(), kNameHeight),
+              QString::fromStdString(service->name.value_or("")), Qt::AlignLeft | Qt::AlignVCenter);
+  y += kNameHeight + kSpace;
+  if (hasDescription(*service)) {
+    p.setPen(kGrey);
+    p.setFont(cardFont(12));
+    paintElided(p, QRect(card.left(), y, card.width(), kDescriptionHeight),
+                QString::fromStdString(*service->description).simplified(),
+                Qt::AlignLeft | Qt::AlignVCenter);
+    y += kDescriptionHeight + kSpace;
+  }
+  const int half = card.width() / 2;
+  p.setPen(kGrey);
+  p.setFont(cardFont(12));
+  paintElided(p, QRect(card.left(), y, half - kSpace, kHeaderHeight),
+              QStringLiteral("Cout du service"), Qt::AlignLeft | Qt::AlignVCenter);
+  paintElided(p, QRect(card.left() + half, y, half, kHeaderHeight),
+              QStringLiteral("Cout du service (TTC)"), Qt::AlignLeft | Qt::AlignVCenter);
+  y += kHeaderHeight;
+  p.setPen(kDark);
+  p.setFont(cardFont(14, QFont::Bold));
+  paintElided(p, QRect(card.left(), y, half - kSpace, kAmountHeight), costText(*service),
+              Qt::AlignLeft | Qt::AlignVCenter);
+  paintElided(p, QRect(card.left() + half, y, half, kAmountHeight), costWithMarginText(*service),
+              Qt::AlignLeft | Qt::AlignVCenter);
+
+  paintButton(p, editButtonRect(option.rect), QStringLiteral("Modifer"),
+              AppColors::primaryMain.toQColor(), kDark);
+  paintButton(p, deleteButtonRect(option.rect), QStringLiteral("Supprimer"), kRed, Qt::white);
+}
+
+bool ServicesCard::editorEvent(QEvent* event, QAbstractItemModel* model,
+                               const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::MouseButtonRelease) {
+    return RecordCardDelegate::editorEvent(event, model, option, index);
+  }
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const Equipement* service = recordOf<Equipement>(index);
+  if (mouse->button() != Qt::LeftButton || service == nullptr || service->deleteAt) return false;
+  const QPoint at = mouse->position().toPoint();
+  // A copy: the callback may reload the list the record lives in.
+  const Equipement record = *service;
+  if (editButtonRect(option.rect).contains(at)) {
+    if (onEdit_) onEdit_(record);
+    return true;
+  }
+  const QRect del = deleteButtonRect(option.rect);
+  if (del.contains(at)) {
+    askDelete(record, del);
+    return true;
+  }
+  return false;
+}
+
+void ServicesCard::askDelete(const Equipement& service, const QRect& at) {
+  if (!view_) return;
+  if (confirmation_ && confirmation_->popover()) return;
+  delete confirmation_;
+  // An invisible anchor over the painted button carries the shared
+  // confirmation; it lets every tap through to the list.
+  auto* anchor = new DeleteButton(
+      [onDelete = onDelete_, service] {
+        if (onDelete) onDelete(service);
+      },
+      std::nullopt, new QWidget, view_->viewport());
+  anchor->setAttribute(Qt::WA_TransparentForMouseEvents);
+  anchor->setGeometry(at);
+  anchor->show();
+  confirmation_ = anchor;
+  anchor->openConfirmation();
+}
+
+}  // namespace zelvora

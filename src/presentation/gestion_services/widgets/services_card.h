@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointer>
+
+#include <functional>
+
+#include "domain/models/equipement.h"
+#include "presentation/core/delete_button.h"
+#include "presentation/core/record_card_delegate.h"
+
+class QListView;
+
+namespace zelvora {
+
+
+
+// The card of a service in the services list: its name, its description
+// when it has one, its cost and its cost with the margin, "Modifer" and
+// "Supprimer" (which asks "Continuer" / "Annuler" first). It checks no role.
+// A deleted service shows nothing.
+class ServicesCard final : public RecordCardDelegate {
+  Q_OBJECT
+
+ public:
+  using Callback = std::function<void(const Equipement&)>;
+
+  ServicesCard(Callback onDelete, Callback onEdit, QObject* parent = nullptr);
+
+  // Installs the card on `view`, rows of their own heights.
+  void installOn(QListView* view);
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  // The buttons of a card drawn in `rect` (the row's rectangle).
+  QRect editButtonRect(const QRect& rect) const;
+  QRect deleteButtonRect(const QRect& rect) const;
+  // The confirmation of the last "Supprimer", while it is open.
+  DeleteButton* confirmation() const { return confirmation_; }
+
+  // The two amounts a card shows: the cost, and the cost with the margin.
+  static QString costText(const Equipement& service);
+  static QString costWithMarginText(const Equipement& service);
+
+ protected:
+  void paintCard(QPainter& painter, const QRect& card, const QModelIndex& index,
+                 const QStyleOptionViewItem& option) const override;
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+ private:
+  void askDelete(const Equipement& service, const QRect& at);
+
+  Callback onDelete_;
+  Callback onEdit_;
+  QPointer<QListView> view_;
+  QPointer<DeleteButton> confirmation_;
+};
+
+}  // namespace zelvora

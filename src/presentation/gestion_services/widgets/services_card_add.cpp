@@ -1,0 +1,153 @@
+#include "presentation/gestion_services/widgets/services_card_add.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "domain/providers/session_state.h"
+#include "infrastructure/navigation/routes.h"
+#include "presentation/core/broken_link.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_drop_down_simple.h"
+#include "presentation/core/x_text_field_text.h"
+
+namespace zelvora {
+namespace {
+
+const QColor kBorder{0xE1, 0xE1, 0xE4};
+const QColor kDark{0x13, 0x13, 0x13};
+
+QString currencyCode() {
+  const auto& code = SessionState::shared()->currentStructure->currencyCode;
+  return code && !code->empty() ? QString::fromStdString(*code) : QStringLiteral("XFA");
+}
+
+TextFieldValidator required(const QString& message) {
+  return [message](const QString& text) -> std::optional<QString> {
+    if (text.trimmed().isEmpty()) return message;
+    return std::nullopt;
+  };
+}
+
+}  // namespace
+
+ServicesCardAdd::ServicesCardAdd(Observable<Equipement>& source, OnSave onSave, QWidget* parent)
+    : QWidget(parent), onSave_(std::move(onSave)) {
+  gate_ = new QStackedLayout(this);
+  content_ = new QWidget;
+  contentColumn_ = new QVBoxLayout(content_);
+  contentColumn_->setContentsMargins(0, 0, 0, 0);
+  gate_->addWidget(content_);
+  gate_->addWidget(new BrokenLink);
+  source.bind(this, [this](const Equipement& service) { load(service); });
+}
+
+bool ServicesCardAdd::showsBrokenLink() const { return gate_->currentIndex() == 1; }
+
+QString ServicesCardAdd::costTextOf(const Equipement& service) {
+  const double prix = service.prix.value_or(0);
+  return prix == 0 ? QString() : QString::number(prix, 'f', 2);
+}
+
+std::optional<double> ServicesCardAdd::costOf(const QString& text) {
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+void ServicesCardAdd::load(const Equipement& service) {
+  record_ = service;
+  const bool allowed = Routes::roleController("/services/create");
+  gate_->setCurrentIndex(allowed ? 0 : 1);
+  // Only the page shown takes room.
+  for (int i = 0; i < gate_->count(); ++i) {
+    const auto policy = i == gate_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+    gate_->widget(i)->setSizePolicy(policy, policy);
+  }
+  if (allowed) buildFields();
+}
+
+// Every build starts the fields from the record as it is now.
+void ServicesCardAdd::buildFields() {
+  if (fields_) {
+    fields_->hide();
+    fields_->deleteLater();
+  }
+  auto* fields = new QWidget;
+  fields_ = fields;
+  auto* v = new QVBoxLayout(fields);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(10);
+
+  name_ = XTextFieldText::borderGris(
+      kBorder, Qt::white, QStringLiteral("Nom du service"),
+      [this](const QString& text) { record_.name = text.toStdString(); }, kDark,
+      {.initialValue = QString::fromStdString(record_.name.value_or("")),
+       .validator = required(QStringLiteral("Le nom est requis"))});
+  name_->setObjectName(QStringLiteral("serviceName"));
+  v->addWidget(name_);
+
+  description_ = XTextFieldText::borderGris(
+      kBorder, Qt::white, QStringLiteral("Description du services"),
+      [this](const QString& text) { record_.description = text.toStdString(); }, kDark,
+      {.initialValue = QString::fromStdString(record_.description.value_or("")),
+       .maxLines = 5});
+  description_->setObjectName(QStringLiteral("serviceDescription"));
+  v->addWidget(description_);
+
+  auto* currency = new QLabel(currencyCode());
+  currency->setObjectName(QStringLiteral("serviceCurrency"));
+  cost_ = XTextFieldText::borderGris(
+      kBorder, Qt::white, QStringLiteral("Cout du service"),
+      [this](const QString& text) {
+        // A text that is no number leaves the last cost that was one.
+        if (const auto value = costOf(text)) record_.prix = *value;
+      },
+      kDark,
+      {.initialValue = costTextOf(record_),
+       .keyboardType = KeyboardType::number,
+       .suffixIcon = currency,
+       .validator = required(QStringLiteral("Le cout du service est requis"))});
+  cost_->setObjectName(QStringLiteral("serviceCost"));
+  v->addWidget(cost_);
+
+  auto* caption = new QLabel(QStringLiteral("Mode de facturation de service:"));
+  caption->setWordWrap(true);
+  v->addWidget(caption);
+  std::vector<DropDownItem<ServiceRangeType>> items;
+  using Traits = EnumTraits<ServiceRangeType>;
+  for (std::size_t i = 0; i < Traits::names.size(); ++i) {
+    items.push_back(DropDownItem<ServiceRangeType>::text(
+        static_cast<ServiceRangeType>(i), QString::fromUtf8(Traits::labels[i].data(),
+                                                            static_cast<qsizetype>(Traits::labels[i].size()))));
+  }
+  rangeType_ = new XDropDownSimple<ServiceRangeType>(
+      std::move(items), record_.serviceRangeType.value_or(ServiceRangeType::MAIN_OEUVRE_GLOBALE),
+      [this](const ServiceRangeType& chosen) {
+        record_.serviceRangeType = chosen;
+        // Built again once the drop-down has finished with its choice.
+        QTimer::singleShot(0, this, [this] { buildFields(); });
+      });
+  rangeType_->setObjectName(QStringLiteral("serviceRangeType"));
+  v->addWidget(rangeType_);
+
+  save_ = XButton::secondary([this] { save(); }, QStringLiteral("Enregistre"), {.width = 120});
+  save_->setObjectName(QStringLiteral("serviceSave"));
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(save_);
+  v->addLayout(row);
+
+  contentColumn_->addWidget(fields);
+}
+
+void ServicesCardAdd::save() {
+  if (showsBrokenLink() || !fields_) return;
+  if (!XTextFieldText::validateAll(fields_)) return;
+  if (onSave_) onSave_(record_);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+#include "core/observable.h"
+#include "domain/models/equipement.h"
+#include "domain/models/ennum/service_range_type.h"
+
+class QLabel;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace zelvora {
+
+class XButton;
+class XTextFieldText;
+template <class T>
+class XDropDownSimple;
+
+// The service form: "Nom du service", "Description du services", "Cout du
+// service" in the structure's currency, the billing mode, and "Enregistre".
+// It edits the service `source` holds and starts again from it whenever
+// `source` changes (a new empty service after a save). Each field writes into
+// the edited record as it changes; "Enregistre" hands it over once the form
+// validates. Roles that may not open "/services/create" see the broken-link
+// view instead.
+class ServicesCardAdd : public QWidget {
+  Q_OBJECT
+
+ public:
+  using OnSave = std::function<void(const Equipement&)>;
+
+  ServicesCardAdd(Observable<Equipement>& source, OnSave onSave, QWidget* parent = nullptr);
+
+  const Equipement& record() const { return record_; }
+  XTextFieldText* nameField() const { return name_; }
+  XTextFieldText* descriptionField() const { return description_; }
+  XTextFieldText* costField() const { return cost_; }
+  XDropDownSimple<ServiceRangeType>* rangeType() const { return rangeType_; }
+  XButton* saveButton() const { return save_; }
+  bool showsBrokenLink() const;
+
+  // "Enregistre".
+  void save();
+
+  // The cost field's first text: empty for a missing or zero cost, else
+  // two decimals.
+  static QString costTextOf(const Equipement& service);
+  // The cost as a typed text sets it; nothing for a text that is no number.
+  static std::optional<double> costOf(const QString& text);
+
+ private:
+  void load(const Equipement& service);
+  void buildFields();
+
+  OnSave onSave_;
+  Equipement record_;
+  QStackedLayout* gate_ = nullptr;
+  QWidget* content_ = nullptr;
+  QVBoxLayout* contentColumn_ = nullptr;
+  QPointer<QWidget> fields_;
+  XTextFieldText* name_ = nullptr;
+  XTextFieldText* description_ = nullptr;
+  XTextFieldText* cost_ = nullptr;
+  XDropDownSimple<ServiceRangeType>* rangeType_ = nullptr;
+  XButton* save_ = nullptr;
+};
+
+}  // namespace zelvora
