@@ -33,6 +33,9 @@ namespace zelvora::test {
 
 class MenuFixture : public WidgetTest {
  protected:
+  // Repositories a suite registers before the menu controller's services find theirs.
+  virtual void putRepositories() {}
+
   static constexpr std::int64_t kStructureId = 10;
   static constexpr std::int64_t kUserId = 1;
   static constexpr const char* kAccount = "Acc0untC0de0f40Characters000000000000000";
@@ -83,6 +86,7 @@ class MenuFixture : public WidgetTest {
     router = std::make_unique<Router>(pages, registry, locator);
     Navigator::instance().setRouter(router.get());
 
+    putRepositories();
     menu = locator.put(std::make_shared<MenuController>(std::make_shared<LoginServices>(),
                                                         std::make_shared<NotificationServices>()));
     menu->setDataLossConfirmation([this](std::size_t records) -> QCoro::Task<bool> {
