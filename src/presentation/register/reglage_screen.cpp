@@ -36,7 +36,8 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // At the narrowest window the form may be wider than its column: it scrolls, never cut.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   auto* holder = new QWidget;
   holder->setObjectName(QStringLiteral("formHolder"));
   holder->setAutoFillBackground(true);

@@ -63,7 +63,9 @@ QString decimalText(const std::optional<double>& v) {
 }
 
 QLabel* heading(const QString& text, int size, QWidget* parent) {
-  return textLabel(text, size, kDark, QFont::Bold, parent);
+  QLabel* label = textLabel(text, size, kDark, QFont::Bold, parent);
+  label->setWordWrap(true);  // a narrow column wraps it rather than cutting the form
+  return label;
 }
 
 // A place pin over a folded map, the map button's picture.
