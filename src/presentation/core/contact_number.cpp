@@ -5,12 +5,9 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "infrastructure/session/session_view.h"
-#include "platform/urls/contact_links.h"
-#include "platform/urls/url_opener.h"
 #include "presentation/core/app_colors.h"
 #include "presentation/core/app_icons.h"
-#include "presentation/core/launch_whatsapp.h"
+#include "presentation/core/components/card_actions.h"
 
 namespace zelvora {
 namespace {
@@ -60,52 +57,9 @@ void ContactNumber::mouseReleaseEvent(QMouseEvent* event) {
 
 void ContactNumber::openMenu() {
   if (popover_) return;
-  auto popover = std::make_shared<QPointer<Popover>>();
-  auto close = [popover] {
-    if (*popover) (*popover)->dismiss();
-  };
-  const QString phone = phone_;
-  const QColor light = AppColors::bgColorCard.toQColor();
-
-  auto* content = new QWidget();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(5, 0, 5, 5);
-  column->setSpacing(0);
-  auto add = [column](XButton* button, const char* name) {
-    button->setObjectName(QString::fromLatin1(name));
-    column->addSpacing(5);
-    column->addWidget(button);
-  };
-  add(XButton::primary(
-          [phone, close] {
-            UrlOpener::current().open(ContactLinks::tel(phone));
-            close();
-          },
-          QStringLiteral("Telephone")),
-      "telephone");
-  add(XButton::primaryFull(
-          [phone, close] {
-            const QString name =
-                QString::fromStdString(SessionView::current().structureName().value_or(""));
-            launchWhatsapp(phone, whatsappText(name));
-            close();
-          },
-          QStringLiteral("Whatsapp"), {.background = QColor(0x00, 0x96, 0x88), .textColor = light}),
-      "whatsapp");
-  add(XButton::primaryFull(
-          [close, onOrder = onOrder_] {
-            close();
-            if (onOrder) onOrder();
-          },
-          QStringLiteral("Commander"),
-          {.background = QColor(0xFF, 0x98, 0x00), .textColor = light}),
-      "order");
-  column->addStretch();
-  XButton* cancel = XButton::deleteButton(close, QStringLiteral("Annuler"));
-  cancel->setObjectName(QStringLiteral("cancel"));
-  column->addWidget(cancel);
-  popover_ = Popover::open(this, content, {.size = QSize(200, 200)});
-  *popover = popover_;
+  // The chip always offers "Commander", doing nothing until an order action is set.
+  std::function<void()> onOrder = onOrder_ ? onOrder_ : [] {};
+  popover_ = openContactMenu(this, {.phone = phone_, .onOrder = std::move(onOrder)});
 }
 
 }  // namespace zelvora
