@@ -112,7 +112,14 @@ QCoro::Task<> MenuController::onReady() {
 }
 
 void MenuController::startServer() {
-  // The barcode link's server comes with the point of sale; nothing to start yet.
+  // The barcode link's server is not built yet.
+}
+
+QCoro::Task<> MenuController::discoverLocalServer() { co_return; }
+
+QCoro::Task<double> MenuController::scanResultSend(std::string code) {
+  (void)code;
+  co_return 0.0;
 }
 
 QCoro::Task<> MenuController::getAllClient() {

@@ -92,8 +92,11 @@ class MenuController : public PageController, public UserListSource {
   // and this controller's lists, and opens "/login" alone.
   QCoro::Task<> disconnect();
 
-  // The desktop end of the barcode link; built with the point of sale.
+  // The barcode link. Desktop: the scan server. Phone: finding the desktop,
+  // then relaying a scanned code; returns the desktop's sale total or 0.0.
   void startServer();
+  QCoro::Task<> discoverLocalServer();
+  QCoro::Task<double> scanResultSend(std::string code);
 
   // Feature search and page titles.
   void provideSeachList();
