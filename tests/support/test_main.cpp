@@ -7,6 +7,9 @@
 int main(int argc, char** argv) {
   // Widget tests need no display.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The desktop's scan server would listen on this machine's network address;
+  // the tests that want it turn it on, on a loopback address.
+  setenv("ZELVORA_SCAN_LINK", "off", 0);
   QApplication app(argc, argv);
   ::testing::InitGoogleMock(&argc, argv);
   return RUN_ALL_TESTS();

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "platform/scan_link/scan_http_server.h"
+#include "support/raw_exchange.h"
+#include "support/run_task.h"
+
+namespace zelvora::test {
+namespace {
+
+constexpr const char* kHost = "127.0.0.2";
+
+class ScanHttpServerTest : public ::testing::Test {
+ protected:
+  void start(ScanServerLimits limits = {}) {
+    server = std::make_unique<ScanHttpServer>(
+        [this](const ScanHttpRequest& request) {
+          requests.push_back(request.query);
+          if (throwing) throw std::runtime_error("broken");
+          return ScanHttpReply{.status = 200, .body = "12500.0"};
+        },
+        limits);
+    server->listen(QHostAddress(QString::fromLatin1(kHost)), 0);
+  }
+  RawExchange send(const QByteArray& bytes) {
+    return rawExchange(QString::fromLatin1(kHost), server->port(), bytes);
+  }
+
+  std::unique_ptr<ScanHttpServer> server;
+  std::vector<scan_link::Query> requests;
+  bool throwing = false;
+};
+
+TEST_F(ScanHttpServerTest, AnswersExactBytesAndClosesEveryConnection) {
+  EXPECT_EQ(ScanHttpServer::replyBytes(200, "0.0"),
+            QByteArray("HTTP/1.1 200 OK\r\n"
+                       "content-type: text/plain; charset=utf-8\r\n"
+                       "content-length: 3\r\n"
+                       "connection: close\r\n"
+                       "\r\n"
+                       "0.0"));
+  start();
+  const RawExchange got = send(getRequest("/?apiObjectId=abc&codeBar=12"));
+  EXPECT_TRUE(got.closed);
+  EXPECT_EQ(got.received, ScanHttpServer::replyBytes(200, "12500.0"));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], (scan_link::Query{{"apiObjectId", "abc"}, {"codeBar", "12"}}));
+}
+
+TEST_F(ScanHttpServerTest, DecodesTheQuery) {
+  start();
+  send(getRequest("/?codeBar=a%20b+c&k%C3%A9=%C3%A9t%C3%A9&empty=&flag&codeBar=last&&"));
+  ASSERT_EQ(requests.size(), 1u);
+  const scan_link::Query& q = requests[0];
+  EXPECT_EQ(q, (scan_link::Query{{"codeBar", "a b c"},
+                                 {"k\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+                                 {"empty", ""},
+                                 {"flag", ""},
+                                 {"codeBar", "last"}}));
+  EXPECT_EQ(*scan_link::queryValue(q, "codeBar"), "last");
+  EXPECT_EQ(scan_link::queryValue(q, "missing"), nullptr);
+}
+
+// Only a bounded GET of "/" with a query reaches the handler.
+TEST_F(ScanHttpServerTest, RefusesEverythingElse) {
+  ScanServerLimits limits;
+  limits.maxHeaderBytes = 512;
+  limits.maxQueryBytes = 64;
+  start(limits);
+  const QByteArray closed;  // no answer at all
+  struct Case {
+    const char* what;
+    QByteArray request;
+    QByteArray expected;
+  };
+  const QByteArray longQuery = "/?codeBar=" + QByteArray(60, '7');
+  const Case cases[] = {
+      {"another method", "POST /?codeBar=1 HTTP/1.1\r\nContent-Length: 0\r\n\r\n",
+       ScanHttpServer::replyBytes(405, "")},
+      {"HEAD", "HEAD /?codeBar=1 HTTP/1.1\r\n\r\n", ScanHttpServer::replyBytes(405, "")},
+      {"another path", getRequest("/api?codeBar=1"), ScanHttpServer::replyBytes(404, "")},
+      {"no query", getRequest("/"), ScanHttpServer::replyBytes(400, "")},
+      {"empty query", getRequest("/?"), ScanHttpServer::replyBytes(400, "")},
+      {"absolute target", getRequest("http://127.0.0.2/?codeBar=1"),
+       ScanHttpServer::replyBytes(400, "")},
+      {"broken escape", getRequest("/?codeBar=%zz"), ScanHttpServer::replyBytes(400, "")},
+      {"cut escape", getRequest("/?codeBar=%4"), ScanHttpServer::replyBytes(400, "")},
+      {"a body", "GET /?codeBar=1 HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello",
+       ScanHttpServer::replyBytes(400, "")},
+      {"chunked body", "GET /?codeBar=1 HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+       ScanHttpServer::replyBytes(400, "")},
+      {"header without colon", "GET /?codeBar=1 HTTP/1.1\r\nbroken\r\n\r\n",
+       ScanHttpServer::replyBytes(400, "")},
+      {"not HTTP", "GET /?codeBar=1 SPDY/3\r\n\r\n", ScanHttpServer::replyBytes(400, "")},
+      {"garbage", "\x16\x03\x01\x02\r\n\r\n", ScanHttpServer::replyBytes(400, "")},
+      {"query too long", getRequest(longQuery), closed},
+      {"head too long", "GET /?codeBar=1 HTTP/1.1\r\nX: " + QByteArray(600, 'a') + "\r\n\r\n",
+       closed},
+      {"endless head", "GET /?codeBar=1 HTTP/1.1\r\nX: " + QByteArray(4000, 'a'), closed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RawExchange got = send(c.request);
+    EXPECT_TRUE(got.connected);
+    EXPECT_TRUE(got.closed);
+    EXPECT_EQ(got.received, c.expected);
+  }
+  EXPECT_TRUE(requests.empty());
+  // Just within the bounds still goes through.
+  send(getRequest("/?codeBar=" + QByteArray(54, '7')));
+  EXPECT_EQ(requests.size(), 1u);
+}
+
+// A request that does not arrive in time is closed unanswered.
+TEST_F(ScanHttpServerTest, SlowRequestsAreClosed) {
+  ScanServerLimits limits;
+  limits.requestTimeout = std::chrono::milliseconds(200);
+  start(limits);
+  for (const QByteArray& partial :
+       {QByteArray(), QByteArray("GET /?codeBar=1 HTTP/1.1\r\n"), QByteArray("G")}) {
+    SCOPED_TRACE(partial.toStdString());
+    const RawExchange got = send(partial);
+    EXPECT_TRUE(got.connected);
+    EXPECT_TRUE(got.closed);
+    EXPECT_TRUE(got.received.isEmpty());
+  }
+  EXPECT_TRUE(requests.empty());
+}
+
+// A peer gets `burst` requests at once and `perSecond` more each second; the
+// others are answered 429 without reaching the handler.
+TEST_F(ScanHttpServerTest, FloodIsBoundedByTheRequestRate) {
+  ScopedClock clock(DateTime::utc(2024, 3, 1, 12));
+  ScanServerLimits limits;
+  limits.burst = 5;
+  limits.perSecond = 2.0;
+  start(limits);
+  int ok = 0, refused = 0;
+  for (int i = 0; i < 40; ++i) {
+    const RawExchange got = send(getRequest("/?codeBar=" + QByteArray::number(i)));
+    ASSERT_TRUE(got.closed);
+    if (got.received == ScanHttpServer::replyBytes(200, "12500.0")) ++ok;
+    if (got.received == ScanHttpServer::replyBytes(429, "")) ++refused;
+  }
+  EXPECT_EQ(ok, 5);
+  EXPECT_EQ(refused, 35);
+  EXPECT_EQ(requests.size(), 5u);
+}
+
+TEST_F(ScanHttpServerTest, RateRefillsWithTime) {
+  DateTime now = DateTime::utc(2024, 3, 1, 12);
+  ScopedClock clock([&] { return now; });
+  ScanServerLimits limits;
+  limits.burst = 2;
+  limits.perSecond = 1.0;
+  start(limits);
+  const auto status = [&] {
+    return send(getRequest("/?codeBar=1")).received.left(12);
+  };
+  EXPECT_EQ(status(), "HTTP/1.1 200");
+  EXPECT_EQ(status(), "HTTP/1.1 200");
+  EXPECT_EQ(status(), "HTTP/1.1 429");
+  now = now.addMicroseconds(1'000'000);
+  EXPECT_EQ(status(), "HTTP/1.1 200");
+  EXPECT_EQ(status(), "HTTP/1.1 429");
+  now = now.addMicroseconds(60'000'000);
+  EXPECT_EQ(status(), "HTTP/1.1 200");
+  EXPECT_EQ(status(), "HTTP/1.1 200");  // never more than the burst
+  EXPECT_EQ(status(), "HTTP/1.1 429");
+}
+
+// Connections beyond the limit are closed at once; a closed one frees its place.
+TEST_F(ScanHttpServerTest, OpenConnectionsAreBounded) {
+  ScanServerLimits limits;
+  limits.maxConnections = 3;
+  start(limits);
+  std::vector<std::unique_ptr<QTcpSocket>> idle;
+  for (int i = 0; i < 3; ++i) {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QString::fromLatin1(kHost), server->port());
+    ASSERT_TRUE(socket->waitForConnected(5000));
+    idle.push_back(std::move(socket));
+  }
+  spinEventLoop(std::chrono::milliseconds(50));  // the server takes them
+  const RawExchange extra = send(getRequest("/?codeBar=1"));
+  EXPECT_TRUE(extra.closed);
+  EXPECT_TRUE(extra.received.isEmpty());
+  idle.front()->abort();
+  idle.erase(idle.begin());
+  spinEventLoop(std::chrono::milliseconds(50));
+  EXPECT_EQ(send(getRequest("/?codeBar=2")).received, ScanHttpServer::replyBytes(200, "12500.0"));
+  EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(ScanHttpServerTest, HandlerFailureIsAnInternalError) {
+  start();
+  throwing = true;
+  EXPECT_EQ(send(getRequest("/?codeBar=1")).received, ScanHttpServer::replyBytes(500, ""));
+}
+
+// Only private, link-local and loopback addresses are ever bound.
+TEST(ScanHttpServerBindTest, ListensOnLinkAddressesOnly) {
+  for (const char* address : {"0.0.0.0", "8.8.8.8", "::", "::1", "172.32.0.1", "100.64.0.1"}) {
+    SCOPED_TRACE(address);
+    ScanHttpServer server([](const ScanHttpRequest&) { return ScanHttpReply{}; });
+    EXPECT_THROW(server.listen(QHostAddress(QString::fromLatin1(address)), 0), std::runtime_error);
+    EXPECT_FALSE(server.isListening());
+  }
+  ScanHttpServer first([](const ScanHttpRequest&) { return ScanHttpReply{}; });
+  first.listen(QHostAddress(QStringLiteral("127.0.0.3")), 0);
+  EXPECT_EQ(first.address(), QHostAddress(QStringLiteral("127.0.0.3")));
+  // The port in use cannot be bound twice.
+  ScanHttpServer second([](const ScanHttpRequest&) { return ScanHttpReply{}; });
+  EXPECT_THROW(second.listen(QHostAddress(QStringLiteral("127.0.0.3")), first.port()),
+               std::runtime_error);
+  first.close();
+  EXPECT_FALSE(first.isListening());
+  EXPECT_FALSE(rawExchange(QStringLiteral("127.0.0.3"), first.port(), "").connected);
+}
+
+}  // namespace
+}  // namespace zelvora::test
