@@ -5,8 +5,13 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
 
 #include "core/clock.h"
+#include "core/config/http_clients.h"
+#include "core/number_text.h"
 #include "core/error_text.h"
 #include "core/log.h"
 #include "core/platform.h"
@@ -18,8 +23,15 @@
 #include "infrastructure/session/session_records.h"
 #include "infrastructure/session/session_view.h"
 #include "platform/objectdb/object_db.h"
+#include "platform/scan_link/desktop_finder.h"
+#include "platform/scan_link/link_address.h"
+#include "platform/scan_link/scan_http_server.h"
+#include "platform/scan_link/scan_link_settings.h"
+#include "platform/scan_link/scan_link_wire.h"
+#include "platform/scan_link/tcp_subnet_sweep.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/confirm_dialog.h"
+#include "presentation/core/custom_toast.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
 #include "presentation/core/short_toast.h"
@@ -32,6 +44,21 @@ namespace zelvora {
 namespace {
 
 constexpr std::int64_t kBackPressWindowUs = 2'000'000;
+constexpr const char* kPairingText = "Appairage de l'application";
+constexpr const char* kNoDesktopText = "Mauvaise connexion a l'application desktop";
+
+// The desktop's total as its answer writes it; 0.0 for anything else.
+double readTotal(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return 0.0;
+  return value;
+}
+
+// The account reference the link compares and sends: the current structure's.
+std::string linkReference() {
+  return SessionState::shared()->currentStructure->apiObjetId.value_or(std::string());
+}
 
 // Local changes the backend has not accepted, in the collections named.
 std::size_t pendingRecordCount(objectdb::ObjectDb& db, const std::vector<std::string>& collections) {
@@ -65,6 +92,8 @@ MenuController::MenuController(std::shared_ptr<LoginServices> login,
 
 MenuController::~MenuController() {
   if (panel_) delete panel_.data();
+  stopServer();
+  if (finder_ && finder_->searching()) AppLoadingOverlay::instance()->dismiss();
 }
 
 QCoro::Task<> MenuController::onInit() {
@@ -112,13 +141,103 @@ QCoro::Task<> MenuController::onReady() {
 }
 
 void MenuController::startServer() {
-  // The barcode link's server is not built yet.
+  if (scanServer) return;  // one server per process
+  const ScanLinkSettings settings = ScanLinkSettings::current();
+  if (!settings.enabled) return;
+  try {
+    const std::optional<QHostAddress> address = localLinkAddress(settings);
+    if (!address) throw std::runtime_error("no private or link-local network address");
+    auto server = std::make_unique<ScanHttpServer>(
+        [this](const ScanHttpRequest& request) { return onScanRequest(request); });
+    server->listen(*address, settings.port);
+    scanServer = std::move(server);
+  } catch (const std::exception& e) {
+    logError("Oh noes! " + errorText(e) + " ");
+  }
 }
 
-QCoro::Task<> MenuController::discoverLocalServer() { co_return; }
+void MenuController::stopServer() { scanServer.reset(); }
+
+ScanHttpReply MenuController::onScanRequest(const ScanHttpRequest& request) {
+  logLine("startServer : " + scan_link::queryLogText(request.query));
+  const std::string reference = linkReference();
+  const std::string* given = scan_link::queryValue(request.query, scan_link::kAccountParam);
+  if (!given || reference.empty() || !scan_link::constantTimeEquals(*given, reference)) {
+    return ScanHttpReply{.status = 401, .body = std::string(scan_link::kRefusalText)};
+  }
+  if (const std::string* code = scan_link::queryValue(request.query, scan_link::kCodeParam)) {
+    // The phone's pairing word is no code of any product.
+    if (*code != scan_link::kProbeWord) scanHook.call(*code);
+  }
+  // "codeBarAdd" alone is taken and changes nothing.
+  return ScanHttpReply{.status = 200, .body = doubleToText(saleTotal())};
+}
+
+QCoro::Task<> MenuController::discoverLocalServer() {
+  if (!Platform::isPhone()) co_return;
+  const ScanLinkSettings settings = ScanLinkSettings::current();
+  const std::optional<QHostAddress> own = localLinkAddress(settings);
+  if (!own) throw std::runtime_error("discoverLocalServer: no local network address");
+  const QString prefix = subnetPrefix(*own);
+  const QPointer<MenuController> self(this);
+  const std::shared_ptr<AppLoadingOverlay> overlay = AppLoadingOverlay::instance();
+  overlay->show(kPairingText);
+  if (finder_) finder_->stop();
+  finder_ = std::make_unique<DesktopFinder>(
+      linkReference(), settings.port, settings.probeTimeout,
+      std::make_unique<TcpSubnetSweep>(settings.probeTimeout, settings.sweepParallel));
+  DesktopFinder* finder = finder_.get();
+  const std::string known = desktopHost();
+  if (!known.empty()) {
+    const bool still = co_await finder->isDesktop(QString::fromStdString(known));
+    if (!self || finder_.get() != finder) co_return;  // gone, or a newer search took over
+    if (still) {
+      overlay->dismiss();
+      co_return;
+    }
+  }
+  finder->search(
+      subnetHosts(prefix),
+      [self](const QString& host) {
+        if (!self) return;
+        self->desktopHost = host.toStdString();
+        logLine("discoverLocalServer : " + host.toStdString() + " true");
+      },
+      [self, overlay] {
+        if (self) overlay->dismiss();
+      });
+}
 
 QCoro::Task<double> MenuController::scanResultSend(std::string code) {
-  (void)code;
+  if (!Platform::isPhone()) co_return 0.0;
+  const std::string host = desktopHost();
+  if (host.empty()) {
+    CustomToast::errorToast(QString::fromLatin1(kNoDesktopText));
+    co_return 0.0;
+  }
+  const QPointer<MenuController> self(this);
+  const std::string url =
+      "http://" + host + ":" + std::to_string(ScanLinkSettings::current().port) + "/";
+  HttpClient::Pairs query{{std::string(scan_link::kAccountParam), linkReference()},
+                          {std::string(scan_link::kCodeParam), std::move(code)}};
+  std::string refusal;
+  try {
+    const HttpReply reply = co_await HttpClients::quietClient().get(url, std::move(query));
+    if (!self) co_return 0.0;
+    if (reply.status == 200) {
+      const double total = readTotal(reply.bodyText());
+      saleTotal = total;
+      ShortToast::show(QStringLiteral("Fait !"));
+      co_return total;
+    }
+    refusal = reply.statusMessage;
+  } catch (const HttpError& e) {
+    if (!self) co_return 0.0;
+    if (e.reply()) refusal = e.reply()->statusMessage;
+  }
+  saleTotal = 0.0;
+  CustomToast::errorToast(refusal.empty() ? QString::fromLatin1(kNoDesktopText)
+                                          : QString::fromStdString(refusal));
   co_return 0.0;
 }
 
@@ -246,6 +365,11 @@ void MenuController::resetAfterLogout() {
   desktopHost = std::string();
   saleTotal = 0.0;
   scanHook.clear();
+  stopServer();
+  if (finder_) {
+    if (finder_->searching()) AppLoadingOverlay::instance()->dismiss();
+    finder_.reset();
+  }
   if (panel_) delete panel_.data();
 }
 

@@ -27,7 +27,11 @@
 
 namespace zelvora {
 
+class DesktopFinder;
 class Router;
+class ScanHttpServer;
+struct ScanHttpReply;
+struct ScanHttpRequest;
 
 // Where a scanned code goes: the callback of the page that set it, held only
 // while that page lives, so a closed page is never called back.
@@ -92,10 +96,21 @@ class MenuController : public PageController, public UserListSource {
   // and this controller's lists, and opens "/login" alone.
   QCoro::Task<> disconnect();
 
-  // The barcode link. Desktop: the scan server. Phone: finding the desktop,
-  // then relaying a scanned code; returns the desktop's sale total or 0.0.
+  // The barcode link (settings: platform/scan_link/scan_link_settings.h).
+  // Desktop: starts the scan server on the link's address unless it runs or
+  // is turned off; each code it receives goes to `scanHook`, each answer
+  // carries `saleTotal`. A failure is one console line and no server.
   void startServer();
+  // Stops the scan server (the logout does).
+  void stopServer();
+  // Phone: finds the desktop of the account on the local /24 (the one
+  // remembered in `desktopHost` first) under the pairing overlay, which goes
+  // down when the search ends. Returns once the desktop is known or the sweep
+  // has started. Throws std::runtime_error when the phone has no local
+  // network address (nothing is shown then).
   QCoro::Task<> discoverLocalServer();
+  // Phone: relays a scanned code to the desktop; returns its sale total, or
+  // 0.0 when none answered (an error toast says so).
   QCoro::Task<double> scanResultSend(std::string code);
 
   // Feature search and page titles.
@@ -142,6 +157,8 @@ class MenuController : public PageController, public UserListSource {
   TextEditingController searchTextController;
   // Set by the point of sale while it lives; the barcode link calls it.
   ScanHook scanHook;
+  // Desktop: the running scan server, or none.
+  std::unique_ptr<ScanHttpServer> scanServer;
   std::optional<DateTime> lastBackPress;
 
   const std::shared_ptr<LoginServices> loginServices;
@@ -151,12 +168,16 @@ class MenuController : public PageController, public UserListSource {
 
  private:
   void scheduleExpenseReminder();
+  // The scan server's answer to one request.
+  ScanHttpReply onScanRequest(const ScanHttpRequest& request);
   // Everything of the old account: the session, the lists, the listeners.
   void resetAfterLogout();
   QPointer<QWidget> panel_;
   QPointer<Router> router_;
   DataLossConfirmation confirmDataLoss_;
   ObservableList<UserAccount> users_;
+  // Phone: the running search for the desktop.
+  std::unique_ptr<DesktopFinder> finder_;
 };
 
 }  // namespace zelvora
