@@ -3,6 +3,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,7 +31,7 @@ class SilentHost {
  public:
   bool listen(const QString& address, quint16 port) {
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* s = server_.nextPendingConnection()) ++accepted;
+      while (server_.nextPendingConnection()) ++accepted;
     });
     return server_.listen(QHostAddress(address), port);
   }
