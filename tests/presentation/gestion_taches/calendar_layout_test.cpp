@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "presentation/gestion_taches/calendar/calendar_layout.h"
+#include "presentation/gestion_taches/calendar/resource_images.h"
 #include "presentation/gestion_taches/calendar_test_source.h"
 #include "support/tz.h"
 
@@ -156,6 +157,20 @@ TEST_F(CalendarLayoutTest, TimelinesHaveOneRowPerResourceId) {
     // A and B overlap in time: two lanes, one above the other.
     EXPECT_NE(itemsOf(l, 0)[0]->rect.top(), itemsOf(l, 1)[0]->rect.top());
   }
+}
+
+TEST(ResourceImagesTest, EachResourceWithoutPictureHasItsOwnStandIn) {
+  ResourceImages images;
+  const auto middle = [&](const CalendarResource& r) {
+    return images.picture(r, 28).toImage().pixelColor(4, 14);
+  };
+  for (const QString& image : {QString(), QStringLiteral("assets/no_such_picture.png")}) {
+    SCOPED_TRACE(image.toStdString());
+    EXPECT_EQ(middle({"Bruno", 8, QColor(0xC6, 0x28, 0x28), image}), QColor(0xC6, 0x28, 0x28));
+    EXPECT_EQ(middle({"Christelle", 9, QColor(0x15, 0x65, 0xC0), image}), QColor(0x15, 0x65, 0xC0));
+  }
+  // An asset is drawn itself, not the colour.
+  EXPECT_NE(middle({"Awa", 7, QColor(0xC6, 0x28, 0x28), "assets/logo.svg"}), QColor(0xC6, 0x28, 0x28));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/platform.h"
+#include "presentation/core/app_fonts.h"
 #include "presentation/gestion_taches/calendar/resource_images.h"
 
 namespace zelvora::calendar {
@@ -89,8 +90,7 @@ void CalendarCanvas::ensureLayout() {
   auto sized = [&](int px, int weight) {
     QFont f = base;
     f.setPixelSize(px);
-    f.setWeight(static_cast<QFont::Weight>(weight));
-    return f;
+    return AppFonts::weighted(f, weight);
   };
   fonts_[styleIndex(TextStyle::Weekday)] = sized(phone ? 10 : 11, QFont::Medium);
   fonts_[styleIndex(TextStyle::DayNumber)] = sized(phone ? 13 : 14, QFont::Medium);

@@ -8,6 +8,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "presentation/core/app_fonts.h"
 #include "presentation/core/date_format.h"
 
 namespace zelvora::calendar {
@@ -51,11 +52,10 @@ struct Metrics {
   explicit Metrics(const LayoutInput& in) : phone(in.phone) {
     itemFont = in.font;
     itemFont.setPixelSize(phone ? 10 : 11);
-    titleFont = itemFont;
-    titleFont.setWeight(QFont::DemiBold);
+    titleFont = AppFonts::weighted(itemFont, QFont::DemiBold);
     nameFont = in.font;
     nameFont.setPixelSize(9);
-    nameFont.setWeight(QFont::DemiBold);
+    nameFont = AppFonts::weighted(nameFont, QFont::DemiBold);
   }
   QString title(const QString& text, qreal width) const {
     return QFontMetricsF(titleFont).elidedText(text, Qt::ElideRight, std::max<qreal>(0, width - 6));

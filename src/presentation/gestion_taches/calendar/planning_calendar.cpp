@@ -13,6 +13,7 @@
 
 #include "core/clock.h"
 #include "core/platform.h"
+#include "presentation/core/app_fonts.h"
 #include "presentation/core/app_icons.h"
 #include "presentation/core/date_picker_dialog.h"
 #include "presentation/core/navigator.h"
@@ -175,16 +176,14 @@ PlanningCalendar::PlanningCalendar(QWidget* parent)
   s.date->setObjectName(QStringLiteral("calendarDate"));
   QFont dateFont = font();
   dateFont.setPixelSize(Platform::isPhone() ? 14 : 15);
-  dateFont.setWeight(QFont::DemiBold);
-  s.date->setFont(dateFont);
+  s.date->setFont(AppFonts::weighted(dateFont, QFont::DemiBold));
   s.today = iconButton(AppIcons::glyph(Glyph::calendar, kIcon, 22), QStringLiteral("calendarToday"),
                        QStringLiteral("Aujourd'hui"), header);
   s.week = new QLabel(header);
   s.week->setObjectName(QStringLiteral("calendarWeekNumber"));
   QFont weekFont = font();
   weekFont.setPixelSize(12);
-  weekFont.setWeight(QFont::Medium);
-  s.week->setFont(weekFont);
+  s.week->setFont(AppFonts::weighted(weekFont, QFont::Medium));
   QPalette weekPalette = s.week->palette();
   weekPalette.setColor(QPalette::WindowText, kGrey);
   s.week->setPalette(weekPalette);

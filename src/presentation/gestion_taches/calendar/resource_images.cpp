@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QUrl>
 
+#include "presentation/core/app_fonts.h"
 #include "presentation/core/app_icons.h"
 
 namespace zelvora::calendar {
@@ -53,10 +54,10 @@ QPixmap ResourceImages::picture(const CalendarResource& resource, int size) {
   const QString& image = resource.image;
   const QString key = image + QLatin1Char('@') + QString::number(size);
   if (auto found = made_.constFind(key); found != made_.constEnd()) return *found;
-  QPixmap made;
+  QPixmap source;
   if (isWebAddress(image)) {
     if (auto got = fetched_.constFind(image); got != fetched_.constEnd()) {
-      if (!got->isNull()) made = round(*got, size);
+      source = *got;
     } else if (!pending_.contains(image)) {
       QNetworkRequest request{QUrl(image)};
       request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -69,27 +70,23 @@ QPixmap ResourceImages::picture(const CalendarResource& resource, int size) {
         QPixmap loaded;
         if (reply->error() == QNetworkReply::NoError) loaded.loadFromData(reply->readAll());
         fetched_.insert(image, loaded);  // a null picture: never asked again
-        if (loaded.isNull()) return;
-        // Forget what stood in for it.
-        for (auto it = made_.begin(); it != made_.end();) {
-          it = it.key().startsWith(image + QLatin1Char('@')) ? made_.erase(it) : std::next(it);
-        }
-        emit arrived();
+        if (!loaded.isNull()) emit arrived();
       });
-      return standIn(resource, size);  // not kept: the picture may come
-    } else {
-      return standIn(resource, size);
     }
-  } else if (!image.isEmpty()) {
-    const QPixmap asset = AppIcons::cover(image, QSize(size, size));
-    if (!asset.isNull()) made = round(asset, size);
+  } else if (!image.isEmpty() && !missing_.contains(image)) {
+    source = AppIcons::cover(image, QSize(size, size));
+    if (source.isNull()) missing_.insert(image);
   }
-  if (made.isNull()) made = standIn(resource, size);
+  if (source.isNull()) return standIn(resource, size);
+  const QPixmap made = round(source, size);
   made_.insert(key, made);
   return made;
 }
 
 QPixmap ResourceImages::standIn(const CalendarResource& resource, int size) {
+  const QString key = QStringLiteral("%1#%2@%3").arg(resource.displayName, resource.color.name(),
+                                                     QString::number(size));
+  if (auto found = standIns_.constFind(key); found != standIns_.constEnd()) return *found;
   QPixmap out(size, size);
   out.fill(Qt::transparent);
   QPainter p(&out);
@@ -102,12 +99,13 @@ QPixmap ResourceImages::standIn(const CalendarResource& resource, int size) {
   if (!initial.isEmpty()) {
     QFont font = p.font();
     font.setPixelSize(size / 2);
-    font.setWeight(QFont::DemiBold);
-    p.setFont(font);
+    p.setFont(AppFonts::weighted(font, QFont::DemiBold));
     const double light = 0.299 * color.redF() + 0.587 * color.greenF() + 0.114 * color.blueF();
     p.setPen(light > 0.62 ? QColor(0x13, 0x13, 0x13) : QColor(0xFD, 0xFD, 0xFE));
     p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, initial);
   }
+  p.end();
+  standIns_.insert(key, out);
   return out;
 }
 

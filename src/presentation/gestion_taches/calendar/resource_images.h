@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include "presentation/gestion_taches/calendar/planning_calendar.h"
@@ -31,8 +32,10 @@ class ResourceImages : public QObject {
  private:
   QPixmap standIn(const CalendarResource& resource, int size);
 
-  QHash<QString, QPixmap> made_;        // by picture and size
-  QHash<QString, QPixmap> fetched_;     // by address, as it came
+  QHash<QString, QPixmap> made_;      // by picture and size
+  QHash<QString, QPixmap> standIns_;  // by name, colour and size
+  QHash<QString, QPixmap> fetched_;   // by address, as it came (null: failed)
+  QSet<QString> missing_;             // asset paths with no asset
   QHash<QString, QPointer<QNetworkReply>> pending_;
 };
 
