@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -316,6 +318,34 @@ TEST_F(PlanningCalendarTest, AnEmptySourceShowsAnEmptyWeek) {
     EXPECT_FALSE(c->revealDate(DateTime::local(2026, 12, 17, 9), 0).has_value());
     delete c;
   }
+}
+
+TEST_F(PlanningCalendarTest, ALongPressIsReportedOnceAndADragScrollsWithoutATap) {
+  PlanningCalendar* c = open();
+  c->setView(V::Day);
+  const std::optional<QPoint> at = c->revealAppointment(0);
+  ASSERT_TRUE(at.has_value());
+  taps.clear();
+  QTest::mousePress(c->drawingArea(), Qt::LeftButton, {}, *at);
+  QTest::qWait(900);
+  ASSERT_EQ(taps.size(), 1u);  // reported while still held
+  EXPECT_EQ(taps[0].appointment, 0);
+  QTest::mouseRelease(c->drawingArea(), Qt::LeftButton, {}, *at);
+  EXPECT_EQ(taps.size(), 1u);
+
+  // Dragging up by three hours shows what lies three hours later.
+  taps.clear();
+  const QPoint before = *c->revealDate(DateTime::local(2026, 12, 15, 12), std::nullopt);
+  QTest::mousePress(c->drawingArea(), Qt::LeftButton, {}, before);
+  QMouseEvent move(QEvent::MouseMove, QPointF(before - QPoint(0, 144)),
+                   c->drawingArea()->mapToGlobal(QPointF(before - QPoint(0, 144))), Qt::NoButton,
+                   Qt::LeftButton, {});
+  QApplication::sendEvent(c->drawingArea(), &move);
+  QTest::mouseRelease(c->drawingArea(), Qt::LeftButton, {}, before - QPoint(0, 144));
+  EXPECT_TRUE(taps.empty());
+  click(c, before);
+  ASSERT_EQ(taps.size(), 1u);
+  EXPECT_EQ(taps[0].date, DateTime::local(2026, 12, 15, 15));
 }
 
 TEST_F(PlanningCalendarTest, ReloadReadsTheSourceAgain) {
