@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "core/date_time.h"
+
+class QDialog;
 
 namespace zelvora {
 
@@ -61,6 +65,9 @@ struct CalendarTap {
 
 // The planning's calendar: a header (arrows, date with a date picker, today,
 // week number, view switcher) above the current view. Drawn with QPainter.
+// Weeks start on Sunday; Saturday and Sunday are shaded as non-working days.
+// A tap on a slot or cell selects it; a tap on the date beside the tasks of
+// the month's agenda or the schedule opens that date in the day view.
 class PlanningCalendar : public QWidget {
   Q_OBJECT
  public:
@@ -83,12 +90,37 @@ class PlanningCalendar : public QWidget {
   // Today's date and the selected cell's outline.
   void setAccentColor(QColor color);
 
+  // The header's actions: a page back or on (within the navigable range),
+  // today, the date picker (its OK moves the display date), the list of views.
+  void showPrevious();
+  void showNext();
+  void showToday();
+  bool canShowPrevious() const;
+  bool canShowNext() const;
+  QDialog* openDatePicker();
+  void openViewSwitcher();
+
+  // The first and last day the view shows (the schedule: the days it lists).
+  QDate firstVisibleDay() const;
+  QDate lastVisibleDay() const;
+
+  // Where things show in drawingArea(), scrolled into sight first: an
+  // appointment, the slot or cell holding a date (in a resource's row on the
+  // timelines), the date beside the tasks of the month's agenda or the schedule.
+  QWidget* drawingArea() const;
+  std::optional<QPoint> revealAppointment(int index);
+  std::optional<QPoint> revealDate(DateTime at, std::optional<std::int64_t> resourceId = {});
+  std::optional<QPoint> revealDayOpener(QDate day);
+
  signals:
   void tapped(const zelvora::CalendarTap& tap);
   void viewChanged(zelvora::CalendarViewKind view);
   void displayDateChanged(zelvora::DateTime date);
 
  private:
+  // Lays the view out again; `toDisplay` scrolls to the display date.
+  void refresh(bool toDisplay);
+
   struct State;
   std::unique_ptr<State> state_;
 };
