@@ -96,6 +96,10 @@ std::array<QRect, 4> columnsOf(const QRect& row) {
   return out;
 }
 
+// Narrow cards list the summary on three rows instead of three columns.
+bool narrowCard(int width) { return width < 330; }
+int summaryHeight(int width) { return narrowCard(width) ? 3 * 18 : 18 + 34; }
+
 int nameHeight(const QString& name, int width) {
   const QFontMetrics fm(sized(11));
   const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width - 4), 10000),
@@ -103,6 +107,18 @@ int nameHeight(const QString& name, int width) {
   const int lines = std::clamp((r.height() + fm.lineSpacing() - 1) / fm.lineSpacing(), 1,
                                kMaxNameLines);
   return lines * fm.lineSpacing() + 6;
+}
+
+QString dateText(const Commande& c) {
+  return QString::fromStdString(getLocalFormatDateTime1().format(c.createAt.value_or(Clock::now())));
+}
+
+// A text broken anywhere to `width`, as the quantity cell draws it.
+int wrappedHeight(const QString& text, int width) {
+  const QFontMetrics fm(sized(11));
+  const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width - 4), 10000),
+                                  Qt::TextWrapAnywhere | Qt::AlignLeft, text);
+  return std::min(r.height(), kMaxNameLines * fm.lineSpacing()) + 6;
 }
 
 UserAccountEmbedded signedInCopy(std::int64_t* id) {
@@ -175,19 +191,21 @@ QString CommandeCard::quantityText(const EquipementEmbedded& line) {
 CommandeCard::Geometry CommandeCard::geometryOf(const QRect& card, const Commande& c) const {
   Geometry g;
   g.picture = QRect(card.left(), card.top(), kHeader, kHeader);
-  g.print = QRect(card.right() - 27, card.top() + 4, 28, 28);
+  // The phone and the print icon share the date's row, on the right.
+  const int dateTop = card.top() + kHeader + 6;
+  g.print = QRect(card.right() - 27, dateTop, 28, 28);
   const QString phone = QString::fromStdString(
       c.fourniseurAccount ? c.fourniseurAccount->phone.value_or("") : "");
-  const int phoneWidth =
-      std::min(QFontMetrics(sized(12)).horizontalAdvance(phone) + 40, card.width() / 3);
-  g.phone = QRect(g.print.left() - 8 - phoneWidth, card.top() + 4, phoneWidth, 28);
+  const int dateWidth = QFontMetrics(sized(11)).horizontalAdvance(dateText(c)) + 8;
+  const int phoneWidth = std::clamp(QFontMetrics(sized(12)).horizontalAdvance(phone) + 40, 60,
+                                    std::max(60, card.width() - 36 - dateWidth));
+  g.phone = QRect(g.print.left() - 8 - phoneWidth, dateTop, phoneWidth, 28);
   const int left = g.picture.right() + 10;
   const int badgeWidth =
       QFontMetrics(sized(10, QFont::Light)).horizontalAdvance(badgeText(c, menuEnabled())) + 16;
-  g.badge = QRect(left, card.top(), std::min(badgeWidth, std::max(40, g.phone.left() - left - 6)),
-                  kBadgeHeight);
-  g.tableTop = card.top() + kHeader + 6 + 18 + 6;
-  g.linesTop = g.tableTop + 18 + 34 + 8 + 20 + 18;
+  g.badge = QRect(left, card.top(), std::min(badgeWidth, card.right() - left), kBadgeHeight);
+  g.tableTop = dateTop + 28 + 6;
+  g.linesTop = g.tableTop + summaryHeight(card.width()) + 8 + 20 + 18;
   if (buttonShown()) {
     const int w = QFontMetrics(sized(11, QFont::DemiBold))
                       .horizontalAdvance(buttonLabel(c).toUpper()) +
@@ -203,7 +221,9 @@ int CommandeCard::heightOf(const Commande& c, int width) const {
   int h = g.linesTop - card.top();
   const int nameWidth = columnsOf(QRect(0, 0, card.width(), 10))[0].width();
   for (const auto& line : linesOf(c)) {
-    h += nameHeight(QString::fromStdString(line->name.value_or("")), nameWidth) + 1;
+    h += std::max(nameHeight(QString::fromStdString(line->name.value_or("")), nameWidth),
+                  wrappedHeight(quantityText(*line), nameWidth / 2)) +
+         1;
   }
   if (buttonShown()) h += 8 + kButtonHeight;
   return h + 2 * kPadding + kGap;
@@ -247,7 +267,7 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
              QFontMetrics(p.font()).elidedText(badgeText(c, menuEnabled()), Qt::ElideRight,
                                                g.badge.width() - 12));
   const int textLeft = g.badge.left();
-  const int textWidth = std::max(10, g.phone.left() - 6 - textLeft);
+  const int textWidth = std::max(10, card.right() - textLeft);
   card_paint::line(p, QRect(textLeft, g.badge.bottom() + 3, textWidth, 18),
                    QString::fromStdString(nom), kDark, 13);
   card_paint::line(p,
@@ -265,38 +285,49 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
 
   // Date.
   int y = card.top() + kHeader + 6;
-  card_paint::line(p, QRect(card.left(), y, card.width(), 18),
-                   QString::fromStdString(
-                       getLocalFormatDateTime1().format(c.createAt.value_or(Clock::now()))),
-                   kGrey, 11);
+  card_paint::line(p, QRect(card.left(), y, std::max(10, g.phone.left() - 6 - card.left()), 28),
+                   dateText(c), kGrey, 11);
 
   // Summary: amount, author, supplier.
   y = g.tableTop;
-  const int third = card.width() / 3;
+  const QString amount =
+      StatCard::amountText(c.montantTotal.value_or(0), SessionView::current().currencyCode());
   const QStringList headings{QStringLiteral("Somme"), QStringLiteral("Commande par"),
                              QStringLiteral("Fourniseur")};
-  p.setPen(kDark);
-  p.setFont(sized(11, QFont::DemiBold));
-  for (int i = 0; i < 3; ++i) {
-    p.drawText(QRect(card.left() + i * third, y, third, 16), Qt::AlignCenter, headings[i]);
-  }
-  y += 18;
-  p.setFont(sized(12, QFont::Bold));
-  p.drawText(QRect(card.left(), y, third, 34), Qt::AlignHCenter | Qt::AlignTop,
-             StatCard::amountText(c.montantTotal.value_or(0),
-                                  SessionView::current().currencyCode()));
-  p.setFont(sized(11));
-  const auto twoLines = [&p](const QRect& at, const QString& text) {
-    const QFontMetrics fm(p.font());
-    QString shown = text;
-    if (fm.horizontalAdvance(text) > 2 * at.width() - fm.averageCharWidth()) {
-      shown = fm.elidedText(text, Qt::ElideRight, 2 * at.width() - 3 * fm.averageCharWidth());
+  const QString values[3] = {amount, authorText(c), supplierText(c)};
+  if (narrowCard(card.width())) {
+    const int labelWidth = card_paint::textWidth(headings[1] + QStringLiteral(" :"), 11, 600) + 6;
+    for (int i = 0; i < 3; ++i) {
+      const QRect row(card.left(), y + i * 18, card.width(), 18);
+      card_paint::line(p, row.adjusted(0, 0, -(card.width() - labelWidth), 0),
+                       headings[i] + QStringLiteral(" :"), kDark, 11, 600);
+      card_paint::line(p, row.adjusted(labelWidth, 0, 0, 0), values[i].trimmed(), kDark,
+                       i == 0 ? 12 : 11, i == 0 ? 700 : 400);
     }
-    p.drawText(at, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
-  };
-  twoLines(QRect(card.left() + third, y, third, 34), authorText(c));
-  twoLines(QRect(card.left() + 2 * third, y, card.width() - 2 * third, 34), supplierText(c));
-  y += 34 + 8;
+  } else {
+    const int third = card.width() / 3;
+    p.setPen(kDark);
+    p.setFont(sized(11, QFont::DemiBold));
+    for (int i = 0; i < 3; ++i) {
+      p.drawText(QRect(card.left() + i * third, y, third, 16), Qt::AlignCenter, headings[i]);
+    }
+    y += 18;
+    p.setFont(sized(12, QFont::Bold));
+    p.drawText(QRect(card.left(), y, third, 34), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               amount);
+    p.setFont(sized(11));
+    const auto twoLines = [&p](const QRect& at, const QString& text) {
+      const QFontMetrics fm(p.font());
+      QString shown = text;
+      if (fm.horizontalAdvance(text) > 2 * at.width() - fm.averageCharWidth()) {
+        shown = fm.elidedText(text, Qt::ElideRight, 2 * at.width() - 3 * fm.averageCharWidth());
+      }
+      p.drawText(at, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
+    };
+    twoLines(QRect(card.left() + third, y, third, 34), values[1]);
+    twoLines(QRect(card.left() + 2 * third, y, card.width() - 2 * third, 34), values[2]);
+  }
+  y = g.tableTop + summaryHeight(card.width()) + 8;
 
   // The ordered lines.
   card_paint::line(p, QRect(card.left(), y, card.width(), 18),
@@ -317,7 +348,8 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const EquipementEmbedded& line = *lines[i];
     const QString name = QString::fromStdString(line.name.value_or(""));
-    const int h = nameHeight(name, nameWidth);
+    const int h = std::max(nameHeight(name, nameWidth),
+                           wrappedHeight(quantityText(line), nameWidth / 2));
     const QRect row(card.left(), y, card.width(), h);
     if (i % 2 == 1) p.fillRect(row, QColor(0x1E, 0x88, 0xE5, 20));
     cells = columnsOf(row);
@@ -331,8 +363,12 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
                                QString::number(total, 'f', 2)};
     for (int k = 0; k < 3; ++k) {
       const QRect cell = cells[static_cast<std::size_t>(k + 1)].adjusted(2, 3, -2, -3);
-      p.drawText(cell, Qt::AlignLeft | Qt::AlignTop,
-                 QFontMetrics(p.font()).elidedText(values[k], Qt::ElideRight, cell.width()));
+      if (k == 0) {
+        p.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, values[k]);
+      } else {
+        p.drawText(cell, Qt::AlignLeft | Qt::AlignTop,
+                   QFontMetrics(p.font()).elidedText(values[k], Qt::ElideRight, cell.width()));
+      }
     }
     y += h;
     p.fillRect(QRect(card.left(), y, card.width(), 1), QColor(0, 0, 0, 25));

@@ -85,12 +85,13 @@ class ProductPick final : public RecordCardDelegate {
     if (e == nullptr) return;
     const bool on = selected_(*e);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRect frame = card.adjusted(-6, -6, 6, 6);
+    // The frame lies inside the card's painted area.
     QPainterPath path;
-    path.addRoundedRect(QRectF(frame).adjusted(1.5, 1.5, -1.5, -1.5), 15, 15);
+    path.addRoundedRect(QRectF(card).adjusted(1.5, 1.5, -1.5, -1.5), 15, 15);
     p.setPen(on ? QPen(kGreen, 3) : QPen(QColor(0, 0, 0, 30), 2));
     p.drawPath(path);
-    const QRect box(card.right() - 18, card.top(), 18, 18);
+    const QRect inner = card.adjusted(8, 8, -8, -8);
+    const QRect box(inner.right() - 18, inner.top(), 18, 18);
     QPainterPath boxPath;
     boxPath.addRoundedRect(QRectF(box), 4, 4);
     if (on) {
@@ -103,24 +104,24 @@ class ProductPick final : public RecordCardDelegate {
       p.drawPath(boxPath);
     }
     const std::string name = e->name.value_or("");
-    const QRect picture(card.left(), card.top(), 40, 40);
+    const QRect picture(inner.left(), inner.top(), 40, 40);
     QPainterPath square;
     square.addRoundedRect(QRectF(picture), 8, 8);
     p.fillPath(square, colorFor(name).toQColor());
     const int left = picture.right() + 10;
     const int width = box.left() - 8 - left;
-    card_paint::line(p, QRect(left, card.top(), width, 18), QString::fromStdString(name), kDark,
+    card_paint::line(p, QRect(left, inner.top(), width, 18), QString::fromStdString(name), kDark,
                      13, 700);
-    card_paint::line(p, QRect(left, card.top() + 20, width, 16),
+    card_paint::line(p, QRect(left, inner.top() + 20, width, 16),
                      QStringLiteral("Prix: ") + QString::number(e->prix.value_or(0), 'f', 2),
                      kDark, 11);
-    card_paint::line(p, QRect(left, card.top() + 38, width, 16),
+    card_paint::line(p, QRect(left, inner.top() + 38, width, 16),
                      QStringLiteral("Quantite: %1/%2")
                          .arg(e->qteRestante.value_or(0))
                          .arg(e->qteInitial.value_or(0)),
                      QColor(0x6B, 0x6B, 0x75), 11);
   }
-  int cardHeight() const override { return 84; }
+  int cardHeight() const override { return 98; }
 
  private:
   std::function<bool(const Equipement&)> selected_;
@@ -128,11 +129,22 @@ class ProductPick final : public RecordCardDelegate {
 
 QToolButton* tile(const QString& label, QWidget* parent) {
   auto* b = new QToolButton(parent);
-  b->setText(label);
   b->setCursor(Qt::PointingHandCursor);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  b->setMinimumHeight(44);
+  b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  b->setMinimumSize(0, 44);
+  if (!label.isEmpty()) {
+    // The text wraps to the tile's width.
+    auto* text = new QLabel(label, b);
+    text->setObjectName(QStringLiteral("label"));
+    text->setWordWrap(true);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* layout = new QHBoxLayout(b);
+    layout->setContentsMargins(10, 4, 10, 4);
+    layout->addWidget(text);
+    b->setMinimumHeight(52);
+  }
   b->setStyleSheet(QStringLiteral(
       "QToolButton { background: #FDFDFE; border: 1px solid #E1E1E4; border-radius: 10px;"
       " padding: 6px 10px; text-align: left; font-size: 13px; color: #131313; }"
@@ -154,6 +166,7 @@ CommandeCardAdd::CommandeCardAdd(std::shared_ptr<Commande> commande, Save onSave
     return;
   }
   column->setContentsMargins(12, 12, 12, 12);
+  setMinimumWidth(0);
   column->setSpacing(10);
 
   // The supplier: a tile, or the chosen one with a button that takes it off.
@@ -172,8 +185,10 @@ CommandeCardAdd::CommandeCardAdd(std::shared_ptr<Commande> commande, Save onSave
   names->setSpacing(0);
   supplierName_ = new QLabel(supplierButton_);
   supplierName_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  supplierName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   supplierAddress_ = new QLabel(supplierButton_);
   supplierAddress_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  supplierAddress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   QFont bold = supplierAddress_->font();
   bold.setBold(true);
   supplierAddress_->setFont(bold);
@@ -206,6 +221,7 @@ CommandeCardAdd::CommandeCardAdd(std::shared_ptr<Commande> commande, Save onSave
   list_ = new QListView(this);
   list_->setObjectName(QStringLiteral("products"));
   list_->setModel(model_);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
   (new ProductPick([this](const Equipement& e) { return isSelected(e); }, this))->install(list_);
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { toggle(i.row()); });
   QWidget* window = parent ? parent->window() : nullptr;
