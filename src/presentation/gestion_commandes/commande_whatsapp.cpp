@@ -264,6 +264,7 @@ CommandeFournisseurDialog::CommandeFournisseurDialog(QWidget* host, Fourniseur s
   }
   column->addStretch(1);
   scroll->setWidget(list);
+  whiteBackground(scroll);
   content()->addWidget(scroll, 1);
 
   buttons()->addStretch(1);

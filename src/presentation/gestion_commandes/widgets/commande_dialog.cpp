@@ -28,6 +28,21 @@ class Card final : public QWidget {
 
 }  // namespace
 
+void whiteBackground(QWidget* scrollArea) {
+  const QColor white(0xFD, 0xFD, 0xFE);
+  QList<QWidget*> widgets{scrollArea};
+  widgets += scrollArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* w : scrollArea->findChildren<QWidget*>()) {
+    if (w->objectName() == QStringLiteral("rows") || w->objectName() == QStringLiteral("qt_scrollarea_viewport")) widgets << w;
+  }
+  for (QWidget* w : widgets) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, white);
+    w->setPalette(palette);
+    w->setAutoFillBackground(true);
+  }
+}
+
 QWidget* dialogWindow(QWidget* host) {
   if (host) return host->window();
   if (QWidget* active = QApplication::activeWindow()) return active;

@@ -38,6 +38,9 @@ class CommandeDialog : public Barrier {
   double heightShare_;
 };
 
+// Gives a scrolling area of a dialog the card's white.
+void whiteBackground(QWidget* scrollArea);
+
 // The window a dialog opens over: `host`'s, else the active one.
 QWidget* dialogWindow(QWidget* host);
 

@@ -125,6 +125,7 @@ LivraisonDialog::LivraisonDialog(QWidget* host, Commande commande, std::vector<L
   }
   column->addStretch(1);
   scroll->setWidget(list);
+  whiteBackground(scroll);
   content()->addWidget(scroll, 1);
 
   skip_ = XButton::primaryFull([this] { dismiss(); }, text("Ne rien faire"),
