@@ -11,6 +11,7 @@
 #include "core/allocator_tuning.h"
 #include "core/log.h"
 #include "presentation/core/location.h"
+#include "presentation/gestion_commandes/commande_whatsapp.h"
 #include "presentation/gestion_presences/widgets/check_presence_widget.h"
 #include "presentation/main/app_startup.h"
 #include "presentation/main/main_window.h"
@@ -52,6 +53,7 @@ int main(int argc, char* argv[]) {
   const std::string startPage = zelvora::AppStartup::initialRoute();
   zelvora::AppStartup::initLocalNotifications();
   zelvora::installCheckPresence();
+  zelvora::installCommandeHooks();
   // The structure form's location pick starts at the device's position.
   zelvora::StructureForm::positionSource() =
       []() -> QCoro::Task<std::optional<std::pair<double, double>>> {

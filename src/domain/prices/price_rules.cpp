@@ -41,6 +41,14 @@ double materialMargin(const Line& line, const Rates& rates) {
   return quantityOf(line) * line.prix.value_or(0) * marginOf(line, rates) / 100;
 }
 
+double purchaseTotal(std::span<const PurchaseLine> lines) {
+  double total = 0;
+  for (const PurchaseLine& line : lines) {
+    total += static_cast<double>(line.quantity.value_or(0)) * line.prix.value_or(0);
+  }
+  return total;
+}
+
 double labour(const Line& line) {
   if (line.equipementType != EquipementType::SERVICE) return 0;
   return quantityOf(line) * line.prix.value_or(0);

@@ -57,6 +57,14 @@ double materialMargin(const Line& line, const Rates& rates);
 // q × p for a SERVICE line; 0 otherwise.
 double labour(const Line& line);
 
+// A purchase: the sum of quantity × unit price over ordered lines, an empty
+// quantity or price counting as 0; no margin and no tax.
+struct PurchaseLine {
+  std::optional<std::int64_t> quantity;
+  std::optional<double> prix;
+};
+double purchaseTotal(std::span<const PurchaseLine> lines);
+
 // The sums over the lines of a cart or an invoice.
 struct Totals {
   double withTax = 0;         // lines total

@@ -10,6 +10,14 @@ namespace zelvora {
 class CommandeRepositoryImpl final : public RepositoryFrame<CommandeRepository, CommandeQuery> {
  public:
   QCoro::Task<std::vector<Commande>> findAllCommandesByStatus(CommandeStatus status) override;
+  QCoro::Task<std::int64_t> insertCommandeDepense(
+      Commande& commande, std::function<Depense(const Commande&)> makeDepense) override;
+  QCoro::Task<bool> livrerCommande(Commande& commande,
+                                   std::vector<Equipement>& products) override;
+
+ protected:
+  // A change never drops the delivery the stored order records.
+  QCoro::Task<std::int64_t> update(Commande& commande) override;
 };
 
 }  // namespace zelvora

@@ -1,0 +1,169 @@
+#include "presentation/gestion_commandes/controllers/gestion_commande_controller.h"
+
+#include <QPointer>
+#include <exception>
+
+#include "core/clock.h"
+#include "core/error_text.h"
+#include "core/list/record_rows.h"
+#include "core/log.h"
+#include "domain/models/console_text.h"
+#include "domain/providers/session_state.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/custom_toast.h"
+#include "presentation/core/launch_whatsapp.h"
+#include "presentation/core/util/path/pdf_preview.h"
+#include "presentation/gestion_commandes/commande_whatsapp.h"
+
+namespace zelvora {
+
+GestionCommandeController::GestionCommandeController(
+    std::shared_ptr<CommandeServices> commandes_, std::shared_ptr<DepenseServices> depenses)
+    : commandeServices(std::move(commandes_)),
+      depenseServices(std::move(depenses)),
+      commandes(makeRecordListModel<Commande>(this)),
+      commandeEdit(std::make_shared<Holder>(std::make_shared<Commande>(blankCommande()))),
+      commandeSideForm(std::make_shared<Holder>(std::make_shared<Commande>(blankCommande()))) {
+  preview_ = [](const Commande& c, std::function<void()> share) {
+    pdfPreviewCommande(c, std::move(share));
+  };
+}
+
+Commande GestionCommandeController::blankCommande() {
+  const auto session = SessionState::shared();
+  Commande c;
+  c.structureId = session->currentStructure->id;
+  c.userAccountId = session->currentUser->id;
+  c.userAccount = std::make_shared<UserAccountEmbedded>(
+      record::fromMap<UserAccountEmbedded>(record::toMap(*session->currentUser)));
+  c.commandeStatus = CommandeStatus::EN_COURS;
+  c.createAt = Clock::now();
+  return c;
+}
+
+QCoro::Task<> GestionCommandeController::onReady() { co_await getAllCommande(); }
+
+QCoro::Task<> GestionCommandeController::getAllCommande() {
+  QPointer<GestionCommandeController> self(this);
+  const std::shared_ptr<CommandeServices> services = commandeServices;
+  const CommandeStatus status = statusFilter.value();
+  const auto overlay = AppLoadingOverlay::instance();
+  overlay->show("");
+  std::vector<Commande> list;
+  try {
+    list = co_await services->findAllCommandesByStatus(status);
+  } catch (const std::exception& e) {
+    logError("getAllCommande " + errorText(e));
+  }
+  overlay->dismiss();
+  if (!self) co_return;
+  std::string line = "[";
+  for (const Commande& c : list) line += (line.size() > 1 ? ", " : "") + consoleText(c);
+  commandes->setRecords(std::move(list));
+  logLine("getAllCommande");
+  logLine(line + "]");
+}
+
+QCoro::Task<std::int64_t> GestionCommandeController::insertCommande(Commande commande,
+                                                                    bool saveAndBack) {
+  QPointer<GestionCommandeController> self(this);
+  const std::shared_ptr<CommandeServices> services = commandeServices;
+  const auto overlay = AppLoadingOverlay::instance();
+  overlay->show("");
+  const std::string message = supplierOrderMessage(commande);
+  Commande copy = record::copyWith(commande,
+                                   record::with<&Commande::montantTotal>(commandeTotal(commande)));
+  copy.structureId = SessionState::shared()->currentStructure->id;
+  if (!copy.commandeStatus) copy.commandeStatus = CommandeStatus::EN_COURS;
+  std::int64_t id = 0;
+  try {
+    id = co_await services->insertCommande(copy);
+  } catch (const std::exception& e) {
+    logError("insertCommande " + errorText(e));
+  }
+  overlay->dismiss();
+  if (!self) co_return id;
+  if (id > 0) {
+    copy.id = id;
+    CustomToast::successToast({.back = saveAndBack});
+    const QString phone = QString::fromStdString(
+        copy.fourniseurAccount ? copy.fourniseurAccount->phone.value_or("") : "");
+    const QString text = QString::fromStdString(message);
+    if (preview_) preview_(copy, [phone, text] { launchWhatsapp(phone, text); });
+  } else {
+    // Nothing stored: no document and no message.
+    CustomToast::errorToast();
+  }
+  co_await getAllCommande();
+  if (!self) co_return id;
+  if (id > 0) {
+    auto fresh = std::make_shared<Holder>(std::make_shared<Commande>(blankCommande()));
+    commandeEdit = fresh;
+    commandeSideForm = fresh;
+    emit holdersReplaced();
+  }
+  refresh();
+  co_return id;
+}
+
+QCoro::Task<> GestionCommandeController::updateCommande(Commande commande) {
+  QPointer<GestionCommandeController> self(this);
+  const std::shared_ptr<CommandeServices> services = commandeServices;
+  const std::shared_ptr<DepenseServices> depenses = depenseServices;
+  const auto overlay = AppLoadingOverlay::instance();
+  overlay->show("");
+  std::int64_t id = 0;
+  try {
+    id = co_await services->updateCommande(commande);
+    std::vector<Depense> linked = co_await depenses->findAllDepensesByCommandeId(id);
+    const CommandeStatus status = commande.commandeStatus.value_or(CommandeStatus::EN_COURS);
+    for (Depense& d : linked) {
+      switch (status) {
+        case CommandeStatus::LIVRE:
+          d.depenseState = DemandeDepenseState::VALIDE;
+          co_await depenses->updateDepense(d);
+          break;
+        case CommandeStatus::ANNULER:
+          d.depenseState = DemandeDepenseState::REGETE;
+          co_await depenses->deleteDepense(d);
+          break;
+        case CommandeStatus::EN_COURS:
+          d.depenseState = DemandeDepenseState::EN_ATTENTTE;
+          co_await depenses->updateDepense(d);
+          break;
+      }
+    }
+  } catch (const std::exception& e) {
+    logError("updateCommande " + errorText(e));
+    if (self) CustomToast::errorToast();
+  }
+  if (!self) {
+    overlay->dismiss();
+    co_return;
+  }
+  co_await getAllCommande();
+  overlay->dismiss();
+}
+
+QCoro::Task<> GestionCommandeController::deleteCommande(Commande commande) {
+  QPointer<GestionCommandeController> self(this);
+  const std::shared_ptr<CommandeServices> services = commandeServices;
+  const auto overlay = AppLoadingOverlay::instance();
+  overlay->show("");
+  try {
+    co_await services->deleteCommande(commande);
+  } catch (const std::exception& e) {
+    logError("deleteCommande " + errorText(e));
+    if (self) CustomToast::errorToast();
+  }
+  if (!self) {
+    overlay->dismiss();
+    co_return;
+  }
+  co_await getAllCommande();
+  overlay->dismiss();
+  // The orders page stays where it is.
+  if (self) refresh();
+}
+
+}  // namespace zelvora

@@ -1,0 +1,547 @@
+#include "presentation/gestion_commandes/widgets/commande_card.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <array>
+
+#include "core/clock.h"
+#include "core/detached_task.h"
+#include "core/error_text.h"
+#include "core/log.h"
+#include "domain/providers/session_state.h"
+#include "infrastructure/dal/services/commande_services.h"
+#include "infrastructure/dal/services/equipement_services.h"
+#include "infrastructure/navigation/routes.h"
+#include "infrastructure/session/session_view.h"
+#include "presentation/core/app_colors.h"
+#include "presentation/core/app_icons.h"
+#include "presentation/core/color_for.h"
+#include "presentation/core/components/card_actions.h"
+#include "presentation/core/date_format.h"
+#include "presentation/core/stat_card.h"
+#include "presentation/core/util/path/pdf_preview.h"
+#include "presentation/core/x_button.h"
+#include "presentation/gestion_commandes/commande_whatsapp.h"
+#include "presentation/gestion_commandes/widgets/livraison_dialog.h"
+
+namespace zelvora {
+namespace {
+
+constexpr int kHeader = 60;
+constexpr int kBadgeHeight = 20;
+constexpr int kButtonHeight = 28;
+constexpr int kMenuEntryHeight = 34;
+constexpr int kLineHeight = 15;  // one text line of the lines table
+constexpr int kMaxNameLines = 5;
+
+const QColor kDark(0x13, 0x13, 0x13);
+const QColor kGrey(0x6B, 0x6B, 0x75);
+const QColor kLight(0xFD, 0xFD, 0xFE);
+
+template <class E>
+QString labelOf(E value) {
+  const std::string_view label = enumLabel(value);
+  return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+QFont sized(int pixels, QFont::Weight weight = QFont::Normal) {
+  QFont f;
+  f.setPixelSize(pixels);
+  f.setWeight(weight);
+  return f;
+}
+
+QColor badgeColor(const QString& label) {
+  QColor c = colorFor(label.toStdString()).toQColor();
+  c.setAlphaF(0.9);
+  return c;
+}
+
+QString statusLabel(const Commande& c) {
+  return labelOf(c.commandeStatus.value_or(CommandeStatus::EN_COURS));
+}
+
+QString badgeText(const Commande& c, bool arrow) {
+  return arrow ? statusLabel(c) + QStringLiteral(" \u25BE") : statusLabel(c);
+}
+
+QString buttonLabel(const Commande& c) {
+  return c.commandeStatus == CommandeStatus::ANNULER ? QStringLiteral("Supprimer la commande")
+                                                     : QStringLiteral("Annuler la commande");
+}
+
+std::vector<std::shared_ptr<EquipementEmbedded>> linesOf(const Commande& c) {
+  if (c.equipements && !c.equipements->empty()) return *c.equipements;
+  // An order without lines shows one empty row.
+  return {std::make_shared<EquipementEmbedded>()};
+}
+
+// The columns of the lines table: 2 : 1 : 2 : 2.
+std::array<QRect, 4> columnsOf(const QRect& row) {
+  const int unit = row.width() / 7;
+  const int widths[4] = {2 * unit, unit, 2 * unit, row.width() - 5 * unit};
+  std::array<QRect, 4> out;
+  int x = row.left();
+  for (int i = 0; i < 4; ++i) {
+    out[static_cast<std::size_t>(i)] = QRect(x, row.top(), widths[i], row.height());
+    x += widths[i];
+  }
+  return out;
+}
+
+// Narrow cards list the summary on three rows instead of three columns.
+bool narrowCard(int width) { return width < 330; }
+int summaryHeight(int width) { return narrowCard(width) ? 3 * 18 : 18 + 34; }
+
+int nameHeight(const QString& name, int width) {
+  const QFontMetrics fm(sized(11));
+  const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width - 4), 10000),
+                                  Qt::TextWordWrap | Qt::AlignLeft, name);
+  const int lines = std::clamp((r.height() + fm.lineSpacing() - 1) / fm.lineSpacing(), 1,
+                               kMaxNameLines);
+  return lines * fm.lineSpacing() + 6;
+}
+
+QString dateText(const Commande& c) {
+  return QString::fromStdString(getLocalFormatDateTime1().format(c.createAt.value_or(Clock::now())));
+}
+
+// A text broken anywhere to `width`, as the quantity cell draws it.
+int wrappedHeight(const QString& text, int width) {
+  const QFontMetrics fm(sized(11));
+  const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width - 4), 10000),
+                                  Qt::TextWrapAnywhere | Qt::AlignLeft, text);
+  return std::min(r.height(), kMaxNameLines * fm.lineSpacing()) + 6;
+}
+
+UserAccountEmbedded signedInCopy(std::int64_t* id) {
+  const auto session = SessionState::shared();
+  *id = session->currentUser->id.value_or(0);
+  return record::fromMap<UserAccountEmbedded>(record::toMap(*session->currentUser));
+}
+
+// The supplier's products, then the supplier order dialog.
+QCoro::Task<> reorder(QPointer<QAbstractItemView> host, Fourniseur supplier) {
+  std::vector<Equipement> products;
+  try {
+    EquipementServices services;
+    products = co_await services.findAllEquipementsByFourniseur(supplier.id.value_or(0));
+  } catch (const std::exception& e) {
+    logError("findAllEquipementsByFourniseur " + errorText(e));
+  }
+  if (!host) co_return;
+  CommandeFournisseurDialog::open(supplier, std::move(products), host);
+}
+
+QWidget* anchorOver(QAbstractItemView* view, const QRect& at) {
+  auto* anchor = new QWidget(view->viewport());
+  anchor->setAttribute(Qt::WA_TransparentForMouseEvents);
+  anchor->setGeometry(at);
+  anchor->show();
+  return anchor;
+}
+
+}  // namespace
+
+CommandeCard::CommandeCard(Callbacks callbacks, const std::string& route,
+                           std::shared_ptr<CommandeServices> services, QObject* parent)
+    : RecordCardDelegate(parent),
+      callbacks_(std::move(callbacks)),
+      access_(Routes::haveRoleAccess(route)),
+      services_(std::move(services)) {}
+
+void CommandeCard::installOn(QListView* view) {
+  install(view);
+  view->setUniformItemSizes(false);
+  view->setResizeMode(QListView::Adjust);
+}
+
+QRect CommandeCard::cardRectOf(const QRect& row) {
+  return row.adjusted(kGap, kGap / 2, -kGap, -kGap / 2)
+      .adjusted(kPadding, kPadding, -kPadding, -kPadding);
+}
+
+QString CommandeCard::authorText(const Commande& c) {
+  const UserAccountEmbedded* u = c.userAccount.get();
+  const std::string first = u ? u->firstName.value_or("") : "";
+  const std::string last = u ? u->lastName.value_or("") : "";
+  const UserRole role = u && u->role ? *u->role : UserRole::EMPLOYER;
+  return QString::fromStdString(" " + first + " " + last + " (") + labelOf(role) +
+         QStringLiteral(")");
+}
+
+QString CommandeCard::supplierText(const Commande& c) {
+  if (!c.fourniseurAccount) return {};
+  return QString::fromStdString(" " + c.fourniseurAccount->nom.value_or("") + " (" +
+                                c.fourniseurAccount->phone.value_or("") + ")");
+}
+
+QString CommandeCard::quantityText(const EquipementEmbedded& line) {
+  return QString::number(line.qteInitial.value_or(0)) +
+         QString::fromStdString(line.unite.value_or(""));
+}
+
+CommandeCard::Geometry CommandeCard::geometryOf(const QRect& card, const Commande& c) const {
+  Geometry g;
+  g.picture = QRect(card.left(), card.top(), kHeader, kHeader);
+  // The phone and the print icon share the date's row, on the right.
+  const int dateTop = card.top() + kHeader + 6;
+  g.print = QRect(card.right() - 27, dateTop, 28, 28);
+  const QString phone = QString::fromStdString(
+      c.fourniseurAccount ? c.fourniseurAccount->phone.value_or("") : "");
+  const int dateWidth = QFontMetrics(sized(11)).horizontalAdvance(dateText(c)) + 8;
+  const int phoneWidth = std::clamp(QFontMetrics(sized(12)).horizontalAdvance(phone) + 40, 60,
+                                    std::max(60, card.width() - 36 - dateWidth));
+  g.phone = QRect(g.print.left() - 8 - phoneWidth, dateTop, phoneWidth, 28);
+  const int left = g.picture.right() + 10;
+  const int badgeWidth =
+      QFontMetrics(sized(10, QFont::Light)).horizontalAdvance(badgeText(c, menuEnabled())) + 16;
+  g.badge = QRect(left, card.top(), std::min(badgeWidth, card.right() - left), kBadgeHeight);
+  g.tableTop = dateTop + 28 + 6;
+  g.linesTop = g.tableTop + summaryHeight(card.width()) + 8 + 20 + 18;
+  if (buttonShown()) {
+    const int w = QFontMetrics(sized(11, QFont::DemiBold))
+                      .horizontalAdvance(buttonLabel(c).toUpper()) +
+                  24;
+    g.button = QRect(card.right() - w + 1, card.bottom() - kButtonHeight + 1, w, kButtonHeight);
+  }
+  return g;
+}
+
+int CommandeCard::heightOf(const Commande& c, int width) const {
+  const QRect card = cardRectOf(QRect(0, 0, width, 10000));
+  const Geometry g = geometryOf(card, c);
+  int h = g.linesTop - card.top();
+  const int nameWidth = columnsOf(QRect(0, 0, card.width(), 10))[0].width();
+  for (const auto& line : linesOf(c)) {
+    h += std::max(nameHeight(QString::fromStdString(line->name.value_or("")), nameWidth),
+                  wrappedHeight(quantityText(*line), nameWidth / 2)) +
+         1;
+  }
+  if (buttonShown()) h += 8 + kButtonHeight;
+  return h + 2 * kPadding + kGap;
+}
+
+QSize CommandeCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const Commande* c = recordOf<Commande>(index);
+  int width = option.rect.width();
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
+    width = view->viewport()->width();
+  }
+  if (width <= 0) width = 400;
+  if (c == nullptr || c->deleteAt) return {width, 0};
+  return {width, heightOf(*c, width)};
+}
+
+void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
+                             const QStyleOptionViewItem&) const {
+  const Commande* shown = recordOf<Commande>(index);
+  if (shown == nullptr || shown->deleteAt) return;
+  const Commande& c = *shown;
+  const Geometry g = geometryOf(card, c);
+  p.setRenderHint(QPainter::Antialiasing);
+
+  // Header: supplier square, badge, name and address, phone, print.
+  const std::string nom = c.fourniseurAccount ? c.fourniseurAccount->nom.value_or("") : "";
+  QPainterPath square;
+  square.addRoundedRect(QRectF(g.picture), 10, 10);
+  p.fillPath(square, colorFor(nom).toQColor());
+  if (!nom.empty()) {
+    p.setPen(kLight);
+    p.setFont(sized(24, QFont::Bold));
+    p.drawText(g.picture, Qt::AlignCenter, QString::fromStdString(nom).left(1).toUpper());
+  }
+  QPainterPath badge;
+  badge.addRoundedRect(QRectF(g.badge), 5, 5);
+  p.fillPath(badge, badgeColor(statusLabel(c)));
+  p.setPen(kLight);
+  p.setFont(sized(10, QFont::Light));
+  p.drawText(g.badge.adjusted(6, 0, -6, 0), Qt::AlignCenter,
+             QFontMetrics(p.font()).elidedText(badgeText(c, menuEnabled()), Qt::ElideRight,
+                                               g.badge.width() - 12));
+  const int textLeft = g.badge.left();
+  const int textWidth = std::max(10, card.right() - textLeft);
+  card_paint::line(p, QRect(textLeft, g.badge.bottom() + 3, textWidth, 18),
+                   QString::fromStdString(nom), kDark, 13);
+  card_paint::line(p,
+                   QRect(textLeft, g.badge.bottom() + 21, textWidth, 18),
+                   QString::fromStdString(
+                       c.fourniseurAccount ? c.fourniseurAccount->adresse.value_or("") : ""),
+                   kDark, 12, 700);
+  const QString phone = QString::fromStdString(
+      c.fourniseurAccount ? c.fourniseurAccount->phone.value_or("") : "");
+  card_paint::pill(p, g.phone, AppColors::bgColor.toQColor(), QString(), kDark, 12, 14,
+                   QColor(0, 0, 0, 30));
+  p.drawPixmap(g.phone.left() + 8, g.phone.top() + 6, AppIcons::glyph(Glyph::phone, kDark, 16));
+  card_paint::line(p, g.phone.adjusted(28, 0, -6, 0), phone, kDark, 12);
+  p.drawPixmap(g.print.left() + 4, g.print.top() + 4, AppIcons::glyph(Glyph::print, kDark, 20));
+
+  // Date.
+  int y = card.top() + kHeader + 6;
+  card_paint::line(p, QRect(card.left(), y, std::max(10, g.phone.left() - 6 - card.left()), 28),
+                   dateText(c), kGrey, 11);
+
+  // Summary: amount, author, supplier.
+  y = g.tableTop;
+  const QString amount =
+      StatCard::amountText(c.montantTotal.value_or(0), SessionView::current().currencyCode());
+  const QStringList headings{QStringLiteral("Somme"), QStringLiteral("Commande par"),
+                             QStringLiteral("Fourniseur")};
+  const QString values[3] = {amount, authorText(c), supplierText(c)};
+  if (narrowCard(card.width())) {
+    const int labelWidth = card_paint::textWidth(headings[1] + QStringLiteral(" :"), 11, 600) + 6;
+    for (int i = 0; i < 3; ++i) {
+      const QRect row(card.left(), y + i * 18, card.width(), 18);
+      card_paint::line(p, row.adjusted(0, 0, -(card.width() - labelWidth), 0),
+                       headings[i] + QStringLiteral(" :"), kDark, 11, 600);
+      card_paint::line(p, row.adjusted(labelWidth, 0, 0, 0), values[i].trimmed(), kDark,
+                       i == 0 ? 12 : 11, i == 0 ? 700 : 400);
+    }
+  } else {
+    const int third = card.width() / 3;
+    p.setPen(kDark);
+    p.setFont(sized(11, QFont::DemiBold));
+    for (int i = 0; i < 3; ++i) {
+      p.drawText(QRect(card.left() + i * third, y, third, 16), Qt::AlignCenter, headings[i]);
+    }
+    y += 18;
+    p.setFont(sized(12, QFont::Bold));
+    p.drawText(QRect(card.left(), y, third, 34), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               amount);
+    p.setFont(sized(11));
+    const auto twoLines = [&p](const QRect& at, const QString& text) {
+      const QFontMetrics fm(p.font());
+      QString shown = text;
+      if (fm.horizontalAdvance(text) > 2 * at.width() - fm.averageCharWidth()) {
+        shown = fm.elidedText(text, Qt::ElideRight, 2 * at.width() - 3 * fm.averageCharWidth());
+      }
+      p.drawText(at, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
+    };
+    twoLines(QRect(card.left() + third, y, third, 34), values[1]);
+    twoLines(QRect(card.left() + 2 * third, y, card.width() - 2 * third, 34), values[2]);
+  }
+  y = g.tableTop + summaryHeight(card.width()) + 8;
+
+  // The ordered lines.
+  card_paint::line(p, QRect(card.left(), y, card.width(), 18),
+                   QStringLiteral("Equipements/ Produits commandes"), kDark, 13, 700);
+  y += 20;
+  const QStringList columns{QStringLiteral("Nom"), QStringLiteral("Qte"), QStringLiteral("Prix"),
+                            QStringLiteral("Total")};
+  auto cells = columnsOf(QRect(card.left(), y, card.width(), 16));
+  p.setFont(sized(11, QFont::DemiBold));
+  p.setPen(kDark);
+  for (int i = 0; i < 4; ++i) {
+    p.drawText(cells[static_cast<std::size_t>(i)].adjusted(2, 0, -2, 0),
+               Qt::AlignLeft | Qt::AlignVCenter, columns[i]);
+  }
+  y = g.linesTop;
+  const auto lines = linesOf(c);
+  const int nameWidth = columnsOf(QRect(card.left(), 0, card.width(), 10))[0].width();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const EquipementEmbedded& line = *lines[i];
+    const QString name = QString::fromStdString(line.name.value_or(""));
+    const int h = std::max(nameHeight(name, nameWidth),
+                           wrappedHeight(quantityText(line), nameWidth / 2));
+    const QRect row(card.left(), y, card.width(), h);
+    if (i % 2 == 1) p.fillRect(row, QColor(0x1E, 0x88, 0xE5, 20));
+    cells = columnsOf(row);
+    p.setPen(kDark);
+    p.setFont(sized(11));
+    p.drawText(cells[0].adjusted(2, 3, -2, -3), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               name);
+    const double prix = line.prix.value_or(0);
+    const double total = prix * static_cast<double>(line.qteInitial.value_or(0));
+    const QString values[3] = {quantityText(line), QString::number(prix, 'f', 2),
+                               QString::number(total, 'f', 2)};
+    for (int k = 0; k < 3; ++k) {
+      const QRect cell = cells[static_cast<std::size_t>(k + 1)].adjusted(2, 3, -2, -3);
+      if (k == 0) {
+        p.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, values[k]);
+      } else {
+        p.drawText(cell, Qt::AlignLeft | Qt::AlignTop,
+                   QFontMetrics(p.font()).elidedText(values[k], Qt::ElideRight, cell.width()));
+      }
+    }
+    y += h;
+    p.fillRect(QRect(card.left(), y, card.width(), 1), QColor(0, 0, 0, 25));
+    y += 1;
+  }
+
+  if (!g.button.isEmpty()) {
+    const bool remove = c.commandeStatus == CommandeStatus::ANNULER;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(g.button).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.fillPath(path, remove ? XButton::deleteRed() : AppColors::primaryMain.toQColor());
+    p.setPen(remove ? kLight : kDark);
+    p.setFont(sized(11, QFont::DemiBold));
+    p.drawText(g.button, Qt::AlignCenter, buttonLabel(c).toUpper());
+  }
+}
+
+bool CommandeCard::editorEvent(QEvent* event, QAbstractItemModel* model,
+                               const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::MouseButtonRelease) {
+    return RecordCardDelegate::editorEvent(event, model, option, index);
+  }
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
+  const Commande* shown = recordOf<Commande>(index);
+  if (mouse->button() != Qt::LeftButton || view == nullptr || shown == nullptr || shown->deleteAt) {
+    return false;
+  }
+  const Commande commande = *shown;
+  const Geometry g = geometryOf(cardRectOf(option.rect), commande);
+  const QPoint at = mouse->position().toPoint();
+  if (menuEnabled() && g.badge.contains(at)) {
+    openStatusMenu(view, g.badge, commande);
+  } else if (g.print.contains(at)) {
+    pdfPreviewCommande(commande);
+  } else if (g.phone.contains(at)) {
+    openContact(view, g.phone, commande);
+  } else if (!g.button.isEmpty() && g.button.contains(at)) {
+    openConfirmation(view, g.button, commande);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool CommandeCard::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                             const QStyleOptionViewItem& option, const QModelIndex& index) {
+  const Commande* shown = recordOf<Commande>(index);
+  if (event->type() == QEvent::ToolTip && shown != nullptr) {
+    if (geometryOf(cardRectOf(option.rect), *shown).badge.contains(event->pos())) {
+      QToolTip::showText(event->globalPos(), QStringLiteral("changer le status"), view);
+      return true;
+    }
+  }
+  return RecordCardDelegate::helpEvent(event, view, option, index);
+}
+
+void CommandeCard::chooseStatus(QAbstractItemView* view, Commande commande,
+                                CommandeStatus status) {
+  const CommandeStatus before = commande.commandeStatus.value_or(CommandeStatus::EN_COURS);
+  commande.commandeStatus = status;
+  if (callbacks_.onChange) {
+    std::int64_t id = 0;
+    commande.userAccount = std::make_shared<UserAccountEmbedded>(signedInCopy(&id));
+    commande.userAccountId = id;
+    callbacks_.onChange(commande);
+  }
+  if (status == CommandeStatus::LIVRE && before != CommandeStatus::LIVRE &&
+      !commandeLivree(commande)) {
+    offerLivraison(view, commande);
+  }
+}
+
+void CommandeCard::offerLivraison(QAbstractItemView* view, const Commande& commande) {
+  startDetached(loadLivraison(view, commande), "livraison");
+}
+
+QCoro::Task<> CommandeCard::loadLivraison(QPointer<QAbstractItemView> host, Commande commande) {
+  QPointer<CommandeCard> self(this);
+  const std::shared_ptr<CommandeServices> services = services_;
+  std::vector<Equipement> stored;
+  try {
+    EquipementServices products;
+    stored = co_await products.findAllEquipementsWithDeleted();
+  } catch (const std::exception& e) {
+    logError("findAllEquipementsWithDeleted " + errorText(e));
+  }
+  if (!self || !host) co_return;
+  livraison_ = LivraisonDialog::open(host, commande, livraisonRows(commande, stored), services);
+}
+
+namespace {
+
+QWidget* menuOf(const QStringList& labels, std::shared_ptr<QPointer<Popover>> popover,
+                std::function<void(int)> chosen) {
+  auto* content = new QWidget();
+  content->setObjectName(QStringLiteral("CommandeCardMenu"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(4, 4, 4, 4);
+  column->setSpacing(2);
+  for (int i = 0; i < labels.size(); ++i) {
+    auto* entry = new QPushButton(labels[i], content);
+    entry->setObjectName(QStringLiteral("entry%1").arg(i));
+    entry->setFlat(true);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setFixedHeight(kMenuEntryHeight - 2);
+    entry->setStyleSheet(QStringLiteral("QPushButton { color: #FDFDFE; text-align: left;"
+                                        " padding: 0 10px; border: none; font-size: 12px; }"
+                                        "QPushButton:hover { background: rgba(0,0,0,30); }"));
+    QObject::connect(entry, &QPushButton::clicked, content, [popover, chosen, i] {
+      if (*popover) (*popover)->dismiss();
+      chosen(i);
+    });
+    column->addWidget(entry);
+  }
+  return content;
+}
+
+}  // namespace
+
+void CommandeCard::openStatusMenu(QAbstractItemView* view, const QRect& at,
+                                  const Commande& commande) {
+  if (popover_) return;
+  const auto statuses = enumValues<CommandeStatus>();
+  QStringList labels;
+  for (const auto s : statuses) labels << labelOf(s);
+  auto holder = std::make_shared<QPointer<Popover>>();
+  QPointer<CommandeCard> self(this);
+  QPointer<QAbstractItemView> host(view);
+  QWidget* content = menuOf(labels, holder, [self, host, commande, statuses](int i) {
+    if (self && host) self->chooseStatus(host, commande, statuses[static_cast<std::size_t>(i)]);
+  });
+  QWidget* anchor = anchorOver(view, at);
+  popover_ = Popover::open(anchor, content,
+                           {.size = QSize(200, kMenuEntryHeight * labels.size() + 8),
+                            .background = badgeColor(statusLabel(commande)),
+                            .onClose = [anchor] { anchor->deleteLater(); }});
+  *holder = popover_;
+}
+
+void CommandeCard::openConfirmation(QAbstractItemView* view, const QRect& at,
+                                    const Commande& commande) {
+  if (popover_) return;
+  const Callback onDelete = callbacks_.onDelete;
+  QWidget* anchor = anchorOver(view, at);
+  popover_ = openDeleteConfirmation(anchor, [onDelete, commande] { onDelete(commande); });
+  if (popover_) {
+    connect(popover_, &QObject::destroyed, anchor, &QObject::deleteLater);
+  } else {
+    anchor->deleteLater();
+  }
+}
+
+void CommandeCard::openContact(QAbstractItemView* view, const QRect& at,
+                               const Commande& commande) {
+  if (popover_) return;
+  QWidget* anchor = anchorOver(view, at);
+  QPointer<QAbstractItemView> host(view);
+  const Fourniseur supplier =
+      commande.fourniseurAccount
+          ? record::fromMap<Fourniseur>(record::toMap(*commande.fourniseurAccount))
+          : Fourniseur{};
+  popover_ = openContactMenu(
+      anchor, {.phone = QString::fromStdString(supplier.phone.value_or("")),
+               .email = std::nullopt,
+               .onOrder = [host, supplier] {
+                 startDetached(reorder(host, supplier), "commander");
+               }});
+  if (popover_) {
+    connect(popover_, &QObject::destroyed, anchor, &QObject::deleteLater);
+  } else {
+    anchor->deleteLater();
+  }
+}
+
+}  // namespace zelvora

@@ -1,0 +1,381 @@
+#include "presentation/gestion_commandes/widgets/commande_card_add.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/detached_task.h"
+#include "core/error_text.h"
+#include "core/list/record_rows.h"
+#include "core/log.h"
+#include "core/platform.h"
+#include "core/translation_store.h"
+#include "domain/providers/session_state.h"
+#include "infrastructure/dal/services/equipement_services.h"
+#include "infrastructure/dal/services/fourniseur_services.h"
+#include "infrastructure/navigation/routes.h"
+#include "presentation/core/app_colors.h"
+#include "presentation/core/broken_link.h"
+#include "presentation/core/color_for.h"
+#include "presentation/core/components/card_actions.h"
+#include "presentation/core/custom_toast.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/popover.h"
+#include "presentation/core/record_card_delegate.h"
+#include "presentation/core/router.h"
+#include "presentation/core/x_button.h"
+#include "presentation/gestion_commandes/commande_whatsapp.h"
+
+namespace zelvora {
+namespace {
+
+QString text(const char* french) { return QString::fromStdString(tr(french)); }
+
+const QColor kGreen(0x2C, 0x85, 0x1E);
+const QColor kDark(0x13, 0x13, 0x13);
+
+// A coloured square with the initial of a name.
+class Square final : public QWidget {
+ public:
+  Square(int size, QWidget* parent) : QWidget(parent) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  void setName(const std::string& name) {
+    name_ = name;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 6, 6);
+    p.fillPath(path, colorFor(name_).toQColor());
+    p.setPen(QColor(0xFD, 0xFD, 0xFE));
+    QFont f = font();
+    f.setPixelSize(height() / 2);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(rect(), Qt::AlignCenter, QString::fromStdString(name_).left(1).toUpper());
+  }
+
+ private:
+  std::string name_;
+};
+
+// A product of the picker: its name, price and quantities, in a frame that is
+// green with a checked box once selected.
+class ProductPick final : public RecordCardDelegate {
+ public:
+  ProductPick(std::function<bool(const Equipement&)> selected, QObject* parent)
+      : RecordCardDelegate(parent), selected_(std::move(selected)) {}
+
+ protected:
+  void paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
+                 const QStyleOptionViewItem&) const override {
+    const Equipement* e = recordOf<Equipement>(index);
+    if (e == nullptr) return;
+    const bool on = selected_(*e);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The frame lies inside the card's painted area.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card).adjusted(1.5, 1.5, -1.5, -1.5), 15, 15);
+    p.setPen(on ? QPen(kGreen, 3) : QPen(QColor(0, 0, 0, 30), 2));
+    p.drawPath(path);
+    const QRect inner = card.adjusted(8, 8, -8, -8);
+    const QRect box(inner.right() - 18, inner.top(), 18, 18);
+    QPainterPath boxPath;
+    boxPath.addRoundedRect(QRectF(box), 4, 4);
+    if (on) {
+      p.fillPath(boxPath, kGreen);
+      p.setPen(QPen(QColor(0xFD, 0xFD, 0xFE), 2));
+      p.drawLine(box.left() + 4, box.center().y(), box.center().x() - 1, box.bottom() - 4);
+      p.drawLine(box.center().x() - 1, box.bottom() - 4, box.right() - 3, box.top() + 4);
+    } else {
+      p.setPen(QPen(QColor(0x9E, 0x9E, 0x9E), 2));
+      p.drawPath(boxPath);
+    }
+    const std::string name = e->name.value_or("");
+    const QRect picture(inner.left(), inner.top(), 40, 40);
+    QPainterPath square;
+    square.addRoundedRect(QRectF(picture), 8, 8);
+    p.fillPath(square, colorFor(name).toQColor());
+    const int left = picture.right() + 10;
+    const int width = box.left() - 8 - left;
+    card_paint::line(p, QRect(left, inner.top(), width, 18), QString::fromStdString(name), kDark,
+                     13, 700);
+    card_paint::line(p, QRect(left, inner.top() + 20, width, 16),
+                     QStringLiteral("Prix: ") + QString::number(e->prix.value_or(0), 'f', 2),
+                     kDark, 11);
+    card_paint::line(p, QRect(left, inner.top() + 38, width, 16),
+                     QStringLiteral("Quantite: %1/%2")
+                         .arg(e->qteRestante.value_or(0))
+                         .arg(e->qteInitial.value_or(0)),
+                     QColor(0x6B, 0x6B, 0x75), 11);
+  }
+  int cardHeight() const override { return 98; }
+
+ private:
+  std::function<bool(const Equipement&)> selected_;
+};
+
+QToolButton* tile(const QString& label, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  b->setMinimumSize(0, 44);
+  if (!label.isEmpty()) {
+    // The text wraps to the tile's width.
+    auto* text = new QLabel(label, b);
+    text->setObjectName(QStringLiteral("label"));
+    text->setWordWrap(true);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* layout = new QHBoxLayout(b);
+    layout->setContentsMargins(10, 4, 10, 4);
+    layout->addWidget(text);
+    b->setMinimumHeight(52);
+  }
+  b->setStyleSheet(QStringLiteral(
+      "QToolButton { background: #FDFDFE; border: 1px solid #E1E1E4; border-radius: 10px;"
+      " padding: 6px 10px; text-align: left; font-size: 13px; color: #131313; }"
+      "QToolButton:hover { background: #F2F2F4; }"));
+  return b;
+}
+
+}  // namespace
+
+CommandeCardAdd::CommandeCardAdd(std::shared_ptr<Commande> commande, Save onSave, QWidget* parent)
+    : QWidget(parent),
+      commande_(commande ? std::move(commande) : std::make_shared<Commande>()),
+      onSave_(std::move(onSave)) {
+  setObjectName(QStringLiteral("CommandeCardAdd"));
+  auto* column = new QVBoxLayout(this);
+  if (!Routes::roleController("/commandes/create")) {
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new BrokenLink(this));
+    return;
+  }
+  column->setContentsMargins(12, 12, 12, 12);
+  setMinimumWidth(0);
+  column->setSpacing(10);
+
+  // The supplier: a tile, or the chosen one with a button that takes it off.
+  auto* supplierRow = new QHBoxLayout();
+  supplierRow->setSpacing(6);
+  supplierButton_ = tile(QString(), this);
+  supplierButton_->setObjectName(QStringLiteral("supplier"));
+  supplierButton_->setToolTip(text("Associer un fournisseur"));
+  auto* face = new QHBoxLayout(supplierButton_);
+  face->setContentsMargins(10, 6, 10, 6);
+  face->setSpacing(8);
+  auto* square = new Square(30, supplierButton_);
+  supplierSquare_ = square;
+  face->addWidget(square);
+  auto* names = new QVBoxLayout();
+  names->setSpacing(0);
+  supplierName_ = new QLabel(supplierButton_);
+  supplierName_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  supplierName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  supplierAddress_ = new QLabel(supplierButton_);
+  supplierAddress_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  supplierAddress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  QFont bold = supplierAddress_->font();
+  bold.setBold(true);
+  supplierAddress_->setFont(bold);
+  names->addWidget(supplierName_);
+  names->addWidget(supplierAddress_);
+  face->addLayout(names, 1);
+  supplierButton_->setMinimumHeight(52);
+  connect(supplierButton_, &QToolButton::clicked, this, [this] { openSupplierMenu(); });
+  supplierRow->addWidget(supplierButton_, 1);
+  clear_ = new QToolButton(this);
+  clear_->setObjectName(QStringLiteral("clearSupplier"));
+  clear_->setText(QStringLiteral("\u2715"));
+  clear_->setAutoRaise(true);
+  connect(clear_, &QToolButton::clicked, this, [this] {
+    commande_->fourniseurAccount.reset();
+    commande_->fourniseurAccountId.reset();
+    refreshFace();
+  });
+  supplierRow->addWidget(clear_);
+  column->addLayout(supplierRow);
+
+  auto* product = tile(QStringLiteral("Ajouter une désignation/ produit ? (Optionnel)"), this);
+  product->setObjectName(QStringLiteral("addProduct"));
+  productTile_ = product;
+  connect(product, &QToolButton::clicked, this,
+          [this] { startDetached(openAndReload("/equipements/create"), "init"); });
+  column->addWidget(product);
+
+  model_ = makeRecordListModel<Equipement>(this);
+  list_ = new QListView(this);
+  list_->setObjectName(QStringLiteral("products"));
+  list_->setModel(model_);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  (new ProductPick([this](const Equipement& e) { return isSelected(e); }, this))->install(list_);
+  connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { toggle(i.row()); });
+  QWidget* window = parent ? parent->window() : nullptr;
+  const int height = window && window->height() > 200 ? window->height() : 650;
+  list_->setMinimumHeight(std::max(160, static_cast<int>(height / 1.8)));
+  list_->hide();
+  column->addWidget(list_, 1);
+  column->addStretch(0);
+
+  auto* bottom = new QHBoxLayout();
+  bottom->addStretch(1);
+  order_ = XButton::secondary([this] { commander(); }, text("Commander"));
+  order_->setObjectName(QStringLiteral("order"));
+  bottom->addWidget(order_);
+  column->addLayout(bottom);
+
+  refreshFace();
+  startDetached(init(), "init");
+}
+
+void CommandeCardAdd::setCommande(std::shared_ptr<Commande> commande) {
+  commande_ = commande ? std::move(commande) : std::make_shared<Commande>();
+  refreshFace();
+}
+
+bool CommandeCardAdd::isSelected(const Equipement& e) const {
+  return std::find(selected_.begin(), selected_.end(), e) != selected_.end();
+}
+
+void CommandeCardAdd::refreshFace() {
+  if (!supplierButton_) return;
+  const FourniseurEmbedded* f = commande_->fourniseurAccount.get();
+  supplierSquare_->setVisible(f != nullptr);
+  supplierAddress_->setVisible(f != nullptr);
+  clear_->setVisible(f != nullptr);
+  if (f) {
+    static_cast<Square*>(supplierSquare_)->setName(f->nom.value_or(""));
+    supplierName_->setText(QString::fromStdString(f->nom.value_or("")));
+    supplierAddress_->setText(QString::fromStdString(f->adresse.value_or("")));
+  } else {
+    supplierName_->setText(text("Associer un fournisseur"));
+  }
+}
+
+QCoro::Task<> CommandeCardAdd::init() {
+  QPointer<CommandeCardAdd> self(this);
+  fourniseurs_.clear();
+  equipements_.clear();
+  selected_.clear();
+  std::vector<Fourniseur> suppliers;
+  std::vector<Equipement> products;
+  try {
+    FourniseurServices supplierServices;
+    suppliers = co_await supplierServices.findAllFourniseurs();
+    if (!self) co_return;
+    EquipementServices productServices;
+    products = co_await productServices.findAllEquipements();
+  } catch (const std::exception& e) {
+    logError("CommandeCardAdd " + errorText(e));
+  }
+  if (!self) co_return;
+  fourniseurs_ = std::move(suppliers);
+  equipements_ = std::move(products);
+  model_->setRecords(equipements_);
+  list_->setVisible(!equipements_.empty());
+  refreshFace();
+  emit loaded();
+}
+
+QCoro::Task<> CommandeCardAdd::openAndReload(std::string route) {
+  QPointer<CommandeCardAdd> self(this);
+  if (Router* router = Navigator::instance().router()) co_await router->pushAndWait(route);
+  if (self) co_await init();
+}
+
+void CommandeCardAdd::toggle(int row) {
+  if (row < 0 || row >= static_cast<int>(equipements_.size())) return;
+  const Equipement& e = equipements_[static_cast<std::size_t>(row)];
+  const auto it = std::find(selected_.begin(), selected_.end(), e);
+  if (it != selected_.end()) {
+    selected_.erase(it);
+  } else {
+    selected_.push_back(e);
+  }
+  list_->viewport()->update();
+}
+
+void CommandeCardAdd::openSupplierMenu() {
+  if (menu_) return;
+  auto* content = new QWidget();
+  content->setObjectName(QStringLiteral("supplierMenu"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(4, 4, 4, 4);
+  column->setSpacing(2);
+  auto entry = [&](const QString& label, const QString& name, int index) {
+    auto* b = new QPushButton(label, content);
+    b->setObjectName(name);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(34);
+    b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 10px;"
+                                    " border: none; font-size: 12px; color: #131313; }"
+                                    "QPushButton:hover { background: rgba(0,0,0,20); }"));
+    connect(b, &QPushButton::clicked, this, [this, index] {
+      if (menu_) menu_->dismiss();
+      chooseFourniseur(index);
+    });
+    column->addWidget(b);
+  };
+  entry(QStringLiteral("+  ") + text("Ajouter un fournisseur"), QStringLiteral("addSupplier"), -1);
+  for (std::size_t i = 0; i < fourniseurs_.size(); ++i) {
+    const Fourniseur& f = fourniseurs_[i];
+    QString label = QString::fromStdString(f.nom.value_or(""));
+    if (f.adresse && !f.adresse->empty()) label += QStringLiteral("  ·  ") + QString::fromStdString(*f.adresse);
+    entry(label, QStringLiteral("supplier%1").arg(i), static_cast<int>(i));
+  }
+  column->addStretch(1);
+  const int h = std::min(360, 8 + 36 * static_cast<int>(fourniseurs_.size() + 1));
+  menu_ = Popover::open(supplierButton_, content,
+                        {.size = QSize(std::max(220, supplierButton_->width()), h)});
+}
+
+void CommandeCardAdd::chooseFourniseur(int index) {
+  if (index < 0) {
+    startDetached(openAndReload("/fournisseur/create"), "init");
+    return;
+  }
+  if (index >= static_cast<int>(fourniseurs_.size())) return;
+  const Fourniseur& f = fourniseurs_[static_cast<std::size_t>(index)];
+  commande_->fourniseurAccount =
+      std::make_shared<FourniseurEmbedded>(record::fromMap<FourniseurEmbedded>(record::toMap(f)));
+  commande_->fourniseurAccountId = f.id;
+  refreshFace();
+}
+
+void CommandeCardAdd::commander() {
+  if (selected_.empty()) {
+    CustomToast::errorToast(QStringLiteral("Veillez selectionner des equipements a commander"));
+    return;
+  }
+  if (!commande_->fourniseurAccount) {
+    CustomToast::errorToast(QStringLiteral("Veillez selectionner ou creer un fournisseur"));
+    return;
+  }
+  auto lines = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  for (const Equipement& e : selected_) {
+    lines->push_back(std::make_shared<EquipementEmbedded>(commandeLine(e, e.qteInitial)));
+  }
+  commande_->equipements = std::move(lines);
+  const auto session = SessionState::shared();
+  commande_->userAccount = std::make_shared<UserAccountEmbedded>(
+      record::fromMap<UserAccountEmbedded>(record::toMap(*session->currentUser)));
+  commande_->userAccountId = session->currentUser->id.value_or(0);
+  if (onSave_) onSave_(*commande_);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "domain/models/commande.h"
+#include "domain/models/equipement.h"
+#include "domain/models/fourniseur.h"
+#include "presentation/core/popover.h"
+
+class QLabel;
+class QListView;
+class QToolButton;
+
+namespace zelvora {
+
+
+class RecordListModel;
+class XButton;
+
+// The form of a new purchase order: a supplier from the structure's
+// suppliers (or a new one from the supplier page), products picked from the
+// structure's products (or a new one), and "Commander", which writes the
+// supplier, the lines and the author into the order and hands it on. The
+// ordered quantity of a line is the product's own initial quantity.
+class CommandeCardAdd : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Save = std::function<void(Commande&)>;
+
+  CommandeCardAdd(std::shared_ptr<Commande> commande, Save onSave, QWidget* parent = nullptr);
+
+  // Reloads the suppliers and products, emptying the selection.
+  QCoro::Task<> init();
+  // Puts another order into the form; the selection stays.
+  void setCommande(std::shared_ptr<Commande> commande);
+
+  const std::vector<Fourniseur>& fourniseurs() const { return fourniseurs_; }
+  const std::vector<Equipement>& equipements() const { return equipements_; }
+  const std::vector<Equipement>& selectedEquipements() const { return selected_; }
+  std::shared_ptr<Commande> commande() const { return commande_; }
+  // Taps the product of row `row` (selects or unselects it).
+  void toggle(int row);
+  // Chooses a supplier of the list (or, with -1, "Ajouter un fournisseur").
+  void chooseFourniseur(int index);
+  void commander();
+
+  QToolButton* supplierButton() const { return supplierButton_; }
+  QToolButton* clearSupplierButton() const { return clear_; }
+  QWidget* productTile() const { return productTile_; }
+  QListView* productList() const { return list_; }
+  XButton* orderButton() const { return order_; }
+  Popover* supplierMenu() const { return menu_; }
+  void openSupplierMenu();
+  bool isSelected(const Equipement& e) const;
+
+ signals:
+  void loaded();
+
+ private:
+  void refreshFace();
+  QCoro::Task<> openAndReload(std::string route);
+
+  std::shared_ptr<Commande> commande_;
+  Save onSave_;
+  std::vector<Fourniseur> fourniseurs_;
+  std::vector<Equipement> equipements_;
+  std::vector<Equipement> selected_;
+  QToolButton* supplierButton_ = nullptr;
+  QLabel* supplierName_ = nullptr;
+  QLabel* supplierAddress_ = nullptr;
+  QWidget* supplierSquare_ = nullptr;
+  QToolButton* clear_ = nullptr;
+  QWidget* productTile_ = nullptr;
+  QListView* list_ = nullptr;
+  RecordListModel* model_ = nullptr;
+  XButton* order_ = nullptr;
+  QPointer<Popover> menu_;
+};
+
+}  // namespace zelvora

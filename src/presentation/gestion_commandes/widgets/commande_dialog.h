@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "presentation/core/barrier.h"
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace zelvora {
+
+// A centred card over the dimmed window: a bold title, the caller's content
+// and a row of buttons. A tap beside it, Escape and the close step close it.
+class CommandeDialog : public Barrier {
+  Q_OBJECT
+
+ public:
+  QWidget* card() const { return card_; }
+
+ signals:
+  void finished();
+
+ protected:
+  // `width` of the card; its height is `heightShare` of the window's.
+  CommandeDialog(QWidget* host, const QString& title, int width, double heightShare);
+
+  QVBoxLayout* content() const { return content_; }
+  QHBoxLayout* buttons() const { return buttons_; }
+  void place() override;
+  void closed() override { emit finished(); }
+
+ private:
+  QWidget* card_ = nullptr;
+  QVBoxLayout* content_ = nullptr;
+  QHBoxLayout* buttons_ = nullptr;
+  int width_;
+  double heightShare_;
+};
+
+// Gives a scrolling area of a dialog the card's white.
+void whiteBackground(QWidget* scrollArea);
+
+// The window a dialog opens over: `host`'s, else the active one.
+QWidget* dialogWindow(QWidget* host);
+
+}  // namespace zelvora
