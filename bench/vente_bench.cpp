@@ -1,7 +1,8 @@
 // The point of sale over 20,000 stored products: one keystroke of the search
 // (narrowing the shown products, then the cart rebuilt) against a plain loop
 // that lowers each name and looks for the text in it; and one scan (code ->
-// product -> one unit more, stored, cart rebuilt). One frame is 16 ms.
+// product -> one unit more, stored, cart rebuilt); and the keystroke with the
+// screen's list shown. One frame is 16 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "platform/objectdb/object_db.h"
 #include "platform/sound/recording_sound_player.h"
 #include "presentation/vente/controllers/vente_controller.h"
+#include "presentation/vente/vente_screen.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 
@@ -137,6 +139,26 @@ void BM_Scan(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Scan)->Unit(benchmark::kMicrosecond);
+
+// One keystroke with the point of sale shown (851 x 650): the shown rows of
+// the product list change and the list is laid out and drawn again.
+void BM_ScreenSearchKeystroke(benchmark::State& state) {
+  VenteController& vente = *ground().vente;
+  QWidget window;
+  window.resize(851, 650);
+  auto* screen = new VenteScreen(ground().vente, &window);
+  screen->setGeometry(window.rect());
+  window.show();
+  QCoreApplication::processEvents();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    vente.searchEquipement(keystrokes()[i++ % keystrokes().size()]);
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(vente.equipementList.size());
+  }
+  vente.searchEquipement(QString());
+}
+BENCHMARK(BM_ScreenSearchKeystroke)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -20,6 +20,8 @@ endif()
 # The feature screens' Qt modules: charts, geolocation, sounds and camera, PDF
 # preview; a feature links the ones it uses.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Charts Positioning Multimedia Pdf PdfWidgets)
+# Barcodes read from camera pictures (platform/barcode_scan).
+find_package(ZXing REQUIRED)
 # Documents and spreadsheets (src/output): cairo PDF pages, pango text, librsvg
 # drawings, zint Code 128, libxlsxwriter; libcups for printing.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf)

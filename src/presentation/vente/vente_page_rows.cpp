@@ -4,7 +4,9 @@
 
 #include "presentation/core/page_registry.h"
 #include "presentation/core/util/path/pdf_preview.h"
+#include "presentation/main/menu_screen.h"
 #include "presentation/vente/controllers/vente_controller.h"
+#include "presentation/vente/vente_screen.h"
 
 namespace zelvora {
 
@@ -27,6 +29,10 @@ std::vector<PageRow> ventePageRows() {
             return vente;
           }),
           .screen = "VenteScreen",
+          .makeScreen = [](const PageContext& context) -> QWidget* {
+            auto controller = context.locator->find<VenteController>();
+            return new MenuScreen(new VenteScreen(controller), controller.get(), context.route);
+          },
           .access = {{"", kEveryRole},
                      {"/create", kManager | kGerant},
                      {"/details", kManager | kGerant | kComptable}},

@@ -15,6 +15,7 @@
 #include "core/record/record_ops.h"
 #include "core/service_locator.h"
 #include "core/translation_store.h"
+#include "domain/models/console_text.h"
 #include "domain/providers/id_generator.h"
 #include "domain/providers/session_state.h"
 #include "platform/sound/sound_player.h"
@@ -582,6 +583,148 @@ QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avec
     if (document) document(facture);
   }
   co_return facture;
+}
+
+QCoro::Task<> VenteController::changeItem(Item item) {
+  const QPointer<VenteController> self(this);
+  const std::shared_ptr<EquipementServices> services = equipementServices;
+  if (!item) co_return;
+  if (item->equipementType != EquipementType::SERVICE_DIRECT) {
+    try {
+      co_await services->updateEquipement(*item);
+    } catch (const std::exception& e) {
+      logError(errorText(e));
+    }
+    if (!self) co_return;
+  }
+  equipementVendus();
+  refreshApp();
+}
+
+QCoro::Task<> VenteController::withdrawItem(Item item) {
+  const QPointer<VenteController> self(this);
+  if (!item) co_return;
+  co_await changeItem(item);
+  if (!self) co_return;
+  forgetScannedCode(*item);
+}
+
+void VenteController::addVenteLibre() {
+  addServiceDirect();
+  equipementVendus();
+  refreshApp();
+  logLine("VenteLibreCard " + consoleText(currentVenteLibre()));
+}
+
+QCoro::Task<> VenteController::removeLine(std::int64_t id) {
+  const QPointer<VenteController> self(this);
+  Item item;
+  for (const auto* list : {&allEquipementList, &allServiceList, &venteLibreList}) {
+    for (const Item& e : *list) {
+      if (e->id == id) item = e;
+    }
+    if (item) break;
+  }
+  if (!item) {
+    // A line without its catalogue record only leaves the cart.
+    panier.removeWhere([id](const Equipement& line) { return line.id == id; });
+    computeFacture();
+    refreshApp();
+    co_return;
+  }
+  if (isProduct(*item)) {
+    item->qteRestante = item->qteRestante.value_or(0) + item->qteSelectionne.value_or(0);
+  }
+  item->qteSelectionne = 0;
+  const std::shared_ptr<EquipementServices> services = equipementServices;
+  if (item->equipementType != EquipementType::SERVICE_DIRECT) {
+    try {
+      co_await services->updateEquipement(*item);
+    } catch (const std::exception& e) {
+      logError(errorText(e));
+    }
+    if (!self) co_return;
+  }
+  panier.removeWhere([id](const Equipement& line) { return line.id == id; });
+  equipementVendus();
+  refreshApp();
+  forgetScannedCode(*item);
+}
+
+void VenteController::forgetScannedCode(const Equipement& item) {
+  const std::string code = item.codeBar && !item.codeBar->empty()
+                               ? *item.codeBar
+                               : std::to_string(item.id.value_or(0));
+  std::erase(scannedCodes, code);
+}
+
+void VenteController::phoneScan(const std::string& code) {
+  logLine("MobileScannerController ---------------> " + code);
+  if (std::find(scannedCodes.begin(), scannedCodes.end(), code) != scannedCodes.end()) {
+    const QPointer<VenteController> self(this);
+    CustomToast::toastKeybord([self, code](int n) {
+      return self && self->quantityStep(code, n);
+    });
+    return;
+  }
+  scannedCodes.push_back(code);
+  std::string list;
+  for (const std::string& c : scannedCodes) list += (list.empty() ? "" : ", ") + c;
+  logLine("MobileScannerController 01 ---------------> [" + list + "]");
+  // searchScan keeps the code again when it adds a unit.
+  if (searchScan(code)) scannedCodes.pop_back();
+  beep();
+}
+
+QCoro::Task<> VenteController::relayScan(std::string code) {
+  const QPointer<VenteController> self(this);
+  if (std::find(scannedCodes.begin(), scannedCodes.end(), code) != scannedCodes.end()) {
+    CustomToast::toastKeybord([self, code](int n) {
+      return self && self->quantityStep(code, n);
+    });
+    co_return;
+  }
+  scannedCodes.push_back(code);
+  const std::shared_ptr<MenuController> menu = ServiceLocator::instance().find<MenuController>();
+  double total = 0.0;
+  if (menu) total = co_await menu->scanResultSend(code);
+  if (menu) menu->saleTotal = total;
+  if (!self) co_return;
+  beep();
+  std::string list;
+  for (const std::string& c : scannedCodes) list += (list.empty() ? "" : ", ") + c;
+  logLine("scannedCodes [" + list + "]");
+}
+
+bool VenteController::quantityStep(const std::string& code, std::int64_t n) {
+  Item product;
+  for (const Item& e : equipementList) {
+    if (e->codeBar && *e->codeBar == code) {
+      product = e;
+      break;
+    }
+  }
+  if (!product) {
+    beep();
+    AppLoadingOverlay::instance()->showError(QStringLiteral("Produit ") + QString::fromStdString(code) +
+                                             QStringLiteral(" non enregistre"));
+    return false;
+  }
+  const std::int64_t selected = product->qteSelectionne.value_or(0);
+  const std::int64_t left = product->qteRestante.value_or(0);
+  // Never more than the stock left, nor above the initial quantity.
+  if (n <= 0 || n > left ||
+      (product->qteInitial && selected + n > *product->qteInitial)) {
+    beep();
+    AppLoadingOverlay::instance()->showError(trText(kQuantityRefused));
+    return false;
+  }
+  product->qteSelectionne = selected + n;
+  product->qteRestante = left - n;
+  storeItem(*product);
+  equipementVendus();
+  refreshApp();
+  return true;
 }
 
 void VenteController::shareFacture(const Facture& facture) const {

@@ -123,6 +123,32 @@ class VenteController : public PageController {
   // The A4 preview's share action: the invoice to the client's WhatsApp.
   void shareFacture(const Facture& facture) const;
 
+  // What the screens run after a card changed an item's counts in memory:
+  // the item is stored, then the cart is rebuilt and the cards redrawn.
+  // The withdraw step also forgets the item's scanned code.
+  QCoro::Task<> changeItem(Item item);
+  QCoro::Task<> withdrawItem(Item item);
+  // The free-sale card's "Ajouter": the current free-sale item joins the cart.
+  void addVenteLibre();
+  // The delete icon of a cart line: its units go back to the stock left (in
+  // the catalogue and the store) and the line leaves the cart.
+  QCoro::Task<> removeLine(std::int64_t id);
+  // Takes every copy of the item's code (its codeBar, else its id in
+  // decimal) out of scannedCodes, so that the next scan adds a unit again.
+  void forgetScannedCode(const Equipement& item);
+  // A code from the phone's camera into the phone's own sale: a code already
+  // scanned in this sale opens the quantity keypad instead of adding a unit.
+  void phoneScan(const std::string& code);
+  // The keypad's quantity for a repeated code: n more units of the first
+  // shown product with that codeBar, within its stock left and its initial
+  // quantity; false (beep and message) otherwise.
+  bool quantityStep(const std::string& code, std::int64_t n);
+  // The phone as the desktop's scanner: a new code goes to the paired
+  // desktop, whose sale total (0 when none answers) becomes the shell's
+  // saleTotal; a repeated code opens the keypad as in phoneScan.
+  QCoro::Task<> relayScan(std::string code);
+  static constexpr const char* kQuantityRefused = "Quantite null ou stock epuise";
+
   // A new free-sale item, walk-in client and pending invoice, as at creation.
   static Equipement newVenteLibre();
   static ClientEmbedded clientDivers();

@@ -1,0 +1,163 @@
+#include "presentation/core/components/vente_libre_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/log.h"
+#include "domain/models/console_text.h"
+#include "domain/providers/session_state.h"
+#include "presentation/core/personal_colors.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_text_field_text.h"
+
+namespace zelvora {
+namespace {
+
+const QColor kBorder{0xE1, 0xE1, 0xE4};
+const QColor kDark{0x13, 0x13, 0x13};
+constexpr double kMaxQuantity = 1'000'000'000'000.0;
+
+QString currencyCode() {
+  const auto& code = SessionState::shared()->currentStructure->currencyCode;
+  return code && !code->empty() ? QString::fromStdString(*code) : QStringLiteral("XFA");
+}
+
+TextFieldValidator required(const QString& message) {
+  return [message](const QString& text) -> std::optional<QString> {
+    if (text.trimmed().isEmpty()) return message;
+    return std::nullopt;
+  };
+}
+
+std::optional<QString> quantityRule(const QString& text) {
+  const QString message = QStringLiteral("Pas assez de produits");
+  if (text.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  if (!ok || value < 0 || value > kMaxQuantity) return message;
+  return std::nullopt;
+}
+
+}  // namespace
+
+VenteLibreCard::VenteLibreCard(Observable<Equipement>& item, OnAdd onAdd, QWidget* parent)
+    : QWidget(parent), item_(item), onAdd_(std::move(onAdd)) {
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(0, 0, 0, 0);
+  item_.bind(this, [this](const Equipement& e) {
+    // The item's own edits change nothing here; a new item makes a new form.
+    if (form_ && builtFor_ == e.id && !e.deleteAt == form_->isVisibleTo(this)) return;
+    build();
+  });
+}
+
+QString VenteLibreCard::priceTextOf(const Equipement& item) {
+  const double prix = item.prix.value_or(0);
+  return prix == 0 ? QString() : QString::number(prix, 'f', 2);
+}
+
+void VenteLibreCard::rebuild() { build(); }
+
+void VenteLibreCard::build() {
+  const Equipement& e = item_();
+  builtFor_ = e.id;
+  if (form_) {
+    form_->hide();
+    form_->deleteLater();
+  }
+  auto* form = new QWidget;
+  form_ = form;
+  layout()->addWidget(form);
+  if (e.deleteAt) {
+    form->hide();
+    return;
+  }
+  auto* v = new QVBoxLayout(form);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(12);
+
+  name_ = XTextFieldText::borderGris(
+      kBorder, Qt::white, QStringLiteral("Nom"),
+      [this](const QString& text) {
+        item_.update([&](Equipement& it) { it.name = text.toStdString(); });
+        name_->validate();
+      },
+      kDark,
+      {.initialValue = QString::fromStdString(e.name.value_or("")),
+       .validator = required(QStringLiteral("Le nom est requis"))});
+  name_->setObjectName(QStringLiteral("venteLibreName"));
+  v->addWidget(name_);
+
+  auto* currency = new QLabel(currencyCode());
+  currency->setObjectName(QStringLiteral("venteLibreCurrency"));
+  price_ = XTextFieldText::borderGris(
+      kBorder, Qt::white, QStringLiteral("Prix"),
+      [this](const QString& text) {
+        // A text that reads as no number leaves the last price that was one.
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (ok) item_.update([&](Equipement& it) { it.prix = value; });
+        price_->validate();
+      },
+      kDark,
+      {.initialValue = priceTextOf(e),
+       .keyboardType = KeyboardType::number,
+       .suffixIcon = currency,
+       .validator = required(QStringLiteral("Le cout du service est requis"))});
+  price_->setObjectName(QStringLiteral("venteLibrePrice"));
+  v->addWidget(price_);
+
+  reference_ = XTextFieldText::borderGris(
+      kBorder, Qt::white, QStringLiteral("NPU (Imei ,Ref ...)"),
+      [this](const QString& text) {
+        item_.update([&](Equipement& it) { it.codeNPIU = text.toStdString(); });
+      },
+      kDark, {.hintText = QStringLiteral("Imei, Ref, ...")});
+  reference_->setObjectName(QStringLiteral("venteLibreReference"));
+  v->addWidget(reference_);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(10);
+  const std::int64_t selected = e.qteSelectionne.value_or(0);
+  quantity_ = XTextFieldText::borderGris(
+      kBorder, Qt::white, QStringLiteral("Quantite a vendre"),
+      [this](const QString&) { quantity_->validate(); }, kDark,
+      {.initialValue = selected > 0 ? QString::number(selected) : QStringLiteral("1"),
+       .keyboardType = KeyboardType::number,
+       .validator = quantityRule});
+  quantity_->setObjectName(QStringLiteral("venteLibreQuantity"));
+  row->addWidget(quantity_, 1);
+  const QColor fill = PersonalColors::instance().primaryMainPers().toQColor();
+  add_ = XButton::primaryFull([this] { ajouter(); }, QStringLiteral("Ajouter"),
+                              {.background = fill,
+                               .borderColor = fill,
+                               .height = 44,
+                               .textColor = Qt::white,
+                               .width = 120});
+  add_->setObjectName(QStringLiteral("venteLibreAdd"));
+  row->addWidget(add_, 0, Qt::AlignTop);
+  v->addLayout(row);
+  v->addStretch(1);
+  // The rules show from the start.
+  XTextFieldText::validateAll(form);
+}
+
+bool VenteLibreCard::ajouter() {
+  if (!form_ || !XTextFieldText::validateAll(form_)) return false;
+  const QString text = quantity_->text().trimmed();
+  if (text.isEmpty() || text == QStringLiteral("0")) return false;
+  bool ok = false;
+  const qlonglong n = text.toLongLong(&ok);
+  if (!ok) return false;
+  item_.update([&](Equipement& it) {
+    it.qteSelectionne = it.qteSelectionne.value_or(0) + n;
+    it.codeNPIU = reference_->text().toStdString();
+  });
+  const Equipement added = item_();
+  logLine("Ajouter equipement " + consoleText(added));
+  if (onAdd_) onAdd_(added);
+  return true;
+}
+
+}  // namespace zelvora

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <vector>
+
+class QListView;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+namespace zelvora {
+
+class AddEquipementOrServiceWidget;
+class CodeBarModeWidget;
+class FactureVentePane;
+class NoDataWidget;
+class ProductCard;
+class RecordListFilter;
+class RecordListModel;
+class ScanDialog;
+class ServiceCard;
+class VenteController;
+class VenteLibreCard;
+class XAutoCompleteBase;
+class XTextSearch;
+
+// "/devis", the point of sale: the catalogue in tabs (products, services,
+// and on the desktop the free sale) with its search and, on the desktop, the
+// category field; the invoice pane at the right (desktop) or on a second page
+// of a sideways strip (phone). On the desktop a code typed with Enter, as a
+// keyboard-like reader does, goes to the shell's scan hook; on the phone the
+// barcode button offers the camera modes. It keeps no state of its own.
+class VenteScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit VenteScreen(std::shared_ptr<VenteController> controller, QWidget* parent = nullptr);
+  ~VenteScreen() override;
+
+  VenteController* controller() const { return controller_.get(); }
+  XTextSearch* search() const { return search_; }
+  XAutoCompleteBase* categoryField() const { return category_; }
+  AddEquipementOrServiceWidget* addItem() const { return addItem_; }
+  QPushButton* tab(int i) const;
+  int tabCount() const { return static_cast<int>(tabs_.size()); }
+  QStackedWidget* elements() const { return elements_; }
+  QListView* productList() const { return productList_; }
+  QListView* serviceList() const { return serviceList_; }
+  RecordListFilter* shownProducts() const { return productFilter_; }
+  RecordListFilter* shownServices() const { return serviceFilter_; }
+  ProductCard* productCard() const { return productCard_; }
+  ServiceCard* serviceCard() const { return serviceCard_; }
+  NoDataWidget* productNoData() const { return productNoData_; }
+  NoDataWidget* serviceNoData() const { return serviceNoData_; }
+  VenteLibreCard* venteLibreCard() const { return venteLibre_; }
+  FactureVentePane* pane() const { return pane_; }
+  // Phone only.
+  QScrollArea* strip() const { return strip_; }
+  int stripPage() const;
+  void showStripPage(int page);
+  CodeBarModeWidget* scanModes() const { return scanModes_; }
+
+  // The invoice pane; the two camera views.
+  FactureVentePane* cardFactureVente(QSize screenSize);
+  QWidget* scanViewMobileOnly(QSize screenSize);
+  QCoro::Task<QWidget*> scanViewDesktop(QSize screenSize);
+  // The two modes of the barcode button: the phone's own sale under the
+  // camera (returns at once), and the phone as the desktop's scanner (ends
+  // when its dialog closes).
+  ScanDialog* openPhoneSale();
+  QCoro::Task<> openPhoneScanner();
+  // A code typed into the page and ended with Enter (a keyboard-like
+  // reader): to the scan hook. True when it added a unit to the sale.
+  bool wedgeScan(const QString& code);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* buildTopBar(bool phone);
+  QWidget* buildTabs(bool phone);
+  QWidget* buildElements();
+  QWidget* buildList(bool products);
+  void showTab(int tab);
+  void layoutStrip();
+  void fitTabs();
+  void fillModel(bool products);
+  void filterShown(bool products);
+  QSize screenSize() const;
+
+  std::shared_ptr<VenteController> controller_;
+  XTextSearch* search_ = nullptr;
+  XAutoCompleteBase* category_ = nullptr;
+  AddEquipementOrServiceWidget* addItem_ = nullptr;
+  std::vector<QPushButton*> tabs_;
+  QStackedWidget* elements_ = nullptr;
+  QStackedWidget* productStack_ = nullptr;
+  QStackedWidget* serviceStack_ = nullptr;
+  QListView* productList_ = nullptr;
+  QListView* serviceList_ = nullptr;
+  RecordListModel* productModel_ = nullptr;
+  RecordListModel* serviceModel_ = nullptr;
+  RecordListFilter* productFilter_ = nullptr;
+  RecordListFilter* serviceFilter_ = nullptr;
+  std::vector<char> productShown_;
+  std::vector<char> serviceShown_;
+  ProductCard* productCard_ = nullptr;
+  ServiceCard* serviceCard_ = nullptr;
+  NoDataWidget* productNoData_ = nullptr;
+  NoDataWidget* serviceNoData_ = nullptr;
+  VenteLibreCard* venteLibre_ = nullptr;
+  FactureVentePane* pane_ = nullptr;
+  QScrollArea* strip_ = nullptr;
+  QWidget* stripPages_[2] = {};
+  CodeBarModeWidget* scanModes_ = nullptr;
+  QString typed_;  // what a keyboard-like reader typed outside the text fields
+};
+
+}  // namespace zelvora

@@ -1,0 +1,346 @@
+#include "presentation/vente/widgets/facture_vente_pane.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/detached_task.h"
+#include "core/record/record_ops.h"
+#include "core/service_locator.h"
+#include "domain/providers/session_state.h"
+#include "infrastructure/dal/services/equipement_services.h"
+#include "presentation/core/app_colors.h"
+#include "presentation/core/app_icons.h"
+#include "presentation/core/personal_colors.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_text_field_text.h"
+#include "presentation/main/controllers/menu_controller.h"
+#include "presentation/main/select_client_facture.h"
+#include "presentation/vente/controllers/vente_controller.h"
+
+namespace zelvora {
+namespace {
+
+const QColor kDark{0x13, 0x13, 0x13};
+const QColor kGrey{0x86, 0x87, 0x93};
+const QColor kRed{0xE5, 0x39, 0x35};
+constexpr int kStretch[6] = {2, 1, 2, 2, 2, 1};
+
+QString currencyCode() {
+  const auto& code = SessionState::shared()->currentStructure->currencyCode;
+  return code && !code->empty() ? QString::fromStdString(*code) : QStringLiteral("XFA");
+}
+
+QLabel* cell(const QString& text, int pixelSize, int weight, Qt::Alignment align,
+             const QColor& color = kDark) {
+  auto* label = new QLabel(text);
+  QFont f = label->font();
+  f.setPixelSize(pixelSize);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  label->setFont(f);
+  label->setAlignment(align | Qt::AlignVCenter);
+  label->setWordWrap(true);
+  label->setMinimumWidth(10);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
+}
+
+QString amount(double value) { return QString::number(value, 'f', 2); }
+
+// A label that keeps its text whole on one line.
+QLabel* whole(QLabel* label) {
+  label->setWordWrap(false);
+  label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  return label;
+}
+
+// The name, then the reference on the line below; at most 5 lines.
+QString nameText(const Equipement& line) {
+  QString text = QString::fromStdString(line.name.value_or(""));
+  if (line.codeNPIU && !line.codeNPIU->empty()) {
+    text += QStringLiteral("\n") + QString::fromStdString(*line.codeNPIU);
+  }
+  QStringList lines = text.split('\n');
+  if (lines.size() > 5) {
+    lines = lines.mid(0, 5);
+    lines.last() += QStringLiteral("…");
+  }
+  return lines.join('\n');
+}
+
+}  // namespace
+
+FactureVentePane::FactureVentePane(VenteController* controller, QSize screenSize, QWidget* parent)
+    : QWidget(parent), controller_(controller), screenSize_(screenSize) {
+  setObjectName(QStringLiteral("factureVentePane"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* card = new QFrame;
+  card->setObjectName(QStringLiteral("factureVenteCard"));
+  card->setStyleSheet(QStringLiteral(
+      "#factureVenteCard{background:#FFFFFF;border-radius:10px;border:1px solid #e3e5ea;}"));
+  auto* cardBox = new QVBoxLayout(card);
+  cardBox->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("factureVenteScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+  auto* inside = new QWidget;
+  inside->setObjectName(QStringLiteral("factureVenteInside"));
+  inside->setStyleSheet(QStringLiteral("#factureVenteInside{background:#FFFFFF;}"));
+  scroll->setWidget(inside);
+  cardBox->addWidget(scroll);
+  outer->addWidget(card);
+
+  auto* v = new QVBoxLayout(inside);
+  v->setContentsMargins(8, 10, 8, 12);
+  v->setSpacing(8);
+
+  // 1. The client.
+  auto* clientRow = new QHBoxLayout;
+  clientRow->addStretch(1);
+  clientRow->addWidget(whole(cell(QStringLiteral("Client: "), 13, QFont::Normal, Qt::AlignRight)));
+  auto* clientHolder = new QWidget;
+  clientHolder->setFixedWidth(180);
+  clientBox_ = new QVBoxLayout(clientHolder);
+  clientBox_->setContentsMargins(0, 0, 0, 0);
+  clientRow->addWidget(clientHolder);
+  clientRow->addStretch(1);
+  v->addLayout(clientRow);
+
+  // 2. The reference.
+  auto* referenceRow = new QHBoxLayout;
+  referenceRow->addWidget(whole(cell(QStringLiteral("Facture No: "), 13, QFont::Normal, Qt::AlignLeft)), 0);
+  reference_ = cell({}, 13, QFont::Bold, Qt::AlignLeft);
+  reference_->setObjectName(QStringLiteral("factureReference"));
+  referenceRow->addWidget(reference_, 1);
+  v->addLayout(referenceRow);
+
+  // 3. The header of the lines.
+  auto* header = new QFrame;
+  header->setObjectName(QStringLiteral("factureHeader"));
+  header->setStyleSheet(QStringLiteral("#factureHeader{background:#ECEEF2;border-radius:4px;}"));
+  auto* headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(6, 6, 6, 6);
+  headerRow->setSpacing(4);
+  const QString titles[6] = {QStringLiteral("Nom"),
+                             QStringLiteral("Qte"),
+                             QStringLiteral("Prix U(HT)"),
+                             QStringLiteral("Prix U"),
+                             QStringLiteral("Total TTC(") + currencyCode() + QStringLiteral(")"),
+                             QStringLiteral("Action")};
+  for (int i = 0; i < 6; ++i) {
+    headerRow->addWidget(cell(titles[i], 11, QFont::DemiBold, i == 0 ? Qt::AlignLeft : Qt::AlignCenter),
+                         kStretch[i]);
+  }
+  v->addWidget(header);
+
+  // 4. The lines.
+  auto* linesHolder = new QWidget;
+  linesBox_ = new QVBoxLayout(linesHolder);
+  linesBox_->setContentsMargins(0, 0, 0, 0);
+  v->addWidget(linesHolder);
+
+  // 5. The amounts.
+  fields_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  auto* fields = fields_;
+  fields->setSpacing(10);
+  reglement_ = XTextFieldText::full(&controller->reglementField, QStringLiteral("Reglement:"), {},
+                                    kDark,
+                                    {.hintText = QStringLiteral("0"),
+                                     .keyboardType = KeyboardType::number,
+                                     .maxLines = 1});
+  reglement_->setObjectName(QStringLiteral("reglementField"));
+  remise_ = XTextFieldText::full(&controller->remiseField, QStringLiteral("Remise:"), {}, kDark,
+                                 {.hintText = QStringLiteral("0"),
+                                  .keyboardType = KeyboardType::number,
+                                  .maxLines = 1});
+  remise_->setObjectName(QStringLiteral("remiseField"));
+  fields->addWidget(reglement_, 1);
+  fields->addWidget(remise_, 1);
+  v->addLayout(fields);
+  auto* totalRow = new QHBoxLayout;
+  totalRow->addWidget(whole(cell(QStringLiteral("Total:"), 14, QFont::DemiBold, Qt::AlignLeft)), 0);
+  total_ = whole(cell({}, 20, QFont::Black, Qt::AlignRight));
+  total_->setObjectName(QStringLiteral("factureTotal"));
+  totalRow->addWidget(total_, 1);
+  v->addLayout(totalRow);
+  auto* changeRow = new QHBoxLayout;
+  changeRow->addStretch(1);
+  change_ = whole(cell({}, 14, QFont::DemiBold, Qt::AlignRight, kRed));
+  change_->setObjectName(QStringLiteral("factureChange"));
+  changeRow->addWidget(change_);
+  v->addLayout(changeRow);
+
+  // 6. A divider, 7. the buttons.
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::HLine);
+  divider->setStyleSheet(QStringLiteral("color:#E1E1E4;"));
+  v->addWidget(divider);
+  const QColor fills[4] = {QColor(0x2C, 0x85, 0x1E), PersonalColors::instance().primaryMainPers().toQColor(),
+                           QColor(0xFF, 0x9B, 0x00), QColor(0x55, 0x5B, 0x6E)};
+  struct Args {
+    bool avecFacture, isDevis, nonPaye;
+  };
+  const Args args[4] = {{false, false, false}, {true, false, false}, {true, true, false},
+                        {true, true, true}};
+  auto* grid = new QGridLayout;
+  grid->setSpacing(8);
+  for (int i = 0; i < 4; ++i) {
+    const Args a = args[i];
+    buttons_[i] = XButton::primaryFull(
+        [this, a] {
+          if (!controller_) return;
+          startDetached(controller_->saveCurrentDevis(screenSize_, a.avecFacture, a.isDevis, a.nonPaye),
+                        "saveCurrentDevis");
+        },
+        QString::fromUtf8(kButtons[i]),
+        {.background = fills[i], .borderColor = fills[i], .fontSize = 12, .height = 90,
+         .textColor = Qt::white});
+    buttons_[i]->setObjectName(QStringLiteral("factureButton%1").arg(i));
+    buttons_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    grid->addWidget(buttons_[i], i / 2, i % 2);
+  }
+  v->addLayout(grid);
+  v->addStretch(1);
+
+  controller->refreshFlag.bind(this, [this](bool) {
+    buildClient();
+    buildLines();
+    showAmounts();
+  });
+  controller->currentFacture.bind(this, [this](const Facture& f) {
+    reference_->setText(QString::fromStdString(f.reference.value_or("")));
+  });
+  controller->currentClient.bind(this, [this](const ClientEmbedded&) { buildClient(); });
+  controller->montantTotal.bind(this, [this](double) { showAmounts(); });
+  controller->montantARendre.bind(this, [this](double) { showAmounts(); });
+  if (auto menu = ServiceLocator::instance().find<MenuController>()) {
+    menu->clients.bind(this, [this](const ObservableList<Client>&) { buildClient(); });
+  }
+}
+
+void FactureVentePane::buildClient() {
+  if (!controller_) return;
+  if (client_) {
+    client_->hide();
+    client_->deleteLater();
+  }
+  std::vector<Client> clients;
+  if (auto menu = ServiceLocator::instance().find<MenuController>()) clients = menu->clients.items();
+  const Client selected = record::fromMap<Client>(record::toMap(controller_->currentClient()));
+  const QPointer<VenteController> c = controller_;
+  client_ = new SelectClientFacture(selected, clients, [c](const Client& chosen) {
+    if (c) c->currentClient = record::fromMap<ClientEmbedded>(record::toMap(chosen));
+  });
+  clientBox_->addWidget(client_);
+}
+
+// Each line is followed by its thin rule.
+void FactureVentePane::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Side by side when there is room, else one under the other.
+  fields_->setDirection(width() >= 380 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+int FactureVentePane::lineCount() const { return lines_ ? lines_->layout()->count() / 2 : 0; }
+
+QWidget* FactureVentePane::line(int row) const {
+  if (!lines_ || row < 0 || row >= lineCount()) return nullptr;
+  return lines_->layout()->itemAt(row * 2)->widget();
+}
+
+QWidget* FactureVentePane::deleteIcon(int row) const {
+  QWidget* l = line(row);
+  return l ? l->findChild<QToolButton*>(QStringLiteral("deleteLine")) : nullptr;
+}
+
+QStringList FactureVentePane::lineTexts(int row) const {
+  QStringList texts;
+  if (QWidget* l = line(row)) {
+    for (QLabel* label : l->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+      texts << label->text();
+    }
+  }
+  return texts;
+}
+
+void FactureVentePane::buildLines() {
+  if (!controller_) return;
+  if (lines_) {
+    lines_->hide();
+    lines_->deleteLater();
+  }
+  lines_ = new QWidget;
+  auto* rows = new QVBoxLayout(lines_);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  QColor tint = PersonalColors::instance().primaryMainPers().toQColor();
+  tint.setAlphaF(0.1f);
+  const std::vector<Equipement> cart = controller_->panier.items();
+  for (std::size_t i = 0; i < cart.size(); ++i) {
+    const Equipement& e = cart[i];
+    auto* row = new QFrame;
+    row->setObjectName(QStringLiteral("factureLine"));
+    row->setAutoFillBackground(true);
+    QPalette palette = row->palette();
+    palette.setColor(QPalette::Window, i % 2 == 1 ? tint : QColor(Qt::white));
+    row->setPalette(palette);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(6, 6, 6, 6);
+    h->setSpacing(4);
+    h->addWidget(cell(nameText(e), 12, QFont::Normal, Qt::AlignLeft), kStretch[0]);
+    h->addWidget(cell(QString::number(e.qteSelectionne.value_or(0)) +
+                          QString::fromStdString(e.unite.value_or("")),
+                      12, QFont::Bold, Qt::AlignCenter),
+                 kStretch[1]);
+    const double ht = EquipementServices::getProduitPrise(e);
+    const double ttc = EquipementServices::getProduitPriseWithTva(e);
+    const auto figure = [](double value, int weight) {
+      QLabel* label = cell(amount(value), 11, weight, Qt::AlignCenter);
+      label->setWordWrap(false);
+      return label;
+    };
+    h->addWidget(figure(ht, QFont::Normal), kStretch[2]);
+    h->addWidget(figure(ttc, QFont::Normal), kStretch[3]);
+    h->addWidget(figure(ttc * static_cast<double>(e.qteSelectionne.value_or(0)), QFont::Bold),
+                 kStretch[4]);
+    auto* del = new QToolButton;
+    del->setObjectName(QStringLiteral("deleteLine"));
+    del->setAutoRaise(true);
+    del->setText(QStringLiteral("✕"));
+    del->setStyleSheet(QStringLiteral("QToolButton{color:#E53935;font-weight:bold;border:none;}"));
+    del->setCursor(Qt::PointingHandCursor);
+    const std::int64_t id = e.id.value_or(0);
+    const QPointer<VenteController> c = controller_;
+    connect(del, &QToolButton::clicked, this, [c, id] {
+      if (c) startDetached(c->removeLine(id), "removeLine");
+    });
+    h->addWidget(del, kStretch[5], Qt::AlignCenter);
+    rows->addWidget(row);
+    auto* rule = new QFrame;
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background:#E1E1E4;"));
+    rows->addWidget(rule);
+  }
+  linesBox_->addWidget(lines_);
+}
+
+void FactureVentePane::showAmounts() {
+  if (!controller_) return;
+  const QString code = currencyCode();
+  total_->setText(amount(controller_->montantTotal()) + QStringLiteral(" ") + code);
+  change_->setText(QStringLiteral("A rendre: ") + amount(controller_->montantARendre()) +
+                   QStringLiteral(" ") + code);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include "core/detached_task.h"
+#include "core/translation_store.h"
+#include "presentation/core/components/add_equipement_or_service.h"
+#include "presentation/core/components/camera_scan_view.h"
+#include "presentation/core/components/vente_libre_card.h"
+#include "presentation/core/custom_toast.h"
+#include "presentation/core/no_data_widget.h"
+#include "presentation/core/popover.h"
+#include "presentation/core/quantity_keypad.h"
+#include "presentation/core/x_auto_complete_base.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_drop_down_base.h"
+#include "presentation/core/x_text_field_text.h"
+#include "presentation/main/select_client_facture.h"
+#include "presentation/vente/vente_screen_fixture.h"
+#include "presentation/vente/widgets/code_bar_mode_widget.h"
+#include "presentation/vente/widgets/facture_vente_pane.h"
+#include "support/code128_image.h"
+
+namespace zelvora::test {
+namespace {
+
+using Part = SaleCard::Part;
+
+class VenteScreenTest : public VenteScreenFixture {
+ protected:
+  void type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty()) {
+      QTest::keyClick(edit, Qt::Key_Backspace);
+    } else {
+      QTest::keyClicks(edit, text);
+    }
+    idle();
+  }
+  int shownRows(QListView* list) { return list->model()->rowCount(); }
+};
+
+// A seller narrows the catalogue by text and by category, on the tab shown.
+TEST_F(VenteScreenTest, SearchAndCategoryNarrowTheTabShown) {
+  stock();
+  open();
+  EXPECT_EQ(shownRows(screen->productList()), 2);
+  EXPECT_EQ(shownRows(screen->serviceList()), 1);
+  QLineEdit* search = screen->search()->lineEdit();
+  type(search, "wax");
+  EXPECT_EQ(shownRows(screen->productList()), 1);
+  EXPECT_EQ(shownRows(screen->serviceList()), 1);  // switching tabs runs no search
+  QTest::mouseClick(screen->tab(1), Qt::LeftButton);
+  EXPECT_EQ(vente->selectedTab(), 1);
+  EXPECT_EQ(screen->elements()->currentIndex(), 1);
+  type(search, "zzz");
+  EXPECT_EQ(shownRows(screen->serviceList()), 0);
+  EXPECT_EQ(screen->serviceNoData()->isVisibleTo(screen), true);
+  EXPECT_EQ(shownRows(screen->productList()), 1);
+  // The free-sale tab changes neither list.
+  QTest::mouseClick(screen->tab(2), Qt::LeftButton);
+  type(search, "");
+  EXPECT_EQ(shownRows(screen->productList()), 1);
+  EXPECT_EQ(shownRows(screen->serviceList()), 0);
+
+  // Category field: typing narrows the options, choosing one filters.
+  QTest::mouseClick(screen->tab(0), Qt::LeftButton);
+  type(search, "");
+  XAutoCompleteBase* category = screen->categoryField();
+  type(category->lineEdit(), "RO");
+  ASSERT_EQ(vente->categoryOptions.size(), 1u);
+  EXPECT_EQ(*vente->categoryOptions[0].titre, "Robes");
+  type(category->lineEdit(), "");
+  EXPECT_EQ(vente->categoryOptions.size(), 3u);  // TOUTES first
+  category->openSuggestions();
+  category->pick(1);  // Robes
+  idle();
+  EXPECT_EQ(shownRows(screen->productList()), 1);
+  EXPECT_EQ(category->lineEdit()->text(), "Robes");
+  category->openSuggestions();
+  category->pick(0);  // TOUTES
+  idle();
+  EXPECT_EQ(shownRows(screen->productList()), 2);
+}
+
+// The cards move units between the stock left and the sale, never more than
+// the stock; every change is stored and the invoice pane shows the cart.
+TEST_F(VenteScreenTest, CardsAndKeypadStayWithinTheStock) {
+  stock();
+  open();
+  QListView* list = screen->productList();
+  ProductCard* card = screen->productCard();
+  for (int i = 0; i < 3; ++i) clickCard(list, card, 1, Part::plus);
+  EXPECT_EQ(selected(1), 3);
+  EXPECT_EQ(left(1), 2);
+  EXPECT_EQ(storedItem(1)->qteRestante, 2);
+  EXPECT_EQ(screen->pane()->lineCount(), 1);
+  EXPECT_EQ(card->background(*catalogueItem(1)).green(), 0x85);
+  clickCard(list, card, 1, Part::minus);
+  EXPECT_EQ(selected(1), 2);
+  EXPECT_EQ(left(1), 3);
+
+  // The quantity field: more than the stock left shows the message and adds
+  // nothing; within it, "Ajouter" adds the typed quantity.
+  struct Case {
+    const char* typed;
+    bool error;
+    std::int64_t selectedAfter;
+  };
+  const Case cases[] = {{"5", true, 2}, {"1.5", false, 2}, {"0", false, 2}, {"2", false, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    clickCard(list, card, 1, Part::quantity);
+    ASSERT_NE(card->activeEditor(), nullptr);
+    type(card->activeEditor(), c.typed);
+    EXPECT_EQ(!card->quantityError(*catalogueItem(1)).isEmpty(), c.error);
+    clickCard(list, card, 1, Part::ajouter);
+    EXPECT_EQ(selected(1), c.selectedAfter);
+    EXPECT_EQ(selected(1) + left(1), 5);
+  }
+  // The whole stock is selected: the plus adds nothing.
+  clickCard(list, card, 1, Part::plus);
+  clickCard(list, card, 1, Part::plus);
+  EXPECT_EQ(selected(1), 5);
+  EXPECT_EQ(left(1), 0);
+  // "Enlever" gives every unit back.
+  clickCard(list, card, 1, Part::enlever);
+  EXPECT_EQ(selected(1), 0);
+  EXPECT_EQ(left(1), 5);
+  EXPECT_EQ(storedItem(1)->qteRestante, 5);
+  EXPECT_EQ(screen->pane()->lineCount(), 0);
+}
+
+TEST_F(VenteScreenTest, ServiceCardHasNoLimitAndNamesItsUnit) {
+  stock();
+  open();
+  QTest::mouseClick(screen->tab(1), Qt::LeftButton);
+  settle();
+  for (int i = 0; i < 4; ++i) clickCard(screen->serviceList(), screen->serviceCard(), 3, Part::plus);
+  EXPECT_EQ(selected(3), 4);
+  EXPECT_EQ(left(3), 0);  // no stock is touched
+  EXPECT_EQ(screen->serviceCard()->quantityLabel(*catalogueItem(3)), "Nombre de unité");
+  catalogueItem(3)->serviceRangeType = ServiceRangeType::MAIN_OEUVRE_PAR_HEURE;
+  EXPECT_EQ(screen->serviceCard()->quantityLabel(*catalogueItem(3)), "Nombre de heure");
+}
+
+// Phone cards: no quantity field; "Ajouter" adds the selection once more.
+TEST_F(VenteScreenTest, PhoneAjouterDoublesWithinTheStock) {
+  Platform::setKind(PlatformKind::phone);
+  stock();
+  open({390, 844});
+  for (const std::int64_t expected : {1, 2, 4, 4}) {
+    clickCard(screen->productList(), screen->productCard(), 1, Part::ajouter);
+    EXPECT_EQ(selected(1), expected);
+  }
+  EXPECT_EQ(left(1), 1);
+  EXPECT_EQ(catalogueItem(1)->codeNPIU, "");
+}
+
+// A keyboard-like reader types the code and Enter into the page.
+TEST_F(VenteScreenTest, WedgeScanAddsAUnitThroughTheScanHook) {
+  stock();
+  open();
+  QLineEdit* search = screen->search()->lineEdit();
+  search->setFocus();
+  QTest::keyClicks(search, "6001");
+  QTest::keyClick(search, Qt::Key_Return);
+  idle();
+  EXPECT_EQ(selected(1), 1);
+  EXPECT_EQ(search->text(), "");  // the code leaves the search
+  EXPECT_EQ(shownRows(screen->productList()), 2);
+  // With the focus on the list, and by the id of a product without barcode.
+  screen->productList()->setFocus();
+  QTest::keyClicks(screen->productList(), "2");
+  QTest::keyClick(screen->productList(), Qt::Key_Enter);
+  idle();
+  EXPECT_EQ(selected(2), 1);
+  // A text that is no code stays in the search and adds nothing.
+  QTest::keyClicks(search, "Robe");
+  QTest::keyClick(search, Qt::Key_Return);
+  idle();
+  EXPECT_EQ(search->text(), "Robe");
+  EXPECT_EQ(selected(1), 1);
+  EXPECT_EQ(menu->saleTotal(), vente->montantTotal());
+  // A closed page is never called: the hook goes with its controller.
+  delete screen;
+  vente.reset();
+  EXPECT_FALSE(menu->scanHook.call("6001"));
+}
+
+TEST_F(VenteScreenTest, FreeSaleLineAndClientPickAndLineDelete) {
+  stock();
+  menu->clients.assignAll({Client{.id = 900, .apiObjetId = kAccount, .structureId = kStructureId,
+                                  .nomComplet = "Mme Fotso"}});
+  open();
+  QTest::mouseClick(screen->tab(2), Qt::LeftButton);
+  VenteLibreCard* libre = screen->venteLibreCard();
+  EXPECT_EQ(libre->nameField()->errorText(), "Le nom est requis");
+  EXPECT_EQ(libre->priceField()->errorText(), "Le cout du service est requis");
+  EXPECT_EQ(libre->quantityField()->text(), "1");
+  EXPECT_FALSE(libre->ajouter());
+  type(libre->nameField()->lineEdit(), "Retouche");
+  type(libre->priceField()->lineEdit(), "1500");
+  for (const char* refused : {"0", "2.5", ""}) {
+    type(libre->quantityField()->lineEdit(), refused);
+    QTest::mouseClick(libre->addButton(), Qt::LeftButton);
+    EXPECT_TRUE(vente->venteLibreList.empty()) << refused;
+  }
+  type(libre->quantityField()->lineEdit(), "2");
+  QTest::mouseClick(libre->addButton(), Qt::LeftButton);
+  idle();
+  ASSERT_EQ(vente->venteLibreList.size(), 1u);
+  EXPECT_EQ(vente->venteLibreList[0]->prix, 1500.0);
+  EXPECT_EQ(vente->venteLibreList[0]->qteSelectionne, 2);
+  libre = screen->venteLibreCard();
+  EXPECT_EQ(libre->nameField()->text(), "");  // a new, empty free-sale item
+  EXPECT_EQ(libre->quantityField()->text(), "1");
+  FactureVentePane* pane = screen->pane();
+  ASSERT_EQ(pane->lineCount(), 1);
+  EXPECT_EQ(pane->lineTexts(0).mid(0, 2), QStringList({"Retouche", "2"}));
+
+  // The client: "Client divers" first, then the structure's clients.
+  SelectClientFacture* picker = pane->clientPicker();
+  ASSERT_EQ(picker->shownEntries().size(), 2u);
+  EXPECT_EQ(picker->shownEntries()[0].nomComplet, "Client divers");
+  picker->dropDown()->choose(1);
+  idle();
+  EXPECT_EQ(vente->currentClient().nomComplet, "Mme Fotso");
+  // The chosen client is listed once.
+  EXPECT_EQ(screen->pane()->clientPicker()->shownEntries().size(), 2u);
+
+  // Deleting a product line gives its units back, also while a search hides it.
+  clickCard(screen->productList(), screen->productCard(), 1, Part::plus);
+  clickCard(screen->productList(), screen->productCard(), 1, Part::plus);
+  type(screen->search()->lineEdit(), "wax");
+  ASSERT_EQ(pane->lineCount(), 2);
+  const int row = pane->lineTexts(0).first() == "Retouche" ? 1 : 0;
+  QTest::mouseClick(pane->deleteIcon(row), Qt::LeftButton);
+  idle();
+  EXPECT_EQ(pane->lineCount(), 1);
+  EXPECT_EQ(left(1), 5);
+  EXPECT_EQ(storedItem(1)->qteRestante, 5);
+}
+
+// Each of the four buttons, through to the stored invoice and the reset pane.
+TEST_F(VenteScreenTest, FourButtonsStoreTheSaleAndResetThePane) {
+  state->currentStructure->tva = 0.0;
+  state->currentStructure->margeProduit = 0.0;
+  stock();
+  open();
+  struct Case {
+    int button;
+    const char* received;
+    FactureStatus status;
+    int tickets, previews;
+  };
+  const Case cases[] = {{0, "1000", FactureStatus::PAYE, 0, 0},
+                        {1, "1500", FactureStatus::PAYE, 1, 0},
+                        {2, "400", FactureStatus::AVANCES, 0, 1},
+                        {3, "", FactureStatus::NON_PAYE, 0, 1}};
+  int tickets = 0, previews = 0;
+  vente->printTicket = [&](const Facture&) { ++tickets; };
+  vente->previewFacture = [&](const Facture&) { ++previews; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FactureVentePane::kButtons[c.button]);
+    tickets = previews = 0;
+    clickCard(screen->productList(), screen->productCard(), 1, Part::plus);
+    FactureVentePane* pane = screen->pane();
+    EXPECT_EQ(pane->totalLabel()->text(), "1000.00 XFA");
+    const QString reference = pane->referenceLabel()->text();
+    type(pane->reglementField()->lineEdit(), c.received);
+    const std::size_t before = storedFactures().size();
+    QTest::mouseClick(pane->button(c.button), Qt::LeftButton);
+    idle();
+    const std::vector<Facture> factures = storedFactures();
+    ASSERT_EQ(factures.size(), before + 1);
+    const auto saved = std::find_if(factures.begin(), factures.end(), [&](const Facture& f) {
+      return QString::fromStdString(f.reference.value_or("")) == reference;
+    });
+    ASSERT_NE(saved, factures.end());
+    EXPECT_EQ(saved->factureStatus, c.status);
+    EXPECT_EQ(tickets, c.tickets);
+    EXPECT_EQ(previews, c.previews);
+    // The pane starts a new sale.
+    EXPECT_EQ(pane->lineCount(), 0);
+    EXPECT_NE(pane->referenceLabel()->text(), reference);
+    EXPECT_EQ(pane->reglementField()->text(), "");
+    EXPECT_EQ(pane->totalLabel()->text(), "0.00 XFA");
+    EXPECT_EQ(pane->changeLabel()->text(), "A rendre: 0.00 XFA");
+    EXPECT_EQ(vente->selectedTab(), 0);
+  }
+  // An empty cart is refused.
+  QTest::mouseClick(screen->pane()->button(0), Qt::LeftButton);
+  idle();
+  EXPECT_TRUE(refusal().contains(QString::fromStdString(tr(VenteController::kEmptyCart))))
+      << refusal().toStdString();
+}
+
+// The phone's camera: the phone's own sale, then the phone as the desktop's
+// scanner.
+TEST_F(VenteScreenTest, PhoneCameraModes) {
+  Platform::setKind(PlatformKind::phone);
+  stock();
+  open({390, 844});
+  EXPECT_EQ(screen->tabCount(), 2);
+  EXPECT_EQ(screen->categoryField(), nullptr);
+  CodeBarModeWidget* modes = screen->scanModes();
+  QTest::mouseClick(modes->button(), Qt::LeftButton);
+  ASSERT_TRUE(modes->popover());
+  QTest::mouseClick(modes->phoneSaleButton(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(modes->popover());
+  ASSERT_EQ(cameras.size(), 1u);
+  const QPointer<ImageFeedScanner> camera = cameras.back();
+  EXPECT_TRUE(camera->isActive());
+  const QImage robe = code128Image("6001");
+  camera->feed(robe);
+  camera->feed(robe);  // held still: once
+  idle();
+  EXPECT_EQ(selected(1), 1);
+  EXPECT_EQ(sounds->played.size(), 1u);
+  camera->feed(code128Image("7777"));  // no such product: kept, beeps
+  idle();
+  EXPECT_EQ(sounds->played.size(), 2u);
+  // Back to the first article: the keypad, "+2", "Terminer".
+  camera->feed(robe);
+  settle();
+  ASSERT_TRUE(CustomToast::keypadOpen());
+  auto* keypad = window->findChild<QuantityKeypad*>();
+  ASSERT_NE(keypad, nullptr);
+  QTest::mouseClick(keypad->key("+2"), Qt::LeftButton);
+  QTest::mouseClick(keypad->key("Terminer"), Qt::LeftButton);
+  idle();
+  EXPECT_EQ(selected(1), 3);
+  EXPECT_EQ(left(1), 2);
+  // A quantity above the stock left is refused.
+  ToastQueue::instance().clear();
+  EXPECT_FALSE(vente->quantityStep("6001", 5));
+  EXPECT_TRUE(refusal().contains(QString::fromStdString(tr(VenteController::kQuantityRefused))));
+  AppLoadingOverlay::instance()->dismiss();
+  while (Navigator::instance().topOverlay()) Navigator::instance().backPage();
+  settle();
+  EXPECT_TRUE(!camera || !camera->isActive());  // closing the view stops the camera
+
+  // The phone as scanner: no desktop paired, so each code gives a total of 0.
+  menu->saleTotal = 1500;
+  startDetached(screen->openPhoneScanner(), "scanner");
+  idle();
+  ASSERT_EQ(cameras.size(), 2u);
+  auto* status = window->findChild<QLabel*>(QStringLiteral("desktopStatus"));
+  auto* total = window->findChild<QLabel*>(QStringLiteral("desktopSaleTotal"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text(), "Deconnecté");
+  EXPECT_EQ(total->text(), "1500.00 XFA");
+  cameras.back()->feed(code128Image("8888"));
+  idle();
+  EXPECT_EQ(total->text(), "0.00 XFA");
+  menu->desktopHost = "127.0.0.2";
+  EXPECT_EQ(status->text(), "Connecté");
+  // A code of this sale (scanned in the other mode) opens the keypad.
+  cameras.back()->feed(robe);
+  settle();
+  EXPECT_TRUE(CustomToast::keypadOpen());
+}
+
+TEST_F(VenteScreenTest, PhoneStripShowsOnePageAtATimeAndComesBackAfterASale) {
+  Platform::setKind(PlatformKind::phone);
+  stock();
+  open({390, 844});
+  QScrollArea* strip = screen->strip();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->widget()->width(), 2 * strip->viewport()->width());
+  clickCard(screen->productList(), screen->productCard(), 1, Part::plus);
+  ASSERT_EQ(selected(1), 1);
+  screen->showStripPage(1);  // the seller swipes to the invoice
+  EXPECT_EQ(screen->stripPage(), 1);
+  ASSERT_TRUE(runTask(vente->saveCurrentDevis0(false, false)));
+  idle();
+  EXPECT_EQ(screen->stripPage(), 0);
+}
+
+TEST_F(VenteScreenTest, AddItemPopoverRunsOnlyTheEntryChosen) {
+  int equipements = 0, services = 0;
+  AddEquipementOrServiceWidget* add =
+      place(new AddEquipementOrServiceWidget([&] { ++equipements; }, [&] { ++services; }));
+  const std::function<void()> closers[] = {
+      [&] { QTest::mouseClick(add->cancelButton(), Qt::LeftButton); },
+      [&] { add->popover()->dismiss(); },  // a tap beside it
+      [&] { Navigator::instance().back(); }};
+  for (const auto& close : closers) {
+    QTest::mouseClick(add->anchor(), Qt::LeftButton);
+    ASSERT_TRUE(add->popover());
+    EXPECT_EQ(add->popover()->panel()->size(), QSize(200, 190));
+    close();
+    settle();
+    EXPECT_FALSE(add->popover());
+  }
+  EXPECT_EQ(equipements + services, 0);
+  QTest::mouseClick(add->anchor(), Qt::LeftButton);
+  QTest::mouseClick(add->newServiceButton(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(add->popover());
+  EXPECT_EQ(services, 1);
+  QTest::mouseClick(add->anchor(), Qt::LeftButton);
+  QTest::mouseClick(add->newEquipementButton(), Qt::LeftButton);
+  EXPECT_EQ(equipements, 1);
+}
+
+}  // namespace
+}  // namespace zelvora::test
