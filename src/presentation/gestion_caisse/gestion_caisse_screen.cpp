@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -59,7 +60,7 @@ GestionCaisseScreen::GestionCaisseScreen(std::shared_ptr<GestionCaisseController
                                        " { background: transparent; }"));
   auto* inner = new QWidget();
   figuresBox_ = new QVBoxLayout(inner);
-  figuresBox_->setContentsMargins(25, 25, 25, 25);
+  figuresBox_->setContentsMargins(15, 25, 15, 25);
   figuresBox_->setSpacing(15);
   figuresBox_->addWidget(title(QStringLiteral("Recette"), inner));
   figuresBox_->addStretch(1);
@@ -82,13 +83,22 @@ GestionCaisseScreen::GestionCaisseScreen(std::shared_ptr<GestionCaisseController
 
 StatsInfoCardGridView* GestionCaisseScreen::figures() const { return figures_; }
 
+int GestionCaisseScreen::figureColumns() const { return width() * 3 / 7 - 30 >= 320 ? 2 : 1; }
+
+void GestionCaisseScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (figuresBox_ && figureColumns() != shownColumns_) buildFigures();
+}
+
 void GestionCaisseScreen::buildFigures() {
   if (!figuresBox_) return;
   if (figures_) {
     figures_->hide();
     figures_->deleteLater();
   }
-  figures_ = new StatsInfoCardGridView(2, 1.0, controller_->stats.items());
+  shownColumns_ = figureColumns();
+  figures_ = new StatsInfoCardGridView(shownColumns_, shownColumns_ == 2 ? 1.0 : 2.0,
+                                       controller_->stats.items());
   figures_->setObjectName(QStringLiteral("figures"));
   figuresBox_->insertWidget(1, figures_);
 }

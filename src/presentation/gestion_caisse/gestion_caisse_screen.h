@@ -26,13 +26,19 @@ class GestionCaisseScreen : public QWidget {
   // Null on phones.
   StatsInfoCardGridView* figures() const;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void buildFigures();
+  // Two columns of figures, one where the panel is too narrow for two.
+  int figureColumns() const;
 
   std::shared_ptr<GestionCaisseController> controller_;
   FactureList* list_ = nullptr;
   QVBoxLayout* figuresBox_ = nullptr;
   QPointer<StatsInfoCardGridView> figures_;
+  int shownColumns_ = 0;
 };
 
 }  // namespace zelvora

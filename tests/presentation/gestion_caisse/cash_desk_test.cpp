@@ -153,9 +153,12 @@ TEST_F(CashDeskTest, AReceiptIsRecordedThenDeletedAfterConfirmation) {
   EXPECT_TRUE(screen->list()->showsNoData());
   RecetteCardAdd* form = screen->sideForm();
   ASSERT_NE(form, nullptr);
+  type(form->sommeField(), QString());
   QTest::mouseClick(form->saveButton(), Qt::LeftButton);
   idle();
+  ASSERT_EQ(screen->sideForm(), form) << "nothing saved";
   EXPECT_EQ(form->sommeField()->errorText(), QStringLiteral("La somme de la recette est requise"));
+  EXPECT_TRUE(db->collection<Facture>().getAll().empty());
   type(form->descriptionField(), QStringLiteral("Versement du matin"));
   type(form->sommeField(), QStringLiteral("11800"));
   type(form->manquantField(), QStringLiteral("200"));

@@ -87,7 +87,7 @@ TEST_F(FactureCardsTest, TheReceiptCardNamesBothPeople) {
   EXPECT_EQ(RecetteCard::peopleTexts(r),
             (QStringList{" Awa Ndiaye (Manager)", " Paul Ekane (Vendeur)"}));
   r.vendeur.reset();
-  EXPECT_EQ(RecetteCard::peopleTexts(r)[0], QStringLiteral("  (Vendeur)"));
+  EXPECT_EQ(RecetteCard::peopleTexts(r)[0], QStringLiteral("   (Vendeur)"));
 }
 
 TEST_F(FactureCardsTest, ThePrintMenuPrintsEitherFormat) {

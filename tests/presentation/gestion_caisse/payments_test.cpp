@@ -25,7 +25,8 @@ class PaymentsTest : public test::PaymentsFixture {
 
   std::vector<double> paidAmounts(std::int64_t id) {
     std::vector<double> amounts;
-    for (const auto& e : *stored(id)->payementHistorie) amounts.push_back(*e->montantPaye);
+    const Facture f = *stored(id);
+    for (const auto& e : *f.payementHistorie) amounts.push_back(*e->montantPaye);
     return amounts;
   }
 };

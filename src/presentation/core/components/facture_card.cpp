@@ -27,10 +27,12 @@ constexpr QColor kDark{0x13, 0x13, 0x13};
 constexpr QColor kLight{0xFD, 0xFD, 0xFE};
 constexpr int kTop = 66;        // badges, reference, client
 constexpr int kDate = 15 + 18;  // gap and date
-constexpr int kHeader = 8 + 20;
+constexpr int kHeader = 8 + 30;
+constexpr int kHead = 30;    // the amounts' titles
+constexpr int kValues = 36;  // the amounts
 constexpr int kRow = 36;
 constexpr int kSeparator = 2;
-constexpr int kAmounts = 15 + 24 + 34;
+constexpr int kAmounts = 15 + kHead + kValues;
 constexpr int kButton = 10 + 30;
 constexpr int kPicture = 60;
 constexpr int kPrint = 26;
@@ -52,6 +54,21 @@ QFont fontOf(int pixels, int weight) {
 }
 
 QString twoDecimals(double v) { return QString::number(v, 'f', 2); }
+
+// A text over at most two lines of `r`, cut with an ellipsis beyond.
+void wrapped(QPainter& p, const QRect& r, const QString& text, const QColor& color, int pixels,
+             int weight, Qt::Alignment align) {
+  p.save();
+  p.setPen(color);
+  p.setFont(fontOf(pixels, weight));
+  const QFontMetrics fm(p.font());
+  QString shown = text;
+  if (fm.boundingRect(r, Qt::TextWordWrap, text).height() > r.height()) {
+    shown = fm.elidedText(text, Qt::ElideRight, 2 * r.width() - 2 * fm.averageCharWidth());
+  }
+  p.drawText(r, static_cast<int>(align) | Qt::TextWordWrap, shown);
+  p.restore();
+}
 
 std::size_t lineCount(const Facture& f) { return f.equipements ? f.equipements->size() : 1; }
 
@@ -101,11 +118,11 @@ Layout layoutOf(const QRect& card, const Facture& f, bool withPay) {
   l.date = QRect(card.left(), y, card.width(), 18);
   y += 18 + 8;
   l.table = y;
-  y += 20 + static_cast<int>(lineCount(f)) * (kRow + kSeparator);
+  y += 30 + static_cast<int>(lineCount(f)) * (kRow + kSeparator);
   l.amounts = y + 15;
   if (FactureCard::offersPay(f, withPay)) {
     const int w = card_paint::textWidth(QStringLiteral("NOUVEAU PAYEMENT"), 10, 600) + 28;
-    l.pay = QRect(card.right() - w + 1, l.amounts + 24 + 34 + 10, w, 30);
+    l.pay = QRect(card.right() - w + 1, l.amounts + kHead + kValues + 10, w, 30);
   }
   return l;
 }
@@ -205,12 +222,12 @@ void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f,
                            QStringLiteral("Total TTC")};
   const Qt::Alignment aligns[5] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter,
                                    Qt::AlignHCenter, Qt::AlignRight};
-  auto header = columnsOf(card.left(), l.table, card.width(), 20);
+  auto header = columnsOf(card.left(), l.table, card.width(), 30);
   for (int i = 0; i < 5; ++i) {
-    card_paint::line(p, header[static_cast<std::size_t>(i)].adjusted(2, 0, -2, 0), titles[i],
-                     kDark, 12, 800, aligns[i] | Qt::AlignVCenter);
+    wrapped(p, header[static_cast<std::size_t>(i)].adjusted(1, 0, -1, 0), titles[i], kDark, 11,
+            800, aligns[i] | Qt::AlignVCenter);
   }
-  int y = l.table + 20;
+  int y = l.table + 30;
   int row = 0;
   for (const LineTexts& line : lineTexts(f)) {
     const QRect band(card.left(), y, card.width(), kRow);
@@ -227,7 +244,7 @@ void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f,
     }
     p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, shown);
     p.restore();
-    card_paint::line(p, cells[1].adjusted(2, 0, -2, 0), line[1], kDark, 12, 800,
+    card_paint::line(p, cells[1].adjusted(1, 0, -1, 0), line[1], kDark, 12, 800,
                      Qt::AlignHCenter | Qt::AlignVCenter);
     card_paint::line(p, cells[2].adjusted(2, 0, -2, 0), line[2], kDark, 12, 400,
                      Qt::AlignHCenter | Qt::AlignVCenter);
@@ -242,9 +259,9 @@ void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f,
   }
 
   // The amounts.
-  const QRect head(card.left(), l.amounts, card.width(), 24);
+  const QRect head(card.left(), l.amounts, card.width(), kHead);
   p.fillRect(head, QColor(0xF4, 0x43, 0x36, 178));
-  const QRect values(card.left(), l.amounts + 24, card.width(), 34);
+  const QRect values(card.left(), l.amounts + kHead, card.width(), kValues);
   p.fillRect(values, QColor(0xEE, 0xEE, 0xF0));
   const QStringList heads{QStringLiteral("Total(TTC)"), QStringLiteral("Remise"),
                           QStringLiteral("Déjà payé"), QStringLiteral("Reste à payer")};
@@ -252,10 +269,10 @@ void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f,
   const int quarter = card.width() / 4;
   for (int i = 0; i < 4; ++i) {
     const Qt::Alignment align = (i == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
-    const QRect h(head.left() + i * quarter + 4, head.top(), quarter - 8, head.height());
-    card_paint::line(p, h, heads[i], kLight, 11, 800, align);
-    const QRect v(values.left() + i * quarter + 4, values.top(), quarter - 8, values.height());
-    card_paint::line(p, v, amounts[i], kDark, 11, i == 0 ? 800 : 400, align);
+    const QRect h(head.left() + i * quarter + 2, head.top(), quarter - 4, head.height());
+    wrapped(p, h, heads[i], kLight, 10, 800, align);
+    const QRect v(values.left() + i * quarter + 2, values.top(), quarter - 4, values.height());
+    wrapped(p, v, amounts[i], kDark, 11, i == 0 ? 800 : 400, align);
   }
 
   if (!l.pay.isEmpty()) {

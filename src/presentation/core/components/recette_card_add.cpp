@@ -161,8 +161,9 @@ RecetteCardAdd::RecetteCardAdd(std::shared_ptr<Facture> recette, Save onSave, QW
   row->addWidget(save_);
   column->addLayout(row);
   column->addStretch();
+  // A narrow side panel squeezes the fields rather than cutting them.
   for (QWidget* part : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    part->setMinimumWidth(1);
+    if (part != save_) part->setMinimumWidth(1);
   }
 }
 

@@ -75,8 +75,10 @@ PayementDialog::PayementDialog(QWidget* window, QSize screenSize, Facture factur
                            QStringLiteral("rgba(244,67,54,0.30)")};
   for (int i = 0; i < 3; ++i) {
     auto* row = new QWidget(card_);
+    row->setObjectName(QStringLiteral("amountRow"));
     row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(tints[i]));
+    row->setStyleSheet(
+        QStringLiteral("#amountRow { background: %1; border-radius: 5px; }").arg(tints[i]));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(8, 8, 8, 8);
     line->addWidget(text(rows[i].first, 13, QFont::Medium, row), 1);
@@ -113,6 +115,16 @@ PayementDialog::PayementDialog(QWidget* window, QSize screenSize, Facture factur
                            {.fontSize = 14, .height = 90});
   with_->setObjectName(QStringLiteral("with"));
   for (XButton* b : {without_, with_}) {
+    // The label wraps over two lines in the narrow half of the dialog.
+    auto* label = text(b->label(), 14, QFont::ExtraBold, b);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setStyleSheet(QStringLiteral("color: #131313; background: transparent;"));
+    auto* inside = new QVBoxLayout(b);
+    inside->setContentsMargins(8, 4, 8, 4);
+    inside->addWidget(label);
+    b->setText(QString());
     b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     buttons->addWidget(b, 1);
   }
