@@ -57,8 +57,6 @@ const Languages::Keys& Languages::keys() {
            {"Ajout d'une tache", "Ajout d'une tache"},
            {"Details de la tache", "Details de la tache"},
            {"Changer de langue", "Changer de langue"},
-           // Cash desk
-           {"Caisse", "Caisse"},
        }},
       {"en_US",
        Entries{
@@ -110,8 +108,6 @@ const Languages::Keys& Languages::keys() {
            {"Ajout d'une tache", "Ajout d'une tache"},
            {"Details de la tache", "Details de la tache"},
            {"Changer de langue", "Change app language"},
-           // Cash desk
-           {"Caisse", "Caisse"},
        }},
   };
   return table;
