@@ -41,6 +41,10 @@ QCoro::Task<std::int64_t> FactureRepositoryImpl::insertFactureVente(
 
 QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFactures() { return listRecords(); }
 
+std::optional<Facture> FactureRepositoryImpl::findFactureById(std::int64_t id) const {
+  return database->collection<Facture>().get(id);
+}
+
 QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFacturesByCreateDateBetween(
     DateTime start, DateTime end) {
   return listRecords([start, end](FactureQuery q) { return q.createAtBetween(start, end); });

@@ -12,6 +12,7 @@ class FactureRepositoryImpl final : public RepositoryFrame<FactureRepository, Fa
   QCoro::Task<std::int64_t> insertFactureVente(Facture& facture,
                                                std::vector<Equipement>& soldItems) override;
   QCoro::Task<std::vector<Facture>> findAllFactures() override;
+  std::optional<Facture> findFactureById(std::int64_t id) const override;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(DateTime start,
                                                                        DateTime end) override;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenByUser(

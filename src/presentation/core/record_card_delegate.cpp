@@ -42,7 +42,7 @@ QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 
 void RecordCardDelegate::install(QListView* view) {
   view->setItemDelegate(this);
-  view->setUniformItemSizes(true);
+  view->setUniformItemSizes(uniformHeights());
   view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setFrameShape(QFrame::NoFrame);

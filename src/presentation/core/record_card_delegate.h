@@ -22,7 +22,8 @@ class RecordCardDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   // Sets this delegate on view and the view's settings for a card list
-  // (same-size rows, pixel scrolling, no editing).
+  // (same-size rows unless the cards say otherwise, pixel scrolling, no
+  // editing).
   void install(QListView* view);
 
  protected:
@@ -32,6 +33,9 @@ class RecordCardDelegate : public QStyledItemDelegate {
                          const QStyleOptionViewItem& option) const = 0;
   // The card's height, padding included.
   virtual int cardHeight() const { return 80; }
+  // False for cards whose height depends on their record (they override
+  // sizeHint).
+  virtual bool uniformHeights() const { return true; }
 
   // The record behind a row: null for a row of another record type.
   template <class R>

@@ -27,6 +27,8 @@ class FactureRepository : public RecordRepository<Facture> {
   virtual QCoro::Task<std::int64_t> insertFactureVente(Facture& facture,
                                                        std::vector<Equipement>& soldItems) = 0;
   virtual QCoro::Task<std::vector<Facture>> findAllFactures() = 0;
+  // The record stored on the device under this id, deleted or not; no pull.
+  virtual std::optional<Facture> findFactureById(std::int64_t id) const = 0;
   // Created between start and end, both included.
   virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(DateTime start,
                                                                                DateTime end) = 0;

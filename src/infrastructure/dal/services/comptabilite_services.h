@@ -71,6 +71,10 @@ class ComptabiliteServices {
   QCoro::Task<bool> insertDepenseRepeat(Depense& copy, const Depense& source) {
     return depense->insertDepenseRepeat(copy, source);
   }
+  // The invoice as stored on the device now (no pull).
+  std::optional<Facture> getFactureById(std::int64_t id) const {
+    return facture->findFactureById(id);
+  }
   QCoro::Task<std::int64_t> insertFacture(Facture& f) { return facture->insertFacture(f); }
   QCoro::Task<std::int64_t> updateFacture(Facture& f) { return facture->updateFacture(f); }
   QCoro::Task<bool> deleteFacture(Facture& f) { return facture->deleteFacture(f); }

@@ -1,0 +1,336 @@
+#include "presentation/core/components/facture_card.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/number_text.h"
+#include "domain/prices/price_rules.h"
+#include "infrastructure/dal/services/equipement_services.h"
+#include "presentation/core/app_colors.h"
+#include "presentation/core/app_fonts.h"
+#include "presentation/core/app_icons.h"
+#include "presentation/core/color_for.h"
+#include "presentation/core/date_format.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/print_price.h"
+#include "presentation/core/util/path/pdf_preview.h"
+#include "presentation/core/x_button.h"
+
+namespace zelvora {
+namespace {
+
+constexpr QColor kDark{0x13, 0x13, 0x13};
+constexpr QColor kLight{0xFD, 0xFD, 0xFE};
+constexpr int kTop = 66;        // badges, reference, client
+constexpr int kDate = 15 + 18;  // gap and date
+constexpr int kHeader = 8 + 30;
+constexpr int kHead = 30;    // the amounts' titles
+constexpr int kValues = 36;  // the amounts
+constexpr int kRow = 36;
+constexpr int kSeparator = 2;
+constexpr int kAmounts = 15 + kHead + kValues;
+constexpr int kButton = 10 + 30;
+constexpr int kPicture = 60;
+constexpr int kPrint = 26;
+// The columns of the lines table and their flex.
+constexpr int kFlex[5] = {2, 1, 2, 2, 2};
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+template <class E>
+QString labelOf(E value) {
+  const std::string_view label = enumLabel(value);
+  return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+QFont fontOf(int pixels, int weight) {
+  QFont f;
+  f.setPixelSize(pixels);
+  return AppFonts::weighted(f, weight);
+}
+
+QString twoDecimals(double v) { return QString::number(v, 'f', 2); }
+
+// A text over at most two lines of `r`, cut with an ellipsis beyond.
+void wrapped(QPainter& p, const QRect& r, const QString& text, const QColor& color, int pixels,
+             int weight, Qt::Alignment align) {
+  p.save();
+  p.setPen(color);
+  p.setFont(fontOf(pixels, weight));
+  const QFontMetrics fm(p.font());
+  QString shown = text;
+  if (fm.boundingRect(r, Qt::TextWordWrap, text).height() > r.height()) {
+    shown = fm.elidedText(text, Qt::ElideRight, 2 * r.width() - 2 * fm.averageCharWidth());
+  }
+  p.drawText(r, static_cast<int>(align) | Qt::TextWordWrap, shown);
+  p.restore();
+}
+
+std::size_t lineCount(const Facture& f) { return f.equipements ? f.equipements->size() : 1; }
+
+// Splits `width` by the flex of the lines table's columns.
+std::array<QRect, 5> columnsOf(int left, int top, int width, int height) {
+  std::array<QRect, 5> rects;
+  int x = left;
+  for (int i = 0; i < 5; ++i) {
+    const int w = width * kFlex[i] / 9;
+    rects[static_cast<std::size_t>(i)] = QRect(x, top, i == 4 ? left + width - x : w, height);
+    x += w;
+  }
+  return rects;
+}
+
+struct Layout {
+  QRect picture;  // empty without one
+  QRect status, payement, print;
+  QRect reference, client, date;
+  int table = 0;    // top of the lines table
+  int amounts = 0;  // top of the amounts table
+  QRect pay;        // empty without the button
+};
+
+Layout layoutOf(const QRect& card, const Facture& f, bool withPay) {
+  Layout l;
+  int x = card.left();
+  if (f.documentLiee && !f.documentLiee->empty()) {
+    l.picture = QRect(card.left(), card.top(), kPicture, kPicture);
+    x += kPicture + 10;
+  }
+  const QFont badge = fontOf(10, 500);
+  const int statusWidth =
+      QFontMetrics(badge).horizontalAdvance(FactureCard::statusLabel(f)) + 14;
+  const int payementWidth =
+      QFontMetrics(badge).horizontalAdvance(FactureCard::payementLabel(f)) + 14;
+  l.print = QRect(card.right() - kPrint + 1, card.top(), kPrint, kPrint);
+  const int room = l.print.left() - 8 - x;
+  const int both = statusWidth + 5 + payementWidth;
+  const int sw = both <= room ? statusWidth : std::max(0, (room - 5) * statusWidth / both);
+  const int pw = both <= room ? payementWidth : std::max(0, room - 5 - sw);
+  l.status = QRect(x, card.top() + 2, sw, 20);
+  l.payement = QRect(x + sw + 5, card.top() + 2, pw, 20);
+  l.reference = QRect(x, card.top() + 26, card.right() - x + 1, 20);
+  l.client = QRect(x, card.top() + 46, card.right() - x + 1, 18);
+  int y = card.top() + kTop + 15;
+  l.date = QRect(card.left(), y, card.width(), 18);
+  y += 18 + 8;
+  l.table = y;
+  y += 30 + static_cast<int>(lineCount(f)) * (kRow + kSeparator);
+  l.amounts = y + 15;
+  if (FactureCard::offersPay(f, withPay)) {
+    const int w = card_paint::textWidth(QStringLiteral("NOUVEAU PAYEMENT"), 10, 600) + 28;
+    l.pay = QRect(card.right() - w + 1, l.amounts + kHead + kValues + 10, w, 30);
+  }
+  return l;
+}
+
+}  // namespace
+
+FactureCard::FactureCard(bool withPay, QObject* parent)
+    : ActionCardDelegate(parent), withPay_(withPay) {}
+
+bool FactureCard::offersPay(const Facture& f, bool withPay) {
+  return withPay && price::toCents(f.resteApayer.value_or(0)) > 0;
+}
+
+QString FactureCard::statusLabel(const Facture& f) {
+  return labelOf(f.factureStatus.value_or(FactureStatus::NON_PAYE));
+}
+
+QColor FactureCard::statusColor(const Facture& f) {
+  QColor c = QColor::fromRgba(color(f.factureStatus.value_or(FactureStatus::NON_PAYE)));
+  c.setAlphaF(0.9f);
+  return c;
+}
+
+QString FactureCard::payementLabel(const Facture& f) {
+  return labelOf(f.payementType.value_or(PayementType::ESPECE));
+}
+
+std::vector<FactureCard::LineTexts> FactureCard::lineTexts(const Facture& f) {
+  std::vector<LineTexts> rows;
+  if (!f.equipements) {
+    rows.push_back({QString(), QStringLiteral("0"), twoDecimals(0), twoDecimals(0),
+                    twoDecimals(0)});
+    return rows;
+  }
+  for (const auto& item : *f.equipements) {
+    if (!item) continue;
+    rows.push_back({qs(item->name.value_or("")),
+                    QString::number(item->qteSelectionne.value_or(0)) +
+                        qs(item->unite.value_or("")),
+                    twoDecimals(EquipementServices::getProduitPriseEmb(*item)),
+                    twoDecimals(EquipementServices::getProduitPriseWithTvaEmb(*item)),
+                    twoDecimals(EquipementServices::getSelectedProduitPriseWithTvaEmb(*item))});
+  }
+  return rows;
+}
+
+QStringList FactureCard::amountTexts(const Facture& f) {
+  return {qs(printPrice(f.montantTotal.value_or(0))), qs(printPrice(f.remise.value_or(0))),
+          qs(printPrice(price::alreadyPaid(f.montantTotal, f.resteApayer))),
+          qs(printPrice(f.resteApayer.value_or(0)))};
+}
+
+int FactureCard::heightOf(const Facture& f, bool withPay) {
+  if (f.deleteAt) return 0;
+  int h = kTop + kDate + kHeader + static_cast<int>(lineCount(f)) * (kRow + kSeparator) + kAmounts;
+  if (offersPay(f, withPay)) h += kButton;
+  return h + 2 * kPadding + kGap;
+}
+
+std::vector<ActionCardDelegate::Area> FactureCard::areasOf(const QRect& card, const Facture& f,
+                                                           bool withPay) {
+  if (f.deleteAt) return {};
+  const Layout l = layoutOf(card, f, withPay);
+  std::vector<Area> areas;
+  if (!l.picture.isEmpty()) areas.push_back({QStringLiteral("picture"), l.picture});
+  areas.push_back({QStringLiteral("print"), l.print});
+  if (!l.pay.isEmpty()) areas.push_back({QStringLiteral("pay"), l.pay});
+  return areas;
+}
+
+void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f, bool withPay) {
+  if (f.deleteAt) return;
+  const Layout l = layoutOf(card, f, withPay);
+  const QString client = qs(f.client ? f.client->nomComplet.value_or("") : "");
+  if (!l.picture.isEmpty()) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(l.picture), 10, 10);
+    p.fillPath(path, colorFor(client.toStdString()).toQColor());
+    p.restore();
+  }
+  card_paint::pill(p, l.status, statusColor(f), statusLabel(f), kLight, 10, 5);
+  QColor payement = colorFor(payementLabel(f).toStdString()).toQColor();
+  payement.setAlphaF(0.9f);
+  card_paint::pill(p, l.payement, payement, payementLabel(f), kLight, 10, 5);
+  p.drawPixmap(l.print.topLeft(), AppIcons::glyph(Glyph::print, kDark, kPrint));
+  card_paint::line(p, l.reference, qs(f.reference.value_or("")), kDark, 14, 800);
+  card_paint::line(p, l.client, client, kDark, 12, 400);
+  const DateTime created = f.createAt.value_or(Clock::now());
+  card_paint::line(p, l.date, qs(getLocalFullFormatDateTime().format(created.toLocal())), kDark,
+                   12, 500);
+
+  // The lines.
+  const QStringList titles{QStringLiteral("Nom"), QStringLiteral("Qte"),
+                           QStringLiteral("Prix HT"), QStringLiteral("Prix"),
+                           QStringLiteral("Total TTC")};
+  const Qt::Alignment aligns[5] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter,
+                                   Qt::AlignHCenter, Qt::AlignRight};
+  auto header = columnsOf(card.left(), l.table, card.width(), 30);
+  for (int i = 0; i < 5; ++i) {
+    wrapped(p, header[static_cast<std::size_t>(i)].adjusted(1, 0, -1, 0), titles[i], kDark, 11,
+            800, aligns[i] | Qt::AlignVCenter);
+  }
+  int y = l.table + 30;
+  int row = 0;
+  for (const LineTexts& line : lineTexts(f)) {
+    const QRect band(card.left(), y, card.width(), kRow);
+    if (row % 2 == 1) p.fillRect(band, QColor(0x21, 0x96, 0xF3, 8));
+    auto cells = columnsOf(card.left(), y, card.width(), kRow);
+    p.save();
+    p.setPen(kDark);
+    p.setFont(fontOf(12, 400));
+    const QRect name = cells[0].adjusted(2, 1, -2, -1);
+    const QFontMetrics fm(p.font());
+    QString shown = line[0];
+    if (fm.boundingRect(name, Qt::TextWordWrap, shown).height() > name.height()) {
+      shown = fm.elidedText(shown, Qt::ElideRight, 2 * name.width() - 3 * fm.averageCharWidth());
+    }
+    p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, shown);
+    p.restore();
+    card_paint::line(p, cells[1].adjusted(1, 0, -1, 0), line[1], kDark, 12, 800,
+                     Qt::AlignHCenter | Qt::AlignVCenter);
+    card_paint::line(p, cells[2].adjusted(2, 0, -2, 0), line[2], kDark, 12, 400,
+                     Qt::AlignHCenter | Qt::AlignVCenter);
+    card_paint::line(p, cells[3].adjusted(2, 0, -2, 0), line[3], kDark, 12, 400,
+                     Qt::AlignHCenter | Qt::AlignVCenter);
+    card_paint::line(p, cells[4].adjusted(2, 0, -2, 0), line[4], kDark, 12, 800,
+                     Qt::AlignRight | Qt::AlignVCenter);
+    y += kRow;
+    p.fillRect(QRect(card.left(), y, card.width(), kSeparator), QColor(0xEE, 0xEE, 0xF0));
+    y += kSeparator;
+    ++row;
+  }
+
+  // The amounts.
+  const QRect head(card.left(), l.amounts, card.width(), kHead);
+  p.fillRect(head, QColor(0xF4, 0x43, 0x36, 178));
+  const QRect values(card.left(), l.amounts + kHead, card.width(), kValues);
+  p.fillRect(values, QColor(0xEE, 0xEE, 0xF0));
+  const QStringList heads{QStringLiteral("Total(TTC)"), QStringLiteral("Remise"),
+                          QStringLiteral("Déjà payé"), QStringLiteral("Reste à payer")};
+  const QStringList amounts = amountTexts(f);
+  const int quarter = card.width() / 4;
+  for (int i = 0; i < 4; ++i) {
+    const Qt::Alignment align = (i == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+    const QRect h(head.left() + i * quarter + 2, head.top(), quarter - 4, head.height());
+    wrapped(p, h, heads[i], kLight, 10, 800, align);
+    const QRect v(values.left() + i * quarter + 2, values.top(), quarter - 4, values.height());
+    wrapped(p, v, amounts[i], kDark, 11, i == 0 ? 800 : 400, align);
+  }
+
+  if (!l.pay.isEmpty()) {
+    card_paint::pill(p, l.pay, AppColors::primaryMain.toQColor(), QStringLiteral("NOUVEAU PAYEMENT"),
+                     kDark, 10, 8, QColor(0xC2, 0xC3, 0xC9));
+  }
+}
+
+std::vector<ActionCardDelegate::Area> FactureCard::actionAreas(const QRect& card,
+                                                               const QModelIndex& index) const {
+  const Facture* f = recordOf<Facture>(index);
+  return f ? areasOf(card, *f, withPay_) : std::vector<Area>{};
+}
+
+QSize FactureCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const Facture* f = recordOf<Facture>(index);
+  return {option.rect.width(), f ? heightOf(*f, withPay_) : cardHeight()};
+}
+
+void FactureCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
+                            const QStyleOptionViewItem&) const {
+  if (const Facture* f = recordOf<Facture>(index)) paintFacture(p, card, *f, withPay_);
+}
+
+FacturePrintActions& facturePrintActions() {
+  static FacturePrintActions actions{
+      .a4 = [](const Facture& f) { pdfPreviewFacture(f); },
+      .ticket = [](const Facture& f) { pdfPreviewFactureMini(f); },
+  };
+  return actions;
+}
+
+Popover* openFacturePrintMenu(QWidget* anchor, const Facture& facture) {
+  auto* content = new QWidget();
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(4, 4, 4, 4);
+  auto entry = [content, column](const QString& label, const char* name) {
+    auto* button = new QPushButton(label, content);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: #131313; text-align: left;"
+                                         " padding: 6px 8px; border: none; font-size: 12px; }"
+                                         "QPushButton:hover { background: rgba(0,0,0,20); }"));
+    column->addWidget(button);
+    return button;
+  };
+  QPushButton* a4 = entry(QStringLiteral("Grand format (A4)"), "a4");
+  QPushButton* ticket = entry(QStringLiteral("Petit format (A3)"), "ticket");
+  column->addStretch();
+  QObject::connect(a4, &QPushButton::clicked, content, [facture] {
+    if (facturePrintActions().a4) facturePrintActions().a4(facture);
+  });
+  QObject::connect(ticket, &QPushButton::clicked, content, [facture] {
+    if (facturePrintActions().ticket) facturePrintActions().ticket(facture);
+    Navigator::instance().back();
+  });
+  return Popover::open(anchor, content, {.size = QSize(160, 100), .background = kLight});
+}
+
+}  // namespace zelvora

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QVariantMap>
+
+#include "presentation/gestion_caisse/controllers/facture_payement_controller.h"
+
+namespace zelvora {
+
+// The cash desk ("/caisse"): the signed-in user's invoices and receipts of
+// the chosen period, and the two figures over them.
+class GestionCaisseController : public FacturePayementController {
+  Q_OBJECT
+
+ public:
+  explicit GestionCaisseController(std::shared_ptr<ComptabiliteServices> services);
+
+  QCoro::Task<> getAllFacture() override;
+  // Rebuilds the figures from the loaded lists: "Recette total" (paid so
+  // far) and "Impayees" (what is left on the open invoices).
+  void provideStats();
+  // The start of a period, local time, from the clock.
+  static DateTime getPeriodRange(int periodId);
+
+  ObservableList<Facture> listFactureNonPaye;
+  ObservableList<QVariantMap> stats;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,138 @@
+#include "presentation/gestion_caisse/widgets/facture_list.h"
+
+#include <QListView>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/detached_task.h"
+#include "core/list/record_rows.h"
+#include "core/log.h"
+#include "core/platform.h"
+#include "domain/models/console_text.h"
+#include "presentation/core/components/card_actions.h"
+#include "presentation/core/components/facture_card.h"
+#include "presentation/core/components/facture_list_card.h"
+#include "presentation/core/no_data_widget.h"
+#include "presentation/core/period_filter.h"
+#include "presentation/core/router.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_drop_down_simple.h"
+#include "presentation/gestion_caisse/controllers/facture_payement_controller.h"
+#include "presentation/gestion_caisse/widgets/payement_dialog.h"
+
+namespace zelvora {
+namespace {
+
+QCoro::Task<> pay(QPointer<FacturePayementController> c, Facture facture,
+                  PayementHistorieEmbedded entry, bool withFacture) {
+  if (c) co_await c->newPayementFacture(std::move(facture), std::move(entry), withFacture);
+}
+
+QCoro::Task<> remove(QPointer<FacturePayementController> c, Facture facture) {
+  if (c) co_await c->deletedFacture(std::move(facture));
+}
+
+}  // namespace
+
+FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, Router* router,
+                         QSize screenSize, bool logOnPay, QWidget* parent)
+    : QWidget(parent),
+      controller_(std::move(controller)),
+      router_(router),
+      screenSize_(screenSize),
+      logOnPay_(logOnPay) {
+  setObjectName(QStringLiteral("FactureList"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+
+  std::vector<DropDownItem<int>> items;
+  for (const Period& p : kPeriods) {
+    items.push_back(DropDownItem<int>::text(
+        p.id, QString::fromUtf8(p.label.data(), static_cast<qsizetype>(p.label.size()))));
+  }
+  QPointer<FacturePayementController> c(controller_.get());
+  auto* period = new XDropDownSimple<int>(
+      std::move(items), controller_->selectedPeriod(),
+      [c](const int& id) {
+        if (!c) return;
+        const Period& p = kPeriods[static_cast<std::size_t>(id)];
+        logLine("{id: " + std::to_string(id) + ", label: " + std::string(p.label) + "}");
+        c->selectedPeriod = id;
+        startDetached(c->getAllFacture(), "getAllFacture");
+      },
+      {}, this);
+  period->setObjectName(QStringLiteral("period"));
+  period->setFixedHeight(45);
+  period_ = period;
+  column->addWidget(period);
+
+  if (Platform::isPhone()) {
+    QPointer<Router> r = router_;
+    add_ = XButton::primary(
+        [r] {
+          if (r) r->push("/factures/create");
+        },
+        QStringLiteral("Ajouter une recette"), {.fontSize = 12, .height = 40});
+    add_->setObjectName(QStringLiteral("addRecette"));
+    column->addWidget(add_);
+  }
+
+  model_ = makeRecordListModel<Facture>(this);
+  list_ = new QListView(this);
+  list_->setObjectName(QStringLiteral("factures"));
+  list_->setModel(model_);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  cards_ = new FactureListCard(true, this);
+  cards_->install(list_);
+  connect(cards_, &ActionCardDelegate::actionTriggered, this,
+          [this, c](const QString& action, const QModelIndex& index, const QRect& rect) {
+            const Facture* f = RecordListModel::recordAt<Facture>(index);
+            if (!f || !c) return;
+            const Facture facture = *f;
+            if (action == QLatin1String("pay")) {
+              nouveauPayement(facture);
+            } else if (action == QLatin1String("delete")) {
+              confirmation_ = openDeleteConfirmation(cardAnchor(list_, rect), [c, facture] {
+                startDetached(remove(c, facture), "deletedFacture");
+              });
+            }
+          });
+
+  stack_ = new QStackedWidget(this);
+  stack_->addWidget(list_);
+  stack_->addWidget(new NoDataWidget(controller_.get(), stack_));
+  column->addWidget(stack_, 1);
+
+  controller_->listFactureDisplay.bind(this, [this](const ObservableList<Facture>& shown) {
+    for (const Facture& f : shown) {
+      logLine("depositaireId -> " +
+              (f.depositaireId ? std::to_string(*f.depositaireId) : std::string("null")));
+    }
+    model_->setRecords(shown.items());
+    stack_->setCurrentIndex(shown.empty() ? 1 : 0);
+  });
+  connect(controller_.get(), &FacturePayementController::factureChanged, this,
+          [this](const Facture& f) { model_->upsert(f); });
+  controller_->refreshFlag.bind(this, [this](bool) {
+    list_->doItemsLayout();
+    list_->viewport()->update();
+  });
+}
+
+PayementDialog* FactureList::nouveauPayement(const Facture& facture) {
+  if (!FactureCard::offersPay(facture, true)) return nullptr;
+  if (logOnPay_) logLine("payementHistorie 00 " + consoleText(facture));
+  QPointer<FacturePayementController> c(controller_.get());
+  return PayementDialog::open(
+      this, screenSize_, facture,
+      [c, facture](const PayementHistorieEmbedded& entry, bool withFacture) {
+        startDetached(pay(c, facture, entry, withFacture), "newPayementFacture");
+      });
+}
+
+bool FactureList::showsNoData() const { return stack_->currentIndex() == 1; }
+
+QWidget* FactureList::openConfirmation() const { return confirmation_; }
+
+}  // namespace zelvora

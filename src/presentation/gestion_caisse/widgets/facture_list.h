@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+#include <memory>
+
+#include "domain/models/facture.h"
+
+class QListView;
+class QStackedWidget;
+
+namespace zelvora {
+
+class FacturePayementController;
+class FactureListCard;
+class PayementDialog;
+class RecordListModel;
+class Router;
+class XButton;
+class XDropDownBase;
+
+// The period drop-down, on phones "Ajouter une recette", and the cards of the
+// controller's shown records (the empty view when there are none), as the
+// cash desk and the invoices page show them. A card's "Nouveau payement"
+// opens the payment dialog; "Supprimer" asks first.
+class FactureList : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `screenSize` sets the payment dialog's size on phones; `logOnPay` writes
+  // the invoice to the console when the dialog opens.
+  FactureList(std::shared_ptr<FacturePayementController> controller, Router* router,
+              QSize screenSize, bool logOnPay, QWidget* parent = nullptr);
+
+  // Opens the payment dialog of an invoice that has some left to pay; null
+  // otherwise.
+  PayementDialog* nouveauPayement(const Facture& facture);
+
+  QListView* listView() const { return list_; }
+  FactureListCard* cards() const { return cards_; }
+  RecordListModel* model() const { return model_; }
+  XDropDownBase* periodDropDown() const { return period_; }
+  // Null on desktops.
+  XButton* addButton() const { return add_; }
+  bool showsNoData() const;
+  // The delete confirmation opened last; null when closed.
+  QWidget* openConfirmation() const;
+
+ private:
+  std::shared_ptr<FacturePayementController> controller_;
+  QPointer<Router> router_;
+  QSize screenSize_;
+  bool logOnPay_;
+  RecordListModel* model_ = nullptr;
+  QListView* list_ = nullptr;
+  FactureListCard* cards_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  XDropDownBase* period_ = nullptr;
+  XButton* add_ = nullptr;
+  QPointer<QWidget> confirmation_;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QVBoxLayout;
+
+namespace zelvora {
+
+class FactureList;
+class GestionFactureDevisController;
+class RecetteCardAdd;
+class Router;
+
+// The body of "/factures": every invoice and receipt of the period; on
+// desktops the receipt form ("Nouvelle recette") beside them.
+class GestionFactureDevisScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  GestionFactureDevisScreen(std::shared_ptr<GestionFactureDevisController> controller,
+                            Router* router, QWidget* parent = nullptr);
+
+  FactureList* list() const { return list_; }
+  // Null on phones.
+  RecetteCardAdd* sideForm() const;
+
+ private:
+  void buildSideForm();
+
+  std::shared_ptr<GestionFactureDevisController> controller_;
+  FactureList* list_ = nullptr;
+  QVBoxLayout* sidePanel_ = nullptr;
+  QPointer<RecetteCardAdd> sideForm_;
+};
+
+// The body of "/factures/create": the receipt form; saving closes the page.
+class AddRecetteScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit AddRecetteScreen(std::shared_ptr<GestionFactureDevisController> controller,
+                            QWidget* parent = nullptr);
+
+  RecetteCardAdd* form() const { return form_; }
+
+ private:
+  std::shared_ptr<GestionFactureDevisController> controller_;
+  RecetteCardAdd* form_ = nullptr;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,151 @@
+// The invoice and receipt cards: what they show, when they offer their
+// buttons, the print menu, and the dashboard's read-only cards.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "core/list/record_rows.h"
+#include "presentation/comptabilite/widgets/latest_records.h"
+#include "presentation/core/components/facture_card.h"
+#include "presentation/core/components/recette_card.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/popover.h"
+#include "payments_fixture.h"
+
+namespace zelvora {
+namespace {
+
+class FactureCardsTest : public test::PaymentsFixture {
+ protected:
+  void TearDown() override {
+    facturePrintActions() = saved;
+    test::PaymentsFixture::TearDown();
+  }
+
+  static std::shared_ptr<EquipementEmbedded> line(const char* name, std::int64_t qte,
+                                                  std::optional<std::string> unit, double prix,
+                                                  std::optional<EquipementType> type = {}) {
+    return std::make_shared<EquipementEmbedded>(EquipementEmbedded{
+        .name = name, .qteSelectionne = qte, .unite = std::move(unit), .prix = prix,
+        .equipementType = type});
+  }
+
+  // A list of the records drawn with the list card, shown at the window's width.
+  QListView* listOf(std::vector<Facture> records, bool withActions) {
+    auto* model = makeRecordListModel<Facture>(window.get());
+    model->setRecords(std::move(records));
+    auto* view = new QListView(window.get());
+    view->setModel(model);
+    (new FactureListCard(withActions, view))->install(view);
+    view->setGeometry(window->rect());
+    view->show();
+    test::settle();
+    return view;
+  }
+
+  FacturePrintActions saved = facturePrintActions();
+};
+
+TEST_F(FactureCardsTest, TheInvoiceCardShowsItsLinesAndAmounts) {
+  state->currentStructure->tva = 10.0;
+  state->currentStructure->margeProduit = 0.0;
+  Facture f{.montantTotal = 10000.0, .resteApayer = 2500.0, .remise = 100.0};
+  EXPECT_EQ(FactureCard::amountTexts(f),
+            (QStringList{"10000.00 XFA", "100.00 XFA", "7500.00 XFA", "2500.00 XFA"}));
+  EXPECT_EQ(FactureCard::statusLabel(Facture{}), QStringLiteral("Facture non payée"));
+  EXPECT_EQ(FactureCard::payementLabel(Facture{}), QStringLiteral("Payement en espece"));
+
+  // No list: one empty line; an empty list: none.
+  const auto absent = FactureCard::lineTexts(f);
+  ASSERT_EQ(absent.size(), 1u);
+  EXPECT_EQ(absent[0], (FactureCard::LineTexts{"", "0", "0.00", "0.00", "0.00"}));
+  f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  EXPECT_TRUE(FactureCard::lineTexts(f).empty());
+  EXPECT_LT(FactureCard::heightOf(f, false), FactureCard::heightOf(Facture{}, false));
+
+  f.equipements->push_back(line("Ciment", 3, "kg", 1000));
+  f.equipements->push_back(line("Pose", 2, std::nullopt, 5000, EquipementType::SERVICE));
+  const auto lines = FactureCard::lineTexts(f);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], (FactureCard::LineTexts{"Ciment", "3kg", "1000.00", "1100.00", "3300.00"}));
+  EXPECT_EQ(lines[1], (FactureCard::LineTexts{"Pose", "2", "5000.00", "5000.00", "10000.00"}))
+      << "services carry no tax";
+
+  // The button: only on pages that pay, while some is left; a deleted card takes no room.
+  EXPECT_TRUE(FactureCard::offersPay(f, true));
+  EXPECT_FALSE(FactureCard::offersPay(f, false));
+  EXPECT_FALSE(FactureCard::offersPay(Facture{.resteApayer = 0.004}, true));
+  EXPECT_FALSE(FactureCard::offersPay(Facture{}, true));
+  EXPECT_EQ(FactureCard::heightOf(Facture{.deleteAt = now()}, true), 0);
+  EXPECT_EQ(RecetteCard::heightOf(Facture{.deleteAt = now()}, true), 0);
+}
+
+TEST_F(FactureCardsTest, TheReceiptCardNamesBothPeople) {
+  Facture r = receipt(2, 15000, now());
+  r.remise = 5000.0;
+  EXPECT_EQ(RecetteCard::amountTexts(r), (QStringList{"15000.00 XFA", "5000.00 XFA"}));
+  EXPECT_EQ(RecetteCard::peopleTexts(r),
+            (QStringList{" Awa Ndiaye (Manager)", " Paul Ekane (Vendeur)"}));
+  r.vendeur.reset();
+  EXPECT_EQ(RecetteCard::peopleTexts(r)[0], QStringLiteral("   (Vendeur)"));
+}
+
+TEST_F(FactureCardsTest, ThePrintMenuPrintsEitherFormat) {
+  std::vector<std::string> printed;
+  facturePrintActions() = {
+      .a4 = [&](const Facture& f) { printed.push_back("a4 " + *f.reference); },
+      .ticket = [&](const Facture& f) { printed.push_back("ticket " + *f.reference); }};
+  desktop();
+  const Facture f = invoice(1, 10000, 0, now());
+  QListView* view = listOf({f}, false);
+  const QModelIndex index = view->model()->index(0, 0);
+  auto* cards = static_cast<FactureListCard*>(view->itemDelegate());
+  const QRect print = cards->actionRect(view, index, QStringLiteral("print"));
+  ASSERT_FALSE(print.isEmpty());
+  EXPECT_TRUE(cards->actionRect(view, index, QStringLiteral("pay")).isEmpty());
+
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, print.center());
+  test::settle();
+  ASSERT_NE(cards->openPopover(), nullptr);
+  cards->openPopover()->findChild<QPushButton*>(QStringLiteral("a4"))->click();
+  test::settle();
+  EXPECT_NE(cards->openPopover(), nullptr) << "the menu stays beneath the preview";
+  cards->openPopover()->findChild<QPushButton*>(QStringLiteral("ticket"))->click();
+  test::settle();
+  EXPECT_EQ(cards->openPopover(), nullptr) << "the close step took the menu";
+  EXPECT_EQ(printed, (std::vector<std::string>{"a4 FAC1", "ticket FAC1"}));
+}
+
+TEST_F(FactureCardsTest, TheDashboardDrawsReadOnlyInvoiceAndReceiptCards) {
+  desktop();
+  ASSERT_TRUE(static_cast<bool>(dashboardFactureCard()));
+  LatestRecords latest(false, window.get());
+  latest.setGeometry(0, 0, 500, 600);
+  Facture open = invoice(1, 10000, 4000, now());
+  open.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
+      std::vector{line("Ciment", 3, "kg", 1000), line("Sable fin de riviere lave", 1, "m3", 25000)});
+  latest.setFactures({open, receipt(2, 2500, now())});
+  latest.show();
+  test::settle();
+  auto* cards = qobject_cast<FactureListCard*>(latest.view()->itemDelegate());
+  ASSERT_NE(cards, nullptr);
+  const QModelIndex first = latest.model()->index(0, 0);
+  const QModelIndex second = latest.model()->index(1, 0);
+  EXPECT_TRUE(cards->actionRect(latest.view(), first, QStringLiteral("pay")).isEmpty());
+  EXPECT_FALSE(cards->actionRect(latest.view(), first, QStringLiteral("print")).isEmpty());
+  EXPECT_TRUE(cards->actionRect(latest.view(), second, QStringLiteral("delete")).isEmpty());
+  EXPECT_NE(latest.view()->sizeHintForRow(0), latest.view()->sizeHintForRow(1))
+      << "each card has its own height";
+
+  // The cards as the pages show them, with their buttons.
+  QListView* view = listOf({open, receipt(2, 2500, now())}, true);
+  view->setGeometry(0, 0, 520, 700);
+  test::settle();
+  shoot(view, QStringLiteral("factures_cards_desktop"));
+  view->setGeometry(0, 0, 380, 700);
+  test::settle();
+  shoot(view, QStringLiteral("factures_cards_phone"));
+}
+
+}  // namespace
+}  // namespace zelvora
