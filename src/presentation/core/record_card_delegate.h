@@ -32,6 +32,8 @@ class RecordCardDelegate : public QStyledItemDelegate {
                          const QStyleOptionViewItem& option) const = 0;
   // The card's height, padding included.
   virtual int cardHeight() const { return 80; }
+  // The card's background; the card colour unless a card tints itself.
+  virtual QColor cardFill(const QModelIndex& index) const;
 
   // The record behind a row: null for a row of another record type.
   template <class R>
