@@ -125,6 +125,8 @@ GestionCategoryScreen::GestionCategoryScreen(std::shared_ptr<CategoryController>
   stack_ = new QStackedWidget;
   list_ = new QListView;
   list_->setObjectName(QStringLiteral("cards"));
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setResizeMode(QListView::Adjust);
   cards_[slot(CategoryType::PRODUIT)] = new CategoryProduitCard(this);
   cards_[slot(CategoryType::SERVICE)] = new CategoryServiceCard(this);
   cards_[slot(CategoryType::UNITE)] = new UniteCard(this);
@@ -151,6 +153,8 @@ GestionCategoryScreen::GestionCategoryScreen(std::shared_ptr<CategoryController>
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, phone ? 0 : 6, phone ? 0 : 6);
   outer->setSpacing(6);
+  // The columns keep their shares whatever their contents ask for.
+  left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   outer->addWidget(left, 3);
   if (!phone) {
     auto* side = new SidePanel;
@@ -175,6 +179,7 @@ GestionCategoryScreen::GestionCategoryScreen(std::shared_ptr<CategoryController>
     sideColumn_->addStretch(1);
     scroll->setWidget(inner);
     sideLayout->addWidget(scroll);
+    side->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     outer->addWidget(side, 2);
   }
 

@@ -204,6 +204,8 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
   stack_ = new QStackedWidget;
   list_ = new QListView;
   list_->setObjectName(QStringLiteral("cards"));
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setResizeMode(QListView::Adjust);
   list_->setModel(c->listEquipementDisplay);
   cards_ = new EquipementCard({.showCommandeMenu = true, .edit = true, .remove = true}, this);
   cards_->setOrderAccess(access);
@@ -227,6 +229,8 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, phone ? 0 : 6, phone ? 0 : 6);
   outer->setSpacing(6);
+  // The columns keep their shares whatever their contents ask for.
+  left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   outer->addWidget(left, 3);
   if (!phone) {
     auto* side = new SidePanel;
@@ -250,6 +254,7 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
     sideColumn_->addStretch(1);
     scroll->setWidget(inner);
     sideLayout->addWidget(scroll);
+    side->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     outer->addWidget(side, 2);
     buildSideForm();
   }

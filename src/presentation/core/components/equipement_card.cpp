@@ -111,10 +111,11 @@ EquipementCard::Layout EquipementCard::layoutOf(const QRect& card, const Equipem
   return l;
 }
 
-QSize EquipementCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize EquipementCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   const Equipement* e = recordOf<Equipement>(index);
-  if (!e || e->deleteAt) return {option.rect.width(), 0};
-  return ActionCardDelegate::sizeHint(option, index);
+  // As wide as the view gives; never wider, so nothing is cut on the right.
+  if (!e || e->deleteAt) return {1, 0};
+  return {1, kHeight};
 }
 
 QColor EquipementCard::cardFill(const QModelIndex& index) const {

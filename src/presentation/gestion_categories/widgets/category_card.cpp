@@ -32,10 +32,10 @@ CategoryCard::Layout CategoryCard::layoutOf(const QRect& card) {
   return l;
 }
 
-QSize CategoryCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize CategoryCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   const Category* category = recordOf<Category>(index);
-  if (!category || category->deleteAt) return {option.rect.width(), 0};
-  return ActionCardDelegate::sizeHint(option, index);
+  if (!category || category->deleteAt) return {1, 0};
+  return {1, cardHeight()};
 }
 
 std::vector<ActionCardDelegate::Area> CategoryCard::actionAreas(const QRect& card,
