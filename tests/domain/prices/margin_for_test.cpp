@@ -32,7 +32,9 @@ TEST(MarginForTest, MarginOfATypedSellingPrice) {
   for (const auto& c : cases) {
     const std::optional<double> margin = marginFor(c.selling, c.prix);
     ASSERT_EQ(margin.has_value(), c.margin.has_value()) << c.selling << " on " << c.prix.value_or(-1);
-    if (margin) EXPECT_DOUBLE_EQ(*margin, *c.margin) << c.selling;
+    if (margin) {
+      EXPECT_DOUBLE_EQ(*margin, *c.margin) << c.selling;
+    }
   }
   // The margin found gives the typed price back.
   const Line line{.prix = 1000, .margeProduit = marginFor(1200, 1000)};
