@@ -18,6 +18,13 @@ double quantityOf(const Line& line) { return static_cast<double>(line.qteSelecti
 
 }  // namespace
 
+std::optional<double> marginFor(double sellingPrice, std::optional<double> prix) {
+  if (!prix || *prix == 0) return std::nullopt;
+  const double margin = (sellingPrice - *prix) * 100 / *prix;
+  if (!std::isfinite(margin)) return std::nullopt;
+  return margin;
+}
+
 double sellingPrice(const Line& line, const Rates& rates) {
   return line.prix.value_or(0) * (1 + marginOf(line, rates) / 100);
 }

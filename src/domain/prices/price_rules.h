@@ -44,6 +44,11 @@ double marginOf(const Line& line, const Rates& rates);
 // Every article but a SERVICE pays the tax.
 bool isTaxed(const Line& line);
 
+// The margin in percent that makes `sellingPrice` out of the purchase price
+// `prix`: (s - p) × 100 / p. None when it cannot be had (no purchase price, a
+// price of 0, or a result that is not a finite number).
+std::optional<double> marginFor(double sellingPrice, std::optional<double> prix);
+
 // p × (1 + m / 100)
 double sellingPrice(const Line& line, const Rates& rates);
 // p × (1 + m / 100) × (1 + t / 100), without the tax factor for a SERVICE.

@@ -2,6 +2,7 @@
 
 #include "core/error_text.h"
 #include "core/log.h"
+#include "domain/providers/category_repository_impl.h"
 
 namespace zelvora {
 
@@ -78,6 +79,108 @@ QCoro::Task<> EquipementRepositoryImpl::syncAll(std::vector<std::int64_t> ids) {
   } catch (const std::exception& e) {
     logError(errorText(e));
   }
+}
+
+namespace {
+
+// The stored category of this id, when there is one not deleted.
+std::optional<Category> liveCategory(objectdb::Collection<Category>& categories,
+                                     objectdb::WriteTxn& txn, std::optional<std::int64_t> id) {
+  if (!id) return std::nullopt;
+  std::optional<Category> found = categories.get(txn, *id);
+  if (found && found->deleteAt) return std::nullopt;
+  return found;
+}
+
+// Stores the categories and starts their pushes.
+void pushCategories(const std::vector<std::int64_t>& ids) {
+  if (ids.empty()) return;
+  auto repository = sharedRepository<CategoryRepository, CategoryRepositoryImpl>();
+  for (std::int64_t id : ids) startDetached(repository->sync(id), "Category push");
+}
+
+}  // namespace
+
+QCoro::Task<std::int64_t> EquipementRepositoryImpl::saveProduit(Equipement& product) {
+  const DateTime now = Clock::now();
+  const auto& account = SessionState::shared()->accountReference();
+  std::vector<std::int64_t> categoryIds;
+  const std::int64_t id = database->write([&](objectdb::WriteTxn& txn) {
+    categoryIds.clear();
+    auto products = database->collection<Equipement>();
+    auto categories = database->collection<Category>();
+    std::optional<Equipement> before;
+    if (product.id) before = products.get(txn, *product.id);
+    if (before && before->deleteAt) before.reset();
+    const std::optional<std::int64_t> left = before ? before->categoryId : std::nullopt;
+    const std::optional<std::int64_t> joined = product.categoryId;
+
+    std::vector<Category> changed;
+    if (joined != left) {
+      if (std::optional<Category> in = liveCategory(categories, txn, joined)) {
+        const std::int64_t count = in->qteItem.value_or(0);
+        const std::int64_t capacity = in->maxItem.value_or(0);
+        if (capacity > 0 && count >= capacity) {
+          throw CategoryFull(
+              "Le nombre de produit pouvant etre associé à cette categorie est atteint.");
+        }
+        in->qteItem = count + 1;
+        changed.push_back(std::move(*in));
+      }
+      if (std::optional<Category> out = liveCategory(categories, txn, left)) {
+        out->qteItem = std::max<std::int64_t>(0, out->qteItem.value_or(0) - 1);
+        changed.push_back(std::move(*out));
+      }
+    } else if (std::optional<Category> same = liveCategory(categories, txn, joined)) {
+      changed.push_back(std::move(*same));
+    }
+
+    // An edit keeps the date the product was created.
+    product.createAt = before && before->createAt ? before->createAt : now;
+    product.updateAt = now;
+    if (!product.id) product.id = getId();
+    product.apiObjetId = account;
+    const std::int64_t stored = products.put(txn, product);
+    PendingChanges::mark(txn, Equipement::kClassName, stored);
+    for (Category& category : changed) {
+      category.updateAt = now;
+      categoryIds.push_back(categories.put(txn, category));
+      PendingChanges::mark(txn, Category::kClassName, categoryIds.back());
+    }
+    return stored;
+  });
+  startDetached(syncRecord(id), "Equipement push");
+  pushCategories(categoryIds);
+  co_return id;
+}
+
+QCoro::Task<bool> EquipementRepositoryImpl::deleteProduit(Equipement& product) {
+  const DateTime now = Clock::now();
+  std::vector<std::int64_t> categoryIds;
+  const std::int64_t id = database->write([&](objectdb::WriteTxn& txn) {
+    categoryIds.clear();
+    auto products = database->collection<Equipement>();
+    auto categories = database->collection<Category>();
+    std::optional<Equipement> before;
+    if (product.id) before = products.get(txn, *product.id);
+    // Counted only while it was stored and not deleted yet.
+    if (before && !before->deleteAt) {
+      if (std::optional<Category> out = liveCategory(categories, txn, before->categoryId)) {
+        out->qteItem = std::max<std::int64_t>(0, out->qteItem.value_or(0) - 1);
+        out->updateAt = now;
+        categoryIds.push_back(categories.put(txn, *out));
+        PendingChanges::mark(txn, Category::kClassName, categoryIds.back());
+      }
+    }
+    product.deleteAt = now;
+    product.updateAt = now;
+    const std::int64_t stored = products.put(txn, product);
+    PendingChanges::mark(txn, Equipement::kClassName, stored);
+    return stored;
+  });
+  startDetached(syncRecord(id), "Equipement push");
+  pushCategories(categoryIds);
+  co_return product.id == id;
 }
 
 }  // namespace zelvora

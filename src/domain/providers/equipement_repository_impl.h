@@ -19,6 +19,8 @@ class EquipementRepositoryImpl final
   QCoro::Task<std::vector<std::int64_t>> updateAllEquipement(
       std::vector<Equipement>& items) override;
   QCoro::Task<> syncAll(std::vector<std::int64_t> ids) override;
+  QCoro::Task<std::int64_t> saveProduit(Equipement& product) override;
+  QCoro::Task<bool> deleteProduit(Equipement& product) override;
 };
 
 }  // namespace zelvora

@@ -16,7 +16,7 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   const QRectF frame = QRectF(option.rect).adjusted(kGap, kGap / 2.0, -kGap, -kGap / 2.0);
-  QColor fill = AppColors::bgColorCard.toQColor();
+  QColor fill = cardFill(index);
   if (option.state & QStyle::State_Selected) {
     fill = fill.darker(108);
   } else if (option.state & QStyle::State_MouseOver) {
@@ -34,6 +34,10 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->setClipRect(card);
   paintCard(*painter, card, index, option);
   painter->restore();
+}
+
+QColor RecordCardDelegate::cardFill(const QModelIndex&) const {
+  return AppColors::bgColorCard.toQColor();
 }
 
 QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {

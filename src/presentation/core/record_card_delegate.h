@@ -36,6 +36,8 @@ class RecordCardDelegate : public QStyledItemDelegate {
   // False for cards whose height depends on their record (they override
   // sizeHint).
   virtual bool uniformHeights() const { return true; }
+  // The card's background; the card colour unless a card tints itself.
+  virtual QColor cardFill(const QModelIndex& index) const;
 
   // The record behind a row: null for a row of another record type.
   template <class R>

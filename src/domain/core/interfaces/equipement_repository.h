@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "core/date_time.h"
@@ -10,6 +11,13 @@
 #include "domain/models/equipement.h"
 
 namespace zelvora {
+
+// A product cannot join its category: the category holds as many products as
+// its capacity (`maxItem`) allows. Nothing was stored.
+class CategoryFull : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The products and services (one collection) of the local database. Insert, update and logical
 // delete are the repository frame's; every list pulls the collection first and reads the current
@@ -34,6 +42,16 @@ class EquipementRepository : public RecordRepository<Equipement> {
   // its createAt), then pushes them together without waiting; returns their ids.
   virtual QCoro::Task<std::vector<std::int64_t>> updateAllEquipement(
       std::vector<Equipement>& items) = 0;
+  // Stores a product and, in the same write transaction, its categories' counts
+  // (`qteItem`): one more in the category it joins, one less (never below 0) in
+  // the one it leaves; a category it stays in is stored again as it is. A new
+  // product gets its dates, id and account reference; a stored one keeps its
+  // createAt. Throws CategoryFull, storing nothing, when the category it joins
+  // is full. Then pushes the product and those categories; returns the id.
+  virtual QCoro::Task<std::int64_t> saveProduit(Equipement& product) = 0;
+  // Deletes a product logically and takes it off its category's count, in one
+  // write transaction; then pushes both. True when it was stored under its id.
+  virtual QCoro::Task<bool> deleteProduit(Equipement& product) = 0;
   // One push of the stored items with these ids when online; never fails.
   virtual QCoro::Task<> syncAll(std::vector<std::int64_t> ids) = 0;
 };

@@ -38,6 +38,9 @@ class EquipementServices {
     return equipement->updateEquipement(e);
   }
   QCoro::Task<bool> deleteEquipement(Equipement& e) { return equipement->deleteEquipement(e); }
+  // A product with its categories' counts (CategoryFull when the one it joins is full).
+  QCoro::Task<std::int64_t> saveProduit(Equipement& e) { return equipement->saveProduit(e); }
+  QCoro::Task<bool> deleteProduit(Equipement& e) { return equipement->deleteProduit(e); }
   QCoro::Task<std::vector<std::int64_t>> updateAllEquipement(std::vector<Equipement>& items) {
     return equipement->updateAllEquipement(items);
   }

@@ -12,8 +12,6 @@
 namespace zelvora {
 namespace {
 
-constexpr int kSide = 130;
-
 // The picture icon drawn over the photo.
 void paintImageIcon(QPainter& p, const QRect& box) {
   const QRect icon(box.center().x() - 25, box.center().y() - 20, 50, 40);
@@ -47,12 +45,12 @@ class IconLayer final : public QWidget {
 
 }  // namespace
 
-PhotoField::PhotoField(const QString& url, const QColor& background, QWidget* parent)
+PhotoField::PhotoField(const QString& url, const QColor& background, QWidget* parent, int side)
     : QWidget(parent) {
   setObjectName(QStringLiteral("photo"));
-  setFixedSize(kSide, kSide);
+  setFixedSize(side, side);
   setCursor(Qt::PointingHandCursor);
-  stored_ = new NetworkImage(url, background, QSize(kSide, kSide), NetworkImage::Shape::rounded, 10,
+  stored_ = new NetworkImage(url, background, QSize(side, side), NetworkImage::Shape::rounded, 10,
                              this);
   stored_->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* icon = new IconLayer(this);

@@ -25,7 +25,8 @@ class PhotoField : public QWidget {
   Q_OBJECT
 
  public:
-  PhotoField(const QString& url, const QColor& background, QWidget* parent = nullptr);
+  PhotoField(const QString& url, const QColor& background, QWidget* parent = nullptr,
+             int side = 130);
 
   const std::optional<std::filesystem::path>& picked() const { return picked_; }
   // Opens the picker and keeps its answer.

@@ -1,0 +1,176 @@
+// The products page over 20,000 stored products: loading them into the
+// page's list (store read, list model, the filter over it), one keystroke of
+// the search, choosing a category, and the card list laid out and drawn after
+// a keystroke. One frame is 16 ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QListView>
+#include <QPixmap>
+#include <QSettings>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/service_locator.h"
+#include "domain/providers/id_generator.h"
+#include "domain/providers/session_state.h"
+#include "domain/store/local_database.h"
+#include "platform/network/switchable_connectivity_probe.h"
+#include "platform/objectdb/object_db.h"
+#include "presentation/core/components/equipement_card.h"
+#include "presentation/gestion_equipements/controllers/equipement_controller.h"
+#include "support/run_task.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace zelvora;
+
+constexpr int kProducts = 20'000;
+constexpr int kCategories = 40;
+constexpr std::int64_t kStructureId = 1'712'345'000'000;
+
+const std::vector<QString>& keystrokes() {
+  static const std::vector<QString> typed = {"c", "câ", "câb", "câbl", "câble", "câble ",
+                                             "câble m", "câble mo", "câble mod", "6", "60",
+                                             "600", "6000000001", "rayon 1", ""};
+  return typed;
+}
+
+class Ground {
+ public:
+  Ground() {
+    ServiceLocator& locator = ServiceLocator::instance();
+    objectdb::ObjectDb::Options o;
+    o.directory = dir_.path();
+    o.name = "zelvora";
+    o.maxSizeMiB = 1024;
+    db = std::shared_ptr<objectdb::ObjectDb>(
+        objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
+    locator.put(db);
+    locator.put(std::make_shared<QSettings>(
+        QString::fromStdString((dir_.path() / "prefs.ini").string()), QSettings::IniFormat));
+    locator.put<ConnectivityProbe>(std::make_shared<SwitchableConnectivityProbe>(false));
+    locator.put(std::make_shared<IdGenerator>(
+        QString::fromStdString((dir_.path() / "ids.ini").string())));
+    Structure& structure = *SessionState::shared()->currentStructure;
+    structure.id = kStructureId;
+    structure.margeProduit = 10;
+    structure.tva = 19.25;
+
+    static const char* kinds[] = {"Vis", "Écrou", "Câble", "Clou", "Tuyau", "Prise", "Ampoule"};
+    std::vector<Equipement> products;
+    products.reserve(kProducts);
+    for (int i = 0; i < kProducts; ++i) {
+      Equipement e;
+      e.id = 1'700'000'000'000 + i;
+      e.structureId = kStructureId;
+      e.codeBar = std::to_string(6'000'000'000'000 + i);
+      e.categoryId = 1 + i % kCategories;
+      e.name = std::string(kinds[i % 7]) + " modèle " + std::to_string(i);
+      e.qteInitial = 100;
+      e.qteRestante = i % 100;
+      e.qteAlertStock = 10;
+      e.description = "Article de quincaillerie, rayon " + std::to_string(i % 40);
+      e.unite = "pc";
+      e.prix = 100.0 + i % 997;
+      e.equipementType = EquipementType::PRODUIT;
+      e.createAt = Clock::now();
+      e.updateAt = e.createAt;
+      products.push_back(std::move(e));
+    }
+    db->collection<Equipement>().putAll(products);
+    controller = std::make_shared<EquipementController>(std::make_shared<EquipementServices>(),
+                                                        std::make_shared<CategoryServices>());
+    test::runTask(controller->getAllEquipement(), std::chrono::minutes(2));
+    view = std::make_unique<QListView>();
+    view->resize(510, 560);
+    view->setModel(controller->listEquipementDisplay);
+    cards = new EquipementCard({.showCommandeMenu = true, .edit = true, .remove = true},
+                               view.get());
+    cards->install(view.get());
+    view->show();
+  }
+
+  ~Ground() {
+    view.reset();
+    controller.reset();
+    ServiceLocator::instance().clear();
+  }
+
+  std::shared_ptr<objectdb::ObjectDb> db;
+  std::shared_ptr<EquipementController> controller;
+  std::unique_ptr<QListView> view;
+  EquipementCard* cards = nullptr;
+
+ private:
+  test::TempDir dir_;
+};
+
+Ground* theGround = nullptr;
+Ground& ground() { return *theGround; }
+
+// The store read of every product, the list filled, the search reset.
+void BM_LoadProducts(benchmark::State& state) {
+  EquipementController& c = *ground().controller;
+  for (auto _ : state) {
+    test::runTask(c.getAllEquipement(), std::chrono::minutes(2));
+    benchmark::DoNotOptimize(c.listEquipementDisplay->rowCount());
+  }
+}
+BENCHMARK(BM_LoadProducts)->Unit(benchmark::kMillisecond);
+
+void BM_SearchKeystroke(benchmark::State& state) {
+  EquipementController& c = *ground().controller;
+  c.chooseCategory(EquipementController::toutes());
+  std::size_t i = 0;
+  for (auto _ : state) {
+    c.searchEquipement(keystrokes()[i++ % keystrokes().size()]);
+    benchmark::DoNotOptimize(c.listEquipementDisplay->rowCount());
+  }
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
+
+void BM_ChooseCategory(benchmark::State& state) {
+  EquipementController& c = *ground().controller;
+  int i = 0;
+  for (auto _ : state) {
+    const std::int64_t id = 1 + i++ % kCategories;
+    c.chooseCategory(Category{.id = id, .titre = "C", .categoryType = CategoryType::PRODUIT});
+    benchmark::DoNotOptimize(c.listEquipementDisplay->rowCount());
+  }
+  c.chooseCategory(EquipementController::toutes());
+}
+BENCHMARK(BM_ChooseCategory)->Unit(benchmark::kMicrosecond);
+
+// A keystroke as the user sees it: the search, then the list laid out again
+// and its visible cards drawn.
+void BM_KeystrokeLaidOutAndDrawn(benchmark::State& state) {
+  Ground& g = ground();
+  g.controller->chooseCategory(EquipementController::toutes());
+  QPixmap canvas(g.view->size());
+  std::size_t i = 0;
+  for (auto _ : state) {
+    g.controller->searchEquipement(keystrokes()[i++ % keystrokes().size()]);
+    g.view->doItemsLayout();
+    g.view->render(&canvas);
+    benchmark::DoNotOptimize(canvas.cacheKey());
+  }
+}
+BENCHMARK(BM_KeystrokeLaidOutAndDrawn)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  auto g = std::make_unique<Ground>();
+  theGround = g.get();
+  benchmark::RunSpecifiedBenchmarks();
+  theGround = nullptr;
+  g.reset();
+  benchmark::Shutdown();
+  return 0;
+}

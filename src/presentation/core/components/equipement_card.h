@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <string>
+
+#include "domain/models/equipement.h"
+#include "presentation/core/components/card_actions.h"
+
+namespace zelvora {
+
+// What an EquipementCard offers besides showing the product.
+struct EquipementCardOptions {
+  // "Commander" for a product with a supplier (and a role that may open the page).
+  bool showCommandeMenu = false;
+  bool edit = false;    // "Modifer"
+  bool remove = false;  // "Supprimer"
+};
+
+// The card of a product: picture, name, code as a Code 128 symbol with its
+// label's print button, description, the three prices, the stock and the
+// initial quantity; tinted red while the stock is at or below the alert
+// level. A deleted product shows nothing. Actions: "label", "order", "edit",
+// "delete".
+class EquipementCard final : public ActionCardDelegate {
+  Q_OBJECT
+
+ public:
+  static constexpr QColor kAlertTint{0xF4, 0x43, 0x36, 51};  // red at 20 %
+  static constexpr int kHeight = 186;
+
+  explicit EquipementCard(EquipementCardOptions options, QObject* parent = nullptr);
+
+  // The code the card shows: codeBar, else the id in digits.
+  static std::string codeOf(const Equipement& e);
+  // The id stands in for a missing code (drawn in grey italics).
+  static bool codeFromId(const Equipement& e);
+  // The symbol's width: 10 per character, at least 100.
+  static int barcodeWidth(const std::string& code);
+  // The stock is at or below the alert level (empty values count as 0).
+  static bool atAlert(const Equipement& e);
+  // "12.00kg": a quantity with two decimals and the unit.
+  static QString quantityText(const std::optional<std::int64_t>& quantity,
+                              const std::optional<std::string>& unite);
+  // The purchase, sale and sale-with-tax prices in the full currency form.
+  static QString purchaseText(const Equipement& e);
+  static QString saleText(const Equipement& e);
+  static QString saleWithTaxText(const Equipement& e);
+
+  const EquipementCardOptions& options() const { return options_; }
+  void setOrderAccess(bool access) { orderAccess_ = access; }
+
+  std::vector<Area> actionAreas(const QRect& card, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ protected:
+  void paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
+                 const QStyleOptionViewItem& option) const override;
+  int cardHeight() const override { return kHeight; }
+  QColor cardFill(const QModelIndex& index) const override;
+
+ private:
+  struct Layout {
+    QRect image, name, description, barcode, label, table, order, edit, remove;
+  };
+  Layout layoutOf(const QRect& card, const Equipement& e) const;
+  bool showsOrder(const Equipement& e) const;
+
+  EquipementCardOptions options_;
+  bool orderAccess_ = false;
+};
+
+}  // namespace zelvora

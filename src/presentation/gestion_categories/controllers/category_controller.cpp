@@ -1,0 +1,144 @@
+#include "presentation/gestion_categories/controllers/category_controller.h"
+
+#include <QPointer>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/error_text.h"
+#include "core/list/record_rows.h"
+#include "core/log.h"
+#include "domain/models/console_text.h"
+#include "domain/providers/session_state.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/custom_toast.h"
+
+namespace zelvora {
+namespace {
+
+RecordListFilter* searchedOn(RecordListModel* list, QObject* parent) {
+  auto* shown = new RecordListFilter(list, parent);
+  shown->setSearchColumns({QStringLiteral("titre"), QStringLiteral("description")});
+  return shown;
+}
+
+}  // namespace
+
+CategoryController::CategoryController(std::shared_ptr<CategoryServices> categoryServices)
+    : services(std::move(categoryServices)),
+      listCategoryProduit(makeRecordListModel<Category>(this)),
+      listCategoryServices(makeRecordListModel<Category>(this)),
+      listUnite(makeRecordListModel<Category>(this)),
+      listCategoryProduitDisplay(searchedOn(listCategoryProduit, this)),
+      listCategoryServicesDisplay(searchedOn(listCategoryServices, this)),
+      listUniteDisplay(searchedOn(listUnite, this)),
+      categoryEdit(std::make_shared<Holder>(std::make_shared<Category>())),
+      categorySideForm(std::make_shared<Holder>(std::make_shared<Category>())) {}
+
+QCoro::Task<> CategoryController::onReady() { co_await getAllCategories(); }
+
+RecordListModel* CategoryController::listOf(CategoryType type) const {
+  switch (type) {
+    case CategoryType::PRODUIT:
+      return listCategoryProduit;
+    case CategoryType::SERVICE:
+      return listCategoryServices;
+    default:
+      return listUnite;
+  }
+}
+
+RecordListFilter* CategoryController::displayOf(CategoryType type) const {
+  switch (type) {
+    case CategoryType::PRODUIT:
+      return listCategoryProduitDisplay;
+    case CategoryType::SERVICE:
+      return listCategoryServicesDisplay;
+    default:
+      return listUniteDisplay;
+  }
+}
+
+QCoro::Task<> CategoryController::getAllCategories() {
+  QPointer<CategoryController> self(this);
+  const std::shared_ptr<CategoryServices> data = services;
+  for (CategoryType type : {CategoryType::PRODUIT, CategoryType::SERVICE, CategoryType::UNITE}) {
+    std::vector<Category> found;
+    try {
+      found = co_await data->findAllCategorysByType(type);
+    } catch (const std::exception& e) {
+      logError("getAllCategories " + errorText(e));
+    }
+    if (!self) co_return;
+    displayOf(type)->setSearchText(QString());
+    listOf(type)->setRecords(std::move(found));
+  }
+  refresh();
+}
+
+QCoro::Task<> CategoryController::addNewCategory(std::shared_ptr<Category> category,
+                                                 bool saveAndBack) {
+  QPointer<CategoryController> self(this);
+  const std::shared_ptr<CategoryServices> data = services;
+  AppLoadingOverlay::instance()->show("");
+  const Category& source = category ? *category : Category{};
+  const auto structureId = SessionState::shared()->currentStructure->id;
+  Category copy = copyWith(source, Clock::now(), source.qteItem.value_or(0),
+                           source.maxItem.value_or(0), structureId);
+  std::int64_t id = 0;
+  try {
+    id = co_await data->insertCategory(copy);
+  } catch (const std::exception& e) {
+    logError("addNewCategory " + errorText(e));
+  }
+  if (!self) {
+    AppLoadingOverlay::instance()->dismiss();
+    co_return;
+  }
+  co_await getAllCategories();
+  AppLoadingOverlay::instance()->dismiss();
+  if (!self) co_return;
+  if (id > 0) {
+    CustomToast::successToast({.back = saveAndBack});
+  } else {
+    CustomToast::errorToast();
+  }
+  auto fresh = std::make_shared<Holder>(std::make_shared<Category>());
+  categoryEdit = fresh;
+  categorySideForm = fresh;
+  emit holdersReplaced();
+  refresh();
+}
+
+QCoro::Task<> CategoryController::deletedCategory(Category category) {
+  QPointer<CategoryController> self(this);
+  const std::shared_ptr<CategoryServices> data = services;
+  if (category.id) {
+    for (CategoryType type : {CategoryType::PRODUIT, CategoryType::SERVICE, CategoryType::UNITE}) {
+      listOf(type)->remove(*category.id);
+    }
+  }
+  try {
+    co_await data->deleteCategory(category);
+  } catch (const std::exception& e) {
+    logError("deletedCategory " + errorText(e));
+  }
+  if (!self) co_return;
+  co_await getAllCategories();
+  if (!self) co_return;
+  refreshApp();
+}
+
+void CategoryController::search(const QString& text) {
+  displayOf(typeSelected.value())->setSearchText(text);
+}
+
+void CategoryController::selectType(CategoryType type) {
+  typeSelected.set(type);
+  auto fresh = std::make_shared<Category>();
+  categorySideForm->set(fresh);
+  categoryEdit->set(fresh);
+}
+
+}  // namespace zelvora

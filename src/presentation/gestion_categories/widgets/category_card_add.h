@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "domain/models/category.h"
+
+namespace zelvora {
+
+class XButton;
+class XTextFieldText;
+
+// What sets one form of the family apart.
+struct CategoryFormKind {
+  const char* route;       // the creation route whose right the form checks
+  const char* nameLabel;
+  const char* nameRequired;
+  const char* descriptionLabel;
+  const char* maximumLabel;  // nullptr: no maximum field
+  CategoryType type;         // given to the record on save
+};
+
+// The form of a category or unit. Every keystroke goes into the record it
+// was given; "Enregistre" validates, sets the record's type and hands that
+// same record to `onSave`. A role without the form's route gets the
+// no-permission view instead of the fields.
+class CategoryCardAdd : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Save = std::function<void(std::shared_ptr<Category>)>;
+
+  CategoryCardAdd(const CategoryFormKind& kind, std::shared_ptr<Category> category, Save onSave,
+                  QWidget* parent = nullptr);
+
+  const std::shared_ptr<Category>& category() const { return category_; }
+  bool allowed() const { return name_ != nullptr; }
+  XTextFieldText* nameField() const { return name_; }
+  XTextFieldText* descriptionField() const { return description_; }
+  // nullptr in the unit form.
+  XTextFieldText* maximumField() const { return maximum_; }
+  XButton* saveButton() const { return save_; }
+
+  // Validates; when the fields pass, sets the type and calls onSave.
+  void save();
+
+  // The capacity typed: a whole number, else none (12.5, 1.2.3, "").
+  static std::optional<std::int64_t> wholeOf(const QString& text);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  CategoryFormKind kind_;
+  std::shared_ptr<Category> category_;
+  Save onSave_;
+  XTextFieldText* name_ = nullptr;
+  XTextFieldText* description_ = nullptr;
+  XTextFieldText* maximum_ = nullptr;
+  XButton* save_ = nullptr;
+};
+
+// The form of a product category ("/category/create-category-produit").
+class CategoryProduitCardAdd final : public CategoryCardAdd {
+  Q_OBJECT
+ public:
+  static const CategoryFormKind kKind;
+  CategoryProduitCardAdd(std::shared_ptr<Category> category, Save onSave, QWidget* parent = nullptr)
+      : CategoryCardAdd(kKind, std::move(category), std::move(onSave), parent) {}
+};
+
+// The form of a service category ("/category/create-category-service").
+class CategoryServiceCardAdd final : public CategoryCardAdd {
+  Q_OBJECT
+ public:
+  static const CategoryFormKind kKind;
+  CategoryServiceCardAdd(std::shared_ptr<Category> category, Save onSave, QWidget* parent = nullptr)
+      : CategoryCardAdd(kKind, std::move(category), std::move(onSave), parent) {}
+};
+
+// The form of a unit ("/category/create-category-unite"): symbol and label.
+class UniteCardAdd final : public CategoryCardAdd {
+  Q_OBJECT
+ public:
+  static const CategoryFormKind kKind;
+  UniteCardAdd(std::shared_ptr<Category> category, Save onSave, QWidget* parent = nullptr)
+      : CategoryCardAdd(kKind, std::move(category), std::move(onSave), parent) {}
+};
+
+}  // namespace zelvora

@@ -1,0 +1,205 @@
+#include "presentation/gestion_equipements/controllers/equipement_controller.h"
+
+#include <QPointer>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/error_text.h"
+#include "core/list/record_rows.h"
+#include "core/log.h"
+#include "core/service_locator.h"
+#include "domain/models/console_text.h"
+#include "domain/providers/session_state.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/custom_toast.h"
+#include "presentation/main/controllers/menu_controller.h"
+
+namespace zelvora {
+
+EquipementController::EquipementController(std::shared_ptr<EquipementServices> equipementServices,
+                                           std::shared_ptr<CategoryServices> categories)
+    : services(std::move(equipementServices)),
+      categoryServices(std::move(categories)),
+      listEquipement(makeRecordListModel<Equipement>(this)),
+      listEquipementDisplay(new RecordListFilter(listEquipement, this)),
+      equipementEdit(std::make_shared<Holder>(std::make_shared<Equipement>())),
+      equipementSideForm(std::make_shared<Holder>(std::make_shared<Equipement>())),
+      categorySelected(Category{.id = -1, .categoryType = CategoryType::PRODUIT}) {
+  listEquipementDisplay->setSearchColumns({QStringLiteral("name"), QStringLiteral("codeBar"),
+                                           QStringLiteral("codeNPIU"),
+                                           QStringLiteral("description")});
+}
+
+Category EquipementController::toutes() {
+  return Category{.id = -1, .titre = "TOUTES", .categoryType = CategoryType::PRODUIT};
+}
+
+QCoro::Task<> EquipementController::onReady() {
+  QPointer<EquipementController> self(this);
+  co_await getAllEquipement();
+  if (!self) co_return;
+  co_await getAllCategories();
+  if (!self) co_return;
+  if (auto menu = ServiceLocator::instance().find<MenuController>()) {
+    menu->scanHook.set(this, [this](const std::string& code) { receiveCode(code); });
+  }
+}
+
+void EquipementController::receiveCode(const std::string& code) {
+  const std::shared_ptr<Equipement> edited = equipementEdit->value();
+  if (!edited) return;
+  edited->codeBar = code;
+  showEdit(*edited);
+  refreshApp();
+}
+
+QCoro::Task<> EquipementController::getAllCategories() {
+  QPointer<EquipementController> self(this);
+  const std::shared_ptr<CategoryServices> data = categoryServices;
+  std::vector<Category> found;
+  try {
+    found = co_await data->findAllCategorysByType(CategoryType::PRODUIT);
+  } catch (const std::exception& e) {
+    logError("getAllCategories " + errorText(e));
+  }
+  if (!self) co_return;
+  found.insert(found.begin(), toutes());
+  listCategory.assignAll(found);
+  listCategoryDisplay.assignAll(std::move(found));
+  refreshApp();
+}
+
+QCoro::Task<> EquipementController::getAllEquipement() {
+  QPointer<EquipementController> self(this);
+  const std::shared_ptr<EquipementServices> data = services;
+  AppLoadingOverlay::instance()->show("");
+  std::vector<Equipement> found;
+  try {
+    found = co_await data->findAllEquipements();
+  } catch (const std::exception& e) {
+    logError("getAllEquipement " + errorText(e));
+  }
+  AppLoadingOverlay::instance()->dismiss();
+  if (!self) co_return;
+  std::string text = "[";
+  for (const Equipement& e : found) text += (text.size() > 1 ? ", " : "") + consoleText(e);
+  // Every product shows again; the search field and the filter keep their text.
+  listEquipementDisplay->setRowTest({});
+  listEquipementDisplay->setSearchText(QString());
+  listEquipement->setRecords(std::move(found));
+  logLine("getAllEquipement");
+  logLine(text + "]");
+}
+
+Equipement EquipementController::toStore(const Equipement& equipement) {
+  Equipement copy = equipement;
+  copy.structureId = SessionState::shared()->currentStructure->id;
+  copy.equipementType = EquipementType::PRODUIT;
+  return copy;
+}
+
+QCoro::Task<> EquipementController::store(std::shared_ptr<Equipement> equipement,
+                                          bool saveAndBack) {
+  QPointer<EquipementController> self(this);
+  const std::shared_ptr<EquipementServices> data = services;
+  AppLoadingOverlay::instance()->show("");
+  Equipement copy = toStore(equipement ? *equipement : Equipement{});
+  std::int64_t id = 0;
+  std::optional<QString> refusal;
+  try {
+    id = co_await data->saveProduit(copy);
+  } catch (const CategoryFull& e) {
+    refusal = QString::fromUtf8(e.what());
+  } catch (const std::exception& e) {
+    logError("addNewEquipement " + errorText(e));
+  }
+  if (!self) {
+    AppLoadingOverlay::instance()->dismiss();
+    co_return;
+  }
+  if (refusal) {
+    // Nothing was stored: the form keeps the product as typed.
+    AppLoadingOverlay::instance()->dismiss();
+    CustomToast::errorToast(refusal);
+    co_return;
+  }
+  co_await getAllEquipement();
+  AppLoadingOverlay::instance()->dismiss();
+  if (!self) co_return;
+  auto fresh = std::make_shared<Holder>(std::make_shared<Equipement>());
+  equipementEdit = fresh;
+  equipementSideForm = fresh;
+  emit holdersReplaced();
+  if (id > 0) {
+    CustomToast::successToast({.back = saveAndBack});
+  } else {
+    CustomToast::errorToast();
+  }
+  refresh();
+}
+
+QCoro::Task<> EquipementController::addNewEquipement(std::shared_ptr<Equipement> equipement,
+                                                     bool saveAndBack) {
+  co_await store(std::move(equipement), saveAndBack);
+}
+
+QCoro::Task<> EquipementController::updateEquipement(std::shared_ptr<Equipement> equipement) {
+  co_await store(std::move(equipement), true);
+}
+
+QCoro::Task<> EquipementController::deletedEquipement(Equipement equipement) {
+  QPointer<EquipementController> self(this);
+  const std::shared_ptr<EquipementServices> data = services;
+  if (equipement.id) listEquipement->remove(*equipement.id);
+  try {
+    co_await data->deleteProduit(equipement);
+  } catch (const std::exception& e) {
+    logError("deletedEquipement " + errorText(e));
+  }
+  if (!self) co_return;
+  co_await getAllEquipement();
+  if (!self) co_return;
+  refreshApp();
+}
+
+void EquipementController::searchEquipement(const QString& text) {
+  const std::int64_t chosen = categorySelected.value().id.value_or(-1);
+  if (chosen == -1) {
+    listEquipementDisplay->setRowTest({});
+  } else {
+    RecordListModel* all = listEquipement;
+    listEquipementDisplay->setRowTest([all, chosen](int row) {
+      return all->record<Equipement>(row).categoryId == chosen;
+    });
+  }
+  listEquipementDisplay->setSearchText(text);
+}
+
+void EquipementController::filterCategories(const QString& text) {
+  if (text.isEmpty()) {
+    listCategoryDisplay.assignAll(listCategory.items());
+    return;
+  }
+  std::vector<Category> found;
+  for (const Category& c : listCategory) {
+    if (QString::fromStdString(c.titre.value_or("")).contains(text, Qt::CaseInsensitive)) {
+      found.push_back(c);
+    }
+  }
+  listCategoryDisplay.assignAll(std::move(found));
+}
+
+void EquipementController::chooseCategory(const Category& category) {
+  categoryFieldController.setText(QString::fromStdString(category.titre.value_or("")));
+  categorySelected.set(category);
+  searchEquipement(QString());
+}
+
+void EquipementController::showEdit(const Equipement& equipement) {
+  if (equipement.id && listEquipement->rowOfId(*equipement.id) >= 0) {
+    listEquipement->upsert(equipement);
+  }
+}
+
+}  // namespace zelvora

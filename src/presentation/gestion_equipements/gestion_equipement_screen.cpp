@@ -1,0 +1,380 @@
+#include "presentation/gestion_equipements/gestion_equipement_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/detached_task.h"
+#include "core/platform.h"
+#include "core/translation_store.h"
+#include "infrastructure/navigation/routes.h"
+#include "platform/urls/contact_links.h"
+#include "platform/urls/url_opener.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/color_for.h"
+#include "presentation/core/components/equipement_card.h"
+#include "presentation/core/components/supplier_order_hook.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/no_data_widget.h"
+#include "presentation/core/page_text.h"
+#include "presentation/core/popover.h"
+#include "presentation/core/surface.h"
+#include "presentation/core/util/path/pdf_preview.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_text_search.h"
+#include "presentation/gestion_equipements/controllers/equipement_controller.h"
+#include "presentation/gestion_equipements/widgets/equipement_card_add.h"
+
+namespace zelvora {
+namespace {
+
+QString text(const char* french) { return QString::fromStdString(tr(french)); }
+
+void open(const char* route) {
+  if (Router* router = Navigator::instance().router()) router->push(route);
+}
+
+// The side panel's raised card.
+class SidePanel final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Surface::paint(p, rect(),
+                   Surface::Style{.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(10),
+                                  .elevation = 3});
+  }
+};
+
+QString numberOrNull(const std::optional<std::int64_t>& value) {
+  return value ? QString::number(*value) : QStringLiteral("null");
+}
+
+// One suggestion of the category filter: the title, and below it the type,
+// the count and the capacity.
+QWidget* suggestion(const Category& c) {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(8, 4, 8, 4);
+  column->setSpacing(0);
+  const bool all = c.id == -1;
+  const QColor color = all ? QColor(0x86, 0x87, 0x93) : QColor(0x13, 0x13, 0x13);
+  column->addWidget(textLabel(QString::fromStdString(c.titre.value_or("")), 13, color,
+                              QFont::DemiBold, box));
+  const QString type = QString::fromLatin1(enumLabel(c.categoryType.value_or(CategoryType::PRODUIT)).data());
+  column->addWidget(textLabel(type + QStringLiteral(" |   ") + numberOrNull(c.qteItem) +
+                                  QStringLiteral(" - ") + numberOrNull(c.maxItem),
+                              10, color, QFont::Normal, box));
+  return box;
+}
+
+// "Commander" of a product with a supplier: the supplier, a call, the order.
+Popover* openOrderMenu(QWidget* anchor, const Equipement& product) {
+  const FourniseurEmbedded& supplier = *product.fourniseurUserAccount;
+  auto popover = std::make_shared<QPointer<Popover>>();
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(8, 8, 8, 8);
+  column->setSpacing(8);
+  auto* block = new QFrame;
+  block->setObjectName(QStringLiteral("supplierBlock"));
+  block->setStyleSheet(QStringLiteral("#supplierBlock{border:1px solid #E1E1E4;border-radius:8px;}"));
+  auto* row = new QHBoxLayout(block);
+  auto* square = new QLabel(QString::fromStdString(supplier.nom.value_or("")).left(1).toUpper());
+  square->setFixedSize(50, 50);
+  square->setAlignment(Qt::AlignCenter);
+  square->setStyleSheet(QStringLiteral("background:%1;color:#FDFDFE;border-radius:6px;font-size:20px;")
+                            .arg(colorFor(supplier.nom.value_or("")).toQColor().name()));
+  row->addWidget(square);
+  auto* who = new QVBoxLayout;
+  who->addWidget(textLabel(QString::fromStdString(supplier.nom.value_or("")), 13,
+                           QColor(0x13, 0x13, 0x13), QFont::Bold, block));
+  who->addWidget(textLabel(QString::fromStdString(supplier.phone.value_or("")), 11,
+                           QColor(0x13, 0x13, 0x13), QFont::Normal, block));
+  who->addWidget(textLabel(QString::fromStdString(supplier.adresse.value_or("")), 10,
+                           QColor(0x86, 0x87, 0x93), QFont::Normal, block));
+  row->addLayout(who, 1);
+  column->addWidget(block);
+  const std::string phone = supplier.phone.value_or("");
+  XButton* call = XButton::primaryFull(
+      [popover, phone] {
+        UrlOpener::current().open(ContactLinks::tel(QString::fromStdString(phone)));
+        if (*popover) (*popover)->dismiss();
+      },
+      QStringLiteral("Appeler le fourniseur"), {.height = 36});
+  call->setObjectName(QStringLiteral("call"));
+  column->addWidget(call);
+  XButton* order = XButton::primaryFull(
+      [popover, product, anchor = QPointer<QWidget>(anchor)] {
+        if (*popover) (*popover)->dismiss();
+        const Fourniseur f =
+            record::fromMap<Fourniseur>(record::toMap(*product.fourniseurUserAccount));
+        const SupplierOrderDialog& dialog = supplierOrderDialog();
+        if (dialog) dialog(f, {product}, anchor ? anchor->window() : nullptr);
+      },
+      QStringLiteral("Commander via Whatsapp"),
+      {.background = QColor(0x00, 0x89, 0x7B), .borderColor = QColor(0x00, 0x89, 0x7B),
+       .height = 36, .textColor = QColor(0xFD, 0xFD, 0xFE)});
+  order->setObjectName(QStringLiteral("orderWhatsapp"));
+  column->addWidget(order);
+  XButton* cancel = XButton::deleteButton(
+      [popover] {
+        if (*popover) (*popover)->dismiss();
+      },
+      QStringLiteral("Annuler"), {.height = 36});
+  cancel->setObjectName(QStringLiteral("cancel"));
+  column->addWidget(cancel);
+  *popover = Popover::open(anchor, content, {.size = QSize(280, 250)});
+  return *popover;
+}
+
+}  // namespace
+
+GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementController> controller,
+                                                 std::string route, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)), route_(std::move(route)) {
+  setObjectName(QStringLiteral("GestionEquipementScreen"));
+  EquipementController* c = controller_.get();
+  const bool phone = Platform::isPhone();
+  const bool access = Routes::haveRoleAccess(route_);
+
+  auto* left = new QWidget;
+  auto* column = new QVBoxLayout(left);
+  column->setContentsMargins(phone ? 8 : 10, phone ? 0 : 10, phone ? 8 : 10, 0);
+  column->setSpacing(10);
+  search_ = new XTextSearch([c](const QString& t) { c->searchEquipement(t); }, [] {},
+                            text("Rechercher une désignation/ produit"));
+  search_->setObjectName(QStringLiteral("search"));
+  if (phone) {
+    auto* top = new QWidget;
+    top->setFixedHeight(65);
+    auto* row = new QHBoxLayout(top);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(search_, 1);
+    if (access) {
+      plus_ = XButton::primary(
+          [c] {
+            c->equipementEdit->set(std::make_shared<Equipement>());
+            open("/equipements/create");
+          },
+          QStringLiteral("+"), {.fontSize = 20, .height = 44, .width = 48});
+      plus_->setObjectName(QStringLiteral("plus"));
+      row->addWidget(plus_);
+    }
+    column->addWidget(top);
+  } else {
+    column->addWidget(search_);
+    if (access) {
+      auto* row = new QHBoxLayout;
+      row->setSpacing(10);
+      categories_ = XButton::primary([] { open("/category"); },
+                                     text("Gestion des categories et unités"), {.height = 40});
+      categories_->setObjectName(QStringLiteral("categories"));
+      row->addWidget(categories_, 10);
+      QPointer<EquipementController> guard(c);
+      filter_ = new XAutoCompleteTextFormField<Category>(
+          [guard] { return guard ? guard->listCategoryDisplay.items() : std::vector<Category>{}; },
+          &suggestion,
+          [guard](const Category& chosen) {
+            if (guard) guard->chooseCategory(chosen);
+          },
+          [guard](const QString& t) {
+            if (guard) guard->filterCategories(t);
+          },
+          {.controller = &c->categoryFieldController,
+           .label = text("Categories..."),
+           .hint = text("Categories...")});
+      filter_->setObjectName(QStringLiteral("categoryFilter"));
+      filter_->setMinimumWidth(150);
+      filter_->setFixedHeight(40);
+      row->addWidget(filter_, 7);
+      column->addLayout(row);
+    }
+  }
+
+  stack_ = new QStackedWidget;
+  list_ = new QListView;
+  list_->setObjectName(QStringLiteral("cards"));
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setResizeMode(QListView::Adjust);
+  list_->setModel(c->listEquipementDisplay);
+  cards_ = new EquipementCard({.showCommandeMenu = true, .edit = true, .remove = true}, this);
+  cards_->setOrderAccess(access);
+  cards_->install(list_);
+  connect(cards_, &ActionCardDelegate::actionTriggered, this,
+          [this](const QString& action, const QModelIndex& index, const QRect& rect) {
+            cardAction(action, index, rect);
+          });
+  noData_ = new NoDataWidget(c);
+  stack_->addWidget(list_);
+  stack_->addWidget(noData_);
+  column->addWidget(stack_, 1);
+  QAbstractItemModel* shown = c->listEquipementDisplay;
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    connect(shown, signal, this, [this] { updateShown(); });
+  }
+  connect(shown, &QAbstractItemModel::modelReset, this, [this] { updateShown(); });
+  connect(shown, &QAbstractItemModel::layoutChanged, this, [this] { updateShown(); });
+  updateShown();
+
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, phone ? 0 : 6, phone ? 0 : 6);
+  outer->setSpacing(6);
+  // The columns keep their shares whatever their contents ask for.
+  left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  outer->addWidget(left, 3);
+  if (!phone) {
+    auto* side = new SidePanel;
+    side->setObjectName(QStringLiteral("sidePanel"));
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(side);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget;
+    inner->setObjectName(QStringLiteral("sideInner"));
+    sideColumn_ = new QVBoxLayout(inner);
+    sideColumn_->setContentsMargins(8, 12, 8, 12);
+    sideColumn_->setSpacing(10);
+    QLabel* title = textLabel(text("Nouvelle désignation/ produit"), 18, QColor(0x13, 0x13, 0x13),
+                              QFont::Bold, inner);
+    title->setObjectName(QStringLiteral("sideTitle"));
+    title->setWordWrap(true);
+    sideColumn_->addWidget(title);
+    sideColumn_->addStretch(1);
+    scroll->setWidget(inner);
+    sideLayout->addWidget(scroll);
+    side->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    outer->addWidget(side, 2);
+    buildSideForm();
+  }
+
+  connect(&c->refreshFlag, &ObservableBase::changed, this, [this] {
+    list_->viewport()->update();
+    if (sideForm_) sideForm_->rebuild();
+  });
+  connect(c, &PageController::refreshed, this, [this] { list_->viewport()->update(); });
+  connect(c, &EquipementController::holdersReplaced, this, [this] { buildSideForm(); });
+}
+
+EquipementCardAdd* GestionEquipementScreen::sideForm() const { return sideForm_; }
+Popover* GestionEquipementScreen::orderMenu() const { return orderMenu_; }
+
+bool GestionEquipementScreen::showsList() const { return stack_->currentWidget() == list_; }
+
+void GestionEquipementScreen::updateShown() {
+  stack_->setCurrentWidget(controller_->listEquipementDisplay->rowCount() == 0
+                               ? static_cast<QWidget*>(noData_)
+                               : list_);
+}
+
+void GestionEquipementScreen::buildSideForm() {
+  if (!sideColumn_) return;
+  EquipementController* c = controller_.get();
+  disconnect(sideHolder_);
+  sideHolder_ = connect(c->equipementSideForm.get(), &ObservableBase::changed, this,
+                        [this] { buildSideForm(); });
+  QPointer<EquipementController> guard(c);
+  auto* form = new EquipementCardAdd(
+      c->equipementSideForm->value(),
+      [guard](std::shared_ptr<Equipement> product) {
+        if (guard) startDetached(guard->addNewEquipement(std::move(product), false), "addNewEquipement");
+      },
+      [guard](const Equipement& product) {
+        if (guard) guard->showEdit(product);
+      });
+  if (sideForm_) sideForm_->deleteLater();
+  sideForm_ = form;
+  sideColumn_->insertWidget(1, form);
+}
+
+void GestionEquipementScreen::trigger(const QString& action, int row) {
+  const QModelIndex index = list_->model()->index(row, 0);
+  const QRect rect = cards_->actionRect(list_, index, action);
+  if (rect.isEmpty()) return;
+  cardAction(action, index, rect);
+}
+
+void GestionEquipementScreen::cardAction(const QString& action, const QModelIndex& index,
+                                         const QRect& rect) {
+  const Equipement* shown = RecordListModel::recordAt<Equipement>(index);
+  if (!shown) return;
+  const Equipement product = *shown;
+  EquipementController* c = controller_.get();
+  QPointer<EquipementController> guard(c);
+  if (action == QStringLiteral("label")) {
+    pdfPreviewBarCode(EquipementCard::codeOf(product));
+  } else if (action == QStringLiteral("order")) {
+    if (product.fourniseurUserAccount) orderMenu_ = openOrderMenu(cardAnchor(list_, rect), product);
+  } else if (action == QStringLiteral("edit")) {
+    c->equipementEdit->set(std::make_shared<Equipement>(product));
+    open("/equipements/create");
+  } else if (action == QStringLiteral("delete")) {
+    openDeleteConfirmation(cardAnchor(list_, rect), [guard, product] {
+      if (!guard) return;
+      startDetached(guard->deletedEquipement(product), "deletedEquipement");
+      guard->refreshApp();
+      AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
+    });
+  }
+}
+
+AddEquipementScreen::AddEquipementScreen(std::shared_ptr<EquipementController> controller,
+                                         QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)) {
+  setObjectName(QStringLiteral("AddEquipementScreen"));
+  EquipementController* c = controller_.get();
+  QPointer<EquipementController> guard(c);
+  form_ = new EquipementCardAdd(
+      c->equipementEdit->value(),
+      [guard](std::shared_ptr<Equipement> product) {
+        if (!guard) return;
+        if (product->id) {
+          startDetached(guard->updateEquipement(std::move(product)), "updateEquipement");
+        } else {
+          startDetached(guard->addNewEquipement(std::move(product)), "addNewEquipement");
+        }
+      },
+      [guard](const Equipement& product) {
+        if (guard) guard->showEdit(product);
+      });
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget;
+  auto* row = new QHBoxLayout(inner);
+  row->setContentsMargins(0, 10, 0, 10);
+  box_ = form_;
+  if (Platform::isPhone()) {
+    row->addWidget(form_, 1);
+  } else {
+    row->addStretch(1);
+    row->addWidget(form_, 0, Qt::AlignTop);
+    row->addStretch(1);
+  }
+  scroll->setWidget(inner);
+  scroll_ = scroll;
+  connect(&c->refreshFlag, &ObservableBase::changed, this, [this] { form_->rebuild(); });
+}
+
+void AddEquipementScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  scroll_->setGeometry(rect());
+  if (!Platform::isPhone()) {
+    const int wanted = std::max(380, static_cast<int>(window()->width() / 2.7));
+    form_->setFixedWidth(std::min(wanted, std::max(300, width() - 24)));
+  }
+}
+
+}  // namespace zelvora

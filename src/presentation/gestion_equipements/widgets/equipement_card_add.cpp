@@ -1,0 +1,680 @@
+#include "presentation/gestion_equipements/widgets/equipement_card_add.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/detached_task.h"
+#include "core/error_text.h"
+#include "core/log.h"
+#include "core/platform.h"
+#include "core/service_locator.h"
+#include "core/translation_store.h"
+#include "domain/prices/price_rules.h"
+#include "domain/providers/session_state.h"
+#include "infrastructure/dal/image_upload.h"
+#include "infrastructure/dal/services/category_services.h"
+#include "infrastructure/dal/services/equipement_services.h"
+#include "infrastructure/dal/services/fourniseur_services.h"
+#include "infrastructure/navigation/routes.h"
+#include "platform/sound/sound_player.h"
+#include "presentation/core/app_icons.h"
+#include "presentation/core/broken_link.h"
+#include "presentation/core/color_for.h"
+#include "presentation/core/components/form_parts.h"
+#include "presentation/core/components/photo_field.h"
+#include "presentation/core/custom_toast.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/popover.h"
+#include "presentation/core/submit_on_enter.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_text_field_text.h"
+#include "presentation/gestion_equipements/product_code_scanner.h"
+#include "presentation/gestion_equipements/widgets/code_bar_scan_mode_widget.h"
+#include "presentation/main/controllers/menu_controller.h"
+
+namespace zelvora {
+namespace {
+
+constexpr QColor kDark{0x13, 0x13, 0x13};
+constexpr const char* kBeep = "qrc:/assets/audio/beep_caisse.wav";
+constexpr const char* kCategoryFull =
+    "Le nombre de produit pouvant etre associé à cette categorie est atteint.";
+
+QString text(const char* french) { return QString::fromStdString(tr(french)); }
+
+QString shown(const std::optional<std::string>& value) {
+  return QString::fromStdString(value.value_or(""));
+}
+
+QString wholeText(const std::optional<std::int64_t>& value) {
+  return value && *value != 0 ? QString::number(*value) : QString();
+}
+
+QString currencyCode() {
+  const auto& code = SessionState::shared()->currentStructure->currencyCode;
+  return code && !code->empty() ? QString::fromStdString(*code) : QStringLiteral("XFA");
+}
+
+TextFieldValidator required(const char* message) {
+  const QString m = QString::fromUtf8(message);
+  return [m](const QString& t) -> std::optional<QString> {
+    if (t.isEmpty()) return m;
+    return std::nullopt;
+  };
+}
+
+XTextFieldText* numberField(const QString& label, const QString& initial,
+                            std::function<void(const QString&)> onChanged,
+                            TextFieldValidator validator, QWidget* suffix = nullptr) {
+  XTextFieldText::BorderGrisOptions options;
+  options.initialValue = initial;
+  options.keyboardType = KeyboardType::number;
+  options.validator = std::move(validator);
+  options.maxLines = 1;
+  options.padding = QMargins(0, 6, 0, 6);
+  options.suffixIcon = suffix;
+  XTextFieldText* f = XTextFieldText::borderGris(QColor(0xC2, 0xC3, 0xC9),
+                                                 QColor(0xFD, 0xFD, 0xFE), label,
+                                                 std::move(onChanged), kDark, options);
+  if (QLineEdit* line = f->lineEdit()) {
+    QObject::connect(line, &QLineEdit::textEdited, f, [f] { f->validate(); });
+  }
+  return f;
+}
+
+// The box of a picker: its placeholder, or the choice with a close button.
+class PickerBox final : public QWidget {
+ public:
+  PickerBox(const QString& placeholder, std::function<void()> onOpen, std::function<void()> onClear)
+      : placeholder_(placeholder), onOpen_(std::move(onOpen)) {
+    setToolTip(placeholder);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(47);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 4, 6, 4);
+    row->setSpacing(8);
+    avatar_ = new QLabel(this);
+    avatar_->setFixedSize(30, 30);
+    avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(avatar_);
+    label_ = new QLabel(this);
+    label_->setWordWrap(true);
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(label_, 1);
+    clear_ = new QToolButton(this);
+    clear_->setObjectName(QStringLiteral("clear"));
+    clear_->setIcon(AppIcons::glyphIcon(Glyph::close, kDark, 18));
+    clear_->setAutoRaise(true);
+    QObject::connect(clear_, &QToolButton::clicked, this, [onClear = std::move(onClear)] {
+      if (onClear) onClear();
+    });
+    row->addWidget(clear_);
+    setValue(std::nullopt);
+  }
+
+  // None: the placeholder. An avatar colour shows the initial of the value.
+  void setValue(const std::optional<QString>& value, const QString& below = {},
+                std::optional<QColor> avatar = std::nullopt) {
+    clear_->setVisible(value.has_value());
+    avatar_->setVisible(value && avatar);
+    if (value && avatar) {
+      QPixmap round(30, 30);
+      round.fill(Qt::transparent);
+      QPainter p(&round);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(*avatar);
+      p.drawEllipse(0, 0, 30, 30);
+      p.setPen(QColor(0xFD, 0xFD, 0xFE));
+      p.drawText(QRect(0, 0, 30, 30), Qt::AlignCenter, value->left(1).toUpper());
+      avatar_->setPixmap(round);
+    }
+    if (!value) {
+      label_->setText(placeholder_);
+      label_->setStyleSheet(QStringLiteral("color:#868793;"));
+    } else {
+      label_->setText(below.isEmpty() ? value->toHtmlEscaped()
+                                      : value->toHtmlEscaped() + QStringLiteral("<br><b>") +
+                                            below.toHtmlEscaped() + QStringLiteral("</b>"));
+      label_->setStyleSheet(QStringLiteral("color:#131313;"));
+    }
+  }
+  QString shownText() const { return label_->text(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xC2, 0xC3, 0xC9), 1));
+    p.setBrush(QColor(0xFD, 0xFD, 0xFE));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && onOpen_) {
+      event->accept();
+      onOpen_();
+      return;
+    }
+    QWidget::mouseReleaseEvent(event);
+  }
+
+ private:
+  QString placeholder_;
+  std::function<void()> onOpen_;
+  QLabel* avatar_ = nullptr;
+  QLabel* label_ = nullptr;
+  QToolButton* clear_ = nullptr;
+};
+
+// A menu of entries under `anchor`; a tap on one closes it, then runs it.
+Popover* openEntries(QWidget* anchor, std::vector<std::pair<QString, std::function<void()>>> entries) {
+  auto popover = std::make_shared<QPointer<Popover>>();
+  auto* content = new QWidget;
+  auto* outer = new QVBoxLayout(content);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget;
+  auto* column = new QVBoxLayout(inner);
+  column->setContentsMargins(6, 6, 6, 6);
+  column->setSpacing(6);
+  int index = 0;
+  for (auto& [label, action] : entries) {
+    XButton* entry = XButton::primaryFull(
+        [popover, action = std::move(action)] {
+          if (*popover) (*popover)->dismiss();
+          if (action) action();
+        },
+        label,
+        {.background = index == 0 ? QColor(0xEE, 0xF0, 0xF4) : QColor(0xFD, 0xFD, 0xFE),
+         .borderColor = QColor(0xE1, 0xE1, 0xE4),
+         .height = 38});
+    entry->setObjectName(QStringLiteral("entry") + QString::number(index++));
+    column->addWidget(entry);
+  }
+  column->addStretch(1);
+  scroll->setWidget(inner);
+  outer->addWidget(scroll);
+  const int width = std::max(240, anchor->width());
+  const int height = std::min(300, 12 + index * 44);
+  *popover = Popover::open(anchor, content, {.size = QSize(width, height)});
+  return *popover;
+}
+
+void startSave(EquipementCardAdd* form) { startDetached(form->save(), "EquipementCardAdd save"); }
+void startInit(EquipementCardAdd* form) { startDetached(form->init(), "EquipementCardAdd init"); }
+void startScanForComputer(EquipementCardAdd* form) {
+  startDetached(form->scanForComputer(), "onScanForComputer");
+}
+
+QCoro::Task<> createThenReload(QPointer<EquipementCardAdd> form, std::string route) {
+  Router* router = Navigator::instance().router();
+  if (!router) co_return;
+  co_await router->pushAndWait(std::move(route));
+  if (!form) co_return;
+  co_await form->init();
+}
+
+void startDetachedCreation(EquipementCardAdd* form, const char* route) {
+  startDetached(createThenReload(form, route), "EquipementCardAdd creation");
+}
+
+// Relays a code read by the phone's camera to the desktop; its reply is the
+// desktop's sale total.
+QCoro::Task<> relay(std::shared_ptr<MenuController> menu, std::string code) {
+  const double total = co_await menu->scanResultSend(code);
+  menu->saleTotal.set(total);
+  SoundPlayer::current().play(kBeep);
+}
+
+void startRelay(std::shared_ptr<MenuController> menu, const std::string& code) {
+  startDetached(relay(std::move(menu), code), "scanResultSend");
+}
+
+}  // namespace
+
+std::int64_t EquipementCardAdd::qteAlertStockOf(std::optional<std::int64_t> qteInitial,
+                                                std::optional<std::int64_t> alertStock) {
+  if (!alertStock) return 0;
+  // The fraction first, then the quantity: 29 % of 100 gives 28 here.
+  const double fraction = static_cast<double>(*alertStock) / 100;
+  return static_cast<std::int64_t>(std::floor(static_cast<double>(qteInitial.value_or(0)) * fraction));
+}
+
+QString EquipementCardAdd::numberText(double value) {
+  QString t = QString::number(value, 'g', QLocale::FloatingPointShortest);
+  if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e'))) t += QStringLiteral(".0");
+  return t;
+}
+
+std::optional<std::int64_t> EquipementCardAdd::wholeOf(const QString& t) {
+  static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+  if (!digits.match(t).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const qlonglong value = t.toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return static_cast<std::int64_t>(value);
+}
+
+std::optional<double> EquipementCardAdd::decimalOf(const QString& t) {
+  static const QRegularExpression number(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
+  if (t.isEmpty() || t == QStringLiteral(".") || !number.match(t).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const double value = t.toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Save onSave,
+                                     Edited onEdited, QWidget* parent)
+    : QWidget(parent),
+      equipement_(equipement ? std::move(equipement) : std::make_shared<Equipement>()),
+      onSave_(std::move(onSave)),
+      onEdited_(std::move(onEdited)) {
+  setObjectName(QStringLiteral("EquipementCardAdd"));
+  auto* column = new QVBoxLayout(this);
+  if (!Routes::roleController("/equipements/create")) {
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new BrokenLink(this));
+    return;
+  }
+  column->setContentsMargins(15, 15, 15, 15);
+  column->setSpacing(12);
+  const Equipement& e = *equipement_;
+
+  photo_ = new PhotoField(shown(e.urlMedia), QColor(0xE1, 0xE1, 0xE4), this, 150);
+  column->addWidget(photo_, 0, Qt::AlignHCenter);
+
+  QWidget* chooser = nullptr;
+  if (Platform::isPhone()) {
+    auto* child = new QLabel(text("Scanner un code bar"));
+    child->setAlignment(Qt::AlignCenter);
+    child->setStyleSheet(QStringLiteral(
+        "background:#EEF0F4;border-radius:6px;padding:6px;color:#131313;font-size:11px;"));
+    QPointer<EquipementCardAdd> self(this);
+    chooser = new CodeBarScanModeWidget(
+        [self] {
+          if (self) self->scanForDevice();
+        },
+        [self] {
+          if (self) startScanForComputer(self);
+        },
+        child);
+    scanChooser_ = chooser;
+  }
+  XTextFieldText::BorderGrisOptions codeOptions;
+  codeOptions.initialValue = shown(e.codeBar);
+  codeOptions.maxLines = 1;
+  codeOptions.padding = QMargins(0, 6, 0, 6);
+  codeOptions.suffixIcon = chooser;
+  codeBar_ = XTextFieldText::borderGris(
+      QColor(0xC2, 0xC3, 0xC9), QColor(0xFD, 0xFD, 0xFE), text("Identifiant acticle/ code bar"),
+      [this](const QString& v) {
+        equipement_->codeBar = v.toStdString();
+        edited();
+      },
+      kDark, codeOptions);
+  codeBar_->setObjectName(QStringLiteral("codeBar"));
+  column->addWidget(codeBar_);
+
+  name_ = form_parts::field(
+      text("Nom de la désignation/produit"), shown(e.name),
+      [this](const QString& v) {
+        equipement_->name = v.toStdString();
+        edited();
+      },
+      KeyboardType::text, required("Le nom est requis"));
+  name_->setObjectName(QStringLiteral("name"));
+  column->addWidget(name_);
+
+  XTextFieldText::BorderGrisOptions descriptionOptions;
+  descriptionOptions.initialValue = shown(e.description);
+  descriptionOptions.maxLines = 2;
+  descriptionOptions.padding = QMargins(0, 6, 0, 6);
+  description_ = XTextFieldText::borderGris(
+      QColor(0xC2, 0xC3, 0xC9), QColor(0xFD, 0xFD, 0xFE),
+      text("Description de la désignation/produit"),
+      [this](const QString& v) {
+        equipement_->description = v.toStdString();
+        edited();
+      },
+      kDark, descriptionOptions);
+  description_->setObjectName(QStringLiteral("description"));
+  column->addWidget(description_);
+
+  auto* quantities = new QHBoxLayout;
+  quantities->setSpacing(10);
+  qteInitial_ = numberField(
+      text("Qte initiale"), wholeText(e.qteInitial),
+      [this](const QString& v) {
+        equipement_->qteInitial = wholeOf(v);
+        edited();
+      },
+      required("La Quantite initial est requise"));
+  qteInitial_->setObjectName(QStringLiteral("qteInitial"));
+  quantities->addWidget(qteInitial_, 1);
+  if (e.id) {
+    qteRestante_ = numberField(
+        text("Qte en stock"), wholeText(e.qteRestante),
+        [this](const QString& v) {
+          equipement_->qteRestante = wholeOf(v);
+          edited();
+        },
+        {});
+    qteRestante_->setObjectName(QStringLiteral("qteRestante"));
+    quantities->addWidget(qteRestante_, 1);
+  }
+  column->addLayout(quantities);
+
+  auto* prices = new QHBoxLayout;
+  prices->setSpacing(10);
+  prix_ = numberField(
+      text("Prix d'achat"),
+      e.prix && *e.prix != 0 ? QString::number(*e.prix, 'f', 2) : QString(),
+      [this](const QString& v) {
+        equipement_->prix = decimalOf(v);
+        const QString sale = numberText(
+            static_cast<double>(price::toCents(EquipementServices::getProduitPrise(*equipement_))) /
+            100);
+        sale_->setText(sale);
+        deriveMargin(sale);
+        edited();
+      },
+      required("Le prix d'achat est requis"), new QLabel(currencyCode()));
+  prix_->setObjectName(QStringLiteral("prix"));
+  prices->addWidget(prix_, 1);
+  sale_ = numberField(
+      text("Prix de vente"),
+      numberText(static_cast<double>(price::toCents(EquipementServices::getProduitPrise(e))) / 100),
+      [this](const QString& v) {
+        deriveMargin(v);
+        edited();
+      },
+      required("Le prix de vente est requis"), new QLabel(currencyCode()));
+  sale_->setObjectName(QStringLiteral("sale"));
+  prices->addWidget(sale_, 1);
+  column->addLayout(prices);
+
+  QPointer<EquipementCardAdd> self(this);
+  auto* category = new PickerBox(
+      text("Associer une category ? (Optionnel)"),
+      [self] {
+        if (self) self->openCategoryMenu();
+      },
+      [self] {
+        if (!self) return;
+        self->equipement_->category.reset();
+        self->equipement_->categoryId.reset();
+        self->refreshPickers();
+        self->edited();
+      });
+  category->setObjectName(QStringLiteral("categoryPicker"));
+  categoryBox_ = category;
+  column->addWidget(category);
+
+  auto* unite = new PickerBox(
+      text("Associer une unite ? (Optionnel)"),
+      [self] {
+        if (self) self->openUniteMenu();
+      },
+      [self] {
+        if (!self) return;
+        self->equipement_->unite.reset();
+        self->refreshPickers();
+        self->edited();
+      });
+  unite->setObjectName(QStringLiteral("unitePicker"));
+  uniteBox_ = unite;
+  column->addWidget(unite);
+
+  auto* fournisseur = new PickerBox(
+      text("Associer un fournisseur ? (Optionnel)"),
+      [self] {
+        if (self) self->openFournisseurMenu();
+      },
+      [self] {
+        if (!self) return;
+        self->equipement_->fourniseurUserAccount = nullptr;
+        self->equipement_->fourniseurId.reset();
+        self->refreshPickers();
+        self->edited();
+      });
+  fournisseur->setObjectName(QStringLiteral("fournisseurPicker"));
+  fournisseurBox_ = fournisseur;
+  column->addWidget(fournisseur);
+  refreshPickers();
+
+  save_ = XButton::secondary(
+      [self] {
+        if (self) startSave(self);
+      },
+      text("Enregistre"), {.width = 130});
+  save_->setObjectName(QStringLiteral("save"));
+  column->addWidget(save_, 0, Qt::AlignRight);
+  column->addStretch(1);
+  SubmitOnEnter::install(this, save_);
+
+  startInit(self);
+}
+
+void EquipementCardAdd::edited() {
+  if (onEdited_) onEdited_(*equipement_);
+}
+
+void EquipementCardAdd::deriveMargin(const QString& saleText) {
+  const double sale = decimalOf(saleText).value_or(0);
+  // A margin that cannot be had (no purchase price) is left out, never stored as NaN.
+  equipement_->margeProduit = price::marginFor(sale, equipement_->prix);
+}
+
+void EquipementCardAdd::refreshPickers() {
+  const Equipement& e = *equipement_;
+  auto* category = static_cast<PickerBox*>(categoryBox_);
+  category->setValue(e.category ? std::optional(shown(e.category)) : std::nullopt);
+  auto* unite = static_cast<PickerBox*>(uniteBox_);
+  unite->setValue(e.unite ? std::optional(shown(e.unite)) : std::nullopt);
+  auto* fournisseur = static_cast<PickerBox*>(fournisseurBox_);
+  if (e.fourniseurUserAccount) {
+    const FourniseurEmbedded& f = *e.fourniseurUserAccount;
+    fournisseur->setValue(shown(f.nom), shown(f.adresse), colorFor(f.nom.value_or("")).toQColor());
+  } else {
+    fournisseur->setValue(std::nullopt);
+  }
+}
+
+void EquipementCardAdd::rebuild() {
+  if (!allowed()) return;
+  const Equipement& e = *equipement_;
+  auto refill = [](XTextFieldText* field, const QString& value) {
+    if (!field || field->text() == value) return;
+    if (field->lineEdit() && field->lineEdit()->hasFocus() && field->objectName() != "codeBar") {
+      return;
+    }
+    field->setText(value);
+  };
+  refill(codeBar_, shown(e.codeBar));
+  refill(name_, shown(e.name));
+  refill(description_, shown(e.description));
+  refill(qteInitial_, wholeText(e.qteInitial));
+  refill(qteRestante_, wholeText(e.qteRestante));
+  refreshPickers();
+}
+
+QCoro::Task<> EquipementCardAdd::init() {
+  QPointer<EquipementCardAdd> self(this);
+  logLine("Nous voici deja dans _init()");
+  FourniseurServices fournisseurs;
+  CategoryServices categories;
+  try {
+    std::vector<Fourniseur> f = co_await fournisseurs.findAllFourniseurs();
+    if (!self) co_return;
+    listFourniseur_ = std::move(f);
+    std::vector<Category> c = co_await categories.findAllCategorysByType(CategoryType::PRODUIT);
+    if (!self) co_return;
+    listCategoryProduit_ = std::move(c);
+    std::vector<Category> u = co_await categories.findAllCategorysByType(CategoryType::UNITE);
+    if (!self) co_return;
+    listUnite_ = std::move(u);
+  } catch (const std::exception& e) {
+    logError("EquipementCardAdd init " + errorText(e));
+  }
+}
+
+void EquipementCardAdd::chooseCategory(const Category& category) {
+  const std::int64_t capacity = category.maxItem.value_or(0);
+  const bool already = category.id && equipement_->categoryId == category.id;
+  if (!already && capacity > 0 && category.qteItem.value_or(0) >= capacity) {
+    CustomToast::errorToast(QString::fromUtf8(kCategoryFull));
+    return;
+  }
+  equipement_->category = category.titre;
+  equipement_->categoryId = category.id;
+  refreshPickers();
+  edited();
+}
+
+void EquipementCardAdd::chooseUnite(const Category& unite) {
+  equipement_->unite = unite.titre;
+  refreshPickers();
+  edited();
+}
+
+void EquipementCardAdd::chooseFournisseur(const Fourniseur& fournisseur) {
+  equipement_->fourniseurUserAccount = std::make_shared<FourniseurEmbedded>(
+      record::fromMap<FourniseurEmbedded>(record::toMap(fournisseur)));
+  equipement_->fourniseurId = fournisseur.id;
+  refreshPickers();
+  edited();
+}
+
+Popover* EquipementCardAdd::openCategoryMenu() {
+  QPointer<EquipementCardAdd> self(this);
+  std::vector<std::pair<QString, std::function<void()>>> entries;
+  entries.emplace_back(text("Ajouter une category de produit"), [self] {
+    if (self) startDetachedCreation(self, "/category/create-category-produit");
+  });
+  for (const Category& c : listCategoryProduit_) {
+    entries.emplace_back(shown(c.titre), [self, c] {
+      if (self) self->chooseCategory(c);
+    });
+  }
+  return openEntries(categoryBox_, std::move(entries));
+}
+
+Popover* EquipementCardAdd::openUniteMenu() {
+  QPointer<EquipementCardAdd> self(this);
+  std::vector<std::pair<QString, std::function<void()>>> entries;
+  entries.emplace_back(text("Ajouter une unité de produit"), [self] {
+    if (self) startDetachedCreation(self, "/category/create-category-unite");
+  });
+  for (const Category& u : listUnite_) {
+    entries.emplace_back(shown(u.titre), [self, u] {
+      if (self) self->chooseUnite(u);
+    });
+  }
+  return openEntries(uniteBox_, std::move(entries));
+}
+
+Popover* EquipementCardAdd::openFournisseurMenu() {
+  QPointer<EquipementCardAdd> self(this);
+  std::vector<std::pair<QString, std::function<void()>>> entries;
+  entries.emplace_back(text("Ajouter un fournisseur"), [self] {
+    if (self) startDetachedCreation(self, "/fournisseur/create");
+  });
+  for (const Fourniseur& f : listFourniseur_) {
+    QString label = shown(f.nom);
+    if (f.adresse && !f.adresse->empty()) label += QStringLiteral(" - ") + shown(f.adresse);
+    entries.emplace_back(label, [self, f] {
+      if (self) self->chooseFournisseur(f);
+    });
+  }
+  return openEntries(fournisseurBox_, std::move(entries));
+}
+
+void EquipementCardAdd::scanForDevice() {
+  const ProductCodeScanner& scanner = productCodeScanner();
+  if (!scanner) {
+    CustomToast::errorToast(text("Le scanner de code bar de l'appareil n'est pas disponible"));
+    return;
+  }
+  QPointer<EquipementCardAdd> self(this);
+  scanner(window(), [self](const std::string& code) {
+    logLine("MobileScannerController ---------------> " + code);
+    if (!self) return;
+    self->equipement_->codeBar = code;
+    self->codeBar_->setText(QString::fromStdString(code));
+    SoundPlayer::current().play(kBeep);
+    self->edited();
+  });
+}
+
+QCoro::Task<> EquipementCardAdd::scanForComputer() {
+  QPointer<EquipementCardAdd> self(this);
+  std::shared_ptr<MenuController> menu = ServiceLocator::instance().find<MenuController>();
+  if (!menu) co_return;
+  co_await menu->discoverLocalServer();
+  if (!self) co_return;
+  const ProductCodeScanner& scanner = productCodeScanner();
+  if (!scanner) {
+    CustomToast::errorToast(text("Le scanner de code bar de l'appareil n'est pas disponible"));
+    co_return;
+  }
+  std::weak_ptr<MenuController> weakMenu = menu;
+  scanner(window(), [weakMenu](const std::string& code) {
+    if (auto m = weakMenu.lock()) startRelay(m, code);
+  });
+}
+
+QCoro::Task<> EquipementCardAdd::save() {
+  if (!allowed() || saving_) co_return;
+  if (!XTextFieldText::validateAll(this)) co_return;
+  QPointer<EquipementCardAdd> self(this);
+  const std::shared_ptr<Equipement> record = equipement_;
+  if (const std::optional<std::filesystem::path>& picked = photo_->picked()) {
+    std::string extension = picked->extension().string();
+    if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+    if (!isAcceptedImageExtension(extension)) {
+      // Only pictures go up; the file is dropped, the form stays.
+      photo_->clear();
+      CustomToast::errorToast(text("Le format de l'image n'est pas pris en charge"));
+      co_return;
+    }
+    saving_ = true;
+    std::optional<std::string> address;
+    try {
+      address = co_await photo_->upload("equipement");
+    } catch (const std::exception& e) {
+      logError("EquipementCardAdd upload " + errorText(e));
+      if (self) saving_ = false;
+      CustomToast::errorToast();
+      co_return;
+    }
+    if (!self) co_return;
+    saving_ = false;
+    if (address) record->urlMedia = *address;
+    // Sent once: the product holds its address now, a retry sends nothing.
+    photo_->clear();
+  }
+  Equipement& e = *record;
+  if (e.qteInitial.value_or(0) == 0) e.qteInitial = e.qteRestante;
+  if (!e.id && e.qteRestante.value_or(0) == 0) e.qteRestante = e.qteInitial;
+  e.qteAlertStock = qteAlertStockOf(e.qteInitial, SessionState::shared()->currentStructure->alertStock);
+  if (onSave_) onSave_(record);
+}
+
+void EquipementCardAdd::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  form_parts::paintFormBackground(this, p);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "domain/models/category.h"
+#include "domain/models/equipement.h"
+#include "domain/models/fourniseur.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace zelvora {
+
+class PhotoField;
+class Popover;
+class XButton;
+class XTextFieldText;
+
+// The product form. Every change goes straight into the product it was
+// given; the margin follows the two prices. "Enregistre" validates, uploads a
+// newly picked picture (once), completes the quantities and the alert level,
+// and hands that same product to `onSave`. A role without
+// "/equipements/create" gets the no-permission view instead.
+class EquipementCardAdd : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Save = std::function<void(std::shared_ptr<Equipement>)>;
+  // Called after each change written into the product.
+  using Edited = std::function<void(const Equipement&)>;
+
+  EquipementCardAdd(std::shared_ptr<Equipement> equipement, Save onSave, Edited onEdited = {},
+                    QWidget* parent = nullptr);
+
+  const std::shared_ptr<Equipement>& equipement() const { return equipement_; }
+  bool allowed() const { return name_ != nullptr; }
+  PhotoField* photo() const { return photo_; }
+  XTextFieldText* codeBarField() const { return codeBar_; }
+  XTextFieldText* nameField() const { return name_; }
+  XTextFieldText* descriptionField() const { return description_; }
+  XTextFieldText* qteInitialField() const { return qteInitial_; }
+  // nullptr for a new product.
+  XTextFieldText* qteRestanteField() const { return qteRestante_; }
+  XTextFieldText* prixField() const { return prix_; }
+  XTextFieldText* saleField() const { return sale_; }
+  QWidget* categoryPicker() const { return categoryBox_; }
+  QWidget* unitePicker() const { return uniteBox_; }
+  QWidget* fournisseurPicker() const { return fournisseurBox_; }
+  // The chooser of the code field on phones; nullptr on desktops.
+  QWidget* scanChooser() const { return scanChooser_; }
+  XButton* saveButton() const { return save_; }
+
+  const std::vector<Fourniseur>& fournisseurs() const { return listFourniseur_; }
+  const std::vector<Category>& categories() const { return listCategoryProduit_; }
+  const std::vector<Category>& unites() const { return listUnite_; }
+
+  // Reloads the suppliers, the product categories and the units of the pickers.
+  QCoro::Task<> init();
+  // The fields show the product's values again (the price being typed stays).
+  void rebuild();
+  // Validates; when the fields pass, finishes the product and calls onSave.
+  QCoro::Task<> save();
+  bool saving() const { return saving_; }
+
+  // Picker choices, as the menus make them.
+  void chooseCategory(const Category& category);
+  void chooseUnite(const Category& unite);
+  void chooseFournisseur(const Fourniseur& fournisseur);
+  // The menus; each entry closes it, then acts.
+  Popover* openCategoryMenu();
+  Popover* openUniteMenu();
+  Popover* openFournisseurMenu();
+  // The two camera scans of the chooser.
+  void scanForDevice();
+  QCoro::Task<> scanForComputer();
+
+  // floor(qteInitial × (alertStock / 100)); 0 without an alert level.
+  static std::int64_t qteAlertStockOf(std::optional<std::int64_t> qteInitial,
+                                      std::optional<std::int64_t> alertStock);
+  // A derived price in the form's number text ("1100.0", "12.5").
+  static QString numberText(double value);
+  // A whole number typed, else none.
+  static std::optional<std::int64_t> wholeOf(const QString& text);
+  // A decimal number typed, else none.
+  static std::optional<double> decimalOf(const QString& text);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void edited();
+  void deriveMargin(const QString& saleText);
+  void refreshPickers();
+
+  std::shared_ptr<Equipement> equipement_;
+  Save onSave_;
+  Edited onEdited_;
+  std::vector<Fourniseur> listFourniseur_;
+  std::vector<Category> listCategoryProduit_;
+  std::vector<Category> listUnite_;
+  bool saving_ = false;
+
+  PhotoField* photo_ = nullptr;
+  XTextFieldText* codeBar_ = nullptr;
+  QWidget* scanChooser_ = nullptr;
+  XTextFieldText* name_ = nullptr;
+  XTextFieldText* description_ = nullptr;
+  XTextFieldText* qteInitial_ = nullptr;
+  XTextFieldText* qteRestante_ = nullptr;
+  XTextFieldText* prix_ = nullptr;
+  XTextFieldText* sale_ = nullptr;
+  QWidget* categoryBox_ = nullptr;
+  QWidget* uniteBox_ = nullptr;
+  QWidget* fournisseurBox_ = nullptr;
+  XButton* save_ = nullptr;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,457 @@
+// Products: the form's rules (alert level, margin, numbers), the card's
+// figures, and a shop owner creating categories, a unit and products with a
+// picture, a code and stock, seeing the alert tint, editing, scanning codes
+// into the form and deleting, on the pages, against the real database and
+// the loopback backend.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/platform.h"
+#include "infrastructure/dal/services/category_services.h"
+#include "infrastructure/dal/services/equipement_services.h"
+#include "presentation/core/components/equipement_card.h"
+#include "presentation/core/popover.h"
+#include "presentation/gestion_client/contacts_fixture.h"
+#include "presentation/gestion_equipements/controllers/equipement_controller.h"
+#include "presentation/gestion_equipements/gestion_equipement_screen.h"
+#include "presentation/gestion_equipements/product_code_scanner.h"
+#include "presentation/gestion_equipements/widgets/code_bar_scan_mode_widget.h"
+#include "presentation/gestion_equipements/widgets/equipement_card_add.h"
+
+namespace zelvora {
+namespace {
+
+TEST(ProductRulesTest, AlertLevelIsTheFractionOfTheInitialQuantity) {
+  const struct {
+    std::optional<std::int64_t> initial;
+    std::optional<std::int64_t> alert;
+    std::int64_t level;
+  } cases[] = {
+      {100, 29, 28},  // 100 × 0.29 lies just below 29
+      {100, 10, 10},
+      {7, 10, 0},
+      {7, std::nullopt, 0},    // no alert level set
+      {100, std::nullopt, 0},
+      {std::nullopt, 29, 0},
+      {0, 50, 0},
+      {3, 100, 3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EquipementCardAdd::qteAlertStockOf(c.initial, c.alert), c.level)
+        << c.initial.value_or(-1) << " at " << c.alert.value_or(-1);
+  }
+}
+
+TEST(ProductRulesTest, NumberTextsOfTheForm) {
+  EXPECT_EQ(EquipementCardAdd::numberText(1100), "1100.0");
+  EXPECT_EQ(EquipementCardAdd::numberText(1200), "1200.0");
+  EXPECT_EQ(EquipementCardAdd::numberText(12.5), "12.5");
+  EXPECT_EQ(EquipementCardAdd::numberText(0), "0.0");
+  const struct {
+    const char* text;
+    std::optional<double> decimal;
+    std::optional<std::int64_t> whole;
+  } cases[] = {
+      {"12", 12, 12}, {"12.5", 12.5, std::nullopt}, {"1.2.3", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt}, {".", std::nullopt, std::nullopt}, {"0", 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EquipementCardAdd::decimalOf(c.text), c.decimal) << c.text;
+    EXPECT_EQ(EquipementCardAdd::wholeOf(c.text), c.whole) << c.text;
+  }
+}
+
+TEST(ProductRulesTest, CardFigures) {
+  const struct {
+    std::optional<std::int64_t> stock;
+    std::optional<std::int64_t> alert;
+    bool tinted;
+  } stocks[] = {
+      {3, 3, true}, {4, 3, false}, {2, 3, true}, {std::nullopt, std::nullopt, true},
+      {1, std::nullopt, false}, {0, 0, true},
+  };
+  for (const auto& s : stocks) {
+    const Equipement e{.qteRestante = s.stock, .qteAlertStock = s.alert};
+    EXPECT_EQ(EquipementCard::atAlert(e), s.tinted)
+        << s.stock.value_or(-1) << " / " << s.alert.value_or(-1);
+  }
+  EXPECT_EQ(EquipementCard::barcodeWidth(std::string(25, '1')), 250);
+  EXPECT_EQ(EquipementCard::barcodeWidth("1234"), 100);
+  const Equipement noCode{.id = 1712345};
+  EXPECT_EQ(EquipementCard::codeOf(noCode), "1712345");
+  EXPECT_TRUE(EquipementCard::codeFromId(noCode));
+  const Equipement coded{.id = 1712345, .codeBar = "6001234"};
+  EXPECT_EQ(EquipementCard::codeOf(coded), "6001234");
+  EXPECT_FALSE(EquipementCard::codeFromId(coded));
+  EXPECT_EQ(EquipementCard::quantityText(12, std::string("kg")), "12.00kg");
+  EXPECT_EQ(EquipementCard::quantityText(std::nullopt, std::nullopt), "0.00");
+}
+
+class ProductPagesTest : public test::ContactsFixture {
+ protected:
+  void SetUp() override {
+    ContactsFixture::SetUp();
+    state->currentStructure->alertStock = 29;
+    state->currentStructure->margeProduit = 20;
+    state->currentStructure->tva = 10;
+  }
+  void TearDown() override {
+    productCodeScanner() = {};
+    Platform::setKind(std::nullopt);
+    ContactsFixture::TearDown();
+  }
+
+  GestionEquipementScreen* list() const { return screen<GestionEquipementScreen>(); }
+  std::shared_ptr<EquipementController> controller() const {
+    return ServiceLocator::instance().find<EquipementController>();
+  }
+  std::vector<Equipement> products() const {
+    std::vector<Equipement> all;
+    for (const Equipement& e : db->collection<Equipement>().getAll()) {
+      if (!e.deleteAt) all.push_back(e);
+    }
+    return all;
+  }
+  Category storedCategory(std::int64_t id) const { return *db->collection<Category>().get(id); }
+
+  Category seedCategory(Category c) {
+    c.structureId = kStructureId;
+    CategoryServices services;
+    test::runTask(services.insertCategory(c));
+    idle();
+    return c;
+  }
+  Equipement seedProduct(Equipement e) {
+    e.structureId = kStructureId;
+    e.equipementType = EquipementType::PRODUIT;
+    EquipementServices services;
+    test::runTask(services.saveProduit(e));
+    idle();
+    return e;
+  }
+
+  std::vector<std::string> shownNames() const {
+    std::vector<std::string> names;
+    QAbstractItemModel* shown = list()->listView()->model();
+    for (int r = 0; r < shown->rowCount(); ++r) {
+      names.push_back(RecordListModel::recordAt<Equipement>(shown->index(r, 0))->name.value_or(""));
+    }
+    return names;
+  }
+
+  // Waits until the form's pickers have their lists.
+  bool pickersLoaded(EquipementCardAdd* form, std::size_t categories) {
+    return waitFor([&] { return form->categories().size() == categories; });
+  }
+
+  static void fill(EquipementCardAdd* form, const char* name, const char* initial,
+                   const char* prix) {
+    type(form->nameField(), name);
+    type(form->qteInitialField(), initial);
+    type(form->prixField(), prix);
+  }
+};
+
+TEST_F(ProductPagesTest, ShopOwnerCreatesEditsAndDeletesAProduct) {
+  const Category quincaillerie =
+      seedCategory({.titre = "Quincaillerie", .qteItem = 0, .maxItem = 1,
+                    .categoryType = CategoryType::PRODUIT});
+  seedCategory({.titre = "kg", .description = "Kilogramme", .categoryType = CategoryType::UNITE});
+  openPage("/equipements");
+  ASSERT_NE(list(), nullptr);
+  EXPECT_FALSE(list()->showsList());
+  EquipementCardAdd* form = list()->sideForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(pickersLoaded(form, 1));
+  ASSERT_EQ(form->unites().size(), 1u);
+
+  // A new product shows 0.0 as its price; the purchase price gives the sale price.
+  EXPECT_EQ(form->saleField()->text(), "0.0");
+  EXPECT_EQ(form->qteRestanteField(), nullptr);
+  picker->answers = {picture("cable.png")};
+  QTest::mouseClick(form->photo(), Qt::LeftButton);
+  ASSERT_TRUE(form->photo()->picked());
+  type(form->codeBarField(), "6001234567890");
+  fill(form, "Cable 2.5mm", "100", "1000");
+  EXPECT_EQ(form->saleField()->text(), "1200.0");
+  type(form->saleField(), "1500");
+  EXPECT_EQ(form->equipement()->margeProduit, 50.0);
+  form->chooseCategory(form->categories().front());
+  form->chooseUnite(form->unites().front());
+  click(form->saveButton());
+  ASSERT_TRUE(saved());
+  EXPECT_EQ(toast().substr(0, 7), "success");
+  EXPECT_EQ(router->routes(), std::vector<std::string>{"/equipements"});
+
+  ASSERT_EQ(products().size(), 1u);
+  const Equipement stored = products().front();
+  EXPECT_EQ(stored.name, "Cable 2.5mm");
+  EXPECT_EQ(stored.codeBar, "6001234567890");
+  EXPECT_EQ(stored.qteInitial, 100);
+  EXPECT_EQ(stored.qteRestante, 100);
+  EXPECT_EQ(stored.qteAlertStock, 28);
+  EXPECT_EQ(stored.margeProduit, 50.0);
+  EXPECT_EQ(stored.categoryId, quincaillerie.id);
+  EXPECT_EQ(stored.unite, "kg");
+  EXPECT_EQ(stored.structureId, kStructureId);
+  EXPECT_EQ(stored.equipementType, EquipementType::PRODUIT);
+  ASSERT_TRUE(stored.urlMedia);
+  ASSERT_EQ(backend.uploads().size(), 1u);
+  EXPECT_NE(backend.uploads().front().path.find("equipement"), std::string::npos);
+  EXPECT_EQ(storedCategory(*quincaillerie.id).qteItem, 1);
+  EXPECT_EQ(shownNames(), std::vector<std::string>{"Cable 2.5mm"});
+  EXPECT_FALSE(EquipementCard::atAlert(stored));
+
+  // The side form starts afresh: no picture carried over, no fields.
+  EquipementCardAdd* fresh = list()->sideForm();
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_NE(fresh, form);
+  EXPECT_FALSE(fresh->photo()->picked());
+  EXPECT_TRUE(fresh->nameField()->text().isEmpty());
+  EXPECT_EQ(controller()->equipementEdit, controller()->equipementSideForm);
+
+  // The category is full now: the picker refuses it, and so does the store.
+  ASSERT_TRUE(pickersLoaded(fresh, 1));
+  test::runTask(fresh->init());
+  fill(fresh, "Vis 6mm", "50", "25");
+  const std::string full =
+      "Le nombre de produit pouvant etre associé à cette categorie est atteint.";
+  ToastQueue::instance().clear();
+  fresh->chooseCategory(fresh->categories().front());
+  EXPECT_EQ(toast().substr(0, 5), "error");
+  EXPECT_NE(toast().find(full), std::string::npos);
+  EXPECT_FALSE(fresh->equipement()->categoryId.has_value());
+  fresh->equipement()->categoryId = quincaillerie.id;  // as a form loaded before the first save
+  click(fresh->saveButton());
+  ASSERT_TRUE(waitFor([] { return ToastQueue::instance().isBusy(); }));
+  EXPECT_NE(toast().find(full), std::string::npos);
+  EXPECT_EQ(products().size(), 1u);
+
+  // Edit on the form page: the stock falls to the alert level; createAt stays.
+  list()->trigger("edit", 0);
+  ASSERT_EQ(router->currentRoute(), "/equipements/create");
+  AddEquipementScreen* page = screen<AddEquipementScreen>();
+  ASSERT_NE(page, nullptr);
+  EquipementCardAdd* edit = page->form();
+  EXPECT_EQ(edit->nameField()->text(), "Cable 2.5mm");
+  EXPECT_EQ(edit->prixField()->text(), "1000.00");
+  ASSERT_NE(edit->qteRestanteField(), nullptr);
+  type(edit->qteRestanteField(), "28");
+  type(edit->nameField(), "Cable 2.5 mm");
+  click(edit->saveButton());
+  ASSERT_TRUE(saved());
+  EXPECT_EQ(toast().substr(0, 7), "success");
+  EXPECT_EQ(router->routes(), std::vector<std::string>{"/equipements"});
+  ASSERT_EQ(products().size(), 1u);
+  const Equipement edited = products().front();
+  EXPECT_EQ(edited.id, stored.id);
+  EXPECT_EQ(edited.createAt, stored.createAt);
+  EXPECT_EQ(edited.name, "Cable 2.5 mm");
+  EXPECT_EQ(edited.qteRestante, 28);
+  EXPECT_EQ(edited.urlMedia, stored.urlMedia);
+  EXPECT_EQ(backend.uploads().size(), 1u);
+  EXPECT_TRUE(EquipementCard::atAlert(edited));
+  EXPECT_EQ(storedCategory(*quincaillerie.id).qteItem, 1);
+
+  // Delete: "Effectuer" at once, the card goes, the category has room again.
+  list()->trigger("delete", 0);
+  XButton* confirm = popoverButton("continue");
+  ASSERT_NE(confirm, nullptr);
+  QTest::mouseClick(confirm, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return products().empty(); }));
+  idle();
+  EXPECT_EQ(storedCategory(*quincaillerie.id).qteItem, 0);
+  EXPECT_FALSE(list()->showsList());
+}
+
+TEST_F(ProductPagesTest, PictureGoesUpOnceAndOnlyWhenItIsOne) {
+  std::vector<Equipement> saves;
+  EquipementCardAdd form(std::make_shared<Equipement>(),
+                         [&](std::shared_ptr<Equipement> e) { saves.push_back(*e); });
+  form.show();
+  // A file that is no picture is not sent; the save stops and the file is dropped.
+  const std::filesystem::path text = dir.path() / "notes.txt";
+  { std::ofstream(text) << "not a picture"; }
+  picker->answers = {text};
+  QTest::mouseClick(form.photo(), Qt::LeftButton);
+  fill(&form, "Prise", "10", "500");
+  click(form.saveButton());
+  ASSERT_TRUE(waitFor([] { return ToastQueue::instance().isBusy(); }));
+  EXPECT_EQ(toast().substr(0, 5), "error");
+  EXPECT_TRUE(saves.empty());
+  EXPECT_TRUE(backend.uploads().empty());
+  EXPECT_FALSE(form.photo()->picked());
+
+  // A picture goes up once; saving the same product again (a retry) sends nothing.
+  picker->answers = {picture("prise.png")};
+  QTest::mouseClick(form.photo(), Qt::LeftButton);
+  click(form.saveButton());
+  ASSERT_TRUE(waitFor([&] { return saves.size() == 1; }));
+  ASSERT_TRUE(saves[0].urlMedia);
+  click(form.saveButton());
+  ASSERT_TRUE(waitFor([&] { return saves.size() == 2; }));
+  EXPECT_EQ(saves[1].urlMedia, saves[0].urlMedia);
+  EXPECT_EQ(backend.uploads().size(), 1u);
+}
+
+TEST_F(ProductPagesTest, MarginWithoutPurchasePriceIsLeftOut) {
+  std::vector<Equipement> saves;
+  auto product = std::make_shared<Equipement>(Equipement{.margeProduit = 35.0});
+  EquipementCardAdd form(product, [&](std::shared_ptr<Equipement> e) { saves.push_back(*e); });
+  form.show();
+  const struct {
+    const char* prix;
+    const char* sale;
+    std::optional<double> margin;
+  } cases[] = {
+      {"0", "1500", std::nullopt},
+      {"1000", "1500", 50.0},
+      {"", "1500", std::nullopt},
+      {"1.2.3", "1500", std::nullopt},
+      {"200", "100", -50.0},
+  };
+  for (const auto& c : cases) {
+    type(form.prixField(), c.prix);
+    type(form.saleField(), c.sale);
+    EXPECT_EQ(product->margeProduit, c.margin) << c.prix << " -> " << c.sale;
+  }
+  type(form.nameField(), "Clou");
+  type(form.qteInitialField(), "7");
+  type(form.prixField(), "0");
+  type(form.saleField(), "100");
+  click(form.saveButton());
+  ASSERT_TRUE(waitFor([&] { return saves.size() == 1; }));
+  EXPECT_FALSE(saves[0].margeProduit.has_value());
+  // Sent as it is stored: no number that is not finite.
+  EXPECT_TRUE(record::toJson(saves[0]).at("margeProduit").is_null());
+  EXPECT_EQ(saves[0].qteAlertStock, 2);  // floor(7 × 0.29)
+}
+
+TEST_F(ProductPagesTest, CodesReachTheProductBeingEdited) {
+  openPage("/equipements");
+  ASSERT_NE(controller(), nullptr);
+  ASSERT_TRUE(menu->scanHook.isSet());
+  // Relayed before the first add: into the form page's product, not the side form's.
+  EXPECT_TRUE(menu->scanHook.call("4006381333931"));
+  EXPECT_EQ(controller()->equipementEdit->value()->codeBar, "4006381333931");
+  EXPECT_FALSE(controller()->equipementSideForm->value()->codeBar.has_value());
+  router->push("/equipements/create");
+  AddEquipementScreen* page = screen<AddEquipementScreen>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->form()->codeBarField()->text(), "4006381333931");
+  // While the page shows, the next code shows in its field at once.
+  menu->scanHook.call("123456");
+  EXPECT_EQ(page->form()->codeBarField()->text(), "123456");
+}
+
+TEST_F(ProductPagesTest, PhoneCameraScansGoThroughTheScannerSlot) {
+  Platform::setKind(PlatformKind::phone);
+  EquipementCardAdd form(std::make_shared<Equipement>(), {});
+  form.show();
+  ASSERT_NE(form.scanChooser(), nullptr);
+  // No camera scanner yet: told, nothing written.
+  form.scanForDevice();
+  EXPECT_EQ(toast().substr(0, 5), "error");
+  EXPECT_FALSE(form.equipement()->codeBar.has_value());
+
+  int opened = 0;
+  productCodeScanner() = [&](QWidget*, std::function<void(const std::string&)> onCode) {
+    ++opened;
+    onCode("9780201379624");
+  };
+  ToastQueue::instance().clear();
+  auto* chooser = static_cast<CodeBarScanModeWidget*>(form.scanChooser());
+  ASSERT_NE(chooser->open(), nullptr);
+  XButton* device = popoverButton("scanForDevice");
+  ASSERT_NE(device, nullptr);
+  QTest::mouseClick(device, Qt::LeftButton);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(form.equipement()->codeBar, "9780201379624");
+  EXPECT_EQ(form.codeBarField()->text(), "9780201379624");
+
+  // For the computer: the code goes to the desktop, not into this form.
+  form.equipement()->codeBar.reset();
+  ASSERT_NE(chooser->open(), nullptr);
+  XButton* computer = popoverButton("scanForComputer");
+  ASSERT_NE(computer, nullptr);
+  QTest::mouseClick(computer, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return opened == 2; }));
+  EXPECT_FALSE(form.equipement()->codeBar.has_value());
+}
+
+TEST_F(ProductPagesTest, SearchAndCategoryFilter) {
+  const Category outils = seedCategory({.titre = "Outils", .categoryType = CategoryType::PRODUIT});
+  const Category cables = seedCategory({.titre = "Câbles", .categoryType = CategoryType::PRODUIT});
+  seedProduct({.codeBar = "111", .categoryId = outils.id, .name = "Marteau"});
+  seedProduct({.codeNPIU = "NP-77", .categoryId = cables.id, .name = "Câble souple"});
+  seedProduct({.name = "Pince", .description = "Pince coupante isolée"});
+  seedProduct({});
+  openPage("/equipements");
+  EquipementController* c = controller().get();
+  ASSERT_EQ(c->listCategory.size(), 3u);
+  EXPECT_EQ(c->listCategory[0].titre, "TOUTES");
+
+  const struct {
+    std::optional<std::int64_t> category;
+    const char* text;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {std::nullopt, "", {"", "Pince", "Câble souple", "Marteau"}},
+      {std::nullopt, "MARTEAU", {"Marteau"}},
+      {std::nullopt, "111", {"Marteau"}},
+      {std::nullopt, "np-7", {"Câble souple"}},
+      {std::nullopt, "coupante", {"Pince"}},
+      {std::nullopt, "zzz", {}},
+      {outils.id, "", {"Marteau"}},
+      {cables.id, "câble", {"Câble souple"}},
+      {cables.id, "marteau", {}},
+  };
+  for (const auto& k : cases) {
+    c->chooseCategory(k.category ? (k.category == outils.id ? outils : cables)
+                                 : EquipementController::toutes());
+    c->searchEquipement(QString::fromUtf8(k.text));
+    EXPECT_EQ(shownNames(), k.shown) << k.text;
+  }
+  // A category chosen after a search shows the whole category.
+  c->searchEquipement("zzz");
+  c->chooseCategory(outils);
+  EXPECT_EQ(shownNames(), std::vector<std::string>{"Marteau"});
+  EXPECT_EQ(c->categoryFieldController.text(), "Outils");
+  // The filter's suggestions follow what is typed.
+  c->filterCategories("câ");
+  ASSERT_EQ(c->listCategoryDisplay.size(), 1u);
+  EXPECT_EQ(c->listCategoryDisplay[0].titre, "Câbles");
+  // A reload shows every product again.
+  test::runTask(c->getAllEquipement());
+  EXPECT_EQ(shownNames().size(), 4u);
+}
+
+// The product list, the form and the stock classes, desktop and phone.
+TEST_F(ProductPagesTest, Screenshots) {
+  const Category outils = seedCategory({.titre = "Outils", .qteItem = 0, .maxItem = 20,
+                                        .categoryType = CategoryType::PRODUIT});
+  seedProduct({.codeBar = "6001234567890", .categoryId = outils.id, .name = "Marteau 500 g",
+               .qteInitial = 40, .qteRestante = 32, .qteAlertStock = 11,
+               .description = "Manche en bois, tête forgée", .category = "Outils",
+               .unite = "pc", .prix = 4500});
+  seedProduct({.codeBar = "4006381333931", .name = "Câble 2.5mm", .qteInitial = 100,
+               .qteRestante = 28, .qteAlertStock = 28, .unite = "m", .prix = 350});
+  seedProduct({.name = "Ampoule LED 9W", .prix = 1200});
+  for (const PlatformKind kind : {PlatformKind::desktop, PlatformKind::phone}) {
+    Platform::setKind(kind);
+    const bool phone = kind == PlatformKind::phone;
+    const QSize size = phone ? QSize(390, 844) : QSize(851, 650);
+    const QString suffix = phone ? "_phone" : "_desktop";
+    openPage("/equipements");
+    ASSERT_NE(list(), nullptr);
+    shoot("produits_list" + suffix, size);
+    router->push("/equipements/create");
+    shoot("produits_form" + suffix, size);
+    router->back();
+    idle();
+  }
+}
+
+}  // namespace
+}  // namespace zelvora
