@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 #include "presentation/core/components/picture_cache.h"
 
 namespace zelvora {
@@ -13,10 +15,15 @@ constexpr qreal kGap = 4;
 const QColor kTile{0xE9, 0xEB, 0xF0};
 const QColor kIcon{0x9E, 0x9E, 0x9E};
 
-// A camera with a plus, 50 across, centred on `at`.
-void paintAddPhoto(QPainter& p, const QPointF& at) {
+// A camera with a plus, 50 across, centred in `tile` (smaller in a tile too
+// small for it).
+void paintAddPhoto(QPainter& p, const QRectF& tile) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
+  const qreal scale = std::min(1.0, std::min(tile.width(), tile.height()) / 60.0);
+  p.translate(tile.center());
+  p.scale(scale, scale);
+  const QPointF at(0, 0);
   p.setPen(QPen(kIcon, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
   const QRectF body(at.x() - 22, at.y() - 12, 40, 30);
@@ -80,7 +87,7 @@ void PictureGrid::paintEvent(QPaintEvent*) {
     const QPixmap picture =
         fromUrls_ ? pictures_->picture(tileSource(i)) : files_[static_cast<std::size_t>(i)];
     PictureCache::paintCovering(p, boxes[static_cast<std::size_t>(i)], picture, kTile, 0);
-    paintAddPhoto(p, boxes[static_cast<std::size_t>(i)].center());
+    paintAddPhoto(p, boxes[static_cast<std::size_t>(i)]);
   }
 }
 
