@@ -62,6 +62,34 @@ QColor withOpacity(QColor c, qreal opacity) {
   return c;
 }
 
+// The one-line editor. It paints the label at rest itself, over its own
+// panel: a style sheet above the field makes that panel opaque, which would
+// hide a label painted underneath.
+class RestLabelLineEdit final : public QLineEdit {
+ public:
+  RestLabelLineEdit(QString label, QColor color, QWidget* parent)
+      : QLineEdit(parent), label_(std::move(label)), color_(color) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLineEdit::paintEvent(event);
+    if (label_.isEmpty() || !text().isEmpty() || hasFocus()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font());
+    p.setPen(withOpacity(color_, 0.4));
+    const QFontMetrics metrics(font());
+    const int lineHeight = metrics.height();
+    const QRectF firstLine(2, (height() - lineHeight) / 2, width(), lineHeight);
+    p.drawText(firstLine, Qt::AlignLeft | Qt::AlignVCenter,
+               metrics.elidedText(label_, Qt::ElideRight, width()));
+  }
+
+ private:
+  QString label_;
+  QColor color_;
+};
+
 }  // namespace
 
 // The rounded box with the label: at rest inside, in the text colour at 40 %;
@@ -97,7 +125,8 @@ class XTextFieldText::Frame final : public QWidget {
       p.fillRect(gap.adjusted(0, m.height() / 2.0 - 1, 0, -(m.height() / 2.0 - 2)), field_->fill_);
       p.setPen(field_->textColor_);
       p.drawText(gap, Qt::AlignCenter, field_->label_);
-    } else if (editor) {
+    } else if (field_->multi_) {
+      // At rest; the one-line editor paints its own.
       QFont f = editor->font();
       p.setFont(f);
       p.setPen(withOpacity(field_->textColor_, 0.4));
@@ -199,7 +228,7 @@ XTextFieldText::XTextFieldText(const Setup& s)
   const QString start = controller_ ? controller_->text() : s.initialValue;
   QWidget* editor = nullptr;
   if (maxLines_ == 1) {
-    line_ = new QLineEdit(frame_);
+    line_ = new RestLabelLineEdit(s.label, s.text, frame_);
     line_->setFrame(false);
     line_->setFont(textFont);
     line_->setPalette(palette);

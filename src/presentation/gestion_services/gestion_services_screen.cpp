@@ -16,6 +16,7 @@
 #include "core/platform.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/components/form_page.h"
 #include "presentation/core/no_data_widget.h"
 #include "presentation/core/page_text.h"
 #include "presentation/core/router.h"
@@ -142,38 +143,9 @@ AddServicesScreen::AddServicesScreen(std::shared_ptr<ServicesController> control
   form_ = new ServicesCardAdd(c->serviceEdit, [c](const Equipement& service) {
     startDetached(c->addNewEquipement(service), "addNewEquipement");
   });
-  auto* inside = new QWidget;
-  auto* v = new QVBoxLayout(inside);
-  v->setContentsMargins(12, 12, 12, 12);
-  auto* row = new QHBoxLayout;
-  if (Platform::isPhone()) {
-    row->addWidget(form_, 1);
-  } else {
-    // A narrower box on a light grey ground, centred.
-    box_ = new QFrame;
-    box_->setObjectName(QStringLiteral("servicesFormBox"));
-    box_->setStyleSheet(QStringLiteral("#servicesFormBox{background:#F2F4F8;border-radius:10px;}"));
-    auto* boxColumn = new QVBoxLayout(box_);
-    boxColumn->setContentsMargins(12, 12, 12, 12);
-    boxColumn->addWidget(form_);
-    row->addStretch(1);
-    row->addWidget(box_);
-    row->addStretch(1);
-  }
-  v->addLayout(row);
-  v->addStretch(1);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scrolling(inside));
-}
-
-void AddServicesScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  // The form takes the window's width divided by 2.7, within the page.
-  if (box_) {
-    const int wanted = static_cast<int>(window()->width() / 2.7);
-    box_->setFixedWidth(std::clamp(wanted, 300, std::max(300, event->size().width() - 24)));
-  }
+  outer->addWidget(new FormPage(form_, QStringLiteral("servicesFormBox"), {.boxDivisor = 2.7}));
 }
 
 }  // namespace zelvora

@@ -70,13 +70,9 @@ class AddServicesScreen : public QWidget {
 
   ServicesCardAdd* form() const { return form_; }
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   std::shared_ptr<ServicesController> controller_;
   ServicesCardAdd* form_ = nullptr;
-  QWidget* box_ = nullptr;
 };
 
 }  // namespace zelvora

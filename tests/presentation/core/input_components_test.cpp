@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFrame>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QTest>
 #include <stdexcept>
 #include <string>
@@ -157,6 +159,44 @@ TEST_F(InputComponentsTest, OneVisibleLineUnlessToldOtherwise) {
   QTest::keyClick(notes->textEdit(), Qt::Key_Return);
   QTest::keyClicks(notes->textEdit(), "deux");
   EXPECT_EQ(reported, "ligne\ndeux");
+}
+
+// An empty field at rest shows its label inside the box, also inside a
+// panel styled by a style sheet and at the narrow width of a side form.
+TEST_F(InputComponentsTest, EmptyFieldShowsItsLabelAtRest) {
+  const struct {
+    bool styledPanel;
+    int width;
+    int maxLines;
+  } cases[] = {{false, 400, 1}, {true, 400, 1}, {true, 145, 1}, {true, 145, 3}};
+  for (const auto& c : cases) {
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("pane"));
+    if (c.styledPanel) panel->setStyleSheet(QStringLiteral("#pane{background:#FDFDFE;}"));
+    auto* column = new QVBoxLayout(panel);
+    XTextFieldText* field = XTextFieldText::borderGris(QColor(0xE1, 0xE1, 0xE4), Qt::white,
+                                                       "Nom du service", nullptr, kDark,
+                                                       {.maxLines = c.maxLines});
+    column->addWidget(field);
+    panel->setFixedWidth(c.width);
+    place(panel);
+    test::settle();
+    QWidget* editor = field->lineEdit() ? static_cast<QWidget*>(field->lineEdit())
+                                        : static_cast<QWidget*>(field->textEdit());
+    editor->clearFocus();
+    ASSERT_FALSE(field->labelFloating());
+    const QImage shot = field->grab().toImage();
+    const QRect area(editor->mapTo(field, QPoint(0, 0)), editor->size());
+    int inked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        if (qGray(shot.pixel(x, y)) < 200) ++inked;
+      }
+    }
+    EXPECT_GT(inked, 20) << "styled " << c.styledPanel << ", width " << c.width << ", lines "
+                         << c.maxLines;
+    delete panel;
+  }
 }
 
 TEST_F(InputComponentsTest, FormValidationShowsTheValidatorsTextUnderTheField) {

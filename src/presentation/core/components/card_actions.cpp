@@ -1,6 +1,7 @@
 #include "presentation/core/components/card_actions.h"
 
 #include <QAbstractItemView>
+#include <QListView>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,6 +51,13 @@ bool ActionCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     }
   }
   return false;
+}
+
+void installWithOwnHeights(RecordCardDelegate* card, QListView* view) {
+  card->install(view);
+  view->setUniformItemSizes(false);
+  view->setResizeMode(QListView::Adjust);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 QWidget* cardAnchor(QAbstractItemView* view, const QRect& rect) {

@@ -11,6 +11,7 @@
 #include "presentation/core/record_card_delegate.h"
 
 class QAbstractItemView;
+class QListView;
 class QPainter;
 
 namespace zelvora {
@@ -45,6 +46,10 @@ class ActionCardDelegate : public RecordCardDelegate {
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 };
+
+// Installs `card` on `view` with rows as high as each card asks (its
+// sizeHint), as wide as the view, never scrolled sideways.
+void installWithOwnHeights(RecordCardDelegate* card, QListView* view);
 
 // An invisible widget over `rect` of `view`'s viewport for pop-overs to
 // open next to; one per view, moved each time.

@@ -13,6 +13,22 @@ ImagePicker& ImagePicker::current() {
   return dialog;
 }
 
+std::optional<ImagePicker::Files> ImagePicker::pickImages(QWidget* parent) {
+  std::optional<std::filesystem::path> one = pickImage(parent);
+  if (!one) return std::nullopt;
+  return Files{*one};
+}
+
+std::optional<ImagePicker::Files> DialogImagePicker::pickImages(QWidget* parent) {
+  const QStringList files = QFileDialog::getOpenFileNames(
+      parent, QString::fromStdString(tr("Choisir une image")), QString(),
+      QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
+  if (files.isEmpty()) return std::nullopt;
+  Files chosen;
+  for (const QString& file : files) chosen.emplace_back(file.toStdString());
+  return chosen;
+}
+
 std::optional<std::filesystem::path> DialogImagePicker::pickImage(QWidget* parent) {
   const QString file = QFileDialog::getOpenFileName(
       parent, QString::fromStdString(tr("Choisir une image")), QString(),

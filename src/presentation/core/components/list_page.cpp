@@ -34,10 +34,27 @@ class SidePanel final : public QWidget {
   }
 };
 
+// The light band the search field sits in.
+class TintedBand final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xF2, 0xF4, 0xF8));
+  }
+};
+
 }  // namespace
 
 ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextSearch* search,
                    std::function<void()> onPlus, const QString& sideTitle, QWidget* parent)
+    : ListPage(controller, shown, search, std::move(onPlus), sideTitle, Layout{}, parent) {}
+
+ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextSearch* search,
+                   std::function<void()> onPlus, const QString& sideTitle, Layout layout,
+                   QWidget* parent)
     : QWidget(parent), shown_(shown), search_(search) {
   setObjectName(QStringLiteral("ListPage"));
   const bool phone = Platform::isPhone();
@@ -45,16 +62,27 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
   auto* column = new QVBoxLayout(left_);
   column->setContentsMargins(phone ? 8 : 10, 10, phone ? 8 : 10, 0);
   column->setSpacing(10);
-  auto* searchRow = new QHBoxLayout;
-  search_->setParent(left_);
-  searchRow->addWidget(search_, 1);
-  if (phone && onPlus) {
-    plus_ = XButton::primary(std::move(onPlus), QStringLiteral("+"),
-                             {.fontSize = 20, .height = 44, .width = 48});
-    plus_->setObjectName(QStringLiteral("plus"));
-    searchRow->addWidget(plus_);
+  if (!phone && layout.searchBand) {
+    band_ = new TintedBand(this);
+    band_->setObjectName(QStringLiteral("searchBand"));
+    auto* bandRow = new QHBoxLayout(band_);
+    bandRow->setContentsMargins(10, 0, 10, 0);
+    search_->setParent(band_);
+    search_->setFixedSize(350, 70);
+    bandRow->addWidget(search_);
+    bandRow->addStretch(1);
+  } else {
+    auto* searchRow = new QHBoxLayout;
+    search_->setParent(left_);
+    searchRow->addWidget(search_, 1);
+    if (phone && onPlus) {
+      plus_ = XButton::primary(std::move(onPlus), QStringLiteral("+"),
+                               {.fontSize = 20, .height = 44, .width = 48});
+      plus_->setObjectName(QStringLiteral("plus"));
+      searchRow->addWidget(plus_);
+    }
+    column->addLayout(searchRow);
   }
-  column->addLayout(searchRow);
 
   stack_ = new QStackedWidget(left_);
   list_ = new QListView(stack_);
@@ -65,7 +93,7 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
   stack_->addWidget(noData_);
   column->addWidget(stack_, 1);
 
-  if (!phone) {
+  if (!phone && layout.sidePanel) {
     side_ = new SidePanel(this);
     side_->setObjectName(QStringLiteral("sidePanel"));
     auto* sideLayout = new QVBoxLayout(side_);
@@ -83,10 +111,12 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
     sideColumn_ = new QVBoxLayout(inner);
     sideColumn_->setContentsMargins(8, 12, 8, 12);
     sideColumn_->setSpacing(10);
-    QLabel* title = textLabel(sideTitle, 17, QColor(0x13, 0x13, 0x13), QFont::Bold, inner);
-    title->setObjectName(QStringLiteral("sideTitle"));
-    title->setWordWrap(true);
-    sideColumn_->addWidget(title);
+    if (!sideTitle.isEmpty()) {
+      QLabel* title = textLabel(sideTitle, 17, QColor(0x13, 0x13, 0x13), QFont::Bold, inner);
+      title->setObjectName(QStringLiteral("sideTitle"));
+      title->setWordWrap(true);
+      sideColumn_->addWidget(title);
+    }
     sideColumn_->addStretch(1);
     scroll->setWidget(inner);
     sideLayout->addWidget(scroll);
@@ -107,7 +137,7 @@ void ListPage::setSideForm(QWidget* form) {
   }
   if (sideForm_) sideForm_->deleteLater();
   sideForm_ = form;
-  if (form) sideColumn_->insertWidget(1, form);
+  if (form) sideColumn_->insertWidget(sideColumn_->count() - 1, form);
 }
 
 bool ListPage::showsList() const { return stack_->currentWidget() == list_; }
@@ -119,13 +149,16 @@ void ListPage::updateEmpty() {
 
 void ListPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  const int top = band_ ? 86 : 0;
+  if (band_) band_->setGeometry(0, 0, width(), top);
+  const QRect below(0, top, width(), height() - top);
   if (!side_) {
-    left_->setGeometry(rect());
+    left_->setGeometry(below);
     return;
   }
   const int leftWidth = width() * 3 / 5;
-  left_->setGeometry(0, 0, leftWidth, height());
-  side_->setGeometry(leftWidth + 6, 6, width() - leftWidth - 12, height() - 12);
+  left_->setGeometry(0, top, leftWidth, below.height());
+  side_->setGeometry(leftWidth + 6, top + 6, width() - leftWidth - 12, below.height() - 12);
 }
 
 }  // namespace zelvora

@@ -18,17 +18,29 @@ class PageController;
 class XButton;
 class XTextSearch;
 
-// The body of the contact list pages. Phones: the search field with a "+"
-// button (when given an action) above the list. Desktops: the search field
-// and the list on three fifths of the width, a scrolling side panel with a
-// bold title and a form on the other two. The empty view of the page's
-// controller stands in for the list while it shows no row.
+// The body of the list pages. Phones: the search field with a "+" button
+// (when given an action) above the list. Desktops: the search field and the
+// list on three fifths of the width, a scrolling side panel with a bold title
+// (none for an empty title) and a form on the other two. The empty view of
+// the page's controller stands in for the list while it shows no row.
 class ListPage : public QWidget {
   Q_OBJECT
 
  public:
+  // How a desktop page departs from the above.
+  struct Layout {
+    // Without it the list takes the whole width.
+    bool sidePanel = true;
+    // The search field in a tinted band across the top (350 wide, 70 high),
+    // the list and the panel under it.
+    bool searchBand = false;
+  };
+
   ListPage(PageController* controller, QAbstractItemModel* shown, XTextSearch* search,
            std::function<void()> onPlus, const QString& sideTitle, QWidget* parent = nullptr);
+  ListPage(PageController* controller, QAbstractItemModel* shown, XTextSearch* search,
+           std::function<void()> onPlus, const QString& sideTitle, Layout layout,
+           QWidget* parent = nullptr);
 
   QListView* listView() const { return list_; }
   NoDataWidget* noData() const { return noData_; }
@@ -51,6 +63,7 @@ class ListPage : public QWidget {
   QPointer<QAbstractItemModel> shown_;
   XTextSearch* search_ = nullptr;
   XButton* plus_ = nullptr;
+  QWidget* band_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QListView* list_ = nullptr;
   NoDataWidget* noData_ = nullptr;

@@ -105,7 +105,8 @@ QCoro::Task<bool> CatalogueController::finishSave(std::int64_t id) {
     CustomToast::errorToast();
     co_return false;
   }
-  Navigator::instance().back();
+  // The page, even while the toast of a failed try still shows.
+  Navigator::instance().backPage();
   refresh();
   co_return true;
 }

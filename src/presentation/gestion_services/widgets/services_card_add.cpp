@@ -2,13 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "domain/providers/session_state.h"
 #include "infrastructure/navigation/routes.h"
-#include "presentation/core/broken_link.h"
+#include "presentation/core/components/form_gate.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_field_text.h"
@@ -35,16 +34,14 @@ TextFieldValidator required(const QString& message) {
 
 ServicesCardAdd::ServicesCardAdd(Observable<Equipement>& source, OnSave onSave, QWidget* parent)
     : QWidget(parent), onSave_(std::move(onSave)) {
-  gate_ = new QStackedLayout(this);
-  content_ = new QWidget;
-  contentColumn_ = new QVBoxLayout(content_);
-  contentColumn_->setContentsMargins(0, 0, 0, 0);
-  gate_->addWidget(content_);
-  gate_->addWidget(new BrokenLink);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  gate_ = new FormGate;
+  column->addWidget(gate_);
   source.bind(this, [this](const Equipement& service) { load(service); });
 }
 
-bool ServicesCardAdd::showsBrokenLink() const { return gate_->currentIndex() == 1; }
+bool ServicesCardAdd::showsBrokenLink() const { return gate_->showsBrokenLink(); }
 
 QString ServicesCardAdd::costTextOf(const Equipement& service) {
   const double prix = service.prix.value_or(0);
@@ -60,24 +57,12 @@ std::optional<double> ServicesCardAdd::costOf(const QString& text) {
 
 void ServicesCardAdd::load(const Equipement& service) {
   record_ = service;
-  const bool allowed = Routes::roleController("/services/create");
-  gate_->setCurrentIndex(allowed ? 0 : 1);
-  // Only the page shown takes room.
-  for (int i = 0; i < gate_->count(); ++i) {
-    const auto policy = i == gate_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-    gate_->widget(i)->setSizePolicy(policy, policy);
-  }
-  if (allowed) buildFields();
+  if (gate_->check("/services/create")) buildFields();
 }
 
 // Every build starts the fields from the record as it is now.
 void ServicesCardAdd::buildFields() {
-  if (fields_) {
-    fields_->hide();
-    fields_->deleteLater();
-  }
   auto* fields = new QWidget;
-  fields_ = fields;
   auto* v = new QVBoxLayout(fields);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(10);
@@ -141,12 +126,12 @@ void ServicesCardAdd::buildFields() {
   row->addWidget(save_);
   v->addLayout(row);
 
-  contentColumn_->addWidget(fields);
+  gate_->setFields(fields);
 }
 
 void ServicesCardAdd::save() {
-  if (showsBrokenLink() || !fields_) return;
-  if (!XTextFieldText::validateAll(fields_)) return;
+  if (showsBrokenLink() || !gate_->fields()) return;
+  if (!XTextFieldText::validateAll(gate_->fields())) return;
   if (onSave_) onSave_(record_);
 }
 

@@ -10,11 +10,10 @@
 #include "domain/models/ennum/service_range_type.h"
 
 class QLabel;
-class QStackedLayout;
-class QVBoxLayout;
 
 namespace zelvora {
 
+class FormGate;
 class XButton;
 class XTextFieldText;
 template <class T>
@@ -58,10 +57,7 @@ class ServicesCardAdd : public QWidget {
 
   OnSave onSave_;
   Equipement record_;
-  QStackedLayout* gate_ = nullptr;
-  QWidget* content_ = nullptr;
-  QVBoxLayout* contentColumn_ = nullptr;
-  QPointer<QWidget> fields_;
+  FormGate* gate_ = nullptr;
   XTextFieldText* name_ = nullptr;
   XTextFieldText* description_ = nullptr;
   XTextFieldText* cost_ = nullptr;
