@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListView>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -76,6 +77,8 @@ GestionTacheScreen::GestionTacheScreen(std::shared_ptr<TacheController> controll
   stripScroll->setWidgetResizable(true);
   stripScroll->setFrameShape(QFrame::NoFrame);
   stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Phones swipe the strip.
+  if (Platform::isPhone()) stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   stripScroll->setFixedHeight(Platform::isPhone() ? 70 : 78);
 
   body_ = new QStackedWidget;
@@ -140,8 +143,10 @@ GestionTacheScreen::GestionTacheScreen(std::shared_ptr<TacheController> controll
     auto* inside = new QWidget;
     sideColumn_ = new QVBoxLayout(inside);
     sideColumn_->setContentsMargins(12, 12, 12, 12);
-    sideColumn_->addWidget(textLabel(QStringLiteral("Nouvelle tache/ planning"), 18,
-                                     QColor(0x13, 0x13, 0x13), QFont::Bold, nullptr));
+    QLabel* title = textLabel(QStringLiteral("Nouvelle tache/ planning"), 18,
+                              QColor(0x13, 0x13, 0x13), QFont::Bold, nullptr);
+    title->setWordWrap(true);
+    sideColumn_->addWidget(title);
     sideColumn_->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -210,6 +215,7 @@ void GestionTacheScreen::rebuildSideForm() {
   sideForm_ = new TacheCardAdd(c->tacheSideForm.value(), [c](const Tache& t) {
     startDetached(c->addNewTache(t, false), "addNewTache");
   });
+  sideForm_->setDatesStacked(true);
   sideColumn_->insertWidget(1, sideForm_);
 }
 

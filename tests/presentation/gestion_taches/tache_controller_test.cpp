@@ -107,7 +107,7 @@ TEST_F(TacheControllerTest, NewTaskIsStoredToComeAndItsAssigneeNotifiedAfterward
   EXPECT_EQ(sent[0].subtitle, "Essayage robe");
   EXPECT_EQ(sent[0].title, "Vous avez une tache non termine le: " +
                                getLocalFullFormatDateTime1().format(local(5, 20, 14)) + " ");
-  EXPECT_NE(sent[0].title.find("20 mai 2026 14:00"), std::string::npos);
+  EXPECT_NE(sent[0].title.value_or("").find("20 mai 2026 14:00"), std::string::npos);
   // Both forms start again from a task of the signed-in user.
   EXPECT_FALSE(controller->tacheEdit().id);
   EXPECT_EQ(controller->tacheSideForm().employeAccountId, kUserId);

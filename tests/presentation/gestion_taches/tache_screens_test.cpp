@@ -12,11 +12,13 @@
 #include "presentation/core/app_fonts.h"
 #include "presentation/core/confirm_dialog.h"
 #include "presentation/core/date_picker_dialog.h"
+#include "presentation/core/no_data_widget.h"
 #include "presentation/core/popover.h"
 #include "presentation/core/time_picker_dialog.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_date_and_time_picker.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/x_text_search.h"
 #include "presentation/gestion_taches/gestion_taches_screen.h"
 #include "presentation/gestion_taches/tache_fixture.h"
 #include "presentation/gestion_taches/widgets/day_strip.h"
@@ -116,6 +118,34 @@ class TacheScreensTest : public test::TacheFixture {
     return ids;
   }
 
+  // Every control of a form lies within the width of the scroll view
+  // around it, and its text fits.
+  static void expectFitsAcross(QWidget* form) {
+    QWidget* view = form->parentWidget();
+    while (view && view->objectName() != QStringLiteral("qt_scrollarea_viewport")) {
+      view = view->parentWidget();
+    }
+    ASSERT_NE(view, nullptr);
+    for (const QWidget* w : form->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(form) || w->size().isEmpty()) continue;
+      const QRect r(w->mapTo(view, QPoint(0, 0)), w->size());
+      EXPECT_LE(r.right(), view->width()) << test::describe(w);
+      EXPECT_GE(r.left(), 0) << test::describe(w);
+      EXPECT_EQ(test::overflow(w), "");
+    }
+  }
+
+  // The card's buttons do not overlap each other.
+  void expectButtonsApart(GestionTacheScreen* screen, std::int64_t id) {
+    const int row = screen->model()->rowOfId(id);
+    const QRect rect = screen->list()->visualRect(screen->model()->index(row, 0));
+    const auto g = screen->card()->geometryOf(TacheCard::cardRectOf(rect),
+                                              screen->model()->record<Tache>(row));
+    EXPECT_FALSE(g.more.intersects(g.edit));
+    EXPECT_FALSE(g.edit.intersects(g.cancelOrDelete));
+    EXPECT_GE(g.edit.left(), TacheCard::cardRectOf(rect).left());
+  }
+
   void shoot(const QString& name) {
     test::settle();
     window->repaint();
@@ -212,15 +242,25 @@ TEST_F(TacheScreensTest, MovingBetweenDaysAndViews) {
   QTest::mouseClick(screen->viewSwitch(), Qt::LeftButton);
   test::settle();
   PlanningCalendar* calendar = screen->calendar();
+  const auto selectedDate = [calendar] {
+    const auto at = calendar->selectedDate();
+    if (!at) return QDate();
+    const DateTimeFields f = at->toLocal().fields();
+    return QDate(f.year, f.month, f.day);
+  };
   EXPECT_EQ(calendar->view(), CalendarViewKind::Week);
-  EXPECT_EQ(calendar->displayDate(), now());
+  EXPECT_EQ(selectedDate(), QDate(2026, 5, 15));
   calendar->setView(CalendarViewKind::Month);
-  calendar->setDisplayDate(local(7, 1));
+  calendar->setSelectedDate(local(7, 1));
   QTest::mouseClick(screen->viewSwitch(), Qt::LeftButton);
   QTest::mouseClick(screen->viewSwitch(), Qt::LeftButton);
   test::settle();
   EXPECT_EQ(calendar->view(), CalendarViewKind::Week);
-  EXPECT_EQ(calendar->displayDate(), now());
+  EXPECT_EQ(selectedDate(), QDate(2026, 5, 15));
+  // The calendar shows every loaded task whatever the list shows.
+  clickStrip(screen, "17");
+  EXPECT_EQ(screen->calendar()->isVisible(), true);
+  EXPECT_EQ(pageController()->listTache.size(), 3u);
 }
 
 // "Modifier" opens the form page on the task; saving it keeps its status,
@@ -353,14 +393,18 @@ TEST_F(TacheScreensTest, Screenshots) {
   ASSERT_NE(screen, nullptr);
   clickCard(screen, 1, &TacheCard::Geometry::more);
   shoot("planning_list-desktop");
-  const TacheCardAdd* form = screen->sideForm();
-  const auto inForm = [form](const QWidget* w) { return form->isAncestorOf(w); };
+  TacheCardAdd* form = screen->sideForm();
+  ASSERT_NE(form, nullptr);
+  const auto inForm = [form](const QWidget* w) { return form == w || form->isAncestorOf(w); };
   EXPECT_EQ(test::joined(test::cutControls(screen, inForm)), "");
+  expectFitsAcross(form);
+  expectButtonsApart(screen, 1);
 
   clickCard(screen, 1, &TacheCard::Geometry::edit);
   idle();
+  form = router->currentScreen()->findChild<AddTacheScreen*>()->form();
   shoot("planning_form-desktop");
-  EXPECT_EQ(test::joined(test::cutControls(router->currentScreen())), "");
+  expectFitsAcross(form);
 
   ScopedPlatformKind phone(PlatformKind::phone);
   resize({390, 800});
@@ -369,10 +413,12 @@ TEST_F(TacheScreensTest, Screenshots) {
   clickCard(screen, 1, &TacheCard::Geometry::more);
   shoot("planning_list-phone");
   EXPECT_EQ(test::joined(test::cutControls(router->currentScreen())), "");
+  expectButtonsApart(screen, 1);
   clickCard(screen, 1, &TacheCard::Geometry::edit);
   idle();
+  form = router->currentScreen()->findChild<AddTacheScreen*>()->form();
   shoot("planning_form-phone");
-  EXPECT_EQ(test::joined(test::cutControls(router->currentScreen())), "");
+  expectFitsAcross(form);
 }
 
 }  // namespace

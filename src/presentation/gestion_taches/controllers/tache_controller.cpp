@@ -237,8 +237,9 @@ QCoro::Task<> TacheController::addNewTache(Tache tache, bool saveAndBack) {
             copy.employeAccountId.value_or(0));
   }
   CustomToast::successToast({.back = saveAndBack});
-  tacheEdit.set(defaultTache());
-  tacheSideForm.set(defaultTache());
+  // Both forms start again, even from an equal task.
+  tacheEdit.update([](Tache& t) { t = defaultTache(); });
+  tacheSideForm.update([](Tache& t) { t = defaultTache(); });
   refresh();
 }
 

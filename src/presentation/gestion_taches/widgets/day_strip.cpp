@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "presentation/core/app_colors.h"
+#include "presentation/core/personal_colors.h"
 
 namespace zelvora {
 
@@ -31,7 +31,7 @@ QSize DayStrip::sizeHint() const {
 void DayStrip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QColor primary = AppColors::primaryMain.toQColor();
+  const QColor primary = PersonalColors::instance().primaryMainPers().toQColor();
   const QColor dark(0x13, 0x13, 0x13);
   const QColor light(0xFD, 0xFD, 0xFE);
   for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {

@@ -209,17 +209,24 @@ TacheCard::Geometry TacheCard::geometryOf(const QRect& card, const Tache& t) con
     }
     y += stripHeight(t);
   }
-  g.buttonRow = QRect(card.left(), y + 4, card.width(), kButtonHeight);
   const QString more = isExpanded(t) ? QStringLiteral("Voir moins") : QStringLiteral("Voir plus");
-  g.more = QRect(card.left(), g.buttonRow.top(), buttonWidth(more), kButtonHeight);
+  const QString second = buttonLabel(cancelled(t));
+  const int moreW = buttonWidth(more);
+  const int editW = buttonWidth(QStringLiteral("Modifier"));
+  const int secondW = buttonWidth(second);
+  // A narrow card puts the actions on a row of their own under "Voir plus".
+  const bool twoRows = access_ && moreW + editW + secondW + 2 * kButtonGap > card.width();
+  const int rows = twoRows ? 2 : 1;
+  g.buttonRow = QRect(card.left(), y + 4, card.width(),
+                      rows * kButtonHeight + (rows - 1) * kButtonGap);
+  g.more = QRect(card.left(), g.buttonRow.top(), moreW, kButtonHeight);
   if (access_) {
-    const QString second = buttonLabel(cancelled(t));
-    int right = card.right() + 1;
-    g.cancelOrDelete = QRect(right - buttonWidth(second), g.buttonRow.top(), buttonWidth(second),
-                             kButtonHeight);
-    right = g.cancelOrDelete.left() - kButtonGap;
-    const int editW = buttonWidth(QStringLiteral("Modifier"));
-    g.edit = QRect(right - editW, g.buttonRow.top(), editW, kButtonHeight);
+    const int top = g.buttonRow.bottom() + 1 - kButtonHeight;
+    const int right = card.right() + 1;
+    g.cancelOrDelete = QRect(right - std::min(secondW, card.width() / 2), top,
+                             std::min(secondW, card.width() / 2), kButtonHeight);
+    const int w = std::min(editW, g.cancelOrDelete.left() - kButtonGap - card.left());
+    g.edit = QRect(g.cancelOrDelete.left() - kButtonGap - w, top, w, kButtonHeight);
   }
   g.height = g.buttonRow.bottom() + 1 - card.top();
   return g;

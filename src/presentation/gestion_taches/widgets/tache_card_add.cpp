@@ -79,6 +79,8 @@ QLabel* label(const QString& content, int pixels, int weight = QFont::Normal) {
   f.setWeight(static_cast<QFont::Weight>(weight));
   l->setFont(f);
   l->setStyleSheet(QStringLiteral("color:#131313;background:transparent;border:none;"));
+  l->setWordWrap(true);
+  l->setMinimumWidth(0);
   return l;
 }
 
@@ -241,7 +243,8 @@ void TacheCardAdd::build() {
   description_->setObjectName(QStringLiteral("description"));
   column->addWidget(description_);
 
-  auto* dates = new QHBoxLayout;
+  auto* dates = new QBoxLayout(QBoxLayout::LeftToRight);
+  dates_ = dates;
   dates->setSpacing(8);
   const auto localOf = [](const std::optional<DateTime>& at) -> std::optional<DateTime> {
     if (!at) return std::nullopt;
@@ -300,6 +303,10 @@ void TacheCardAdd::build() {
   save_->setObjectName(QStringLiteral("enregistre"));
   saveRow->addWidget(save_);
   column->addLayout(saveRow);
+}
+
+void TacheCardAdd::setDatesStacked(bool stacked) {
+  if (dates_) dates_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void TacheCardAdd::rebuildAssignee() {

@@ -12,6 +12,7 @@
 #include "domain/models/tache.h"
 #include "domain/models/user_account.h"
 
+class QBoxLayout;
 class QVBoxLayout;
 
 namespace zelvora {
@@ -66,6 +67,8 @@ class TacheCardAdd : public QWidget {
 
   // "Enregistre".
   void submit();
+  // The two date fields one above the other (narrow places), else side by side.
+  void setDatesStacked(bool stacked);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -89,6 +92,7 @@ class TacheCardAdd : public QWidget {
   XTextFieldText* description_ = nullptr;
   XDateAndTimePicker* start_ = nullptr;
   XDateAndTimePicker* end_ = nullptr;
+  QBoxLayout* dates_ = nullptr;
   QWidget* assignee_ = nullptr;
   QWidget* client_ = nullptr;
   QWidget* products_ = nullptr;
