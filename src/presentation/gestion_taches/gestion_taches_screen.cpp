@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -142,7 +143,7 @@ GestionTacheScreen::GestionTacheScreen(std::shared_ptr<TacheController> controll
     h->addLayout(left, 3);
     auto* inside = new QWidget;
     sideColumn_ = new QVBoxLayout(inside);
-    sideColumn_->setContentsMargins(12, 12, 12, 12);
+    sideColumn_->setContentsMargins(2, 10, 2, 10);
     QLabel* title = textLabel(QStringLiteral("Nouvelle tache/ planning"), 18,
                               QColor(0x13, 0x13, 0x13), QFont::Bold, nullptr);
     title->setWordWrap(true);
@@ -153,6 +154,7 @@ GestionTacheScreen::GestionTacheScreen(std::shared_ptr<TacheController> controll
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(inside);
+    sideScroll_ = scroll;
     h->addWidget(framedCard(scroll), 2);
     c->tacheSideForm.bind(this, [this](const Tache&) { rebuildSideForm(); });
   }
@@ -215,8 +217,15 @@ void GestionTacheScreen::rebuildSideForm() {
   sideForm_ = new TacheCardAdd(c->tacheSideForm.value(), [c](const Tache& t) {
     startDetached(c->addNewTache(t, false), "addNewTache");
   });
+  // The pane is narrow on small windows.
   sideForm_->setDatesStacked(true);
+  sideForm_->layout()->setContentsMargins(2, 8, 2, 8);
   sideColumn_->insertWidget(1, sideForm_);
+  // The pane is never narrower than its form: the list gives way first.
+  if (sideScroll_) {
+    sideScroll_->setMinimumWidth(sideScroll_->widget()->minimumSizeHint().width() +
+                                 sideScroll_->verticalScrollBar()->sizeHint().width() + 4);
+  }
 }
 
 void GestionTacheScreen::editTache(const Tache& tache) {

@@ -71,6 +71,7 @@ class GestionTacheScreen : public QWidget {
   PlanningCalendar* calendar_ = nullptr;
   std::unique_ptr<TacheDataSource> source_;
   QVBoxLayout* sideColumn_ = nullptr;
+  QScrollArea* sideScroll_ = nullptr;
   TacheCardAdd* sideForm_ = nullptr;
 };
 
