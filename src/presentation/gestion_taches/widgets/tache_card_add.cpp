@@ -301,6 +301,7 @@ void TacheCardAdd::build() {
   saveRow->addStretch(1);
   save_ = XButton::primary([this] { submit(); }, QStringLiteral("Enregistre"));
   save_->setObjectName(QStringLiteral("enregistre"));
+  save_->setMinimumWidth(save_->sizeHint().width() + 16);
   saveRow->addWidget(save_);
   column->addLayout(saveRow);
 }
