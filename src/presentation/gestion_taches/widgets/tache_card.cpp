@@ -1,0 +1,553 @@
+#include "presentation/gestion_taches/widgets/tache_card.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/detached_task.h"
+#include "core/list/record_list_model.h"
+#include "infrastructure/navigation/routes.h"
+#include "presentation/core/color_for.h"
+#include "presentation/core/components/card_actions.h"
+#include "presentation/core/confirm_dialog.h"
+#include "presentation/core/date_format.h"
+#include "presentation/core/x_button.h"
+
+namespace zelvora {
+namespace {
+
+constexpr int kBadgeHeight = 22;
+constexpr int kButtonHeight = 30;
+constexpr int kButtonGap = 8;
+constexpr int kMenuEntryHeight = 34;
+constexpr int kHeader = 16;
+constexpr int kValue = 18;
+constexpr int kSectionTitle = 22;
+constexpr int kProductLine = 38;
+constexpr int kMeasureRow = 20;
+
+const QColor kDark{0x13, 0x13, 0x13};
+const QColor kGrey{0x6B, 0x6B, 0x75};
+const QColor kLight{0xFD, 0xFD, 0xFE};
+const QColor kGreen{0x2C, 0x85, 0x1E};
+
+template <class E>
+QString labelOf(E value) {
+  const std::string_view label = enumLabel(value);
+  return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+QFont sized(int pixels, QFont::Weight weight = QFont::Normal) {
+  QFont font;
+  font.setPixelSize(pixels);
+  font.setWeight(weight);
+  return font;
+}
+
+QColor badgeColor(const QString& label) {
+  QColor c = colorFor(label.toStdString()).toQColor();
+  c.setAlphaF(0.9);
+  return c;
+}
+
+QString text(const std::optional<std::string>& value) {
+  return QString::fromStdString(value.value_or(""));
+}
+
+QString dateText(const std::optional<DateTime>& at) {
+  return QString::fromStdString(
+      getLocalFullFormatDateTime1().format(at.value_or(Clock::now()).toLocal()));
+}
+
+QString buttonLabel(bool cancelled) {
+  return cancelled ? QStringLiteral("Supprimer la tache") : QStringLiteral("Annuler la tache");
+}
+
+int buttonWidth(const QString& label) {
+  return QFontMetrics(sized(11, QFont::DemiBold)).horizontalAdvance(label.toUpper()) + 22;
+}
+
+bool cancelled(const Tache& t) {
+  return t.tacheStatus.value_or(TacheStatus::EN_COURS) == TacheStatus::ABANDONNE;
+}
+
+int stripHeight(const Tache& t) {
+  int h = 0;
+  if (t.equipements && !t.equipements->empty()) {
+    h += kSectionTitle + kProductLine * static_cast<int>(t.equipements->size());
+  }
+  if (t.mesures && !t.mesures->empty()) {
+    h += kSectionTitle + kHeader + kMeasureRow * static_cast<int>(t.mesures->size()) + 4;
+  }
+  if (t.catalogue && t.catalogue->urlsImages && !t.catalogue->urlsImages->empty()) {
+    h += kSectionTitle + 104;
+    if (t.catalogue->urlsImagesPatron && !t.catalogue->urlsImagesPatron->empty()) h += 104;
+  }
+  if (t.urlsImagesEquipementClient && !t.urlsImagesEquipementClient->empty()) {
+    h += kSectionTitle + 104;
+  }
+  if (t.urlsImagesProduitFini && !t.urlsImagesProduitFini->empty()) h += kSectionTitle + 104;
+  return h;
+}
+
+void tile(QPainter& p, const QRect& at, const QColor& color) {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(at), 5, 5);
+  p.fillPath(path, color);
+}
+
+void cross(QPainter& p, const QRect& at) {
+  p.setPen(QPen(kGrey, 1.6));
+  const QRect c = at.adjusted(6, 6, -6, -6);
+  p.drawLine(c.topLeft(), c.bottomRight());
+  p.drawLine(c.topRight(), c.bottomLeft());
+}
+
+void columns3(QPainter& p, int left, int y, int width, int height, const QStringList& texts,
+              const QFont& font, const QColor& color) {
+  p.setFont(font);
+  p.setPen(color);
+  const int w = width / 3;
+  const QFontMetrics fm(font);
+  for (int i = 0; i < texts.size() && i < 3; ++i) {
+    p.drawText(QRect(left + i * w, y, w - 4, height), Qt::AlignLeft | Qt::AlignVCenter,
+               fm.elidedText(texts[i], Qt::ElideRight, w - 4));
+  }
+}
+
+void underlined(QPainter& p, const QRect& at, const QString& title) {
+  QFont f = sized(13, QFont::DemiBold);
+  f.setUnderline(true);
+  p.setFont(f);
+  p.setPen(kDark);
+  p.drawText(at, Qt::AlignLeft | Qt::AlignVCenter, title);
+}
+
+void imageStrip(QPainter& p, int left, int y, int width, int count, QSize size) {
+  int x = left;
+  for (int i = 0; i < count && x + size.width() <= left + width; ++i) {
+    tile(p, QRect(x, y + 2, size.width(), size.height()), QColor(0xE9, 0xEA, 0xEE));
+    x += size.width() + 6;
+  }
+}
+
+void paintButton(QPainter& p, const QRect& at, const QString& label, const QColor& fill,
+                 const QColor& color) {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(at).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  p.fillPath(path, fill);
+  p.setFont(sized(11, QFont::DemiBold));
+  p.setPen(color);
+  p.drawText(at, Qt::AlignCenter, label.toUpper());
+}
+
+}  // namespace
+
+TacheCard::TacheCard(Callbacks callbacks, const std::string& route, QObject* parent)
+    : RecordCardDelegate(parent),
+      callbacks_(std::move(callbacks)),
+      access_(Routes::haveRoleAccess(route)) {}
+
+void TacheCard::installOn(QListView* view) {
+  install(view);
+  view->setUniformItemSizes(false);
+  view_ = view;
+}
+
+QString TacheCard::statusLabel(const Tache& t) {
+  return labelOf(t.tacheStatus.value_or(TacheStatus::EN_COURS));
+}
+
+QString TacheCard::assigneeName(const Tache& t) {
+  if (!t.employeAccount) return {};
+  return text(t.employeAccount->firstName) + QStringLiteral(" ") + text(t.employeAccount->lastName);
+}
+
+bool TacheCard::isExpanded(const Tache& t) const {
+  return expanded_.contains(t.id.value_or(0));
+}
+
+QRect TacheCard::cardRectOf(const QRect& row) {
+  return row.adjusted(kGap, kGap / 2, -kGap, -kGap / 2)
+      .adjusted(kPadding, kPadding, -kPadding, -kPadding);
+}
+
+TacheCard::Geometry TacheCard::geometryOf(const QRect& card, const Tache& t) const {
+  Geometry g;
+  if (t.deleteAt) return g;
+  const QString badge = statusLabel(t) + (access_ ? QStringLiteral(" \u25BE") : QString());
+  const int badgeW = QFontMetrics(sized(10, QFont::Light)).horizontalAdvance(badge) + 20;
+  g.status = QRect(card.left(), card.top(), std::min(badgeW, card.width()), kBadgeHeight);
+  int y = card.top() + kBadgeHeight + 8;
+  if (t.label) y += 20;
+  if (t.description && !t.description->empty()) y += 18;
+  y += 4 + kHeader + kValue + 6;  // dates
+  const int third = card.width() / 3;
+  if (t.employeAccount) {
+    g.assigneeContact = QRect(card.left() + 2 * third, y + kHeader, third, kValue);
+    y += kHeader + kValue + 6;
+  }
+  if (t.client) {
+    g.clientContact = QRect(card.left() + 2 * third, y + kHeader, third, kValue);
+    y += kHeader + kValue + 6;
+  }
+  if (isExpanded(t)) {
+    int py = y;
+    if (t.equipements && !t.equipements->empty()) {
+      py += kSectionTitle;
+      for (std::size_t i = 0; i < t.equipements->size(); ++i) {
+        g.productCrosses.push_back(QRect(card.right() - 27, py + 4, 28, 28));
+        py += kProductLine;
+      }
+    }
+    y += stripHeight(t);
+  }
+  const QString more = isExpanded(t) ? QStringLiteral("Voir moins") : QStringLiteral("Voir plus");
+  const QString second = buttonLabel(cancelled(t));
+  const int moreW = buttonWidth(more);
+  const int editW = buttonWidth(QStringLiteral("Modifier"));
+  const int secondW = buttonWidth(second);
+  // A narrow card puts the actions on a row of their own under "Voir plus".
+  const bool twoRows = access_ && moreW + editW + secondW + 2 * kButtonGap > card.width();
+  const int rows = twoRows ? 2 : 1;
+  g.buttonRow = QRect(card.left(), y + 4, card.width(),
+                      rows * kButtonHeight + (rows - 1) * kButtonGap);
+  g.more = QRect(card.left(), g.buttonRow.top(), moreW, kButtonHeight);
+  if (access_) {
+    const int top = g.buttonRow.bottom() + 1 - kButtonHeight;
+    const int right = card.right() + 1;
+    g.cancelOrDelete = QRect(right - std::min(secondW, card.width() / 2), top,
+                             std::min(secondW, card.width() / 2), kButtonHeight);
+    const int w = std::min(editW, g.cancelOrDelete.left() - kButtonGap - card.left());
+    g.edit = QRect(g.cancelOrDelete.left() - kButtonGap - w, top, w, kButtonHeight);
+  }
+  g.height = g.buttonRow.bottom() + 1 - card.top();
+  return g;
+}
+
+QSize TacheCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const Tache* t = recordOf<Tache>(index);
+  if (t == nullptr || t->deleteAt) return QSize(option.rect.width(), 0);
+  const int width = view_ ? view_->viewport()->width() : option.rect.width();
+  const QRect card = cardRectOf(QRect(0, 0, std::max(width, 200), 10000));
+  return QSize(width, geometryOf(card, *t).height + 2 * kPadding + kGap);
+}
+
+void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
+                          const QStyleOptionViewItem&) const {
+  const Tache* shown = recordOf<Tache>(index);
+  if (shown == nullptr || shown->deleteAt) return;
+  const Tache& t = *shown;
+  const Geometry g = geometryOf(card, t);
+
+  // Status badge.
+  {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(g.status), 5, 5);
+    p.fillPath(path, badgeColor(statusLabel(t)));
+    p.setFont(sized(10, QFont::Light));
+    p.setPen(kLight);
+    const QString badge = statusLabel(t) + (access_ ? QStringLiteral(" \u25BE") : QString());
+    p.drawText(g.status, Qt::AlignCenter, badge);
+  }
+  int y = card.top() + kBadgeHeight + 8;
+  if (t.label) {
+    card_paint::line(p, QRect(card.left(), y, card.width(), 20), text(t.label), kDark, 14, 700);
+    y += 20;
+  }
+  if (t.description && !t.description->empty()) {
+    card_paint::line(p, QRect(card.left(), y, card.width(), 18), text(t.description), kGrey, 12);
+    y += 18;
+  }
+  y += 4;
+  const int half = card.width() / 2;
+  p.setFont(sized(11, QFont::DemiBold));
+  p.setPen(kDark);
+  p.drawText(QRect(card.left(), y, half, kHeader), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("Debute le"));
+  p.drawText(QRect(card.left() + half, y, half, kHeader), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("Ce termine le"));
+  y += kHeader;
+  card_paint::line(p, QRect(card.left(), y, half - 4, kValue), dateText(t.startAt), kGrey, 11);
+  card_paint::line(p, QRect(card.left() + half, y, half, kValue), dateText(t.endAt), kGrey, 11);
+  y += kValue + 6;
+
+  const QFont header = sized(11, QFont::DemiBold);
+  const QFont value = sized(11);
+  if (t.employeAccount) {
+    columns3(p, card.left(), y, card.width(), kHeader,
+             {QStringLiteral("Attribue a:"), QStringLiteral("Role"), QStringLiteral("Contact")},
+             header, kDark);
+    y += kHeader;
+    columns3(p, card.left(), y, card.width(), kValue,
+             {assigneeName(t), labelOf(t.employeAccount->role.value_or(UserRole::EMPLOYER)),
+              text(t.employeAccount->phone)},
+             value, kGrey);
+    y += kValue + 6;
+  }
+  if (t.client) {
+    columns3(p, card.left(), y, card.width(), kHeader,
+             {QStringLiteral("Pour le client:"), QStringLiteral("Type client"),
+              QStringLiteral("Contact")},
+             header, kDark);
+    y += kHeader;
+    columns3(p, card.left(), y, card.width(), kValue,
+             {text(t.client->nomComplet),
+              labelOf(t.client->clientType.value_or(ClientType::PARTICULIER)),
+              text(t.client->telephone)},
+             value, kGrey);
+    y += kValue + 6;
+  }
+
+  if (isExpanded(t)) {
+    if (t.equipements && !t.equipements->empty()) {
+      card_paint::line(p, QRect(card.left(), y, card.width(), kSectionTitle),
+                       QStringLiteral("Equipements/ produits"), kDark, 13, 600);
+      y += kSectionTitle;
+      for (const auto& e : *t.equipements) {
+        const QString name = e ? text(e->name) : QString();
+        tile(p, QRect(card.left(), y + 4, 30, 30), colorFor(name.toStdString()).toQColor());
+        const bool described = e && e->description && !e->description->empty();
+        card_paint::line(p, QRect(card.left() + 38, y + (described ? 2 : 9), card.width() - 72, 18),
+                         name, kDark, 12, 700);
+        if (described) {
+          card_paint::line(p, QRect(card.left() + 38, y + 20, card.width() - 72, 15),
+                           text(e->description), kGrey, 10);
+        }
+        cross(p, QRect(card.right() - 27, y + 4, 28, 28));
+        y += kProductLine;
+      }
+    }
+    if (t.mesures && !t.mesures->empty()) {
+      card_paint::line(p, QRect(card.left(), y, card.width(), kSectionTitle),
+                       QStringLiteral("Messures de couture"), kDark, 13, 600);
+      y += kSectionTitle;
+      p.setFont(header);
+      p.setPen(kDark);
+      p.drawText(QRect(card.left() + 4, y, half, kHeader), Qt::AlignLeft | Qt::AlignVCenter,
+                 QStringLiteral("Titre"));
+      p.drawText(QRect(card.left() + half, y, half, kHeader), Qt::AlignLeft | Qt::AlignVCenter,
+                 QStringLiteral("Valeur"));
+      y += kHeader;
+      int row = 0;
+      for (const auto& m : *t.mesures) {
+        const QRect r(card.left(), y, card.width(), kMeasureRow);
+        if (row % 2 == 1) p.fillRect(r, QColor(0xE8, 0xF1, 0xFD));
+        p.setPen(QColor(0xE1, 0xE1, 0xE4));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        const double v = m ? m->valeur.value_or(0.0) : 0.0;
+        QString number = QString::number(v, 'g', 15);
+        if (!number.contains(QLatin1Char('.')) && !number.contains(QLatin1Char('e'))) {
+          number += QStringLiteral(".0");
+        }
+        card_paint::line(p, QRect(card.left() + 4, y, half - 4, kMeasureRow),
+                         m ? text(m->titre) : QString(), kDark, 11);
+        card_paint::line(p, QRect(card.left() + half, y, half, kMeasureRow), number, kDark, 11);
+        y += kMeasureRow;
+        ++row;
+      }
+      y += 4;
+    }
+    if (t.catalogue && t.catalogue->urlsImages && !t.catalogue->urlsImages->empty()) {
+      underlined(p, QRect(card.left(), y, card.width(), kSectionTitle),
+                 QStringLiteral("Catalogue: ") + text(t.catalogue->label));
+      y += kSectionTitle;
+      imageStrip(p, card.left(), y, card.width(), static_cast<int>(t.catalogue->urlsImages->size()),
+                 QSize(65, 100));
+      y += 104;
+      if (t.catalogue->urlsImagesPatron && !t.catalogue->urlsImagesPatron->empty()) {
+        imageStrip(p, card.left(), y, card.width(),
+                   static_cast<int>(t.catalogue->urlsImagesPatron->size()), QSize(65, 100));
+        y += 104;
+      }
+    }
+    if (t.urlsImagesEquipementClient && !t.urlsImagesEquipementClient->empty()) {
+      underlined(p, QRect(card.left(), y, card.width(), kSectionTitle),
+                 QStringLiteral("Documents liees"));
+      y += kSectionTitle;
+      int x = card.left();
+      for (const auto& d : *t.urlsImagesEquipementClient) {
+        if (x + 55 > card.right()) break;
+        tile(p, QRect(x, y + 2, 55, 80), QColor(0xE9, 0xEA, 0xEE));
+        card_paint::line(p, QRect(x, y + 84, 55, 16), d ? text(d->title) : QString(), kDark, 10,
+                         400, Qt::AlignCenter);
+        x += 61;
+      }
+      y += 104;
+    }
+    if (t.urlsImagesProduitFini && !t.urlsImagesProduitFini->empty()) {
+      underlined(p, QRect(card.left(), y, card.width(), kSectionTitle),
+                 QStringLiteral("Images de realisations"));
+      y += kSectionTitle;
+      imageStrip(p, card.left(), y, card.width(), static_cast<int>(t.urlsImagesProduitFini->size()),
+                 QSize(65, 100));
+      y += 104;
+    }
+  }
+
+  paintButton(p, g.more, isExpanded(t) ? QStringLiteral("Voir moins") : QStringLiteral("Voir plus"),
+              QColor(0xE4, 0xE4, 0xE7), kGrey);
+  if (!g.edit.isEmpty()) paintButton(p, g.edit, QStringLiteral("Modifier"), kGreen, kLight);
+  if (!g.cancelOrDelete.isEmpty()) {
+    paintButton(p, g.cancelOrDelete, buttonLabel(cancelled(t)), XButton::deleteRed(), kLight);
+  }
+}
+
+void TacheCard::toggle(const Tache& t) {
+  const std::int64_t id = t.id.value_or(0);
+  if (!expanded_.erase(id)) expanded_.insert(id);
+  if (view_) view_->doItemsLayout();
+}
+
+bool TacheCard::editorEvent(QEvent* event, QAbstractItemModel* model,
+                            const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::MouseButtonRelease) {
+    return RecordCardDelegate::editorEvent(event, model, option, index);
+  }
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
+  const Tache* shown = recordOf<Tache>(index);
+  if (mouse->button() != Qt::LeftButton || view == nullptr || shown == nullptr || shown->deleteAt) {
+    return false;
+  }
+  const Tache tache = *shown;
+  const Geometry g = geometryOf(cardRectOf(option.rect), tache);
+  const QPoint at = mouse->position().toPoint();
+  auto* records = qobject_cast<RecordListModel*>(model);
+  if (access_ && g.status.contains(at)) {
+    openStatusMenu(view, g.status, model, tache);
+    return true;
+  }
+  if (!g.assigneeContact.isEmpty() && g.assigneeContact.contains(at) && tache.employeAccount &&
+      tache.employeAccount->phone) {
+    popover_ = openContactMenu(cardAnchor(view, g.assigneeContact),
+                               {.phone = text(tache.employeAccount->phone)});
+    return true;
+  }
+  if (!g.clientContact.isEmpty() && g.clientContact.contains(at) && tache.client &&
+      tache.client->telephone) {
+    popover_ = openContactMenu(cardAnchor(view, g.clientContact),
+                               {.phone = text(tache.client->telephone),
+                                .email = text(tache.client->email)});
+    return true;
+  }
+  for (std::size_t i = 0; i < g.productCrosses.size(); ++i) {
+    if (!g.productCrosses[i].contains(at)) continue;
+    // Only the task in memory loses the product; a later save keeps that.
+    Tache changed = tache;
+    auto products = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
+        *tache.equipements);
+    products->erase(products->begin() + static_cast<std::ptrdiff_t>(i));
+    changed.equipements = products;
+    if (records) records->upsert(changed);
+    if (view_) view_->doItemsLayout();
+    return true;
+  }
+  if (!g.edit.isEmpty() && g.edit.contains(at)) {
+    if (callbacks_.onEdit) callbacks_.onEdit(tache);
+    return true;
+  }
+  if (!g.cancelOrDelete.isEmpty() && g.cancelOrDelete.contains(at)) {
+    if (cancelled(tache)) {
+      const Callback onDelete = callbacks_.onDelete;
+      askThen(view, QStringLiteral("Supprimer la tache"),
+              QStringLiteral("Voulez-vous vraiment supprimer cette tache ?"),
+              QStringLiteral("Supprimer"), [onDelete, tache] {
+                if (onDelete) onDelete(tache);
+              });
+    } else {
+      const Callback onChange = callbacks_.onChange;
+      QPointer<QAbstractItemModel> target(model);
+      askThen(view, QStringLiteral("Annuler la tache"),
+              QStringLiteral("Voulez-vous vraiment annuler cette tache ?"),
+              QStringLiteral("Continuer"), [onChange, tache, target] {
+                Tache changed = tache;
+                changed.tacheStatus = TacheStatus::ABANDONNE;
+                if (auto* m = qobject_cast<RecordListModel*>(target.data())) m->upsert(changed);
+                if (onChange) onChange(changed);
+              });
+    }
+    return true;
+  }
+  if (g.buttonRow.contains(at)) {
+    toggle(tache);
+    return true;
+  }
+  return false;
+}
+
+bool TacheCard::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                          const QStyleOptionViewItem& option, const QModelIndex& index) {
+  const Tache* shown = recordOf<Tache>(index);
+  if (event->type() == QEvent::ToolTip && shown != nullptr && access_) {
+    const Geometry g = geometryOf(cardRectOf(option.rect), *shown);
+    if (g.status.contains(event->pos())) {
+      QToolTip::showText(event->globalPos(), QStringLiteral("changer le status"), view);
+      return true;
+    }
+  }
+  return RecordCardDelegate::helpEvent(event, view, option, index);
+}
+
+void TacheCard::askThen(QAbstractItemView* view, QString title, QString content, QString confirm,
+                        std::function<void()> then) {
+  ConfirmDialog::Options options{.title = std::move(title),
+                                 .content = std::move(content),
+                                 .cancelLabel = QStringLiteral("Annuler"),
+                                 .confirmLabel = std::move(confirm)};
+  QPointer<QWidget> host(view->window());
+  auto ask = [](QPointer<QWidget> host, ConfirmDialog::Options options,
+                std::function<void()> then) -> QCoro::Task<> {
+    const bool confirmed = co_await ConfirmDialog::ask(host, std::move(options));
+    if (confirmed) then();
+  };
+  startDetached(ask(host, std::move(options), std::move(then)), "TacheCard confirmation");
+}
+
+void TacheCard::openStatusMenu(QAbstractItemView* view, const QRect& at, QAbstractItemModel* model,
+                               const Tache& tache) {
+  if (popover_) return;
+  const std::array<TacheStatus, 4> statuses{TacheStatus::EN_COURS, TacheStatus::TERMINE,
+                                            TacheStatus::A_VENIR, TacheStatus::ABANDONNE};
+  auto holder = std::make_shared<QPointer<Popover>>();
+  auto* content = new QWidget();
+  content->setObjectName(QStringLiteral("TacheStatusMenu"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(4, 4, 4, 4);
+  column->setSpacing(2);
+  const Callback onChange = callbacks_.onChange;
+  QPointer<QAbstractItemModel> target(model);
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    auto* entry = new QPushButton(labelOf(statuses[i]), content);
+    entry->setObjectName(QStringLiteral("entry%1").arg(i));
+    entry->setFlat(true);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setFixedHeight(kMenuEntryHeight - 2);
+    entry->setStyleSheet(QStringLiteral("QPushButton { color: #FDFDFE; text-align: left;"
+                                        " padding: 0 10px; border: none; font-size: 12px; }"
+                                        "QPushButton:hover { background: rgba(0,0,0,30); }"));
+    const TacheStatus status = statuses[i];
+    QObject::connect(entry, &QPushButton::clicked, content, [holder, onChange, tache, status, target] {
+      if (*holder) (*holder)->dismiss();
+      Tache changed = tache;
+      changed.tacheStatus = status;
+      if (auto* m = qobject_cast<RecordListModel*>(target.data())) m->upsert(changed);
+      if (onChange) onChange(changed);
+    });
+    column->addWidget(entry);
+  }
+  QWidget* anchor = cardAnchor(view, at);
+  popover_ = Popover::open(anchor, content,
+                           {.size = QSize(200, kMenuEntryHeight * 4 + 8),
+                            .background = badgeColor(statusLabel(tache))});
+  *holder = popover_;
+}
+
+}  // namespace zelvora
