@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,8 +13,10 @@
 #include "app/quit_on_first_paint.h"
 #include "core/allocator_tuning.h"
 #include "core/log.h"
+#include "presentation/core/components/camera_scan_view.h"
 #include "presentation/core/location.h"
 #include "presentation/gestion_commandes/commande_whatsapp.h"
+#include "presentation/gestion_equipements/product_code_scanner.h"
 #include "presentation/gestion_presences/widgets/check_presence_widget.h"
 #include "presentation/main/app_startup.h"
 #include "presentation/main/main_window.h"
@@ -54,6 +59,23 @@ int main(int argc, char* argv[]) {
   zelvora::AppStartup::initLocalNotifications();
   zelvora::installCheckPresence();
   zelvora::installCommandeHooks();
+  // The product form's camera scans: the point of sale's camera view, closed
+  // after its first code.
+  zelvora::productCodeScanner() = [](QWidget* parent,
+                                     std::function<void(const std::string&)> onCode) {
+    struct Scan {
+      bool done = false;
+      QPointer<zelvora::ScanDialog> dialog;
+    };
+    auto scan = std::make_shared<Scan>();
+    scan->dialog = zelvora::openCameraScan(parent, [scan, onCode](const QString& code) {
+      if (scan->done) return;
+      scan->done = true;
+      onCode(code.toStdString());
+      if (scan->dialog) scan->dialog->dismiss();
+    });
+    if (scan->done && scan->dialog) scan->dialog->dismiss();
+  };
   // The structure form's location pick starts at the device's position.
   zelvora::StructureForm::positionSource() =
       []() -> QCoro::Task<std::optional<std::pair<double, double>>> {
