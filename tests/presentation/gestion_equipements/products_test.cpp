@@ -5,6 +5,7 @@
 // the loopback backend.
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <fstream>
 
 #include "core/platform.h"
@@ -346,6 +347,13 @@ TEST_F(ProductPagesTest, CodesReachTheProductBeingEdited) {
 }
 
 TEST_F(ProductPagesTest, PhoneCameraScansGoThroughTheScannerSlot) {
+  // A phone on a loopback "network": the search for a desktop finds nobody.
+  qputenv("ZELVORA_SCAN_LINK_ADDRESS", "127.0.0.1");
+  qputenv("ZELVORA_SCAN_LINK_PROBE_TIMEOUT_MS", "200");
+  const auto linkEnv = qScopeGuard([] {
+    qunsetenv("ZELVORA_SCAN_LINK_ADDRESS");
+    qunsetenv("ZELVORA_SCAN_LINK_PROBE_TIMEOUT_MS");
+  });
   Platform::setKind(PlatformKind::phone);
   EquipementCardAdd form(std::make_shared<Equipement>(), {});
   form.show();

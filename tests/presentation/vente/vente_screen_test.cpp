@@ -2,8 +2,9 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -305,6 +306,13 @@ TEST_F(VenteScreenTest, FourButtonsStoreTheSaleAndResetThePane) {
 // The phone's camera: the phone's own sale, then the phone as the desktop's
 // scanner.
 TEST_F(VenteScreenTest, PhoneCameraModes) {
+  // A phone on a loopback "network": the search for a desktop finds nobody.
+  qputenv("ZELVORA_SCAN_LINK_ADDRESS", "127.0.0.1");
+  qputenv("ZELVORA_SCAN_LINK_PROBE_TIMEOUT_MS", "200");
+  const auto linkEnv = qScopeGuard([] {
+    qunsetenv("ZELVORA_SCAN_LINK_ADDRESS");
+    qunsetenv("ZELVORA_SCAN_LINK_PROBE_TIMEOUT_MS");
+  });
   Platform::setKind(PlatformKind::phone);
   stock();
   open({390, 844});
