@@ -43,6 +43,7 @@
 #include "core/allocator_tuning.h"
 #include "core/date_time.h"
 #include "domain/store/facture_schema.h"
+#include "domain/store/record_codec.h"
 #include "platform/objectdb/object_db.h"
 
 namespace {

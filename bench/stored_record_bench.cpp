@@ -14,6 +14,7 @@
 
 #include "core/json.h"
 #include "domain/store/devis_schema.h"
+#include "domain/store/record_codec.h"
 #include "domain/store/facture_schema.h"
 #include "platform/objectdb/type_layout.h"
 

@@ -100,7 +100,7 @@ class RecordRows final : public RecordListAdapter {
 
   template <std::size_t I>
   static QVariant cell(const R& r, bool sorting) {
-    return valueOf(r.*(std::get<I>(record::kFields<R>).member), sorting);
+    return valueOf(r.*(record::kFields<R>.template get<I>().member), sorting);
   }
 
   template <std::size_t... I>
@@ -109,7 +109,7 @@ class RecordRows final : public RecordListAdapter {
   }
 
   static constexpr auto kCells =
-      cells(std::make_index_sequence<std::tuple_size_v<decltype(record::kFields<R>)>>());
+      cells(std::make_index_sequence<record::kFieldCount<R>>());
 
   std::vector<RecordColumn> columns_;
   std::vector<R> records_;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/date_time.h"
@@ -149,13 +150,72 @@ constexpr Field<R, M> field(std::string_view name, M R::*member, unsigned flags 
   return Field<R, M>{name, member, flags};
 }
 
+namespace detail {
+template <std::size_t I, class F>
+struct FieldSlot {
+  F value;
+};
+
+template <std::size_t I, class F>
+constexpr const F& slotValue(const FieldSlot<I, F>& slot) {
+  return slot.value;
+}
+
+template <class Indexes, class... F>
+struct FieldListBase;
+
+template <std::size_t... I, class... F>
+struct FieldListBase<std::index_sequence<I...>, F...> : FieldSlot<I, F>... {
+  constexpr explicit FieldListBase(const F&... f) : FieldSlot<I, F>{f}... {}
+
+  template <class Fn>
+  constexpr void forEach(Fn& fn) const {
+    (fn(static_cast<const FieldSlot<I, F>&>(*this).value), ...);
+  }
+};
+}  // namespace detail
+
+// A record's field description: a plain list of Field values, one type each.
+// Lighter to build than a std::tuple of the same fields (no converting
+// constructors to weigh), which matters with a few dozen fields per record.
+template <class... F>
+struct FieldList : detail::FieldListBase<std::index_sequence_for<F...>, F...> {
+  static constexpr std::size_t size = sizeof...(F);
+
+  constexpr FieldList(const F&... f)  // NOLINT(google-explicit-constructor)
+      : detail::FieldListBase<std::index_sequence_for<F...>, F...>(f...) {}
+
+  template <std::size_t I>
+  constexpr const auto& get() const {
+    return detail::slotValue<I>(*this);
+  }
+
+  // The same fields followed by `more`.
+  template <class... G>
+  constexpr FieldList<F..., G...> with(const G&... more) const {
+    return withImpl(std::index_sequence_for<F...>{}, more...);
+  }
+
+ private:
+  template <std::size_t... I, class... G>
+  constexpr FieldList<F..., G...> withImpl(std::index_sequence<I...>, const G&... more) const {
+    return FieldList<F..., G...>(get<I>()..., more...);
+  }
+};
+
+template <class... F>
+FieldList(F...) -> FieldList<F...>;
+
 template <Record R>
 inline constexpr auto kFields = R::fields();
+
+template <Record R>
+inline constexpr std::size_t kFieldCount = std::remove_cvref_t<decltype(kFields<R>)>::size;
 
 // Calls fn(field) for every field of R in declaration order.
 template <Record R, class Fn>
 constexpr void forEachField(Fn&& fn) {
-  std::apply([&](const auto&... f) { (fn(f), ...); }, kFields<R>);
+  kFields<R>.forEach(fn);
 }
 
 // Whether the member Member is named among R::copyFields().

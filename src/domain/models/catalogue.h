@@ -29,7 +29,7 @@ struct CatalogueT {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &CatalogueT::id),
         field("apiObjetId", &CatalogueT::apiObjetId),
         field("structureId", &CatalogueT::structureId),

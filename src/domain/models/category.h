@@ -31,7 +31,7 @@ struct CategoryT {
   static constexpr auto fields() {
     using namespace record;
     constexpr unsigned kIdForm = Embedded ? kDigitText : kNone;
-    return std::tuple{
+    return record::FieldList{
         field("id", &CategoryT::id, kIdForm),
         field("apiObjetId", &CategoryT::apiObjetId),
         field("structureId", &CategoryT::structureId, kIdForm),

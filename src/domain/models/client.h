@@ -27,7 +27,7 @@ struct ClientT {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &ClientT::id),
         field("apiObjetId", &ClientT::apiObjetId),
         field("structureId", &ClientT::structureId),

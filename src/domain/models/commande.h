@@ -32,7 +32,7 @@ struct Commande {
 
   static constexpr auto fields() {
     using namespace record;
-    return std::tuple{
+    return record::FieldList{
         field("id", &Commande::id),
         field("apiObjetId", &Commande::apiObjetId),
         field("structureId", &Commande::structureId),

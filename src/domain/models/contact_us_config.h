@@ -26,7 +26,7 @@ struct ContactUsConfig {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &ContactUsConfig::id),
         field("phoneOrange", &ContactUsConfig::phoneOrange),
         field("phoneMtn", &ContactUsConfig::phoneMtn),

@@ -38,7 +38,7 @@ struct Depense {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &Depense::id),
         field("apiObjetId", &Depense::apiObjetId),
         field("structureId", &Depense::structureId),

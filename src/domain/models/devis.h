@@ -43,7 +43,7 @@ struct Devis {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &Devis::id),
         field("apiObjetId", &Devis::apiObjetId),
         field("structureId", &Devis::structureId),

@@ -25,7 +25,7 @@ struct DocumentLieeT {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &DocumentLieeT::id),
         field("apiObjetId", &DocumentLieeT::apiObjetId),
         field("structureId", &DocumentLieeT::structureId),

@@ -50,7 +50,7 @@ struct EquipementT {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &EquipementT::id),
         field("apiObjetId", &EquipementT::apiObjetId),
         field("codeNPIU", &EquipementT::codeNPIU),

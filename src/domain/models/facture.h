@@ -57,7 +57,7 @@ struct Facture {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &Facture::id),
         field("apiObjetId", &Facture::apiObjetId),
         field("structureId", &Facture::structureId),

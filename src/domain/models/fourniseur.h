@@ -26,7 +26,7 @@ struct FourniseurT {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &FourniseurT::id),
         field("apiObjetId", &FourniseurT::apiObjetId),
         field("phone", &FourniseurT::phone),

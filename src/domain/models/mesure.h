@@ -25,7 +25,7 @@ struct MesureT {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &MesureT::id),
         field("apiObjetId", &MesureT::apiObjetId),
         field("structureId", &MesureT::structureId),

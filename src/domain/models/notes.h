@@ -29,7 +29,7 @@ struct Notes {
 
   static constexpr auto fields() {
     using namespace record;
-    return std::tuple{
+    return record::FieldList{
         field("id", &Notes::id),
         field("apiObjetId", &Notes::apiObjetId),
         field("structureId", &Notes::structureId),

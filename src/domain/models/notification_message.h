@@ -30,7 +30,7 @@ struct NotificationMessage {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &NotificationMessage::id),
         field("apiObjetId", &NotificationMessage::apiObjetId),
         field("label", &NotificationMessage::label),

@@ -34,7 +34,7 @@ struct Presence {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &Presence::id),
         field("apiObjetId", &Presence::apiObjetId),
         field("structureId", &Presence::structureId),

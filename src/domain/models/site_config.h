@@ -37,7 +37,7 @@ struct SiteConfig {
 
   static constexpr auto fields() {
     using namespace record;
-    return std::tuple{
+    return record::FieldList{
         field("id", &SiteConfig::id),
         field("apiObjetId", &SiteConfig::apiObjetId),
         field("apiBaseRefObjectId", &SiteConfig::apiBaseRefObjectId),

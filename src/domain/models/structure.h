@@ -51,7 +51,7 @@ struct StructureT {
 
   static constexpr auto fields() {
     using namespace record;
-    return std::tuple{
+    return record::FieldList{
         field("id", &StructureT::id),
         field("apiObjetId", &StructureT::apiObjetId),
         field("email", &StructureT::email),

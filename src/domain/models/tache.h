@@ -54,7 +54,7 @@ struct Tache {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &Tache::id),
         field("apiObjetId", &Tache::apiObjetId),
         field("structureId", &Tache::structureId),

@@ -49,7 +49,7 @@ struct UserAccountT {
   static constexpr auto fields() {
     using namespace record;
     constexpr unsigned kCredential = kNoText | kNoMap;
-    constexpr auto common = std::tuple{
+    constexpr auto common = FieldList{
         field("id", &UserAccountT::id),
         field("apiObjetId", &UserAccountT::apiObjetId),
         field("phone", &UserAccountT::phone),
@@ -78,8 +78,7 @@ struct UserAccountT {
     if constexpr (Embedded) {
       return common;
     } else {
-      return std::tuple_cat(
-          common, std::tuple{field("currentAddress", &UserAccountT::currentAddress, kStoredOnly)});
+      return common.with(field("currentAddress", &UserAccountT::currentAddress, kStoredOnly));
     }
   }
 

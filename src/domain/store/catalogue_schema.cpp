@@ -1,8 +1,12 @@
 #include "domain/store/catalogue_schema.h"
 
 #include "domain/store/indexes.h"
+#include "domain/store/record_codec.h"
 
 namespace zelvora {
+
+ZELVORA_COLLECTION_CODEC_DEFINITIONS(Catalogue, catalogue)
+ZELVORA_EMBEDDED_CODEC_DEFINITIONS(CatalogueEmbedded, catalogueEmbedded)
 
 const objectdb::CollectionSchema& CatalogueSchema() {
   static const objectdb::CollectionSchema schema = store::collectionSchema<Catalogue>(

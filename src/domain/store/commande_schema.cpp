@@ -1,8 +1,11 @@
 #include "domain/store/commande_schema.h"
 
 #include "domain/store/indexes.h"
+#include "domain/store/record_codec.h"
 
 namespace zelvora {
+
+ZELVORA_COLLECTION_CODEC_DEFINITIONS(Commande, commande)
 
 const objectdb::CollectionSchema& CommandeSchema() {
   static const objectdb::CollectionSchema schema =

@@ -1,8 +1,11 @@
 #include "domain/store/depense_schema.h"
 
 #include "domain/store/indexes.h"
+#include "domain/store/record_codec.h"
 
 namespace zelvora {
+
+ZELVORA_COLLECTION_CODEC_DEFINITIONS(Depense, depense)
 
 const objectdb::CollectionSchema& DepenseSchema() {
   static const objectdb::CollectionSchema schema =

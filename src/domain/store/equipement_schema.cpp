@@ -1,8 +1,12 @@
 #include "domain/store/equipement_schema.h"
 
 #include "domain/store/indexes.h"
+#include "domain/store/record_codec.h"
 
 namespace zelvora {
+
+ZELVORA_COLLECTION_CODEC_DEFINITIONS(Equipement, equipement)
+ZELVORA_EMBEDDED_CODEC_DEFINITIONS(EquipementEmbedded, equipementEmbedded)
 
 const objectdb::CollectionSchema& EquipementSchema() {
   // Products sharing a bar code are allowed; the hash keeps letter case.

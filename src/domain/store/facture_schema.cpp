@@ -1,10 +1,15 @@
 #include "domain/store/facture_schema.h"
 
+#include "domain/store/record_codec.h"
+
 #include <vector>
 
 #include "domain/store/indexes.h"
 
 namespace zelvora {
+
+ZELVORA_COLLECTION_CODEC_DEFINITIONS(Facture, facture)
+ZELVORA_EMBEDDED_CODEC_DEFINITIONS(PayementHistorieEmbedded, payementHistorieEmbedded)
 
 const objectdb::CollectionSchema& FactureSchema() {
   static const objectdb::CollectionSchema schema =

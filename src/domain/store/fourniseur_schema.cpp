@@ -1,8 +1,12 @@
 #include "domain/store/fourniseur_schema.h"
 
 #include "domain/store/indexes.h"
+#include "domain/store/record_codec.h"
 
 namespace zelvora {
+
+ZELVORA_COLLECTION_CODEC_DEFINITIONS(Fourniseur, fourniseur)
+ZELVORA_EMBEDDED_CODEC_DEFINITIONS(FourniseurEmbedded, fourniseurEmbedded)
 
 const objectdb::CollectionSchema& FourniseurSchema() {
   static const objectdb::CollectionSchema schema =

@@ -22,7 +22,7 @@ struct PendingChange {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &PendingChange::id),
         field("collection", &PendingChange::collection),
         field("recordId", &PendingChange::recordId),

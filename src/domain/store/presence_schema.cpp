@@ -1,8 +1,11 @@
 #include "domain/store/presence_schema.h"
 
 #include "domain/store/indexes.h"
+#include "domain/store/record_codec.h"
 
 namespace zelvora {
+
+ZELVORA_COLLECTION_CODEC_DEFINITIONS(Presence, presence)
 
 const objectdb::CollectionSchema& PresenceSchema() {
   static const objectdb::CollectionSchema schema = store::collectionSchema<Presence>({

@@ -111,7 +111,7 @@ inline std::int64_t textEstimate(std::string_view text) {
 // Codec steps of field I of R.
 template <record::Record R, std::size_t I>
 struct FieldCodec {
-  static constexpr const auto& field = std::get<I>(record::kFields<R>);
+  static constexpr const auto& field = record::kFields<R>.template get<I>();
   using Member = typename std::remove_cvref_t<decltype(field)>::Member;
   static constexpr Kind kind = record::KindOf<Member>::kind;
 
@@ -258,7 +258,7 @@ template <record::Record R, bool IsCollection>
 struct RecordCodec {
   static constexpr auto kProperties = detail::properties<R, IsCollection>();
   static constexpr auto kSteps = detail::fieldSteps<R>(
-      std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(record::kFields<R>)>>>());
+      std::make_index_sequence<record::kFieldCount<R>>());
 
   static std::int64_t estimateSize(const R& r, const objectdb::OffsetsTable& table,
                                    const objectdb::EmbeddedOffsets& eo) {

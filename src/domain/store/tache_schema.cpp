@@ -1,8 +1,11 @@
 #include "domain/store/tache_schema.h"
 
 #include "domain/store/indexes.h"
+#include "domain/store/record_codec.h"
 
 namespace zelvora {
+
+ZELVORA_COLLECTION_CODEC_DEFINITIONS(Tache, tache)
 
 const objectdb::CollectionSchema& TacheSchema() {
   static const objectdb::CollectionSchema schema =

@@ -1,8 +1,12 @@
 #include "domain/store/user_account_schema.h"
 
 #include "domain/store/indexes.h"
+#include "domain/store/record_codec.h"
 
 namespace zelvora {
+
+ZELVORA_COLLECTION_CODEC_DEFINITIONS(UserAccount, userAccount)
+ZELVORA_EMBEDDED_CODEC_DEFINITIONS(UserAccountEmbedded, userAccountEmbedded)
 
 const objectdb::CollectionSchema& UserAccountSchema() {
   static const objectdb::CollectionSchema schema = store::collectionSchema<UserAccount>({

@@ -37,7 +37,7 @@ struct Part {
   static constexpr std::string_view kClassName = "Part";
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{field("id", &Part::id),           field("name", &Part::name),
+    return record::FieldList{field("id", &Part::id),           field("name", &Part::name),
                       field("prix", &Part::prix),       field("active", &Part::active),
                       field("createAt", &Part::createAt), field("shelf", &Part::shelf),
                       field("tags", &Part::tags)};
@@ -47,7 +47,7 @@ struct Part {
 struct Other {
   record::Opt<std::int64_t> id;
   static constexpr std::string_view kClassName = "Other";
-  static constexpr auto fields() { return std::tuple{record::field("id", &Other::id)}; }
+  static constexpr auto fields() { return record::FieldList{record::field("id", &Other::id)}; }
 };
 
 Part part(std::int64_t id, std::string name, double prix) {

@@ -24,7 +24,7 @@ struct Part {
   static constexpr std::string_view kClassName = "Part";
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{field("id", &Part::id), field("label", &Part::label)};
+    return record::FieldList{field("id", &Part::id), field("label", &Part::label)};
   }
 };
 
@@ -48,7 +48,7 @@ struct Sample {
   static constexpr std::string_view kClassName = "Sample";
   static constexpr auto fields() {
     using namespace record;
-    return std::tuple{
+    return record::FieldList{
         field("id", &Sample::id),
         field("amount", &Sample::amount),
         field("name", &Sample::name),
@@ -206,7 +206,7 @@ struct Dated {
   static constexpr std::string_view kClassName = "Dated";
   static constexpr auto fields() {
     using namespace record;
-    return std::tuple{field("id", &Dated::id), field("at", &Dated::at),
+    return record::FieldList{field("id", &Dated::id), field("at", &Dated::at),
                       field("strictAt", &Dated::strictAt, kStrictDate)};
   }
 };

@@ -28,7 +28,7 @@ struct ModelMesureEmbedded {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("id", &ModelMesureEmbedded::id),
         field("apiObjetId", &ModelMesureEmbedded::apiObjetId),
         field("structureId", &ModelMesureEmbedded::structureId),

@@ -21,7 +21,7 @@ struct PayementHistorieEmbedded {
 
   static constexpr auto fields() {
     using record::field;
-    return std::tuple{
+    return record::FieldList{
         field("apiObjetId", &PayementHistorieEmbedded::apiObjetId),
         field("montantTotal", &PayementHistorieEmbedded::montantTotal),
         field("montantPaye", &PayementHistorieEmbedded::montantPaye),
