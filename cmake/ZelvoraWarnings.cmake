@@ -2,6 +2,11 @@
 add_library(zelvora_options INTERFACE)
 # Records are built with designated initializers naming any subset of fields.
 target_compile_options(zelvora_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(ZELVORA_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # In a batch every source but the first reads as an included header, so GCC would flag each
+  # file-local type used by a coroutine frame or a lambda member.
+  target_compile_options(zelvora_options INTERFACE -Wno-subobject-linkage)
+endif()
 if(ZELVORA_WERROR)
   target_compile_options(zelvora_options INTERFACE -Werror)
 endif()

@@ -9,7 +9,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 seconds="${1:-60}"
 bash "$ROOT/scripts/setup.sh" --fuzz
 dir="$ROOT/build/fuzz"
+# -O1 with line tables: what a sanitized fuzz run needs for speed and readable reports.
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DZELVORA_BUILD_FUZZ=ON -DZELVORA_SANITIZE=ON -DZELVORA_BUILD_TESTS=OFF -DZELVORA_BUILD_BENCH=OFF
 # The fuzz targets and what they link, not the screens.
 targets=()

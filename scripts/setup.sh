@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config git
+  g++ cmake ninja-build ccache pkg-config git lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev qcoro-qt6-dev
   qt6-httpserver-dev qt6-websockets-dev qt6-pdf-dev qt6-positioning-dev qt6-qpa-plugins
   liblmdb-dev libxxhash-dev nlohmann-json3-dev libfmt-dev libicu-dev libsodium-dev

@@ -12,16 +12,7 @@
 namespace zelvora::output {
 namespace {
 
-constexpr std::uint32_t kGrey7 = 0xFF494C5D;
 constexpr std::uint32_t kGrey3 = 0xFFEEEEF0;
-
-TextStyle roboto(double size, bool bold = false, std::uint32_t argb = 0xFF000000) {
-  TextStyle style;
-  style.size = size;
-  style.bold = bold;
-  style.color = Rgb::fromArgb(argb);
-  return style;
-}
 
 TextStyle colored(TextStyle style, const Rgb& color) {
   style.color = color;

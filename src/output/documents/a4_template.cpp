@@ -22,20 +22,11 @@ constexpr double kTop = 50;
 constexpr double kRight = 50;
 constexpr double kBottom = 20;
 constexpr double kFooterInset = 30;
-constexpr std::uint32_t kGrey7 = 0xFF494C5D;
 
 constexpr std::array<std::string_view, 20> kModelCodes{
     "#FF7171", "#9EDFBF", "#41BB96", "#2770D6", "#F5C9C9", "#A349A4", "#7030A0",
     "#FFC000", "#E2F0D9", "#EDA5A7", "#99D9EA", "#DEEBF7", "#002060", "#EDBCBD",
     "#257868", "#8AC2A7", "#61CBE3", "#7131A0", "#FFE699", "#ED8587"};
-
-TextStyle roboto(double size, bool bold = false, std::uint32_t argb = 0xFF000000) {
-  TextStyle style;
-  style.size = size;
-  style.bold = bold;
-  style.color = Rgb::fromArgb(argb);
-  return style;
-}
 
 double hueToChannel(double p, double q, double t) {
   if (t < 0) t += 1;

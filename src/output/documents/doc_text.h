@@ -30,6 +30,17 @@ struct TextStyle {
   double letterSpacing = 0;  // points between letters
 };
 
+// Roboto, as the A4 documents write it.
+inline TextStyle roboto(double size, bool bold = false, std::uint32_t argb = 0xFF000000) {
+  TextStyle style;
+  style.size = size;
+  style.bold = bold;
+  style.color = Rgb::fromArgb(argb);
+  return style;
+}
+// The A4 documents' dark grey.
+inline constexpr std::uint32_t kGrey7 = 0xFF494C5D;
+
 // A paragraph: wrapped at `width` when it is given (aligned inside it), cut
 // after `maxLines` lines when that is above 0.
 struct TextBox {

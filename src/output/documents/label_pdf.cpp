@@ -14,8 +14,8 @@ namespace {
 
 constexpr double kBarsWidth = 200;
 constexpr double kBarsHeight = 100;
-constexpr double kTop = 5;
-constexpr double kBottom = 5;
+constexpr double kLabelTop = 5;
+constexpr double kLabelBottom = 5;
 constexpr double kQuietModules = 10;
 // Below this the symbol takes the page's width instead of 200 points.
 constexpr double kWidestSmallModule = 0.8;
@@ -41,7 +41,7 @@ std::string labelPdf(const std::string& code, const std::string& author) {
   pdf.setMetadata("barcode_" + code, author, "Zelvora");
   cairo_t* cr = pdf.context();
   cairo_set_source_rgb(cr, 0, 0, 0);
-  drawBars(cr, modules, (kLabelWidth - barsWidth) / 2, kTop, barsWidth / count, kBarsHeight);
+  drawBars(cr, modules, (kLabelWidth - barsWidth) / 2, kLabelTop, barsWidth / count, kBarsHeight);
 
   TextStyle style;
   style.family = "Helvetica";
@@ -60,8 +60,8 @@ std::string labelPdf(const std::string& code, const std::string& author) {
   }
   // Pango puts the letter spacing after the last letter too; centre the letters.
   const double inked = size.width - text.style.letterSpacing;
-  const double restTop = kTop + kBarsHeight;
-  const double restHeight = kLabelHeight - kBottom - restTop;
+  const double restTop = kLabelTop + kBarsHeight;
+  const double restHeight = kLabelHeight - kLabelBottom - restTop;
   drawTextBox(cr, text, (kLabelWidth - inked) / 2, restTop + std::max(0.0, (restHeight - size.height) / 2));
   return pdf.finish();
 }

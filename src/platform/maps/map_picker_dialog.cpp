@@ -20,7 +20,7 @@
 namespace zelvora {
 namespace {
 
-constexpr int kLookupTimeoutMs = 5000;
+constexpr int kPickerLookupTimeoutMs = 5000;
 
 QPushButton* roundButton(const QString& text, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
@@ -117,7 +117,7 @@ QByteArray MapPickerDialog::fetch(const QString& path,
   request.setHeader(QNetworkRequest::UserAgentHeader, settings_.userAgent);
   QNetworkReply* reply = network_->get(request);
   QEventLoop loop;
-  QTimer::singleShot(kLookupTimeoutMs, &loop, &QEventLoop::quit);
+  QTimer::singleShot(kPickerLookupTimeoutMs, &loop, &QEventLoop::quit);
   connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   loop.exec();
   QByteArray body;

@@ -190,13 +190,13 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi) {
 
   const std::string layoutKey = "layout/c/" + name;
   TypeLayout layout = TypeLayout::decode(lmdb::metaGet(txn, metaDbi, layoutKey).value_or(""));
-  const std::vector<std::uint32_t> slots = layout.assign(schema_.properties, name);
+  const std::vector<std::uint32_t> slotOfProperty = layout.assign(schema_.properties, name);
   if (layout.changed()) lmdb::metaPut(txn, metaDbi, layoutKey, layout.encode());
-  offsets_ = OffsetsTable(slots, layout.staticSize());
+  offsets_ = OffsetsTable(slotOfProperty, layout.staticSize());
   properties_.clear();
   for (std::size_t i = 0; i < schema_.properties.size(); ++i) {
     const PropertySchema& p = schema_.properties[i];
-    properties_.push_back({p.name, p.type, slots[i], int(i)});
+    properties_.push_back({p.name, p.type, slotOfProperty[i], int(i)});
     if ((p.type == StoredType::Object || p.type == StoredType::ObjectList) &&
         !db_.embeddedOffsets().find(p.target)) {
       throw ObjectDbError("Property \"" + p.name + "\" of \"" + name +

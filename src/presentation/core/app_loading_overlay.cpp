@@ -1,5 +1,7 @@
 #include "presentation/core/app_loading_overlay.h"
 
+#include "core/translation_store.h"
+
 #include <QApplication>
 #include <QEvent>
 
@@ -114,5 +116,8 @@ bool AppLoadingOverlay::eventFilter(QObject* watched, QEvent* event) {
   if (underHost && !onOverlay) return true;
   return QObject::eventFilter(watched, event);
 }
+
+void showProcessingOverlay() { AppLoadingOverlay::instance()->show(tr("Traitement en cours...")); }
+void hideProcessingOverlay() { AppLoadingOverlay::instance()->dismiss(); }
 
 }  // namespace zelvora

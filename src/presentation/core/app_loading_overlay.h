@@ -60,4 +60,8 @@ class AppLoadingOverlay final : public QObject, public LoadingOverlay {
   bool showing_ = false;
 };
 
+// "Traitement en cours..." over the pages while a record is written, and its end.
+void showProcessingOverlay();
+void hideProcessingOverlay();
+
 }  // namespace zelvora

@@ -60,4 +60,8 @@ bool Navigator::backPage() {
   return router_ && router_->back();
 }
 
+void openRoute(std::string_view route, QVariant arguments) {
+  if (Router* router = Navigator::instance().router()) router->push(route, std::move(arguments));
+}
+
 }  // namespace zelvora

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "presentation/core/router.h"
@@ -47,5 +48,8 @@ class Navigator {
   QPointer<Router> router_;
   std::vector<Overlay> overlays_;
 };
+
+// Opens a page over the current one, where a router is set.
+void openRoute(std::string_view route, QVariant arguments = {});
 
 }  // namespace zelvora

@@ -8,17 +8,17 @@
 
 #include "presentation/core/app_colors.h"
 #include "presentation/core/surface.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
 namespace {
 
-const QColor kText(0x13, 0x13, 0x13);
 constexpr int kMaxBoxHeight = 300;
 
 QPalette darkText(QPalette palette) {
   for (auto group : {QPalette::Active, QPalette::Inactive}) {
-    palette.setColor(group, QPalette::WindowText, kText);
-    palette.setColor(group, QPalette::Text, kText);
+    palette.setColor(group, QPalette::WindowText, zelvora::palette::kDark);
+    palette.setColor(group, QPalette::Text, zelvora::palette::kDark);
     palette.setColor(group, QPalette::Base, Qt::transparent);
   }
   return palette;

@@ -15,11 +15,11 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/surface.h"
 #include "presentation/core/time_picker_dialog.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
 namespace {
 
-const QColor kText(0x13, 0x13, 0x13);
 const QColor kPlaceholder(0xC2, 0xC3, 0xC9);
 
 QDate dayOf(const DateTime& d) {
@@ -53,7 +53,7 @@ XDateAndTimePicker::XDateAndTimePicker(Changed onChanged, std::optional<DateTime
   QFont small = label_->font();
   small.setPixelSize(12);
   label_->setFont(small);
-  setTextColor(label_, kText);
+  setTextColor(label_, zelvora::palette::kDark);
   column->addWidget(label_);
   auto* row = new QHBoxLayout();
   row->setSpacing(10);
@@ -92,7 +92,7 @@ void XDateAndTimePicker::redraw() {
   const bool empty = !value_->value().has_value();
   const QString text = empty ? isOnly() : dateTypeShow();
   text_->setText(text);
-  setTextColor(text_, empty ? kPlaceholder : kText);
+  setTextColor(text_, empty ? kPlaceholder : zelvora::palette::kDark);
   update();
 }
 

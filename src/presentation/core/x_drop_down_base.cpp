@@ -11,18 +11,18 @@
 #include "presentation/core/app_colors.h"
 #include "presentation/core/app_icons.h"
 #include "presentation/core/surface.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
 namespace {
 
-const QColor kText(0x13, 0x13, 0x13);
 
 }  // namespace
 
 QWidget* dropDownTextEntry(const QString& label) {
   auto* text = new QLabel(label);
   QPalette palette = text->palette();
-  palette.setColor(QPalette::WindowText, kText);
+  palette.setColor(QPalette::WindowText, zelvora::palette::kDark);
   text->setPalette(palette);
   return text;
 }
@@ -49,7 +49,7 @@ XDropDownBase::XDropDownBase(Look look, QMargins contentMargin, qreal fontSize, 
   row->addWidget(slot_, 1);
   auto* arrow = new QLabel(this);
   arrow->setObjectName(QStringLiteral("arrow"));
-  arrow->setPixmap(AppIcons::glyph(Glyph::arrowDropDown, kText, 24));
+  arrow->setPixmap(AppIcons::glyph(Glyph::arrowDropDown, zelvora::palette::kDark, 24));
   arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(arrow);
 }

@@ -25,6 +25,7 @@
 #include "presentation/core/x_text_search.h"
 #include "presentation/gestion_categories/controllers/category_controller.h"
 #include "presentation/gestion_categories/widgets/category_card.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
@@ -32,13 +33,7 @@ namespace {
 constexpr std::array<CategoryType, 3> kTypes{CategoryType::PRODUIT, CategoryType::SERVICE,
                                              CategoryType::UNITE};
 
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
-
 std::size_t slot(CategoryType type) { return static_cast<std::size_t>(type); }
-
-void open(const char* route) {
-  if (Router* router = Navigator::instance().router()) router->push(route);
-}
 
 // The side panel's raised card.
 class SidePanel final : public QWidget {
@@ -60,10 +55,10 @@ class SidePanel final : public QWidget {
 QString GestionCategoryScreen::newTitle(CategoryType type) {
   switch (type) {
     case CategoryType::PRODUIT:
-      return text("Nouvelle category produit");
+      return trText("Nouvelle category produit");
     case CategoryType::SERVICE:
     case CategoryType::UNITE:
-      return text("Nouvelle category service");
+      return trText("Nouvelle category service");
   }
   return {};
 }
@@ -93,14 +88,14 @@ GestionCategoryScreen::GestionCategoryScreen(std::shared_ptr<CategoryController>
   column->setSpacing(10);
   auto* searchRow = new QHBoxLayout;
   search_ = new XTextSearch([c](const QString& t) { c->search(t); }, [] {},
-                            text("Rechercher une category ou unite"));
+                            trText("Rechercher une category ou unite"));
   search_->setObjectName(QStringLiteral("search"));
   searchRow->addWidget(search_, 1);
   if (phone && Routes::haveRoleAccess(route_)) {
     plus_ = XButton::primary(
         [c] {
           c->categoryEdit->set(std::make_shared<Category>());
-          open(createRoute(c->typeSelected.value()));
+          openRoute(createRoute(c->typeSelected.value()));
         },
         QStringLiteral("+"), {.fontSize = 20, .height = 44, .width = 48});
     plus_->setObjectName(QStringLiteral("plus"));
@@ -112,7 +107,7 @@ GestionCategoryScreen::GestionCategoryScreen(std::shared_ptr<CategoryController>
   tabRow->setSpacing(6);
   const std::array<const char*, 3> labels{"Produit", "Services", "Unités"};
   for (CategoryType type : kTypes) {
-    auto* tab = new QPushButton(text(labels[slot(type)]));
+    auto* tab = new QPushButton(trText(labels[slot(type)]));
     tab->setObjectName(QStringLiteral("tab") + QString::number(static_cast<int>(type)));
     tab->setCursor(Qt::PointingHandCursor);
     tab->setMinimumHeight(38);
@@ -271,7 +266,7 @@ void GestionCategoryScreen::cardAction(const QString& action, const QModelIndex&
   QPointer<CategoryController> guard(c);
   if (action == QStringLiteral("edit")) {
     c->categoryEdit->set(std::make_shared<Category>(category));
-    open(createRoute(category.categoryType.value_or(c->typeSelected.value())));
+    openRoute(createRoute(category.categoryType.value_or(c->typeSelected.value())));
   } else if (action == QStringLiteral("delete")) {
     openDeleteConfirmation(cardAnchor(list_, rect), [guard, category] {
       if (!guard) return;

@@ -16,15 +16,10 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_search.h"
 #include "presentation/gestion_client/controllers/client_controller.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
-
-void open(const char* route) {
-  if (Router* router = Navigator::instance().router()) router->push(route);
-}
 
 // The type menu of a card: the three labels in the type's colour.
 Popover* openTypeMenu(QWidget* anchor, ClientType current, std::function<void(ClientType)> chosen) {
@@ -59,16 +54,16 @@ GestionClientScreen::GestionClientScreen(std::shared_ptr<ClientController> contr
   const bool access = Routes::haveRoleAccess(route_);
   ClientController* c = controller_.get();
   auto* search = new XTextSearch([c](const QString& t) { c->searchClient(t); }, [] {},
-                                 text("Rechercher un client"));
+                                 trText("Rechercher un client"));
   search->setObjectName(QStringLiteral("search"));
   std::function<void()> plus;
   if (access) {
     plus = [c] {
       c->clientEdit->set(ClientController::newClient());
-      open("/clients/create");
+      openRoute("/clients/create");
     };
   }
-  page_ = new ListPage(c, c->listClientDisplay, search, std::move(plus), text("Nouveau client"),
+  page_ = new ListPage(c, c->listClientDisplay, search, std::move(plus), trText("Nouveau client"),
                        this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -141,7 +136,7 @@ void GestionClientScreen::cardAction(const QString& action, const QModelIndex& i
                              .onOrder = {}});
   } else if (action == QStringLiteral("edit")) {
     c->clientEdit->set(std::make_shared<Client>(client));
-    open("/clients/create");
+    openRoute("/clients/create");
   } else if (action == QStringLiteral("delete")) {
     openDeleteConfirmation(anchor, [guard, client] {
       if (!guard) return;

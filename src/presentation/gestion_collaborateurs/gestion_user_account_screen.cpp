@@ -19,15 +19,10 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/x_text_search.h"
 #include "presentation/gestion_collaborateurs/controllers/user_account_controller.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
-
-void open(const std::string& route, QVariant arguments = {}) {
-  if (Router* router = Navigator::instance().router()) router->push(route, std::move(arguments));
-}
 
 std::int64_t signedInId() {
   const std::optional<UserAccount> me = SessionView::current().currentUser();
@@ -43,17 +38,17 @@ GestionUserAccountScreen::GestionUserAccountScreen(
   const bool access = Routes::haveRoleAccess(route_);
   UserAccountController* c = controller_.get();
   auto* search = new XTextSearch([c](const QString& t) { c->searchUserAccount(t); }, [] {},
-                                 text("Rechercher un collaborateur"));
+                                 trText("Rechercher un collaborateur"));
   search->setObjectName(QStringLiteral("search"));
   std::function<void()> plus;
   if (access) {
     plus = [c] {
       c->userAccountEdit->set(std::make_shared<UserAccount>());
-      open("/employers/create");
+      openRoute("/employers/create");
     };
   }
   page_ = new ListPage(c, c->listUserAccountDisplay, search, std::move(plus),
-                       text("Nouveau collaborateur/ employer"), this);
+                       trText("Nouveau collaborateur/ employer"), this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(page_);
@@ -113,7 +108,7 @@ void GestionUserAccountScreen::cardAction(const QString& action, const QModelInd
                              .onOrder = {}});
   } else if (action == QStringLiteral("edit")) {
     c->userAccountEdit->set(std::make_shared<UserAccount>(account));
-    open("/employers/create");
+    openRoute("/employers/create");
   } else if (action == QStringLiteral("delete")) {
     openDeleteConfirmation(anchor, [guard, account] {
       if (!guard) return;
@@ -128,7 +123,7 @@ void GestionUserAccountScreen::cardAction(const QString& action, const QModelInd
   } else if (action == QStringLiteral("presence")) {
     QVariantMap arguments;
     arguments.insert(QStringLiteral("userId"), QString::number(account.id.value_or(0)));
-    open("/presence", arguments);
+    openRoute("/presence", arguments);
   }
 }
 

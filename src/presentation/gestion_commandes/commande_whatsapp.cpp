@@ -31,16 +31,15 @@
 #include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
 
 constexpr const char* kTicks = "```";
 
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
-
 template <class E>
-std::string labelOf(E value) {
+std::string labelString(E value) {
   return std::string(enumLabel(value));
 }
 
@@ -67,7 +66,7 @@ QString compactCount(std::int64_t n) {
   return QString::fromStdString(utf8);
 }
 
-QFont sized(QFont f, int pixels, QFont::Weight weight = QFont::Normal) {
+QFont whatsappFont(QFont f, int pixels, QFont::Weight weight = QFont::Normal) {
   f.setPixelSize(pixels);
   f.setWeight(weight);
   return f;
@@ -100,7 +99,7 @@ std::string supplierOrderMessage(const std::string& supplierName,
   const std::string last = user ? user->lastName.value_or("") : "";
   const UserRole role = user && user->role ? *user->role : UserRole::EMPLOYER;
   m += std::string(" \n\nCoordialement, ") + kTicks + first + " " + last + kTicks + " " +
-       labelOf(role) + " a " + kTicks + structureName + kTicks + ".";
+       labelString(role) + " a " + kTicks + structureName + kTicks + ".";
   return m;
 }
 
@@ -189,7 +188,7 @@ CommandeFournisseurDialog* CommandeFournisseurDialog::open(const Fourniseur& sup
 
 CommandeFournisseurDialog::CommandeFournisseurDialog(QWidget* host, Fourniseur supplier,
                                          std::vector<Equipement> products)
-    : CommandeDialog(host, text("Liste de commandes"), dialogWidth(host), 0.85),
+    : CommandeDialog(host, trText("Liste de commandes"), dialogWidth(host), 0.85),
       supplier_(std::move(supplier)) {
   setObjectName(QStringLiteral("CommandeFournisseurDialog"));
   const QColor dark(0x13, 0x13, 0x13);
@@ -206,7 +205,7 @@ CommandeFournisseurDialog::CommandeFournisseurDialog(QWidget* host, Fourniseur s
   auto* name = new ElidedLabel(QString::fromStdString(nom), 1, card());
   name->setObjectName(QStringLiteral("supplierName"));
   auto* address = new ElidedLabel(QString::fromStdString(supplier_.adresse.value_or("")), 1, card());
-  address->setFont(sized(address->font(), 12, QFont::Bold));
+  address->setFont(whatsappFont(address->font(), 12, QFont::Bold));
   names->addWidget(name);
   names->addWidget(address);
   header->addLayout(names, 1);
@@ -240,16 +239,16 @@ CommandeFournisseurDialog::CommandeFournisseurDialog(QWidget* host, Fourniseur s
     auto* details = new QVBoxLayout();
     details->setSpacing(2);
     auto* title = new ElidedLabel(QString::fromStdString(pname), 1, list);
-    title->setFont(sized(title->font(), 13, QFont::Bold));
+    title->setFont(whatsappFont(title->font(), 13, QFont::Bold));
     details->addWidget(title);
-    auto* stock = new QLabel(text("Quantite: ") + QStringLiteral("<b>") +
+    auto* stock = new QLabel(trText("Quantite: ") + QStringLiteral("<b>") +
                                  compactCount(p.qteRestante.value_or(0)) + QStringLiteral("/") +
                                  compactCount(p.qteInitial.value_or(0)) + QStringLiteral("</b>"),
                              list);
     stock->setObjectName(QStringLiteral("stock%1").arg(i));
     details->addWidget(stock);
     XTextFieldText* field = XTextFieldText::borderGris(
-        QColor(0xE1, 0xE1, 0xE4), Qt::white, text("Qte a commander"),
+        QColor(0xE1, 0xE1, 0xE4), Qt::white, trText("Qte a commander"),
         [this, i](const QString& typed) { rows_[i].quantity = wholeNumber(typed); }, dark,
         {.contentPadding = QMargins(8, 6, 8, 6),
          .initialValue = rows_[i].quantity ? QString::number(*rows_[i].quantity) : QString(),
@@ -268,13 +267,13 @@ CommandeFournisseurDialog::CommandeFournisseurDialog(QWidget* host, Fourniseur s
   content()->addWidget(scroll, 1);
 
   buttons()->addStretch(1);
-  cancel_ = XButton::deleteButton([this] { dismiss(); }, text("Annuler"));
+  cancel_ = XButton::deleteButton([this] { dismiss(); }, trText("Annuler"));
   cancel_->setObjectName(QStringLiteral("cancel"));
   order_ = XButton::primary(
       [this] {
         if (!busy_) startDetached(commander(), "commander");
       },
-      text("Commander"));
+      trText("Commander"));
   order_->setObjectName(QStringLiteral("order"));
   buttons()->addWidget(cancel_);
   buttons()->addWidget(order_);

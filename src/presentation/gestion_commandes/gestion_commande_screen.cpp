@@ -22,11 +22,10 @@
 #include "presentation/gestion_commandes/controllers/gestion_commande_controller.h"
 #include "presentation/gestion_commandes/widgets/commande_card.h"
 #include "presentation/gestion_commandes/widgets/commande_card_add.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
 
 class SidePanel final : public QWidget {
  public:
@@ -68,7 +67,7 @@ GestionCommandeScreen::GestionCommandeScreen(std::shared_ptr<GestionCommandeCont
   panel->setObjectName(QStringLiteral("sidePanel"));
   auto* panelColumn = new QVBoxLayout(panel);
   panelColumn->setContentsMargins(0, 10, 0, 0);
-  auto* title = new QLabel(text("Nouvelle commande de produit"), panel);
+  auto* title = new QLabel(trText("Nouvelle commande de produit"), panel);
   title->setObjectName(QStringLiteral("sideTitle"));
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);

@@ -30,15 +30,10 @@
 #include "presentation/core/x_text_search.h"
 #include "presentation/gestion_equipements/controllers/equipement_controller.h"
 #include "presentation/gestion_equipements/widgets/equipement_card_add.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
-
-void open(const char* route) {
-  if (Router* router = Navigator::instance().router()) router->push(route);
-}
 
 // The side panel's raised card.
 class SidePanel final : public QWidget {
@@ -152,7 +147,7 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
   column->setContentsMargins(phone ? 8 : 10, phone ? 0 : 10, phone ? 8 : 10, 0);
   column->setSpacing(10);
   search_ = new XTextSearch([c](const QString& t) { c->searchEquipement(t); }, [] {},
-                            text("Rechercher une désignation/ produit"));
+                            trText("Rechercher une désignation/ produit"));
   search_->setObjectName(QStringLiteral("search"));
   if (phone) {
     auto* top = new QWidget;
@@ -164,7 +159,7 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
       plus_ = XButton::primary(
           [c] {
             c->equipementEdit->set(std::make_shared<Equipement>());
-            open("/equipements/create");
+            openRoute("/equipements/create");
           },
           QStringLiteral("+"), {.fontSize = 20, .height = 44, .width = 48});
       plus_->setObjectName(QStringLiteral("plus"));
@@ -176,8 +171,8 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
     if (access) {
       auto* row = new QHBoxLayout;
       row->setSpacing(10);
-      categories_ = XButton::primary([] { open("/category"); },
-                                     text("Gestion des categories et unités"), {.height = 40});
+      categories_ = XButton::primary([] { openRoute("/category"); },
+                                     trText("Gestion des categories et unités"), {.height = 40});
       categories_->setObjectName(QStringLiteral("categories"));
       row->addWidget(categories_, 10);
       QPointer<EquipementController> guard(c);
@@ -191,8 +186,8 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
             if (guard) guard->filterCategories(t);
           },
           {.controller = &c->categoryFieldController,
-           .label = text("Categories..."),
-           .hint = text("Categories...")});
+           .label = trText("Categories..."),
+           .hint = trText("Categories...")});
       filter_->setObjectName(QStringLiteral("categoryFilter"));
       filter_->setMinimumWidth(150);
       filter_->setFixedHeight(40);
@@ -246,7 +241,7 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
     sideColumn_ = new QVBoxLayout(inner);
     sideColumn_->setContentsMargins(8, 12, 8, 12);
     sideColumn_->setSpacing(10);
-    QLabel* title = textLabel(text("Nouvelle désignation/ produit"), 18, QColor(0x13, 0x13, 0x13),
+    QLabel* title = textLabel(trText("Nouvelle désignation/ produit"), 18, QColor(0x13, 0x13, 0x13),
                               QFont::Bold, inner);
     title->setObjectName(QStringLiteral("sideTitle"));
     title->setWordWrap(true);
@@ -318,7 +313,7 @@ void GestionEquipementScreen::cardAction(const QString& action, const QModelInde
     if (product.fourniseurUserAccount) orderMenu_ = openOrderMenu(cardAnchor(list_, rect), product);
   } else if (action == QStringLiteral("edit")) {
     c->equipementEdit->set(std::make_shared<Equipement>(product));
-    open("/equipements/create");
+    openRoute("/equipements/create");
   } else if (action == QStringLiteral("delete")) {
     openDeleteConfirmation(cardAnchor(list_, rect), [guard, product] {
       if (!guard) return;

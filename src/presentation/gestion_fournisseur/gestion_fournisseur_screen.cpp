@@ -16,18 +16,9 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/x_text_search.h"
 #include "presentation/gestion_fournisseur/controllers/fournisseur_controller.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
-namespace {
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
-
-void open(const char* route) {
-  if (Router* router = Navigator::instance().router()) router->push(route);
-}
-
-}  // namespace
-
 GestionFournisseurScreen::GestionFournisseurScreen(
     std::shared_ptr<FournisseurController> controller, std::string route, QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)), route_(std::move(route)) {
@@ -35,17 +26,17 @@ GestionFournisseurScreen::GestionFournisseurScreen(
   const bool access = Routes::haveRoleAccess(route_);
   FournisseurController* c = controller_.get();
   auto* search = new XTextSearch([c](const QString& t) { c->searchUserAccount(t); }, [] {},
-                                 text("Rechercher un fournisseur"));
+                                 trText("Rechercher un fournisseur"));
   search->setObjectName(QStringLiteral("search"));
   std::function<void()> plus;
   if (access) {
     plus = [c] {
       c->fournisseurEdit->set(std::make_shared<Fourniseur>());
-      open("/fournisseur/create");
+      openRoute("/fournisseur/create");
     };
   }
   page_ = new ListPage(c, c->listFournisseurDisplay, search, std::move(plus),
-                       text("Nouveau fournisseur"), this);
+                       trText("Nouveau fournisseur"), this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(page_);
@@ -96,7 +87,7 @@ void GestionFournisseurScreen::cardAction(const QString& action, const QModelInd
   QPointer<FournisseurController> guard(c);
   QWidget* anchor = cardAnchor(page_->listView(), rect);
   if (action == QStringLiteral("photo")) {
-    open("/clients");
+    openRoute("/clients");
   } else if (action == QStringLiteral("contact")) {
     QPointer<QWidget> context(this);
     openContactMenu(anchor, {.phone = QString::fromStdString(f.phone.value_or("")),
@@ -106,7 +97,7 @@ void GestionFournisseurScreen::cardAction(const QString& action, const QModelInd
                              }});
   } else if (action == QStringLiteral("edit")) {
     c->fournisseurEdit->set(std::make_shared<Fourniseur>(f));
-    open("/fournisseur/create");
+    openRoute("/fournisseur/create");
   } else if (action == QStringLiteral("delete")) {
     openDeleteConfirmation(anchor, [guard, f] {
       if (!guard) return;

@@ -21,15 +21,16 @@
 #include "presentation/core/page_text.h"
 #include "presentation/gestion_presences/controllers/presence_controller.h"
 #include "presentation/gestion_presences/widgets/presence_card.h"
+#include "presentation/core/palette.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 
+using palette::kDark;
+
 namespace {
 
-const QColor kDark(0x13, 0x13, 0x13);
-const QColor kGrey(0x49, 0x4C, 0x5D);
-
-QString trText(const char* text) { return QString::fromStdString(zelvora::tr(text)); }
+const QColor kSlate(0x49, 0x4C, 0x5D);
 
 int sized(int desktop) { return Platform::isPhone() ? desktop - 3 : desktop; }
 
@@ -51,7 +52,7 @@ QWidget* valueTile(QWidget* parent, const char* title, const char* valueName) {
   QWidget* box = tile(parent, QStringLiteral("background: #FDFDFE;"));
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(10, 10, 10, 10);
-  QLabel* heading = textLabel(trText(title), sized(13), kGrey, QFont::Medium, box);
+  QLabel* heading = textLabel(trText(title), sized(13), kSlate, QFont::Medium, box);
   heading->setWordWrap(true);
   column->addWidget(heading);
   QLabel* value = named(textLabel(QStringLiteral("-"), sized(18), kDark, QFont::Bold, box),
@@ -148,7 +149,7 @@ QWidget* GestionPresenceScreen::buildAnalysis() {
   avatarBox_->setFixedSize(60, 60);
   whoRow->addWidget(avatarBox_);
   auto* names = new QVBoxLayout;
-  names->addWidget(textLabel(trText("Analyse de presence"), sized(13), kGrey, QFont::Medium, who));
+  names->addWidget(textLabel(trText("Analyse de presence"), sized(13), kSlate, QFont::Medium, who));
   QLabel* name = named(textLabel(QString(), sized(22), kDark, QFont::Bold, who), "name");
   name->setWordWrap(true);
   names->addWidget(name);

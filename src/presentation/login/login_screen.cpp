@@ -19,14 +19,15 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/login/controllers/login_controller.h"
+#include "presentation/core/palette.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
+
+using palette::kDark;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
 constexpr QColor kFormBox{0xEE, 0xEE, 0xF0};
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
 
 QPushButton* textButton(const QString& content, const QColor& color, int size, QWidget* parent) {
   auto* b = new QPushButton(content, parent);
@@ -44,10 +45,6 @@ QLabel* iconLabel(const QString& asset) {
   return l;
 }
 
-void open(const char* route) {
-  if (Router* router = Navigator::instance().router()) router->push(route);
-}
-
 }  // namespace
 
 // The brand colour under the pattern, with the three brand lines.
@@ -59,7 +56,7 @@ class LoginScreen::BrandPanel : public QWidget {
     box->setSpacing(large ? 10 : 4);
     const QColor white(0xFD, 0xFD, 0xFE);
     box->addWidget(textLabel(QStringLiteral("ZELVORA"), large ? 48 : 28, white, QFont::Black, this));
-    QLabel* subtitle = textLabel(text("Application de Gestion Commerciale"), large ? 22 : 14, white,
+    QLabel* subtitle = textLabel(trText("Application de Gestion Commerciale"), large ? 22 : 14, white,
                                  QFont::Normal, this);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setWordWrap(true);  // a narrow window breaks it, never cuts it
@@ -128,7 +125,7 @@ QWidget* LoginScreen::buildForm() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(15);
 
-  auto* title = textLabel(text("Connexion"), 24, kDark, QFont::Bold, form_);
+  auto* title = textLabel(trText("Connexion"), 24, kDark, QFont::Bold, form_);
   title->setObjectName(QStringLiteral("title"));
   col->addWidget(title);
 
@@ -136,7 +133,7 @@ QWidget* LoginScreen::buildForm() {
   idOptions.prefixIcon = iconLabel(QStringLiteral("assets/icons/person_outline.svg"));
   idOptions.validator = controller_->phoneOrEmailValidator;
   phoneOrEmail_ = XTextFieldText::full(&controller_->phoneOrEmailController,
-                                       text("Email ou numero de telephone"),
+                                       trText("Email ou numero de telephone"),
                                        [](const QString&) {}, kDark, idOptions);
   phoneOrEmail_->setObjectName(QStringLiteral("phoneOrEmail"));
   col->addWidget(phoneOrEmail_);
@@ -145,17 +142,17 @@ QWidget* LoginScreen::buildForm() {
   passwordOptions.prefixIcon = iconLabel(QStringLiteral("assets/icons/lock_outline.svg"));
   passwordOptions.validator = controller_->passwordValidator;
   passwordOptions.obscureText = true;
-  password_ = XTextFieldText::full(&controller_->passwordController, text("Mot de passe"),
+  password_ = XTextFieldText::full(&controller_->passwordController, trText("Mot de passe"),
                                    [](const QString&) {}, kDark, passwordOptions);
   password_->setObjectName(QStringLiteral("password"));
   col->addWidget(password_);
 
-  forgotten_ = textButton(text("Mot de passe oublie ?"), kDark, 12, form_);
+  forgotten_ = textButton(trText("Mot de passe oublie ?"), kDark, 12, form_);
   forgotten_->setObjectName(QStringLiteral("forgottenPassword"));
-  connect(forgotten_, &QPushButton::clicked, this, [] { open("/mot-de-passe-oublie"); });
+  connect(forgotten_, &QPushButton::clicked, this, [] { openRoute("/mot-de-passe-oublie"); });
   col->addWidget(forgotten_, 0, Qt::AlignRight);
 
-  auto* terms = textLabel(text("En vous connectant, vous acceptez les conditions d'utilisation et "
+  auto* terms = textLabel(trText("En vous connectant, vous acceptez les conditions d'utilisation et "
                            "reconnaissez avoir lu les politique de confidentialité "),
                       12, kDark, QFont::Normal, form_);
   terms->setObjectName(QStringLiteral("terms"));
@@ -164,9 +161,9 @@ QWidget* LoginScreen::buildForm() {
 
   auto* row = new QHBoxLayout;
   const QColor primary = PersonalColors::instance().primaryMainPers().toQColor();
-  createStructure_ = textButton(text("Creer une structure"), primary, 13, form_);
+  createStructure_ = textButton(trText("Creer une structure"), primary, 13, form_);
   createStructure_->setObjectName(QStringLiteral("createStructure"));
-  connect(createStructure_, &QPushButton::clicked, this, [] { open("/register"); });
+  connect(createStructure_, &QPushButton::clicked, this, [] { openRoute("/register"); });
   row->addWidget(createStructure_);
   row->addStretch(1);
 
@@ -182,7 +179,7 @@ QWidget* LoginScreen::buildForm() {
       [controller = controller_, form] {
         startDetached(controller->login(form.data()), "login");
       },
-      text("Connexion"), buttonOptions);
+      trText("Connexion"), buttonOptions);
   connexion_->setObjectName(QStringLiteral("connexion"));
   SubmitOnEnter::install(form_, connexion_);
   row->addWidget(connexion_);

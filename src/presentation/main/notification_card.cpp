@@ -14,11 +14,13 @@
 #include "presentation/core/hex_color.h"
 #include "presentation/core/network_image.h"
 #include "presentation/core/surface.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
 namespace {
 
-const QColor kDark(0x13, 0x13, 0x13);
 
 QLabel* text(const std::string& value, int weight, QWidget* parent) {
   auto* label = new QLabel(QString::fromStdString(value), parent);

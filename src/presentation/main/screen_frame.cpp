@@ -30,11 +30,13 @@
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/main/frame_slots.h"
 #include "presentation/main/side_menu.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
 namespace {
 
-const QColor kDark(0x13, 0x13, 0x13);
 constexpr int kSearchMinWidth = 160;
 
 // A filled box, raised when `elevation` is set.

@@ -26,12 +26,14 @@
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/main/drawer_list_tile.h"
 #include "presentation/main/feature_pages.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kLight;
 namespace {
 
-const QColor kGrey(0xC2, 0xC3, 0xC9);
-const QColor kLight(0xFD, 0xFD, 0xFE);
+const QColor kMenuGrey(0xC2, 0xC3, 0xC9);
 
 // A widget that runs an action when tapped.
 class Tappable final : public QWidget {
@@ -167,7 +169,7 @@ QWidget* SideMenu::buildHeader() {
     auto* layout = new QVBoxLayout(toggle);
     layout->setContentsMargins(0, 16, 0, 16);
     auto* icon = new QLabel(toggle);
-    icon->setPixmap(AppIcons::tinted(QStringLiteral("assets/icons/menu/fullscreen_exit.svg"), kGrey,
+    icon->setPixmap(AppIcons::tinted(QStringLiteral("assets/icons/menu/fullscreen_exit.svg"), kMenuGrey,
                                      QSize(26, 26)));
     layout->addWidget(icon, 0, Qt::AlignCenter);
     return toggle;
@@ -183,7 +185,7 @@ QWidget* SideMenu::buildHeader() {
   column->setSpacing(4);
   auto* icon = new QLabel(header);
   icon->setPixmap(
-      AppIcons::tinted(QStringLiteral("assets/icons/menu/fullscreen.svg"), kGrey, QSize(26, 26)));
+      AppIcons::tinted(QStringLiteral("assets/icons/menu/fullscreen.svg"), kMenuGrey, QSize(26, 26)));
   column->addWidget(icon, 0, Qt::AlignRight);
   const bool withPhoto = u.profileImage && !u.profileImage->empty();
   const QColor behind =
@@ -207,7 +209,7 @@ QWidget* SideMenu::buildHeader() {
   column->addSpacing(7);
   const std::string user = u.firstName.value_or("") + " " + u.lastName.value_or("") + "-" +
                            std::string(enumLabel(u.role.value_or(UserRole::MANAGER)));
-  QLabel* userLine = centred(QString::fromStdString(user), 12, kGrey, false, header);
+  QLabel* userLine = centred(QString::fromStdString(user), 12, kMenuGrey, false, header);
   userLine->setObjectName(QStringLiteral("user"));
   column->addWidget(userLine);
   column->addStretch();

@@ -22,13 +22,14 @@
 #include "presentation/core/x_button.h"
 #include "presentation/register/controllers/register_controller.h"
 #include "presentation/register/widgets/structure_card.h"
+#include "presentation/core/palette.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
+
+using palette::kDark;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
 
 // The light panel with curved corners (desktop); plain on a phone.
 class Panel : public QWidget {
@@ -74,7 +75,7 @@ MesStructuresScreen::MesStructuresScreen(std::shared_ptr<RegisterController> con
     if (Router* router = Navigator::instance().router()) router->back();
   });
   bar->addWidget(back_);
-  QLabel* title = textLabel(text("Vos structures"), 18, kDark, QFont::Bold, topBar_);
+  QLabel* title = textLabel(trText("Vos structures"), 18, kDark, QFont::Bold, topBar_);
   title->setObjectName(QStringLiteral("title"));
   bar->addWidget(title, 1);
   XButton::PrimaryOptions addOptions;
@@ -86,7 +87,7 @@ MesStructuresScreen::MesStructuresScreen(std::shared_ptr<RegisterController> con
           router->push("/add-structure?isForCreate=true");
         }
       },
-      text("Ajouter une Structure"), addOptions);
+      trText("Ajouter une Structure"), addOptions);
   add_->setObjectName(QStringLiteral("addStructure"));
   bar->addWidget(add_);
 
@@ -95,7 +96,7 @@ MesStructuresScreen::MesStructuresScreen(std::shared_ptr<RegisterController> con
   auto* v = new QVBoxLayout(panel_);
   v->setContentsMargins(phone ? 8 : 20, 16, phone ? 8 : 20, 16);
   v->setSpacing(10);
-  QLabel* heading = textLabel(text("Selectionner une structure"), 16, kDark, QFont::Bold, panel_);
+  QLabel* heading = textLabel(trText("Selectionner une structure"), 16, kDark, QFont::Bold, panel_);
   heading->setObjectName(QStringLiteral("heading"));
   v->addWidget(heading);
 

@@ -23,16 +23,17 @@
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/register/controllers/register_controller.h"
 #include "presentation/register/widgets/picture_box.h"
+#include "presentation/core/palette.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
+
+using palette::kBorder;
+using palette::kDark;
+using palette::kGrey;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
-constexpr QColor kGrey{0x86, 0x87, 0x93};
-constexpr QColor kBorder{0xE1, 0xE1, 0xE4};
 constexpr const char* kDefaultTutorialUrl = "https://zelvora.example/tutoriel";
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
 
 QColor primary() { return PersonalColors::instance().primaryMainPers().toQColor(); }
 
@@ -101,7 +102,7 @@ class RegisterScreen::PicturePanel : public QWidget {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(20, 20, 20, 20);
     box->addStretch(1);
-    QLabel* notice = textLabel(text("Zelvora, tous droits reserves"), 12,
+    QLabel* notice = textLabel(trText("Zelvora, tous droits reserves"), 12,
                                QColor(0xFD, 0xFD, 0xFE), QFont::Normal, this);
     notice->setObjectName(QStringLiteral("notice"));
     notice->setAlignment(Qt::AlignCenter);
@@ -165,9 +166,9 @@ RegisterScreen::RegisterScreen(std::shared_ptr<RegisterController> controller, Q
   col->setContentsMargins(phone ? 16 : 40, phone ? 20 : 30, phone ? 16 : 40, 20);
   col->setSpacing(4);
 
-  col->addWidget(buildStep(0, text("Votre entreprise"), buildStructureForm()));
-  col->addWidget(buildStep(1, text("Vous"), buildUserForm()));
-  col->addWidget(buildStep(2, text("Commencer"), buildClosing()));
+  col->addWidget(buildStep(0, trText("Votre entreprise"), buildStructureForm()));
+  col->addWidget(buildStep(1, trText("Vous"), buildUserForm()));
+  col->addWidget(buildStep(2, trText("Commencer"), buildClosing()));
 
   error_ = textLabel(QString(), 13, QColor(0xFF, 0x4C, 0x00), QFont::Medium, column);
   error_->setObjectName(QStringLiteral("error"));
@@ -185,8 +186,8 @@ RegisterScreen::RegisterScreen(std::shared_ptr<RegisterController> controller, Q
   auto* linkRow = new QHBoxLayout(loginLink_);
   linkRow->setContentsMargins(0, 0, 0, 0);
   linkRow->setSpacing(0);
-  QLabel* ask = textLabel(text("Vous avez deja un compte?"), 13, kDark, QFont::Normal, loginLink_);
-  QLabel* go = textLabel(text(" Connectez vous"), 13, kDark, QFont::Bold, loginLink_);
+  QLabel* ask = textLabel(trText("Vous avez deja un compte?"), 13, kDark, QFont::Normal, loginLink_);
+  QLabel* go = textLabel(trText(" Connectez vous"), 13, kDark, QFont::Bold, loginLink_);
   for (QLabel* l : {ask, go}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
   linkRow->addWidget(ask);
   linkRow->addWidget(go);
@@ -259,11 +260,11 @@ QWidget* RegisterScreen::buildStep(int index, const QString& title, QWidget* bod
   next.textColor = QColor(0xFD, 0xFD, 0xFE);
   next.height = 38;
   next.width = 130;
-  step.next = XButton::primaryFull([c] { c->continueStep(); }, text("Continuer"), next);
+  step.next = XButton::primaryFull([c] { c->continueStep(); }, trText("Continuer"), next);
   step.next->setObjectName(QStringLiteral("continue%1").arg(index));
   XButton::SecondaryOptions cancel;
   cancel.width = 110;
-  step.cancel = XButton::secondary([c] { c->cancelStep(); }, text("Annuler"), cancel);
+  step.cancel = XButton::secondary([c] { c->cancelStep(); }, trText("Annuler"), cancel);
   step.cancel->setObjectName(QStringLiteral("cancel%1").arg(index));
   controls->addWidget(step.next);
   controls->addWidget(step.cancel);
@@ -280,7 +281,7 @@ QWidget* RegisterScreen::buildStructureForm() {
   auto* v = new QVBoxLayout(form);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(12);
-  v->addWidget(textLabel(text("Informations sur votre entreprise"), 16, kDark, QFont::Bold, form));
+  v->addWidget(textLabel(trText("Informations sur votre entreprise"), 16, kDark, QFont::Bold, form));
   auto* row = new QHBoxLayout;
   row->setSpacing(12);
   logoBox_ = new PictureBox(80, [c] {
@@ -288,16 +289,16 @@ QWidget* RegisterScreen::buildStructureForm() {
   }, form);
   logoBox_->setObjectName(QStringLiteral("logoBox"));
   row->addWidget(logoBox_);
-  QLabel* hint = textLabel(text("Selectionner le logo de votre entreprise (Optionnel)"), 13, kGrey,
+  QLabel* hint = textLabel(trText("Selectionner le logo de votre entreprise (Optionnel)"), 13, kGrey,
                            QFont::Normal, form);
   hint->setWordWrap(true);
   row->addWidget(hint, 1);
   v->addLayout(row);
-  v->addWidget(textField(&c->structureNameField, text("Quelle est son nom ?"),
+  v->addWidget(textField(&c->structureNameField, trText("Quelle est son nom ?"),
                          c->structureNameValidator, KeyboardType::name, "structureName"));
-  v->addWidget(textField(&c->structureContactField, text("Email ou telephone de l'entreprise"),
+  v->addWidget(textField(&c->structureContactField, trText("Email ou telephone de l'entreprise"),
                          c->contactValidator, KeyboardType::emailAddress, "structureContact"));
-  v->addWidget(textField(&c->structureAddressField, text("Ou est elle situe ?"),
+  v->addWidget(textField(&c->structureAddressField, trText("Ou est elle situe ?"),
                          c->structureAddressValidator, KeyboardType::streetAddress,
                          "structureAddress"));
   c->companyFormKey = form;
@@ -311,7 +312,7 @@ QWidget* RegisterScreen::buildUserForm() {
   auto* v = new QVBoxLayout(form);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(12);
-  v->addWidget(textLabel(text("Vos information personnel"), 16, kDark, QFont::Bold, form));
+  v->addWidget(textLabel(trText("Vos information personnel"), 16, kDark, QFont::Bold, form));
   auto* row = new QHBoxLayout;
   row->setSpacing(12);
   profileBox_ = new PictureBox(80, [c] {
@@ -319,7 +320,7 @@ QWidget* RegisterScreen::buildUserForm() {
   }, form);
   profileBox_->setObjectName(QStringLiteral("profileBox"));
   row->addWidget(profileBox_);
-  QLabel* hint = textLabel(text("Selectionner votre image de profil (Optionnel)"), 13, kGrey,
+  QLabel* hint = textLabel(trText("Selectionner votre image de profil (Optionnel)"), 13, kGrey,
                            QFont::Normal, form);
   hint->setWordWrap(true);
   row->addWidget(hint, 1);
@@ -330,7 +331,7 @@ QWidget* RegisterScreen::buildUserForm() {
                          KeyboardType::name, "lastName"));
   v->addWidget(textField(&c->phoneField, QStringLiteral("Téléphone"), c->phoneValidator,
                          KeyboardType::phone, "phone"));
-  v->addWidget(textField(&c->passwordField, text("Mot de passe"), c->passwordValidator,
+  v->addWidget(textField(&c->passwordField, trText("Mot de passe"), c->passwordValidator,
                          KeyboardType::visiblePassword, "password", true));
   c->userFormKey = form;
   return form;
@@ -343,7 +344,7 @@ QWidget* RegisterScreen::buildClosing() {
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(12);
   closingText_ = textLabel(
-      text("Tout est pret, vous pouvez commencer.\nRegarder cette video pour une prise en main "
+      trText("Tout est pret, vous pouvez commencer.\nRegarder cette video pour une prise en main "
            "rapide"),
       14, kDark, QFont::Normal, box);
   closingText_->setWordWrap(true);

@@ -22,15 +22,13 @@
 #include "presentation/register/controllers/register_controller.h"
 #include "presentation/register/widgets/structure_card.h"
 #include "presentation/register/widgets/structure_form.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
-
-void open(const char* route) {
-  if (Router* router = Navigator::instance().router()) router->push(route);
-}
 
 QScrollArea* scrolling(QWidget* content, QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
@@ -72,7 +70,7 @@ ReglageScreen::ReglageScreen(std::shared_ptr<RegisterController> controller, QWi
       others_->setStyleSheet(QStringLiteral(
           "QPushButton { border: none; text-align: left; padding: 12px 16px; font-size: 15px; "
           "font-weight: bold; color: #131313; background: #FDFDFE; }"));
-      connect(others_, &QPushButton::clicked, this, [] { open("/reglages/mes-structures"); });
+      connect(others_, &QPushButton::clicked, this, [] { openRoute("/reglages/mes-structures"); });
       column->addWidget(others_);
     }
     scroll_ = scrolling(form_, this);
@@ -94,7 +92,7 @@ QWidget* ReglageScreen::buildPane() {
   v->setSpacing(12);
   XButton::PrimaryOptions o;
   o.height = 40;
-  add_ = XButton::primary([] { open("/add-structure"); },
+  add_ = XButton::primary([] { openRoute("/add-structure"); },
                           QStringLiteral("Ajouter une nouvelle structure"), o);
   add_->setObjectName(QStringLiteral("addStructure"));
   v->addWidget(add_, 0, Qt::AlignLeft);
@@ -117,7 +115,7 @@ QWidget* ReglageScreen::buildPane() {
   connect(card_, &StructureCard::continuer, this, [c](const Structure& chosen) {
     startDetached(c->switchStructure(chosen), "switchStructure");
   });
-  connect(card_, &StructureCard::logoTapped, this, [](const Structure&) { open("/clients"); });
+  connect(card_, &StructureCard::logoTapped, this, [](const Structure&) { openRoute("/clients"); });
   c->structureList.bind(this, [this](const ObservableList<Structure>& list) {
     std::vector<Structure> shown(list.begin(), list.end());
     content_->setCurrentWidget(shown.empty() ? static_cast<QWidget*>(noData_) : list_);

@@ -38,12 +38,14 @@
 #include "presentation/vente/controllers/vente_controller.h"
 #include "presentation/vente/widgets/code_bar_mode_widget.h"
 #include "presentation/vente/widgets/facture_vente_pane.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kGrey;
 namespace {
 
-const QColor kDark{0x13, 0x13, 0x13};
-const QColor kGrey{0x86, 0x87, 0x93};
 const char* const kTabs[3] = {"Equipement/ produit", "Services/ Main oeuvre", "Vente libre"};
 
 QLabel* smallText(const QString& text, int pixelSize, const QColor& color, int weight = QFont::Normal) {

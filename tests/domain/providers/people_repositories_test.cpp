@@ -20,7 +20,7 @@ using test::kUserId;
 using test::runTask;
 
 template <class R>
-std::vector<std::int64_t> idsOf(const std::vector<R>& records) {
+std::vector<std::int64_t> peopleIdsOf(const std::vector<R>& records) {
   std::vector<std::int64_t> ids;
   for (const R& r : records) ids.push_back(*r.id);
   return ids;
@@ -141,7 +141,7 @@ TEST_F(PeopleRepositoriesTest, PresenceStampsAndListLimit) {
                  .deleteAt = now});
   store(
       Presence{.id = 2001, .structureId = 11, .userAccountId = 9, .updateAt = now.addSeconds(500)});
-  const auto ids = idsOf(runTask(repository->findAllPresences(9)));
+  const auto ids = peopleIdsOf(runTask(repository->findAllPresences(9)));
   ASSERT_EQ(ids.size(), 100u);
   EXPECT_EQ(ids.front(), 1150);
   EXPECT_EQ(ids.back(), 1051);
@@ -170,7 +170,7 @@ TEST_F(PeopleRepositoriesTest, TasksOfACollaborator) {
     if (r.deleted) t.deleteAt = now;
     store(t);
   }
-  auto ids = idsOf(runTask(repository->findAllTacheByEmployeAccountId(7)));
+  auto ids = peopleIdsOf(runTask(repository->findAllTacheByEmployeAccountId(7)));
   std::erase(ids, *mine.id);
   EXPECT_EQ(ids, (std::vector<std::int64_t>{2, 1}));
   EXPECT_EQ(runTask(repository->findAllTaches()).size(), 5u);
@@ -187,7 +187,7 @@ TEST_F(PeopleRepositoriesTest, UnseenNotificationsOfARecipient) {
   store(NotificationMessage{.id = 1, .structureId = kStructureId, .userId = 7, .see = false});
   store(NotificationMessage{.id = 2, .structureId = kStructureId, .userId = 8, .see = false});
   store(NotificationMessage{.id = 3, .structureId = 11, .userId = 7, .see = false});
-  EXPECT_EQ(idsOf(runTask(repository->findAllNotificationMessageByUserId(7))),
+  EXPECT_EQ(peopleIdsOf(runTask(repository->findAllNotificationMessageByUserId(7))),
             (std::vector<std::int64_t>{1}));
 }
 
@@ -207,7 +207,7 @@ TEST_F(PeopleRepositoriesTest, AnEditedNoteKeepsItsCreationDate) {
   EXPECT_EQ(fresh.createAt, now.addSeconds(3600));
 
   EXPECT_TRUE(runTask(repository->deleteNotes(note)));
-  EXPECT_EQ(idsOf(runTask(repository->findAllNotes())), (std::vector<std::int64_t>{*fresh.id}));
+  EXPECT_EQ(peopleIdsOf(runTask(repository->findAllNotes())), (std::vector<std::int64_t>{*fresh.id}));
 }
 
 }  // namespace

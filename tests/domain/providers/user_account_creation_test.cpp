@@ -19,7 +19,7 @@ using test::Answer;
 using test::kStructureId;
 using test::runTask;
 
-const std::string kPassword = "p@ss \"w0rd\"+&=?#%é\\";
+const std::string kCreationPassword = "p@ss \"w0rd\"+&=?#%é\\";
 
 class AccountCreationTest : public test::SyncFixture {
  protected:
@@ -41,7 +41,7 @@ class AccountCreationTest : public test::SyncFixture {
                        .structureId = kStructureId,
                        .firstName = "Awa",
                        .role = UserRole::EMPLOYER,
-                       .password = kPassword,
+                       .password = kCreationPassword,
                        .structureListIds = std::make_shared<std::vector<std::int64_t>>(
                            std::vector<std::int64_t>{98, 99})};
   }
@@ -60,7 +60,7 @@ TEST_F(AccountCreationTest, OwnerAccountIsSentWithItsDefaultsAndStoredWithoutCre
   const auto sent = backend.requestsTo("/api/auth/create/user");
   ASSERT_EQ(sent.size(), 1u);
   const Json body = sent[0].jsonBody();
-  EXPECT_EQ(body.at("password"), kPassword);
+  EXPECT_EQ(body.at("password"), kCreationPassword);
   EXPECT_EQ(body.at("structureListIds"), Json::array({kStructureId}));
   EXPECT_EQ(body.at("apiObjetId"), "Other0000000000000000000000000000000000");
 
@@ -72,8 +72,8 @@ TEST_F(AccountCreationTest, OwnerAccountIsSentWithItsDefaultsAndStoredWithoutCre
   EXPECT_FALSE(created.password);
   EXPECT_EQ(pref("userAccountId"), *created.id);
   EXPECT_EQ(pref("currentStructureId"), kStructureId);
-  EXPECT_TRUE(PasswordHashes(*prefs).matches(*created.id, kPassword));
-  EXPECT_FALSE(prefsFile().contains(QByteArray::fromStdString(kPassword)));
+  EXPECT_TRUE(PasswordHashes(*prefs).matches(*created.id, kCreationPassword));
+  EXPECT_FALSE(prefsFile().contains(QByteArray::fromStdString(kCreationPassword)));
 
   // No push: the backend already holds it.
   waitIdle();
@@ -101,7 +101,7 @@ TEST_F(AccountCreationTest, CollaboratorAccountLeavesTheSignedInUserAlone) {
   EXPECT_EQ(pref("userAccountId"), 1);
   EXPECT_EQ(pref("currentStructureId"), kStructureId);
   EXPECT_FALSE(stored<UserAccount>(*created.id).password);
-  EXPECT_TRUE(PasswordHashes(*prefs).matches(*created.id, kPassword));
+  EXPECT_TRUE(PasswordHashes(*prefs).matches(*created.id, kCreationPassword));
 
   // Before any structure exists the list holds 0.
   session->currentStructure->id.reset();

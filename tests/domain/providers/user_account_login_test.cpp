@@ -39,7 +39,7 @@ class UserAccountLoginTest : public test::SyncFixture {
   Outcome outcome;
 };
 
-const std::string kPassword = "a+b&c#d%25e f=g?h/é";
+const std::string kLoginPassword = "a+b&c#d%25e f=g?h/é";
 
 Json backendAccount() {
   return Json{{"id", 42},         {"apiObjetId", test::kAccount}, {"phone", "690000001"},
@@ -48,14 +48,14 @@ Json backendAccount() {
 }
 
 TEST_F(UserAccountLoginTest, BackendSignInArrivesByteExactThenTheNextOneIsLocal) {
-  backend.addAccount(backendAccount(), kPassword);
+  backend.addAccount(backendAccount(), kLoginPassword);
 
-  const auto account = login("690000001", kPassword);
+  const auto account = login("690000001", kLoginPassword);
   ASSERT_TRUE(account);
   EXPECT_EQ(outcome.status, 200);
   const auto sent = backend.requestsTo("/api/auth/login");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].queryValue("password"), kPassword);
+  EXPECT_EQ(sent[0].queryValue("password"), kLoginPassword);
   EXPECT_EQ(sent[0].rawQuery.find('#'), std::string::npos);
   EXPECT_EQ(sent[0].rawQuery.find("b&c"), std::string::npos);
   EXPECT_EQ(prefs->value("userAccountId").toLongLong(), 42);
@@ -67,12 +67,12 @@ TEST_F(UserAccountLoginTest, BackendSignInArrivesByteExactThenTheNextOneIsLocal)
   EXPECT_FALSE(kept.refreshToken);
   EXPECT_TRUE(kept.lastConnectedAt);
   prefs->sync();
-  EXPECT_FALSE(prefs->allKeys().join(' ').contains(QString::fromStdString(kPassword)));
+  EXPECT_FALSE(prefs->allKeys().join(' ').contains(QString::fromStdString(kLoginPassword)));
 
   // Local now: nothing sent, lastConnectedAt unchanged.
   backend.clearJournal();
   prefs->remove("userAccountId");
-  const auto again = login("690000001", kPassword);
+  const auto again = login("690000001", kLoginPassword);
   ASSERT_TRUE(again);
   EXPECT_TRUE(backend.journal().empty());
   EXPECT_EQ(again->lastConnectedAt, kept.lastConnectedAt);
@@ -92,7 +92,7 @@ TEST_F(UserAccountLoginTest, BackendSignInArrivesByteExactThenTheNextOneIsLocal)
   disabled.enabled = false;
   store(disabled);
   backend.clearJournal();
-  login("690000001", kPassword);
+  login("690000001", kLoginPassword);
   EXPECT_EQ(backend.requestsTo("/api/auth/login").size(), 1u);
 }
 
@@ -101,14 +101,14 @@ TEST_F(UserAccountLoginTest, AReplyWithoutAnAccountStoresNothing) {
   for (const Json& body : replies) {
     SCOPED_TRACE(body.dump());
     backend.script("/api/auth/login", Answer::json(200, body));
-    EXPECT_FALSE(login("690000001", kPassword));
+    EXPECT_FALSE(login("690000001", kLoginPassword));
     EXPECT_NE(outcome.status, 200);
     EXPECT_FALSE(outcome.message.empty());
     EXPECT_FALSE(prefs->contains("userAccountId"));
     EXPECT_EQ(db->collection<UserAccount>().count(), 0u);
   }
   backend.script("/api/auth/login", Answer::text(200, ""));
-  EXPECT_FALSE(login("690000001", kPassword));
+  EXPECT_FALSE(login("690000001", kLoginPassword));
   EXPECT_EQ(db->collection<UserAccount>().count(), 0u);
 }
 
@@ -123,7 +123,7 @@ TEST_F(UserAccountLoginTest, SavingAnAccountMovesThePreferencesOnlyForTheCurrent
   prefs->setValue("currentStructureId", QVariant::fromValue<qint64>(kStructureId));
   const auto other = runTask(repository->updateLocalUser(
       UserAccount{.id = 77, .phone = "691", .structureId = 99, .role = UserRole::EMPLOYER,
-                  .password = kPassword}));
+                  .password = kLoginPassword}));
   EXPECT_EQ(prefs->value("userAccountId").toLongLong(), 1);
   EXPECT_EQ(prefs->value("currentStructureId").toLongLong(), kStructureId);
   EXPECT_FALSE(stored<UserAccount>(77).password);

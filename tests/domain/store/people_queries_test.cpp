@@ -52,7 +52,7 @@ class PeopleQueriesTest : public ::testing::Test {
 };
 
 template <class R>
-std::vector<std::int64_t> idsOf(const std::vector<R>& records) {
+std::vector<std::int64_t> queriedIdsOf(const std::vector<R>& records) {
   std::vector<std::int64_t> ids;
   for (const auto& r : records) ids.push_back(r.id.value_or(-1));
   return ids;
@@ -95,7 +95,7 @@ void checkCommonOperations(test::TempDb& db, Q (*accessor)(objectdb::ObjectDb&))
   if constexpr (HasIdWhere<Q>) {
     EXPECT_TRUE(all.idEqualTo(0).findAll().empty());
     EXPECT_TRUE(all.idEqualTo(99).findAll().empty());
-    EXPECT_EQ(idsOf(all.idEqualTo(4).findAll()), std::vector<std::int64_t>{4});  // deleted too
+    EXPECT_EQ(queriedIdsOf(all.idEqualTo(4).findAll()), std::vector<std::int64_t>{4});  // deleted too
   }
   const Q live = all.deleteAtIsNull();
   EXPECT_EQ(live.count(), 5u);
@@ -103,20 +103,20 @@ void checkCommonOperations(test::TempDb& db, Q (*accessor)(objectdb::ObjectDb&))
   if constexpr (HasStructureFilter<Q>) {
     auto current = live.structureIdEqualTo(10);
     if constexpr (HasSort<Q>) {
-      EXPECT_EQ(idsOf(current.sortByUpdateAtDesc().findAll()),
+      EXPECT_EQ(queriedIdsOf(current.sortByUpdateAtDesc().findAll()),
                 (std::vector<std::int64_t>{2, 3, 1}));
     } else {
-      auto ids = idsOf(current.findAll());
+      auto ids = queriedIdsOf(current.findAll());
       std::sort(ids.begin(), ids.end());
       EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 3}));
     }
-    EXPECT_EQ(idsOf(all.structureIdEqualTo(std::nullopt).findAll()), std::vector<std::int64_t>{6});
-    EXPECT_EQ(idsOf(all.structureIdEqualTo(11).findAll()), std::vector<std::int64_t>{5});
+    EXPECT_EQ(queriedIdsOf(all.structureIdEqualTo(std::nullopt).findAll()), std::vector<std::int64_t>{6});
+    EXPECT_EQ(queriedIdsOf(all.structureIdEqualTo(11).findAll()), std::vector<std::int64_t>{5});
   }
   if constexpr (HasSort<Q>) {
-    EXPECT_EQ(idsOf(all.sortByUpdateAtDesc().limit(3).findAll()),
+    EXPECT_EQ(queriedIdsOf(all.sortByUpdateAtDesc().limit(3).findAll()),
               (std::vector<std::int64_t>{5, 4, 2}));
-    EXPECT_EQ(idsOf(live.sortByUpdateAtDesc().limit(2).findAll()),
+    EXPECT_EQ(queriedIdsOf(live.sortByUpdateAtDesc().limit(2).findAll()),
               (std::vector<std::int64_t>{5, 2}));
   }
 }
@@ -147,7 +147,7 @@ TEST_F(PeopleQueriesTest, AConditionOnAPropertyTheCollectionLacksFailsWhenRun) {
 TEST_F(PeopleQueriesTest, PhoneIsMatchedWholeAndCaseSensitive) {
   db_.put(UserAccount{.id = 1, .phone = "Awa@example.cm"});
   db_.put(UserAccount{.id = 2, .phone = "699001122"});
-  EXPECT_EQ(idsOf(userAccounts(*db_).phoneEqualTo("Awa@example.cm").findAll()),
+  EXPECT_EQ(queriedIdsOf(userAccounts(*db_).phoneEqualTo("Awa@example.cm").findAll()),
             std::vector<std::int64_t>{1});
   EXPECT_TRUE(userAccounts(*db_).phoneEqualTo("awa@example.cm").findAll().empty());
   EXPECT_TRUE(userAccounts(*db_).phoneEqualTo("Awa@example").findAll().empty());
@@ -192,9 +192,9 @@ TEST_F(PeopleQueriesTest, CategoryTypeIsComparedByItsName) {
                    .structureId = 3,
                    .categoryType = CategoryType::SERVICE,
                    .deleteAt = DateTime::utc(2024)});
-  EXPECT_EQ(idsOf(categorys(*db_).categoryTypeEqualTo(CategoryType::SERVICE).findAll()),
+  EXPECT_EQ(queriedIdsOf(categorys(*db_).categoryTypeEqualTo(CategoryType::SERVICE).findAll()),
             (std::vector<std::int64_t>{1, 4}));
-  EXPECT_EQ(idsOf(categorys(*db_)
+  EXPECT_EQ(queriedIdsOf(categorys(*db_)
                       .deleteAtIsNull()
                       .structureIdEqualTo(3)
                       .categoryTypeEqualTo(CategoryType::SERVICE)
@@ -214,7 +214,7 @@ TEST_F(PeopleQueriesTest, AttendanceOfAUserOnADay) {
   const auto day =
       presences(*db_).deleteAtIsNull().structureIdEqualTo(3).userAccountIdEqualTo(7).dayIdEqualTo(
           20240603);
-  EXPECT_EQ(idsOf(day.findAll()), std::vector<std::int64_t>{1});
+  EXPECT_EQ(queriedIdsOf(day.findAll()), std::vector<std::int64_t>{1});
   EXPECT_EQ(presences(*db_).dayIdEqualTo(20240603).count(), 3u);
   EXPECT_EQ(presences(*db_).userAccountIdEqualTo(7).count(), 2u);
   EXPECT_TRUE(presences(*db_).userAccountIdEqualTo(0).findAll().empty());
@@ -238,8 +238,8 @@ TEST_F(PeopleQueriesTest, UnseenNotificationsOfAUser) {
                           .seeEqualTo(false)
                           .sortByUpdateAtDesc()
                           .findAll();
-  EXPECT_EQ(idsOf(unseen), (std::vector<std::int64_t>{5, 1}));
-  EXPECT_EQ(idsOf(notificationMessages(*db_).seeEqualTo(true).findAll()),
+  EXPECT_EQ(queriedIdsOf(unseen), (std::vector<std::int64_t>{5, 1}));
+  EXPECT_EQ(queriedIdsOf(notificationMessages(*db_).seeEqualTo(true).findAll()),
             std::vector<std::int64_t>{2});
 }
 

@@ -69,8 +69,8 @@ struct Layout {
       layout.assign(older, R::kClassName);
       olderStaticSize = layout.staticSize();
     }
-    auto slots = layout.assign(properties, R::kClassName);
-    table = objectdb::OffsetsTable(std::move(slots), layout.staticSize());
+    auto slotOfProperty = layout.assign(properties, R::kClassName);
+    table = objectdb::OffsetsTable(std::move(slotOfProperty), layout.staticSize());
 
     std::vector<objectdb::EmbeddedSchema> nested;
     if constexpr (!IsCollection) nested.push_back(store::embeddedSchema<R>());

@@ -15,7 +15,7 @@ namespace {
 using test::kStructureId;
 using test::runTask;
 
-const std::string kPassword = "n0uveau+mot&de=passe";
+const std::string kSessionPassword = "n0uveau+mot&de=passe";
 
 class SessionRecordsTest : public test::SyncFixture {
  protected:
@@ -40,7 +40,7 @@ TEST_F(SessionRecordsTest, UsersInfoCopiesAtOnceThenStoresWithThePreferences) {
                                           .phone = "690000042",
                                           .structureId = 7,
                                           .role = UserRole::GERANT,
-                                          .password = kPassword,
+                                          .password = kSessionPassword,
                                           .accessToken = "token-a",
                                           .refreshToken = "token-r",
                                           .currentAddress = "ailleurs"});
@@ -58,7 +58,7 @@ TEST_F(SessionRecordsTest, UsersInfoCopiesAtOnceThenStoresWithThePreferences) {
   const UserAccount kept = stored<UserAccount>(42);
   EXPECT_FALSE(kept.password);
   EXPECT_FALSE(kept.accessToken);
-  EXPECT_TRUE(PasswordHashes(*prefs).matches(42, kPassword));
+  EXPECT_TRUE(PasswordHashes(*prefs).matches(42, kSessionPassword));
   ASSERT_TRUE(session->currentUser->updateAt);
   EXPECT_FALSE(session->currentUser->updateAt->isBefore(before));
   waitIdle();

@@ -22,7 +22,7 @@
 namespace zelvora {
 namespace {
 
-const QColor kDark(0x13, 0x13, 0x13);
+const QColor kInputInk(0x13, 0x13, 0x13);
 
 class InputComponentsTest : public test::WidgetTest {
  protected:
@@ -104,7 +104,7 @@ TEST_F(InputComponentsTest, NumberFieldKeepsOnlyDigitsAndPoints) {
   for (const Row& r : rows) {
     QString reported;
     XTextFieldText* field = place(XTextFieldText::borderGris(
-        kDark, std::nullopt, "Prix", [&](const QString& t) { reported = t; }, kDark,
+        kInputInk, std::nullopt, "Prix", [&](const QString& t) { reported = t; }, kInputInk,
         {.keyboardType = r.keyboard}));
     QTest::keyClicks(field->lineEdit(), r.typed);
     if (!r.pasted.isEmpty()) {
@@ -122,7 +122,7 @@ TEST_F(InputComponentsTest, ControllerTextWinsOverInitialValueAndFollowsBothWays
   TextEditingController controller(QStringLiteral("from controller"));
   int changes = 0;
   XTextFieldText* field = place(XTextFieldText::borderGris(
-      kDark, std::nullopt, "Nom", [&](const QString&) { ++changes; }, kDark,
+      kInputInk, std::nullopt, "Nom", [&](const QString&) { ++changes; }, kInputInk,
       {.controllerField = &controller, .initialValue = "initial"}));
   EXPECT_EQ(field->text(), "from controller");
 
@@ -134,12 +134,12 @@ TEST_F(InputComponentsTest, ControllerTextWinsOverInitialValueAndFollowsBothWays
   EXPECT_EQ(changes, 1);  // only the user's edits run the change action
 
   XTextFieldText* plain =
-      place(XTextFieldText::full(nullptr, "Note", nullptr, kDark, {.initialValue = "initial"}));
+      place(XTextFieldText::full(nullptr, "Note", nullptr, kInputInk, {.initialValue = "initial"}));
   EXPECT_EQ(plain->text(), "initial");
 }
 
 TEST_F(InputComponentsTest, OneVisibleLineUnlessToldOtherwise) {
-  XTextFieldText* plain = place(XTextFieldText::full(nullptr, "Nom", nullptr, kDark));
+  XTextFieldText* plain = place(XTextFieldText::full(nullptr, "Nom", nullptr, kInputInk));
   ASSERT_NE(plain->lineEdit(), nullptr);
   EXPECT_EQ(plain->textEdit(), nullptr);
   EXPECT_FALSE(plain->isObscured());
@@ -147,13 +147,13 @@ TEST_F(InputComponentsTest, OneVisibleLineUnlessToldOtherwise) {
   EXPECT_EQ(plain->borderColor(), QColor(0xE1, 0xE1, 0xE4));
 
   XTextFieldText* secret =
-      place(XTextFieldText::full(nullptr, "Mot de passe", nullptr, kDark, {.obscureText = true}));
+      place(XTextFieldText::full(nullptr, "Mot de passe", nullptr, kInputInk, {.obscureText = true}));
   EXPECT_TRUE(secret->isObscured());
 
   QString reported;
-  XTextFieldText* notes = place(XTextFieldText::borderGris(kDark, std::nullopt, "Description",
+  XTextFieldText* notes = place(XTextFieldText::borderGris(kInputInk, std::nullopt, "Description",
                                                            [&](const QString& t) { reported = t; },
-                                                           kDark, {.maxLines = 4}));
+                                                           kInputInk, {.maxLines = 4}));
   ASSERT_NE(notes->textEdit(), nullptr);
   QTest::keyClicks(notes->textEdit(), "ligne");
   QTest::keyClick(notes->textEdit(), Qt::Key_Return);
@@ -175,7 +175,7 @@ TEST_F(InputComponentsTest, EmptyFieldShowsItsLabelAtRest) {
     if (c.styledPanel) panel->setStyleSheet(QStringLiteral("#pane{background:#FDFDFE;}"));
     auto* column = new QVBoxLayout(panel);
     XTextFieldText* field = XTextFieldText::borderGris(QColor(0xE1, 0xE1, 0xE4), Qt::white,
-                                                       "Nom du service", nullptr, kDark,
+                                                       "Nom du service", nullptr, kInputInk,
                                                        {.maxLines = c.maxLines});
     column->addWidget(field);
     panel->setFixedWidth(c.width);
@@ -206,8 +206,8 @@ TEST_F(InputComponentsTest, FormValidationShowsTheValidatorsTextUnderTheField) {
     return std::nullopt;
   };
   XTextFieldText* name =
-      XTextFieldText::full(nullptr, "Nom", nullptr, kDark, {.validator = required});
-  XTextFieldText* free = XTextFieldText::full(nullptr, "Note", nullptr, kDark);
+      XTextFieldText::full(nullptr, "Nom", nullptr, kInputInk, {.validator = required});
+  XTextFieldText* free = XTextFieldText::full(nullptr, "Note", nullptr, kInputInk);
   name->setParent(form);
   free->setParent(form);
 

@@ -30,7 +30,7 @@
 namespace zelvora {
 namespace {
 
-DateTime local(int month, int day, int hour = 10) { return DateTime::local(2026, month, day, hour); }
+DateTime localAt(int month, int day, int hour = 10) { return DateTime::local(2026, month, day, hour); }
 
 class TacheScreensTest : public test::TacheFixture {
  protected:
@@ -171,7 +171,7 @@ TEST_F(TacheScreensTest, TaskForCollaboratorFromCalendarSlot) {
   QTest::mouseClick(screen->viewSwitch(), Qt::LeftButton);
   test::settle();
   EXPECT_EQ(screen->currentBody(), screen->calendar());
-  emit screen->calendar()->tapped(CalendarTap{.date = local(5, 20, 14)});
+  emit screen->calendar()->tapped(CalendarTap{.date = localAt(5, 20, 14)});
   test::settle();
   const auto controller = pageController();
   EXPECT_EQ(controller->selectedDay(), QDate(2026, 5, 20));
@@ -198,7 +198,7 @@ TEST_F(TacheScreensTest, TaskForCollaboratorFromCalendarSlot) {
   const Tache stored = *db->collection<Tache>().get(*controller->listTache[0].id);
   EXPECT_EQ(stored.label, "Essayage robe");
   EXPECT_EQ(stored.employeAccountId, 2);
-  EXPECT_EQ(stored.startAt->toLocal(), local(5, 20, 14));
+  EXPECT_EQ(stored.startAt->toLocal(), localAt(5, 20, 14));
   EXPECT_EQ(stored.endAt->toLocal(), DateTime::local(2026, 5, 20, 15, 30));
   const auto sent = notifications();
   ASSERT_EQ(sent.size(), 1u);
@@ -219,9 +219,9 @@ TEST_F(TacheScreensTest, TaskForCollaboratorFromCalendarSlot) {
 // The strip narrows the list to a day, "Tout" shows everything, and the
 // calendar opens each time on the week of the strip's first day.
 TEST_F(TacheScreensTest, MovingBetweenDaysAndViews) {
-  storeTache(1, local(5, 15), local(5, 16));
-  storeTache(2, local(5, 17), std::nullopt);
-  storeTache(3, local(6, 15), std::nullopt);
+  storeTache(1, localAt(5, 15), localAt(5, 16));
+  storeTache(2, localAt(5, 17), std::nullopt);
+  storeTache(3, localAt(6, 15), std::nullopt);
   GestionTacheScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(listedIds(screen), (std::vector<std::int64_t>{1, 2, 3}));
@@ -251,7 +251,7 @@ TEST_F(TacheScreensTest, MovingBetweenDaysAndViews) {
   EXPECT_EQ(calendar->view(), CalendarViewKind::Week);
   EXPECT_EQ(selectedDate(), QDate(2026, 5, 15));
   calendar->setView(CalendarViewKind::Month);
-  calendar->setSelectedDate(local(7, 1));
+  calendar->setSelectedDate(localAt(7, 1));
   QTest::mouseClick(screen->viewSwitch(), Qt::LeftButton);
   QTest::mouseClick(screen->viewSwitch(), Qt::LeftButton);
   test::settle();
@@ -266,7 +266,7 @@ TEST_F(TacheScreensTest, MovingBetweenDaysAndViews) {
 // "Modifier" opens the form page on the task; saving it keeps its status,
 // reference and creator, and closes the page.
 TEST_F(TacheScreensTest, EditThroughTheFormPageKeepsStatusReferenceAndCreator) {
-  Tache t = storeTache(40, local(5, 18), local(5, 19), 2, 3, "Retouche");
+  Tache t = storeTache(40, localAt(5, 18), localAt(5, 19), 2, 3, "Retouche");
   t.tacheStatus = TacheStatus::EN_COURS;
   t.reference = "Ab12Cd";
   db->collection<Tache>().put(t);
@@ -278,7 +278,7 @@ TEST_F(TacheScreensTest, EditThroughTheFormPageKeepsStatusReferenceAndCreator) {
   ASSERT_NE(page, nullptr);
   TacheCardAdd* form = page->form();
   EXPECT_EQ(form->titleField()->text(), QStringLiteral("Retouche"));
-  EXPECT_EQ(form->startPicker()->value()->value(), local(5, 18));
+  EXPECT_EQ(form->startPicker()->value()->value(), localAt(5, 18));
   QTest::keyClicks(form->titleField()->lineEdit(), QStringLiteral(" ourlet"));
   QTest::mouseClick(form->saveButton(), Qt::LeftButton);
   idle();
@@ -299,12 +299,12 @@ TEST_F(TacheScreensTest, FormChecksTitleAndDates) {
     std::optional<DateTime> end;
     bool accepted;
   };
-  for (const Case& c : {Case{"", local(5, 20), std::nullopt, false},
-                        Case{"A", std::nullopt, local(5, 20), false},
-                        Case{"A", local(5, 20), local(5, 20), false},
-                        Case{"A", local(5, 20), local(5, 19), false},
-                        Case{"A", local(5, 20), std::nullopt, true},
-                        Case{"A", local(5, 20), local(5, 20, 11), true}}) {
+  for (const Case& c : {Case{"", localAt(5, 20), std::nullopt, false},
+                        Case{"A", std::nullopt, localAt(5, 20), false},
+                        Case{"A", localAt(5, 20), localAt(5, 20), false},
+                        Case{"A", localAt(5, 20), localAt(5, 19), false},
+                        Case{"A", localAt(5, 20), std::nullopt, true},
+                        Case{"A", localAt(5, 20), localAt(5, 20, 11), true}}) {
     Tache t;
     t.label = c.title;
     t.startAt = c.start;
@@ -318,7 +318,7 @@ TEST_F(TacheScreensTest, FormChecksTitleAndDates) {
 
 // The status menu marks a task done; cancelling and deleting ask first.
 TEST_F(TacheScreensTest, MarkDoneThenCancelAndDeleteAfterConfirmation) {
-  storeTache(7, local(5, 15), std::nullopt, 2, kUserId, "Livraison");
+  storeTache(7, localAt(5, 15), std::nullopt, 2, kUserId, "Livraison");
   GestionTacheScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
   clickCard(screen, 7, &TacheCard::Geometry::status);
@@ -350,9 +350,9 @@ TEST_F(TacheScreensTest, MarkDoneThenCancelAndDeleteAfterConfirmation) {
 // A collaborator on a phone sees their own tasks, and "+" opens an empty
 // form with no assignee.
 TEST_F(TacheScreensTest, CollaboratorView) {
-  storeTache(1, local(5, 15), std::nullopt, kUserId, 3);
-  storeTache(2, local(5, 15), std::nullopt, 3, kUserId);
-  storeTache(3, local(5, 15), std::nullopt, 2, 3);
+  storeTache(1, localAt(5, 15), std::nullopt, kUserId, 3);
+  storeTache(2, localAt(5, 15), std::nullopt, 3, kUserId);
+  storeTache(3, localAt(5, 15), std::nullopt, 2, 3);
   signIn(UserRole::EMPLOYER);
   ScopedPlatformKind phone(PlatformKind::phone);
   resize({390, 800});
@@ -370,7 +370,7 @@ TEST_F(TacheScreensTest, CollaboratorView) {
 }
 
 TEST_F(TacheScreensTest, Screenshots) {
-  Tache full = storeTache(1, local(5, 15, 9), local(5, 16, 17), 2, kUserId, "Essayage robe de soirée");
+  Tache full = storeTache(1, localAt(5, 15, 9), localAt(5, 16, 17), 2, kUserId, "Essayage robe de soirée");
   full.description = "Deuxième essayage, retouches à la taille";
   full.client = std::make_shared<ClientEmbedded>();
   full.client->nomComplet = "Mme Ekane";
@@ -386,7 +386,7 @@ TEST_F(TacheScreensTest, Screenshots) {
   }
   full.tacheStatus = TacheStatus::EN_COURS;
   db->collection<Tache>().put(full);
-  storeTache(2, local(5, 17, 8), std::nullopt, std::nullopt, kUserId, "Livraison");
+  storeTache(2, localAt(5, 17, 8), std::nullopt, std::nullopt, kUserId, "Livraison");
 
   resize({851, 650});
   GestionTacheScreen* screen = openList();

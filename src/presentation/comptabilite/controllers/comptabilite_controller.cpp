@@ -52,7 +52,7 @@ QVariantMap statCard(const char* icon, const char* title, const QString& descrip
                      {QStringLiteral("color"), QColor::fromRgba(color)}};
 }
 
-void showOverlay() {
+void showFiguresOverlay() {
   try {
     AppLoadingOverlay::instance()->show("");
   } catch (const std::exception& e) {
@@ -100,7 +100,7 @@ QCoro::Task<> ComptabiliteController::provideData() {
   logLine("provideData");
   const PeriodRange range = co_await getPeriodRange(selectedPeriod.value());
   if (!self) co_return;
-  showOverlay();
+  showFiguresOverlay();
   struct OverlayGuard {
     ~OverlayGuard() { dismissOverlay(); }
   } overlay;

@@ -23,7 +23,7 @@
 namespace zelvora {
 namespace {
 
-QString qs(const std::optional<std::string>& s) { return QString::fromStdString(s.value_or("")); }
+QString stockText(const std::optional<std::string>& s) { return QString::fromStdString(s.value_or("")); }
 
 // One supplier entry of the menu, 48 high; a click runs `onTap`.
 class SupplierEntry final : public QWidget {
@@ -34,13 +34,13 @@ class SupplierEntry final : public QWidget {
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
-    row->addWidget(new NetworkImage(qs(f.profileImage),
+    row->addWidget(new NetworkImage(stockText(f.profileImage),
                                     colorFor(f.nom.value_or("")).toQColor(), QSize(30, 30),
                                     NetworkImage::Shape::rounded, 8, this));
     auto* column = new QVBoxLayout();
     column->setSpacing(0);
-    auto* name = new ElidedLabel(qs(f.nom), 1, this);
-    auto* address = new ElidedLabel(qs(f.adresse), 1, this);
+    auto* name = new ElidedLabel(stockText(f.nom), 1, this);
+    auto* address = new ElidedLabel(stockText(f.adresse), 1, this);
     QFont bold = address->font();
     bold.setPixelSize(11);
     bold.setBold(true);

@@ -8,12 +8,14 @@
 #include "presentation/core/color_for.h"
 #include "presentation/core/components/menu_client.h"
 #include "presentation/core/x_button.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kLight;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
-constexpr QColor kLight{0xFD, 0xFD, 0xFE};
 
 QString labelOf(ClientType type) { return QString::fromLatin1(enumLabel(type).data()); }
 

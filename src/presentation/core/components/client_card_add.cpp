@@ -13,11 +13,10 @@
 #include "presentation/core/submit_on_enter.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
 
 QString shown(const std::optional<std::string>& value) {
   return QString::fromStdString(value.value_or(""));
@@ -43,7 +42,7 @@ ClientCardAdd::ClientCardAdd(std::shared_ptr<Client> client, Save onSave, Edited
   Client& c = *client_;
 
   nom_ = form_parts::field(
-      text("Nom du client"), shown(c.nomComplet),
+      trText("Nom du client"), shown(c.nomComplet),
       [this](const QString& v) {
         client_->nomComplet = v.toStdString();
         edited();
@@ -54,7 +53,7 @@ ClientCardAdd::ClientCardAdd(std::shared_ptr<Client> client, Save onSave, Edited
   column->addWidget(nom_);
 
   telephone_ = form_parts::field(
-      text("Telephone du client"), shown(c.telephone),
+      trText("Telephone du client"), shown(c.telephone),
       [this](const QString& v) {
         client_->telephone = v.toStdString();
         edited();
@@ -64,7 +63,7 @@ ClientCardAdd::ClientCardAdd(std::shared_ptr<Client> client, Save onSave, Edited
   column->addWidget(telephone_);
 
   email_ = form_parts::field(
-      text("Email du client"), shown(c.email),
+      trText("Email du client"), shown(c.email),
       [this](const QString& v) {
         client_->email = v.toStdString();
         edited();
@@ -74,7 +73,7 @@ ClientCardAdd::ClientCardAdd(std::shared_ptr<Client> client, Save onSave, Edited
   column->addWidget(email_);
 
   auto* typeRow = new QVBoxLayout;
-  typeRow->addWidget(textLabel(text("Type client:"), 14, QColor(0x13, 0x13, 0x13), QFont::Medium,
+  typeRow->addWidget(textLabel(trText("Type client:"), 14, QColor(0x13, 0x13, 0x13), QFont::Medium,
                                this));
   std::vector<DropDownItem<ClientType>> items;
   for (ClientType t : {ClientType::REVENDEUR, ClientType::PARTICULIER, ClientType::ENTREPRISE}) {
@@ -90,7 +89,7 @@ ClientCardAdd::ClientCardAdd(std::shared_ptr<Client> client, Save onSave, Edited
   typeRow->addWidget(type_);
   column->addLayout(typeRow);
 
-  save_ = XButton::secondary([this] { save(); }, text("Enregistre"), {.width = 130});
+  save_ = XButton::secondary([this] { save(); }, trText("Enregistre"), {.width = 130});
   save_->setObjectName(QStringLiteral("save"));
   column->addWidget(save_, 0, Qt::AlignRight);
   column->addStretch(1);

@@ -20,6 +20,7 @@
 #include "presentation/core/popover.h"
 #include "presentation/core/stat_card.h"
 #include "presentation/core/x_button.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
@@ -29,12 +30,6 @@ constexpr int kBadgeGap = 6;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 8;
 constexpr int kMenuEntryHeight = 34;
-
-template <class E>
-QString labelOf(E value) {
-  const std::string_view label = enumLabel(value);
-  return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
-}
 
 QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal) {
   font.setPixelSize(pixels);

@@ -15,12 +15,14 @@
 #include "presentation/core/select_user_account.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kBorder;
+using palette::kDark;
 namespace {
 
-const QColor kDark{0x13, 0x13, 0x13};
-const QColor kBorder{0xE1, 0xE1, 0xE4};
 
 template <class E>
 std::vector<DropDownItem<E>> itemsOf() {

@@ -11,19 +11,21 @@
 #include "presentation/core/color_for.h"
 #include "presentation/core/print_price.h"
 #include "presentation/core/x_button.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kGrey;
+using palette::kLight;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
-constexpr QColor kGrey{0x86, 0x87, 0x93};
-constexpr QColor kLight{0xFD, 0xFD, 0xFE};
 constexpr int kImage = 70;
 constexpr int kBarsHeight = 50;
 constexpr int kCodeTextHeight = 14;
-constexpr int kButtonHeight = 28;
+constexpr int kSaleButtonHeight = 28;
 
-QFont fontOf(int pixelSize, int weight = 400, bool italic = false) {
+QFont saleFont(int pixelSize, int weight = 400, bool italic = false) {
   QFont f;
   f.setPixelSize(pixelSize);
   f.setWeight(static_cast<QFont::Weight>(weight));
@@ -101,13 +103,13 @@ EquipementCard::Layout EquipementCard::layoutOf(const QRect& card, const Equipem
       QRect(textLeft, card.top() + 24, std::max(0, l.barcode.left() - 8 - textLeft), 34);
   const int tableTop = card.top() + kBarsHeight + kCodeTextHeight + 14;
   l.table = QRect(card.left(), tableTop, card.width(), 44);
-  const int buttons = card.bottom() + 1 - kButtonHeight;
-  l.remove = QRect(card.right() - 95, buttons, 96, kButtonHeight);
+  const int buttons = card.bottom() + 1 - kSaleButtonHeight;
+  l.remove = QRect(card.right() - 95, buttons, 96, kSaleButtonHeight);
   l.edit = QRect((options_.remove ? l.remove.left() - 8 : card.right() + 1) - 84, buttons, 84,
-                 kButtonHeight);
+                 kSaleButtonHeight);
   const int beforeOrder = options_.edit ? l.edit.left() : options_.remove ? l.remove.left()
                                                                            : card.right() + 1;
-  l.order = QRect(beforeOrder - 8 - 104, buttons, 104, kButtonHeight);
+  l.order = QRect(beforeOrder - 8 - 104, buttons, 104, kSaleButtonHeight);
   return l;
 }
 
@@ -150,7 +152,7 @@ void EquipementCard::paintCard(QPainter& p, const QRect& card, const QModelIndex
   p.setBrush(colorFor(e->name.value_or("")).toQColor());
   p.drawRoundedRect(l.image, 10, 10);
   p.setPen(kLight);
-  p.setFont(fontOf(26, 700));
+  p.setFont(saleFont(26, 700));
   p.drawText(l.image, Qt::AlignCenter, name.left(1).toUpper());
   p.restore();
 
@@ -158,7 +160,7 @@ void EquipementCard::paintCard(QPainter& p, const QRect& card, const QModelIndex
   if (e->description && !e->description->empty()) {
     p.save();
     p.setPen(QColor(0x49, 0x4C, 0x5D));
-    p.setFont(fontOf(12));
+    p.setFont(saleFont(12));
     const QString text = QString::fromStdString(*e->description).simplified();
     QFontMetrics metrics(p.font());
     // Two lines at most, the second cut with an ellipsis.
@@ -186,7 +188,7 @@ void EquipementCard::paintCard(QPainter& p, const QRect& card, const QModelIndex
   p.save();
   const bool fromId = codeFromId(*e);
   p.setPen(fromId ? kGrey : kDark);
-  p.setFont(fontOf(11, 400, fromId));
+  p.setFont(saleFont(11, 400, fromId));
   p.drawText(QRect(l.barcode.left(), l.barcode.top() + kBarsHeight, l.barcode.width(),
                    kCodeTextHeight),
              Qt::AlignCenter, QString::fromStdString(code));

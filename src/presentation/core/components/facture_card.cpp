@@ -19,12 +19,15 @@
 #include "presentation/core/print_price.h"
 #include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/core/x_button.h"
+#include "presentation/core/palette.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kLight;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
-constexpr QColor kLight{0xFD, 0xFD, 0xFE};
 constexpr int kTop = 66;        // badges, reference, client
 constexpr int kDate = 15 + 18;  // gap and date
 constexpr int kHeader = 8 + 30;
@@ -40,12 +43,6 @@ constexpr int kPrint = 26;
 constexpr int kFlex[5] = {2, 1, 2, 2, 2};
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-template <class E>
-QString labelOf(E value) {
-  const std::string_view label = enumLabel(value);
-  return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
-}
 
 QFont fontOf(int pixels, int weight) {
   QFont f;

@@ -6,15 +6,12 @@
 #include "presentation/core/color_for.h"
 #include "presentation/core/components/menu_client.h"
 #include "presentation/core/x_button.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
-namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
-constexpr QColor kLight{0xFD, 0xFD, 0xFE};
-
-}  // namespace
-
+using palette::kDark;
+using palette::kLight;
 FournisseurCard::FournisseurCard(bool roleAccess, QObject* parent)
     : ActionCardDelegate(parent), roleAccess_(roleAccess) {}
 

@@ -18,11 +18,10 @@
 #include "presentation/core/submit_on_enter.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
 
 QString shown(const std::optional<std::string>& value) {
   return QString::fromStdString(value.value_or(""));
@@ -50,7 +49,7 @@ FournisseurCardAdd::FournisseurCardAdd(std::shared_ptr<Fourniseur> fournisseur, 
   column->addWidget(photo_, 0, Qt::AlignHCenter);
 
   nom_ = form_parts::field(
-      text("Nom du fournisseur"), shown(f.nom),
+      trText("Nom du fournisseur"), shown(f.nom),
       [this](const QString& v) {
         fournisseur_->nom = v.toStdString();
         edited();
@@ -62,7 +61,7 @@ FournisseurCardAdd::FournisseurCardAdd(std::shared_ptr<Fourniseur> fournisseur, 
   column->addWidget(nom_);
 
   phone_ = form_parts::field(
-      text("Numero ou email du fournisseur"), shown(f.phone),
+      trText("Numero ou email du fournisseur"), shown(f.phone),
       [this](const QString& v) {
         fournisseur_->phone = v.toStdString();
         edited();
@@ -72,7 +71,7 @@ FournisseurCardAdd::FournisseurCardAdd(std::shared_ptr<Fourniseur> fournisseur, 
   column->addWidget(phone_);
 
   adresse_ = form_parts::field(
-      text("Adresse du fournisseur"), shown(f.adresse),
+      trText("Adresse du fournisseur"), shown(f.adresse),
       [this](const QString& v) {
         fournisseur_->adresse = v.toStdString();
         edited();
@@ -84,7 +83,7 @@ FournisseurCardAdd::FournisseurCardAdd(std::shared_ptr<Fourniseur> fournisseur, 
   column->addWidget(adresse_);
 
   save_ = XButton::secondary([this] { startDetached(save(), "FournisseurCardAdd save"); },
-                             text("Enregistre"), {.width = 130});
+                             trText("Enregistre"), {.width = 130});
   save_->setObjectName(QStringLiteral("save"));
   column->addWidget(save_, 0, Qt::AlignRight);
   column->addStretch(1);

@@ -8,12 +8,14 @@
 #include "presentation/core/date_format.h"
 #include "presentation/core/print_price.h"
 #include "presentation/core/x_button.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kLight;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
-constexpr QColor kLight{0xFD, 0xFD, 0xFE};
 constexpr int kBody = 20 + 6 + 20 + 2 + 18 + 15 + 18 + 34 + 15 + 24 + 34;
 constexpr int kButton = 10 + 30;
 

@@ -14,12 +14,14 @@
 #include "presentation/core/user_list_source.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kBorder;
+using palette::kDark;
 namespace {
 
-const QColor kDark{0x13, 0x13, 0x13};
-const QColor kBorder{0xE1, 0xE1, 0xE4};
 
 QLabel* caption(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);

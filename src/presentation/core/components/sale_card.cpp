@@ -16,15 +16,17 @@
 #include "infrastructure/dal/services/equipement_services.h"
 #include "presentation/core/app_colors.h"
 #include "presentation/core/print_price.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kGrey;
 namespace {
 
 const QColor kGreen{0x2C, 0x85, 0x1E};
 const QColor kRed{0xFF, 0x4C, 0x00};
 const QColor kDeleteRed{0xE5, 0x39, 0x35};
-const QColor kGrey{0x86, 0x87, 0x93};
-const QColor kDark{0x13, 0x13, 0x13};
 const QColor kLine{0xD0, 0xD3, 0xDA};
 
 constexpr int kLineHeight = 20;

@@ -30,11 +30,10 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_date_and_time_picker.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
 
 QString shown(const std::optional<std::string>& value) {
   return QString::fromStdString(value.value_or(""));
@@ -120,14 +119,14 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
   column->addWidget(photoBox, 0, Qt::AlignHCenter);
 
   firstName_ = form_parts::field(
-      text("Nom du collaborateur"), shown(a.firstName),
+      trText("Nom du collaborateur"), shown(a.firstName),
       [this](const QString& v) { account_->firstName = v.toStdString(); }, KeyboardType::name,
       [](const QString& v) { return contact_rules::required(v, QStringLiteral("Le nom est requis")); });
   firstName_->setObjectName(QStringLiteral("firstName"));
   column->addWidget(firstName_);
 
   lastName_ = form_parts::field(
-      text("Prenom du collaborateur"), shown(a.lastName),
+      trText("Prenom du collaborateur"), shown(a.lastName),
       [this](const QString& v) { account_->lastName = v.toStdString(); }, KeyboardType::name,
       [](const QString& v) {
         return contact_rules::required(v, QStringLiteral("Le prenom est requis"));
@@ -136,7 +135,7 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
   column->addWidget(lastName_);
 
   phone_ = form_parts::field(
-      text("Numero ou email du collaborateur"), shown(a.phone),
+      trText("Numero ou email du collaborateur"), shown(a.phone),
       [this](const QString& v) { account_->phone = v.toStdString(); }, KeyboardType::phone,
       &contact_rules::phoneOrEmail);
   phone_->setObjectName(QStringLiteral("phone"));
@@ -144,7 +143,7 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
 
   if (!own) {
     auto* roleRow = new QVBoxLayout;
-    roleRow->addWidget(textLabel(text("Role du collaborateur:"), 14, QColor(0x13, 0x13, 0x13),
+    roleRow->addWidget(textLabel(trText("Role du collaborateur:"), 14, QColor(0x13, 0x13, 0x13),
                                  QFont::Medium, this));
     std::vector<DropDownItem<UserRole>> items;
     for (UserRole r : {UserRole::MANAGER, UserRole::EMPLOYER, UserRole::COMPTABLE, UserRole::GERANT}) {
@@ -160,7 +159,7 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
   // A stored account keeps its password when the field stays empty.
   const bool stored = a.id.has_value();
   password_ = form_parts::field(
-      text("Mot de passe du collaborateur"), QString(),
+      trText("Mot de passe du collaborateur"), QString(),
       [this](const QString& v) {
         if (v.isEmpty()) {
           account_->password.reset();
@@ -181,13 +180,13 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
         [this](const XDateAndTimePicker::ValueMap& m) {
           if (m.date) account_->checkInAt = m.date->value();
         },
-        a.checkInAt.value_or(todayMidnight()), true, text("Début de service"), this);
+        a.checkInAt.value_or(todayMidnight()), true, trText("Début de service"), this);
     checkIn_->setObjectName(QStringLiteral("checkInAt"));
     checkOut_ = new XDateAndTimePicker(
         [this](const XDateAndTimePicker::ValueMap& m) {
           if (m.date) account_->checkOutAt = m.date->value();
         },
-        a.checkOutAt.value_or(todayMidnight()), true, text("Fin de service"), this);
+        a.checkOutAt.value_or(todayMidnight()), true, trText("Fin de service"), this);
     checkOut_->setObjectName(QStringLiteral("checkOutAt"));
     hours->addWidget(checkIn_, 1);
     hours->addWidget(checkOut_, 1);
@@ -195,7 +194,7 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
   }
 
   save_ = XButton::secondary([this] { startDetached(save(), "UserAccountCardAdd save"); },
-                             text("Enregistre"), {.width = 130});
+                             trText("Enregistre"), {.width = 130});
   save_->setObjectName(QStringLiteral("save"));
   column->addWidget(save_, 0, Qt::AlignRight);
   column->addStretch(1);

@@ -10,12 +10,14 @@
 #include "presentation/core/personal_colors.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kBorder;
+using palette::kDark;
 namespace {
 
-const QColor kBorder{0xE1, 0xE1, 0xE4};
-const QColor kDark{0x13, 0x13, 0x13};
 constexpr double kMaxQuantity = 1'000'000'000'000.0;
 
 QString currencyCode() {

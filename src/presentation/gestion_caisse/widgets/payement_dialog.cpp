@@ -15,11 +15,13 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/gestion_caisse/controllers/facture_payement_controller.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
 
 QLabel* text(const QString& s, int pixels, QFont::Weight weight, QWidget* parent) {
   auto* label = new QLabel(s, parent);

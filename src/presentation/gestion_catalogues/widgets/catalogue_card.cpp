@@ -14,13 +14,15 @@
 #include "presentation/core/color_for.h"
 #include "presentation/core/components/picture_cache.h"
 #include "presentation/core/x_button.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kGrey;
 namespace {
 
-const QColor kDark{0x13, 0x13, 0x13};
 const QColor kBlack{0, 0, 0};
-const QColor kGrey{0x86, 0x87, 0x93};
 const QColor kTile{0xE9, 0xEB, 0xF0};
 
 constexpr int kLogo = 50;

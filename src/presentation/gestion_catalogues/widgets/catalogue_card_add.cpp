@@ -13,12 +13,14 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/gestion_catalogues/widgets/picture_grid.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kBorder;
+using palette::kDark;
 namespace {
 
-const QColor kBorder{0xE1, 0xE1, 0xE4};
-const QColor kDark{0x13, 0x13, 0x13};
 
 std::shared_ptr<HttpClient> uploadClient() {
   const auto registered = ServiceLocator::instance().find<UploadClient>();

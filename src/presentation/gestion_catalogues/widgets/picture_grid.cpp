@@ -12,7 +12,7 @@ namespace zelvora {
 namespace {
 
 constexpr qreal kGap = 4;
-const QColor kTile{0xE9, 0xEB, 0xF0};
+const QColor kGridTile{0xE9, 0xEB, 0xF0};
 const QColor kIcon{0x9E, 0x9E, 0x9E};
 
 // A camera with a plus, 50 across, centred in `tile` (smaller in a tile too
@@ -86,7 +86,7 @@ void PictureGrid::paintEvent(QPaintEvent*) {
   for (int i = 0; i < 4; ++i) {
     const QPixmap picture =
         fromUrls_ ? pictures_->picture(tileSource(i)) : files_[static_cast<std::size_t>(i)];
-    PictureCache::paintCovering(p, boxes[static_cast<std::size_t>(i)], picture, kTile, 0);
+    PictureCache::paintCovering(p, boxes[static_cast<std::size_t>(i)], picture, kGridTile, 0);
     paintAddPhoto(p, boxes[static_cast<std::size_t>(i)]);
   }
 }

@@ -4,13 +4,15 @@
 
 #include "presentation/core/app_colors.h"
 #include "presentation/core/x_button.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kLight;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
-constexpr QColor kGrey{0x49, 0x4C, 0x5D};
-constexpr QColor kLight{0xFD, 0xFD, 0xFE};
+constexpr QColor kSlate{0x49, 0x4C, 0x5D};
 
 bool hasDescription(const Category& c) { return c.description && !c.description->empty(); }
 
@@ -58,11 +60,11 @@ void CategoryCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
   y += 24;
   if (hasDescription(*category)) {
     card_paint::line(p, QRect(card.left(), y, textWidth, 18),
-                     QString::fromStdString(*category->description).simplified(), kGrey, 12);
+                     QString::fromStdString(*category->description).simplified(), kSlate, 12);
     y += 19;
   }
   if (hasCountLine()) {
-    card_paint::line(p, QRect(card.left(), y, textWidth, 18), countLine(*category), kGrey, 12);
+    card_paint::line(p, QRect(card.left(), y, textWidth, 18), countLine(*category), kSlate, 12);
   }
   card_paint::pill(p, l.edit, AppColors::primaryMain.toQColor(), QStringLiteral("MODIFER"), kDark,
                    10, 8, QColor(0xC2, 0xC3, 0xC9));

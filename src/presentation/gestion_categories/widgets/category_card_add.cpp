@@ -11,11 +11,10 @@
 #include "presentation/core/submit_on_enter.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
 
 QString shown(const std::optional<std::string>& value) {
   return QString::fromStdString(value.value_or(""));
@@ -60,7 +59,7 @@ CategoryCardAdd::CategoryCardAdd(const CategoryFormKind& kind, std::shared_ptr<C
   const Category& c = *category_;
   const QString required = QString::fromUtf8(kind_.nameRequired);
   name_ = form_parts::field(
-      text(kind_.nameLabel), shown(c.titre),
+      trText(kind_.nameLabel), shown(c.titre),
       [this](const QString& v) { category_->titre = v.toStdString(); }, KeyboardType::text,
       [required](const QString& v) -> std::optional<QString> {
         if (v.isEmpty()) return required;
@@ -70,20 +69,20 @@ CategoryCardAdd::CategoryCardAdd(const CategoryFormKind& kind, std::shared_ptr<C
   column->addWidget(name_);
 
   description_ = form_parts::field(
-      text(kind_.descriptionLabel), shown(c.description),
+      trText(kind_.descriptionLabel), shown(c.description),
       [this](const QString& v) { category_->description = v.toStdString(); }, KeyboardType::text);
   description_->setObjectName(QStringLiteral("description"));
   column->addWidget(description_);
 
   if (kind_.maximumLabel) {
     maximum_ = form_parts::field(
-        text(kind_.maximumLabel), c.maxItem ? QString::number(*c.maxItem) : QString(),
+        trText(kind_.maximumLabel), c.maxItem ? QString::number(*c.maxItem) : QString(),
         [this](const QString& v) { category_->maxItem = wholeOf(v); }, KeyboardType::number);
     maximum_->setObjectName(QStringLiteral("maxItem"));
     column->addWidget(maximum_);
   }
 
-  save_ = XButton::secondary([this] { save(); }, text("Enregistre"), {.width = 130});
+  save_ = XButton::secondary([this] { save(); }, trText("Enregistre"), {.width = 130});
   save_->setObjectName(QStringLiteral("save"));
   column->addWidget(save_, 0, Qt::AlignRight);
   column->addStretch(1);

@@ -14,13 +14,6 @@
 #include "presentation/core/custom_toast.h"
 
 namespace zelvora {
-namespace {
-
-void showOverlay() { AppLoadingOverlay::instance()->show(tr("Traitement en cours...")); }
-void hideOverlay() { AppLoadingOverlay::instance()->dismiss(); }
-
-}  // namespace
-
 ClientController::ClientController(std::shared_ptr<ClientServices> clientServices)
     : services(std::move(clientServices)),
       listClient(makeRecordListModel<Client>(this)),
@@ -39,14 +32,14 @@ QCoro::Task<> ClientController::onReady() { co_await getAllClient(); }
 QCoro::Task<> ClientController::getAllClient() {
   QPointer<ClientController> self(this);
   const std::shared_ptr<ClientServices> data = services;
-  showOverlay();
+  showProcessingOverlay();
   std::vector<Client> clients;
   try {
     clients = co_await data->findAllClients();
   } catch (const std::exception& e) {
     logError("getAllClient " + errorText(e));
   }
-  hideOverlay();
+  hideProcessingOverlay();
   if (!self) co_return;
   std::string text = "[";
   for (const Client& c : clients) text += (text.size() > 1 ? ", " : "") + consoleText(c);
@@ -59,7 +52,7 @@ QCoro::Task<> ClientController::getAllClient() {
 QCoro::Task<> ClientController::addNewClient(std::shared_ptr<Client> client, bool saveAndBack) {
   QPointer<ClientController> self(this);
   const std::shared_ptr<ClientServices> data = services;
-  showOverlay();
+  showProcessingOverlay();
   Client copy = client ? *client : *newClient();
   copy.structureId = SessionState::shared()->currentStructure->id;
   std::int64_t id = 0;
@@ -75,11 +68,11 @@ QCoro::Task<> ClientController::addNewClient(std::shared_ptr<Client> client, boo
     logError("addNewClient " + errorText(e));
   }
   if (!self) {
-    hideOverlay();
+    hideProcessingOverlay();
     co_return;
   }
   co_await getAllClient();
-  hideOverlay();
+  hideProcessingOverlay();
   if (!self) co_return;
   if (id > 0) {
     CustomToast::successToast({.back = saveAndBack});
@@ -96,7 +89,7 @@ QCoro::Task<> ClientController::addNewClient(std::shared_ptr<Client> client, boo
 QCoro::Task<> ClientController::updateClient(Client client) {
   QPointer<ClientController> self(this);
   const std::shared_ptr<ClientServices> data = services;
-  showOverlay();
+  showProcessingOverlay();
   std::int64_t id = 0;
   try {
     id = co_await data->updateClient(client);
@@ -104,11 +97,11 @@ QCoro::Task<> ClientController::updateClient(Client client) {
     logError("updateClient " + errorText(e));
   }
   if (!self) {
-    hideOverlay();
+    hideProcessingOverlay();
     co_return;
   }
   co_await getAllClient();
-  hideOverlay();
+  hideProcessingOverlay();
   if (!self) co_return;
   if (id > 0) {
     CustomToast::successToast();

@@ -16,9 +16,6 @@
 namespace zelvora {
 namespace {
 
-void showOverlay() { AppLoadingOverlay::instance()->show(tr("Traitement en cours...")); }
-void hideOverlay() { AppLoadingOverlay::instance()->dismiss(); }
-
 std::int64_t signedInId() {
   const std::optional<UserAccount> me = SessionView::current().currentUser();
   return me && me->id ? *me->id : 0;
@@ -42,14 +39,14 @@ QCoro::Task<> UserAccountController::onReady() { co_await getAllUserAccount(); }
 QCoro::Task<> UserAccountController::getAllUserAccount() {
   QPointer<UserAccountController> self(this);
   const std::shared_ptr<UserAccountServices> users = userAccountServices;
-  showOverlay();
+  showProcessingOverlay();
   std::vector<UserAccount> list;
   try {
     list = co_await users->getAllUser();
   } catch (const std::exception& e) {
     logError("getAllUserAccount " + errorText(e));
   }
-  hideOverlay();
+  hideProcessingOverlay();
   if (!self) co_return;
   std::string text = "[";
   std::vector<std::int64_t> ids;
@@ -106,7 +103,7 @@ QCoro::Task<> UserAccountController::addNewUserAccount(std::shared_ptr<UserAccou
   QPointer<UserAccountController> self(this);
   const std::shared_ptr<UserAccountServices> users = userAccountServices;
   const UserAccount a = account ? *account : UserAccount{};
-  showOverlay();
+  showProcessingOverlay();
   UserAccount created;
   try {
     created = co_await users->createUserAccount(
@@ -115,15 +112,15 @@ QCoro::Task<> UserAccountController::addNewUserAccount(std::shared_ptr<UserAccou
   } catch (const std::exception& e) {
     // The main client has shown the error; nothing is reloaded.
     logError("addNewUserAccount " + errorText(e));
-    hideOverlay();
+    hideProcessingOverlay();
     co_return;
   }
   if (!self) {
-    hideOverlay();
+    hideProcessingOverlay();
     co_return;
   }
   co_await getAllUserAccount();
-  hideOverlay();
+  hideProcessingOverlay();
   if (!self) co_return;
   if (!created.id) {
     CustomToast::errorToast();
@@ -142,7 +139,7 @@ QCoro::Task<> UserAccountController::updateUserAccount(std::shared_ptr<UserAccou
   const std::shared_ptr<UserAccountServices> users = userAccountServices;
   UserAccount a = account ? *account : UserAccount{};
   if (a.password && a.password->empty()) a.password.reset();
-  showOverlay();
+  showProcessingOverlay();
   // Nobody changes their own role: the stored one stays.
   if (a.id && *a.id == signedInId()) {
     const std::optional<UserAccount> stored = co_await users->getUserById(*a.id);
@@ -150,7 +147,7 @@ QCoro::Task<> UserAccountController::updateUserAccount(std::shared_ptr<UserAccou
     a.role = stored ? stored->role : (me ? me->role : std::nullopt);
   }
   if (const std::optional<QString> refused = refusal(a, false)) {
-    hideOverlay();
+    hideProcessingOverlay();
     if (self) CustomToast::errorToast(*refused);
     co_return;
   }
@@ -161,11 +158,11 @@ QCoro::Task<> UserAccountController::updateUserAccount(std::shared_ptr<UserAccou
     logError("updateUserAccount " + errorText(e));
   }
   if (!self) {
-    hideOverlay();
+    hideProcessingOverlay();
     co_return;
   }
   co_await getAllUserAccount();
-  hideOverlay();
+  hideProcessingOverlay();
   if (!self) co_return;
   if (!saved.id) {
     CustomToast::errorToast();

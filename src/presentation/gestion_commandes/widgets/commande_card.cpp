@@ -30,8 +30,13 @@
 #include "presentation/core/x_button.h"
 #include "presentation/gestion_commandes/commande_whatsapp.h"
 #include "presentation/gestion_commandes/widgets/livraison_dialog.h"
+#include "presentation/core/palette.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kLight;
 namespace {
 
 constexpr int kHeader = 60;
@@ -41,15 +46,7 @@ constexpr int kMenuEntryHeight = 34;
 constexpr int kLineHeight = 15;  // one text line of the lines table
 constexpr int kMaxNameLines = 5;
 
-const QColor kDark(0x13, 0x13, 0x13);
-const QColor kGrey(0x6B, 0x6B, 0x75);
-const QColor kLight(0xFD, 0xFD, 0xFE);
-
-template <class E>
-QString labelOf(E value) {
-  const std::string_view label = enumLabel(value);
-  return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
-}
+const QColor kMutedInk(0x6B, 0x6B, 0x75);
 
 QFont sized(int pixels, QFont::Weight weight = QFont::Normal) {
   QFont f;
@@ -286,7 +283,7 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
   // Date.
   int y = card.top() + kHeader + 6;
   card_paint::line(p, QRect(card.left(), y, std::max(10, g.phone.left() - 6 - card.left()), 28),
-                   dateText(c), kGrey, 11);
+                   dateText(c), kMutedInk, 11);
 
   // Summary: amount, author, supplier.
   y = g.tableTop;

@@ -31,14 +31,15 @@
 #include "presentation/core/router.h"
 #include "presentation/core/x_button.h"
 #include "presentation/gestion_commandes/commande_whatsapp.h"
+#include "presentation/core/palette.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
+
+using palette::kDark;
 namespace {
 
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
-
 const QColor kGreen(0x2C, 0x85, 0x1E);
-const QColor kDark(0x13, 0x13, 0x13);
 
 // A coloured square with the initial of a name.
 class Square final : public QWidget {
@@ -174,7 +175,7 @@ CommandeCardAdd::CommandeCardAdd(std::shared_ptr<Commande> commande, Save onSave
   supplierRow->setSpacing(6);
   supplierButton_ = tile(QString(), this);
   supplierButton_->setObjectName(QStringLiteral("supplier"));
-  supplierButton_->setToolTip(text("Associer un fournisseur"));
+  supplierButton_->setToolTip(trText("Associer un fournisseur"));
   auto* face = new QHBoxLayout(supplierButton_);
   face->setContentsMargins(10, 6, 10, 6);
   face->setSpacing(8);
@@ -233,7 +234,7 @@ CommandeCardAdd::CommandeCardAdd(std::shared_ptr<Commande> commande, Save onSave
 
   auto* bottom = new QHBoxLayout();
   bottom->addStretch(1);
-  order_ = XButton::secondary([this] { commander(); }, text("Commander"));
+  order_ = XButton::secondary([this] { commander(); }, trText("Commander"));
   order_->setObjectName(QStringLiteral("order"));
   bottom->addWidget(order_);
   column->addLayout(bottom);
@@ -262,7 +263,7 @@ void CommandeCardAdd::refreshFace() {
     supplierName_->setText(QString::fromStdString(f->nom.value_or("")));
     supplierAddress_->setText(QString::fromStdString(f->adresse.value_or("")));
   } else {
-    supplierName_->setText(text("Associer un fournisseur"));
+    supplierName_->setText(trText("Associer un fournisseur"));
   }
 }
 
@@ -331,7 +332,7 @@ void CommandeCardAdd::openSupplierMenu() {
     });
     column->addWidget(b);
   };
-  entry(QStringLiteral("+  ") + text("Ajouter un fournisseur"), QStringLiteral("addSupplier"), -1);
+  entry(QStringLiteral("+  ") + trText("Ajouter un fournisseur"), QStringLiteral("addSupplier"), -1);
   for (std::size_t i = 0; i < fourniseurs_.size(); ++i) {
     const Fourniseur& f = fourniseurs_[i];
     QString label = QString::fromStdString(f.nom.value_or(""));

@@ -16,11 +16,10 @@
 #include "presentation/core/keyboard_type.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
 
 std::optional<std::int64_t> wholeNumber(const QString& typed) {
   bool ok = false;
@@ -72,7 +71,7 @@ LivraisonDialog* LivraisonDialog::open(QWidget* host, Commande commande,
 
 LivraisonDialog::LivraisonDialog(QWidget* host, Commande commande, std::vector<LivraisonRow> rows,
                                  std::shared_ptr<CommandeServices> services)
-    : CommandeDialog(host, text("Mettre a jour les quantites des produits"),
+    : CommandeDialog(host, trText("Mettre a jour les quantites des produits"),
                      Platform::isPhone() ? 10000 : 500, 2.0 / 3.0),
       commande_(std::move(commande)),
       rows_(std::move(rows)),
@@ -102,7 +101,7 @@ LivraisonDialog::LivraisonDialog(QWidget* host, Commande commande, std::vector<L
     const QString unit = QString::fromStdString(p.unite.value_or(""));
     auto field = [&](const char* label, std::int64_t start, std::int64_t LivraisonRow::*target) {
       XTextFieldText* f = XTextFieldText::borderGris(
-          QColor(0xE1, 0xE1, 0xE4), Qt::white, text(label),
+          QColor(0xE1, 0xE1, 0xE4), Qt::white, trText(label),
           [this, i, target](const QString& typed) {
             if (const auto n = wholeNumber(typed)) rows_[i].*target = *n;
           },
@@ -128,7 +127,7 @@ LivraisonDialog::LivraisonDialog(QWidget* host, Commande commande, std::vector<L
   whiteBackground(scroll);
   content()->addWidget(scroll, 1);
 
-  skip_ = XButton::primaryFull([this] { dismiss(); }, text("Ne rien faire"),
+  skip_ = XButton::primaryFull([this] { dismiss(); }, trText("Ne rien faire"),
                                {.background = XButton::deleteRed(),
                                 .borderColor = XButton::deleteRed(),
                                 .textColor = QColor(0xFD, 0xFD, 0xFE)});
@@ -137,7 +136,7 @@ LivraisonDialog::LivraisonDialog(QWidget* host, Commande commande, std::vector<L
       [this] {
         if (!busy_) startDetached(mettreAJour(), "mettreAJour");
       },
-      text("Mettre a jour"),
+      trText("Mettre a jour"),
       {.background = QColor(0x1E, 0x88, 0xE5),
        .borderColor = QColor(0x1E, 0x88, 0xE5),
        .textColor = QColor(0xFD, 0xFD, 0xFE)});

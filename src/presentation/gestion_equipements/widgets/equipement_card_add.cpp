@@ -39,16 +39,17 @@
 #include "presentation/gestion_equipements/product_code_scanner.h"
 #include "presentation/gestion_equipements/widgets/code_bar_scan_mode_widget.h"
 #include "presentation/main/controllers/menu_controller.h"
+#include "presentation/core/palette.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
+
+using palette::kDark;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
 constexpr const char* kBeep = "qrc:/assets/audio/beep_caisse.wav";
 constexpr const char* kCategoryFull =
     "Le nombre de produit pouvant etre associé à cette categorie est atteint.";
-
-QString text(const char* french) { return QString::fromStdString(tr(french)); }
 
 QString shown(const std::optional<std::string>& value) {
   return QString::fromStdString(value.value_or(""));
@@ -297,7 +298,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
 
   QWidget* chooser = nullptr;
   if (Platform::isPhone()) {
-    auto* child = new QLabel(text("Scanner un code bar"));
+    auto* child = new QLabel(trText("Scanner un code bar"));
     child->setAlignment(Qt::AlignCenter);
     child->setStyleSheet(QStringLiteral(
         "background:#EEF0F4;border-radius:6px;padding:6px;color:#131313;font-size:11px;"));
@@ -318,7 +319,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   codeOptions.padding = QMargins(0, 6, 0, 6);
   codeOptions.suffixIcon = chooser;
   codeBar_ = XTextFieldText::borderGris(
-      QColor(0xC2, 0xC3, 0xC9), QColor(0xFD, 0xFD, 0xFE), text("Identifiant acticle/ code bar"),
+      QColor(0xC2, 0xC3, 0xC9), QColor(0xFD, 0xFD, 0xFE), trText("Identifiant acticle/ code bar"),
       [this](const QString& v) {
         equipement_->codeBar = v.toStdString();
         edited();
@@ -328,7 +329,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   column->addWidget(codeBar_);
 
   name_ = form_parts::field(
-      text("Nom de la désignation/produit"), shown(e.name),
+      trText("Nom de la désignation/produit"), shown(e.name),
       [this](const QString& v) {
         equipement_->name = v.toStdString();
         edited();
@@ -343,7 +344,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   descriptionOptions.padding = QMargins(0, 6, 0, 6);
   description_ = XTextFieldText::borderGris(
       QColor(0xC2, 0xC3, 0xC9), QColor(0xFD, 0xFD, 0xFE),
-      text("Description de la désignation/produit"),
+      trText("Description de la désignation/produit"),
       [this](const QString& v) {
         equipement_->description = v.toStdString();
         edited();
@@ -355,7 +356,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   auto* quantities = new QHBoxLayout;
   quantities->setSpacing(10);
   qteInitial_ = numberField(
-      text("Qte initiale"), wholeText(e.qteInitial),
+      trText("Qte initiale"), wholeText(e.qteInitial),
       [this](const QString& v) {
         equipement_->qteInitial = wholeOf(v);
         edited();
@@ -365,7 +366,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   quantities->addWidget(qteInitial_, 1);
   if (e.id) {
     qteRestante_ = numberField(
-        text("Qte en stock"), wholeText(e.qteRestante),
+        trText("Qte en stock"), wholeText(e.qteRestante),
         [this](const QString& v) {
           equipement_->qteRestante = wholeOf(v);
           edited();
@@ -379,7 +380,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   auto* prices = new QHBoxLayout;
   prices->setSpacing(10);
   prix_ = numberField(
-      text("Prix d'achat"),
+      trText("Prix d'achat"),
       e.prix && *e.prix != 0 ? QString::number(*e.prix, 'f', 2) : QString(),
       [this](const QString& v) {
         equipement_->prix = decimalOf(v);
@@ -394,7 +395,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   prix_->setObjectName(QStringLiteral("prix"));
   prices->addWidget(prix_, 1);
   sale_ = numberField(
-      text("Prix de vente"),
+      trText("Prix de vente"),
       numberText(static_cast<double>(price::toCents(EquipementServices::getProduitPrise(e))) / 100),
       [this](const QString& v) {
         deriveMargin(v);
@@ -407,7 +408,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
 
   QPointer<EquipementCardAdd> self(this);
   auto* category = new PickerBox(
-      text("Associer une category ? (Optionnel)"),
+      trText("Associer une category ? (Optionnel)"),
       [self] {
         if (self) self->openCategoryMenu();
       },
@@ -423,7 +424,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   column->addWidget(category);
 
   auto* unite = new PickerBox(
-      text("Associer une unite ? (Optionnel)"),
+      trText("Associer une unite ? (Optionnel)"),
       [self] {
         if (self) self->openUniteMenu();
       },
@@ -438,7 +439,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   column->addWidget(unite);
 
   auto* fournisseur = new PickerBox(
-      text("Associer un fournisseur ? (Optionnel)"),
+      trText("Associer un fournisseur ? (Optionnel)"),
       [self] {
         if (self) self->openFournisseurMenu();
       },
@@ -458,7 +459,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
       [self] {
         if (self) startSave(self);
       },
-      text("Enregistre"), {.width = 130});
+      trText("Enregistre"), {.width = 130});
   save_->setObjectName(QStringLiteral("save"));
   column->addWidget(save_, 0, Qt::AlignRight);
   column->addStretch(1);
@@ -560,7 +561,7 @@ void EquipementCardAdd::chooseFournisseur(const Fourniseur& fournisseur) {
 Popover* EquipementCardAdd::openCategoryMenu() {
   QPointer<EquipementCardAdd> self(this);
   std::vector<std::pair<QString, std::function<void()>>> entries;
-  entries.emplace_back(text("Ajouter une category de produit"), [self] {
+  entries.emplace_back(trText("Ajouter une category de produit"), [self] {
     if (self) startDetachedCreation(self, "/category/create-category-produit");
   });
   for (const Category& c : listCategoryProduit_) {
@@ -574,7 +575,7 @@ Popover* EquipementCardAdd::openCategoryMenu() {
 Popover* EquipementCardAdd::openUniteMenu() {
   QPointer<EquipementCardAdd> self(this);
   std::vector<std::pair<QString, std::function<void()>>> entries;
-  entries.emplace_back(text("Ajouter une unité de produit"), [self] {
+  entries.emplace_back(trText("Ajouter une unité de produit"), [self] {
     if (self) startDetachedCreation(self, "/category/create-category-unite");
   });
   for (const Category& u : listUnite_) {
@@ -588,7 +589,7 @@ Popover* EquipementCardAdd::openUniteMenu() {
 Popover* EquipementCardAdd::openFournisseurMenu() {
   QPointer<EquipementCardAdd> self(this);
   std::vector<std::pair<QString, std::function<void()>>> entries;
-  entries.emplace_back(text("Ajouter un fournisseur"), [self] {
+  entries.emplace_back(trText("Ajouter un fournisseur"), [self] {
     if (self) startDetachedCreation(self, "/fournisseur/create");
   });
   for (const Fourniseur& f : listFourniseur_) {
@@ -604,7 +605,7 @@ Popover* EquipementCardAdd::openFournisseurMenu() {
 void EquipementCardAdd::scanForDevice() {
   const ProductCodeScanner& scanner = productCodeScanner();
   if (!scanner) {
-    CustomToast::errorToast(text("Le scanner de code bar de l'appareil n'est pas disponible"));
+    CustomToast::errorToast(trText("Le scanner de code bar de l'appareil n'est pas disponible"));
     return;
   }
   QPointer<EquipementCardAdd> self(this);
@@ -626,7 +627,7 @@ QCoro::Task<> EquipementCardAdd::scanForComputer() {
   if (!self) co_return;
   const ProductCodeScanner& scanner = productCodeScanner();
   if (!scanner) {
-    CustomToast::errorToast(text("Le scanner de code bar de l'appareil n'est pas disponible"));
+    CustomToast::errorToast(trText("Le scanner de code bar de l'appareil n'est pas disponible"));
     co_return;
   }
   std::weak_ptr<MenuController> weakMenu = menu;
@@ -646,7 +647,7 @@ QCoro::Task<> EquipementCardAdd::save() {
     if (!isAcceptedImageExtension(extension)) {
       // Only pictures go up; the file is dropped, the form stays.
       photo_->clear();
-      CustomToast::errorToast(text("Le format de l'image n'est pas pris en charge"));
+      CustomToast::errorToast(trText("Le format de l'image n'est pas pris en charge"));
       co_return;
     }
     saving_ = true;

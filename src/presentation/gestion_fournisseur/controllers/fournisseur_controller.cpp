@@ -17,13 +17,6 @@
 #include "presentation/core/custom_toast.h"
 
 namespace zelvora {
-namespace {
-
-void showOverlay() { AppLoadingOverlay::instance()->show(tr("Traitement en cours...")); }
-void hideOverlay() { AppLoadingOverlay::instance()->dismiss(); }
-
-}  // namespace
-
 FournisseurController::FournisseurController(std::shared_ptr<FourniseurServices> data)
     : services(std::move(data)),
       listFournisseur(makeRecordListModel<Fourniseur>(this)),
@@ -38,14 +31,14 @@ QCoro::Task<> FournisseurController::onReady() { co_await getAllFournisseur(); }
 QCoro::Task<> FournisseurController::getAllFournisseur() {
   QPointer<FournisseurController> self(this);
   const std::shared_ptr<FourniseurServices> data = services;
-  showOverlay();
+  showProcessingOverlay();
   std::vector<Fourniseur> list;
   try {
     list = co_await data->findAllFourniseurs();
   } catch (const std::exception& e) {
     logError("getAllFournisseur " + errorText(e));
   }
-  hideOverlay();
+  hideProcessingOverlay();
   if (!self) co_return;
   std::string text = "[";
   for (const Fourniseur& f : list) text += (text.size() > 1 ? ", " : "") + consoleText(f);
@@ -59,7 +52,7 @@ QCoro::Task<> FournisseurController::addNewUserAccount(std::shared_ptr<Fourniseu
                                                        bool saveAndBack) {
   QPointer<FournisseurController> self(this);
   const std::shared_ptr<FourniseurServices> data = services;
-  showOverlay();
+  showProcessingOverlay();
   Fourniseur copy = fournisseur ? *fournisseur : Fourniseur{};
   copy.structureId = SessionState::shared()->currentStructure->id;
   std::int64_t id = 0;
@@ -74,11 +67,11 @@ QCoro::Task<> FournisseurController::addNewUserAccount(std::shared_ptr<Fourniseu
     logError("addNewUserAccount " + errorText(e));
   }
   if (!self) {
-    hideOverlay();
+    hideProcessingOverlay();
     co_return;
   }
   co_await getAllFournisseur();
-  hideOverlay();
+  hideProcessingOverlay();
   if (!self) co_return;
   if (id > 0) {
     CustomToast::successToast({.back = saveAndBack});
@@ -95,7 +88,7 @@ QCoro::Task<> FournisseurController::addNewUserAccount(std::shared_ptr<Fourniseu
 QCoro::Task<> FournisseurController::updateUserAccount(std::shared_ptr<Fourniseur> fournisseur) {
   QPointer<FournisseurController> self(this);
   const std::shared_ptr<FourniseurServices> data = services;
-  showOverlay();
+  showProcessingOverlay();
   Fourniseur copy = fournisseur ? *fournisseur : Fourniseur{};
   std::int64_t id = 0;
   try {
@@ -104,11 +97,11 @@ QCoro::Task<> FournisseurController::updateUserAccount(std::shared_ptr<Fourniseu
     logError("updateUserAccount " + errorText(e));
   }
   if (!self) {
-    hideOverlay();
+    hideProcessingOverlay();
     co_return;
   }
   co_await getAllFournisseur();
-  hideOverlay();
+  hideProcessingOverlay();
   if (!self) co_return;
   if (id > 0) {
     CustomToast::successToast({.back = true});

@@ -15,15 +15,17 @@
 #include "platform/rich_text/delta_document.h"
 #include "presentation/core/color_for.h"
 #include "presentation/core/date_format.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kGrey;
 namespace {
 
 const QColor kAmber{0xFF, 0xC1, 0x07};
 const QColor kGreen{0x2C, 0x85, 0x1E};
-const QColor kGrey{0x86, 0x87, 0x93};
 const QColor kRed{0xE5, 0x39, 0x35};
-const QColor kDark{0x13, 0x13, 0x13};
 
 constexpr int kStrip = 4;
 constexpr int kDateHeight = 18;

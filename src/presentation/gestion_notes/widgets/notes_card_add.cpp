@@ -31,7 +31,7 @@
 namespace zelvora {
 namespace {
 
-const QColor kAmber{0xFF, 0xC1, 0x07};
+const QColor kPinAmber{0xFF, 0xC1, 0x07};
 constexpr int kPickerHeight = 47;
 
 // Shift+Enter starts a new line as Enter does: a line of the note is a paragraph.
@@ -170,7 +170,7 @@ NotesCardAdd::NotesCardAdd(NotesController* controller, Observable<Notes>& sourc
   strip->setFixedHeight(4);
   strip->setAutoFillBackground(true);
   QPalette stripPalette = strip->palette();
-  stripPalette.setColor(QPalette::Window, kAmber);
+  stripPalette.setColor(QPalette::Window, kPinAmber);
   strip->setPalette(stripPalette);
   v->addWidget(strip);
 

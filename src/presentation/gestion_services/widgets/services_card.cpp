@@ -11,12 +11,14 @@
 #include "presentation/core/delete_button.h"
 #include "presentation/core/popover.h"
 #include "presentation/core/print_price.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kGrey;
 namespace {
 
-const QColor kGrey{0x86, 0x87, 0x93};
-const QColor kDark{0x13, 0x13, 0x13};
 const QColor kRed{0xE5, 0x39, 0x35};
 
 constexpr int kNameHeight = 22;

@@ -11,12 +11,14 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kBorder;
+using palette::kDark;
 namespace {
 
-const QColor kBorder{0xE1, 0xE1, 0xE4};
-const QColor kDark{0x13, 0x13, 0x13};
 
 QString currencyCode() {
   const auto& code = SessionState::shared()->currentStructure->currencyCode;

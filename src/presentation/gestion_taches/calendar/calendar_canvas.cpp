@@ -11,8 +11,13 @@
 #include "core/platform.h"
 #include "presentation/core/app_fonts.h"
 #include "presentation/gestion_taches/calendar/resource_images.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora::calendar {
+
+using palette::kDark;
+using palette::kGrey;
+using palette::kLight;
 namespace {
 
 constexpr int kDragDistance = 8;
@@ -22,10 +27,7 @@ constexpr int kAvatarSize = 28;
 const QColor kBackground(0xFF, 0xFF, 0xFF);
 const QColor kLine(0xE1, 0xE1, 0xE4);
 const QColor kShade(0xF2, 0xF4, 0xF8);
-const QColor kGrey(0x86, 0x87, 0x93);
 const QColor kLightGrey(0xB4, 0xB5, 0xBE);
-const QColor kDark(0x13, 0x13, 0x13);
-const QColor kLight(0xFD, 0xFD, 0xFE);
 
 int styleIndex(TextStyle s) { return static_cast<int>(s); }
 

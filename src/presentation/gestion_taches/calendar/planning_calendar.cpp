@@ -19,8 +19,12 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/popover.h"
 #include "presentation/gestion_taches/calendar/calendar_canvas.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kBorder;
+using palette::kGrey;
 namespace {
 
 using calendar::CalendarCanvas;
@@ -28,8 +32,6 @@ using calendar::Target;
 
 const QColor kInk(0x13, 0x13, 0x13);
 const QColor kIcon(0x49, 0x4C, 0x5D);
-const QColor kGrey(0x86, 0x87, 0x93);
-const QColor kBorder(0xE1, 0xE1, 0xE4);
 
 struct ViewName {
   CalendarViewKind kind;

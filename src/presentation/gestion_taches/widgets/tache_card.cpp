@@ -19,8 +19,13 @@
 #include "presentation/core/confirm_dialog.h"
 #include "presentation/core/date_format.h"
 #include "presentation/core/x_button.h"
+#include "presentation/core/palette.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kLight;
 namespace {
 
 constexpr int kBadgeHeight = 22;
@@ -33,16 +38,8 @@ constexpr int kSectionTitle = 22;
 constexpr int kProductLine = 38;
 constexpr int kMeasureRow = 20;
 
-const QColor kDark{0x13, 0x13, 0x13};
-const QColor kGrey{0x6B, 0x6B, 0x75};
-const QColor kLight{0xFD, 0xFD, 0xFE};
+const QColor kMutedInk{0x6B, 0x6B, 0x75};
 const QColor kGreen{0x2C, 0x85, 0x1E};
-
-template <class E>
-QString labelOf(E value) {
-  const std::string_view label = enumLabel(value);
-  return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
-}
 
 QFont sized(int pixels, QFont::Weight weight = QFont::Normal) {
   QFont font;
@@ -55,10 +52,6 @@ QColor badgeColor(const QString& label) {
   QColor c = colorFor(label.toStdString()).toQColor();
   c.setAlphaF(0.9);
   return c;
-}
-
-QString text(const std::optional<std::string>& value) {
-  return QString::fromStdString(value.value_or(""));
 }
 
 QString dateText(const std::optional<DateTime>& at) {
@@ -104,7 +97,7 @@ void tile(QPainter& p, const QRect& at, const QColor& color) {
 }
 
 void cross(QPainter& p, const QRect& at) {
-  p.setPen(QPen(kGrey, 1.6));
+  p.setPen(QPen(kMutedInk, 1.6));
   const QRect c = at.adjusted(6, 6, -6, -6);
   p.drawLine(c.topLeft(), c.bottomRight());
   p.drawLine(c.topRight(), c.bottomLeft());
@@ -167,7 +160,7 @@ QString TacheCard::statusLabel(const Tache& t) {
 
 QString TacheCard::assigneeName(const Tache& t) {
   if (!t.employeAccount) return {};
-  return text(t.employeAccount->firstName) + QStringLiteral(" ") + text(t.employeAccount->lastName);
+  return textOrEmpty(t.employeAccount->firstName) + QStringLiteral(" ") + textOrEmpty(t.employeAccount->lastName);
 }
 
 bool TacheCard::isExpanded(const Tache& t) const {
@@ -259,11 +252,11 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
   }
   int y = card.top() + kBadgeHeight + 8;
   if (t.label) {
-    card_paint::line(p, QRect(card.left(), y, card.width(), 20), text(t.label), kDark, 14, 700);
+    card_paint::line(p, QRect(card.left(), y, card.width(), 20), textOrEmpty(t.label), kDark, 14, 700);
     y += 20;
   }
   if (t.description && !t.description->empty()) {
-    card_paint::line(p, QRect(card.left(), y, card.width(), 18), text(t.description), kGrey, 12);
+    card_paint::line(p, QRect(card.left(), y, card.width(), 18), textOrEmpty(t.description), kMutedInk, 12);
     y += 18;
   }
   y += 4;
@@ -275,8 +268,8 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
   p.drawText(QRect(card.left() + half, y, half, kHeader), Qt::AlignLeft | Qt::AlignVCenter,
              QStringLiteral("Ce termine le"));
   y += kHeader;
-  card_paint::line(p, QRect(card.left(), y, half - 4, kValue), dateText(t.startAt), kGrey, 11);
-  card_paint::line(p, QRect(card.left() + half, y, half, kValue), dateText(t.endAt), kGrey, 11);
+  card_paint::line(p, QRect(card.left(), y, half - 4, kValue), dateText(t.startAt), kMutedInk, 11);
+  card_paint::line(p, QRect(card.left() + half, y, half, kValue), dateText(t.endAt), kMutedInk, 11);
   y += kValue + 6;
 
   const QFont header = sized(11, QFont::DemiBold);
@@ -288,8 +281,8 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
     y += kHeader;
     columns3(p, card.left(), y, card.width(), kValue,
              {assigneeName(t), labelOf(t.employeAccount->role.value_or(UserRole::EMPLOYER)),
-              text(t.employeAccount->phone)},
-             value, kGrey);
+              textOrEmpty(t.employeAccount->phone)},
+             value, kMutedInk);
     y += kValue + 6;
   }
   if (t.client) {
@@ -299,10 +292,10 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
              header, kDark);
     y += kHeader;
     columns3(p, card.left(), y, card.width(), kValue,
-             {text(t.client->nomComplet),
+             {textOrEmpty(t.client->nomComplet),
               labelOf(t.client->clientType.value_or(ClientType::PARTICULIER)),
-              text(t.client->telephone)},
-             value, kGrey);
+              textOrEmpty(t.client->telephone)},
+             value, kMutedInk);
     y += kValue + 6;
   }
 
@@ -312,14 +305,14 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
                        QStringLiteral("Equipements/ produits"), kDark, 13, 600);
       y += kSectionTitle;
       for (const auto& e : *t.equipements) {
-        const QString name = e ? text(e->name) : QString();
+        const QString name = e ? textOrEmpty(e->name) : QString();
         tile(p, QRect(card.left(), y + 4, 30, 30), colorFor(name.toStdString()).toQColor());
         const bool described = e && e->description && !e->description->empty();
         card_paint::line(p, QRect(card.left() + 38, y + (described ? 2 : 9), card.width() - 72, 18),
                          name, kDark, 12, 700);
         if (described) {
           card_paint::line(p, QRect(card.left() + 38, y + 20, card.width() - 72, 15),
-                           text(e->description), kGrey, 10);
+                           textOrEmpty(e->description), kMutedInk, 10);
         }
         cross(p, QRect(card.right() - 27, y + 4, 28, 28));
         y += kProductLine;
@@ -348,7 +341,7 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
           number += QStringLiteral(".0");
         }
         card_paint::line(p, QRect(card.left() + 4, y, half - 4, kMeasureRow),
-                         m ? text(m->titre) : QString(), kDark, 11);
+                         m ? textOrEmpty(m->titre) : QString(), kDark, 11);
         card_paint::line(p, QRect(card.left() + half, y, half, kMeasureRow), number, kDark, 11);
         y += kMeasureRow;
         ++row;
@@ -357,7 +350,7 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
     }
     if (t.catalogue && t.catalogue->urlsImages && !t.catalogue->urlsImages->empty()) {
       underlined(p, QRect(card.left(), y, card.width(), kSectionTitle),
-                 QStringLiteral("Catalogue: ") + text(t.catalogue->label));
+                 QStringLiteral("Catalogue: ") + textOrEmpty(t.catalogue->label));
       y += kSectionTitle;
       imageStrip(p, card.left(), y, card.width(), static_cast<int>(t.catalogue->urlsImages->size()),
                  QSize(65, 100));
@@ -376,7 +369,7 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
       for (const auto& d : *t.urlsImagesEquipementClient) {
         if (x + 55 > card.right()) break;
         tile(p, QRect(x, y + 2, 55, 80), QColor(0xE9, 0xEA, 0xEE));
-        card_paint::line(p, QRect(x, y + 84, 55, 16), d ? text(d->title) : QString(), kDark, 10,
+        card_paint::line(p, QRect(x, y + 84, 55, 16), d ? textOrEmpty(d->title) : QString(), kDark, 10,
                          400, Qt::AlignCenter);
         x += 61;
       }
@@ -393,7 +386,7 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
   }
 
   paintButton(p, g.more, isExpanded(t) ? QStringLiteral("Voir moins") : QStringLiteral("Voir plus"),
-              QColor(0xE4, 0xE4, 0xE7), kGrey);
+              QColor(0xE4, 0xE4, 0xE7), kMutedInk);
   if (!g.edit.isEmpty()) paintButton(p, g.edit, QStringLiteral("Modifier"), kGreen, kLight);
   if (!g.cancelOrDelete.isEmpty()) {
     paintButton(p, g.cancelOrDelete, buttonLabel(cancelled(t)), XButton::deleteRed(), kLight);
@@ -428,14 +421,14 @@ bool TacheCard::editorEvent(QEvent* event, QAbstractItemModel* model,
   if (!g.assigneeContact.isEmpty() && g.assigneeContact.contains(at) && tache.employeAccount &&
       tache.employeAccount->phone) {
     popover_ = openContactMenu(cardAnchor(view, g.assigneeContact),
-                               {.phone = text(tache.employeAccount->phone)});
+                               {.phone = textOrEmpty(tache.employeAccount->phone)});
     return true;
   }
   if (!g.clientContact.isEmpty() && g.clientContact.contains(at) && tache.client &&
       tache.client->telephone) {
     popover_ = openContactMenu(cardAnchor(view, g.clientContact),
-                               {.phone = text(tache.client->telephone),
-                                .email = text(tache.client->email)});
+                               {.phone = textOrEmpty(tache.client->telephone),
+                                .email = textOrEmpty(tache.client->email)});
     return true;
   }
   for (std::size_t i = 0; i < g.productCrosses.size(); ++i) {

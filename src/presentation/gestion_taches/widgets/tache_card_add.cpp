@@ -32,23 +32,16 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_date_and_time_picker.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/palette.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
+
+using palette::kBorder;
+using palette::kDark;
 namespace {
 
-const QColor kDark{0x13, 0x13, 0x13};
-const QColor kBorder{0xE1, 0xE1, 0xE4};
 constexpr int kEntryHeight = 48;
-
-template <class E>
-QString labelOf(E value) {
-  const std::string_view label = enumLabel(value);
-  return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
-}
-
-QString text(const std::optional<std::string>& value) {
-  return QString::fromStdString(value.value_or(""));
-}
 
 // A box that runs `onTap` when clicked anywhere outside its own buttons.
 class TapBox : public QFrame {
@@ -95,7 +88,7 @@ QToolButton* crossButton(std::function<void()> onTap) {
 }
 
 QWidget* tileOf(const std::optional<std::string>& url, const QColor& color) {
-  return new NetworkImage(text(url), color, QSize(30, 30), NetworkImage::Shape::rounded, 5);
+  return new NetworkImage(textOrEmpty(url), color, QSize(30, 30), NetworkImage::Shape::rounded, 5);
 }
 
 QColor userColor(const std::optional<std::string>& color) {
@@ -112,7 +105,7 @@ QWidget* personLine(const std::optional<std::string>& image, const std::optional
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(8, 4, 4, 4);
   h->addWidget(tileOf(image, userColor(color)));
-  auto* name = label(text(first) + QStringLiteral(" ") + text(last), 13);
+  auto* name = label(textOrEmpty(first) + QStringLiteral(" ") + textOrEmpty(last), 13);
   name->setAttribute(Qt::WA_TransparentForMouseEvents);
   h->addWidget(name, 1);
   auto* r = label(labelOf(role.value_or(UserRole::EMPLOYER)), 12, QFont::Bold);
@@ -127,7 +120,7 @@ QWidget* clientLine(const std::optional<std::string>& name, std::optional<Client
   auto* row = new QWidget;
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(8, 4, 4, 4);
-  auto* n = label(text(name), 13);
+  auto* n = label(textOrEmpty(name), 13);
   n->setAttribute(Qt::WA_TransparentForMouseEvents);
   h->addWidget(n, 1);
   auto* t = label(labelOf(type.value_or(ClientType::PARTICULIER)), 12, QFont::Bold);
@@ -146,11 +139,11 @@ QWidget* productLine(const std::optional<std::string>& image, const std::optiona
   h->addWidget(tileOf(image, colorFor(name.value_or("")).toQColor()));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
-  auto* n = label(text(name), 13, QFont::Bold);
+  auto* n = label(textOrEmpty(name), 13, QFont::Bold);
   n->setAttribute(Qt::WA_TransparentForMouseEvents);
   texts->addWidget(n);
   if (description && !description->empty()) {
-    auto* d = label(text(description), 11);
+    auto* d = label(textOrEmpty(description), 11);
     d->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(d);
   }
@@ -227,7 +220,7 @@ void TacheCardAdd::build() {
         if (title_) title_->validate();
       },
       kDark,
-      {.initialValue = text(tache_.label),
+      {.initialValue = textOrEmpty(tache_.label),
        .maxLines = 1,
        .validator = [](const QString& t) -> std::optional<QString> {
          if (t.isEmpty()) return QStringLiteral("Le titre est requis");
@@ -239,7 +232,7 @@ void TacheCardAdd::build() {
   description_ = XTextFieldText::borderGris(
       kBorder, std::nullopt, QStringLiteral("Description de l'tache"),
       [this](const QString& t) { tache_.description = t.toStdString(); }, kDark,
-      {.initialValue = text(tache_.description), .maxLines = 2});
+      {.initialValue = textOrEmpty(tache_.description), .maxLines = 2});
   description_->setObjectName(QStringLiteral("description"));
   column->addWidget(description_);
 
@@ -334,7 +327,7 @@ void TacheCardAdd::rebuildClient() {
     return;
   }
   const ClientEmbedded& c = *tache_.client;
-  auto* contact = new ContactChip(text(c.telephone), text(c.email), QColor(0xE4, 0xE4, 0xE7), false);
+  auto* contact = new ContactChip(textOrEmpty(c.telephone), textOrEmpty(c.email), QColor(0xE4, 0xE4, 0xE7), false);
   client_->layout()->addWidget(
       clientLine(c.nomComplet, c.clientType, contact, crossButton([this] { clearClient(); })));
 }
@@ -466,7 +459,7 @@ void TacheCardAdd::openClientMenu() {
   std::vector<std::pair<QWidget*, std::function<void()>>> entries;
   for (const Client& client : clientsDisplayed_) {
     entries.emplace_back(clientLine(client.nomComplet, client.clientType,
-                                    label(text(client.telephone), 11), nullptr),
+                                    label(textOrEmpty(client.telephone), 11), nullptr),
                          [this, client] { chooseClient(client); });
   }
   openMenu(client_, QStringLiteral("Ajouter un client"),

@@ -56,13 +56,6 @@ void openHome() {
 }
 
 // Puts back the "busy" mark however the step ends.
-struct BusyGuard {
-  QPointer<StructureSetupController> controller;
-  ~BusyGuard() {
-    if (controller) controller->busy = false;
-  }
-};
-
 std::optional<QString> requiredFirstName(const QString& text) {
   if (text.isEmpty()) return QStringLiteral("Votre nom est requis");
   return std::nullopt;
@@ -171,7 +164,7 @@ QCoro::Task<> RegisterController::createStructure() {
   if (!validateCompanyForm() || !validateUserForm()) co_return;
   QPointer<RegisterController> self(this);
   busy = true;
-  const BusyGuard guard{QPointer<StructureSetupController>(self.data())};
+  const StructureSetupBusyGuard guard{QPointer<StructureSetupController>(self.data())};
   errorMessage = QString();
   const std::shared_ptr<SessionState> session = SessionState::shared();
   const auto prefs = registeredPreferences();
@@ -294,7 +287,7 @@ QCoro::Task<> RegisterController::switchStructure(Structure chosen) {
   if (busy() || !chosen.id) co_return;
   QPointer<RegisterController> self(this);
   busy = true;
-  const BusyGuard guard{QPointer<StructureSetupController>(self.data())};
+  const StructureSetupBusyGuard guard{QPointer<StructureSetupController>(self.data())};
   const auto overlay = AppLoadingOverlay::instance();
   const std::string text = zelvora::tr("Traitement en cours...");
   overlay->show(text);

@@ -42,13 +42,6 @@ std::string armLengthPicture() {
   return settings.value("structure/defaultMeasureImage", QString()).toString().toStdString();
 }
 
-struct BusyGuard {
-  QPointer<StructureSetupController> controller;
-  ~BusyGuard() {
-    if (controller) controller->busy = false;
-  }
-};
-
 }  // namespace
 
 StructureSetupController::StructureSetupController(std::shared_ptr<LoginServices> services)
@@ -147,7 +140,7 @@ QCoro::Task<bool> StructureSetupController::createAnotherStructure(Structure str
   if (busy() || !validateStructureForm()) co_return false;
   QPointer<StructureSetupController> self(this);
   busy = true;
-  const BusyGuard guard{self};
+  const StructureSetupBusyGuard guard{self};
   const auto overlay = AppLoadingOverlay::instance();
   overlay->show("");
   const std::shared_ptr<SessionState> session = SessionState::shared();

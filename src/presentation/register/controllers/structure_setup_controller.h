@@ -91,4 +91,12 @@ class StructureSetupController : public PageController {
   bool validateStructureForm();
 };
 
+// Clears the controller's `busy` when a step ends, where the controller still exists.
+struct StructureSetupBusyGuard {
+  QPointer<StructureSetupController> controller;
+  ~StructureSetupBusyGuard() {
+    if (controller) controller->busy = false;
+  }
+};
+
 }  // namespace zelvora

@@ -15,12 +15,14 @@
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/register/widgets/picture_box.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kBorder;
+using palette::kDark;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
-constexpr QColor kBorder{0xE1, 0xE1, 0xE4};
 
 std::optional<QString> requiredTitle(const QString& text) {
   if (text.isEmpty()) return QStringLiteral("Le titre est requis");

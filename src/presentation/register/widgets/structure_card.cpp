@@ -14,12 +14,14 @@
 #include "domain/providers/session_state.h"
 #include "presentation/core/color_for.h"
 #include "presentation/core/personal_colors.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kGrey;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
-constexpr QColor kGrey{0x86, 0x87, 0x93};
 constexpr int kLogo = 50;
 
 QString textOf(const std::optional<std::string>& value) {

@@ -32,13 +32,15 @@
 #include "presentation/register/widgets/model_messure_card_add.h"
 #include "presentation/register/widgets/picture_box.h"
 #include "presentation/register/widgets/signature_pad.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kBorder;
+using palette::kDark;
+using palette::kGrey;
 namespace {
 
-constexpr QColor kDark{0x13, 0x13, 0x13};
-constexpr QColor kGrey{0x86, 0x87, 0x93};
-constexpr QColor kBorder{0xE1, 0xE1, 0xE4};
 
 QString qtext(const std::optional<std::string>& v) {
   return QString::fromStdString(v.value_or(std::string()));

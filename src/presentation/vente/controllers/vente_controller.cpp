@@ -27,11 +27,10 @@
 #include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/vente/widgets/remise_approval_dialog.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
-
-QString trText(const char* text) { return QString::fromStdString(tr(text)); }
 
 // An amount field's text as a number; none when it reads as none (empty, a
 // lone ".", two points) or as no finite amount.

@@ -21,12 +21,14 @@
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/main/select_client_facture.h"
 #include "presentation/vente/controllers/vente_controller.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
+
+using palette::kDark;
+using palette::kGrey;
 namespace {
 
-const QColor kDark{0x13, 0x13, 0x13};
-const QColor kGrey{0x86, 0x87, 0x93};
 const QColor kRed{0xE5, 0x39, 0x35};
 constexpr int kStretch[6] = {2, 1, 2, 2, 2, 1};
 

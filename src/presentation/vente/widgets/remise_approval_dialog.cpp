@@ -21,11 +21,10 @@
 #include "presentation/core/surface.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/widget_text.h"
 
 namespace zelvora {
 namespace {
-
-QString trText(const char* text) { return QString::fromStdString(tr(text)); }
 
 class Card final : public QWidget {
  public:

@@ -20,7 +20,7 @@ using test::Answer;
 using test::kStructureId;
 using test::runTask;
 
-const std::string kPassword = "Mot de passe: 100% \"sûr\" & +=?#/\\";
+const std::string kServicesPassword = "Mot de passe: 100% \"sûr\" & +=?#/\\";
 
 class LoginServicesTest : public test::SyncFixture {
  protected:
@@ -42,7 +42,7 @@ class LoginServicesTest : public test::SyncFixture {
   }
   std::int64_t pref(const char* key) const { return prefs->value(key, -1).toLongLong(); }
   void expectNoPasswordIn(const std::string& text) {
-    EXPECT_EQ(text.find(kPassword), std::string::npos) << text;
+    EXPECT_EQ(text.find(kServicesPassword), std::string::npos) << text;
     EXPECT_EQ(text.find("100%"), std::string::npos) << text;
   }
 
@@ -59,7 +59,7 @@ TEST_F(LoginServicesTest, SignInThroughTheMainClientAndARefusalShownWithoutThePa
                           {"structureId", kStructureId},
                           {"role", "GERANT"},
                           {"accessToken", "tok"}},
-                     kPassword);
+                     kServicesPassword);
   int status = -1;
   std::optional<UserAccount> signedIn;
   const auto result = [&](const std::string&, int s, const std::optional<UserAccount>& a) {
@@ -67,11 +67,11 @@ TEST_F(LoginServicesTest, SignInThroughTheMainClientAndARefusalShownWithoutThePa
     signedIn = a;
   };
   test::LogCapture log;
-  runTask(services->loginUser("690000001", kPassword, result));
+  runTask(services->loginUser("690000001", kServicesPassword, result));
   EXPECT_EQ(status, 200);
   ASSERT_TRUE(signedIn);
   EXPECT_FALSE(signedIn->accessToken);
-  EXPECT_EQ(backend.requestsTo("/api/auth/login")[0].queryValue("password"), kPassword);
+  EXPECT_EQ(backend.requestsTo("/api/auth/login")[0].queryValue("password"), kServicesPassword);
   EXPECT_EQ(overlay->texts, std::vector<std::string>{"Traitement en cours..."});
   EXPECT_FALSE(overlay->isShowing());
   EXPECT_EQ(pref("userAccountId"), 42);
@@ -81,7 +81,7 @@ TEST_F(LoginServicesTest, SignInThroughTheMainClientAndARefusalShownWithoutThePa
   prefs->remove("userAccountId");
   backend.clearJournal();
   status = -1;
-  EXPECT_THROW(runTask(services->loginUser("690000001", kPassword + "x", result)), HttpError);
+  EXPECT_THROW(runTask(services->loginUser("690000001", kServicesPassword + "x", result)), HttpError);
   EXPECT_EQ(backend.requestsTo("/api/auth/login").size(), 1u);
   EXPECT_EQ(toaster->messages, std::vector<std::string>{"Identifiant ou mot de passe incorrect"});
   EXPECT_FALSE(overlay->isShowing());
@@ -95,12 +95,12 @@ TEST_F(LoginServicesTest, OwnerAccountWithItsDefaultsIsSentAgainOnceAfter401) {
   backend.script("/api/auth/create/user",
                  Answer::json(401, Json{{"message", "Session expirée"}}).once());
   const UserAccount owner = runTask(services->createUserAccount(
-      test::kAccount, "Jean Paul", "Mbarga", "690000010", "https://img/p.png", kPassword));
+      test::kAccount, "Jean Paul", "Mbarga", "690000010", "https://img/p.png", kServicesPassword));
   EXPECT_EQ(backend.requestsTo("/api/auth/create/user").size(), 2u);
   EXPECT_TRUE(toaster->messages.empty());
 
   const Json sent = backend.requestsTo("/api/auth/create/user")[1].jsonBody();
-  EXPECT_EQ(sent.at("password"), kPassword);
+  EXPECT_EQ(sent.at("password"), kServicesPassword);
   EXPECT_EQ(sent.at("apiObjetId"), test::kAccount);
   EXPECT_EQ(sent.at("role"), "MANAGER");
   EXPECT_EQ(sent.at("structureId"), kStructureId);
@@ -120,7 +120,7 @@ TEST_F(LoginServicesTest, OwnerAccountWithItsDefaultsIsSentAgainOnceAfter401) {
   backend.script("/api/auth/create/user",
                  Answer::json(401, Json{{"message", "Session expirée"}}).count(2));
   EXPECT_THROW(runTask(services->createUserAccount(test::kAccount, "Awa", "", "690000011", "",
-                                                   kPassword)),
+                                                   kServicesPassword)),
                HttpError);
   EXPECT_EQ(toaster->messages, std::vector<std::string>{"Session expirée"});
   EXPECT_EQ(db->collection<UserAccount>().count(), count);
@@ -130,7 +130,7 @@ TEST_F(LoginServicesTest, CollaboratorDefaultsThroughTheUserAccountServices) {
   prefs->setValue("userAccountId", 1);
   UserAccountServices users;
   const UserAccount created = runTask(users.createUserAccount("Marie Claire", "Ngo", "690000020",
-                                                              UserRole::COMPTABLE, "", kPassword));
+                                                              UserRole::COMPTABLE, "", kServicesPassword));
   EXPECT_EQ(created.role, UserRole::COMPTABLE);
   EXPECT_EQ(created.color, argbHexText(nameColorArgb("Marie Claire")));
   EXPECT_EQ(created.apiObjetId, test::kAccount);
