@@ -73,7 +73,9 @@ TEST(DeltaDocument, LongListsComeBackUnchanged) {
     // The last line of the outer level, after 899 others (every tenth is indented).
     const QTextBlock line = doc.lastBlock().previous();
     ASSERT_NE(line.textList(), nullptr);
-    if (std::string(kind) == "ordered") EXPECT_EQ(line.textList()->itemNumber(line), 899);
+    if (std::string(kind) == "ordered") {
+      EXPECT_EQ(line.textList()->itemNumber(line), 899);
+    }
   }
 }
 

@@ -261,8 +261,8 @@ TEST_F(ScanLinkTest, LogoutClosesTheLinkBeforeTheFinalSynchronisation) {
   ASSERT_TRUE(menu->scanServer);
   // A local change the backend refuses, so that the user is asked, and says no.
   db->write([&](objectdb::WriteTxn& txn) {
-    db->collection<Client>().put(
-        txn, Client{.id = 77, .apiObjetId = kAccount, .structureId = kStructureId});
+    Client local{.id = 77, .apiObjetId = kAccount, .structureId = kStructureId};
+    db->collection<Client>().put(txn, local);
     PendingChanges::mark(txn, "Client", 77);
   });
   backend.script("*", Answer::delayed(300ms).once());
