@@ -148,6 +148,9 @@ class TransferWatch {
       const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
       if (length.isValid() && length.toLongLong() > options_.maxReplyBytes) {
         fail(HttpErrorKind::kReplyTooLarge);
+      } else if (length.isValid() && length.toLongLong() > 0 && body_.empty()) {
+        // A known length is taken in one buffer of that size.
+        body_.reserve(static_cast<std::size_t>(length.toLongLong()));
       }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &context_, [this] {

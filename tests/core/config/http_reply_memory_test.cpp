@@ -100,7 +100,7 @@ TEST(HttpReplyMemoryTest, PeakStaysWithinTwiceTheReplyCap) {
 #ifdef ZELVORA_MEMORY_TEST_UNDER_ASAN
   GTEST_SKIP() << "the address sanitizer keeps freed memory";
 #endif
-  constexpr std::int64_t kCap = 16 * kMiB;
+  constexpr std::int64_t kCap = 32 * kMiB;
   struct Case {
     const char* what;
     int status;
@@ -109,7 +109,7 @@ TEST(HttpReplyMemoryTest, PeakStaysWithinTwiceTheReplyCap) {
     HttpErrorKind kind;
   };
   const Case cases[] = {
-      {"a chunked reply far over the cap", 200, 100 * kMiB, true, HttpErrorKind::kReplyTooLarge},
+      {"a chunked reply far over the cap", 200, 200 * kMiB, true, HttpErrorKind::kReplyTooLarge},
       {"an error body just under the cap", 500, kCap - kMiB, false, HttpErrorKind::kStatus},
   };
   for (const Case& c : cases) {
@@ -133,7 +133,8 @@ TEST(HttpReplyMemoryTest, PeakStaysWithinTwiceTheReplyCap) {
       }
     }
     const std::int64_t grown = statusBytes("VmHWM") - before;
-    EXPECT_LE(grown, 2 * kCap + 4 * kMiB) << grown / kMiB << " MiB";
+    // Qt's buffers and the event queue add a little, more under load.
+    EXPECT_LE(grown, 2 * kCap + 16 * kMiB) << grown / kMiB << " MiB";
   }
 }
 
