@@ -1,13 +1,20 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zelvora {
 
-// One plain line on the console (standard output), flushed at once.
+// One plain line on the console (standard output), flushed at once. Control
+// characters in it are written escaped (see consoleSafe), so a value that came
+// from outside can neither start a line of its own nor drive the terminal.
 void logLine(std::string_view line);
 
-// One plain line on the error console (standard error).
+// One plain line on the error console (standard error), escaped the same way.
 void logError(std::string_view line);
+
+// The text with every control character (C0, DEL and the C1 range) written as
+// "\n", "\r", "\t" or "\xNN" / "\u00NN"; a backslash stays as it is.
+std::string consoleSafe(std::string_view text);
 
 }  // namespace zelvora

@@ -19,11 +19,13 @@ struct RawExchange {
 
 // Connects to host:port (loopback only), writes `bytes` and reads until the
 // server closes the connection; `guard` only keeps a broken server from
-// hanging the test.
+// hanging the test. `from`, when given, is the loopback address it comes from.
 inline RawExchange rawExchange(const QString& host, quint16 port, const QByteArray& bytes,
-                               std::chrono::milliseconds guard = std::chrono::seconds(10)) {
+                               std::chrono::milliseconds guard = std::chrono::seconds(10),
+                               const QString& from = QString()) {
   RawExchange out;
   QTcpSocket socket;
+  if (!from.isEmpty()) socket.bind(QHostAddress(from));
   QEventLoop loop;
   QTimer timer;
   timer.setSingleShot(true);

@@ -116,6 +116,8 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 // its signals.
 class TransferWatch {
  public:
+  static constexpr qint64 kReadBufferBytes = 1024 * 1024;
+
   TransferWatch(QNetworkReply* reply, const HttpOptions& options, bool hasBody)
       : reply_(reply), options_(options), bodySent_(!hasBody) {
     timer_.setSingleShot(true);
@@ -146,6 +148,9 @@ class TransferWatch {
       const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
       if (length.isValid() && length.toLongLong() > options_.maxReplyBytes) {
         fail(HttpErrorKind::kReplyTooLarge);
+      } else if (length.isValid() && length.toLongLong() > 0 && body_.empty()) {
+        // A known length is taken in one buffer of that size.
+        body_.reserve(static_cast<std::size_t>(length.toLongLong()));
       }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &context_, [this] {
@@ -164,13 +169,15 @@ class TransferWatch {
       timer_.stop();
       deadline_.stop();
     });
+    // Qt's own buffer stays small: the body is taken as it comes.
+    reply->setReadBufferSize(kReadBufferBytes);
     enter(Phase::kConnect);
   }
 
   const std::optional<HttpErrorKind>& failure() const { return failure_; }
 
   // The body read so far plus what is left in the reply.
-  QByteArray takeBody() {
+  std::string takeBody() {
     read();
     return std::move(body_);
   }
@@ -206,12 +213,29 @@ class TransferWatch {
     return HttpErrorKind::kReceiveTimeout;
   }
 
+  // Takes what the reply holds. The body never grows past the cap: what
+  // would pass it fails the request before it is read.
   void read() {
     if (failure_ || !reply_) return;
-    body_ += reply_->readAll();
-    if (body_.size() > options_.maxReplyBytes) {
-      body_.clear();
-      fail(HttpErrorKind::kReplyTooLarge);
+    for (;;) {
+      const qint64 available = reply_->bytesAvailable();
+      if (available <= 0) return;
+      const auto held = static_cast<std::int64_t>(body_.size());
+      if (available > options_.maxReplyBytes - held) {
+        body_ = std::string();
+        fail(HttpErrorKind::kReplyTooLarge);
+        return;
+      }
+      const auto needed = static_cast<std::size_t>(held + available);
+      if (needed > body_.capacity()) {
+        // Doubling, but never past the cap, so that memory stays within it.
+        body_.reserve(std::min(std::max(needed, body_.capacity() * 2),
+                               static_cast<std::size_t>(options_.maxReplyBytes)));
+      }
+      body_.resize(needed);
+      const qint64 got = reply_->read(body_.data() + held, available);
+      body_.resize(static_cast<std::size_t>(held + std::max<qint64>(got, 0)));
+      if (got <= 0) return;
     }
   }
 
@@ -230,9 +254,12 @@ class TransferWatch {
   QTimer deadline_;
   Phase phase_ = Phase::kConnect;
   bool bodySent_;
-  QByteArray body_;
+  std::string body_;
   std::optional<HttpErrorKind> failure_;
 };
+
+// Error bodies above this size are kept as text, never decoded.
+constexpr std::size_t kMaxDecodedErrorBytes = 1024 * 1024;
 
 struct DeleteLater {
   void operator()(QObject* object) const { object->deleteLater(); }
@@ -376,7 +403,7 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
     const HttpErrorKind kind = kindFor(reply->error());
     throw HttpError(kind, HttpError::textFor(kind));
   }
-  QByteArray body = watch.takeBody();
+  std::string body = watch.takeBody();
   if (const auto& kind = watch.failure()) throw HttpError(*kind, HttpError::textFor(*kind));
 
   HttpReply result;
@@ -387,19 +414,21 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
     result.headers.emplace_back(name.toStdString(), value.toStdString());
   }
   const bool ok = result.status >= 200 && result.status <= 299;
-  if (declaresJson(result.header("Content-Type")) && !body.isEmpty()) {
+  // A large error body stays text: its decoded form would weigh several times as much.
+  if (declaresJson(result.header("Content-Type")) && !body.empty() &&
+      (ok || body.size() <= kMaxDecodedErrorBytes)) {
     // Too deep a nesting reads as no JSON at all.
-    Json json = parseJson(std::string_view(body.constData(), std::size_t(body.size())));
+    Json json = parseJson(body);
     if (!json.is_discarded()) {
       result.json = std::move(json);
     } else {
-      result.text = body.toStdString();
+      result.text = std::move(body);
       if (ok)
         throw HttpError(HttpErrorKind::kUnreadableReply,
-                        HttpError::textFor(HttpErrorKind::kUnreadableReply), result);
+                        HttpError::textFor(HttpErrorKind::kUnreadableReply), std::move(result));
     }
   } else {
-    result.text = body.toStdString();
+    result.text = std::move(body);
   }
   if (!ok) throw HttpError::fromStatus(std::move(result));
   co_return result;

@@ -8,7 +8,7 @@ HttpError::HttpError(HttpErrorKind kind, std::string message, std::optional<Http
     : std::runtime_error(message),
       kind_(kind),
       message_(std::move(message)),
-      reply_(std::move(reply)) {}
+      reply_(reply ? std::make_shared<const HttpReply>(std::move(*reply)) : nullptr) {}
 
 HttpError HttpError::fromStatus(HttpReply reply) {
   const int status = reply.status;

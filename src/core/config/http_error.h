@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,7 +38,8 @@ class HttpError : public std::runtime_error {
 
   HttpErrorKind kind() const { return kind_; }
   const std::string& message() const { return message_; }
-  const std::optional<HttpReply>& reply() const { return reply_; }
+  // The reply, or nullptr. Copies of the error share it: a large body is held once.
+  const HttpReply* reply() const { return reply_.get(); }
   // The reply's status, 0 when there is no reply.
   int status() const { return reply_ ? reply_->status : 0; }
   bool isTimeout() const;
@@ -45,7 +47,7 @@ class HttpError : public std::runtime_error {
  private:
   HttpErrorKind kind_;
   std::string message_;
-  std::optional<HttpReply> reply_;
+  std::shared_ptr<const HttpReply> reply_;
 };
 
 }  // namespace zelvora

@@ -16,7 +16,8 @@ struct HttpReply {
   int status = 0;
   std::string statusMessage;  // the reason phrase, e.g. "OK"
   std::vector<std::pair<std::string, std::string>> headers;
-  // The decoded body when the reply declared JSON and had a body.
+  // The decoded body when the reply declared JSON and had a body (an error
+  // body over 1 MiB stays text).
   std::optional<Json> json;
   // The body as received when it was not decoded as JSON.
   std::string text;

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QString>
+#include <QUrl>
 #include <algorithm>
 #include <cctype>
 #include <utility>
@@ -9,11 +10,14 @@
 
 #include "core/config/http_client.h"
 #include "core/json_text.h"
+#include "core/log.h"
 
 namespace zelvora {
 namespace {
 
 constexpr std::size_t kMaxLoggedBody = 2000;
+// Bodies above this size are neither decoded again nor shown.
+constexpr std::size_t kMaxRedactedBody = 1024 * 1024;
 constexpr const char* kMask = "***";
 
 std::string lower(std::string text) {
@@ -24,7 +28,40 @@ std::string lower(std::string text) {
 bool isSecretKey(const std::string& key) {
   const std::string k = lower(key);
   return k.find("password") != std::string::npos || k.find("token") != std::string::npos ||
-         k.find("secret") != std::string::npos || k == "apiobjetid";
+         k.find("secret") != std::string::npos || k == "apiobjetid" || k == "apiobjectid";
+}
+
+// A secret as a reply may echo it: as sent, percent-encoded (either case of
+// hex digits, blanks as %20 or '+') and JSON-escaped (non-ASCII characters
+// and '/' escaped or not).
+std::vector<std::string> secretForms(const std::string& secret) {
+  std::vector<std::string> forms{secret};
+  const std::string encoded =
+      QUrl::toPercentEncoding(QString::fromStdString(secret)).toStdString();
+  forms.push_back(encoded);
+  std::string lowerHex = encoded;
+  for (std::size_t at = lowerHex.find('%'); at != std::string::npos && at + 2 < lowerHex.size();
+       at = lowerHex.find('%', at + 1)) {
+    for (std::size_t i = at + 1; i <= at + 2; ++i) {
+      lowerHex[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowerHex[i])));
+    }
+  }
+  forms.push_back(lowerHex);
+  std::string form = encoded;
+  for (std::size_t at = form.find("%20"); at != std::string::npos; at = form.find("%20", at)) {
+    form.replace(at, 3, "+");
+  }
+  forms.push_back(form);
+  for (const bool ascii : {false, true}) {
+    std::string json = Json(secret).dump(-1, ' ', ascii, Json::error_handler_t::replace);
+    json = json.substr(1, json.size() - 2);
+    forms.push_back(json);
+    for (std::size_t at = json.find('/'); at != std::string::npos; at = json.find('/', at + 2)) {
+      json.replace(at, 1, "\\/");
+    }
+    forms.push_back(json);
+  }
+  return forms;
 }
 
 // Masks the values of secret keys, collecting the text ones.
@@ -90,7 +127,11 @@ QCoro::Task<HttpReply> MainHttpInterceptor::onError(HttpClient& client, HttpRequ
 
 std::string MainHttpInterceptor::toastText(const HttpError& error) {
   if (!error.reply()) return error.message();
-  const Json json = parseJson(error.reply()->bodyText());
+  const HttpReply& reply = *error.reply();
+  // A large text body is not decoded a second time.
+  const Json json = reply.json ? *reply.json
+                               : (reply.text.size() <= kMaxRedactedBody ? parseJson(reply.text)
+                                                                       : Json(nullptr));
   if (json.is_discarded() || !json.is_object()) return error.message();
   const auto message = json.find("message");
   if (message == json.end() || message->is_null()) return error.message();
@@ -109,21 +150,29 @@ std::string MainHttpInterceptor::redactedBody(const HttpRequest& request, const 
   std::string text;
   if (reply.json) {
     Json copy = *reply.json;
-    maskJson(copy, nullptr);
-    text = copy.dump();
+    maskJson(copy, &secrets);
+    text = copy.dump(-1, ' ', false, Json::error_handler_t::replace);
+  } else if (reply.text.size() > kMaxRedactedBody) {
+    // Too large to mask by its keys: not shown.
+    return "(" + std::to_string(reply.text.size()) + " bytes not shown)";
   } else {
     text = reply.text;
     Json parsed = parseJson(text);
     if (!parsed.is_discarded()) {
-      maskJson(parsed, nullptr);
-      text = parsed.dump();
+      maskJson(parsed, &secrets);
+      text = parsed.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
   }
-  std::sort(secrets.begin(), secrets.end(),
+  std::vector<std::string> forms;
+  for (const auto& secret : secrets) {
+    for (std::string& form : secretForms(secret)) forms.push_back(std::move(form));
+  }
+  std::sort(forms.begin(), forms.end(),
             [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (const auto& secret : secrets) maskAll(text, secret);
+  for (const auto& form : forms) maskAll(text, form);
   if (text.size() > kMaxLoggedBody) text = text.substr(0, kMaxLoggedBody) + "...";
-  return text;
+  // What came from outside never writes a line of its own on the console.
+  return consoleSafe(text);
 }
 
 void MainHttpInterceptor::dismissOverlay() {

@@ -17,6 +17,10 @@ HttpRequest::Pairs CollectionExchange::query(bool withStructureId) {
   return pairs;
 }
 
+std::string CollectionExchange::signedInAccount() {
+  return SessionState::shared()->accountReference().value_or(std::string());
+}
+
 bool CollectionExchange::isOlder(const std::optional<DateTime>& reply,
                                  const std::optional<DateTime>& local) {
   if (!local) return false;

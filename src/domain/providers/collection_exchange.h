@@ -89,6 +89,17 @@ class CollectionExchange {
   // The reply's elements as records; a bad element is logged and skipped.
   template <class R>
   static std::vector<R> decode(const HttpReply& reply, std::string_view path);
+  // The signed-in account's code; empty when nobody is signed in.
+  static std::string signedInAccount();
+  // A reply record of another account: its apiObjetId is set and is not `account`.
+  template <class R>
+  static bool isForeign(const R& r, const std::string& account) {
+    if constexpr (requires { r.apiObjetId; }) {
+      return !account.empty() && r.apiObjetId && *r.apiObjetId != account;
+    } else {
+      return false;
+    }
+  }
   // A reply copy older than a pending local change leaves it in place.
   static bool isOlder(const std::optional<DateTime>& reply, const std::optional<DateTime>& local);
 
@@ -236,9 +247,25 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
     // Compared before the sent changes are acknowledged: a reply copy older
     // than a local change leaves it local and pending, sent or not.
     const PendingChanges::Versions pending = PendingChanges::of(txn, collection);
+    const std::string account = signedInAccount();
     std::vector<R> kept;
     kept.reserve(received.size());
     for (R& r : received) {
+      if (isForeign(r, account)) {
+        // Another account's record: only a public catalogue entry is taken,
+        // and never over a record of ours.
+        bool taken = false;
+        if constexpr (requires { r.isPublic; }) {
+          const auto local = r.id ? records.get(txn, *r.id) : std::nullopt;
+          taken = r.isPublic.value_or(false) && (!local || isForeign(*local, account));
+        }
+        if (!taken) {
+          logError(std::string(collection) + " " +
+                   (r.id ? std::to_string(*r.id) : std::string("without id")) +
+                   ": a record of another account was skipped");
+          continue;
+        }
+      }
       if (route.received) route.received(r);
       if (r.id && pending.contains(*r.id)) {
         const auto local = records.get(txn, *r.id);

@@ -224,11 +224,19 @@ void showHeading(QTextCursor& lineCursor, int heading) {
   c.mergeBlockCharFormat(size);
 }
 
+// Lines a bullet list or a checklist takes before the next ones go to a new
+// list of the same format. Qt revisits every line of a list each time one
+// joins it, so one long list costs the square of its length; their markers
+// do not count, so the split shows nothing. A numbered list stays whole: its
+// numbers run on.
+constexpr int kListChunk = 128;
+
 // The lists open while a document is read, one per indent level.
 struct OpenLists {
   struct Open {
     int family = -1;
     QTextList* list = nullptr;
+    int lines = 0;
   };
   std::vector<Open> levels;
 
@@ -236,10 +244,13 @@ struct OpenLists {
     if (levels.size() > static_cast<std::size_t>(indent) + 1) levels.resize(indent + 1);
     if (levels.size() <= static_cast<std::size_t>(indent)) levels.resize(indent + 1);
     Open& open = levels[indent];
-    if (open.list != nullptr && open.family == familyOf(kind)) {
+    const int family = familyOf(kind);
+    const bool full = kind != ListKind::ordered && open.lines >= kListChunk;
+    if (open.list != nullptr && open.family == family && !full) {
       open.list->add(c.block());
+      ++open.lines;
     } else {
-      open = {familyOf(kind), c.createList(listFormat(kind, indent))};
+      open = {family, c.createList(listFormat(kind, indent)), 1};
     }
   }
 };

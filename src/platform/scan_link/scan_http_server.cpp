@@ -147,10 +147,17 @@ struct ScanHttpServer::Impl {
     bool dropped = false;
   };
 
+  // An open connection, oldest first in `live`.
+  struct Live {
+    QPointer<QTcpSocket> socket;
+    std::shared_ptr<Connection> state;
+    QString peer;
+  };
+
   Handler handler;
   ScanServerLimits limits;
   QHash<QString, Bucket> buckets;
-  std::vector<QPointer<QTcpSocket>> sockets;
+  std::vector<Live> live;
   int open = 0;
   QTcpServer server;
 
@@ -193,23 +200,44 @@ struct ScanHttpServer::Impl {
     socket->disconnectFromHost();
   }
 
+  // Makes room for one more connection of `peer`: closes the oldest unanswered
+  // connection of the peer when it is at its limit, then the oldest unanswered
+  // one of all when the server is. False when no room could be made.
+  bool makeRoom(const QString& peer) {
+    live.erase(std::remove_if(live.begin(), live.end(),
+                              [](const Live& l) { return !l.socket || l.state->dropped; }),
+               live.end());
+    const auto evictOldest = [this](const QString* of) {
+      for (Live& l : live) {
+        if (of && l.peer != *of) continue;
+        if (l.state->answered) continue;
+        drop(l.socket, *l.state);
+        return true;
+      }
+      return false;
+    };
+    const auto fromPeer = std::count_if(live.begin(), live.end(),
+                                        [&](const Live& l) { return l.peer == peer; });
+    if (fromPeer >= limits.maxConnectionsPerPeer && !evictOldest(&peer)) return false;
+    if (open >= limits.maxConnections && !evictOldest(nullptr)) return false;
+    return true;
+  }
+
   void acceptAll() {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
-      if (open >= limits.maxConnections) {
+      const QString peer = socket->peerAddress().toString();
+      if (!makeRoom(peer)) {
         socket->abort();
         socket->deleteLater();
         continue;
       }
       ++open;
-      sockets.erase(std::remove_if(sockets.begin(), sockets.end(),
-                                   [](const QPointer<QTcpSocket>& s) { return s.isNull(); }),
-                    sockets.end());
-      sockets.emplace_back(socket);
       auto c = std::make_shared<Connection>();
+      live.push_back(Live{socket, c, peer});
       QObject::connect(socket, &QAbstractSocket::disconnected, socket,
                        [this, socket, c] { drop(socket, *c); });
       QTimer::singleShot(limits.requestTimeout, socket, [this, socket, c] { drop(socket, *c); });
-      if (!takeToken(socket->peerAddress().toString())) {
+      if (!takeToken(peer)) {
         answer(socket, *c, 429, {});
         continue;
       }
@@ -277,10 +305,10 @@ void ScanHttpServer::listen(const QHostAddress& address, quint16 port) {
 
 void ScanHttpServer::close() {
   d_->server.close();
-  for (const QPointer<QTcpSocket>& socket : d_->sockets) {
-    if (socket) socket->abort();
+  for (const Impl::Live& l : d_->live) {
+    if (l.socket) l.socket->abort();
   }
-  d_->sockets.clear();
+  d_->live.clear();
 }
 
 bool ScanHttpServer::isListening() const { return d_->server.isListening(); }

@@ -29,10 +29,14 @@ struct ScanServerLimits {
   int maxHeaderBytes = 4096;
   // The query, as sent (before decoding).
   int maxQueryBytes = 1024;
-  // The whole request must have arrived within this time.
-  std::chrono::milliseconds requestTimeout{5000};
-  // Connections open at once; a further one is closed at once.
+  // The request line and head (the whole request: it has no body) must have
+  // arrived within this time.
+  std::chrono::milliseconds requestTimeout{2000};
+  // Connections open at once, and from one peer address. A connection beyond
+  // either closes the oldest unanswered one it competes with (the peer's own
+  // first); when every one of those is answered already, it is closed itself.
   int maxConnections = 16;
+  int maxConnectionsPerPeer = 4;
   // Requests a peer may send at once, and how many more each second.
   int burst = 20;
   double perSecond = 10.0;
@@ -43,8 +47,9 @@ struct ScanServerLimits {
 // gets 405, another path 404, a request without a query or badly formed 400,
 // a peer over its request rate 429 (the rate is counted on the injectable
 // clock). A request whose head or query is too large, or that has not fully
-// arrived in time, is closed without an answer. Every answer closes its
-// connection.
+// arrived in time, is closed without an answer, and so is the oldest
+// unanswered connection when the open ones reach a limit (see
+// ScanServerLimits). Every answer closes its connection.
 class ScanHttpServer final : public QObject {
   Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "platform/scan_link/scan_link_wire.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace zelvora::scan_link {
 
@@ -24,13 +25,32 @@ bool constantTimeEquals(std::string_view a, std::string_view b) {
   return difference == 0;
 }
 
-std::string queryLogText(const Query& query) {
+namespace {
+
+bool namesAnAccount(std::string_view key) {
+  std::string folded(key);
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded == "apiobjectid" || folded == "apiobjetid";
+}
+
+// Every occurrence of `code` in `text` as "***".
+std::string withoutCode(std::string text, std::string_view code) {
+  if (code.empty()) return text;
+  for (auto at = text.find(code); at != std::string::npos; at = text.find(code, at + 3)) {
+    text.replace(at, code.size(), "***");
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string queryLogText(const Query& query, std::string_view accountCode) {
   std::string out = "{";
   for (const auto& [k, v] : query) {
     if (out.size() > 1) out += ", ";
-    out += k;
+    out += withoutCode(k, accountCode);
     out += ": ";
-    out += k == kAccountParam ? std::string("***") : v;
+    out += namesAnAccount(k) ? std::string("***") : withoutCode(v, accountCode);
   }
   out += "}";
   return out;

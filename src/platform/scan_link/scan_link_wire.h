@@ -29,7 +29,8 @@ const std::string* queryValue(const Query& query, std::string_view key);
 bool constantTimeEquals(std::string_view a, std::string_view b);
 
 // The query as a console line shows it, "{apiObjectId: ***, codeBar: 123}":
-// the account reference is never written.
-std::string queryLogText(const Query& query);
+// the value of an account key (any spelling of apiObjectId or apiObjetId) and
+// every occurrence of `accountCode` under any key are written "***".
+std::string queryLogText(const Query& query, std::string_view accountCode = {});
 
 }  // namespace zelvora::scan_link

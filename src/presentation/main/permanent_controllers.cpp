@@ -14,6 +14,9 @@ void registerPermanentControllers() {
     locator.put(std::make_shared<MenuController>(std::make_shared<LoginServices>(),
                                                  std::make_shared<NotificationServices>()),
                 Lifetime::permanent);
+  } else if (auto menu = locator.find<MenuController>()) {
+    // Its ready step ran at the first sign-in of the process only.
+    menu->onSignedIn();
   }
   if (!locator.isRegistered<ComptabiliteController>()) {
     locator.put(std::make_shared<ComptabiliteController>(std::make_shared<ComptabiliteServices>(),

@@ -123,7 +123,7 @@ TEST_F(HttpClientTest, TwoHundredsCompleteOtherStatusesFailWithTheReply) {
     backend.script("/status", Answer::reply(c.status, c.body, c.contentType).once());
     const HttpError error = failureOf(client.post("/status", "[]", {{"password", "pw"}}));
     EXPECT_EQ(error.kind(), HttpErrorKind::kStatus);
-    ASSERT_TRUE(error.reply().has_value()) << c.status;
+    ASSERT_TRUE(error.reply() != nullptr) << c.status;
     EXPECT_EQ(error.status(), c.status);
     EXPECT_FALSE(error.reply()->statusMessage.empty());
     EXPECT_EQ(error.reply()->bodyText(),
@@ -222,7 +222,7 @@ TEST_F(HttpClientTest, ReceiveTimeoutWhenTheServerAcceptsAndNeverAnswers) {
   const HttpError error = failureOf(client.post("/api/sync/clients", "[]"));
   EXPECT_EQ(error.kind(), HttpErrorKind::kReceiveTimeout);
   EXPECT_EQ(error.message(), "Délai d'attente dépassé");
-  EXPECT_FALSE(error.reply().has_value());
+  EXPECT_FALSE(error.reply() != nullptr);
   EXPECT_GT(silent.bytesRead(), 0);
 }
 
@@ -291,7 +291,7 @@ TEST_F(HttpClientTest, TransportFailuresGiveOurOwnTexts) {
   const HttpError noServer = failureOf(refused.get("/api/contactUs/", {{"password", "pw"}}));
   EXPECT_EQ(noServer.kind(), HttpErrorKind::kConnectionFailed);
   EXPECT_EQ(noServer.message(), "Connexion impossible au serveur");
-  EXPECT_FALSE(noServer.reply().has_value());
+  EXPECT_FALSE(noServer.reply() != nullptr);
 
   HttpClient client(optionsFor(backend.baseUrl()));
   backend.script("/drop", Answer::drop());
@@ -304,7 +304,7 @@ TEST_F(HttpClientTest, TransportFailuresGiveOurOwnTexts) {
   backend.script("/bad", Answer::reply(200, "[{\"id\":").once());
   const HttpError bad = failureOf(client.get("/bad"));
   EXPECT_EQ(bad.kind(), HttpErrorKind::kUnreadableReply);
-  ASSERT_TRUE(bad.reply().has_value());
+  ASSERT_TRUE(bad.reply() != nullptr);
   EXPECT_EQ(bad.reply()->text, "[{\"id\":");
 }
 
@@ -323,7 +323,7 @@ TEST_F(HttpClientTest, AReplyNestedTooDeeplyIsUnreadable) {
     backend.script("/deep", Answer::reply(500, nested(depth)).once());
     const HttpError error = failureOf(client.get("/deep"));
     EXPECT_EQ(error.kind(), HttpErrorKind::kStatus) << depth;
-    ASSERT_TRUE(error.reply().has_value());
+    ASSERT_TRUE(error.reply() != nullptr);
     EXPECT_FALSE(error.reply()->isJson());
     EXPECT_EQ(error.reply()->text.size(), std::size_t(2 * depth));
   }

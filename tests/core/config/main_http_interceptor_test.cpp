@@ -209,6 +209,41 @@ TEST_F(MainHttpInterceptorTest, LogLinesHoldNoQueryPasswordOrAccountCode) {
   EXPECT_EQ(lines.find('?'), std::string::npos) << lines;
 }
 
+// A login's error body echoing the password in any encoding, the account code
+// under another key, and control characters that would forge console lines.
+TEST_F(MainHttpInterceptorTest, ALoginErrorBodyNeverShowsThePasswordNorForgesLines) {
+  constexpr const char* kLoginPassword = "Boutique#2024 \"/é";
+  const std::string echoes[] = {
+      "password=Boutique%232024%20%22%2F%C3%A9",  // percent-encoded
+      "password=Boutique%232024%20%22%2f%c3%a9",  // lower-case hex digits
+      "password=Boutique%232024+%22%2F%C3%A9",    // form-encoded
+      "{\"echo\":\"Boutique#2024 \\\"\\/\\u00e9\"}",  // JSON-escaped
+      std::string("plain ") + kLoginPassword,
+  };
+  for (const std::string& echo : echoes) {
+    SCOPED_TRACE(echo);
+    backend.script("/api/auth/login",
+                   Answer::text(500, QByteArray::fromStdString(
+                                         echo + "\n2099-01-01 FAKE LOG LINE\x1b[31m"))
+                       .once());
+    test::LogCapture log;
+    failing(client->post("/api/auth/login", "",
+                         {{"phoneOrEmail", "690000001"}, {"password", kLoginPassword}}));
+    const std::string lines = log.all();
+    EXPECT_NE(lines.find("***"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("2024"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("\x1b"), std::string::npos) << "a raw escape byte";
+    EXPECT_EQ(lines.find("\n2099"), std::string::npos) << "a forged line";
+  }
+  // The account code under another spelling of its key.
+  backend.script("/api/auth/create/user",
+                 Answer::json(400, Json{{"apiobjectid", kAccountCode}, {"x", kAccountCode}})
+                     .once());
+  test::LogCapture log;
+  failing(createUser());
+  EXPECT_EQ(log.all().find(kAccountCode), std::string::npos) << log.all();
+}
+
 QCoro::Task<void> slowAndFast(HttpClient& client, test::RecordingOverlay& overlay,
                               bool* showingWhileSlowRuns) {
   auto slow = client.get("/slow");

@@ -153,5 +153,51 @@ TEST_F(CollectionExchangeTest, AReplyRecordWhoseIdIsTheLowestIntegerIsSkipped) {
   EXPECT_NE(errors.find("RecordReadError"), std::string::npos) << errors;
 }
 
+TEST_F(CollectionExchangeTest, ARecordOfAnotherAccountNeverReplacesOursNorIsListed) {
+  constexpr const char* kOther = "0therAcc0untC0de000000000000000000000000";
+  store(Client{.id = 501, .apiObjetId = kAccount, .structureId = kStructureId,
+               .nomComplet = "ours"});
+  Json overOurs = backendClient(501, "theirs", 1000);
+  overOurs["apiObjetId"] = kOther;
+  overOurs["structureId"] = 999;
+  Json claimingOurStructure = backendClient(502, "intruder", 1000);
+  claimingOurStructure["apiObjetId"] = kOther;
+  Json withoutAccount = backendClient(503, "no code", 1000);
+  withoutAccount.erase("apiObjetId");
+  backend.script("/api/sync/clients",
+                 Answer::json(200, Json::array({overOurs, claimingOurStructure, withoutAccount,
+                                                backendClient(504, "Binta", 1000)}))
+                     .once());
+  ::testing::internal::CaptureStderr();
+  runTask(synchroniser->syncClientSchema(0));
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(storedNames(), (std::vector<std::string>{"Binta", "no code", "ours"}));
+  EXPECT_EQ(stored<Client>(501).structureId, kStructureId);
+  EXPECT_NE(errors.find("Client 501"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Client 502"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(kOther), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(kAccount), std::string::npos) << errors;
+
+  // The public catalogue is every account's, but never over an entry of ours.
+  store(Catalogue{.id = 601, .apiObjetId = kAccount, .structureId = kStructureId,
+                  .isPublic = true, .label = "our creation"});
+  const auto entry = [&](std::int64_t id, const char* label, bool isPublic) {
+    return Json{{"id", id},         {"apiObjetId", kOther}, {"structureId", 999},
+                {"isPublic", isPublic}, {"label", label},   {"updateAt", 1000}};
+  };
+  backend.script("/api/sync/catalogues",
+                 Answer::json(200, Json::array({entry(601, "over ours", true),
+                                                entry(602, "public", true),
+                                                entry(603, "private", false)}))
+                     .once());
+  ::testing::internal::CaptureStderr();
+  runTask(synchroniser->syncCatalogueSchema(0));
+  ::testing::internal::GetCapturedStderr();
+  std::vector<std::string> labels;
+  for (const Catalogue& c : db->collection<Catalogue>().getAll()) labels.push_back(c.label.value_or(""));
+  std::sort(labels.begin(), labels.end());
+  EXPECT_EQ(labels, (std::vector<std::string>{"our creation", "public"}));
+}
+
 }  // namespace
 }  // namespace zelvora

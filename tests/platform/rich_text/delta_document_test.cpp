@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include "core/json.h"
+
 namespace zelvora {
 namespace {
 
@@ -49,6 +51,32 @@ TEST(DeltaDocument, StoredTextsComeBackUnchanged) {
       R"({"insert":"نص"},{"insert":"\n","attributes":{"align":"right","direction":"rtl"}}])",
   };
   for (const char* text : texts) EXPECT_EQ(roundTrip(text), text);
+}
+
+// Long lists (a checklist, a bullet list, a numbered list of a thousand
+// lines) come back unchanged; the numbered one stands in one list.
+TEST(DeltaDocument, LongListsComeBackUnchanged) {
+  for (const char* kind : {"unchecked", "bullet", "ordered"}) {
+    SCOPED_TRACE(kind);
+    Json operations = Json::array();
+    for (int i = 0; i < 1000; ++i) {
+      const std::string list = std::string(kind) == "unchecked" && i % 3 == 0 ? "checked" : kind;
+      Json line = {{"list", list}};
+      if (i % 10 == 9) line["indent"] = 1;
+      operations.push_back({{"insert", "Ligne " + std::to_string(i)}});
+      operations.push_back({{"insert", "\n"}, {"attributes", line}});
+    }
+    const std::string text = operations.dump();
+    QTextDocument doc;
+    ASSERT_TRUE(delta::loadDocument(text, doc));
+    EXPECT_EQ(delta::toText(doc), text);
+    // The last line of the outer level, after 899 others (every tenth is indented).
+    const QTextBlock line = doc.lastBlock().previous();
+    ASSERT_NE(line.textList(), nullptr);
+    if (std::string(kind) == "ordered") {
+      EXPECT_EQ(line.textList()->itemNumber(line), 899);
+    }
+  }
 }
 
 // Formats and objects the editor has no button for are kept as written.

@@ -146,6 +146,13 @@ TEST(ScanLinkWireTest, LogTextHidesTheAccountReference) {
   const scan_link::Query query{{"apiObjectId", "SECRET-REF"}, {"codeBar", "123"}, {"codeBarAdd", "9"}};
   EXPECT_EQ(scan_link::queryLogText(query), "{apiObjectId: ***, codeBar: 123, codeBarAdd: 9}");
   EXPECT_EQ(scan_link::queryLogText({}), "{}");
+  // Another spelling of the key, or the code under any key, never shows the code.
+  const scan_link::Query spelled{{"apiobjectid", "SECRET-REF"},
+                                 {"apiObjetId", "OTHER"},
+                                 {"codeBar", "SECRET-REF"},
+                                 {"x", "aSECRET-REFb"}};
+  EXPECT_EQ(scan_link::queryLogText(spelled, "SECRET-REF"),
+            "{apiobjectid: ***, apiObjetId: ***, codeBar: ***, x: a***b}");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -174,27 +175,52 @@ TEST_F(ScanHttpServerTest, RateRefillsWithTime) {
   EXPECT_EQ(status(), "HTTP/1.1 429");
 }
 
-// Connections beyond the limit are closed at once; a closed one frees its place.
-TEST_F(ScanHttpServerTest, OpenConnectionsAreBounded) {
+// Idle connections, from one host or many, never shut a genuine request out:
+// each peer holds a few at most, and a new connection closes the oldest
+// unanswered one when the server is full.
+TEST_F(ScanHttpServerTest, IdleConnectionsNeverShutAGenuineRequestOut) {
+  EXPECT_LE(ScanServerLimits{}.requestTimeout, std::chrono::milliseconds(2000));
   ScanServerLimits limits;
-  limits.maxConnections = 3;
+  limits.maxConnections = 6;
+  limits.maxConnectionsPerPeer = 2;
   start(limits);
   std::vector<std::unique_ptr<QTcpSocket>> idle;
-  for (int i = 0; i < 3; ++i) {
+  const auto openIdle = [&](const char* from) {
     auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(QHostAddress(QString::fromLatin1(from)));
     socket->connectToHost(QString::fromLatin1(kHost), server->port());
     ASSERT_TRUE(socket->waitForConnected(5000));
     idle.push_back(std::move(socket));
+    spinEventLoop(std::chrono::milliseconds(5));  // the server takes it
+  };
+  const auto stillOpen = [&](std::string_view from) {
+    spinEventLoop(std::chrono::milliseconds(50));
+    return std::count_if(idle.begin(), idle.end(), [&](const auto& s) {
+      return s->state() == QAbstractSocket::ConnectedState &&
+             s->localAddress().toString().toStdString() == from;
+    });
+  };
+  const auto genuine = [&](int i) {
+    return rawExchange(QString::fromLatin1(kHost), server->port(),
+                       getRequest("/?codeBar=" + QByteArray::number(i)),
+                       std::chrono::seconds(10), QStringLiteral("127.0.0.8"))
+        .received;
+  };
+  const QByteArray ok = ScanHttpServer::replyBytes(200, "12500.0");
+
+  // One host opening many: it keeps two, the genuine requests pass.
+  for (int i = 0; i < 12; ++i) openIdle("127.0.0.7");
+  EXPECT_EQ(stillOpen("127.0.0.7"), 2);
+  EXPECT_EQ(genuine(1), ok);
+
+  // Hosts filling every place: the oldest idle one makes way.
+  for (const char* from : {"127.0.0.10", "127.0.0.11", "127.0.0.12"}) {
+    openIdle(from);
+    openIdle(from);
   }
-  spinEventLoop(std::chrono::milliseconds(50));  // the server takes them
-  const RawExchange extra = send(getRequest("/?codeBar=1"));
-  EXPECT_TRUE(extra.closed);
-  EXPECT_TRUE(extra.received.isEmpty());
-  idle.front()->abort();
-  idle.erase(idle.begin());
-  spinEventLoop(std::chrono::milliseconds(50));
-  EXPECT_EQ(send(getRequest("/?codeBar=2")).received, ScanHttpServer::replyBytes(200, "12500.0"));
-  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_EQ(stillOpen("127.0.0.7"), 0);
+  for (int i = 2; i < 6; ++i) EXPECT_EQ(genuine(i), ok);
+  EXPECT_EQ(requests.size(), 5u);
 }
 
 TEST_F(ScanHttpServerTest, HandlerFailureIsAnInternalError) {

@@ -5,13 +5,17 @@
 #include <QTcpSocket>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/number_text.h"
 #include "core/platform.h"
+#include "core/detached_task.h"
+#include "domain/providers/pending_changes.h"
 #include "platform/scan_link/scan_http_server.h"
+#include "presentation/main/permanent_controllers.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/short_toast.h"
@@ -165,6 +169,16 @@ TEST_F(ScanLinkTest, DesktopAnswersByteForByte) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find(
                 "startServer : {apiObjectId: ***, codeBar: ABC}"),
             std::string::npos);
+  // A stranger's forged line and escape bytes, and our code under other spellings.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(get(account("wrong") + "&codeBar=%0A2099-01-01%20FAKE%20LOG%20LINE%1B[31m").received,
+            kRefusal);
+  get("apiobjectid=" + QByteArray(kAccount) + "&apiObjetId=" + QByteArray(kAccount));
+  const std::string forged = testing::internal::GetCapturedStdout();
+  EXPECT_NE(forged.find("\\n2099-01-01 FAKE LOG LINE\\x1b[31m"), std::string::npos) << forged;
+  EXPECT_EQ(forged.find("\n2099"), std::string::npos) << forged;
+  EXPECT_EQ(forged.find('\x1b'), std::string::npos) << forged;
+  EXPECT_EQ(forged.find(kAccount), std::string::npos) << forged;
   // A structure without an account reference accepts nobody.
   state->currentStructure->apiObjetId.reset();
   EXPECT_EQ(get("apiObjectId=&codeBar=ABC").received, kRefusal);
@@ -235,8 +249,39 @@ TEST_F(ScanLinkTest, LogoutStopsTheServerAndSignInStartsItAgain) {
   EXPECT_FALSE(get(account(kAccount)).connected);
   signIn(UserRole::MANAGER);
   state->currentStructure->apiObjetId = kAccount;
-  runTask(menu->onReady());  // the ready step after the next sign-in
+  registerPermanentControllers();  // the sign-in's step; the ready step ran once already
   ASSERT_TRUE(menu->scanServer);
+  EXPECT_EQ(get(account(kAccount)).received, accepted("0.0"));
+}
+
+// The link closes before the final synchronisation, however slow the backend,
+// and opens again when the user keeps the session.
+TEST_F(ScanLinkTest, LogoutClosesTheLinkBeforeTheFinalSynchronisation) {
+  menu->startServer();
+  ASSERT_TRUE(menu->scanServer);
+  // A local change the backend refuses, so that the user is asked, and says no.
+  db->write([&](objectdb::WriteTxn& txn) {
+    Client local{.id = 77, .apiObjetId = kAccount, .structureId = kStructureId};
+    db->collection<Client>().put(txn, local);
+    PendingChanges::mark(txn, "Client", 77);
+  });
+  backend.script("*", Answer::delayed(300ms).once());
+  backend.script("/api/sync/clients", Answer::reply(500, "{}"));
+  confirmLoss = false;
+  bool done = false;
+  const auto logout = [&]() -> QCoro::Task<> {
+    co_await menu->disconnect();
+    done = true;
+  };
+  startDetached(logout(), "logout");
+  waitFor([&] { return !backend.journal().empty(); });
+  ASSERT_FALSE(backend.journal().empty());
+  EXPECT_FALSE(menu->scanServer);
+  EXPECT_FALSE(get(account(kAccount)).connected);
+  waitFor([&] { return done; });
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(askedLoss.empty());
+  ASSERT_TRUE(menu->scanServer);  // the user stays signed in
   EXPECT_EQ(get(account(kAccount)).received, accepted("0.0"));
 }
 
@@ -344,6 +389,8 @@ TEST_F(ScanLinkTest, RelayToastsAndTotals) {
   EXPECT_EQ(ShortToast::current()->text(), "Fait !");
   EXPECT_FALSE(CustomToast::errorToastOpen());
 
+  SilentHost silent;
+  ASSERT_TRUE(silent.listen("127.0.0.4", port));
   struct Case {
     const char* what;
     std::string host;
@@ -353,12 +400,20 @@ TEST_F(ScanLinkTest, RelayToastsAndTotals) {
       {"no desktop yet", "", "Mauvaise connexion a l'application desktop"},
       {"the desktop is gone", "127.0.0.9", "Mauvaise connexion a l'application desktop"},
       {"another account's desktop", "127.0.0.6", "Unauthorized"},
+      // Waited for the probe time-out (400 ms here), not the backend's 30 s.
+      {"a silent desktop", "127.0.0.4", "Mauvaise connexion a l'application desktop"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ToastQueue::instance().clear();
     menu->desktopHost = c.host;
-    EXPECT_EQ(runTask(menu->scanResultSend("ABC-1")), 0.0);
+    std::optional<double> sent;
+    const auto send = [&]() -> QCoro::Task<> { sent = co_await menu->scanResultSend("ABC-1"); };
+    startDetached(send(), "relay");
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (!sent && std::chrono::steady_clock::now() < limit) spinEventLoop(5ms);
+    ASSERT_TRUE(sent) << "the relay still waits";
+    EXPECT_EQ(*sent, 0.0);
     EXPECT_TRUE(CustomToast::errorToastOpen());
     EXPECT_NE(toastText().find(c.toast), std::string::npos) << toastText();
   }

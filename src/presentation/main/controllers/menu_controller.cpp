@@ -10,7 +10,8 @@
 #include <stdexcept>
 
 #include "core/clock.h"
-#include "core/config/http_clients.h"
+#include "core/config/http_client.h"
+#include "core/config/http_options.h"
 #include "core/number_text.h"
 #include "core/error_text.h"
 #include "core/log.h"
@@ -158,9 +159,13 @@ void MenuController::startServer() {
 
 void MenuController::stopServer() { scanServer.reset(); }
 
+void MenuController::onSignedIn() {
+  if (Platform::isDesktop()) startServer();
+}
+
 ScanHttpReply MenuController::onScanRequest(const ScanHttpRequest& request) {
-  logLine("startServer : " + scan_link::queryLogText(request.query));
   const std::string reference = linkReference();
+  logLine("startServer : " + scan_link::queryLogText(request.query, reference));
   const std::string* given = scan_link::queryValue(request.query, scan_link::kAccountParam);
   if (!given || reference.empty() || !scan_link::constantTimeEquals(*given, reference)) {
     return ScanHttpReply{.status = 401, .body = std::string(scan_link::kRefusalText)};
@@ -216,13 +221,20 @@ QCoro::Task<double> MenuController::scanResultSend(std::string code) {
     co_return 0.0;
   }
   const QPointer<MenuController> self(this);
-  const std::string url =
-      "http://" + host + ":" + std::to_string(ScanLinkSettings::current().port) + "/";
+  const ScanLinkSettings settings = ScanLinkSettings::current();
+  const std::string url = "http://" + host + ":" + std::to_string(settings.port) + "/";
+  // A desktop that does not answer within the probe's time is as good as gone.
+  HttpOptions options = HttpOptions::fromSettings();
+  options.connectTimeout = settings.probeTimeout;
+  options.sendTimeout = settings.probeTimeout;
+  options.receiveTimeout = settings.probeTimeout;
+  options.requestTimeout = settings.probeTimeout;
+  const auto relay = std::make_shared<HttpClient>(std::move(options));
   HttpClient::Pairs query{{std::string(scan_link::kAccountParam), linkReference()},
                           {std::string(scan_link::kCodeParam), std::move(code)}};
   std::string refusal;
   try {
-    const HttpReply reply = co_await HttpClients::quietClient().get(url, std::move(query));
+    const HttpReply reply = co_await relay->get(url, std::move(query));
     if (!self) co_return 0.0;
     if (reply.status == 200) {
       const double total = readTotal(reply.bodyText());
@@ -312,6 +324,8 @@ QCoro::Task<> MenuController::disconnect() {
   QPointer<MenuController> self(this);
   auto db = ServiceLocator::instance().find<objectdb::ObjectDb>();
   const auto overlay = AppLoadingOverlay::instance();
+  // No scan is taken while the session ends.
+  stopServer();
   overlay->show("");
   SyncProgress ignored = [](double) {};  // named: see above on co_await temporaries
   const FullSyncReport report = co_await loginServices->syncAllData(std::move(ignored));
@@ -324,7 +338,11 @@ QCoro::Task<> MenuController::disconnect() {
     if (!confirmDataLoss_) co_return;
     const DataLossConfirmation confirm = confirmDataLoss_;
     const bool confirmed = co_await confirm(lost);
-    if (!self || !confirmed) co_return;
+    if (!self) co_return;
+    if (!confirmed) {
+      onSignedIn();  // the session goes on
+      co_return;
+    }
     overlay->show("");
   }
   if (db) {

@@ -91,18 +91,22 @@ class MenuController : public PageController, public UserListSource {
   // fermer" and keeps the application; true within 2 s of the last press.
   QCoro::Task<bool> onWillPop();
 
-  // The logout: full synchronisation, then, unless changes would be lost and
-  // the user declines, clears the local database, the preferences, the session
+  // The logout: stops the scan server, runs the full synchronisation, then,
+  // unless changes would be lost and the user declines (the server starts
+  // again then), clears the local database, the preferences, the session
   // and this controller's lists, and opens "/login" alone.
   QCoro::Task<> disconnect();
 
   // The barcode link (settings: platform/scan_link/scan_link_settings.h).
   // Desktop: starts the scan server on the link's address unless it runs or
   // is turned off; each code it receives goes to `scanHook`, each answer
-  // carries `saleTotal`. A failure is one console line and no server.
+  // carries `saleTotal`. A failure is one console line and no server. The
+  // ready step and every later sign-in (registerPermanentControllers) start it.
   void startServer();
-  // Stops the scan server (the logout does).
+  // Stops the scan server (the logout does, first).
   void stopServer();
+  // A sign-in with this controller already there: the desktop's server starts.
+  void onSignedIn();
   // Phone: finds the desktop of the account on the local /24 (the one
   // remembered in `desktopHost` first) under the pairing overlay, which goes
   // down when the search ends. Returns once the desktop is known or the sweep
@@ -110,7 +114,7 @@ class MenuController : public PageController, public UserListSource {
   // network address (nothing is shown then).
   QCoro::Task<> discoverLocalServer();
   // Phone: relays a scanned code to the desktop; returns its sale total, or
-  // 0.0 when none answered (an error toast says so).
+  // 0.0 when none answered within the probe time-out (an error toast says so).
   QCoro::Task<double> scanResultSend(std::string code);
 
   // Feature search and page titles.
