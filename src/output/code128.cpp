@@ -6,6 +6,11 @@
 namespace zelvora::output {
 
 std::vector<bool> code128Modules(std::string_view data) {
+  // Code 128 carries ASCII only; zint would put other bytes in as extended
+  // characters (FNC4), which read back as other letters.
+  for (const char c : data) {
+    if (static_cast<unsigned char>(c) > 0x7F) return {};
+  }
   zint_symbol* symbol = ZBarcode_Create();
   if (symbol == nullptr) return {};
   symbol->symbology = BARCODE_CODE128;

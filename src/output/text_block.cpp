@@ -4,8 +4,21 @@
 
 namespace zelvora::output {
 
+void unroundedTextLayout(PangoLayout* layout) {
+  PangoContext* context = pango_layout_get_context(layout);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  // Pango rounds each glyph's advance to whole points by default.
+  pango_context_set_round_glyph_positions(context, FALSE);
+  pango_layout_context_changed(layout);
+}
+
 double drawText(cairo_t* cr, const TextBlock& block, double x, double y) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
+  unroundedTextLayout(layout);
   PangoFontDescription* font = pango_font_description_from_string(block.font.c_str());
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);

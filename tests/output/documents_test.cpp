@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "output/documents/a4_documents.h"
@@ -19,6 +20,8 @@
 #include "output/documents/document_rates.h"
 #include "output/documents/label_pdf.h"
 #include "output/documents/ticket_pdf.h"
+#include "output/code128.h"
+#include "output/pdf_pages.h"
 
 namespace zelvora::output {
 namespace {
@@ -196,7 +199,11 @@ TEST(DocumentRatesTest, SaleTaxRateFromTheStoredTotals) {
       {"products with their margins", {item("a", 1000, 2, 25.0), item("b", 300, 1, 0.0)}, 18, 0, 18.0},
       {"beside a service, after a discount",
        {item("a", 1000, 1, 10.0), item("s", 5000, 1, 10.0, EquipementType::SERVICE)}, 19.25, 300, 19.25},
-      {"a product without its own margin", {item("a", 1000, 1, std::nullopt)}, 18, 0, std::nullopt},
+      // Stored before the lines kept their margins: the margin reads back from the total before tax.
+      {"a product without its own margin", {item("a", 1000, 1, std::nullopt)}, 18, 0, 18.0},
+      {"lines with and without their own margin",
+       {item("a", 1000, 2, std::nullopt), item("b", 300, 3, 40.0), item("s", 800, 1, std::nullopt, EquipementType::SERVICE)},
+       12.5, 100, 12.5},
       {"services only", {item("s", 5000, 1, 10.0, EquipementType::SERVICE)}, 18, 0, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -214,9 +221,23 @@ TEST(DocumentRatesTest, SaleTaxRateFromTheStoredTotals) {
     if (rate) {
       EXPECT_NEAR(*rate, *c.expected, 1e-9) << c.name;
     }
-    const price::Rates now{5.0, 2.0, 0.0};
-    EXPECT_DOUBLE_EQ(documentRates(f, now).tva.value_or(-1), c.expected.value_or(2.0)) << c.name;
+    const price::Rates now{30.0, 2.0, 0.0};
+    const price::Rates shown = documentRates(f, now);
+    EXPECT_DOUBLE_EQ(shown.tva.value_or(-1), c.expected.value_or(2.0)) << c.name;
+    // Lines without their own margin are priced at the sale's, never today's.
+    const bool marginless = std::any_of(c.lines.begin(), c.lines.end(),
+                                        [](const auto& line) { return !line->margeProduit; });
+    EXPECT_DOUBLE_EQ(shown.margeProduit.value_or(-1), marginless ? 5.0 : 30.0) << c.name;
+    EXPECT_NEAR(price::totalsOf(lines, shown).withTax, price::totalsOf(lines, atSale).withTax, 1e-6) << c.name;
   }
+  // Without the stored total before tax nothing tells the sale's rates.
+  Facture old;
+  old.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
+      std::vector<std::shared_ptr<EquipementEmbedded>>{item("a", 1000, 1, std::nullopt)});
+  old.montantTotal = 1239;
+  EXPECT_FALSE(saleMarginRate(old));
+  EXPECT_FALSE(saleTaxRate(old));
+  EXPECT_EQ(documentRates(old, price::Rates{30.0, 2.0, 0.0}).margeProduit, 30.0);
 }
 
 TEST_F(DocumentsTest, LabelDecodesBackForShortAndLongCodes) {
@@ -237,6 +258,31 @@ TEST_F(DocumentsTest, LabelDecodesBackForShortAndLongCodes) {
     EXPECT_EQ(written.toStdString(), code);
   }
   EXPECT_THROW(labelPdf("", ""), std::invalid_argument);
+}
+
+// A code a label cannot carry as it reads (outside printable ASCII, or too long
+// to be written on one line) makes no label; the preview shows its error view.
+TEST(LabelTest, CodesOutsideCode128MakeNoLabel) {
+  const std::string refused[] = {"€12", "é", "12\t34", std::string(81, 'A'), std::string(81, '7'),
+                                 std::string(60, 'W')};
+  for (const std::string& code : refused) {
+    EXPECT_THROW(labelPdf(code, ""), std::invalid_argument) << code;
+  }
+  EXPECT_TRUE(code128Modules("€12").empty());
+  EXPECT_TRUE(code128Modules("é").empty());
+  EXPECT_FALSE(code128Modules("A-12 ~").empty());
+}
+
+// Text advances by the face's own widths: 13 digits of Helvetica at 14 points
+// are 13 x 7.784 wide, not 13 x 8.
+TEST_F(DocumentsTest, TextAdvancesAreNotRounded) {
+  PdfPages pdf(kLabelWidth, kLabelHeight);
+  TextStyle style;
+  style.family = "Helvetica";
+  style.size = 14;
+  const Size size = measureText(pdf.context(), TextBox{"6001234567890", style, -1, Align::Left, 0});
+  EXPECT_NEAR(size.width, 13 * 0.556 * 14, 0.02);
+  pdf.finish();
 }
 
 TEST(A4TemplateTest, ModelColoursBecomeTheAccentTint) {

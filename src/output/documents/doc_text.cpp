@@ -5,17 +5,14 @@
 
 #include <algorithm>
 
+#include "output/text_block.h"
+
 namespace zelvora::output {
 namespace {
 
 PangoLayout* layoutOf(cairo_t* cr, const TextBox& box) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-  cairo_font_options_destroy(options);
-  pango_layout_context_changed(layout);
+  unroundedTextLayout(layout);
 
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, box.style.family.c_str());

@@ -7,14 +7,20 @@
 
 namespace zelvora::output {
 
+// The margin the lines without their own were sold at (a sale stores every
+// line's margin; older invoices may not), read from the stored total before
+// tax. None when the invoice has no such line or no stored total.
+std::optional<double> saleMarginRate(const Facture& facture);
+
 // The tax rate an invoice's prices were computed with, when its stored totals
-// tell it: the lines carry their own margins (as a sale stores them) and the
-// taxed lines give the difference between the totals with and before tax.
+// tell it: the taxed lines, priced with their margins at the sale, give the
+// difference between the totals with and before tax.
 std::optional<double> saleTaxRate(const Facture& facture);
 
-// The rates an invoice's lines are priced with on its documents: the
-// structure's current ones, the tax rate replaced by the sale's when the
-// invoice tells it. A line's own margin always wins over the structure's.
+// The rates an invoice's lines are priced with wherever it is shown (card,
+// ticket, A4): the sale's margin and tax rate where the invoice tells them,
+// today's structure rates only where it cannot. A line's own margin always
+// wins over the structure's.
 price::Rates documentRates(const Facture& facture, const price::Rates& current);
 
 // The invoice's item lines; a missing list counts as one empty line.

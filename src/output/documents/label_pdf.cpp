@@ -26,9 +26,15 @@ std::size_t characters(const std::string& text) {
   return std::max<std::size_t>(count, 1);
 }
 
+// A code a reader types back as it is printed: the printable ASCII letters.
+bool labelPrintable(const std::string& code) {
+  return std::all_of(code.begin(), code.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
 }  // namespace
 
 std::string labelPdf(const std::string& code, const std::string& author) {
+  if (!labelPrintable(code)) throw std::invalid_argument("the code holds a character a label cannot print");
   const std::vector<bool> modules = code128Modules(code);
   if (code.empty() || modules.empty()) throw std::invalid_argument("the code cannot be written in Code 128");
   const double count = static_cast<double>(modules.size());
@@ -57,6 +63,7 @@ std::string labelPdf(const std::string& code, const std::string& author) {
       text.style.size -= 0.25;
       size = measureText(cr, text);
     }
+    if (size.width > room) throw std::invalid_argument("the code is too long to be written on the label");
   }
   // Pango puts the letter spacing after the last letter too; centre the letters.
   const double inked = size.width - text.style.letterSpacing;

@@ -11,7 +11,8 @@ inline constexpr double kLabelHeight = 121.88976377952756;  // 43 mm
 // code and the code written under it. Long codes get narrower modules (and
 // the symbol, at most the page's width, keeps quiet zones of ten modules);
 // the written code gets a smaller size rather than a second line. Throws
-// std::invalid_argument when the code cannot be encoded.
+// std::invalid_argument when the code cannot be encoded (a character outside
+// printable ASCII: a tab, "é", "€"), or cannot be written whole on one line.
 std::string labelPdf(const std::string& code, const std::string& author);
 
 }  // namespace zelvora::output

@@ -78,13 +78,24 @@ DateFormat::DateFormat(std::string pattern, LocaleName locale)
 std::string DateFormat::format(const DateTime& dateTime) const {
   const DateTimeFields f = dateTime.fields();
   std::string out;
+  bool nameEndsWithDot = false;
   for (std::size_t i = 0; i < pattern_.size();) {
     const char c = pattern_[i];
     std::size_t n = 1;
     while (i + n < pattern_.size() && pattern_[i + n] == c) ++n;
+    // "E." after a short name that ends with its own dot ("mer.") adds none.
+    const bool afterDottedName = nameEndsWithDot;
+    nameEndsWithDot = false;
     switch (c) {
-      case 'E':
-        out += (n >= 4 ? longDays_ : shortDays_)[static_cast<std::size_t>(f.weekday - 1)];
+      case 'E': {
+        const std::string& name =
+            (n >= 4 ? longDays_ : shortDays_)[static_cast<std::size_t>(f.weekday - 1)];
+        out += name;
+        nameEndsWithDot = !name.empty() && name.back() == '.';
+        break;
+      }
+      case '.':
+        out.append(afterDottedName ? n - 1 : n, c);
         break;
       case 'd':
         out += padded(f.day, n);

@@ -14,7 +14,9 @@ namespace zelvora {
 // month (dd: two digits), M the month (MM: two digits, MMM the abbreviated
 // name, MMMM and more the full name), yyyy the year (yy: its last two
 // digits), HH the hour 00-23, mm the minutes, ss the seconds. Any other
-// character is printed unchanged. Names come from the locale's date symbols.
+// character is printed unchanged, except a "." right after a day name that
+// already ends with one ("mer." in French). Names come from the locale's date
+// symbols.
 class DateFormat {
  public:
   DateFormat(std::string pattern, LocaleName locale);

@@ -27,11 +27,11 @@ TEST_F(DateFormatTest, FixedPatterns) {
     const char* text;
   };
   const Row rows[] = {
-      {getLocalFormatDateTime1(), "mar.. 5 mars 2024"},
-      {getLocalFullFormatDateTime1(), "mar.. 5 mars 2024 09:07"},
+      {getLocalFormatDateTime1(), "mar. 5 mars 2024"},
+      {getLocalFullFormatDateTime1(), "mar. 5 mars 2024 09:07"},
       {getLocalFullFormatDateTime(kEnUs), "Tue. 5 March 2024 09:07"},
-      {getLocalFullFormatDateTime(kFrFr), "mar.. 5 mars 2024 09:07"},
-      {getLocalFullFormatDateTime(LocaleName::parse("fr_FX")), "mar.. 5 mars 2024 09:07"},
+      {getLocalFullFormatDateTime(kFrFr), "mar. 5 mars 2024 09:07"},
+      {getLocalFullFormatDateTime(LocaleName::parse("fr_FX")), "mar. 5 mars 2024 09:07"},
       {getLocalFullFormatDateTime(LocaleName::parse("fr_CA")), "Tue. 5 March 2024 09:07"},
       {getLocalFormatTime(kEnUs), "09:07"},
       {getLocalFormatDate(kEnUs), "05/03/2024"},
@@ -45,8 +45,8 @@ TEST_F(DateFormatTest, FixedPatterns) {
 
 TEST_F(DateFormatTest, UsesTheZoneOfTheDateTime) {
   const DateTime utc = DateTime::utc(2024, 12, 31, 23, 30);
-  EXPECT_EQ(getLocalFullFormatDateTime1().format(utc), "mar.. 31 décembre 2024 23:30");
-  EXPECT_EQ(getLocalFullFormatDateTime1().format(utc.toLocal()), "mer.. 1 janvier 2025 00:30");
+  EXPECT_EQ(getLocalFullFormatDateTime1().format(utc), "mar. 31 décembre 2024 23:30");
+  EXPECT_EQ(getLocalFullFormatDateTime1().format(utc.toLocal()), "mer. 1 janvier 2025 00:30");
   const DateTime sunday = DateTime::local(2023, 1, 1, 0, 0);
   EXPECT_EQ(getLocalFullFormatDateTime(kEnUs).format(sunday), "Sun. 1 January 2023 00:00");
 }

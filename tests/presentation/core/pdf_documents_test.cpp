@@ -315,6 +315,10 @@ TEST_F(PdfDocumentsTest, ADocumentThatCannotBeMadeShowsTheErrorView) {
 
   PdfPreviewDialog* empty = ready(pdfPreviewBarCode(""));
   EXPECT_TRUE(empty->showsError()) << "an empty code cannot be encoded";
+  // "€" is no Code 128 character: no label that would read back as other letters.
+  PdfPreviewDialog* euro = ready(pdfPreviewBarCode("€12"));
+  EXPECT_TRUE(euro->showsError());
+  EXPECT_EQ(euro->pageCount(), 0);
 }
 
 // Every value reaches the message link whole: "&", "#", "+", blanks, accents, line breaks.

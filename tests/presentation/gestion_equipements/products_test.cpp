@@ -296,6 +296,36 @@ TEST_F(ProductPagesTest, PictureGoesUpOnceAndOnlyWhenItIsOne) {
   EXPECT_EQ(backend.uploads().size(), 1u);
 }
 
+// The purchase price gives the sale price whole (the shortest text that reads
+// back as the same number) and the margin read back from it is the structure's.
+TEST_F(ProductPagesTest, SalePriceFromThePurchasePriceKeepsTheMargin) {
+  const struct {
+    double structureMargin;
+    const char* prix;
+    const char* sale;
+    std::optional<double> margin;
+  } cases[] = {
+      {12.5, "1235", "1389.375", 12.5},
+      {19.25, "1235", "1472.7375", 19.25},
+      {10, "1235", "1358.5", 10.0},
+      {0, "1235", "1235.0", 0.0},
+      {12.5, "", "0.0", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    state->currentStructure->margeProduit = c.structureMargin;
+    auto product = std::make_shared<Equipement>();
+    EquipementCardAdd form(product, [](std::shared_ptr<Equipement>) {});
+    form.show();
+    type(form.prixField(), "1");
+    type(form.prixField(), c.prix);
+    EXPECT_EQ(form.saleField()->text().toStdString(), c.sale) << c.structureMargin;
+    ASSERT_EQ(product->margeProduit.has_value(), c.margin.has_value()) << c.structureMargin;
+    if (c.margin) {
+      EXPECT_NEAR(*product->margeProduit, *c.margin, 1e-9) << c.structureMargin;
+    }
+  }
+}
+
 TEST_F(ProductPagesTest, MarginWithoutPurchasePriceIsLeftOut) {
   std::vector<Equipement> saves;
   auto product = std::make_shared<Equipement>(Equipement{.margeProduit = 35.0});

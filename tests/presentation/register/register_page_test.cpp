@@ -5,6 +5,7 @@
 
 #include <QWheelEvent>
 
+#include "presentation/register/reglage_screen.h"
 #include "register_fixture.h"
 
 namespace zelvora {
@@ -361,6 +362,31 @@ TEST_F(StructuresListTest, SwitchingSavesUserAndStructureSynchronisesAndOpensHom
   EXPECT_GT(paths.size(), 5u);
   EXPECT_FALSE(AppLoadingOverlay::instance()->isShowing());
   EXPECT_FALSE(CustomToast::errorToastOpen());
+}
+
+// The settings page's own list of structures, at the narrowest window: the
+// first press and release on "CONTINUER" switches.
+TEST_F(StructuresListTest, SettingsPaneSwitchesAtTheFirstClick) {
+  window->resize(851, 650);
+  pages->setGeometry(QRect(QPoint(0, 0), QSize(851, 650)));
+  router->offAll("/comptabilite");
+  router->push("/reglages");
+  ASSERT_TRUE(waitFor([&] { return controller()->structureList.size() == 2; }));
+  ASSERT_TRUE(waitFor([] { return !AppLoadingOverlay::instance()->isShowing(); }));
+  test::settle();
+  auto* screen = router->currentScreen()->findChild<ReglageScreen*>();
+  if (screen == nullptr) screen = qobject_cast<ReglageScreen*>(router->currentScreen());
+  ASSERT_NE(screen, nullptr);
+  QListView* view = screen->listView();
+  ASSERT_TRUE(view->isVisible());
+  const QRect item = view->visualRect(view->model()->index(0, 0));  // "Atelier Bali"
+  const QPoint at = StructureCard::buttonRect(StructureCard::cardRect(item)).center();
+  ASSERT_TRUE(view->viewport()->rect().contains(at));
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_TRUE(waitFor([&] { return router->routes() == std::vector<std::string>{"/comptabilite"}; }))
+      << router->currentRoute();
+  EXPECT_EQ(SessionState::shared()->currentStructure->id, 2);
 }
 
 TEST_F(StructuresListTest, FailedSynchronisationIsReportedAndKeepsLocalChanges) {

@@ -188,6 +188,30 @@ TEST_F(SettingsTest, TheFormEditsACopyUntilAValidSave) {
   EXPECT_EQ(form->field("name")->text(), "Boutique Akwa");
 }
 
+// A pulled flag code that is not two letters counts as none: the "CM" flag shows.
+TEST_F(SettingsTest, AFlagCodeThatIsNotTwoLettersShowsTheDefaultFlag) {
+  const QString cameroon = StructureSetupController::currencyToEmoji("CM");
+  const struct {
+    std::optional<std::string> stored;
+    QString shown;
+  } cases[] = {
+      {std::nullopt, cameroon},
+      {"", cameroon},
+      {"C", cameroon},
+      {"CMR", cameroon},
+      {"1A", cameroon},
+      {"é", cameroon},
+      {"FR", StructureSetupController::currencyToEmoji("FR")},
+      {"ng", StructureSetupController::currencyToEmoji("NG")},
+  };
+  for (const auto& c : cases) {
+    SessionState::shared()->currentStructure->currencyFlag = c.stored;
+    StructureForm* form = openSettings();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->currencyFlag()->text(), c.shown) << c.stored.value_or("(none)");
+  }
+}
+
 TEST_F(SettingsTest, EveryFieldRoundTripsThroughASave) {
   StructureForm* form = openSettings();
   ASSERT_NE(form, nullptr);

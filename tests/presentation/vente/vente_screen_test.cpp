@@ -303,6 +303,48 @@ TEST_F(VenteScreenTest, FourButtonsStoreTheSaleAndResetThePane) {
       << refusal().toStdString();
 }
 
+// The pane shows the change the sale stores, never below 0.00, and what is
+// left to pay while the amount received is short.
+TEST_F(VenteScreenTest, ChangeIsNeverNegativeAndARestToPayShows) {
+  state->currentStructure->tva = 0.0;
+  Equipement article = stored(9, 100, 100);  // 110.00000000000001 a unit at a margin of 10
+  open();
+  clickCard(screen->productList(), screen->productCard(), article.id.value_or(0), Part::plus);
+  FactureVentePane* pane = screen->pane();
+  ASSERT_EQ(pane->totalLabel()->text(), "110.00 XFA");
+  // Refilled to the cent: the total's noise is no change to give.
+  EXPECT_EQ(pane->reglementField()->text(), "110.00");
+  EXPECT_EQ(pane->changeLabel()->text(), "A rendre: 0.00 XFA");
+  EXPECT_TRUE(pane->restLabel()->isHidden());
+  const struct {
+    const char* received;
+    const char* change;
+    const char* rest;  // empty when nothing is left to pay
+  } cases[] = {
+      {"110", "A rendre: 0.00 XFA", ""},
+      {"110.004", "A rendre: 0.00 XFA", ""},
+      {"150.5", "A rendre: 40.50 XFA", ""},
+      {"60", "A rendre: 0.00 XFA", "Reste a payer: 50.00 XFA"},
+      {"109.99", "A rendre: 0.00 XFA", "Reste a payer: 0.01 XFA"},
+      {"", "A rendre: 0.00 XFA", "Reste a payer: 110.00 XFA"},
+  };
+  for (const auto& c : cases) {
+    type(pane->reglementField()->lineEdit(), c.received);
+    EXPECT_EQ(pane->changeLabel()->text(), c.change) << c.received;
+    EXPECT_EQ(pane->restLabel()->isHidden(), *c.rest == 0) << c.received;
+    if (*c.rest != 0) {
+      EXPECT_EQ(pane->restLabel()->text(), c.rest) << c.received;
+    }
+  }
+  // A quote with an advance: 10000.00 of 11000.00 received.
+  ASSERT_TRUE(vente->changeSelection(catalogueItem(article.id.value_or(0)), 99));
+  idle();
+  ASSERT_EQ(pane->totalLabel()->text(), "11000.00 XFA");
+  type(pane->reglementField()->lineEdit(), "6500");
+  EXPECT_EQ(pane->changeLabel()->text(), "A rendre: 0.00 XFA");
+  EXPECT_EQ(pane->restLabel()->text(), "Reste a payer: 4500.00 XFA");
+}
+
 // The phone's camera: the phone's own sale, then the phone as the desktop's
 // scanner.
 TEST_F(VenteScreenTest, PhoneCameraModes) {

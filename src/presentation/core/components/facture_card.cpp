@@ -9,7 +9,8 @@
 #include "core/clock.h"
 #include "core/number_text.h"
 #include "domain/prices/price_rules.h"
-#include "infrastructure/dal/services/equipement_services.h"
+#include "domain/providers/session_state.h"
+#include "output/documents/document_rates.h"
 #include "presentation/core/app_colors.h"
 #include "presentation/core/app_fonts.h"
 #include "presentation/core/app_icons.h"
@@ -154,14 +155,19 @@ std::vector<FactureCard::LineTexts> FactureCard::lineTexts(const Facture& f) {
                     twoDecimals(0)});
     return rows;
   }
+  // Priced as sold: a later change of the structure's rates never changes an old invoice.
+  const std::shared_ptr<Structure> structure = SessionState::shared()->currentStructure;
+  const price::Rates rates =
+      output::documentRates(f, structure ? price::ratesOf(*structure) : price::Rates{});
   for (const auto& item : *f.equipements) {
     if (!item) continue;
+    const price::Line line = price::lineOf(*item);
     rows.push_back({qs(item->name.value_or("")),
                     QString::number(item->qteSelectionne.value_or(0)) +
                         qs(item->unite.value_or("")),
-                    twoDecimals(EquipementServices::getProduitPriseEmb(*item)),
-                    twoDecimals(EquipementServices::getProduitPriseWithTvaEmb(*item)),
-                    twoDecimals(EquipementServices::getSelectedProduitPriseWithTvaEmb(*item))});
+                    twoDecimals(price::sellingPrice(line, rates)),
+                    twoDecimals(price::priceWithTax(line, rates)),
+                    twoDecimals(price::lineTotalWithTax(line, rates))});
   }
   return rows;
 }

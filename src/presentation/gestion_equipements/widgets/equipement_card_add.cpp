@@ -384,9 +384,8 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
       e.prix && *e.prix != 0 ? QString::number(*e.prix, 'f', 2) : QString(),
       [this](const QString& v) {
         equipement_->prix = decimalOf(v);
-        const QString sale = numberText(
-            static_cast<double>(price::toCents(EquipementServices::getProduitPrise(*equipement_))) /
-            100);
+        // The derived price whole (never cut to cents), so that the margin read back is the same.
+        const QString sale = numberText(EquipementServices::getProduitPrise(*equipement_));
         sale_->setText(sale);
         deriveMargin(sale);
         edited();

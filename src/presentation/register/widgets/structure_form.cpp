@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
@@ -479,8 +480,11 @@ void StructureForm::refresh() {
     const QString type = qtext(s.societeType);
     societeTypeBox_->setText(type.isEmpty() ? QStringLiteral("-/-") : type);
   }
-  const QString flagCode = s.currencyFlag && !s.currencyFlag->empty() ? qtext(s.currencyFlag)
-                                                                      : QStringLiteral("CM");
+  // A flag code that is not two letters (a pulled one may be anything) counts as none.
+  static const QRegularExpression twoLetters(QStringLiteral("^[A-Za-z]{2}$"));
+  const QString stored = qtext(s.currencyFlag);
+  const QString flagCode =
+      twoLetters.match(stored).hasMatch() ? stored.toUpper() : QStringLiteral("CM");
   flag_->setText(StructureSetupController::currencyToEmoji(flagCode));
   code_->setText(qtext(s.currencyCode));
   currencyName_->setText(qtext(s.currencyName));

@@ -494,10 +494,16 @@ QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avec
                                .montantPaye = paid,
                                .montantRestant = rest,
                                .payedAt = now});
+  // Each line keeps the margin it was sold at, so that a later change of the
+  // structure's margin never changes the invoice (its tax rate reads back from
+  // the stored totals).
+  const price::Rates saleRates = rates();
   auto lines = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
   for (const Equipement& e : panier) {
-    lines->push_back(
-        std::make_shared<EquipementEmbedded>(record::fromMap<EquipementEmbedded>(record::toMap(e))));
+    auto line =
+        std::make_shared<EquipementEmbedded>(record::fromMap<EquipementEmbedded>(record::toMap(e)));
+    line->margeProduit = price::marginOf(price::lineOf(e), saleRates);
+    lines->push_back(std::move(line));
   }
   auto vendeur = std::make_shared<UserAccountEmbedded>(
       record::fromMap<UserAccountEmbedded>(record::toMap(user)));

@@ -11,6 +11,7 @@
 #include "core/detached_task.h"
 #include "core/record/record_ops.h"
 #include "core/service_locator.h"
+#include "domain/prices/price_rules.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/services/equipement_services.h"
 #include "presentation/core/app_colors.h"
@@ -182,6 +183,13 @@ FactureVentePane::FactureVentePane(VenteController* controller, QSize screenSize
   change_->setObjectName(QStringLiteral("factureChange"));
   changeRow->addWidget(change_);
   v->addLayout(changeRow);
+  auto* restRow = new QHBoxLayout;
+  restRow->addStretch(1);
+  rest_ = whole(cell({}, 14, QFont::DemiBold, Qt::AlignRight, kRed));
+  rest_->setObjectName(QStringLiteral("factureRest"));
+  rest_->hide();
+  restRow->addWidget(rest_);
+  v->addLayout(restRow);
 
   // 6. A divider, 7. the buttons.
   auto* divider = new QFrame;
@@ -341,8 +349,16 @@ void FactureVentePane::showAmounts() {
   if (!controller_) return;
   const QString code = currencyCode();
   total_->setText(amount(controller_->montantTotal()) + QStringLiteral(" ") + code);
-  change_->setText(QStringLiteral("A rendre: ") + amount(controller_->montantARendre()) +
-                   QStringLiteral(" ") + code);
+  // What the sale stores: no change while the amount received is short (to the
+  // cent), and then the rest to pay.
+  const std::int64_t changeCents = price::toCents(controller_->montantARendre());
+  const double change = changeCents > 0 ? static_cast<double>(changeCents) / 100 : 0.0;
+  change_->setText(QStringLiteral("A rendre: ") + amount(change) + QStringLiteral(" ") + code);
+  const double rest = price::restToPay(controller_->montantTotal(), controller_->montantRecu());
+  const bool due = price::toCents(rest) > 0;
+  rest_->setText(due ? QStringLiteral("Reste a payer: ") + amount(rest) + QStringLiteral(" ") + code
+                     : QString());
+  rest_->setVisible(due);
 }
 
 }  // namespace zelvora

@@ -35,6 +35,8 @@ class FactureVentePane : public QWidget {
   XTextFieldText* remiseField() const { return remise_; }
   QLabel* totalLabel() const { return total_; }
   QLabel* changeLabel() const { return change_; }
+  // "Reste a payer: ", shown only while the amount received is short.
+  QLabel* restLabel() const { return rest_; }
   // The button of kButtons[i].
   XButton* button(int i) const { return buttons_[i]; }
   // The shown rows of the cart: one widget per line, in cart order.
@@ -65,6 +67,7 @@ class FactureVentePane : public QWidget {
   XTextFieldText* remise_ = nullptr;
   QLabel* total_ = nullptr;
   QLabel* change_ = nullptr;
+  QLabel* rest_ = nullptr;
   XButton* buttons_[4] = {};
 };
 
