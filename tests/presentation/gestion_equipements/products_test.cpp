@@ -5,6 +5,8 @@
 // the loopback backend.
 #include <gtest/gtest.h>
 
+#include "infrastructure/dal/store_changes.h"
+
 #include <QScopeGuard>
 #include <fstream>
 
@@ -153,6 +155,32 @@ class ProductPagesTest : public test::ContactsFixture {
     type(form->prixField(), prix);
   }
 };
+
+// The product form is open; a category and a unit are created on their pages:
+// the form's pickers offer them at once, and lose a deleted one.
+TEST_F(ProductPagesTest, PickersSeeCategoriesAndUnitsCreatedElsewhere) {
+  openPage("/equipements");
+  EquipementCardAdd* form = list()->sideForm();
+  ASSERT_NE(form, nullptr);
+  idle();
+  ASSERT_TRUE(form->categories().empty());
+  ASSERT_TRUE(form->unites().empty());
+
+  Category tissus = seedCategory({.titre = "Tissus", .categoryType = CategoryType::PRODUIT});
+  seedCategory({.titre = "m", .description = "Metre", .categoryType = CategoryType::UNITE});
+  seedCategory({.titre = "Couture", .categoryType = CategoryType::SERVICE});
+  if (auto changes = StoreChanges::shared()) changes->flush();
+  ASSERT_EQ(form->categories().size(), 1u);
+  EXPECT_EQ(form->categories().front().titre, "Tissus");
+  ASSERT_EQ(form->unites().size(), 1u);
+  EXPECT_EQ(form->unites().front().titre, "m");
+
+  CategoryServices categories;
+  test::runTask(categories.deleteCategory(tissus));
+  if (auto changes = StoreChanges::shared()) changes->flush();
+  EXPECT_TRUE(form->categories().empty());
+  idle();
+}
 
 TEST_F(ProductPagesTest, ShopOwnerCreatesEditsAndDeletesAProduct) {
   const Category quincaillerie =
