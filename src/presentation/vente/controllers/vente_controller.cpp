@@ -70,7 +70,6 @@ std::string foldedService(const Equipement& e) {
   return s;
 }
 
-bool isProduct(const Equipement& e) { return e.equipementType == EquipementType::PRODUIT; }
 
 }  // namespace
 
