@@ -80,6 +80,7 @@ TEST_F(StoreChangesTest, APullIsOneReport) {
   constexpr int kPulled = 2000;
   for (int i = 1; i <= kPulled; ++i) {
     backend.putRecord("categories", Json{{"id", i},
+                                         {"apiObjetId", test::kAccount},
                                          {"structureId", kStructureId},
                                          {"titre", "Rayon " + std::to_string(i)},
                                          {"categoryType", "PRODUIT"},

@@ -257,7 +257,10 @@ TEST_F(ProductPagesTest, ShopOwnerCreatesEditsAndDeletesAProduct) {
   EXPECT_NE(toast().find(full), std::string::npos);
   EXPECT_EQ(products().size(), 1u);
 
-  // Edit on the form page: the stock falls to the alert level; createAt stays.
+  // Edit on the form page: the stock falls to the alert level; createAt stays
+  // (as the push's answer stored it, to the millisecond).
+  idle();
+  const std::optional<DateTime> created = products().front().createAt;
   list()->trigger("edit", 0);
   ASSERT_EQ(router->currentRoute(), "/equipements/create");
   AddEquipementScreen* page = screen<AddEquipementScreen>();
@@ -275,7 +278,7 @@ TEST_F(ProductPagesTest, ShopOwnerCreatesEditsAndDeletesAProduct) {
   ASSERT_EQ(products().size(), 1u);
   const Equipement edited = products().front();
   EXPECT_EQ(edited.id, stored.id);
-  EXPECT_EQ(edited.createAt, stored.createAt);
+  EXPECT_EQ(edited.createAt, created);
   EXPECT_EQ(edited.name, "Cable 2.5 mm");
   EXPECT_EQ(edited.qteRestante, 28);
   EXPECT_EQ(edited.urlMedia, stored.urlMedia);
