@@ -1,7 +1,8 @@
 // The products page over 20,000 stored products: loading them into the
 // page's list (store read, list model, the filter over it), one keystroke of
 // the search, choosing a category, and the card list laid out and drawn after
-// a keystroke. One frame is 16 ms.
+// a keystroke, and one product saved with the list updated from the store's
+// report. One frame is 16 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include "domain/providers/id_generator.h"
 #include "domain/providers/session_state.h"
 #include "domain/store/local_database.h"
+#include "infrastructure/dal/store_changes.h"
 #include "platform/network/switchable_connectivity_probe.h"
 #include "platform/objectdb/object_db.h"
 #include "presentation/core/components/equipement_card.h"
@@ -159,6 +161,22 @@ void BM_KeystrokeLaidOutAndDrawn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeystrokeLaidOutAndDrawn)->Unit(benchmark::kMillisecond);
+
+// One product saved while 20,000 are listed: the store's write, then its
+// report (one turn of the event loop) and the list's row changed in place.
+void BM_SaveOneProductListUpdated(benchmark::State& state) {
+  EquipementController& c = *ground().controller;
+  const std::shared_ptr<StoreChanges> changes = StoreChanges::shared();
+  int i = 0;
+  for (auto _ : state) {
+    Equipement edit = c.listEquipement->record<Equipement>(i % 97);
+    edit.name = "Câble modèle révisé " + std::to_string(i++);
+    test::runTask(c.services->saveProduit(edit));
+    changes->flush();
+    benchmark::DoNotOptimize(c.listEquipementDisplay->rowCount());
+  }
+}
+BENCHMARK(BM_SaveOneProductListUpdated)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -135,7 +135,7 @@ void BM_Scan(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const std::string code = std::to_string(6'000'000'000'000 + (i++ * 7919) % kProducts);
-    benchmark::DoNotOptimize(vente.searchScan(code));
+    benchmark::DoNotOptimize(test::runTask(vente.searchScan(code)));
   }
 }
 BENCHMARK(BM_Scan)->Unit(benchmark::kMicrosecond);

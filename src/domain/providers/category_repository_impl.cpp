@@ -7,6 +7,11 @@ QCoro::Task<std::int64_t> CategoryRepositoryImpl::insert(Category& category) {
       category, [](Category& c) { c.structureId = SessionState::shared()->currentStructure->id; });
 }
 
+QCoro::Task<std::int64_t> CategoryRepositoryImpl::update(Category& category) {
+  co_return updateRecord(category,
+                         [](const Category& stored, Category& edit) { edit.qteItem = stored.qteItem; });
+}
+
 QCoro::Task<std::vector<Category>> CategoryRepositoryImpl::findAllCategorysByType(
     CategoryType type) {
   return listRecords([type](CategoryQuery q) { return q.categoryTypeEqualTo(type); });

@@ -14,6 +14,9 @@ class CategoryRepositoryImpl final : public RepositoryFrame<CategoryRepository, 
 
  protected:
   QCoro::Task<std::int64_t> insert(Category& category) override;
+  // An edit keeps the stored product count (`qteItem`): only product saves
+  // and deletes change it.
+  QCoro::Task<std::int64_t> update(Category& category) override;
 };
 
 }  // namespace zelvora

@@ -73,7 +73,7 @@ QCoro::Task<std::int64_t> CommandeRepositoryImpl::insertCommandeDepense(
 }
 
 QCoro::Task<bool> CommandeRepositoryImpl::livrerCommande(Commande& commande,
-                                                         std::vector<Equipement>& products) {
+                                                         std::vector<StockReceipt>& receipts) {
   const DateTime now = Clock::now();
   const auto& account = SessionState::shared()->accountReference();
   std::vector<std::int64_t> productIds;
@@ -89,13 +89,28 @@ QCoro::Task<bool> CommandeRepositoryImpl::livrerCommande(Commande& commande,
       }
     }
     auto items = database->collection<Equipement>();
-    for (Equipement& item : products) {
+    for (const StockReceipt& receipt : receipts) {
+      const Equipement& read = receipt.product;
       std::optional<Equipement> before;
-      if (item.id) before = items.get(txn, *item.id);
-      item.createAt = before && before->createAt ? before->createAt : now;
+      if (read.id) before = items.get(txn, *read.id);
+      Equipement item;
+      if (before) {
+        // The stored record takes what the delivery adds, whatever changed
+        // since the page read it.
+        item = std::move(*before);
+        item.qteInitial = item.qteInitial.value_or(0) +
+                          (receipt.qteInitial - read.qteInitial.value_or(0));
+        item.qteRestante = item.qteRestante.value_or(0) +
+                           (receipt.qteRestante - read.qteRestante.value_or(0));
+      } else {
+        item = read;
+        item.qteInitial = receipt.qteInitial;
+        item.qteRestante = receipt.qteRestante;
+        item.createAt = now;
+        item.apiObjetId = account;
+      }
       item.updateAt = now;
       if (!item.id) item.id = getId();
-      item.apiObjetId = account;
       productIds.push_back(items.put(txn, item));
       PendingChanges::mark(txn, Equipement::kClassName, productIds.back());
     }

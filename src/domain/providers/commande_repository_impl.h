@@ -13,7 +13,7 @@ class CommandeRepositoryImpl final : public RepositoryFrame<CommandeRepository, 
   QCoro::Task<std::int64_t> insertCommandeDepense(
       Commande& commande, std::function<Depense(const Commande&)> makeDepense) override;
   QCoro::Task<bool> livrerCommande(Commande& commande,
-                                   std::vector<Equipement>& products) override;
+                                   std::vector<StockReceipt>& receipts) override;
 
  protected:
   // A change never drops the delivery the stored order records.

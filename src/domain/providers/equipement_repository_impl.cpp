@@ -135,8 +135,15 @@ QCoro::Task<std::int64_t> EquipementRepositoryImpl::saveProduit(Equipement& prod
       changed.push_back(std::move(*same));
     }
 
-    // An edit keeps the date the product was created.
+    // An edit keeps the date the product was created, and the sale's counters
+    // (the units in the sale being made, the sales and units sold), which the
+    // point of sale and the checkout change, not the form.
     product.createAt = before && before->createAt ? before->createAt : now;
+    if (before) {
+      product.qteSelectionne = before->qteSelectionne;
+      product.nbreVente = before->nbreVente;
+      product.nbreArticleVendu = before->nbreArticleVendu;
+    }
     product.updateAt = now;
     if (!product.id) product.id = getId();
     product.apiObjetId = account;
@@ -181,6 +188,30 @@ QCoro::Task<bool> EquipementRepositoryImpl::deleteProduit(Equipement& product) {
   startDetached(syncRecord(id), "Equipement push");
   pushCategories(categoryIds);
   co_return product.id == id;
+}
+
+QCoro::Task<std::optional<Equipement>> EquipementRepositoryImpl::addToSelection(
+    std::int64_t id, std::int64_t delta, std::optional<std::string> reference) {
+  const DateTime now = Clock::now();
+  std::optional<Equipement> changed =
+      database->write([&](objectdb::WriteTxn& txn) -> std::optional<Equipement> {
+      auto items = database->collection<Equipement>();
+      std::optional<Equipement> item = items.get(txn, id);
+      if (!item || item->deleteAt) return std::nullopt;
+      const std::int64_t selected = item->qteSelectionne.value_or(0) + delta;
+      const bool product = item->equipementType == EquipementType::PRODUIT;
+      const std::int64_t left = item->qteRestante.value_or(0) - delta;
+      if (selected < 0 || (product && delta > 0 && left < 0)) return std::nullopt;
+      item->qteSelectionne = selected;
+      if (product) item->qteRestante = left;
+      if (reference) item->codeNPIU = std::move(*reference);
+      item->updateAt = now;
+      items.put(txn, *item);
+      PendingChanges::mark(txn, Equipement::kClassName, id);
+      return item;
+      });
+  if (changed) startDetached(syncRecord(id), "Equipement push");
+  co_return changed;
 }
 
 }  // namespace zelvora

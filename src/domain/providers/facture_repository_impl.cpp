@@ -1,5 +1,7 @@
 #include "domain/providers/facture_repository_impl.h"
 
+#include <algorithm>
+
 #include "domain/providers/equipement_repository_impl.h"
 
 namespace zelvora {
@@ -12,21 +14,27 @@ QCoro::Task<std::int64_t> FactureRepositoryImpl::insertFactureVente(
   facture.updateAt = now;
   if (!facture.id) facture.id = getId();
   facture.apiObjetId = account;
-  for (Equipement& item : soldItems) {
-    item.updateAt = now;
-    if (!item.createAt) item.createAt = now;
-    if (!item.id) item.id = getId();
-    if (!item.apiObjetId) item.apiObjetId = account;
-  }
   std::vector<std::int64_t> itemIds;
   const std::int64_t id = database->write([&](objectdb::WriteTxn& txn) {
     itemIds.clear();
     const std::int64_t stored = database->collection<Facture>().put(txn, facture);
     PendingChanges::mark(txn, Facture::kClassName, stored);
     auto items = database->collection<Equipement>();
-    for (Equipement& item : soldItems) {
+    for (Equipement& line : soldItems) {
+      const std::int64_t units = line.qteSelectionne.value_or(0);
+      std::optional<Equipement> before;
+      if (line.id) before = items.get(txn, *line.id);
+      Equipement item = before ? std::move(*before) : line;
+      item.nbreVente = item.nbreVente.value_or(0) + 1;
+      item.nbreArticleVendu = item.nbreArticleVendu.value_or(0) + units;
+      item.qteSelectionne = std::max<std::int64_t>(0, item.qteSelectionne.value_or(0) - units);
+      item.updateAt = now;
+      if (!item.createAt) item.createAt = now;
+      if (!item.id) item.id = getId();
+      if (!item.apiObjetId) item.apiObjetId = account;
       itemIds.push_back(items.put(txn, item));
       PendingChanges::mark(txn, Equipement::kClassName, itemIds.back());
+      line = std::move(item);
     }
     return stored;
   });

@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,6 +70,17 @@ class RepositoryFrame : public Interface {
     return pushWhenOnline(_synchronisationRepository, R::kClassName, id);
   }
   QCoro::Task<> sync(std::int64_t id) override { return syncRecord(id); }
+  std::vector<R> storedRecords(const std::vector<std::int64_t>& ids) override {
+    std::vector<R> found;
+    found.reserve(ids.size());
+    auto collection = database->collection<R>();
+    database->read([&](const objectdb::Txn& txn) {
+      for (const std::int64_t id : ids) {
+        if (std::optional<R> record = collection.get(txn, id)) found.push_back(std::move(*record));
+      }
+    });
+    return found;
+  }
 
   const std::shared_ptr<objectdb::ObjectDb> database;
   const std::shared_ptr<SynchronisationSmartRepository> _synchronisationRepository;
@@ -92,9 +104,21 @@ class RepositoryFrame : public Interface {
     return insertRecord(record, [](R&) {});
   }
 
-  std::int64_t updateRecord(R& record) {
+  // An edit keeps the stored record's createAt; `keep(stored, record)` gives
+  // back what else the editing page does not own (a counter, a status).
+  template <class Keep>
+  std::int64_t updateRecord(R& record, Keep&& keep) {
     record.updateAt = Clock::now();
-    return storeAndPush(record);
+    return storeAndPush(record, [&](objectdb::WriteTxn& txn) {
+      if (!record.id) return;
+      std::optional<R> stored = database->collection<R>().get(txn, *record.id);
+      if (!stored) return;
+      if (stored->createAt) record.createAt = stored->createAt;
+      keep(*stored, record);
+    });
+  }
+  std::int64_t updateRecord(R& record) {
+    return updateRecord(record, [](const R&, R&) {});
   }
 
   bool deleteRecord(R& record) {
@@ -122,7 +146,13 @@ class RepositoryFrame : public Interface {
 
   // One write transaction stores the record and marks it pending; then its push starts.
   std::int64_t storeAndPush(R& record) {
+    return storeAndPush(record, [](objectdb::WriteTxn&) {});
+  }
+  // The same, `before(txn)` first in the transaction.
+  template <class Before>
+  std::int64_t storeAndPush(R& record, Before&& before) {
     const std::int64_t id = database->write([&](objectdb::WriteTxn& txn) {
+      before(txn);
       const std::int64_t stored = database->collection<R>().put(txn, record);
       PendingChanges::mark(txn, R::kClassName, stored);
       return stored;

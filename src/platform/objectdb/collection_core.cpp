@@ -374,6 +374,7 @@ void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const s
   for (const IndexState& ix : indexes_) insertIndexEntry(wtxn, ix, id, bytes, above);
   MDB_val k = lmdb::val(idk), v = lmdb::val(bytes.data(), bytes.size());
   lmdb::check(mdb_put(txn, dataDbi_, &k, &v, above ? MDB_APPEND : 0), "Writing", schema_.name);
+  wtxn.noteStored(schema_.name, id);
 }
 
 std::optional<std::int64_t> CollectionCore::lastId(const Txn& txn) const {
@@ -449,6 +450,7 @@ bool CollectionCore::remove(WriteTxn& txn, std::int64_t id) {
     const lmdb::IdKey idk = lmdb::idKey(id);
     MDB_val k = lmdb::val(idk);
     lmdb::check(mdb_del(txn.handle(), dataDbi_, &k, nullptr), "Deleting from", schema_.name);
+    txn.noteStored(schema_.name, id);
     return true;
   } catch (...) {
     txn.markFailed();
@@ -468,6 +470,7 @@ void CollectionCore::clear(WriteTxn& txn) {
     for (const IndexState& ix : indexes_) {
       lmdb::check(mdb_drop(txn.handle(), ix.dbi, 0), "Clearing index", ix.def.name);
     }
+    txn.noteCleared(schema_.name);
   } catch (...) {
     txn.markFailed();
     throw;

@@ -275,6 +275,24 @@ std::uint64_t ObjectDb::sizeInBytes(const Txn& txn) const {
   return total;
 }
 
+std::uint64_t ObjectDb::addCommitListener(CommitListener listener) {
+  const std::uint64_t key = nextListener_++;
+  listeners_.emplace_back(key, std::move(listener));
+  return key;
+}
+
+void ObjectDb::removeCommitListener(std::uint64_t key) {
+  std::erase_if(listeners_, [key](const auto& entry) { return entry.first == key; });
+}
+
+void ObjectDb::reportCommit(const Changes& changes) {
+  // A listener may add or remove listeners: call the ones present now.
+  const auto listeners = listeners_;
+  for (const auto& [key, listener] : listeners) {
+    if (listener) listener(changes);
+  }
+}
+
 void ObjectDb::clearAll(WriteTxn& txn) {
   for (auto& c : collections_) c->clear(txn);
 }

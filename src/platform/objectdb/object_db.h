@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,6 +103,15 @@ class ObjectDb {
   // Empties every collection.
   void clearAll(WriteTxn& txn);
 
+  // Called after each committed write transaction that changed records, on
+  // the thread that committed it, with what it changed. Returns the
+  // listener's key for removeCommitListener.
+  using CommitListener = std::function<void(const Changes&)>;
+  std::uint64_t addCommitListener(CommitListener listener);
+  void removeCommitListener(std::uint64_t key);
+  bool hasCommitListeners() const { return !listeners_.empty(); }
+  void reportCommit(const Changes& changes);
+
   MDB_env* env() const { return env_; }
   // The one write area of a put, reused between puts.
   std::byte* writeArea(std::size_t bytes);
@@ -132,6 +142,8 @@ class ObjectDb {
     void operator()(std::byte* p) const;
   };
   std::unique_ptr<std::byte, AreaFree> area_;
+  std::vector<std::pair<std::uint64_t, CommitListener>> listeners_;
+  std::uint64_t nextListener_ = 1;
   std::size_t areaSize_ = 0;
 };
 

@@ -55,6 +55,19 @@ void WriteTxn::commit() {
   }
   if (!txn_) throw ObjectDbError("The transaction is closed");
   end(true);
+  if (!changes_.empty()) {
+    Changes committed = std::move(changes_);
+    changes_ = {};
+    db_->reportCommit(committed);
+  }
+}
+
+void WriteTxn::noteStored(const std::string& collection, std::int64_t id) {
+  if (db_->hasCommitListeners()) changes_.note(collection, id);
+}
+
+void WriteTxn::noteCleared(const std::string& collection) {
+  if (db_->hasCommitListeners()) changes_.noteCleared(collection);
 }
 
 }  // namespace zelvora::objectdb

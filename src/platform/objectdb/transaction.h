@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/objectdb/changes.h"
 
 struct MDB_txn;
 
@@ -58,6 +62,14 @@ class WriteTxn : public Txn {
   void abort() { end(false); }
   void markFailed() { failed_ = true; }
   bool failed() const { return failed_; }
+
+  // Records a change for the database's commit listeners (none kept when it
+  // has no listener).
+  void noteStored(const std::string& collection, std::int64_t id);
+  void noteCleared(const std::string& collection);
+
+ private:
+  Changes changes_;
 };
 
 }  // namespace zelvora::objectdb

@@ -16,13 +16,12 @@
 #include "domain/models/contact_us_config.h"
 #include "domain/providers/default_contact_us.h"
 #include "domain/providers/session_state.h"
-#include "domain/store/local_database.h"
+#include "infrastructure/dal/services/local_store_services.h"
 #include "infrastructure/dal/services/login_services.h"
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_state_view.h"
 #include "platform/notifications/local_notifications.h"
 #include "presentation/core/app_fonts.h"
-#include "platform/objectdb/disk_error.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/toast_error_toaster.h"
 #include "presentation/main/feature_pages.h"
@@ -30,12 +29,6 @@
 
 namespace zelvora {
 namespace {
-
-template <class R>
-R storedRecord(objectdb::ObjectDb& db, std::int64_t id) {
-  if (id == 0) return R{};
-  return db.collection<R>().get(id).value_or(R{});
-}
 
 }  // namespace
 
@@ -70,11 +63,9 @@ std::filesystem::path AppStartup::applicationSupportDirectory() {
 }
 
 void AppStartup::openLocalDatabase() {
-  ServiceLocator& locator = ServiceLocator::instance();
-  if (locator.find<objectdb::ObjectDb>()) return;
   const std::filesystem::path dir = applicationSupportDirectory();
   logLine("dir.current " + dir.string());
-  locator.put(std::shared_ptr<objectdb::ObjectDb>(store::openLocalDatabase(dir)));
+  LocalStoreServices::open(dir);
 }
 
 void AppStartup::initNecessaireData() {
@@ -84,13 +75,12 @@ void AppStartup::initNecessaireData() {
   HttpClients::installQuietInterceptor();
 
   ServiceLocator& locator = ServiceLocator::instance();
-  auto db = locator.find<objectdb::ObjectDb>();
   auto prefs = openPreferences();
   const auto session = SessionState::shared();
   const std::int64_t structureId = prefs->value(QStringLiteral("currentStructureId"), 0).toLongLong();
   const std::int64_t userId = prefs->value(QStringLiteral("userAccountId"), 0).toLongLong();
-  session->updateSessionStructureInfo(storedRecord<Structure>(*db, structureId));
-  session->updateUsersSessionInfo(storedRecord<UserAccount>(*db, userId));
+  session->updateSessionStructureInfo(LocalStoreServices::storedStructure(structureId));
+  session->updateUsersSessionInfo(LocalStoreServices::storedUser(userId));
   if (!locator.find<SessionView>()) locator.put<SessionView>(std::make_shared<SessionStateView>(session));
   if (!locator.find<ContactUsConfig>()) {
     locator.put(std::make_shared<ContactUsConfig>(defaultContactUs()));
@@ -123,12 +113,12 @@ void AppStartup::initLocalNotifications() {
 QString AppStartup::databaseFailureText(const std::filesystem::path& dir,
                                        const std::exception& error) {
   const QString folder = QString::fromStdString(dir.string());
-  if (dynamic_cast<const objectdb::ReadOnlyError*>(&error)) {
+  if (LocalStoreServices::isReadOnly(error)) {
     return QStringLiteral("Zelvora ne peut pas démarrer : le dossier des données « %1 » est en "
                           "lecture seule.")
         .arg(folder);
   }
-  if (dynamic_cast<const objectdb::DiskFullError*>(&error)) {
+  if (LocalStoreServices::isDiskFull(error)) {
     return QStringLiteral("Zelvora ne peut pas démarrer : le disque du dossier des données « %1 » "
                           "n'a plus d'espace libre.")
         .arg(folder);

@@ -9,8 +9,7 @@
 #include "core/log.h"
 #include "core/record/enumeration.h"
 #include "core/service_locator.h"
-#include "domain/store/local_database.h"
-#include "platform/objectdb/object_db.h"
+#include "infrastructure/dal/services/local_store_services.h"
 #include "presentation/core/hex_color.h"
 #include "presentation/core/network_image.h"
 #include "presentation/core/surface.h"
@@ -34,14 +33,7 @@ QLabel* text(const std::string& value, int weight, QWidget* parent) {
 
 // The sender, from the local database only.
 std::optional<UserAccount> localUser(std::int64_t id) {
-  auto db = ServiceLocator::instance().find<objectdb::ObjectDb>();
-  if (!db || id == 0) return std::nullopt;
-  try {
-    return db->collection<UserAccount>().get(id);
-  } catch (const std::exception& e) {
-    logError(std::string("NotificationCard sender ") + typeid(e).name() + ": " + e.what());
-    return std::nullopt;
-  }
+  return LocalStoreServices::findUser(id);
 }
 
 }  // namespace

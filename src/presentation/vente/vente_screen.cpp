@@ -128,7 +128,20 @@ VenteScreen::VenteScreen(std::shared_ptr<VenteController> controller, QWidget* p
     QScroller::grabGesture(strip_->viewport(), QScroller::LeftMouseButtonGesture);
     strip_->viewport()->installEventFilter(this);
     v->addWidget(strip_, 1);
-    connect(c, &VenteController::saleReset, this, [this] { showStripPage(0); });
+    // A stored change of listed items: their rows change in place (no reset).
+  connect(c, &VenteController::itemsChanged, this, [this](const std::vector<std::int64_t>& ids) {
+    for (const std::int64_t id : ids) {
+      for (const bool products : {true, false}) {
+        const auto& all = products ? controller_->allEquipementList : controller_->allServiceList;
+        for (const VenteController::Item& e : all) {
+          if (e->id == id) (products ? productModel_ : serviceModel_)->upsert(*e);
+        }
+      }
+    }
+    productList_->viewport()->update();
+    serviceList_->viewport()->update();
+  });
+  connect(c, &VenteController::saleReset, this, [this] { showStripPage(0); });
   } else {
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(8, 8, 8, 8);
@@ -148,6 +161,23 @@ VenteScreen::VenteScreen(std::shared_ptr<VenteController> controller, QWidget* p
   c->allServiceList.bind(this, [this](const auto&) { fillModel(false); });
   c->equipementList.bind(this, [this](const auto&) { filterShown(true); });
   c->serviceList.bind(this, [this](const auto&) { filterShown(false); });
+  // A stored change of listed items: their rows change in place (no reset).
+  connect(c, &VenteController::itemsChanged, this, [this](const std::vector<std::int64_t>& ids) {
+    for (const std::int64_t id : ids) {
+      for (const bool products : {true, false}) {
+        const auto& all = products ? controller_->allEquipementList : controller_->allServiceList;
+        for (const VenteController::Item& e : all) {
+          if (e->id == id) (products ? productModel_ : serviceModel_)->upsert(*e);
+        }
+      }
+    }
+    productList_->viewport()->update();
+    serviceList_->viewport()->update();
+  });
+  connect(c, &VenteController::saleReset, this, [this] {
+    productCard_->resetAll();
+    serviceCard_->resetAll();
+  });
   c->refreshFlag.bind(this, [this](bool) {
     productCard_->resetTexts();
     serviceCard_->resetTexts();
@@ -304,11 +334,14 @@ QWidget* VenteScreen::buildList(bool products) {
     return all[row];
   };
   const QPointer<VenteController> weak = controller_.get();
-  const auto onChange = [weak](const VenteController::Item& item) {
-    if (weak) startDetached(weak->changeItem(item), "changeItem");
+  const auto onChange = [weak](const VenteController::Item& item, std::int64_t delta,
+                               std::optional<std::string> reference) {
+    if (weak) startDetached(withoutAnswer(weak->changeSelection(item, delta, std::move(reference))),
+                            "changeSelection");
   };
-  const auto onRemove = [weak](const VenteController::Item& item) {
-    if (weak) startDetached(weak->withdrawItem(item), "withdrawItem");
+  const auto onRemove = [weak](const VenteController::Item& item, std::int64_t,
+                               std::optional<std::string> reference) {
+    if (weak) startDetached(withoutAnswer(weak->withdrawItem(item, std::move(reference))), "withdrawItem");
   };
   if (products) {
     productCard_ = new ProductCard(itemAt, onChange, onRemove, this);
@@ -461,7 +494,7 @@ QWidget* VenteScreen::scanViewMobileOnly(QSize screenSize) {
   v->setSpacing(0);
   const QPointer<VenteController> weak = controller_.get();
   v->addWidget(new CameraScanView([weak](const QString& code) {
-                 if (weak) weak->phoneScan(code.toStdString());
+                 if (weak) startDetached(weak->phoneScan(code.toStdString()), "phoneScan");
                }),
                2);
   v->addWidget(cardFactureVente(screenSize), 5);

@@ -53,11 +53,11 @@ class CommandeRepositoryTest : public test::SyncFixture {
   }
 
   // The delivery dialog's rows: the stored product plus what was ordered.
-  std::vector<Equipement> received(std::int64_t qte) {
+  std::vector<StockReceipt> received(std::int64_t qte) {
     Equipement p = stored<Equipement>(7);
-    p.qteInitial = *p.qteInitial + qte;
-    p.qteRestante = *p.qteRestante + qte;
-    return {p};
+    const std::int64_t initial = *p.qteInitial + qte;
+    const std::int64_t left = *p.qteRestante + qte;
+    return {StockReceipt{std::move(p), initial, left}};
   }
 
   std::shared_ptr<CommandeRepository> repo;
@@ -101,7 +101,7 @@ TEST_F(CommandeRepositoryTest, OrderAndExpenseAreStoredTogetherOrNotAtAll) {
 TEST_F(CommandeRepositoryTest, ADeliveryMovesTheStockOncePerOrder) {
   store(order(50, 5));
   Commande card = order(50, 5);  // the copy the page shows
-  std::vector<Equipement> rows = received(5);
+  std::vector<StockReceipt> rows = received(5);
   ASSERT_TRUE(runTask(repo->livrerCommande(card, rows)));
   EXPECT_EQ(stored<Equipement>(7).qteInitial, 25);
   EXPECT_EQ(stored<Equipement>(7).qteRestante, 8);
@@ -119,7 +119,7 @@ TEST_F(CommandeRepositoryTest, ADeliveryMovesTheStockOncePerOrder) {
   for (const auto& r : repeats) {
     SCOPED_TRACE(r.what);
     Commande again = r.copy;
-    std::vector<Equipement> more = received(5);
+    std::vector<StockReceipt> more = received(5);
     EXPECT_FALSE(runTask(repo->livrerCommande(again, more)));
     EXPECT_EQ(stored<Equipement>(7).qteInitial, 25);
     EXPECT_EQ(stored<Equipement>(7).qteRestante, 8);
@@ -149,7 +149,7 @@ TEST_F(CommandeRepositoryTest, AnOrderReceivedOnAnotherDeviceIsNotReceivedAgain)
   EXPECT_TRUE(commandeLivree(listed[0]));
 
   Commande card = order(60, 4);  // the page's copy from before the pull
-  std::vector<Equipement> rows = received(4);
+  std::vector<StockReceipt> rows = received(4);
   EXPECT_FALSE(runTask(repo->livrerCommande(card, rows)));
   EXPECT_EQ(stored<Equipement>(7).qteRestante, 3);
   waitIdle();

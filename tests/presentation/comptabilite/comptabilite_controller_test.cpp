@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "infrastructure/dal/store_changes.h"
 #include "presentation/comptabilite/comptabilite_fixture.h"
 #include "presentation/comptabilite/widgets/stock_stats_details.h"
 #include "presentation/core/period_filter.h"
@@ -131,6 +132,57 @@ TEST_F(ComptabiliteControllerTest, FiguresOfThePeriodOnly) {
   EXPECT_EQ(lines[9], "");
   EXPECT_TRUE(description(*c, 2).contains("Benefice services/ main oeuvre: " +
                                           StatCard::amountText(1500, std::nullopt)));
+}
+
+// The figures follow the store: a sale shows without the refresh icon; a
+// structure switch shows that structure's figures only (and back again); a
+// logout empties them and the next sign-in shows its own.
+TEST_F(ComptabiliteControllerTest, FiguresFollowTheStoreAndTheSession) {
+  auto c = makeController();
+  c->selectedPeriod.set(4);
+  test::runTask(c->provideData());
+  EXPECT_EQ(somme(*c, 0), 0.0);
+  const auto reported = [&] {
+    if (auto changes = StoreChanges::shared()) changes->flush();
+    idle();
+  };
+
+  facture(1, 10000, 0, FactureStatus::PAYE, now().addSeconds(-60));
+  reported();
+  EXPECT_DOUBLE_EQ(somme(*c, 0), 10000);
+
+  // Another structure of the same account, with its own sale.
+  Structure other{.id = 11, .name = "Atelier Lune"};
+  Facture elsewhere{.id = 2, .structureId = 11, .montantTotal = 700, .resteApayer = 0,
+                    .factureStatus = FactureStatus::PAYE, .createAt = now().addSeconds(-30)};
+  elsewhere.updateAt = elsewhere.createAt;
+  db->collection<Facture>().put(elsewhere);
+  c->selectedUser.set(UserAccount{.id = 7});
+  state->updateSessionStructureInfo(other);
+  db->collection<Structure>().put(other);
+  reported();
+  EXPECT_DOUBLE_EQ(somme(*c, 0), 700);
+  EXPECT_EQ(c->selectedUser.value().id, -1) << "the collaborator chosen belonged to the first";
+  Structure first{.id = kStructureId, .name = "Atelier Soleil"};
+  state->updateSessionStructureInfo(first);
+  db->collection<Structure>().put(first);
+  reported();
+  EXPECT_DOUBLE_EQ(somme(*c, 0), 10000);
+
+  // Logout: the store is cleared, the session emptied.
+  db->write([&](objectdb::WriteTxn& txn) { db->clearAll(txn); });
+  state->updateSessionStructureInfo(Structure{});
+  state->updateUsersSessionInfo(UserAccount{});
+  reported();
+  EXPECT_TRUE(c->factures.empty());
+  EXPECT_TRUE(c->statCards.empty());
+
+  // The next sign-in: its own figures.
+  signIn(UserRole::MANAGER);
+  facture(3, 2500, 0, FactureStatus::PAYE, now().addSeconds(-10));
+  db->collection<UserAccount>().put(*state->currentUser);
+  reported();
+  EXPECT_DOUBLE_EQ(somme(*c, 0), 2500);
 }
 
 TEST_F(ComptabiliteControllerTest, EmptyPeriodGivesZeros) {

@@ -196,7 +196,7 @@ TEST_F(ComptabiliteScreenTest, APageClosedWithAResultReloads) {
   depense(90, 500, DemandeDepenseState::VALIDE, DepenseType::FACTURE, now().addSeconds(-5));
   router->back();
   idle();
-  EXPECT_TRUE(controller->depensesValidees.empty()) << "no result, no reload";
+  EXPECT_EQ(controller->depensesValidees.size(), 1u) << "the store's report recomputes";
   screen->openPage("/depenses");
   idle();
   router->back(QVariant(true));

@@ -8,6 +8,7 @@
 
 #include "core/platform.h"
 #include "infrastructure/dal/services/category_services.h"
+#include "infrastructure/dal/services/equipement_services.h"
 #include "presentation/core/broken_link.h"
 #include "presentation/gestion_categories/controllers/category_controller.h"
 #include "presentation/gestion_categories/gestion_category_screen.h"
@@ -140,9 +141,8 @@ TEST_F(CategoryPagesTest, FullPageFormsEditAndDelete) {
   EXPECT_EQ(edited.titre, "Outillage");
   EXPECT_EQ(edited.maxItem, 0);  // cleared capacity is stored as 0
   EXPECT_EQ(edited.qteItem, 2);  // the count is not the form's
-  EXPECT_NE(edited.createAt, std::nullopt);
+  EXPECT_EQ(edited.createAt, created);
   EXPECT_EQ(stored(CategoryType::PRODUIT).size(), 1u);
-  (void)created;
 
   // A service category from its full page lands under Services.
   click(static_cast<QAbstractButton*>(page()->tab(CategoryType::SERVICE)));
@@ -174,6 +174,38 @@ TEST_F(CategoryPagesTest, FullPageFormsEditAndDelete) {
   ASSERT_TRUE(waitFor([&] { return stored(CategoryType::PRODUIT).empty(); }));
   idle();
   EXPECT_FALSE(page()->showsList());
+}
+
+// A form opened before products joined the category: its save keeps the count
+// the products made (and the creation date), so the category stays full.
+TEST_F(CategoryPagesTest, AnEditFromAnOpenFormKeepsTheCount) {
+  const Category tissus = seed({.titre = "Tissus", .qteItem = 0, .maxItem = 2,
+                                .categoryType = CategoryType::PRODUIT});
+  const std::optional<DateTime> created = db->collection<Category>().get(*tissus.id)->createAt;
+  openPage("/category");
+  page()->trigger("edit", 0);
+  auto* add = screen<AddCategoryScreen>();
+  ASSERT_NE(add, nullptr);
+
+  EquipementServices products;
+  for (const char* name : {"Tissu wax", "Bazin"}) {
+    Equipement e{.structureId = kStructureId, .categoryId = tissus.id, .name = name,
+                 .equipementType = EquipementType::PRODUIT};
+    test::runTask(products.saveProduit(e));
+  }
+  ASSERT_EQ(db->collection<Category>().get(*tissus.id)->qteItem, 2);
+
+  type(add->form()->descriptionField(), "Pagnes et basins");
+  click(add->form()->saveButton());
+  ASSERT_TRUE(saved());
+  const Category edited = *db->collection<Category>().get(*tissus.id);
+  EXPECT_EQ(edited.description, "Pagnes et basins");
+  EXPECT_EQ(edited.qteItem, 2);
+  EXPECT_EQ(edited.createAt, created);
+  Equipement third{.structureId = kStructureId, .categoryId = tissus.id, .name = "Lin",
+                   .equipementType = EquipementType::PRODUIT};
+  EXPECT_THROW(test::runTask(products.saveProduit(third)), CategoryFull);
+  idle();
 }
 
 TEST_F(CategoryPagesTest, RolesWithoutTheRouteSeeNoForm) {

@@ -45,7 +45,7 @@ class FailingCommandeRepository final
     throw std::runtime_error("disk full");
     co_return 0;
   }
-  QCoro::Task<bool> livrerCommande(Commande&, std::vector<Equipement>&) override {
+  QCoro::Task<bool> livrerCommande(Commande&, std::vector<StockReceipt>&) override {
     co_return false;
   }
 
@@ -263,6 +263,12 @@ TEST_F(CommandesTest, ManagerOrdersThreeProductsAndReceivesThemOnce) {
   EXPECT_DOUBLE_EQ(*order.montantTotal, 20 * 4500.0 + 12 * 2500.0);
   EXPECT_EQ(router->currentRoute(), "/commandes") << "the side form keeps the page";
   EXPECT_FALSE(list()->showsNoData());
+  // The side form starts a new order: no product ticked, no second order one click away.
+  ASSERT_EQ(list()->sideForm(), form);
+  EXPECT_TRUE(form->selectedEquipements().empty());
+  click(form->orderButton());
+  EXPECT_EQ(toast(), "error||Erreur|Veillez selectionner des equipements a commander");
+  EXPECT_EQ(orders().size(), 1u);
 
   // Offered once stored, the document's share action sends the message.
   ASSERT_EQ(previews.size(), 1u);

@@ -5,6 +5,8 @@
 // the loopback backend.
 #include <gtest/gtest.h>
 
+#include "infrastructure/dal/store_changes.h"
+
 #include <QScopeGuard>
 #include <fstream>
 
@@ -154,6 +156,32 @@ class ProductPagesTest : public test::ContactsFixture {
   }
 };
 
+// The product form is open; a category and a unit are created on their pages:
+// the form's pickers offer them at once, and lose a deleted one.
+TEST_F(ProductPagesTest, PickersSeeCategoriesAndUnitsCreatedElsewhere) {
+  openPage("/equipements");
+  EquipementCardAdd* form = list()->sideForm();
+  ASSERT_NE(form, nullptr);
+  idle();
+  ASSERT_TRUE(form->categories().empty());
+  ASSERT_TRUE(form->unites().empty());
+
+  Category tissus = seedCategory({.titre = "Tissus", .categoryType = CategoryType::PRODUIT});
+  seedCategory({.titre = "m", .description = "Metre", .categoryType = CategoryType::UNITE});
+  seedCategory({.titre = "Couture", .categoryType = CategoryType::SERVICE});
+  if (auto changes = StoreChanges::shared()) changes->flush();
+  ASSERT_EQ(form->categories().size(), 1u);
+  EXPECT_EQ(form->categories().front().titre, "Tissus");
+  ASSERT_EQ(form->unites().size(), 1u);
+  EXPECT_EQ(form->unites().front().titre, "m");
+
+  CategoryServices categories;
+  test::runTask(categories.deleteCategory(tissus));
+  if (auto changes = StoreChanges::shared()) changes->flush();
+  EXPECT_TRUE(form->categories().empty());
+  idle();
+}
+
 TEST_F(ProductPagesTest, ShopOwnerCreatesEditsAndDeletesAProduct) {
   const Category quincaillerie =
       seedCategory({.titre = "Quincaillerie", .qteItem = 0, .maxItem = 1,
@@ -229,7 +257,10 @@ TEST_F(ProductPagesTest, ShopOwnerCreatesEditsAndDeletesAProduct) {
   EXPECT_NE(toast().find(full), std::string::npos);
   EXPECT_EQ(products().size(), 1u);
 
-  // Edit on the form page: the stock falls to the alert level; createAt stays.
+  // Edit on the form page: the stock falls to the alert level; createAt stays
+  // (as the push's answer stored it, to the millisecond).
+  idle();
+  const std::optional<DateTime> created = products().front().createAt;
   list()->trigger("edit", 0);
   ASSERT_EQ(router->currentRoute(), "/equipements/create");
   AddEquipementScreen* page = screen<AddEquipementScreen>();
@@ -247,7 +278,7 @@ TEST_F(ProductPagesTest, ShopOwnerCreatesEditsAndDeletesAProduct) {
   ASSERT_EQ(products().size(), 1u);
   const Equipement edited = products().front();
   EXPECT_EQ(edited.id, stored.id);
-  EXPECT_EQ(edited.createAt, stored.createAt);
+  EXPECT_EQ(edited.createAt, created);
   EXPECT_EQ(edited.name, "Cable 2.5 mm");
   EXPECT_EQ(edited.qteRestante, 28);
   EXPECT_EQ(edited.urlMedia, stored.urlMedia);

@@ -26,7 +26,7 @@ class VenteControllerTest : public VenteFixture {
  protected:
   // Selects `q` units of a catalogue item through the controller.
   void select(std::int64_t id, std::int64_t q) {
-    ASSERT_TRUE(vente->changeSelection(catalogueItem(id), q)) << id;
+    ASSERT_TRUE(runTask(vente->changeSelection(catalogueItem(id), q))) << id;
   }
 
   // A free-sale line of the sale being made.
@@ -385,7 +385,7 @@ TEST_F(VenteControllerTest, ScanStep) {
                         {"SRV-3", false}, {"3", false},    {"EMPTY", false}, {"nothing", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(vente->searchScan(c.code), c.added);
+    EXPECT_EQ(runTask(vente->searchScan(c.code)), c.added);
   }
   EXPECT_EQ(catalogueItem(1)->qteSelectionne, 1);
   EXPECT_EQ(catalogueItem(1)->qteRestante, 0);
@@ -417,11 +417,11 @@ TEST_F(VenteControllerTest, SelectionStaysWithinTheStock) {
   stored(1, 100, 3);
   stored(2, 100, 0, Type::SERVICE);
   load();
-  EXPECT_FALSE(vente->changeSelection(catalogueItem(1), 4));
-  EXPECT_TRUE(vente->changeSelection(catalogueItem(1), 3));
-  EXPECT_FALSE(vente->changeSelection(catalogueItem(1), 1));
-  EXPECT_FALSE(vente->changeSelection(catalogueItem(1), -4));
-  EXPECT_TRUE(vente->changeSelection(catalogueItem(2), 5));  // a service has no stock
+  EXPECT_FALSE(runTask(vente->changeSelection(catalogueItem(1), 4)));
+  EXPECT_TRUE(runTask(vente->changeSelection(catalogueItem(1), 3)));
+  EXPECT_FALSE(runTask(vente->changeSelection(catalogueItem(1), 1)));
+  EXPECT_FALSE(runTask(vente->changeSelection(catalogueItem(1), -4)));
+  EXPECT_TRUE(runTask(vente->changeSelection(catalogueItem(2), 5)));  // a service has no stock
   EXPECT_EQ(catalogueItem(1)->qteRestante, 0);
   EXPECT_EQ(catalogueItem(1)->qteSelectionne, 3);
   EXPECT_EQ(sounds->played.size(), 3u);

@@ -138,6 +138,28 @@ TEST_F(VenteScreenTest, CardsAndKeypadStayWithinTheStock) {
   EXPECT_EQ(screen->pane()->lineCount(), 0);
 }
 
+// A reference typed in "NPU" before "+" goes with the unit, and stays shown
+// and stored through the next "+"; a new sale starts without it.
+TEST_F(VenteScreenTest, ReferenceTypedBeforeAnAddStays) {
+  stock();
+  open();
+  QListView* list = screen->productList();
+  ProductCard* card = screen->productCard();
+  clickCard(list, card, 1, Part::reference);
+  ASSERT_NE(card->activeEditor(), nullptr);
+  type(card->activeEditor(), "IMEI-3581");
+  clickCard(list, card, 1, Part::plus);
+  EXPECT_EQ(storedItem(1)->codeNPIU, "IMEI-3581");
+  EXPECT_EQ(card->referenceText(*catalogueItem(1)), "IMEI-3581");
+  clickCard(list, card, 1, Part::plus);
+  EXPECT_EQ(selected(1), 2);
+  EXPECT_EQ(storedItem(1)->codeNPIU, "IMEI-3581");
+  EXPECT_EQ(card->referenceText(*catalogueItem(1)), "IMEI-3581");
+  vente->cleanAll();
+  clickCard(list, card, 1, Part::enlever);
+  EXPECT_EQ(card->referenceText(*catalogueItem(1)), "");
+}
+
 TEST_F(VenteScreenTest, ServiceCardHasNoLimitAndNamesItsUnit) {
   stock();
   open();

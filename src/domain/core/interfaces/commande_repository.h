@@ -14,6 +14,15 @@
 
 namespace zelvora {
 
+// A product a delivery brings in: the copy the page read, and its initial and
+// stock quantities after the delivery as the page shows them. The store adds
+// the differences to its own record.
+struct StockReceipt {
+  Equipement product;
+  std::int64_t qteInitial = 0;
+  std::int64_t qteRestante = 0;
+};
+
 // A line records the quantity its order brought into stock in `qteSelectionne`;
 // lines are made without it, and an order any of whose lines carries it was
 // received.
@@ -39,12 +48,13 @@ class CommandeRepository : public RecordRepository<Commande> {
   virtual QCoro::Task<std::int64_t> insertCommandeDepense(
       Commande& commande, std::function<Depense(const Commande&)> makeDepense) = 0;
   // Receives the order into stock once: in one write transaction, unless the
-  // stored order already records a delivery, stores the products (as
-  // EquipementRepository::updateAllEquipement stamps them) and the order with
-  // each line recording the quantity it brought in; then pushes them. False,
-  // with nothing written, for an order already received.
+  // stored order already records a delivery, adds to each stored product what
+  // its receipt adds to the copy the page read (a product not stored is
+  // stored as the receipt has it, stamped as an insert) and stores the order
+  // with each line recording the quantity it brought in; then pushes them.
+  // False, with nothing written, for an order already received.
   virtual QCoro::Task<bool> livrerCommande(Commande& commande,
-                                           std::vector<Equipement>& products) = 0;
+                                           std::vector<StockReceipt>& receipts) = 0;
 };
 
 }  // namespace zelvora

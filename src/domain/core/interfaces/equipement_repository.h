@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/date_time.h"
@@ -46,12 +47,22 @@ class EquipementRepository : public RecordRepository<Equipement> {
   // (`qteItem`): one more in the category it joins, one less (never below 0) in
   // the one it leaves; a category it stays in is stored again as it is. A new
   // product gets its dates, id and account reference; a stored one keeps its
-  // createAt. Throws CategoryFull, storing nothing, when the category it joins
+  // createAt and the stored sale counters (qteSelectionne, nbreVente,
+  // nbreArticleVendu). Throws CategoryFull, storing nothing, when the category it joins
   // is full. Then pushes the product and those categories; returns the id.
   virtual QCoro::Task<std::int64_t> saveProduit(Equipement& product) = 0;
   // Deletes a product logically and takes it off its category's count, in one
   // write transaction; then pushes both. True when it was stored under its id.
   virtual QCoro::Task<bool> deleteProduit(Equipement& product) = 0;
+  // The sale being made takes `delta` units of the stored record with this id
+  // (gives them back when negative), read in the write transaction:
+  // qteSelectionne moves by delta and, for a product, qteRestante the other
+  // way; `reference`, when given, becomes its codeNPIU. None, with nothing
+  // stored, when no such record is stored (or it is deleted), or when the
+  // selection would go below 0 or a product's stock left below 0. Then pushes
+  // it; returns the record as stored.
+  virtual QCoro::Task<std::optional<Equipement>> addToSelection(
+      std::int64_t id, std::int64_t delta, std::optional<std::string> reference) = 0;
   // One push of the stored items with these ids when online; never fails.
   virtual QCoro::Task<> syncAll(std::vector<std::int64_t> ids) = 0;
 };

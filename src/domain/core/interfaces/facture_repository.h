@@ -20,10 +20,13 @@ class FactureRepository : public RecordRepository<Facture> {
   QCoro::Task<std::int64_t> insertFacture(Facture& facture) { return insert(facture); }
   QCoro::Task<std::int64_t> updateFacture(Facture& facture) { return update(facture); }
   QCoro::Task<bool> deleteFacture(Facture& facture) { return remove(facture); }
-  // A sale: stamps and stores the invoice as insertFacture does, and the sold
-  // items with their renewed updateAt, in one write transaction (the invoice
-  // first), so a failure stores none of them; then pushes both. Returns the
-  // invoice's id.
+  // A sale: stamps and stores the invoice as insertFacture does and, in the
+  // same write transaction (the invoice first, so a failure stores none of
+  // them), counts each sold item's sale on its stored record: nbreVente one
+  // more, nbreArticleVendu its qteSelectionne (the units sold) more, and the
+  // units leave its selection. An item not stored is stored as given with
+  // those counts. `soldItems` then holds the records as stored. Then pushes
+  // them all. Returns the invoice's id.
   virtual QCoro::Task<std::int64_t> insertFactureVente(Facture& facture,
                                                        std::vector<Equipement>& soldItems) = 0;
   virtual QCoro::Task<std::vector<Facture>> findAllFactures() = 0;

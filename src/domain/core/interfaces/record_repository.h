@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <cstdint>
+#include <vector>
 
 namespace zelvora {
 
@@ -17,6 +18,12 @@ class RecordRepository {
   // Push of the record with this id and pull of the collection when online;
   // never fails.
   virtual QCoro::Task<> sync(std::int64_t id) = 0;
+  // The records with these ids as the store holds them now (no pull); an id
+  // not stored is left out. What a page re-reads after the store's report.
+  virtual std::vector<R> storedRecords(const std::vector<std::int64_t>& ids) {
+    (void)ids;
+    return {};
+  }
 
  protected:
   // Stamps the record (dates, id when it has none, account reference), stores

@@ -24,6 +24,10 @@ class CategoryServices {
   QCoro::Task<std::int64_t> insertCategory(Category& c) { return category->insertCategory(c); }
   QCoro::Task<std::int64_t> updateCategory(Category& c) { return category->updateCategory(c); }
   QCoro::Task<bool> deleteCategory(Category& c) { return category->deleteCategory(c); }
+  // The stored categories with these ids, as the store holds them now.
+  std::vector<Category> storedCategories(const std::vector<std::int64_t>& ids) {
+    return category->storedRecords(ids);
+  }
 
   const std::shared_ptr<CategoryRepository> category;
 };

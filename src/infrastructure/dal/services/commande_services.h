@@ -32,8 +32,8 @@ class CommandeServices {
     return commande->insertCommandeDepense(c, std::move(makeDepense));
   }
   // The delivery into stock, once per order; false when already received.
-  QCoro::Task<bool> livrerCommande(Commande& c, std::vector<Equipement>& products) {
-    return commande->livrerCommande(c, products);
+  QCoro::Task<bool> livrerCommande(Commande& c, std::vector<StockReceipt>& receipts) {
+    return commande->livrerCommande(c, receipts);
   }
 
   const std::shared_ptr<CommandeRepository> commande;

@@ -3,6 +3,9 @@
 #include <QCoroTask>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "domain/models/equipement.h"
@@ -41,6 +44,15 @@ class EquipementServices {
   // A product with its categories' counts (CategoryFull when the one it joins is full).
   QCoro::Task<std::int64_t> saveProduit(Equipement& e) { return equipement->saveProduit(e); }
   QCoro::Task<bool> deleteProduit(Equipement& e) { return equipement->deleteProduit(e); }
+  // The stored items with these ids, as the store holds them now.
+  std::vector<Equipement> storedEquipements(const std::vector<std::int64_t>& ids) {
+    return equipement->storedRecords(ids);
+  }
+  // Units into (or out of) the sale being made, on the stored record.
+  QCoro::Task<std::optional<Equipement>> addToSelection(
+      std::int64_t id, std::int64_t delta, std::optional<std::string> reference = std::nullopt) {
+    return equipement->addToSelection(id, delta, std::move(reference));
+  }
   QCoro::Task<std::vector<std::int64_t>> updateAllEquipement(std::vector<Equipement>& items) {
     return equipement->updateAllEquipement(items);
   }

@@ -5,14 +5,21 @@
 
 #include <QColor>
 #include <QPointer>
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <string_view>
 #include <exception>
 #include <tuple>
 
 #include "core/clock.h"
+#include "core/detached_task.h"
 #include "core/log.h"
 #include "domain/models/console_text.h"
+#include "domain/models/presence.h"
 #include "domain/prices/price_rules.h"
+#include "domain/providers/session_state.h"
+#include "infrastructure/dal/store_changes.h"
 #include "infrastructure/session/session_view.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/stat_card.h"
@@ -76,7 +83,46 @@ ComptabiliteController::ComptabiliteController(
     std::shared_ptr<PresenceServices> presenceServices)
     : comptabiliteServices(std::move(comptabiliteServices)),
       userAccountServices(std::move(userAccountServices)),
-      presenceServices(std::move(presenceServices)) {}
+      presenceServices(std::move(presenceServices)) {
+  StoreChanges::follow(this, [this](const objectdb::Changes& changes) { applyStoreChanges(changes); });
+}
+
+void ComptabiliteController::forget() {
+  ++loads_;  // a load under way keeps none of its results
+  depensesValidees.clear();
+  depensesEnAttente.clear();
+  factures.clear();
+  facturesNonPayees.clear();
+  equipements.clear();
+  tachesDuJour.clear();
+  taches.clear();
+  stockStats.clear();
+  statCards.clear();
+  presentCount = 0;
+  absentCount = 0;
+  selectedUser = UserAccount{.id = -1};
+  refreshApp();
+}
+
+void ComptabiliteController::applyStoreChanges(const objectdb::Changes& changes) {
+  static constexpr std::string_view kRead[] = {
+      Facture::kClassName, Depense::kClassName,  Equipement::kClassName, Tache::kClassName,
+      Presence::kClassName, UserAccount::kClassName, Structure::kClassName};
+  if (std::none_of(std::begin(kRead), std::end(kRead),
+                   [&](std::string_view c) { return changes.touches(c); })) {
+    return;
+  }
+  const auto session = SessionState::shared();
+  const std::optional<std::int64_t> structure = session->currentStructure->id;
+  const std::optional<std::int64_t> user = session->currentUser->id;
+  if (structure != shownStructure_ || user != shownUser_) {
+    shownStructure_ = structure;
+    shownUser_ = user;
+    forget();
+  }
+  if (!structure) return;  // signed out: nothing to show
+  startDetached(provideData(false), "provideData");
+}
 
 QCoro::Task<> ComptabiliteController::onInit() {
   logLine("=====================================> onStart");
@@ -94,16 +140,22 @@ QCoro::Task<PeriodRange> ComptabiliteController::getPeriodRange(int id) {
   co_return periodRange(id);
 }
 
-QCoro::Task<> ComptabiliteController::provideData() {
+QCoro::Task<> ComptabiliteController::provideData(bool withOverlay) {
   QPointer<ComptabiliteController> self(this);
   const std::uint64_t load = ++loads_;
   logLine("provideData");
+  const auto session = SessionState::shared();
+  shownStructure_ = session->currentStructure->id;
+  shownUser_ = session->currentUser->id;
   const PeriodRange range = co_await getPeriodRange(selectedPeriod.value());
   if (!self) co_return;
-  showFiguresOverlay();
+  if (withOverlay) showFiguresOverlay();
   struct OverlayGuard {
-    ~OverlayGuard() { dismissOverlay(); }
-  } overlay;
+    bool shown;
+    ~OverlayGuard() {
+      if (shown) dismissOverlay();
+    }
+  } overlay{withOverlay};
 
   const auto [start, end] = range;
   ComptabiliteServices& s = *comptabiliteServices;

@@ -5,10 +5,12 @@
 #include <QVariantMap>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/observable.h"
 #include "core/page_controller.h"
+#include "platform/objectdb/changes.h"
 #include "domain/models/no_stored/stock_stats.h"
 #include "infrastructure/dal/services/comptabilite_services.h"
 #include "infrastructure/dal/services/presence_services.h"
@@ -41,7 +43,12 @@ class ComptabiliteController : public PageController {
   // Reloads every list for the chosen period and collaborator and computes
   // every figure again. When a later load starts before this one has its
   // results, this one keeps none of them.
-  QCoro::Task<> provideData();
+  QCoro::Task<> provideData(bool withOverlay = true);
+  // The store's report: a change of what the figures read (invoices,
+  // expenses, products, tasks, attendance, collaborators, the structure)
+  // computes them again, quietly, for the current structure; a new session
+  // or structure first forgets the figures and the chosen collaborator.
+  void applyStoreChanges(const objectdb::Changes& changes);
   QCoro::Task<PeriodRange> getPeriodRange(int id);
   // The four stat-card maps ("icons", "title", "description", "somme",
   // "color") from the loaded lists.
@@ -81,7 +88,13 @@ class ComptabiliteController : public PageController {
   const std::shared_ptr<PresenceServices> presenceServices;
 
  private:
+  // Empties every list and figure.
+  void forget();
+
   std::uint64_t loads_ = 0;
+  // The structure and user the figures were computed for.
+  std::optional<std::int64_t> shownStructure_;
+  std::optional<std::int64_t> shownUser_;
 };
 
 }  // namespace zelvora

@@ -228,6 +228,7 @@ QString SaleCard::referenceText(const Equipement& item) const {
   if (const auto t = texts_.find(item.id.value_or(0)); t != texts_.end() && t->second.reference) {
     return *t->second.reference;
   }
+  if (count(item.qteSelectionne) > 0 && item.codeNPIU) return QString::fromStdString(*item.codeNPIU);
   return {};
 }
 
@@ -284,39 +285,29 @@ QString SaleCard::quantityLabel(const Equipement& item) const {
                                                           static_cast<qsizetype>(unite(range).size()));
 }
 
-void SaleCard::run(const Action& action, const Item& item) {
+void SaleCard::run(const Action& action, const Item& item, std::int64_t delta) {
+  std::optional<std::string> reference;
+  if (product_) reference = referenceText(*item).toStdString();
   closeEditor();
-  if (action) action(item);
+  if (action) action(item, delta, std::move(reference));
 }
 
 bool SaleCard::plus(const Item& item) {
   if (!item) return false;
-  if (product_) {
-    if (count(item->qteRestante) <= 0) return false;
-    item->qteRestante = count(item->qteRestante) - 1;
-    item->codeNPIU = referenceText(*item).toStdString();
-  }
-  item->qteSelectionne = count(item->qteSelectionne) + 1;
-  run(onChange_, item);
+  if (product_ && count(item->qteRestante) <= 0) return false;
+  run(onChange_, item, 1);
   return true;
 }
 
 bool SaleCard::minus(const Item& item) {
   if (!item || count(item->qteSelectionne) <= 0) return false;
-  item->qteSelectionne = count(item->qteSelectionne) - 1;
-  if (product_) {
-    item->qteRestante = count(item->qteRestante) + 1;
-    item->codeNPIU = referenceText(*item).toStdString();
-  }
-  run(onChange_, item);
+  run(onChange_, item, -1);
   return true;
 }
 
 bool SaleCard::enlever(const Item& item) {
   if (!item || count(item->qteSelectionne) <= 0) return false;
-  if (product_) item->qteRestante = count(item->qteRestante) + count(item->qteSelectionne);
-  item->qteSelectionne = 0;
-  run(onRemove_, item);
+  run(onRemove_, item, -count(item->qteSelectionne));
   return true;
 }
 
@@ -338,15 +329,18 @@ bool SaleCard::ajouter(const Item& item) {
     // one is known.
     if (n > count(item->qteRestante)) return false;
     if (item->qteInitial && selected + n > *item->qteInitial) return false;
-    item->qteRestante = count(item->qteRestante) - n;
-    item->codeNPIU = referenceText(*item).toStdString();
   }
-  item->qteSelectionne = selected + n;
-  run(onChange_, item);
+  run(onChange_, item, n);
   return true;
 }
 
 void SaleCard::resetTexts() {
+  closeEditor();
+  for (auto& [id, texts] : texts_) texts.quantity.reset();
+  if (view_) view_->viewport()->update();
+}
+
+void SaleCard::resetAll() {
   closeEditor();
   texts_.clear();
   if (view_) view_->viewport()->update();

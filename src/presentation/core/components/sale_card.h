@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "domain/models/equipement.h"
@@ -31,7 +33,11 @@ class SaleCard : public RecordCardDelegate {
   using Item = std::shared_ptr<Equipement>;
   // The live record behind a row (the controller's own), or null.
   using ItemAt = std::function<Item(const QModelIndex&)>;
-  using Action = std::function<void(const Item&)>;
+  // Asks for `delta` units of the item into the sale (out when negative);
+  // `reference` is the typed NPU of a product card. The card changes no
+  // record itself.
+  using Action =
+      std::function<void(const Item&, std::int64_t delta, std::optional<std::string> reference)>;
 
   static constexpr const char* kShortStock = "Pas assez de produits";
 
@@ -56,7 +62,8 @@ class SaleCard : public RecordCardDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   // The card's texts: as typed, else the pre-filled ones (the selection when
-  // above 0, else "1"; an empty reference).
+  // above 0, else "1"; the item's codeNPIU while it is in the sale, else an
+  // empty reference).
   QString quantityText(const Equipement& item) const;
   QString referenceText(const Equipement& item) const;
   void setQuantityText(const Equipement& item, const QString& text);
@@ -76,9 +83,11 @@ class SaleCard : public RecordCardDelegate {
   bool ajouter(const Item& item);
   bool enlever(const Item& item);
 
-  // Forgets the typed texts and closes the line edit (the cards are drawn
-  // again with fresh texts).
+  // Forgets the typed quantities and closes the line edit (the cards are drawn
+  // again with fresh texts); a typed reference stays until `resetAll`.
   void resetTexts();
+  // Forgets every typed text (a new sale).
+  void resetAll();
   // The line edit over a field while one is open.
   QLineEdit* activeEditor() const { return editor_; }
   // Opens the line edit over a field of the row, as a click on it does.
@@ -96,7 +105,7 @@ class SaleCard : public RecordCardDelegate {
     std::optional<QString> reference;
   };
   void closeEditor();
-  void run(const Action& action, const Item& item);
+  void run(const Action& action, const Item& item, std::int64_t delta);
 
   bool product_;
   ItemAt itemAt_;

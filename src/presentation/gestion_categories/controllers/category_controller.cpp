@@ -88,7 +88,9 @@ QCoro::Task<> CategoryController::addNewCategory(std::shared_ptr<Category> categ
                            source.maxItem.value_or(0), structureId);
   std::int64_t id = 0;
   try {
-    id = co_await data->insertCategory(copy);
+    // An edit goes through the update, which keeps createAt and the product
+    // count the form does not own.
+    id = copy.id ? co_await data->updateCategory(copy) : co_await data->insertCategory(copy);
   } catch (const std::exception& e) {
     logError("addNewCategory " + errorText(e));
   }

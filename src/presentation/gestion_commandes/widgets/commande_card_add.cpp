@@ -245,6 +245,9 @@ CommandeCardAdd::CommandeCardAdd(std::shared_ptr<Commande> commande, Save onSave
 
 void CommandeCardAdd::setCommande(std::shared_ptr<Commande> commande) {
   commande_ = commande ? std::move(commande) : std::make_shared<Commande>();
+  // A new order starts with no product ticked.
+  selected_.clear();
+  if (list_) list_->viewport()->update();
   refreshFace();
 }
 

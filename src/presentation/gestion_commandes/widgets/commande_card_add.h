@@ -38,7 +38,8 @@ class CommandeCardAdd : public QWidget {
 
   // Reloads the suppliers and products, emptying the selection.
   QCoro::Task<> init();
-  // Puts another order into the form; the selection stays.
+  // Puts another order into the form (a new one after a save), with no
+  // product selected.
   void setCommande(std::shared_ptr<Commande> commande);
 
   const std::vector<Fourniseur>& fourniseurs() const { return fourniseurs_; }

@@ -152,18 +152,12 @@ QCoro::Task<> LivraisonDialog::mettreAJour() {
   QPointer<LivraisonDialog> self(this);
   const std::shared_ptr<CommandeServices> services = services_;
   Commande commande = commande_;
-  std::vector<Equipement> products;
-  for (const LivraisonRow& row : rows_) {
-    Equipement p = row.product;
-    p.qteInitial = row.qteInitial;
-    p.qteRestante = row.qteRestante;
-    products.push_back(std::move(p));
-  }
+  std::vector<StockReceipt> receipts = rows_;
   const auto overlay = AppLoadingOverlay::instance();
   overlay->show("");
   std::optional<bool> applied;
   try {
-    applied = co_await services->livrerCommande(commande, products);
+    applied = co_await services->livrerCommande(commande, receipts);
   } catch (const std::exception& e) {
     logError("livrerCommande " + errorText(e));
   }

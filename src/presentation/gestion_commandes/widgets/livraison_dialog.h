@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "domain/core/interfaces/commande_repository.h"
 #include "domain/models/commande.h"
 #include "domain/models/equipement.h"
 #include "presentation/gestion_commandes/widgets/commande_dialog.h"
@@ -17,11 +18,7 @@ class XButton;
 class XTextFieldText;
 
 // One product a delivery updates, with its two quantities after it.
-struct LivraisonRow {
-  Equipement product;
-  std::int64_t qteInitial = 0;
-  std::int64_t qteRestante = 0;
-};
+using LivraisonRow = StockReceipt;
 
 // The rows of a delivery: for each line of the order, the stored product of
 // the line's id plus the ordered quantity, else a product made from the line.

@@ -1,7 +1,9 @@
 #include "presentation/gestion_equipements/controllers/equipement_controller.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <exception>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "core/service_locator.h"
 #include "domain/models/console_text.h"
 #include "domain/providers/session_state.h"
+#include "infrastructure/dal/store_changes.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/main/controllers/menu_controller.h"
@@ -29,6 +32,55 @@ EquipementController::EquipementController(std::shared_ptr<EquipementServices> e
   listEquipementDisplay->setSearchColumns({QStringLiteral("name"), QStringLiteral("codeBar"),
                                            QStringLiteral("codeNPIU"),
                                            QStringLiteral("description")});
+  StoreChanges::follow(this, [this](const objectdb::Changes& changes) { applyStoreChanges(changes); });
+}
+
+void EquipementController::applyStoreChanges(const objectdb::Changes& changes) {
+  const std::optional<std::int64_t> structureId = SessionState::shared()->currentStructure->id;
+  if (changes.wasCleared(Equipement::kClassName)) listEquipement->setRecords(std::vector<Equipement>{});
+  const auto& products = changes.idsOf(Equipement::kClassName);
+  if (!products.empty() && services) {
+    const std::vector<std::int64_t> ids(products.begin(), products.end());
+    std::vector<Equipement> stored = services->storedEquipements(ids);
+    std::unordered_set<std::int64_t> listed;
+    for (const Equipement& e : stored) {
+      if (!e.deleteAt && e.structureId == structureId &&
+          e.equipementType == EquipementType::PRODUIT) {
+        listEquipement->upsert(e);
+        listed.insert(*e.id);
+      }
+    }
+    for (const std::int64_t id : ids) {
+      if (!listed.contains(id)) listEquipement->remove(id);
+    }
+  }
+  if (changes.wasCleared(Category::kClassName)) {
+    listCategory.assignAll({toutes()});
+    listCategoryDisplay.assignAll({toutes()});
+  }
+  const auto& categories = changes.idsOf(Category::kClassName);
+  if (categories.empty() || !categoryServices) return;
+  std::vector<Category> shown = listCategory.items();
+  for (const Category& c :
+       categoryServices->storedCategories({categories.begin(), categories.end()})) {
+    const bool belongs = !c.deleteAt && c.structureId == structureId &&
+                         c.categoryType == CategoryType::PRODUIT;
+    const auto at = std::find_if(shown.begin(), shown.end(),
+                                 [&](const Category& s) { return s.id == c.id; });
+    if (at != shown.end()) {
+      if (belongs) {
+        *at = c;
+      } else {
+        shown.erase(at);
+      }
+    } else if (belongs) {
+      // After "TOUTES", newest change first.
+      shown.insert(shown.empty() ? shown.end() : shown.begin() + 1, c);
+    }
+  }
+  listCategory.assignAll(shown);
+  filterCategories(categoryFieldController.text());
+  refreshApp();
 }
 
 Category EquipementController::toutes() {
@@ -124,9 +176,10 @@ QCoro::Task<> EquipementController::store(std::shared_ptr<Equipement> equipement
     CustomToast::errorToast(refusal);
     co_return;
   }
-  co_await getAllEquipement();
   AppLoadingOverlay::instance()->dismiss();
-  if (!self) co_return;
+  // The list takes the stored product (its row only; the store's report
+  // does the same on every page that shows it).
+  if (id > 0) listEquipement->upsert(copy);
   auto fresh = std::make_shared<Holder>(std::make_shared<Equipement>());
   equipementEdit = fresh;
   equipementSideForm = fresh;
@@ -157,8 +210,6 @@ QCoro::Task<> EquipementController::deletedEquipement(Equipement equipement) {
   } catch (const std::exception& e) {
     logError("deletedEquipement " + errorText(e));
   }
-  if (!self) co_return;
-  co_await getAllEquipement();
   if (!self) co_return;
   refreshApp();
 }

@@ -9,6 +9,7 @@
 #include "core/list/record_list_model.h"
 #include "core/observable.h"
 #include "core/page_controller.h"
+#include "platform/objectdb/changes.h"
 #include "domain/models/category.h"
 #include "domain/models/equipement.h"
 #include "infrastructure/dal/services/category_services.h"
@@ -60,6 +61,11 @@ class EquipementController : public PageController {
   void showEdit(const Equipement& equipement);
   // Writes a relayed code into the product of the form page.
   void receiveCode(const std::string& code);
+
+  // The store's report: changed products of the structure take their rows in
+  // place (new ones join, deleted ones leave; no reset, so the scroll and
+  // selection stay) and the category filter follows its categories.
+  void applyStoreChanges(const objectdb::Changes& changes);
 
   // The filter's entry for every category.
   static Category toutes();

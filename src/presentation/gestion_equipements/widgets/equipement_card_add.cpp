@@ -20,6 +20,7 @@
 #include "domain/prices/price_rules.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/image_upload.h"
+#include "infrastructure/dal/store_changes.h"
 #include "infrastructure/dal/services/category_services.h"
 #include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/dal/services/fourniseur_services.h"
@@ -465,6 +466,9 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   SubmitOnEnter::install(this, save_);
 
   startInit(self);
+  StoreChanges::follow(this, [self](const objectdb::Changes& changes) {
+    if (self) self->applyStoreChanges(changes);
+  });
 }
 
 void EquipementCardAdd::edited() {
@@ -527,6 +531,26 @@ QCoro::Task<> EquipementCardAdd::init() {
     listUnite_ = std::move(u);
   } catch (const std::exception& e) {
     logError("EquipementCardAdd init " + errorText(e));
+  }
+}
+
+void EquipementCardAdd::applyStoreChanges(const objectdb::Changes& changes) {
+  if (changes.wasCleared(Category::kClassName)) {
+    listCategoryProduit_.clear();
+    listUnite_.clear();
+  }
+  const auto& ids = changes.idsOf(Category::kClassName);
+  if (ids.empty()) return;
+  const std::optional<std::int64_t> structureId = SessionState::shared()->currentStructure->id;
+  CategoryServices categories;
+  for (const Category& c : categories.storedCategories({ids.begin(), ids.end()})) {
+    for (auto* list : {&listCategoryProduit_, &listUnite_}) {
+      std::erase_if(*list, [&](const Category& shown) { return shown.id == c.id; });
+    }
+    if (c.deleteAt || c.structureId != structureId) continue;
+    // Newest change first, as the pickers' lists load.
+    if (c.categoryType == CategoryType::PRODUIT) listCategoryProduit_.insert(listCategoryProduit_.begin(), c);
+    if (c.categoryType == CategoryType::UNITE) listUnite_.insert(listUnite_.begin(), c);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "domain/models/category.h"
 #include "domain/models/equipement.h"
 #include "domain/models/fourniseur.h"
+#include "platform/objectdb/changes.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -64,6 +65,9 @@ class EquipementCardAdd : public QWidget {
 
   // Reloads the suppliers, the product categories and the units of the pickers.
   QCoro::Task<> init();
+  // The store's report: the category and unit pickers take the categories it
+  // changed (new ones join, deleted ones leave).
+  void applyStoreChanges(const objectdb::Changes& changes);
   // The fields show the product's values again (the price being typed stays).
   void rebuild();
   // Validates; when the fields pass, finishes the product and calls onSave.

@@ -17,13 +17,11 @@
 #include "core/log.h"
 #include "core/platform.h"
 #include "core/service_locator.h"
-#include "domain/providers/pending_changes.h"
 #include "domain/providers/session_state.h"
-#include "domain/store/local_database.h"
+#include "infrastructure/dal/services/local_store_services.h"
 #include "infrastructure/navigation/nav.h"
 #include "infrastructure/session/session_records.h"
 #include "infrastructure/session/session_view.h"
-#include "platform/objectdb/object_db.h"
 #include "platform/scan_link/desktop_finder.h"
 #include "platform/scan_link/link_address.h"
 #include "platform/scan_link/scan_http_server.h"
@@ -59,15 +57,6 @@ double readTotal(std::string_view text) {
 // The account reference the link compares and sends: the current structure's.
 std::string linkReference() {
   return SessionState::shared()->currentStructure->apiObjetId.value_or(std::string());
-}
-
-// Local changes the backend has not accepted, in the collections named.
-std::size_t pendingRecordCount(objectdb::ObjectDb& db, const std::vector<std::string>& collections) {
-  return db.read([&](const objectdb::Txn& txn) {
-    std::size_t count = 0;
-    for (const std::string& name : collections) count += PendingChanges::of(txn, name).size();
-    return count;
-  });
 }
 
 }  // namespace
@@ -322,7 +311,6 @@ std::string MenuController::getPageNameWithRoute(std::string_view route) {
 
 QCoro::Task<> MenuController::disconnect() {
   QPointer<MenuController> self(this);
-  auto db = ServiceLocator::instance().find<objectdb::ObjectDb>();
   const auto overlay = AppLoadingOverlay::instance();
   // No scan is taken while the session ends.
   stopServer();
@@ -332,7 +320,7 @@ QCoro::Task<> MenuController::disconnect() {
   if (!self) co_return;
   if (!report.pendingCollections.empty()) {
     // Offline or refused: clearing now would lose what the backend never got.
-    const std::size_t lost = db ? pendingRecordCount(*db, report.pendingCollections) : 0;
+    const std::size_t lost = LocalStoreServices::pendingRecordCount(report.pendingCollections);
     logLine("disconnect: " + std::to_string(lost) + " local change(s) not accepted by the backend");
     overlay->dismiss();
     if (!confirmDataLoss_) co_return;
@@ -345,15 +333,7 @@ QCoro::Task<> MenuController::disconnect() {
     }
     overlay->show("");
   }
-  if (db) {
-    db->write([&](objectdb::WriteTxn& txn) { db->clearAll(txn); });
-    // The file still holds the cleared records in its freed pages.
-    try {
-      db->compact();
-    } catch (const std::exception& e) {
-      logError("disconnect: " + errorText(e));
-    }
-  }
+  LocalStoreServices::clearAll();
   auto prefs = ServiceLocator::instance().find<QSettings>();
   overlay->dismiss();
   if (prefs) {

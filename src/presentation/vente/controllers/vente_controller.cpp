@@ -18,6 +18,7 @@
 #include "domain/models/console_text.h"
 #include "domain/providers/id_generator.h"
 #include "domain/providers/session_state.h"
+#include "infrastructure/dal/store_changes.h"
 #include "platform/sound/sound_player.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
@@ -68,11 +69,6 @@ std::string foldedService(const Equipement& e) {
   return s;
 }
 
-bool isProduct(const Equipement& e) { return e.equipementType == EquipementType::PRODUIT; }
-
-QCoro::Task<> storeCopy(std::shared_ptr<EquipementServices> services, Equipement item) {
-  co_await services->updateEquipement(item);
-}
 
 }  // namespace
 
@@ -97,6 +93,72 @@ VenteController::VenteController(std::shared_ptr<CategoryServices> categoryServi
     if (!router) co_return;
     co_await router->pushAndWait(std::move(route));
   };
+  StoreChanges::follow(this, [this](const objectdb::Changes& changes) { applyStoreChanges(changes); });
+}
+
+void VenteController::applyStoreChanges(const objectdb::Changes& changes) {
+  const std::string_view name = Equipement::kClassName;
+  if (changes.wasCleared(name)) {
+    for (auto* list : {&allEquipementList, &equipementList, &allServiceList, &serviceList}) {
+      list->clear();
+    }
+    scannedCodes.clear();
+    indexCatalogue();
+    equipementVendus();
+  }
+  const auto& changedIds = changes.idsOf(name);
+  if (changedIds.empty() || !equipementServices) return;
+  const std::vector<std::int64_t> ids(changedIds.begin(), changedIds.end());
+  std::unordered_map<std::int64_t, Equipement> stored;
+  for (Equipement& e : equipementServices->storedEquipements(ids)) {
+    if (e.id) stored.emplace(*e.id, std::move(e));
+  }
+  const std::optional<std::int64_t> structureId = SessionState::shared()->currentStructure->id;
+  bool reshaped = false;
+  bool cartChanged = false;
+  std::vector<std::int64_t> inPlace;
+  const auto follow = [&](ObservableList<Item>& all, EquipementType type) {
+    std::vector<Item> items = all.items();
+    bool listChanged = false;
+    for (const std::int64_t id : ids) {
+      const auto found = stored.find(id);
+      const Equipement* record = found == stored.end() ? nullptr : &found->second;
+      const bool belongs = record && !record->deleteAt && record->structureId == structureId &&
+                           record->equipementType == type;
+      const auto at = std::find_if(items.begin(), items.end(),
+                                   [id](const Item& e) { return e->id == id; });
+      if (at != items.end()) {
+        const std::int64_t before = (*at)->qteSelectionne.value_or(0);
+        if (!belongs) {
+          cartChanged = cartChanged || before > 0;
+          items.erase(at);
+          listChanged = true;
+        } else if (record::hashCode(**at) != record::hashCode(*record)) {
+          cartChanged = cartChanged || before > 0 || record->qteSelectionne.value_or(0) > 0;
+          **at = *record;
+          inPlace.push_back(id);
+        }
+      } else if (belongs) {
+        cartChanged = cartChanged || record->qteSelectionne.value_or(0) > 0;
+        items.push_back(std::make_shared<Equipement>(*record));
+        listChanged = true;
+      }
+    }
+    if (listChanged) {
+      all.assignAll(std::move(items));
+      reshaped = true;
+    }
+  };
+  follow(allEquipementList, EquipementType::PRODUIT);
+  follow(allServiceList, EquipementType::SERVICE);
+  if (!reshaped && inPlace.empty()) return;
+  indexCatalogue();
+  if (reshaped) {
+    searchEquipement(searchField.text());
+    searchServices(searchField.text());
+  }
+  if (!inPlace.empty()) emit itemsChanged(inPlace);
+  if (cartChanged) equipementVendus();
 }
 
 VenteController::~VenteController() = default;
@@ -134,7 +196,9 @@ QCoro::Task<> VenteController::onReady() {
   co_await getAllCategories();
   if (!self) co_return;
   if (auto menu = ServiceLocator::instance().find<MenuController>()) {
-    menu->scanHook.set(this, [this](const std::string& code) { searchScan(code); });
+    menu->scanHook.set(this, [this](const std::string& code) {
+      startDetached(withoutAnswer(searchScan(code)), "searchScan");
+    });
   }
   if (!listening_) {
     listening_ = true;
@@ -275,11 +339,8 @@ double VenteController::montantRecu() const {
 
 void VenteController::beep() { SoundPlayer::current().play(kBeep); }
 
-void VenteController::storeItem(const Equipement& item) {
-  startDetached(storeCopy(equipementServices, item), "Equipement store");
-}
-
-bool VenteController::searchScan(const std::string& code) {
+QCoro::Task<bool> VenteController::searchScan(std::string code) {
+  const QPointer<VenteController> self(this);
   std::optional<std::size_t> at;
   if (const auto hit = byCodeBar_.find(code); hit != byCodeBar_.end()) at = hit->second;
   std::int64_t id = 0;
@@ -289,39 +350,51 @@ bool VenteController::searchScan(const std::string& code) {
       at = at ? std::min(*at, hit->second) : hit->second;
     }
   }
-  if (!at || *at >= allEquipementList.size()) return false;
-  const Item& product = allEquipementList[*at];
+  if (!at || *at >= allEquipementList.size()) co_return false;
+  const Item product = allEquipementList[*at];
   logLine("queryParameters codeBar -> " + code);
-  if (product->qteRestante.value_or(0) <= 0) {
-    beep();
-    return false;
-  }
+  if (!co_await changeSelection(product, 1)) co_return false;
+  if (!self) co_return true;
   scannedCodes.push_back(code);
-  product->qteSelectionne = product->qteSelectionne.value_or(0) + 1;
-  product->qteRestante = product->qteRestante.value_or(0) - 1;
-  storeItem(*product);
-  equipementVendus();
   refreshApp();
   if (auto menu = ServiceLocator::instance().find<MenuController>()) {
     menu->saleTotal = montantTotal();
   }
-  return true;
+  co_return true;
 }
 
-bool VenteController::changeSelection(const Item& item, std::int64_t delta) {
-  if (!item || delta == 0) return false;
-  const std::int64_t selected = item->qteSelectionne.value_or(0);
-  const std::int64_t left = item->qteRestante.value_or(0);
-  const bool product = isProduct(*item);
-  if (selected + delta < 0 || (product && delta > 0 && delta > left)) {
-    beep();
-    return false;
+QCoro::Task<bool> VenteController::changeSelection(Item item, std::int64_t delta,
+                                                   std::optional<std::string> reference) {
+  const QPointer<VenteController> self(this);
+  if (!item || delta == 0) co_return false;
+  if (item->equipementType == EquipementType::SERVICE_DIRECT) {
+    // A free-sale line lives in this sale only.
+    const std::int64_t selected = item->qteSelectionne.value_or(0);
+    if (selected + delta < 0) {
+      beep();
+      co_return false;
+    }
+    item->qteSelectionne = selected + delta;
+    equipementVendus();
+    co_return true;
   }
-  item->qteSelectionne = selected + delta;
-  if (product) item->qteRestante = left - delta;
-  if (item->equipementType != EquipementType::SERVICE_DIRECT) storeItem(*item);
+  const std::shared_ptr<EquipementServices> services = equipementServices;
+  std::optional<Equipement> stored;
+  try {
+    stored = co_await services->addToSelection(item->id.value_or(0), delta, std::move(reference));
+  } catch (const std::exception& e) {
+    logError("changeSelection " + errorText(e));
+    if (self) CustomToast::errorToast();
+    co_return false;
+  }
+  if (!self) co_return stored.has_value();
+  if (!stored) {
+    beep();
+    co_return false;
+  }
+  *item = std::move(*stored);
   equipementVendus();
-  return true;
+  co_return true;
 }
 
 void VenteController::search(const QString& text, const ObservableList<Item>& all,
@@ -534,16 +607,11 @@ QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avec
       std::make_shared<std::vector<std::shared_ptr<PayementHistorieEmbedded>>>(
           std::vector<std::shared_ptr<PayementHistorieEmbedded>>{payment});
 
-  // The counters of the items sold, stored with the invoice.
+  // The items sold with their units: the store counts the sale on its own
+  // records, with the invoice.
   std::vector<Equipement> sold;
   for (const Equipement& line : panier) {
-    const std::int64_t q = line.qteSelectionne.value_or(0);
-    if (q == 0) continue;
-    Equipement item = line;
-    item.nbreVente = item.nbreVente.value_or(0) + 1;
-    item.nbreArticleVendu = item.nbreArticleVendu.value_or(0) + q;
-    item.qteSelectionne = 0;
-    sold.push_back(std::move(item));
+    if (line.qteSelectionne.value_or(0) != 0) sold.push_back(line);
   }
 
   try {
@@ -560,14 +628,11 @@ QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avec
   if (!self) co_return facture;
   logLine("saveCurrentDevis " + std::to_string(facture.equipements->size()));
 
-  // The catalogue's own records take the raised counters.
+  // The catalogue's own records take the stored ones.
   for (const Equipement& item : sold) {
     for (const auto* list : {&allEquipementList, &allServiceList, &venteLibreList}) {
       for (const Item& e : *list) {
-        if (e->id != item.id) continue;
-        e->nbreVente = item.nbreVente;
-        e->nbreArticleVendu = item.nbreArticleVendu;
-        e->updateAt = item.updateAt;
+        if (e->id == item.id) *e = item;
       }
     }
   }
@@ -590,28 +655,18 @@ QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avec
   co_return facture;
 }
 
-QCoro::Task<> VenteController::changeItem(Item item) {
+QCoro::Task<bool> VenteController::withdrawItem(Item item,
+                                                std::optional<std::string> reference) {
   const QPointer<VenteController> self(this);
-  const std::shared_ptr<EquipementServices> services = equipementServices;
-  if (!item) co_return;
-  if (item->equipementType != EquipementType::SERVICE_DIRECT) {
-    try {
-      co_await services->updateEquipement(*item);
-    } catch (const std::exception& e) {
-      logError(errorText(e));
-    }
-    if (!self) co_return;
+  if (!item) co_return false;
+  const std::int64_t selected = item->qteSelectionne.value_or(0);
+  if (selected > 0 && !co_await changeSelection(item, -selected, std::move(reference))) {
+    co_return false;
   }
-  equipementVendus();
-  refreshApp();
-}
-
-QCoro::Task<> VenteController::withdrawItem(Item item) {
-  const QPointer<VenteController> self(this);
-  if (!item) co_return;
-  co_await changeItem(item);
-  if (!self) co_return;
+  if (!self) co_return true;
   forgetScannedCode(*item);
+  refreshApp();
+  co_return true;
 }
 
 void VenteController::addVenteLibre() {
@@ -637,19 +692,9 @@ QCoro::Task<> VenteController::removeLine(std::int64_t id) {
     refreshApp();
     co_return;
   }
-  if (isProduct(*item)) {
-    item->qteRestante = item->qteRestante.value_or(0) + item->qteSelectionne.value_or(0);
-  }
-  item->qteSelectionne = 0;
-  const std::shared_ptr<EquipementServices> services = equipementServices;
-  if (item->equipementType != EquipementType::SERVICE_DIRECT) {
-    try {
-      co_await services->updateEquipement(*item);
-    } catch (const std::exception& e) {
-      logError(errorText(e));
-    }
-    if (!self) co_return;
-  }
+  const std::int64_t selected = item->qteSelectionne.value_or(0);
+  if (selected > 0 && !co_await changeSelection(item, -selected)) co_return;
+  if (!self) co_return;
   panier.removeWhere([id](const Equipement& line) { return line.id == id; });
   equipementVendus();
   refreshApp();
@@ -663,21 +708,23 @@ void VenteController::forgetScannedCode(const Equipement& item) {
   std::erase(scannedCodes, code);
 }
 
-void VenteController::phoneScan(const std::string& code) {
+QCoro::Task<> VenteController::phoneScan(std::string code) {
+  const QPointer<VenteController> self(this);
   logLine("MobileScannerController ---------------> " + code);
   if (std::find(scannedCodes.begin(), scannedCodes.end(), code) != scannedCodes.end()) {
-    const QPointer<VenteController> self(this);
     CustomToast::toastKeybord([self, code](int n) {
       return self && self->quantityStep(code, n);
     });
-    return;
+    co_return;
   }
   scannedCodes.push_back(code);
   std::string list;
   for (const std::string& c : scannedCodes) list += (list.empty() ? "" : ", ") + c;
   logLine("MobileScannerController 01 ---------------> [" + list + "]");
   // searchScan keeps the code again when it adds a unit.
-  if (searchScan(code)) scannedCodes.pop_back();
+  const bool added = co_await searchScan(code);
+  if (!self) co_return;
+  if (added) scannedCodes.pop_back();
   beep();
 }
 
@@ -724,11 +771,12 @@ bool VenteController::quantityStep(const std::string& code, std::int64_t n) {
     AppLoadingOverlay::instance()->showError(trText(kQuantityRefused));
     return false;
   }
-  product->qteSelectionne = selected + n;
-  product->qteRestante = left - n;
-  storeItem(*product);
-  equipementVendus();
-  refreshApp();
+  const QPointer<VenteController> self(this);
+  startDetached(
+      [](QPointer<VenteController> c, Item item, std::int64_t units) -> QCoro::Task<> {
+        if (c && co_await c->changeSelection(item, units) && c) c->refreshApp();
+      }(self, product, n),
+      "quantityStep");
   return true;
 }
 

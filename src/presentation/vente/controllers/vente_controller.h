@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/observable.h"
 #include "core/page_controller.h"
+#include "platform/objectdb/changes.h"
 #include "domain/models/category.h"
 #include "domain/models/client.h"
 #include "domain/models/equipement.h"
@@ -27,6 +29,12 @@
 #include "presentation/core/text_editing_controller.h"
 
 namespace zelvora {
+
+// Awaits an operation whose answer nobody needs (a card's tap, a scan): what
+// startDetached runs.
+inline QCoro::Task<> withoutAnswer(QCoro::Task<bool> operation) {
+  co_await std::move(operation);
+}
 
 // The point of sale: the catalogue with its search, the free-sale lines, the
 // cart and its prices, the client, the pending invoice, the amount fields and
@@ -93,11 +101,16 @@ class VenteController : public PageController {
   // One more unit of the product whose codeBar is `code`, or whose id written
   // in decimal is `code`; true when a unit was added. Services and free-sale
   // lines never match; a product without stock left plays the refusal sound.
-  bool searchScan(const std::string& code);
-  // Changes the quantity selected of a catalogue item by `delta` units and
-  // stores it; a product never selects more units than its stock left, and a
-  // quantity never goes below 0 (refusal sound, false). Rebuilds the cart.
-  bool changeSelection(const Item& item, std::int64_t delta);
+  QCoro::Task<bool> searchScan(std::string code);
+  // Moves `delta` units of a catalogue item into (or out of) the sale. A
+  // stored item changes in the store, which reads its record in the write
+  // transaction (never this page's copy); the item then takes the stored
+  // record. A product never selects more units than its stock left, and a
+  // quantity never goes below 0 (refusal sound, false). A failed write
+  // leaves the item as it was and says so. `reference` becomes codeNPIU.
+  // Rebuilds the cart.
+  QCoro::Task<bool> changeSelection(Item item, std::int64_t delta,
+                                    std::optional<std::string> reference = std::nullopt);
   // Narrow equipementList / serviceList by the text and selectedCategory.
   void searchEquipement(const QString& text);
   void searchServices(const QString& text);
@@ -123,11 +136,9 @@ class VenteController : public PageController {
   // The A4 preview's share action: the invoice to the client's WhatsApp.
   void shareFacture(const Facture& facture) const;
 
-  // What the screens run after a card changed an item's counts in memory:
-  // the item is stored, then the cart is rebuilt and the cards redrawn.
-  // The withdraw step also forgets the item's scanned code.
-  QCoro::Task<> changeItem(Item item);
-  QCoro::Task<> withdrawItem(Item item);
+  // "Enlever" on a card: every unit selected goes back to the stock left and
+  // the item's scanned code is forgotten.
+  QCoro::Task<bool> withdrawItem(Item item, std::optional<std::string> reference = std::nullopt);
   // The free-sale card's "Ajouter": the current free-sale item joins the cart.
   void addVenteLibre();
   // The delete icon of a cart line: its units go back to the stock left (in
@@ -138,16 +149,23 @@ class VenteController : public PageController {
   void forgetScannedCode(const Equipement& item);
   // A code from the phone's camera into the phone's own sale: a code already
   // scanned in this sale opens the quantity keypad instead of adding a unit.
-  void phoneScan(const std::string& code);
+  QCoro::Task<> phoneScan(std::string code);
   // The keypad's quantity for a repeated code: n more units of the first
   // shown product with that codeBar, within its stock left and its initial
-  // quantity; false (beep and message) otherwise.
+  // quantity (then changed as changeSelection does); false (beep and
+  // message) otherwise.
   bool quantityStep(const std::string& code, std::int64_t n);
   // The phone as the desktop's scanner: a new code goes to the paired
   // desktop, whose sale total (0 when none answers) becomes the shell's
   // saleTotal; a repeated code opens the keypad as in phoneScan.
   QCoro::Task<> relayScan(std::string code);
   static constexpr const char* kQuantityRefused = "Quantite null ou stock epuise";
+
+  // The store's report: the catalogue items it changed take the stored
+  // records (the same shared items, so cards and cart follow), new ones join
+  // and deleted ones leave; an emptied store empties the page. The cart is
+  // rebuilt when a changed item is or was in it.
+  void applyStoreChanges(const objectdb::Changes& changes);
 
   // A new free-sale item, walk-in client and pending invoice, as at creation.
   static Equipement newVenteLibre();
@@ -190,6 +208,8 @@ class VenteController : public PageController {
   const std::shared_ptr<UserAccountServices> userAccountServices;
 
  signals:
+  // These catalogue items changed in place (their cards are drawn again).
+  void itemsChanged(const std::vector<std::int64_t>& ids);
   // cleanAll ran: the phone layout scrolls its page strip back to the start.
   void saleReset();
   // A save ended with this stored invoice.
@@ -202,7 +222,6 @@ class VenteController : public PageController {
   void search(const QString& text, const ObservableList<Item>& all, ObservableList<Item>& shown,
               std::vector<std::string>& folded, std::string (*foldItem)(const Equipement&));
   void indexCatalogue();
-  void storeItem(const Equipement& item);
   static void beep();
 
   // The lowered searched text of each item of allEquipementList and

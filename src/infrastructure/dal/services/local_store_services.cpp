@@ -1,0 +1,85 @@
+#include "infrastructure/dal/services/local_store_services.h"
+
+#include <memory>
+#include <typeinfo>
+
+#include "core/error_text.h"
+#include "core/log.h"
+#include "core/service_locator.h"
+#include "domain/providers/pending_changes.h"
+#include "domain/store/local_database.h"
+#include "platform/objectdb/disk_error.h"
+#include "platform/objectdb/object_db.h"
+
+namespace zelvora {
+namespace {
+
+std::shared_ptr<objectdb::ObjectDb> localStoreDatabase() {
+  return ServiceLocator::instance().find<objectdb::ObjectDb>();
+}
+
+template <class R>
+R localStoreRecord(std::int64_t id) {
+  const auto db = localStoreDatabase();
+  if (!db || id == 0) return R{};
+  return db->collection<R>().get(id).value_or(R{});
+}
+
+}  // namespace
+
+void LocalStoreServices::open(const std::filesystem::path& directory) {
+  ServiceLocator& locator = ServiceLocator::instance();
+  if (locator.find<objectdb::ObjectDb>()) return;
+  locator.put(std::shared_ptr<objectdb::ObjectDb>(store::openLocalDatabase(directory)));
+}
+
+Structure LocalStoreServices::storedStructure(std::int64_t id) {
+  return localStoreRecord<Structure>(id);
+}
+
+UserAccount LocalStoreServices::storedUser(std::int64_t id) {
+  return localStoreRecord<UserAccount>(id);
+}
+
+std::optional<UserAccount> LocalStoreServices::findUser(std::int64_t id) {
+  const auto db = localStoreDatabase();
+  if (!db || id == 0) return std::nullopt;
+  try {
+    return db->collection<UserAccount>().get(id);
+  } catch (const std::exception& e) {
+    logError(std::string("findUser ") + typeid(e).name() + ": " + e.what());
+    return std::nullopt;
+  }
+}
+
+std::size_t LocalStoreServices::pendingRecordCount(const std::vector<std::string>& collections) {
+  const auto db = localStoreDatabase();
+  if (!db) return 0;
+  return db->read([&](const objectdb::Txn& txn) {
+    std::size_t count = 0;
+    for (const std::string& name : collections) count += PendingChanges::of(txn, name).size();
+    return count;
+  });
+}
+
+void LocalStoreServices::clearAll() {
+  const auto db = localStoreDatabase();
+  if (!db) return;
+  db->write([&](objectdb::WriteTxn& txn) { db->clearAll(txn); });
+  // The file still holds the cleared records in its freed pages.
+  try {
+    db->compact();
+  } catch (const std::exception& e) {
+    logError("disconnect: " + errorText(e));
+  }
+}
+
+bool LocalStoreServices::isReadOnly(const std::exception& error) {
+  return dynamic_cast<const objectdb::ReadOnlyError*>(&error) != nullptr;
+}
+
+bool LocalStoreServices::isDiskFull(const std::exception& error) {
+  return dynamic_cast<const objectdb::DiskFullError*>(&error) != nullptr;
+}
+
+}  // namespace zelvora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/models/structure.h"
+#include "domain/models/user_account.h"
+
+namespace zelvora {
+
+// The local database as a whole, for start-up and the shell: opening it, the
+// session's records, the changes not yet accepted, and the logout's clearing.
+// The screens reach the database through these and the other services only.
+class LocalStoreServices {
+ public:
+  // Opens the local database in `directory` and registers it, unless one is
+  // registered. Throws what opening throws.
+  static void open(const std::filesystem::path& directory);
+  // The stored record of this id, else an empty one (also for id 0).
+  static Structure storedStructure(std::int64_t id);
+  static UserAccount storedUser(std::int64_t id);
+  // The stored user of this id; none when there is none or it cannot be read
+  // (logged).
+  static std::optional<UserAccount> findUser(std::int64_t id);
+  // Local changes the backend has not accepted, in the collections named.
+  static std::size_t pendingRecordCount(const std::vector<std::string>& collections);
+  // Empties every collection in one write (the pages hear of it through the
+  // store's report), then compacts the file so nothing cleared stays
+  // readable; a failed compaction is logged.
+  static void clearAll();
+  // What kind of failure an open threw.
+  static bool isReadOnly(const std::exception& error);
+  static bool isDiskFull(const std::exception& error);
+};
+
+}  // namespace zelvora
