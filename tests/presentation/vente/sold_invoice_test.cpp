@@ -42,7 +42,7 @@ TEST_F(SoldInvoiceTest, AnOldInvoiceKeepsTheRatesItWasSoldAt) {
   structure.tva = 18.0;
   stored(1, 1000, 5);
   load();
-  ASSERT_TRUE(vente->changeSelection(catalogueItem(1), 2));
+  ASSERT_TRUE(runTask(vente->changeSelection(catalogueItem(1), 2)));
   vente->reglementField.setText("2596");
   const std::optional<Facture> sold = runTask(vente->saveCurrentDevis0(false, false, false));
   ASSERT_TRUE(sold);

@@ -359,7 +359,7 @@ TEST_F(VenteScreenTest, ChangeIsNeverNegativeAndARestToPayShows) {
     }
   }
   // A quote with an advance: 10000.00 of 11000.00 received.
-  ASSERT_TRUE(vente->changeSelection(catalogueItem(article.id.value_or(0)), 99));
+  ASSERT_TRUE(runTask(vente->changeSelection(catalogueItem(article.id.value_or(0)), 99)));
   idle();
   ASSERT_EQ(pane->totalLabel()->text(), "11000.00 XFA");
   type(pane->reglementField()->lineEdit(), "6500");
