@@ -22,19 +22,10 @@
 #include "output/documents/ticket_pdf.h"
 #include "output/code128.h"
 #include "output/pdf_pages.h"
+#include "support/run_program.h"
 
 namespace zelvora::output {
 namespace {
-
-QString run(const QString& program, const QStringList& arguments) {
-  QProcess p;
-  p.start(program, arguments);
-  if (!p.waitForFinished(60'000) || p.exitCode() != 0) {
-    ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-    return {};
-  }
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class DocumentsTest : public ::testing::Test {
  protected:
@@ -47,18 +38,18 @@ class DocumentsTest : public ::testing::Test {
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     return path;
   }
-  QString info(const QString& pdf) { return run("pdfinfo", {pdf}); }
+  QString info(const QString& pdf) { return test::runProgram("pdfinfo", {pdf}); }
   // The first page drawn under <build>/screenshots/, to be looked at.
   void shoot(const QString& pdf, const QString& name, int height = 0) {
     QDir().mkpath(ZELVORA_SCREENSHOT_DIR);
     QStringList args{"-r", "110", "-png", "-singlefile"};
     if (height > 0) args << "-H" << QString::number(height);
-    run("pdftoppm", args << pdf << QString(ZELVORA_SCREENSHOT_DIR) + "/documents_" + name);
+    test::runProgram("pdftoppm", args << pdf << QString(ZELVORA_SCREENSHOT_DIR) + "/documents_" + name);
   }
   QString text(const QString& pdf, int page = 0) {
     QStringList args{"-layout"};
     if (page > 0) args << "-f" << QString::number(page) << "-l" << QString::number(page);
-    return run("pdftotext", args << pdf << "-");
+    return test::runProgram("pdftotext", args << pdf << "-");
   }
 };
 
@@ -249,8 +240,8 @@ TEST_F(DocumentsTest, LabelDecodesBackForShortAndLongCodes) {
     EXPECT_EQ(pagesOf(i), 1) << code;
     EXPECT_TRUE(i.contains(QRegularExpression(R"(Page size:\s+226.77\d* x 121.89 pts)"))) << i.toStdString();
     const QString png = dir.filePath("label");
-    run("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, png});
-    EXPECT_EQ(run("zbarimg", {"--raw", "-q", png + ".png"}).trimmed().toStdString(), code);
+    test::runProgram("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, png});
+    EXPECT_EQ(test::runProgram("zbarimg", {"--raw", "-q", png + ".png"}).trimmed().toStdString(), code);
     // The written code stays on one line, whole.
     QString written = text(pdf).trimmed();
     EXPECT_FALSE(written.contains('\n')) << code << ": " << written.toStdString();
@@ -365,7 +356,7 @@ TEST_F(DocumentsTest, InvoiceTextsTotalsAndStamp) {
                       "8500.00 XFA", "Total (TTC):", "8800.00 XFA", "Remise:", "300.00 XFA", "Reste a payer:",
                       "2500.00 XFA", "Net a payer: 2500.00 XFA", "Vendu par:", "Paul Eto(Vendeur)"});
   // The stamp is turned: its letters are read back without the layout.
-  QString stamp = run("pdftotext", {"-raw", pdf, "-"});
+  QString stamp = test::runProgram("pdftotext", {"-raw", pdf, "-"});
   stamp.remove(QRegularExpression(R"(\s)"));
   EXPECT_TRUE(stamp.contains("Factureavancée")) << stamp.toStdString();
   expectInOrder(out, {"Vendu par:", "SARL", "NUI - M0423", "NC - RC-77", "BP - 4410"});
@@ -403,7 +394,7 @@ TEST_F(DocumentsTest, PaidInvoiceWithoutClientServicesOrDiscount) {
   const QString serviceText = text(pdf);
   EXPECT_FALSE(serviceText.contains("Produit/ equipement:")) << serviceText.toStdString();
   expectInOrder(serviceText, {"Services/ Main Oeuvre:", "5500.00 XFA", "Total (TTC): 5500.00 XFA"});
-  QString stamp = run("pdftotext", {"-raw", pdf, "-"});
+  QString stamp = test::runProgram("pdftotext", {"-raw", pdf, "-"});
   stamp.remove(QRegularExpression(R"(\s)"));
   EXPECT_TRUE(stamp.contains("Facturepayée")) << stamp.toStdString();
 }

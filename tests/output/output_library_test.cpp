@@ -20,6 +20,7 @@
 #include "output/svg_picture.h"
 #include "output/text_block.h"
 #include "output/xlsx_sheet.h"
+#include "support/run_program.h"
 
 #ifndef ZELVORA_PYTHON3
 #define ZELVORA_PYTHON3 "/usr/bin/python3"
@@ -27,16 +28,6 @@
 
 namespace zelvora::output {
 namespace {
-
-QString runTool(const QString& program, const QStringList& arguments) {
-  QProcess p;
-  p.start(program, arguments);
-  if (!p.waitForFinished(20'000) || p.exitCode() != 0) {
-    ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-    return {};
-  }
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class OutputLibraryTest : public ::testing::Test {
  protected:
@@ -60,12 +51,12 @@ TEST_F(OutputLibraryTest, PdfPagesKeepFractionalSizesAndPangoText) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(bytes.data(), static_cast<qint64>(bytes.size()));
   file.close();
-  const QString info = runTool("pdfinfo", {"-f", "1", "-l", "2", file.fileName()});
+  const QString info = test::runProgram("pdfinfo", {"-f", "1", "-l", "2", file.fileName()});
   for (const char* line : {R"(Pages:\s+2\n)", R"(Page\s+1 size:\s+204.094 x 400 pts)",
                            R"(Page\s+2 size:\s+595.28 x 841.89 pts)"}) {
     EXPECT_TRUE(info.contains(QRegularExpression(line))) << line << "\n" << info.toStdString();
   }
-  const QString text = runTool("pdftotext", {file.fileName(), "-"});
+  const QString text = test::runProgram("pdftotext", {file.fileName(), "-"});
   EXPECT_TRUE(text.contains("Reçu n° 12")) << text.toStdString();
   EXPECT_TRUE(text.contains("Devis/ Facture")) << text.toStdString();
 }
@@ -88,7 +79,7 @@ TEST_F(OutputLibraryTest, Code128DecodesBack) {
     cairo_surface_write_to_png(surface, png.toUtf8().constData());
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    EXPECT_EQ(runTool("zbarimg", {"--raw", "-q", png}).trimmed(), QString(data));
+    EXPECT_EQ(test::runProgram("zbarimg", {"--raw", "-q", png}).trimmed(), QString(data));
   }
 }
 
@@ -121,7 +112,7 @@ TEST_F(OutputLibraryTest, XlsxSheetReadsBack) {
       "s=openpyxl.load_workbook(sys.argv[1]).active\n"
       "print(s.title)\n"
       "for r in s.iter_rows(values_only=True): print(repr(r))\n";
-  const QString out = runTool(ZELVORA_PYTHON3, {"-c", script, file});
+  const QString out = test::runProgram(ZELVORA_PYTHON3, {"-c", script, file});
   EXPECT_EQ(out, "Produits\n('Nom', 'Prix')\n('Écrou', 12.5)\n(None, 1000000)\n");
   EXPECT_FALSE(writeXlsxSheet(dir.filePath("missing/list.xlsx").toStdString(), "x", {}));
 }

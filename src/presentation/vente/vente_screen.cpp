@@ -128,20 +128,7 @@ VenteScreen::VenteScreen(std::shared_ptr<VenteController> controller, QWidget* p
     QScroller::grabGesture(strip_->viewport(), QScroller::LeftMouseButtonGesture);
     strip_->viewport()->installEventFilter(this);
     v->addWidget(strip_, 1);
-    // A stored change of listed items: their rows change in place (no reset).
-  connect(c, &VenteController::itemsChanged, this, [this](const std::vector<std::int64_t>& ids) {
-    for (const std::int64_t id : ids) {
-      for (const bool products : {true, false}) {
-        const auto& all = products ? controller_->allEquipementList : controller_->allServiceList;
-        for (const VenteController::Item& e : all) {
-          if (e->id == id) (products ? productModel_ : serviceModel_)->upsert(*e);
-        }
-      }
-    }
-    productList_->viewport()->update();
-    serviceList_->viewport()->update();
-  });
-  connect(c, &VenteController::saleReset, this, [this] { showStripPage(0); });
+    connect(c, &VenteController::saleReset, this, [this] { showStripPage(0); });
   } else {
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(8, 8, 8, 8);

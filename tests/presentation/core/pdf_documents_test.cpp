@@ -33,26 +33,15 @@
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "support/widget_test.h"
+#include "support/run_program.h"
 
 namespace zelvora {
 namespace {
 
 using test::runTask;
 
-QString run(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
-  QProcess p;
-  p.start(program, arguments);
-  if (!input.isEmpty()) p.write(input);
-  p.closeWriteChannel();
-  if (!p.waitForFinished(60'000) || p.exitCode() != 0) {
-    ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-    return {};
-  }
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfText(const QByteArray& pdf) { return run("pdftotext", {"-layout", "-", "-"}, pdf); }
-QString pdfInfo(const QByteArray& pdf) { return run("pdfinfo", {"-"}, pdf); }
+QString pdfText(const QByteArray& pdf) { return test::runProgram("pdftotext", {"-layout", "-", "-"}, pdf); }
+QString pdfInfo(const QByteArray& pdf) { return test::runProgram("pdfinfo", {"-"}, pdf); }
 
 QByteArray pngOf(int width, int height, QColor color) {
   QImage image(width, height, QImage::Format_ARGB32);
@@ -361,9 +350,9 @@ class PrivateCups {
     for (const char* sub : {"spool/tmp", "cache", "state", "serverbin/backend", "out"}) dir.mkpath(sub);
     QFile::setPermissions(root_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    run("chmod", {"777", root_ + "/out"});
-    run("chgrp", {"-R", "lp", root_ + "/spool", root_ + "/cache", root_ + "/state"});
-    run("chmod", {"775", root_ + "/spool", root_ + "/spool/tmp", root_ + "/cache", root_ + "/state"});
+    test::runProgram("chmod", {"777", root_ + "/out"});
+    test::runProgram("chgrp", {"-R", "lp", root_ + "/spool", root_ + "/cache", root_ + "/state"});
+    test::runProgram("chmod", {"775", root_ + "/spool", root_ + "/spool/tmp", root_ + "/cache", root_ + "/state"});
     for (const QString& entry : QDir("/usr/lib/cups").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
       if (entry != "backend") QFile::link("/usr/lib/cups/" + entry, root_ + "/serverbin/" + entry);
     }
@@ -372,7 +361,7 @@ class PrivateCups {
           "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; fi\n"
           "out=\"${DEVICE_URI#capture:}\"\n"
           "if [ -n \"$6\" ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n");
-    run("chmod", {"755", root_ + "/serverbin/backend/capture"});
+    test::runProgram("chmod", {"755", root_ + "/serverbin/backend/capture"});
     write("cupsd.conf", QString("Listen 127.0.0.1:%1\nServerName 127.0.0.1\nLogLevel warn\nBrowsing No\n"
                                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n")
                             .arg(port_));

@@ -13,25 +13,13 @@
 #include "presentation/core/pdf/template/pdf_template.h"
 #include "presentation/vente/vente_fixture.h"
 #include "support/run_task.h"
+#include "support/run_program.h"
 
 namespace zelvora::test {
 namespace {
 
-QString soldInvoiceRun(const QString& program, const QStringList& arguments,
-                       const QByteArray& input = {}) {
-  QProcess p;
-  p.start(program, arguments);
-  if (!input.isEmpty()) p.write(input);
-  p.closeWriteChannel();
-  if (!p.waitForFinished(60'000) || p.exitCode() != 0) {
-    ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-    return {};
-  }
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QString soldInvoiceText(const QByteArray& pdf) {
-  return soldInvoiceRun("pdftotext", {"-layout", "-", "-"}, pdf);
+  return runProgram("pdftotext", {"-layout", "-", "-"}, pdf);
 }
 
 class SoldInvoiceTest : public VenteFixture {};
@@ -86,7 +74,7 @@ TEST_F(SoldInvoiceTest, AnOldInvoiceKeepsTheRatesItWasSoldAt) {
   ASSERT_TRUE(output::writeXlsxTable(file, output::financesTable({facture}, {}, Clock::now()),
                                      &error))
       << error;
-  const QString json = soldInvoiceRun(
+  const QString json = runProgram(
       "/usr/bin/python3",
       {"-c",
        "import json, sys, openpyxl\n"
