@@ -54,7 +54,8 @@ TEST_F(PaymentsTest, APartialPaymentThenTheRestPayTheInvoiceOnTheCashDesk) {
   EXPECT_EQ(stored(1)->factureStatus, FactureStatus::AVANCES);
   EXPECT_EQ(stored(1)->resteApayer, 6000.0);
   EXPECT_EQ(paidAmounts(1), (std::vector<double>{0, 4000}));
-  const auto& second = *stored(1)->payementHistorie->back();
+  const std::optional<Facture> paid = stored(1);
+  const auto& second = *paid->payementHistorie->back();
   EXPECT_EQ(second.montantRestant, 6000.0);
   EXPECT_EQ(second.montantTotal, 10000.0);
   EXPECT_EQ(second.payedAt, now());

@@ -18,7 +18,15 @@ namespace zelvora {
 
 class Chart::View : public QChartView {
  public:
-  explicit View(QWidget* parent) : QChartView(parent) {
+  // Made with its chart: the view's default chart would be left behind by setChart.
+  explicit View(QWidget* parent) : QChartView(makeChart(), parent) {
+    series_ = static_cast<QPieSeries*>(chart()->series().constFirst());
+    setRenderHint(QPainter::Antialiasing);
+    setStyleSheet(QStringLiteral("background: transparent"));
+    setFrameShape(QFrame::NoFrame);
+  }
+
+  static QChart* makeChart() {
     auto* chart = new QChart();
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
@@ -27,15 +35,12 @@ class Chart::View : public QChartView {
     chart->setAnimationOptions(QChart::SeriesAnimations);
     chart->setAnimationDuration(150);
     chart->setAnimationEasingCurve(QEasingCurve::Linear);
-    series_ = new QPieSeries();
+    auto* series = new QPieSeries();
     // 0 degrees is the top; the sections run clockwise from there.
-    series_->setPieStartAngle(0);
-    series_->setPieEndAngle(360);
-    chart->addSeries(series_);
-    setChart(chart);
-    setRenderHint(QPainter::Antialiasing);
-    setStyleSheet(QStringLiteral("background: transparent"));
-    setFrameShape(QFrame::NoFrame);
+    series->setPieStartAngle(0);
+    series->setPieEndAngle(360);
+    chart->addSeries(series);
+    return chart;
   }
 
   void setSections(const std::vector<ChartSection>& sections) {
