@@ -327,27 +327,39 @@ QWidget* ScreenFrame::buildSearch() {
   field->setObjectName(QStringLiteral("featureSearch"));
   // 300 wide where there is room, narrower down to kSearchMinWidth.
   field->setFixedHeight(46);
-  field->setMinimumWidth(kSearchMinWidth);
+  // Never so narrow that its label is cut.
+  field->setMinimumWidth(std::max(kSearchMinWidth, field->minimumSizeHint().width()));
   field->setMaximumWidth(300);
   field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   search_ = field;
   return field;
 }
 
+bool ScreenFrame::isNarrow() const { return !phone_ && width() > 0 && width() < kFoldMenuBelow; }
+
 void ScreenFrame::rebuildSideMenu() {
   if (phone_) return;
   if (sideMenu_) delete sideMenu_.data();
   MenuController* menu = menu_.get();
-  sideMenu_ = new SideMenu(
-      QString::fromStdString(menu->version()), [menu] { menu->minMenu = !menu->minMenu(); },
-      [] {}, [](const QVariant&) {}, menu->minMenu(), this, route_);
+  builtNarrow_ = isNarrow();
+  // A narrow window keeps the menu folded; its toggle opens the whole menu over the page.
+  QPointer<ScreenFrame> self(this);
+  std::function<void()> toggle = [menu] { menu->minMenu = !menu->minMenu(); };
+  if (builtNarrow_) {
+    toggle = [self] {
+      if (self) self->openDrawer();
+    };
+  }
+  sideMenu_ = new SideMenu(QString::fromStdString(menu->version()), std::move(toggle), [] {},
+                           [](const QVariant&) {}, builtNarrow_ || menu->minMenu(), this, route_);
   menuColumn_->addWidget(sideMenu_);
 }
 
 bool ScreenFrame::isDrawerOpen() const { return drawer_ && drawer_->isVisible(); }
 
 void ScreenFrame::openDrawer() {
-  if (!phone_ || simple_ || isDrawerOpen()) return;
+  if (isDrawerOpen()) return;
+  if (phone_ ? simple_ : !builtNarrow_) return;
   // A barrier over the frame with the side menu along its left side.
   QPointer<ScreenFrame> self(this);
   auto* barrier = new Barrier(
@@ -359,18 +371,26 @@ void ScreenFrame::openDrawer() {
   barrier->setAttribute(Qt::WA_StyledBackground);
   barrier->setStyleSheet(QStringLiteral("#drawer { background: rgba(0, 0, 0, 80); }"));
   barrier->setGeometry(rect());
-  sideMenu_ = new SideMenu(
-      QString::fromStdString(menu_->version()),
-      [self] {
-        if (!self) return;
-        self->closeDrawer();
-        if (Router* r = self->menu_->router()) r->push("/reglages");
-      },
+  // On a phone the header opens the settings; on a narrow desktop it folds the menu again.
+  std::function<void()> header = [self] {
+    if (!self) return;
+    self->closeDrawer();
+    if (Router* r = self->menu_->router()) r->push("/reglages");
+  };
+  if (!phone_) {
+    header = [self] {
+      if (self) self->closeDrawer();
+    };
+  }
+  auto* menu = new SideMenu(
+      QString::fromStdString(menu_->version()), std::move(header),
       [self] {
         if (self) self->closeDrawer();
       },
-      [](const QVariant&) {}, menu_->minMenu(), barrier, route_);
-  sideMenu_->setGeometry(0, 0, sideMenu_->width(), height());
+      [](const QVariant&) {}, phone_ && menu_->minMenu(), barrier, route_);
+  menu->setObjectName(QStringLiteral("drawerMenu"));
+  menu->setGeometry(0, 0, menu->width(), height());
+  if (phone_) sideMenu_ = menu;
   barrier->show();
   barrier->raise();
   drawer_ = barrier;
@@ -448,7 +468,7 @@ void ScreenFrame::fitTopBar() {
     if (QWidget* close = bar->findChild<QWidget*>(QStringLiteral("close"))) {
       total += close->sizeHint().width() + 10 + spacing;
     }
-    if (search_) total += kSearchMinWidth + spacing;
+    if (search_) total += search_->minimumWidth() + spacing;
     if (actions) total += actions->sizeHint().width();
     return total;
   };
@@ -466,10 +486,14 @@ void ScreenFrame::fitTopBar() {
 
 void ScreenFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (menuColumn_ && isNarrow() != builtNarrow_) {
+    closeDrawer();
+    rebuildSideMenu();
+  }
   fitTopBar();
   if (drawer_) {
     drawer_->setGeometry(rect());
-    if (sideMenu_) sideMenu_->setGeometry(0, 0, sideMenu_->width(), height());
+    if (auto* menu = drawer_->findChild<SideMenu*>()) menu->setGeometry(0, 0, menu->width(), height());
   }
 }
 

@@ -46,6 +46,10 @@ class ScreenFrame : public QWidget {
   QWidget* syncButton() const { return sync_; }
   // The side menu of the column (desktop) or the drawer (phone MenuScreen).
   SideMenu* sideMenu() const { return sideMenu_; }
+  // Below this width a desktop frame folds its side menu to its icons; the
+  // whole menu then opens over the page.
+  static constexpr int kFoldMenuBelow = 960;
+  bool isNarrow() const;
   XAutoCompleteBase* featureSearch() const { return search_; }
   bool isDrawerOpen() const;
 
@@ -96,6 +100,7 @@ class ScreenFrame : public QWidget {
   QHBoxLayout* menuColumn_ = nullptr;
   QPointer<SideMenu> sideMenu_;
   QPointer<QWidget> drawer_;
+  bool builtNarrow_ = false;
 };
 
 }  // namespace zelvora

@@ -299,6 +299,45 @@ TEST_F(FrameTest, PhoneDrawerClosesBeforeNavigating) {
   EXPECT_EQ(router->routes(), std::vector<std::string>{"/devis"});
 }
 
+// A narrow desktop window folds the menu to its icons; its toggle opens the
+// whole menu over the page, which a tap on an entry closes.
+TEST_F(FrameTest, NarrowWindowFoldsTheMenuAndOpensItOverThePage) {
+  router->offAll("/devis");
+  auto* frame = dynamic_cast<MenuScreen*>(router->currentScreen());
+  ASSERT_NE(frame, nullptr);
+  const auto resize = [&](int w, int h) {
+    window->resize(w, h);
+    pages->setGeometry(QRect(0, 0, w, h));
+    idle();
+  };
+  resize(1366, 900);
+  ASSERT_NE(frame->sideMenu(), nullptr);
+  EXPECT_FALSE(frame->sideMenu()->isMin());
+  resize(851, 650);
+  ASSERT_NE(frame->sideMenu(), nullptr);
+  EXPECT_TRUE(frame->sideMenu()->isMin());
+  EXPECT_EQ(frame->sideMenu()->width(), 70);
+  QTest::mouseClick(frame->sideMenu()->findChild<QWidget*>(QStringLiteral("toggle")), Qt::LeftButton);
+  ASSERT_TRUE(frame->isDrawerOpen());
+  auto* whole = frame->findChild<SideMenu*>(QStringLiteral("drawerMenu"));
+  ASSERT_NE(whole, nullptr);
+  EXPECT_FALSE(whole->isMin());
+  EXPECT_NE(whole->logoutButton(), nullptr);  // logout stays within reach
+  EXPECT_TRUE(frame->sideMenu()->isMin());  // the column keeps its icons
+  for (DrawerListTile* t : whole->tiles()) {
+    if (t->title() == "Clients") t->click();
+  }
+  idle();
+  EXPECT_EQ(router->currentRoute(), "/clients");
+  auto* next = dynamic_cast<MenuScreen*>(router->currentScreen());
+  ASSERT_NE(next, nullptr);
+  resize(851, 650);
+  EXPECT_TRUE(next->sideMenu()->isMin());
+  resize(1366, 900);
+  EXPECT_FALSE(next->sideMenu()->isMin());
+  EXPECT_FALSE(next->isDrawerOpen());
+}
+
 TEST_F(FrameTest, LaterFeaturesWrapTheExportAndAttendanceIcons) {
   router->offAll("/devis");
   auto* plain = dynamic_cast<ScreenFrame*>(router->currentScreen());

@@ -134,13 +134,18 @@ TEST_F(MinimumSizeFrameTest, FramedPages) {
         EXPECT_FALSE(a.intersects(b)) << test::describe(part) << " overlaps " << test::describe(other);
       }
     }
-    if (!f->isSimple()) {
-      ASSERT_NE(f->sideMenu(), nullptr);
-      QWidget* logout = f->sideMenu()->findChild<QWidget*>("logout");
-      ASSERT_NE(logout, nullptr);
-      EXPECT_EQ(test::clipping(logout, f), "") << "needs scrolling";
-    }
     shoot(window.get(), c.picture);
+    // The menu folds to its icons here; its toggle opens the whole menu, logout within reach.
+    ASSERT_NE(f->sideMenu(), nullptr);
+    EXPECT_TRUE(f->sideMenu()->isMin());
+    f->openDrawer();
+    auto* whole = f->findChild<SideMenu*>("drawerMenu");
+    ASSERT_NE(whole, nullptr);
+    QWidget* logout = whole->findChild<QWidget*>("logout");
+    ASSERT_NE(logout, nullptr);
+    EXPECT_EQ(test::clipping(logout, f), "") << "needs scrolling";
+    shoot(window.get(), QString::fromUtf8(c.picture) + QStringLiteral("-menu"));
+    f->closeDrawer();
   }
 }
 
