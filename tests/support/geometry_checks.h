@@ -80,6 +80,11 @@ inline std::string overflow(const QWidget* w) {
   }
   if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
     if (b->text().isEmpty()) return {};
+    // A button that lays out its own label (wrapping it where narrow) says whether it shows whole.
+    if (const QVariant whole = b->property("labelWhole"); whole.isValid()) {
+      if (whole.toBool()) return {};
+      return describe(w) + " label cut at " + std::to_string(b->width()) + "x" + std::to_string(b->height());
+    }
     const QFontMetrics fm(b->font());
     const int needed = fm.horizontalAdvance(b->text());
     if (needed > b->width() || fm.height() > b->height()) {

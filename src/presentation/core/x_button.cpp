@@ -8,6 +8,7 @@ namespace zelvora {
 namespace {
 
 constexpr int kPadding = 8;
+constexpr int kWrapPadding = 2;  // above and below a wrapped label
 constexpr qreal kBorderWidth = 1.2;
 
 }  // namespace
@@ -147,20 +148,51 @@ void XButton::paintEvent(QPaintEvent*) {
     p.fillPath(Surface::roundedPath(box, corners_), QColor(0, 0, 0, 24));
   }
 
-  QRectF content = box.adjusted(kPadding, kPadding, -kPadding, -kPadding);
   const int iconSize = startIconSize();
   if (iconSize > 0) {
-    const QRectF iconRect(content.left(), content.center().y() - iconSize / 2.0, iconSize,
-                          iconSize);
+    const QRectF padded = box.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const QRectF iconRect(padded.left(), padded.center().y() - iconSize / 2.0, iconSize, iconSize);
     startIcon_.paint(&p, iconRect.toAlignedRect());
-    content.setLeft(content.left() + iconSize + 4);
   }
-  if (endIcon_) content.setRight(content.right() - endIcon_->sizeHint().width() - 4);
   p.setFont(labelFont());
   p.setPen(textColor_);
-  p.drawText(content, Qt::AlignCenter | Qt::TextSingleLine,
-             QFontMetrics(labelFont())
-                 .elidedText(text(), Qt::ElideRight, static_cast<int>(content.width())));
+  switch (labelFit()) {
+    case LabelFit::line:
+      p.drawText(labelRoom(kPadding), Qt::AlignCenter | Qt::TextSingleLine, text());
+      break;
+    case LabelFit::wrapped:
+      p.drawText(labelRoom(kWrapPadding), Qt::AlignCenter | Qt::TextWordWrap, text());
+      break;
+    case LabelFit::elided: {
+      const QRectF room = labelRoom(kPadding);
+      p.drawText(room, Qt::AlignCenter | Qt::TextSingleLine,
+                 QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, static_cast<int>(room.width())));
+      break;
+    }
+  }
 }
+
+QRectF XButton::labelRoom(qreal vertical) const {
+  QRectF room = Surface::boxRect(rect(), 3).adjusted(kPadding, vertical, -kPadding, -vertical);
+  if (const int iconSize = startIconSize(); iconSize > 0) room.setLeft(room.left() + iconSize + 4);
+  if (endIcon_) room.setRight(room.right() - endIcon_->sizeHint().width() - 4);
+  return room;
+}
+
+XButton::LabelFit XButton::labelFit() const {
+  const QFontMetrics metrics(labelFont());
+  const QRectF line = labelRoom(kPadding);
+  if (metrics.horizontalAdvance(text()) <= line.width() && metrics.height() <= line.height() + 1) {
+    return LabelFit::line;
+  }
+  // Narrower than its line: the label wraps at its spaces, each word whole.
+  const QRectF room = labelRoom(kWrapPadding);
+  const QRect wrapped = metrics.boundingRect(QRect(0, 0, static_cast<int>(room.width()), 100000),
+                                             Qt::AlignCenter | Qt::TextWordWrap, text());
+  if (wrapped.width() <= room.width() && wrapped.height() <= room.height() + 1) return LabelFit::wrapped;
+  return LabelFit::elided;
+}
+
+bool XButton::labelWhole() const { return text().isEmpty() || labelFit() != LabelFit::elided; }
 
 }  // namespace zelvora

@@ -50,6 +50,7 @@ struct XButtonPrimaryFullOptions {
 // action once, a disabled one is drawn in its disabled colour and runs nothing.
 class XButton : public QAbstractButton {
   Q_OBJECT
+  Q_PROPERTY(bool labelWhole READ labelWhole)
 
  public:
   using Action = std::function<void()>;
@@ -87,6 +88,9 @@ class XButton : public QAbstractButton {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
+  // True when the label shows whole at the present size: on one line, or
+  // wrapped at its spaces where the button is narrower than the line.
+  bool labelWhole() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -111,6 +115,11 @@ class XButton : public QAbstractButton {
 
   QFont labelFont() const;
   int startIconSize() const;
+  // The label's room: the box less padding and icons; `vertical` is the padding above and below.
+  QRectF labelRoom(qreal vertical) const;
+  // How the label is drawn in `room`: one line, wrapped, or cut short.
+  enum class LabelFit { line, wrapped, elided };
+  LabelFit labelFit() const;
 
   Action onTap_;
   QColor background_;

@@ -92,6 +92,18 @@ TEST_F(VenteScreenShotsTest, DesktopWithACart) {
     }
   }
   shoot("vente_desktop_cart");
+  // The invoice pane's texts show whole (it scrolls): its unit prices give way, its buttons wrap.
+  std::vector<std::string> paneCut;
+  for (const QWidget* w : screen->pane()->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(screen->pane()) || w->size().isEmpty()) continue;
+    if (std::string over = overflow(w); !over.empty()) paneCut.push_back(over);
+  }
+  EXPECT_TRUE(paneCut.empty()) << joined(paneCut);
+  for (int i = 0; i < 4; ++i) {
+    auto* button = screen->pane()->findChild<XButton*>(QStringLiteral("factureButton%1").arg(i));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->labelWhole()) << button->label().toStdString();
+  }
 
   // The add-item popover, and the free-sale tab.
   QTest::mouseClick(screen->addItem()->anchor(), Qt::LeftButton);

@@ -1,5 +1,6 @@
 #include "presentation/vente/widgets/facture_vente_pane.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,6 +8,10 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 #include "core/detached_task.h"
 #include "core/record/record_ops.h"
@@ -32,6 +37,7 @@ namespace {
 
 const QColor kRed{0xE5, 0x39, 0x35};
 constexpr int kStretch[6] = {2, 1, 2, 2, 2, 1};
+constexpr const char* kColumn = "factureColumn";  // a cell's column in the lines
 
 QString currencyCode() {
   const auto& code = SessionState::shared()->currentStructure->currencyCode;
@@ -142,9 +148,12 @@ FactureVentePane::FactureVentePane(VenteController* controller, QSize screenSize
                              QStringLiteral("Total TTC(") + currencyCode() + QStringLiteral(")"),
                              QStringLiteral("Action")};
   for (int i = 0; i < 6; ++i) {
-    headerRow->addWidget(cell(titles[i], 11, QFont::DemiBold, i == 0 ? Qt::AlignLeft : Qt::AlignCenter),
-                         kStretch[i]);
+    QLabel* head = cell(titles[i], 11, QFont::DemiBold, i == 0 ? Qt::AlignLeft : Qt::AlignCenter);
+    head->setProperty(kColumn, i);
+    headerRow->addWidget(head, kStretch[i]);
   }
+  header_ = header;
+  header->installEventFilter(this);
   v->addWidget(header);
 
   // 4. The lines.
@@ -260,6 +269,7 @@ void FactureVentePane::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Side by side when there is room, else one under the other.
   fields_->setDirection(width() >= 380 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  fitColumns();
 }
 
 int FactureVentePane::lineCount() const { return lines_ ? lines_->layout()->count() / 2 : 0; }
@@ -308,21 +318,25 @@ void FactureVentePane::buildLines() {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(6, 6, 6, 6);
     h->setSpacing(4);
-    h->addWidget(cell(nameText(e), 12, QFont::Normal, Qt::AlignLeft), kStretch[0]);
-    h->addWidget(cell(QString::number(e.qteSelectionne.value_or(0)) +
-                          QString::fromStdString(e.unite.value_or("")),
-                      12, QFont::Bold, Qt::AlignCenter),
-                 kStretch[1]);
+    QLabel* name = cell(nameText(e), 12, QFont::Normal, Qt::AlignLeft);
+    name->setProperty(kColumn, 0);
+    h->addWidget(name, kStretch[0]);
+    QLabel* quantity = cell(QString::number(e.qteSelectionne.value_or(0)) +
+                                QString::fromStdString(e.unite.value_or("")),
+                            12, QFont::Bold, Qt::AlignCenter);
+    quantity->setProperty(kColumn, 1);
+    h->addWidget(quantity, kStretch[1]);
     const double ht = EquipementServices::getProduitPrise(e);
     const double ttc = EquipementServices::getProduitPriseWithTva(e);
-    const auto figure = [](double value, int weight) {
+    const auto figure = [](double value, int weight, int column) {
       QLabel* label = cell(amount(value), 11, weight, Qt::AlignCenter);
       label->setWordWrap(false);
+      label->setProperty(kColumn, column);
       return label;
     };
-    h->addWidget(figure(ht, QFont::Normal), kStretch[2]);
-    h->addWidget(figure(ttc, QFont::Normal), kStretch[3]);
-    h->addWidget(figure(ttc * static_cast<double>(e.qteSelectionne.value_or(0)), QFont::Bold),
+    h->addWidget(figure(ht, QFont::Normal, 2), kStretch[2]);
+    h->addWidget(figure(ttc, QFont::Normal, 3), kStretch[3]);
+    h->addWidget(figure(ttc * static_cast<double>(e.qteSelectionne.value_or(0)), QFont::Bold, 4),
                  kStretch[4]);
     auto* del = new QToolButton;
     del->setObjectName(QStringLiteral("deleteLine"));
@@ -343,6 +357,64 @@ void FactureVentePane::buildLines() {
     rows->addWidget(rule);
   }
   linesBox_->addWidget(lines_);
+  fitColumns();
+}
+
+bool FactureVentePane::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == header_ && event->type() == QEvent::Resize) fitColumns();
+  return QWidget::eventFilter(watched, event);
+}
+
+void FactureVentePane::fitColumns() {
+  if (!header_) return;
+  QList<QLabel*> cells = header_->findChildren<QLabel*>();
+  if (lines_) {
+    cells += lines_->findChildren<QLabel*>();
+  }
+  // What each column needs: its widest word where it wraps, its whole text otherwise.
+  std::array<int, 6> need{};
+  need[0] = 60;
+  need[5] = 24;
+  for (QLabel* label : cells) {
+    const QVariant column = label->property(kColumn);
+    if (!column.isValid()) continue;
+    const int c = column.toInt();
+    const QFontMetrics metrics(label->font());
+    int width = 0;
+    if (label->wordWrap()) {
+      for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        width = std::max(width, metrics.horizontalAdvance(word));
+      }
+    } else {
+      width = metrics.horizontalAdvance(label->text());
+    }
+    need[static_cast<std::size_t>(c)] = std::max(need[static_cast<std::size_t>(c)], width + 4);
+  }
+  const QMargins margins = header_->layout()->contentsMargins();
+  const int spacing = header_->layout()->spacing();
+  const int room = header_->width() - margins.left() - margins.right();
+  std::array<bool, 6> shown{true, true, true, true, true, true};
+  const auto total = [&] {
+    int sum = 0;
+    int count = 0;
+    for (std::size_t c = 0; c < 6; ++c) {
+      if (!shown[c]) continue;
+      sum += need[c];
+      ++count;
+    }
+    return sum + spacing * std::max(0, count - 1);
+  };
+  for (const std::size_t giveWay : {std::size_t{2}, std::size_t{3}}) {
+    if (header_->width() <= 0 || total() <= room) break;
+    shown[giveWay] = false;
+  }
+  for (QLabel* label : cells) {
+    const QVariant column = label->property(kColumn);
+    if (!column.isValid()) continue;
+    const auto c = static_cast<std::size_t>(column.toInt());
+    label->setMinimumWidth(need[c]);
+    label->setVisible(shown[c]);
+  }
 }
 
 void FactureVentePane::showAmounts() {

@@ -49,10 +49,14 @@ class FactureVentePane : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildClient();
   void buildLines();
+  // The lines' columns take the width their texts need; where the pane is too
+  // narrow for all, the unit prices give way (before tax first).
+  void fitColumns();
   void showAmounts();
 
   QPointer<VenteController> controller_;
@@ -63,6 +67,7 @@ class FactureVentePane : public QWidget {
   QVBoxLayout* linesBox_ = nullptr;
   QWidget* lines_ = nullptr;
   QBoxLayout* fields_ = nullptr;
+  QWidget* header_ = nullptr;
   XTextFieldText* reglement_ = nullptr;
   XTextFieldText* remise_ = nullptr;
   QLabel* total_ = nullptr;
