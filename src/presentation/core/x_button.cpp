@@ -193,6 +193,33 @@ XButton::LabelFit XButton::labelFit() const {
   return LabelFit::elided;
 }
 
+void XButton::allowWrapping() {
+  const QSize full = sizeHint();
+  const int saved = width();
+  const int chrome = full.width() - QFontMetrics(labelFont()).horizontalAdvance(text());
+  // The narrowest width whose wrapped label still fits: a search between one word and one line.
+  int low = chrome;
+  for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    low = std::max(low, chrome + QFontMetrics(labelFont()).horizontalAdvance(word));
+  }
+  int high = full.width();
+  const int h = minimumHeight() == maximumHeight() ? height() : full.height() * 3;
+  while (low < high) {
+    const int mid = (low + high) / 2;
+    resize(mid, h);
+    if (labelFit() != LabelFit::elided) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  resize(saved, height());
+  setMinimumWidth(high);
+  if (minimumHeight() != maximumHeight()) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  }
+}
+
 bool XButton::labelWhole() const { return text().isEmpty() || labelFit() != LabelFit::elided; }
 
 }  // namespace zelvora

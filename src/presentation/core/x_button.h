@@ -91,6 +91,9 @@ class XButton : public QAbstractButton {
   // True when the label shows whole at the present size: on one line, or
   // wrapped at its spaces where the button is narrower than the line.
   bool labelWhole() const;
+  // Lets a layout narrow the button down to where its label still shows whole
+  // wrapped at its spaces (at its fixed height, if it has one).
+  void allowWrapping();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

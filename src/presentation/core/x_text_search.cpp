@@ -46,6 +46,8 @@ XTextSearch::XTextSearch(std::function<void(const QString&)> onChanged,
   edit_->setPalette(palette);
   const std::string hint = zelvora::tr(hintText.toStdString());
   edit_->setPlaceholderText(capitalised(QString::fromStdString(hint)));
+  // The hint shows whole while the field is empty.
+  edit_->setMinimumWidth(QFontMetrics(f).horizontalAdvance(edit_->placeholderText()) + 8);
   if (controller_) edit_->setText(controller_->text());
   row->addWidget(edit_, 1);
 

@@ -259,6 +259,8 @@ QWidget* VenteScreen::buildTopBar(bool phone) {
                                             .height = 40,
                                             .textColor = kGrey});
     button->setObjectName(QStringLiteral("scanModeButton"));
+    // On two lines where the search field needs the room.
+    button->allowWrapping();
     scanModes_ = new CodeBarModeWidget([this] { openPhoneSale(); },
                                        [this] { startDetached(openPhoneScanner(), "scanViewDesktop"); },
                                        button);

@@ -123,8 +123,25 @@ TEST_F(VenteScreenShotsTest, PhonePagesAndCameraView) {
   clickCard(screen->productList(), screen->productCard(), 4, SaleCard::Part::plus);
   clickCard(screen->productList(), screen->productCard(), 1, SaleCard::Part::plus);
   shoot("vente_phone_catalogue");
+  // The search hint and the scan button's label show whole at a phone's width.
+  for (QWidget* part : {screen->findChild<QWidget*>(QStringLiteral("venteSearch")),
+                        static_cast<QWidget*>(screen->scanModes()->button())}) {
+    ASSERT_NE(part, nullptr);
+    std::vector<std::string> problems;
+    for (const QWidget* w : part->findChildren<QWidget*>()) {
+      if (std::string over = overflow(w); !over.empty() && w->isVisible()) problems.push_back(over);
+    }
+    if (std::string over = overflow(part); !over.empty()) problems.push_back(over);
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+  }
   screen->showStripPage(1);
   shoot("vente_phone_invoice");
+  std::vector<std::string> paneCut;
+  for (const QWidget* w : screen->pane()->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(screen->pane()) || w->size().isEmpty()) continue;
+    if (std::string over = overflow(w); !over.empty()) paneCut.push_back(over);
+  }
+  EXPECT_TRUE(paneCut.empty()) << joined(paneCut);
   screen->showStripPage(0);
   QTest::mouseClick(screen->scanModes()->button(), Qt::LeftButton);
   shoot("vente_phone_scan_modes");
