@@ -1,10 +1,10 @@
 // The dashboard's figures of a period against SQLite computing the same sums
 // with the same filters over the same data, in the same run:
-// - Figures<Period>_ObjectDb: the dashboard's four dated queries through the
-//   accounting services (validated and pending expenses, invoices, invoices not
-//   fully paid: current structure, not deleted, created within the period,
-//   newest change first), then the sums of the statistic cards (money
-//   received, expenses by type, profit, unpaid with the cent rule);
+// - Figures<Period>_ObjectDb: the figures of the statistic cards (money
+//   received, expenses by type, profit, unpaid with the cent rule, pending
+//   requests) through the accounting services: invoices and expenses of the
+//   current structure, not deleted, created within the period, read from
+//   their stored fields along the periods' index, no record built;
 // - Figures<Period>_SQLite: the same sums in SQL over a table per collection
 //   holding the filtered and summed fields as columns, with an index on
 //   (structureId, createAt).
@@ -28,7 +28,6 @@
 
 #include "core/config/http_client.h"
 #include "core/service_locator.h"
-#include "domain/prices/price_rules.h"
 #include "domain/providers/session_state.h"
 #include "domain/providers/synchronisation_smart_repository_impl.h"
 #include "domain/store/local_database.h"
@@ -189,24 +188,14 @@ struct Bench {
   }
 
   Figures objectDb(DateTime start, DateTime end) {
+    const DashboardFigures d = test::runTask(services->getFigures(start, end));
     Figures f;
-    const auto valides = test::runTask(services->getAllDepenseByState(DemandeDepenseState::VALIDE, start, end));
-    const auto pending = test::runTask(services->getAllDepenseByState(DemandeDepenseState::EN_ATTENTTE, start, end));
-    const auto factures = test::runTask(services->getAllFacture(start, end));
-    const auto nonPayees = test::runTask(services->getAllFacturePasToutPaye(start, end));
-    for (const Facture& x : factures) {
-      f.recu += x.montantTotal.value_or(0) - x.resteApayer.value_or(0);
-      f.benefice += x.montantMainOeuvre.value_or(0) + x.montantMargeMateriel.value_or(0);
-    }
-    for (const Facture& x : nonPayees) {
-      const double rest = x.resteApayer.value_or(0);
-      if (x.factureStatus != FactureStatus::PAYE && price::toCents(rest) > 0) f.impayees += rest;
-    }
-    for (const Depense& d : valides) {
-      f.parType[enumIndex(d.depenseType.value_or(DepenseType::OTHER))] += d.sommeDepense.value_or(0);
-      f.depenses += d.sommeDepense.value_or(0);
-    }
-    f.pending = pending.size();
+    f.recu = d.recu;
+    f.benefice = d.mainOeuvre + d.marge;
+    f.impayees = d.impayees;
+    f.depenses = d.depenses;
+    for (std::size_t i = 0; i < f.parType.size(); ++i) f.parType[i] = d.depensesParType[i];
+    f.pending = d.depensesEnAttente;
     return f;
   }
 
@@ -304,9 +293,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       // The median of the repetitions (the first run of a process pays its warm-up).
       if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
-      // "BM_FiguresMonth_ObjectDb/50000/real_time_median" -> "BM_FiguresMonth_ObjectDb/50000"
+      // "BM_FiguresMonth_ObjectDb/50000/repeats:5/real_time_median" -> "BM_FiguresMonth_ObjectDb/50000"
       std::string name = r.benchmark_name();
-      if (const auto at = name.find("/real_time"); at != std::string::npos) name.erase(at);
+      if (const auto at = name.find("/repeats"); at != std::string::npos) name.erase(at);
       times_[name] = r.GetAdjustedRealTime();
     }
   }

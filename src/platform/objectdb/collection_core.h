@@ -90,7 +90,8 @@ class CollectionCore {
   void run(const Txn& txn, const QueryPlan& query, std::vector<Hit>& hits) const;
   std::size_t countMatches(const Txn& txn, const QueryPlan& query) const;
   // Reads the named properties of every result from the stored bytes, no
-  // record built: fn(id, values), one value per name, in result order.
+  // record built: fn(id, values), one value per name. With a sort or a
+  // window, in result order; without, in the order of the walk.
   using FieldsFn = std::function<void(std::int64_t, std::span<const FieldValue>)>;
   void readFields(const Txn& txn, const QueryPlan& query, std::span<const std::string> names,
                   const FieldsFn& fn) const;
@@ -118,7 +119,9 @@ class CollectionCore {
                         std::span<const std::byte> bytes, bool above = false);
   std::optional<std::int64_t> lastId(const Txn& txn) const;
   std::int64_t nextId(const Txn& txn) const;
-  void collect(const Txn& txn, const Compiled& c, std::vector<Hit>& hits, std::size_t stopAt) const;
+  // Gives each candidate that passes to sink, until it returns false.
+  using HitSink = std::function<bool(const Hit&)>;
+  void collect(const Txn& txn, const Compiled& c, const HitSink& sink) const;
 
   ObjectDb& db_;
   CollectionSchema schema_;

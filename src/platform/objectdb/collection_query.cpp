@@ -379,20 +379,20 @@ bool idRange(const WhereClause& w, std::int64_t& low, std::int64_t& high) {
 
 }  // namespace
 
-void CollectionCore::collect(const Txn& txn, const Compiled& c, std::vector<Hit>& hits,
-                             std::size_t stopAt) const {
+void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& sink) const {
   MDB_txn* t = txn.handle();
   std::string scratch;
   std::unordered_set<std::int64_t> seen;
+  bool stopped = false;
   auto offer = [&](std::int64_t id, std::span<const std::byte> bytes, const Cond* check) {
     if (c.dedupe && seen.count(id)) return;
     const RecordReader r(bytes);
     if (check && !matches(*check, r, scratch)) return;
     if (c.hasFilter && !matches(c.filter, r, scratch)) return;
     if (c.dedupe) seen.insert(id);
-    hits.push_back({id, bytes});
+    if (!sink(Hit{id, bytes})) stopped = true;
   };
-  auto full = [&] { return hits.size() >= stopAt; };
+  auto full = [&] { return stopped; };
 
   auto scanIds = [&](std::int64_t low, std::int64_t high) {
     lmdb::Cursor cur(t, dataDbi_);
@@ -572,10 +572,8 @@ void CollectionCore::readFields(const Txn& txn, const QueryPlan& q,
     }
     props.push_back(p);
   }
-  std::vector<Hit> hits;
-  run(txn, q, hits);
   std::vector<FieldValue> values(props.size());
-  for (const Hit& h : hits) {
+  auto give = [&](const Hit& h) {
     const RecordReader r(h.bytes);
     for (std::size_t j = 0; j < props.size(); ++j) {
       const Scalar v = readScalar(r, *props[j]);
@@ -610,7 +608,20 @@ void CollectionCore::readFields(const Txn& txn, const QueryPlan& q,
       }
     }
     fn(h.id, std::span<const FieldValue>(values));
+  };
+  if (q.sort.empty() && q.offset == 0 && !q.limit) {
+    // Streamed in the order of the walk: no hit kept, none sorted.
+    Compiled c;
+    compile(q, c);
+    collect(txn, c, [&](const Hit& h) {
+      give(h);
+      return true;
+    });
+    return;
   }
+  std::vector<Hit> hits;
+  run(txn, q, hits);
+  for (const Hit& h : hits) give(h);
 }
 
 std::string CollectionCore::indexOf(const QueryPlan& q) const {
@@ -629,7 +640,12 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
 
   std::size_t stopAt = std::numeric_limits<std::size_t>::max();
   if ((sorts.empty() || c.ordered) && !c.idOrder && q.limit) stopAt = q.offset + *q.limit;
-  collect(txn, c, hits, stopAt);
+  if (stopAt > 0) {
+    collect(txn, c, [&](const Hit& h) {
+      hits.push_back(h);
+      return hits.size() < stopAt;
+    });
+  }
 
   if (c.idOrder) {
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.id < b.id; });

@@ -135,7 +135,8 @@ class Query {
 
   // Only the named properties of each result, read from the stored bytes (no
   // record built, no sort unless asked): fn(id, std::span<const FieldValue>),
-  // one value per name. Throws ObjectDbError for an unknown property or one
+  // one value per name. Without a sort, offset or limit, the results come in
+  // the order of the walk (object id order or index order), not gathered. Throws ObjectDbError for an unknown property or one
   // without a single value (an object or a list).
   template <class F>
   void forEachFields(const Txn& txn, const std::vector<std::string>& names, F&& fn) const {

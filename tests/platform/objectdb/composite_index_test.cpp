@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -173,6 +174,13 @@ class CompositeIndexTest : public DbTest {
       std::vector<std::int64_t> built;
       for (const Item& it : qa.findAll()) built.push_back(*it.id);
       EXPECT_EQ(built, ida);
+      // A fields-only read gives the same objects; unsorted, in the walk's order.
+      std::vector<std::int64_t> read;
+      qa.forEachFields({"updateAt"}, [&](std::int64_t id, std::span<const FieldValue>) {
+        read.push_back(id);
+      });
+      if (qa.plan().sort.empty()) std::sort(read.begin(), read.end());
+      EXPECT_EQ(read, ida);
     }
   }
 
