@@ -401,17 +401,23 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
 
   const std::string prefix = "composite/" + name + "/";
   std::vector<std::size_t> rebuild;
+  const std::size_t objects = count(setupTxn);
   for (std::size_t i = 0; i < composites_.size(); ++i) {
     const std::string key = prefix + composites_[i].def.name;
     const std::string want = compositeDefinition(composites_[i].def, composites_[i].props);
-    if (lmdb::metaGet(txn, metaDbi_, key) != std::optional<std::string_view>(want)) {
+    // One entry per object; another count means a program that did not keep
+    // the index wrote the file in between.
+    MDB_stat st;
+    lmdb::check(mdb_stat(txn, composites_[i].dbi, &st), "Measuring", composites_[i].def.name);
+    if (lmdb::metaGet(txn, metaDbi_, key) != std::optional<std::string_view>(want) ||
+        st.ms_entries != objects) {
       lmdb::check(mdb_drop(txn, composites_[i].dbi, 0), "Emptying index");
       lmdb::metaPut(txn, metaDbi_, key, want);
       rebuild.push_back(i);
     }
   }
   if (!rebuild.empty()) {
-    const std::size_t total = count(setupTxn);
+    const std::size_t total = objects;
     // (key, id) entries of every object, sorted, then written in order.
     struct Entry {
       IndexKey key;

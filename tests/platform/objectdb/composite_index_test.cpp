@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <lmdb.h>
 
 #include <algorithm>
 #include <functional>
@@ -261,6 +262,35 @@ TEST_F(CompositeIndexTest, AnExistingFileGainsItsIndexesAtOpen) {
   change(*indexed);
   change(*reference);
   expectSameResults(*indexed, *reference, "changed after the build");
+
+  // Objects removed by a program that does not keep the index: rebuilt at open.
+  indexed.reset();
+  {
+    // Straight through LMDB: the objects' database only.
+    MDB_env* env = nullptr;
+    ASSERT_EQ(mdb_env_create(&env), 0);
+    mdb_env_set_maxdbs(env, 64);
+    ASSERT_EQ(mdb_env_open(env, (dir_.path() / "indexed.mdb").c_str(), MDB_NOSUBDIR, 0600), 0);
+    MDB_txn* txn = nullptr;
+    MDB_dbi data;
+    ASSERT_EQ(mdb_txn_begin(env, nullptr, 0, &txn), 0);
+    ASSERT_EQ(mdb_dbi_open(txn, "c/Item", 0, &data), 0);
+    for (std::int64_t id = 2; id < 60; id += 3) {
+      unsigned char key[8];
+      const std::uint64_t u = std::uint64_t(id) ^ 0x8000000000000000ULL;
+      for (int i = 0; i < 8; ++i) key[i] = static_cast<unsigned char>(u >> (56 - 8 * i));
+      MDB_val k{8, key};
+      const int rc = mdb_del(txn, data, &k, nullptr);  // some were removed before
+      EXPECT_TRUE(rc == 0 || rc == MDB_NOTFOUND) << rc;
+    }
+    ASSERT_EQ(mdb_txn_commit(txn), 0);
+    mdb_env_close(env);
+  }
+  reference->write([&](WriteTxn& txn) {
+    for (std::int64_t id = 2; id < 60; id += 3) reference->collection<Item>().remove(txn, id);
+  });
+  indexed = openNamed("indexed", true);
+  expectSameResults(*indexed, *reference, "removed behind the index");
 
   // Dropped when no longer declared, built again when declared again.
   indexed.reset();
