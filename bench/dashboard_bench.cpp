@@ -1,17 +1,18 @@
 // The dashboard's figures of a period against SQLite computing the same sums
 // with the same filters over the same data, in the same run:
-// - Figures<Period>_ObjectDb: the dashboard's four dated queries through the
-//   accounting services (validated and pending expenses, invoices, invoices not
-//   fully paid: current structure, not deleted, created within the period,
-//   newest change first), then the sums of the statistic cards (money
-//   received, expenses by type, profit, unpaid with the cent rule);
+// - Figures<Period>_ObjectDb: the figures of the statistic cards (money
+//   received, expenses by type, profit, unpaid with the cent rule, pending
+//   requests) through the accounting services: invoices and expenses of the
+//   current structure, not deleted, created within the period, read from
+//   their stored fields along the periods' index, no record built;
 // - Figures<Period>_SQLite: the same sums in SQL over a table per collection
 //   holding the filtered and summed fields as columns, with an index on
 //   (structureId, createAt).
-// The data: 50,000 invoices and 10,000 expenses of one structure created over
-// one year (one in seven deleted), plus as many of another structure. Periods:
-// one month and the whole year, five times each. Ends with "ratio <name>: object database time /
-// SQLite time" and the goal (<= 1).
+// The data: n invoices (10,000, 50,000 and 200,000) and n / 5 expenses of one
+// structure created over one year (one in seven deleted), plus as many of
+// another structure. Periods: one month and the whole year, five times each.
+// Ends with "ratio <name>/<n>: object database time / SQLite time" and the
+// goal (<= 1).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -23,10 +24,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "core/config/http_client.h"
 #include "core/service_locator.h"
-#include "domain/prices/price_rules.h"
 #include "domain/providers/session_state.h"
 #include "domain/providers/synchronisation_smart_repository_impl.h"
 #include "domain/store/local_database.h"
@@ -39,8 +40,6 @@ namespace {
 
 using namespace zelvora;
 
-constexpr int kInvoices = 50000;
-constexpr int kExpenses = 10000;
 constexpr std::int64_t kStructure = 10;
 constexpr std::int64_t kOther = 11;
 const DateTime kYearStart = DateTime::utc(2024, 1, 1);
@@ -50,14 +49,14 @@ DateTime spread(int i, int n) {
   return kYearStart.addMicroseconds(kYearMicros / n * i + i % 997);
 }
 
-Facture invoice(int i, std::int64_t structure) {
+Facture invoice(int i, int n, std::int64_t structure) {
   Facture f;
   f.id = (structure == kStructure ? 1 : 1000000) + i;
   f.structureId = structure;
   f.reference = "FAC" + std::to_string(1000000 + i);
   f.client = std::make_shared<ClientEmbedded>(
       ClientEmbedded{.id = 500 + i % 977, .nomComplet = "Client " + std::to_string(i % 977)});
-  f.createAt = spread(i, kInvoices);
+  f.createAt = spread(i, n);
   f.updateAt = f.createAt->addSeconds(i % 5000);
   if (i % 7 == 3) f.deleteAt = f.updateAt;
   f.factureStatus = static_cast<FactureStatus>(i % 3);
@@ -74,7 +73,7 @@ Facture invoice(int i, std::int64_t structure) {
   return f;
 }
 
-Depense expense(int i, std::int64_t structure) {
+Depense expense(int i, int n, std::int64_t structure) {
   Depense d;
   d.id = (structure == kStructure ? 1 : 1000000) + i;
   d.structureId = structure;
@@ -83,7 +82,7 @@ Depense expense(int i, std::int64_t structure) {
   d.depenseType = static_cast<DepenseType>(i % 6);
   d.depenseState = static_cast<DemandeDepenseState>(i % 3);
   d.sommeDepense = 100.0 + i % 300;
-  d.createAt = spread(i, kExpenses);
+  d.createAt = spread(i, n);
   d.updateAt = d.createAt;
   if (i % 7 == 3) d.deleteAt = d.updateAt;
   return d;
@@ -96,7 +95,8 @@ struct Figures {
 };
 
 struct Bench {
-  Bench() {
+  explicit Bench(int invoices) : size(invoices) {
+    const int expenses = invoices / 5;
     objectdb::ObjectDb::Options o;
     o.directory = dir.path();
     o.name = "bench";
@@ -111,14 +111,14 @@ struct Bench {
     SessionState::shared()->updateSessionStructureInfo(Structure{.id = kStructure});
     services = std::make_unique<ComptabiliteServices>();
 
-    std::vector<Facture> invoices;
-    std::vector<Depense> expenses;
+    std::vector<Facture> factures;
+    std::vector<Depense> depenses;
     for (std::int64_t s : {kStructure, kOther}) {
-      for (int i = 0; i < kInvoices; ++i) invoices.push_back(invoice(i, s));
-      for (int i = 0; i < kExpenses; ++i) expenses.push_back(expense(i, s));
+      for (int i = 0; i < invoices; ++i) factures.push_back(invoice(i, invoices, s));
+      for (int i = 0; i < expenses; ++i) depenses.push_back(expense(i, expenses, s));
     }
-    db->collection<Facture>().putAll(invoices);
-    db->collection<Depense>().putAll(expenses);
+    db->collection<Facture>().putAll(factures);
+    db->collection<Depense>().putAll(depenses);
 
     if (sqlite3_open((dir.path() / "bench.sqlite").c_str(), &lite) != SQLITE_OK) std::abort();
     exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-1048576; "
@@ -134,7 +134,7 @@ struct Bench {
     exec("BEGIN");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(lite, "INSERT INTO factures VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
-    for (const Facture& f : invoices) {
+    for (const Facture& f : factures) {
       sqlite3_bind_int64(st, 1, *f.id);
       sqlite3_bind_int64(st, 2, *f.structureId);
       sqlite3_bind_int64(st, 3, f.createAt->microsecondsSinceEpoch());
@@ -154,7 +154,7 @@ struct Bench {
     }
     sqlite3_finalize(st);
     sqlite3_prepare_v2(lite, "INSERT INTO depenses VALUES (?,?,?,?,?,?,?,?)", -1, &st, nullptr);
-    for (const Depense& d : expenses) {
+    for (const Depense& d : depenses) {
       sqlite3_bind_int64(st, 1, *d.id);
       sqlite3_bind_int64(st, 2, *d.structureId);
       sqlite3_bind_int64(st, 3, d.createAt->microsecondsSinceEpoch());
@@ -188,24 +188,14 @@ struct Bench {
   }
 
   Figures objectDb(DateTime start, DateTime end) {
+    const DashboardFigures d = test::runTask(services->getFigures(start, end));
     Figures f;
-    const auto valides = test::runTask(services->getAllDepenseByState(DemandeDepenseState::VALIDE, start, end));
-    const auto pending = test::runTask(services->getAllDepenseByState(DemandeDepenseState::EN_ATTENTTE, start, end));
-    const auto factures = test::runTask(services->getAllFacture(start, end));
-    const auto nonPayees = test::runTask(services->getAllFacturePasToutPaye(start, end));
-    for (const Facture& x : factures) {
-      f.recu += x.montantTotal.value_or(0) - x.resteApayer.value_or(0);
-      f.benefice += x.montantMainOeuvre.value_or(0) + x.montantMargeMateriel.value_or(0);
-    }
-    for (const Facture& x : nonPayees) {
-      const double rest = x.resteApayer.value_or(0);
-      if (x.factureStatus != FactureStatus::PAYE && price::toCents(rest) > 0) f.impayees += rest;
-    }
-    for (const Depense& d : valides) {
-      f.parType[enumIndex(d.depenseType.value_or(DepenseType::OTHER))] += d.sommeDepense.value_or(0);
-      f.depenses += d.sommeDepense.value_or(0);
-    }
-    f.pending = pending.size();
+    f.recu = d.recu;
+    f.benefice = d.mainOeuvre + d.marge;
+    f.impayees = d.impayees;
+    f.depenses = d.depenses;
+    for (std::size_t i = 0; i < f.parType.size(); ++i) f.parType[i] = d.depensesParType[i];
+    f.pending = d.depensesEnAttente;
     return f;
   }
 
@@ -245,6 +235,7 @@ struct Bench {
     return f;
   }
 
+  int size;
   test::TempDir dir;
   std::shared_ptr<objectdb::ObjectDb> db;
   std::unique_ptr<ComptabiliteServices> services;
@@ -253,26 +244,47 @@ struct Bench {
 
 std::unique_ptr<Bench> theBench;
 
+// The bench of n invoices; the one before is let go (its data is large).
+Bench& benchOf(int n) {
+  if (!theBench || theBench->size != n) {
+    theBench.reset();
+    theBench = std::make_unique<Bench>(n);
+  }
+  return *theBench;
+}
+
+constexpr int kSizes[] = {10000, 50000, 200000};
+
 const DateTime kMonthStart = DateTime::utc(2024, 6, 1);
 const DateTime kMonthEnd = DateTime::utc(2024, 7, 1).addMicroseconds(-1);
 const DateTime kYearEnd = DateTime::utc(2025, 1, 1).addMicroseconds(-1);
 
-void BM_FiguresMonth_ObjectDb(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(theBench->objectDb(kMonthStart, kMonthEnd));
+// Both sides give the same figures; false (and a message) when they differ.
+bool sameFigures(Bench& bench) {
+  for (auto [start, end] : {std::pair{kMonthStart, kMonthEnd}, std::pair{kYearStart, kYearEnd}}) {
+    const Figures a = bench.objectDb(start, end);
+    const Figures b = bench.sqlite(start, end);
+    if (std::abs(a.recu - b.recu) > 1e-3 || std::abs(a.impayees - b.impayees) > 1e-3 ||
+        std::abs(a.depenses - b.depenses) > 1e-3 || std::abs(a.benefice - b.benefice) > 1e-3 ||
+        a.pending != b.pending) {
+      std::fprintf(stderr, "figures differ: %f/%f %f/%f %f/%f %zu/%zu\n", a.recu, b.recu,
+                   a.impayees, b.impayees, a.depenses, b.depenses, a.pending, b.pending);
+      return false;
+    }
+  }
+  return true;
 }
-void BM_FiguresMonth_SQLite(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(theBench->sqlite(kMonthStart, kMonthEnd));
+
+void figures(benchmark::State& state, bool objectDb, DateTime start, DateTime end) {
+  Bench& bench = benchOf(int(state.range(0)));
+  if (!sameFigures(bench)) {
+    state.SkipWithError("the figures differ");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(objectDb ? bench.objectDb(start, end) : bench.sqlite(start, end));
+  }
 }
-void BM_FiguresYear_ObjectDb(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(theBench->objectDb(kYearStart, kYearEnd));
-}
-void BM_FiguresYear_SQLite(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(theBench->sqlite(kYearStart, kYearEnd));
-}
-BENCHMARK(BM_FiguresMonth_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FiguresMonth_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FiguresYear_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FiguresYear_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -281,18 +293,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       // The median of the repetitions (the first run of a process pays its warm-up).
       if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
-      const std::string name = r.benchmark_name();
-      times_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
+      // "BM_FiguresMonth_ObjectDb/50000/repeats:5/real_time_median" -> "BM_FiguresMonth_ObjectDb/50000"
+      std::string name = r.benchmark_name();
+      if (const auto at = name.find("/repeats"); at != std::string::npos) name.erase(at);
+      times_[name] = r.GetAdjustedRealTime();
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const char* name : {"FiguresMonth", "FiguresYear"}) {
-      const auto ours = times_.find(std::string("BM_") + name + "_ObjectDb");
-      const auto theirs = times_.find(std::string("BM_") + name + "_SQLite");
-      if (ours == times_.end() || theirs == times_.end()) continue;
-      std::printf("ratio %s: %.2f (%.3f ms / SQLite %.3f ms; goal <= 1)\n", name,
-                  ours->second / theirs->second, ours->second, theirs->second);
+    for (int n : kSizes) {
+      for (const char* name : {"FiguresMonth", "FiguresYear"}) {
+        const std::string size = "/" + std::to_string(n);
+        const auto ours = times_.find(std::string("BM_") + name + "_ObjectDb" + size);
+        const auto theirs = times_.find(std::string("BM_") + name + "_SQLite" + size);
+        if (ours == times_.end() || theirs == times_.end()) continue;
+        std::printf("ratio %s%s: %.2f (%.3f ms / SQLite %.3f ms; goal <= 1)\n", name,
+                    size.c_str(), ours->second / theirs->second, ours->second, theirs->second);
+      }
     }
   }
 
@@ -306,17 +323,20 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  theBench = std::make_unique<Bench>();
-  // Both sides give the same figures.
-  for (auto [start, end] : {std::pair{kMonthStart, kMonthEnd}, std::pair{kYearStart, kYearEnd}}) {
-    const Figures a = theBench->objectDb(start, end);
-    const Figures b = theBench->sqlite(start, end);
-    if (std::abs(a.recu - b.recu) > 1e-3 || std::abs(a.impayees - b.impayees) > 1e-3 ||
-        std::abs(a.depenses - b.depenses) > 1e-3 || std::abs(a.benefice - b.benefice) > 1e-3 ||
-        a.pending != b.pending) {
-      std::fprintf(stderr, "figures differ: %f/%f %f/%f %f/%f %zu/%zu\n", a.recu, b.recu,
-                   a.impayees, b.impayees, a.depenses, b.depenses, a.pending, b.pending);
-      return 1;
+  // One size after the other, so each data set is built once.
+  for (int n : kSizes) {
+    for (auto [name, start, end] : {std::tuple{"FiguresMonth", kMonthStart, kMonthEnd},
+                                    std::tuple{"FiguresYear", kYearStart, kYearEnd}}) {
+      for (bool objectDb : {true, false}) {
+        const std::string full =
+            std::string("BM_") + name + (objectDb ? "_ObjectDb" : "_SQLite");
+        benchmark::RegisterBenchmark(full.c_str(), figures, objectDb, start, end)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+      }
     }
   }
   RatioReporter reporter;

@@ -5,17 +5,21 @@
 // - PutAll10kReplace: store the same 10,000 records again, built anew as a
 //   pull builds them (SQLite upserts and leaves a row whose bytes are equal);
 // - PutAll10kUpdate: the 10,000 records again, each with a newer change date;
-// - Query50k: over 50,000 records, the records of one structure that are not
-//   deleted, newest change first, built back into records, in a warm loop;
-// - Query50kFresh: the same query, once per fresh process that opens the
+// - Query/<n>: over n records (10,000, 50,000 and 200,000), the records of one
+//   structure that are not deleted, newest change first, built back into
+//   records, in a warm loop;
+// - QueryFresh/<n>: the same query, once per fresh process that opens the
 //   existing store (the process sets the allocator as the application does);
-// - Query50kPage, Query50kPageFresh: the first page (50 records) of that list.
+// - QueryPage/<n>, QueryPageFresh/<n>: the first page (50 records) of that
+//   list: its cost should not grow with n.
 // Each pair ends with "ratio <name>: object database time / SQLite time"
 // (below 1: the object database is faster) and its goal; then the file size
 // after ten replacements of the same records against the first write.
 //
 // SQLite is tuned as an application would: WAL, synchronous=NORMAL, a page
-// cache that holds the data set, the file mapped, temporary sorts in memory. Durability: both survive a
+// cache that holds the data set, the file mapped, temporary sorts in memory,
+// the index a competent user gives the list query (structureId, deleteAt,
+// updateAt DESC, id) and ANALYZE once the data is in. Durability: both survive a
 // crash of the process at any point; a crash of the system may undo the last
 // commits of either (SQLite syncs at checkpoints only; the object database
 // syncs the data at each commit, not the meta page).
@@ -30,6 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -111,7 +116,6 @@ std::optional<std::int64_t> deleteOf(const BenchRecord& r) {
 // ---- Harness ----------------------------------------------------------------
 
 constexpr int kPutCount = 10000;
-constexpr int kQueryCount = 50000;
 constexpr std::int64_t kQueryStructure = 1003;
 
 std::vector<BenchRecord> records(int n, int round = 0) {
@@ -174,7 +178,8 @@ sqlite3* openSqliteAt(const std::filesystem::path& dir) {
   exec(db,
        "CREATE TABLE IF NOT EXISTS records (id INTEGER PRIMARY KEY, structureId INTEGER, "
        "updateAt INTEGER, deleteAt INTEGER, data BLOB);"
-       "CREATE INDEX IF NOT EXISTS records_structureId ON records(structureId);");
+       "CREATE INDEX IF NOT EXISTS records_list ON records(structureId, deleteAt, "
+       "updateAt DESC, id);");
   return db;
 }
 sqlite3* openSqlite(const std::string& name) { return openSqliteAt(workspace().path(name)); }
@@ -286,21 +291,26 @@ void BM_PutAll10kUpdate_SQLite(benchmark::State& s) { BM_PutAll(s, Put::Update, 
 
 // ---- The list query -----------------------------------------------------------
 
-// The stores the query benchmarks read, written once.
-void makeQueryStores() {
-  static bool made = false;
-  if (made) return;
-  made = true;
-  std::vector<BenchRecord> all = records(kQueryCount);
+std::string storeName(const std::string& side, int count) {
+  return "query-" + side + "-" + std::to_string(count);
+}
+
+// The stores of n records the query benchmarks read, written once.
+void makeQueryStores(int count) {
+  static std::vector<int> made;
+  if (std::find(made.begin(), made.end(), count) != made.end()) return;
+  made.push_back(count);
+  std::vector<BenchRecord> all = records(count);
   {
-    auto db = openObjectDb("query-objectdb");
+    auto db = openObjectDb(storeName("objectdb", count));
     db->collection<BenchRecord>().clear();
     db->collection<BenchRecord>().putAll(all);
   }
-  sqlite3* db = openSqlite("query-sqlite");
+  sqlite3* db = openSqlite(storeName("sqlite", count));
   std::vector<std::byte> area;
   exec(db, "DELETE FROM records");
   sqlitePutAll(db, layout().offsets, layout().embedded, all, area);
+  exec(db, "ANALYZE");
   sqlite3_close(db);
 }
 
@@ -338,16 +348,18 @@ constexpr const char* kQuerySql =
     "ORDER BY updateAt DESC, id LIMIT ?";
 
 void queryObjectDb(benchmark::State& state, std::size_t page) {
-  makeQueryStores();
-  auto db = openObjectDb("query-objectdb");
+  const int count = int(state.range(0));
+  makeQueryStores(count);
+  auto db = openObjectDb(storeName("objectdb", count));
   std::size_t n = 0;
   for (auto _ : state) n = objectDbQuery(*db, page);
   state.counters["results"] = double(n);
 }
 
 void querySqlite(benchmark::State& state, std::size_t page) {
-  makeQueryStores();
-  sqlite3* db = openSqlite("query-sqlite");
+  const int count = int(state.range(0));
+  makeQueryStores(count);
+  sqlite3* db = openSqlite(storeName("sqlite", count));
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, kQuerySql, -1, &st, nullptr);
   std::size_t n = 0;
@@ -357,10 +369,10 @@ void querySqlite(benchmark::State& state, std::size_t page) {
   sqlite3_close(db);
 }
 
-void BM_Query50k_ObjectDb(benchmark::State& state) { queryObjectDb(state, 0); }
-void BM_Query50k_SQLite(benchmark::State& state) { querySqlite(state, 0); }
-void BM_Query50kPage_ObjectDb(benchmark::State& state) { queryObjectDb(state, kPage); }
-void BM_Query50kPage_SQLite(benchmark::State& state) { querySqlite(state, kPage); }
+void BM_Query_ObjectDb(benchmark::State& state) { queryObjectDb(state, 0); }
+void BM_Query_SQLite(benchmark::State& state) { querySqlite(state, 0); }
+void BM_QueryPage_ObjectDb(benchmark::State& state) { queryObjectDb(state, kPage); }
+void BM_QueryPage_SQLite(benchmark::State& state) { querySqlite(state, kPage); }
 
 // In a fresh process (this program with --fresh-query=<side> <directory>):
 // opens the store, then times one query; prints the seconds.
@@ -419,14 +431,15 @@ double runFresh(const std::string& side, std::size_t page, const std::filesystem
 }
 
 void fresh(benchmark::State& state, const std::string& side, std::size_t page) {
-  makeQueryStores();
-  const auto dir = workspace().path("query-" + side);
+  const int count = int(state.range(0));
+  makeQueryStores(count);
+  const auto dir = workspace().path(storeName(side, count));
   for (auto _ : state) state.SetIterationTime(runFresh(side, page, dir));
 }
-void BM_Query50kFresh_ObjectDb(benchmark::State& s) { fresh(s, "objectdb", 0); }
-void BM_Query50kFresh_SQLite(benchmark::State& s) { fresh(s, "sqlite", 0); }
-void BM_Query50kPageFresh_ObjectDb(benchmark::State& s) { fresh(s, "objectdb", kPage); }
-void BM_Query50kPageFresh_SQLite(benchmark::State& s) { fresh(s, "sqlite", kPage); }
+void BM_QueryFresh_ObjectDb(benchmark::State& s) { fresh(s, "objectdb", 0); }
+void BM_QueryFresh_SQLite(benchmark::State& s) { fresh(s, "sqlite", 0); }
+void BM_QueryPageFresh_ObjectDb(benchmark::State& s) { fresh(s, "objectdb", kPage); }
+void BM_QueryPageFresh_SQLite(benchmark::State& s) { fresh(s, "sqlite", kPage); }
 
 BENCHMARK(BM_PutAll10kEmpty_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kEmpty_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -434,14 +447,16 @@ BENCHMARK(BM_PutAll10kReplace_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_PutAll10kReplace_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kUpdate_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kUpdate_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Query50k_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Query50k_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Query50kPage_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Query50kPage_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Query50kFresh_ObjectDb)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_Query50kFresh_SQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_Query50kPageFresh_ObjectDb)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_Query50kPageFresh_SQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+// Each list figure at 10,000, 50,000 and 200,000 records.
+#define ZELVORA_QUERY_SIZES Arg(10000)->Arg(50000)->Arg(200000)
+BENCHMARK(BM_Query_ObjectDb)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Query_SQLite)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueryPage_ObjectDb)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueryPage_SQLite)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueryFresh_ObjectDb)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_QueryFresh_SQLite)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_QueryPageFresh_ObjectDb)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_QueryPageFresh_SQLite)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // ---- File size when the same records are replaced --------------------------------
 
@@ -502,18 +517,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration) continue;
-      const std::string name = r.benchmark_name();
-      times_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
+      // "BM_Query_ObjectDb/50000/real_time" -> "BM_Query_ObjectDb/50000"
+      std::string name = r.benchmark_name();
+      for (const char* tail : {"/real_time", "/manual_time", "/iterations:10"}) {
+        if (const auto at = name.find(tail); at != std::string::npos) name.erase(at);
+      }
+      times_[name] = r.GetAdjustedRealTime();
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const std::map<std::string, double> goals = {{"PutAll10kEmpty", 0.7},
+    const std::map<std::string, double> goals = {{"PutAll10kEmpty", 0.5},
                                                  {"PutAll10kReplace", 0.7},
-                                                 {"Query50k", 0.5},
-                                                 {"Query50kFresh", 0.5},
-                                                 {"Query50kPage", 0.5},
-                                                 {"Query50kPageFresh", 0.5}};
+                                                 {"Query", 0.5},
+                                                 {"QueryFresh", 0.5},
+                                                 {"QueryPage", 0.5},
+                                                 {"QueryPageFresh", 0.5}};
     const std::string suffix = "_ObjectDb";
     for (const auto& [name, ours] : times_) {
       const auto at = name.find(suffix);
@@ -522,9 +541,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       other.replace(at, suffix.size(), "_SQLite");
       auto it = times_.find(other);
       if (it == times_.end() || it->second <= 0) continue;
-      const std::string shortName = name.substr(3, at - 3);
+      // "Query" and its size, "/50000", after the side
+      const std::string shortName = name.substr(3, at - 3) + name.substr(at + suffix.size());
       std::string goal;
-      if (auto g = goals.find(shortName); g != goals.end()) {
+      if (auto g = goals.find(name.substr(3, at - 3)); g != goals.end()) {
         char text[32];
         std::snprintf(text, sizeof text, "; goal <= %.2f", g->second);
         goal = text;

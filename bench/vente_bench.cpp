@@ -1,6 +1,7 @@
 // The point of sale over 20,000 stored products: one keystroke of the search
 // (narrowing the shown products, then the cart rebuilt) against a plain loop
-// that lowers each name and looks for the text in it; and one scan (code ->
+// over the names lowered once, before the keystrokes, looking for the text in
+// each; and one scan (code ->
 // product -> one unit more, stored, cart rebuilt); and the keystroke with the
 // screen's list shown. One frame is 16 ms.
 #include <benchmark/benchmark.h>
@@ -78,6 +79,7 @@ class Ground {
       e.updateAt = e.createAt;
       products.push_back(std::move(e));
       names.push_back(products.back().name.value());
+      lowered.push_back(QString::fromStdString(names.back()).toLower().toStdString());
     }
     db->collection<Equipement>().putAll(products);
     vente = std::make_shared<VenteController>(
@@ -94,6 +96,7 @@ class Ground {
   std::shared_ptr<objectdb::ObjectDb> db;
   std::shared_ptr<VenteController> vente;
   std::vector<std::string> names;
+  std::vector<std::string> lowered;  // the names lowered once
 
  private:
   test::TempDir dir_;
@@ -103,17 +106,15 @@ Ground* theGround = nullptr;
 
 Ground& ground() { return *theGround; }
 
-// The floor: each name lowered, then searched for the lowered text.
+// The floor: the names lowered once (as a developer would keep them), each
+// searched for the lowered text at every keystroke.
 void BM_PlainLoopOverNames(benchmark::State& state) {
-  const std::vector<std::string>& names = ground().names;
+  const std::vector<std::string>& names = ground().lowered;
   std::size_t i = 0;
   for (auto _ : state) {
     const std::string needle = keystrokes()[i++ % keystrokes().size()].toLower().toStdString();
     std::size_t hits = 0;
-    for (const std::string& name : names) {
-      const std::string folded = QString::fromStdString(name).toLower().toStdString();
-      hits += folded.find(needle) != std::string::npos;
-    }
+    for (const std::string& name : names) hits += name.find(needle) != std::string::npos;
     benchmark::DoNotOptimize(hits);
   }
 }

@@ -9,7 +9,8 @@ ZELVORA_COLLECTION_CODEC_DEFINITIONS(Depense, depense)
 
 const objectdb::CollectionSchema& DepenseSchema() {
   static const objectdb::CollectionSchema schema =
-      store::collectionSchema<Depense>({store::structureIdIndex()});
+      store::collectionSchema<Depense>({store::structureIdIndex()},
+                                         {store::periodIndex()});
   return schema;
 }
 

@@ -13,7 +13,8 @@ ZELVORA_EMBEDDED_CODEC_DEFINITIONS(PayementHistorieEmbedded, payementHistorieEmb
 
 const objectdb::CollectionSchema& FactureSchema() {
   static const objectdb::CollectionSchema schema =
-      store::collectionSchema<Facture>({store::structureIdIndex()});
+      store::collectionSchema<Facture>({store::structureIdIndex()},
+                                         {store::periodIndex()});
   return schema;
 }
 

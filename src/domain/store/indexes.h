@@ -14,4 +14,14 @@ inline objectdb::IndexSchema structureIdIndex() {
                                .caseSensitive = false};
 }
 
+// The periods' ordered index: of a structure, deleted or not, by creation time
+// (the dashboard's and the cash desk's period queries).
+inline objectdb::CompositeIndexSchema periodIndex() {
+  return objectdb::CompositeIndexSchema{
+      .name = "period",
+      .parts = {{.property = "structureId"},
+                {.property = "deleteAt", .nullOnly = true},
+                {.property = "createAt"}}};
+}
+
 }  // namespace zelvora::store

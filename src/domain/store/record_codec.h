@@ -382,15 +382,33 @@ void collectEmbedded(std::vector<objectdb::EmbeddedSchema>& out) {
 
 }  // namespace detail
 
-// The collection schema of R with its indexes.
+// The collection schema of R with its indexes. A record with a deletion and a
+// change time also gets the lists' ordered index "list": (structureId when it
+// has one, deleted or not, newest change first), which the repositories' list
+// queries walk.
 template <record::Record R>
-objectdb::CollectionSchema collectionSchema(std::vector<objectdb::IndexSchema> indexes = {}) {
+objectdb::CollectionSchema collectionSchema(
+    std::vector<objectdb::IndexSchema> indexes = {},
+    std::vector<objectdb::CompositeIndexSchema> compositeIndexes = {}) {
   using Codec = RecordCodec<R, true>;
   objectdb::CollectionSchema s;
   s.name = std::string(R::kClassName);
   s.id = objectdb::schemaId(s.name);
   s.properties = propertySchemas<R, true>();
   s.indexes = std::move(indexes);
+  if constexpr (requires(const R& r) {
+                  r.deleteAt;
+                  r.updateAt;
+                }) {
+    objectdb::CompositeIndexSchema list{.name = "list", .parts = {}};
+    if constexpr (requires(const R& r) { r.structureId; }) {
+      list.parts.push_back({.property = "structureId"});
+    }
+    list.parts.push_back({.property = "deleteAt", .nullOnly = true});
+    list.parts.push_back({.property = "updateAt", .descending = true});
+    s.compositeIndexes.push_back(std::move(list));
+  }
+  for (auto& c : compositeIndexes) s.compositeIndexes.push_back(std::move(c));
   detail::collectEmbedded<R>(s.embeddedSchemas);
   s.withCodec(objectdb::CollectionCodec<R>{
       &Codec::estimateSize,

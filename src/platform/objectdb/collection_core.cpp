@@ -49,6 +49,53 @@ std::string indexDefinition(const IndexSchema& d, const PropertyLayout& p) {
   return s;
 }
 
+std::string compositeDefinition(const CompositeIndexSchema& d,
+                                const std::vector<const PropertyLayout*>& props) {
+  std::string s;
+  for (std::size_t i = 0; i < d.parts.size(); ++i) {
+    s += d.parts[i].property;
+    s.push_back('\0');
+    s.push_back(char(props[i]->type));
+    s.push_back(d.parts[i].descending ? 1 : 0);
+    s.push_back(d.parts[i].nullOnly ? 1 : 0);
+    s += std::to_string(props[i]->slot);
+    s.push_back(';');
+  }
+  return s;
+}
+
+bool fixedWidth(StoredType t) {
+  return t == StoredType::Bool || t == StoredType::Long || t == StoredType::DateTime ||
+         t == StoredType::Double;
+}
+
+// The order-preserving bytes of a bool, long, dateTime or double value; returns the width.
+std::size_t putFixed(StoredType type, const Scalar& v, unsigned char* p) {
+  switch (type) {
+    case StoredType::Bool:
+      p[0] = static_cast<unsigned char>(v.kind == Scalar::Kind::Int ? v.i : 0);
+      return 1;
+    case StoredType::Long:
+    case StoredType::DateTime:
+      putBe(p, std::uint64_t(v.kind == Scalar::Kind::Int ? v.i : kNullLong) ^ kSignBit);
+      return 8;
+    case StoredType::Double: {
+      std::uint64_t key = 0;  // null (NaN) sorts first
+      if (v.kind == Scalar::Kind::Double) {
+        const double d = v.d == 0 ? 0.0 : v.d;  // -0 and +0 alike
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        key = (bits & kSignBit) ? ~bits : bits | kSignBit;
+        if (key == 0) key = 1;
+      }
+      putBe(p, key);
+      return 8;
+    }
+    default:
+      return 0;
+  }
+}
+
 // Two values that index to the same key: equal for a unique index?
 bool sameValue(const CollectionCore::IndexState& ix, const Scalar& a, const Scalar& b) {
   if (a.kind != b.kind) return false;
@@ -100,6 +147,46 @@ Scalar readScalar(const RecordReader& r, const PropertyLayout& p) {
   return v;
 }
 
+bool storedIsNull(const RecordReader& r, const PropertyLayout& p) {
+  switch (p.type) {
+    case StoredType::Bool:
+    case StoredType::Long:
+    case StoredType::DateTime:
+    case StoredType::Double: {
+      const Scalar v = readScalar(r, p);
+      return v.kind == Scalar::Kind::Null ||
+             (v.kind == Scalar::Kind::Int && v.i == (p.type == StoredType::Bool ? 0 : kNullLong));
+    }
+    default:
+      return r.readOffset(p.slot) == 0;
+  }
+}
+
+std::size_t CollectionCore::CompositeState::putValue(std::size_t i, const Scalar& v,
+                                                     unsigned char* p) const {
+  const std::size_t n = putFixed(props[i]->type, v, p);
+  if (def.parts[i].descending) {
+    for (std::size_t b = 0; b < n; ++b) p[b] = static_cast<unsigned char>(~p[b]);
+  }
+  return n;
+}
+
+std::size_t CollectionCore::CompositeState::putNull(std::size_t i, bool isNull,
+                                                    unsigned char* p) const {
+  p[0] = (isNull ? 0 : 1) ^ (def.parts[i].descending ? 0xFF : 0);
+  return 1;
+}
+
+void CollectionCore::CompositeState::key(const RecordReader& r, IndexKey& out) const {
+  unsigned char* p = out.data.data();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < props.size(); ++i) {
+    at += def.parts[i].nullOnly ? putNull(i, storedIsNull(r, *props[i]), p + at)
+                                : putValue(i, readScalar(r, *props[i]), p + at);
+  }
+  out.size = at;
+}
+
 bool CollectionCore::IndexState::isNull(const Scalar& v) const {
   switch (v.kind) {
     case Scalar::Kind::Null:
@@ -115,27 +202,11 @@ void CollectionCore::IndexState::key(const Scalar& v, IndexKey& out, std::string
   unsigned char* p = out.data.data();
   switch (prop->type) {
     case StoredType::Bool:
-      p[0] = static_cast<unsigned char>(v.kind == Scalar::Kind::Int ? v.i : 0);
-      out.size = 1;
-      return;
     case StoredType::Long:
     case StoredType::DateTime:
-      putBe(p, std::uint64_t(v.kind == Scalar::Kind::Int ? v.i : kNullLong) ^ kSignBit);
-      out.size = 8;
+    case StoredType::Double:
+      out.size = putFixed(prop->type, v, p);
       return;
-    case StoredType::Double: {
-      std::uint64_t key = 0;  // null (NaN) sorts first
-      if (v.kind == Scalar::Kind::Double) {
-        const double d = v.d == 0 ? 0.0 : v.d;  // -0 and +0 alike
-        std::uint64_t bits;
-        std::memcpy(&bits, &d, 8);
-        key = (bits & kSignBit) ? ~bits : bits | kSignBit;
-        if (key == 0) key = 1;
-      }
-      putBe(p, key);
-      out.size = 8;
-      return;
-    }
     case StoredType::String: {
       if (v.kind != Scalar::Kind::Text) {
         p[0] = 0;
@@ -184,6 +255,10 @@ const PropertyLayout* CollectionCore::property(std::string_view name) const {
 }
 
 void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi) {
+  setUp(setupTxn, metaDbi, {});
+}
+
+void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProgress& progress) {
   MDB_txn* txn = setupTxn.handle();
   metaDbi_ = metaDbi;
   const std::string& name = schema_.name;
@@ -283,6 +358,126 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi) {
     }
     lmdb::metaDel(txn, metaDbi, indexPrefix + indexName);
   }
+  setUpComposites(setupTxn, progress);
+}
+
+// Opens the composite indexes; one whose definition is new or changed is built
+// from the objects (sorted, then appended); one no longer declared is dropped.
+void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& progress) {
+  MDB_txn* txn = setupTxn.handle();
+  const std::string& name = schema_.name;
+  composites_.clear();
+  composites_.reserve(schema_.compositeIndexes.size());
+  std::vector<std::string> declared;
+  for (const CompositeIndexSchema& def : schema_.compositeIndexes) {
+    if (def.parts.empty()) {
+      throw ObjectDbError("Index \"" + def.name + "\" of \"" + name + "\" has no part");
+    }
+    if (std::find(declared.begin(), declared.end(), def.name) != declared.end()) {
+      throw ObjectDbError("Index \"" + def.name + "\" declared twice in \"" + name + "\"");
+    }
+    declared.push_back(def.name);
+    CompositeState ix;
+    ix.def = def;
+    for (const IndexPart& part : def.parts) {
+      const PropertyLayout* prop = property(part.property);
+      if (!prop) {
+        throw ObjectDbError("Index \"" + def.name + "\" of \"" + name +
+                            "\": Unknown property \"" + part.property + "\"");
+      }
+      if (!part.nullOnly && !fixedWidth(prop->type)) {
+        throw ObjectDbError("Index \"" + def.name + "\": property \"" + part.property +
+                            "\" of type " + std::string(storedTypeName(prop->type)) +
+                            " can only be a null-or-not part");
+      }
+      ix.props.push_back(prop);
+      ix.keySize += part.nullOnly ? 1 : slotWidth(prop->type);
+    }
+    const std::string dbName = "x/" + name + "/" + def.name;
+    lmdb::check(mdb_dbi_open(txn, dbName.c_str(), MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &ix.dbi),
+                "Opening index " + def.name);
+    composites_.push_back(std::move(ix));
+  }
+
+  const std::string prefix = "composite/" + name + "/";
+  std::vector<std::size_t> rebuild;
+  const std::size_t objects = count(setupTxn);
+  for (std::size_t i = 0; i < composites_.size(); ++i) {
+    const std::string key = prefix + composites_[i].def.name;
+    const std::string want = compositeDefinition(composites_[i].def, composites_[i].props);
+    // One entry per object; another count means a program that did not keep
+    // the index wrote the file in between.
+    MDB_stat st;
+    lmdb::check(mdb_stat(txn, composites_[i].dbi, &st), "Measuring", composites_[i].def.name);
+    if (lmdb::metaGet(txn, metaDbi_, key) != std::optional<std::string_view>(want) ||
+        st.ms_entries != objects) {
+      lmdb::check(mdb_drop(txn, composites_[i].dbi, 0), "Emptying index");
+      lmdb::metaPut(txn, metaDbi_, key, want);
+      rebuild.push_back(i);
+    }
+  }
+  if (!rebuild.empty()) {
+    const std::size_t total = objects;
+    // (key, id) entries of every object, sorted, then written in order.
+    struct Entry {
+      IndexKey key;
+      lmdb::IdKey id;
+    };
+    std::vector<std::vector<Entry>> entries(rebuild.size());
+    for (auto& e : entries) e.reserve(total);
+    {
+      lmdb::Cursor cur(txn, dataDbi_);
+      MDB_val k, v;
+      std::size_t done = 0;
+      for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+        const RecordReader reader(lmdb::bytesOf(v));
+        const std::int64_t id = lmdb::idFromKey(k);
+        for (std::size_t j = 0; j < rebuild.size(); ++j) {
+          Entry& e = entries[j].emplace_back();
+          composites_[rebuild[j]].key(reader, e.key);
+          e.id = lmdb::idKey(id);
+        }
+        if (progress && ++done % 4096 == 0) progress(done, total);
+      }
+    }
+    for (std::size_t j = 0; j < rebuild.size(); ++j) {
+      auto& list = entries[j];
+      std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
+        const int c = std::memcmp(a.key.data.data(), b.key.data.data(), a.key.size);
+        return c != 0 ? c < 0 : a.id < b.id;
+      });
+      const MDB_dbi dbi = composites_[rebuild[j]].dbi;
+      for (const Entry& e : list) {
+        MDB_val k = e.key.val(), v = lmdb::val(e.id);
+        lmdb::check(mdb_put(txn, dbi, &k, &v, MDB_APPENDDUP), "Writing index",
+                    composites_[rebuild[j]].def.name);
+      }
+      list = {};
+    }
+    if (progress) progress(total, total);
+  }
+
+  std::vector<std::string> stale;
+  {
+    lmdb::Cursor cur(txn, metaDbi_);
+    MDB_val k = lmdb::val(prefix), v;
+    for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      std::string_view key(static_cast<const char*>(k.mv_data), k.mv_size);
+      if (key.substr(0, prefix.size()) != prefix) break;
+      std::string indexName(key.substr(prefix.size()));
+      if (std::find(declared.begin(), declared.end(), indexName) == declared.end()) {
+        stale.push_back(indexName);
+      }
+    }
+  }
+  for (const std::string& indexName : stale) {
+    MDB_dbi dbi;
+    const std::string dbName = "x/" + name + "/" + indexName;
+    if (mdb_dbi_open(txn, dbName.c_str(), 0, &dbi) == MDB_SUCCESS) {
+      lmdb::check(mdb_drop(txn, dbi, 1), "Dropping index");
+    }
+    lmdb::metaDel(txn, metaDbi_, prefix + indexName);
+  }
 }
 
 // Adds (key of the object's value, id) to one index, refusing a value that
@@ -339,21 +534,29 @@ std::optional<std::span<const std::byte>> CollectionCore::getBytes(const Txn& tx
 
 void CollectionCore::removeIndexEntries(WriteTxn& wtxn, std::int64_t id,
                                         std::span<const std::byte> bytes) {
-  if (indexes_.empty()) return;
+  if (indexes_.empty() && composites_.empty()) return;
   MDB_txn* txn = wtxn.handle();
   // Keys first: the bytes may move once an index changes.
   std::vector<IndexKey>& keys = keyScratch_;
-  keys.resize(indexes_.size());
+  keys.resize(indexes_.size() + composites_.size());
   std::string scratch;
   const RecordReader reader(bytes);
   for (std::size_t i = 0; i < indexes_.size(); ++i) {
     indexes_[i].key(readScalar(reader, *indexes_[i].prop), keys[i], scratch);
   }
+  for (std::size_t i = 0; i < composites_.size(); ++i) {
+    composites_[i].key(reader, keys[indexes_.size() + i]);
+  }
   const lmdb::IdKey idk = lmdb::idKey(id);
-  for (std::size_t i = 0; i < indexes_.size(); ++i) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const bool composite = i >= indexes_.size();
+    const MDB_dbi dbi = composite ? composites_[i - indexes_.size()].dbi : indexes_[i].dbi;
     MDB_val k = keys[i].val(), v = lmdb::val(idk);
-    const int rc = mdb_del(txn, indexes_[i].dbi, &k, &v);
-    if (rc != MDB_NOTFOUND) lmdb::check(rc, "Writing index", indexes_[i].def.name);
+    const int rc = mdb_del(txn, dbi, &k, &v);
+    if (rc != MDB_NOTFOUND) {
+      lmdb::check(rc, "Writing index",
+                  composite ? composites_[i - indexes_.size()].def.name : indexes_[i].def.name);
+    }
   }
 }
 
@@ -368,10 +571,21 @@ void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const s
           (bytes.empty() || std::memcmp(old->data(), bytes.data(), bytes.size()) == 0)) {
         return;
       }
-      if (!indexes_.empty()) removeIndexEntries(wtxn, id, *old);
+      removeIndexEntries(wtxn, id, *old);
     }
   }
   for (const IndexState& ix : indexes_) insertIndexEntry(wtxn, ix, id, bytes, above);
+  if (!composites_.empty()) {
+    const RecordReader reader(bytes);
+    IndexKey key;
+    MDB_val v = lmdb::val(idk);
+    for (const CompositeState& ix : composites_) {
+      ix.key(reader, key);
+      MDB_val k = key.val();
+      lmdb::check(mdb_put(txn, ix.dbi, &k, &v, above ? MDB_APPENDDUP : 0), "Writing index",
+                  ix.def.name);
+    }
+  }
   MDB_val k = lmdb::val(idk), v = lmdb::val(bytes.data(), bytes.size());
   lmdb::check(mdb_put(txn, dataDbi_, &k, &v, above ? MDB_APPEND : 0), "Writing", schema_.name);
   wtxn.noteStored(schema_.name, id);
@@ -470,6 +684,9 @@ void CollectionCore::clear(WriteTxn& txn) {
     for (const IndexState& ix : indexes_) {
       lmdb::check(mdb_drop(txn.handle(), ix.dbi, 0), "Clearing index", ix.def.name);
     }
+    for (const CompositeState& ix : composites_) {
+      lmdb::check(mdb_drop(txn.handle(), ix.dbi, 0), "Clearing index", ix.def.name);
+    }
     txn.noteCleared(schema_.name);
   } catch (...) {
     txn.markFailed();
@@ -493,6 +710,7 @@ std::uint64_t CollectionCore::sizeInBytes(const Txn& txn, bool includeIndexes) c
   std::uint64_t total = pages(dataDbi_);
   if (includeIndexes) {
     for (const IndexState& ix : indexes_) total += pages(ix.dbi);
+    for (const CompositeState& ix : composites_) total += pages(ix.dbi);
   }
   return total;
 }

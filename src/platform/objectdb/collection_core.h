@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -88,27 +89,46 @@ class CollectionCore {
   // Runs a query on the stored bytes; hits in result order.
   void run(const Txn& txn, const QueryPlan& query, std::vector<Hit>& hits) const;
   std::size_t countMatches(const Txn& txn, const QueryPlan& query) const;
+  // Reads the named properties of every result from the stored bytes, no
+  // record built: fn(id, values), one value per name. With a sort or a
+  // window, in result order; without, in the order of the walk.
+  using FieldsFn = std::function<void(std::int64_t, std::span<const FieldValue>)>;
+  void readFields(const Txn& txn, const QueryPlan& query, std::span<const std::string> names,
+                  const FieldsFn& fn) const;
+  // The name of the index a query walks; empty when it reads by object id.
+  std::string indexOf(const QueryPlan& query) const;
 
   // Opens the LMDB databases, persists the layout and builds missing indexes.
   void setUp(WriteTxn& setupTxn, unsigned metaDbi);
+  // The same, reporting the progress of index builds (objects done, of total).
+  using BuildProgress = std::function<void(std::size_t done, std::size_t total)>;
+  void setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProgress& progress);
 
   struct IndexState;
+  struct CompositeState;
   struct Compiled;
 
  private:
   void storeOne(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes, bool above);
   void removeIndexEntries(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes);
+  void setUpComposites(WriteTxn& txn, const BuildProgress& progress);
+  void compile(const QueryPlan& q, Compiled& c) const;
+  // Picks the composite index that serves the filter and sort best, if any.
+  void pickComposite(Compiled& c, bool hasLimit) const;
   void insertIndexEntry(WriteTxn& txn, const IndexState& ix, std::int64_t id,
                         std::span<const std::byte> bytes, bool above = false);
   std::optional<std::int64_t> lastId(const Txn& txn) const;
   std::int64_t nextId(const Txn& txn) const;
-  void collect(const Txn& txn, const Compiled& c, std::vector<Hit>& hits, std::size_t stopAt) const;
+  // Gives each candidate that passes to sink, until it returns false.
+  using HitSink = std::function<bool(const Hit&)>;
+  void collect(const Txn& txn, const Compiled& c, const HitSink& sink) const;
 
   ObjectDb& db_;
   CollectionSchema schema_;
   OffsetsTable offsets_;
   std::vector<PropertyLayout> properties_;  // by property id
   std::vector<IndexState> indexes_;
+  std::vector<CompositeState> composites_;
   std::vector<IndexKey> keyScratch_;  // old keys of a replaced object
   unsigned dataDbi_ = 0;
   unsigned metaDbi_ = 0;

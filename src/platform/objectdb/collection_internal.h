@@ -53,6 +53,24 @@ struct CollectionCore::IndexState {
   bool isNull(const Scalar& v) const;
 };
 
+// An ordered composite index: fixed-width parts, each inverted when descending.
+struct CollectionCore::CompositeState {
+  CompositeIndexSchema def;
+  std::vector<const PropertyLayout*> props;  // by part
+  MDB_dbi dbi = 0;
+  std::size_t keySize = 0;
+
+  // The key of a stored object.
+  void key(const RecordReader& r, IndexKey& out) const;
+  // Writes part i's bytes for a value (value parts) at p; returns the width.
+  std::size_t putValue(std::size_t i, const Scalar& v, unsigned char* p) const;
+  // Writes part i's bytes for null or not (nullOnly parts) at p; returns 1.
+  std::size_t putNull(std::size_t i, bool isNull, unsigned char* p) const;
+};
+
+// Whether a stored property is null as the IsNull condition sees it.
+bool storedIsNull(const RecordReader& r, const PropertyLayout& p);
+
 // A filter condition resolved against the collection's layout.
 struct Cond {
   Filter::Op op = Filter::Op::And;

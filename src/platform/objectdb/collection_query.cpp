@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/objectdb/collection_core.h"
@@ -180,18 +182,8 @@ bool matches(const Cond& c, const RecordReader& r, std::string& scratch) {
     case Filter::Op::Not:
       return !matches(c.children.front(), r, scratch);
     case Filter::Op::IsNull:
-    case Filter::Op::IsNotNull: {
-      bool null;
-      if (isScalarType(c.prop->type) && c.prop->type != StoredType::String) {
-        const Scalar v = readScalar(r, *c.prop);
-        null = v.kind == Scalar::Kind::Null ||
-               (v.kind == Scalar::Kind::Int &&
-                v.i == (c.prop->type == StoredType::Bool ? 0 : kNullLong));
-      } else {
-        null = r.readOffset(c.prop->slot) == 0;
-      }
-      return (c.op == Filter::Op::IsNull) == null;
-    }
+    case Filter::Op::IsNotNull:
+      return (c.op == Filter::Op::IsNull) == storedIsNull(r, *c.prop);
     case Filter::Op::EqualTo: {
       const Scalar v = valueFor(c, r, scratch);
       if (v.kind == Scalar::Kind::Double && c.low.kind == Scalar::Kind::Double) {
@@ -230,13 +222,129 @@ struct CollectionCore::Compiled {
     Cond check;  // what the clause asks of the value itself
     bool hasCheck = false;
   };
+  // A walk of a composite index from `low` while the key's first high.size
+  // bytes are at most `high`.
+  struct CompositeScan {
+    const CompositeState* index = nullptr;
+    IndexKey low, high;
+  };
+  struct SortKey {
+    const PropertyLayout* prop;
+    bool descending;
+    bool caseSensitive;
+  };
   Cond filter;
   bool hasFilter = false;
   std::vector<IdRange> ranges;  // merged, in id order
   std::vector<IndexScan> scans;
+  std::optional<CompositeScan> composite;
   bool fullScan = false;
   bool dedupe = false;
+  std::vector<SortKey> sorts;
+  bool ordered = false;  // the composite walk gives the sort's order
+  bool idOrder = false;  // the composite walk's hits go back to object id order
 };
+
+void CollectionCore::pickComposite(Compiled& c, bool hasLimit) const {
+  if (composites_.empty() || (!c.hasFilter && c.sorts.empty())) return;
+  std::vector<const Cond*> top;
+  if (c.hasFilter) {
+    if (c.filter.op == Filter::Op::And) {
+      for (const Cond& ch : c.filter.children) top.push_back(&ch);
+    } else {
+      top.push_back(&c.filter);
+    }
+  }
+  struct Choice {
+    Compiled::CompositeScan scan;
+    std::size_t pinned = 0;
+    bool ranged = false;
+    bool ordered = false;
+    bool full = false;
+  };
+  std::optional<Choice> best;
+  auto better = [&](const Choice& a, const Choice& b) {
+    // With a limit, a walk in the sort's order stops early; else the narrower walk wins.
+    if (hasLimit && a.ordered != b.ordered) return a.ordered;
+    const std::size_t na = a.pinned + (a.ranged ? 1 : 0), nb = b.pinned + (b.ranged ? 1 : 0);
+    if (na != nb) return na > nb;
+    return a.ordered && !b.ordered;
+  };
+  for (const CompositeState& ix : composites_) {
+    Choice ch;
+    ch.scan.index = &ix;
+    unsigned char* low = ch.scan.low.data.data();
+    std::size_t at = 0;
+    const std::size_t n = ix.props.size();
+    // Leading parts pinned by an equality or a null test of the top AND group.
+    for (; ch.pinned < n; ++ch.pinned) {
+      const std::size_t i = ch.pinned;
+      const PropertyLayout* prop = ix.props[i];
+      const bool nullOnly = ix.def.parts[i].nullOnly;
+      const Cond* pin = nullptr;
+      for (const Cond* cond : top) {
+        if (cond->prop != prop) continue;
+        const bool nullTest = cond->op == Filter::Op::IsNull || cond->op == Filter::Op::IsNotNull;
+        if (nullOnly ? nullTest
+                     : (cond->op == Filter::Op::IsNull ||
+                        (cond->op == Filter::Op::EqualTo && prop->type != StoredType::Double))) {
+          pin = cond;
+          break;
+        }
+      }
+      if (!pin) break;
+      if (nullOnly) {
+        at += ix.putNull(i, pin->op == Filter::Op::IsNull, low + at);
+      } else {
+        at += ix.putValue(i, pin->op == Filter::Op::IsNull ? Scalar{} : pin->low, low + at);
+      }
+    }
+    ch.scan.low.size = at;
+    ch.scan.high = ch.scan.low;
+    // A range on the next part.
+    if (ch.pinned < n && !ix.def.parts[ch.pinned].nullOnly &&
+        ix.props[ch.pinned]->type != StoredType::Double) {
+      const std::size_t i = ch.pinned;
+      for (const Cond* cond : top) {
+        if (cond->prop != ix.props[i] || cond->op != Filter::Op::Between) continue;
+        const bool desc = ix.def.parts[i].descending;
+        // The bound that comes first in the key order starts the walk; the other ends it.
+        const bool hasFirst = desc ? cond->hasHigh : cond->hasLow;
+        const bool hasLast = desc ? cond->hasLow : cond->hasHigh;
+        if (hasFirst) {
+          ch.scan.low.size =
+              at + ix.putValue(i, desc ? cond->high : cond->low, ch.scan.low.data.data() + at);
+        }
+        if (hasLast) {
+          ch.scan.high.size =
+              at + ix.putValue(i, desc ? cond->low : cond->high, ch.scan.high.data.data() + at);
+        }
+        ch.ranged = true;
+        break;
+      }
+    }
+    // The sort is the parts after the pinned ones, in their directions.
+    if (!c.sorts.empty() && c.sorts.size() == n - ch.pinned) {
+      ch.ordered = true;
+      for (std::size_t j = 0; j < c.sorts.size(); ++j) {
+        const std::size_t i = ch.pinned + j;
+        if (c.sorts[j].prop != ix.props[i] || ix.def.parts[i].nullOnly ||
+            c.sorts[j].descending != ix.def.parts[i].descending) {
+          ch.ordered = false;
+          break;
+        }
+      }
+    }
+    ch.full = ch.pinned == n;
+    if (ch.pinned == 0 && !ch.ranged && !ch.ordered) continue;
+    if (!best || better(ch, *best)) best = ch;
+  }
+  if (!best) return;
+  c.composite = best->scan;
+  c.ordered = best->ordered;
+  // Unsorted results come in object id order, as a walk of equal keys gives them.
+  c.idOrder = c.sorts.empty() && !best->full;
+}
 
 namespace {
 
@@ -271,20 +379,20 @@ bool idRange(const WhereClause& w, std::int64_t& low, std::int64_t& high) {
 
 }  // namespace
 
-void CollectionCore::collect(const Txn& txn, const Compiled& c, std::vector<Hit>& hits,
-                             std::size_t stopAt) const {
+void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& sink) const {
   MDB_txn* t = txn.handle();
   std::string scratch;
   std::unordered_set<std::int64_t> seen;
+  bool stopped = false;
   auto offer = [&](std::int64_t id, std::span<const std::byte> bytes, const Cond* check) {
     if (c.dedupe && seen.count(id)) return;
     const RecordReader r(bytes);
     if (check && !matches(*check, r, scratch)) return;
     if (c.hasFilter && !matches(c.filter, r, scratch)) return;
     if (c.dedupe) seen.insert(id);
-    hits.push_back({id, bytes});
+    if (!sink(Hit{id, bytes})) stopped = true;
   };
-  auto full = [&] { return hits.size() >= stopAt; };
+  auto full = [&] { return stopped; };
 
   auto scanIds = [&](std::int64_t low, std::int64_t high) {
     lmdb::Cursor cur(t, dataDbi_);
@@ -304,6 +412,23 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, std::vector<Hit>
     if (full()) break;
     scanIds(r.low, r.high);
   }
+  if (c.composite) {
+    const Compiled::CompositeScan& s = *c.composite;
+    lmdb::Cursor cur(t, s.index->dbi);
+    MDB_val k = s.low.val(), v;
+    bool ok = s.low.size ? cur.get(k, v, MDB_SET_RANGE) : cur.get(k, v, MDB_FIRST);
+    for (; ok && !full(); ok = cur.get(k, v, MDB_NEXT)) {
+      if (s.high.size &&
+          (k.mv_size < s.high.size ||
+           std::memcmp(k.mv_data, s.high.data.data(), s.high.size) > 0)) {
+        break;
+      }
+      const std::int64_t id = lmdb::idFromKey(v);
+      auto bytes = getBytes(txn, id);
+      if (!bytes) throw ObjectDbError("Index \"" + s.index->def.name + "\" names a missing object");
+      offer(id, *bytes, nullptr);
+    }
+  }
   for (const Compiled::IndexScan& s : c.scans) {
     if (full()) break;
     lmdb::Cursor cur(t, s.index->dbi);
@@ -320,21 +445,14 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, std::vector<Hit>
   }
 }
 
-void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& hits) const {
-  hits.clear();
-  Compiled c;
+void CollectionCore::compile(const QueryPlan& q, Compiled& c) const {
   if (!isEmptyFilter(q.filter)) {
     c.filter = compileFilter(*this, q.filter);
     c.hasFilter = true;
   }
 
   // Sort keys, resolved before any read.
-  struct SortKey {
-    const PropertyLayout* prop;
-    bool descending;
-    bool caseSensitive;
-  };
-  std::vector<SortKey> sorts;
+  std::vector<Compiled::SortKey>& sorts = c.sorts;
   for (const SortBy& s : q.sort) {
     sorts.push_back({sortProperty(*this, s.property), s.descending, s.caseSensitive});
   }
@@ -383,7 +501,8 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
     }
     c.scans.push_back(std::move(s));
   }
-  if (q.where.empty()) {
+  if (q.where.empty()) pickComposite(c, q.limit.has_value());
+  if (q.where.empty() && !c.composite) {
     // An equality of the top AND group on an indexed property narrows the scan;
     // the whole filter is still checked on every candidate.
     const Cond* pick = nullptr;
@@ -422,7 +541,7 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
     } else {
       c.fullScan = true;
     }
-  } else {
+  } else if (!q.where.empty()) {
     std::sort(c.ranges.begin(), c.ranges.end(),
               [](const auto& a, const auto& b) { return a.low < b.low; });
     std::vector<Compiled::IdRange> merged;
@@ -438,12 +557,100 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
     c.ranges = std::move(merged);
     c.dedupe = indexClauses > 1 || (indexClauses == 1 && !c.ranges.empty());
   }
+}
+
+void CollectionCore::readFields(const Txn& txn, const QueryPlan& q,
+                                std::span<const std::string> names, const FieldsFn& fn) const {
+  std::vector<const PropertyLayout*> props;
+  props.reserve(names.size());
+  for (const std::string& name : names) {
+    const PropertyLayout* p = property(name);
+    if (!p) unknownProperty(name);
+    if (!isScalarType(p->type)) {
+      throw ObjectDbError("Property \"" + p->name + "\" of type " +
+                          std::string(storedTypeName(p->type)) + " has no single value");
+    }
+    props.push_back(p);
+  }
+  std::vector<FieldValue> values(props.size());
+  auto give = [&](const Hit& h) {
+    const RecordReader r(h.bytes);
+    for (std::size_t j = 0; j < props.size(); ++j) {
+      const Scalar v = readScalar(r, *props[j]);
+      FieldValue& out = values[j];
+      out = FieldValue{};
+      switch (props[j]->type) {
+        case StoredType::Bool:
+          if (v.i != 0) {
+            out.kind = FieldValue::Kind::Bool;
+            out.b = v.i == 2;
+          }
+          break;
+        case StoredType::Long:
+        case StoredType::DateTime:
+          if (v.i != kNullLong) {
+            out.kind = FieldValue::Kind::Long;
+            out.i = v.i;
+          }
+          break;
+        case StoredType::Double:
+          if (v.kind == Scalar::Kind::Double) {
+            out.kind = FieldValue::Kind::Double;
+            out.d = v.d;
+          }
+          break;
+        default:
+          if (v.kind == Scalar::Kind::Text) {
+            out.kind = FieldValue::Kind::Text;
+            out.text = v.s;
+          }
+          break;
+      }
+    }
+    fn(h.id, std::span<const FieldValue>(values));
+  };
+  if (q.sort.empty() && q.offset == 0 && !q.limit) {
+    // Streamed in the order of the walk: no hit kept, none sorted.
+    Compiled c;
+    compile(q, c);
+    collect(txn, c, [&](const Hit& h) {
+      give(h);
+      return true;
+    });
+    return;
+  }
+  std::vector<Hit> hits;
+  run(txn, q, hits);
+  for (const Hit& h : hits) give(h);
+}
+
+std::string CollectionCore::indexOf(const QueryPlan& q) const {
+  Compiled c;
+  compile(q, c);
+  if (c.composite) return c.composite->index->def.name;
+  if (c.scans.size() == 1 && c.ranges.empty()) return c.scans.front().index->def.name;
+  return {};
+}
+
+void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& hits) const {
+  hits.clear();
+  Compiled c;
+  compile(q, c);
+  const std::vector<Compiled::SortKey>& sorts = c.sorts;
 
   std::size_t stopAt = std::numeric_limits<std::size_t>::max();
-  if (sorts.empty() && q.limit) stopAt = q.offset + *q.limit;
-  collect(txn, c, hits, stopAt);
+  if ((sorts.empty() || c.ordered) && !c.idOrder && q.limit) stopAt = q.offset + *q.limit;
+  if (stopAt > 0) {
+    collect(txn, c, [&](const Hit& h) {
+      hits.push_back(h);
+      return hits.size() < stopAt;
+    });
+  }
 
-  if (!sorts.empty()) {
+  if (c.idOrder) {
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.id < b.id; });
+  }
+  if (!sorts.empty() && !c.ordered) {
     const std::size_t n = hits.size(), m = sorts.size();
     std::vector<Scalar> keys(n * m);
     std::vector<std::string> folded;

@@ -92,7 +92,9 @@ std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
     lmdb::fail(errno, "Creating", options.directory.string());
   }
   db->maxDbs_ = 1;
-  for (const CollectionSchema& s : schemas) db->maxDbs_ += 1 + s.indexes.size();
+  for (const CollectionSchema& s : schemas) {
+    db->maxDbs_ += 1 + s.indexes.size() + s.compositeIndexes.size();
+  }
   db->openEnvironment();
   db->setUp(std::move(schemas));
   return db;
@@ -218,7 +220,7 @@ void ObjectDb::setUp(std::vector<CollectionSchema> schemas) {
 
   for (CollectionSchema& s : schemas) {
     auto core = std::make_unique<CollectionCore>(*this, std::move(s));
-    core->setUp(txn, meta);
+    core->setUp(txn, meta, options_.onIndexBuild);
     collections_.push_back(std::move(core));
   }
   txn.commit();

@@ -35,6 +35,8 @@ class ObjectDb {
     std::size_t maxSizeMiB = 1024;
     // Relaxed: a system crash may undo the last commits, never corrupt the file.
     bool relaxedDurability = true;
+    // Told the progress of indexes built at open (objects read, of the collection's).
+    std::function<void(std::size_t done, std::size_t total)> onIndexBuild = {};
   };
 
   // Opens (creating when needed) the database with the given schemas. Assigns

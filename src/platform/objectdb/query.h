@@ -133,6 +133,20 @@ class Query {
     return ids;
   }
 
+  // Only the named properties of each result, read from the stored bytes (no
+  // record built, no sort unless asked): fn(id, std::span<const FieldValue>),
+  // one value per name. Without a sort, offset or limit, the results come in
+  // the order of the walk (object id order or index order), not gathered. Throws ObjectDbError for an unknown property or one
+  // without a single value (an object or a list).
+  template <class F>
+  void forEachFields(const Txn& txn, const std::vector<std::string>& names, F&& fn) const {
+    core_->readFields(txn, plan_, names, std::forward<F>(fn));
+  }
+  template <class F>
+  void forEachFields(const std::vector<std::string>& names, F&& fn) const {
+    core_->db().read([&](const Txn& txn) { forEachFields(txn, names, std::forward<F>(fn)); });
+  }
+
   std::size_t count(const Txn& txn) const { return core_->countMatches(txn, plan_); }
   std::size_t count() const {
     return core_->db().read([&](const Txn& txn) { return count(txn); });

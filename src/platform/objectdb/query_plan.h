@@ -4,11 +4,29 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/objectdb/filter.h"
 
 namespace zelvora::objectdb {
+
+// One property of a stored object as a fields-only read gives it. Texts view
+// the stored bytes: valid during the call that gives them.
+struct FieldValue {
+  enum class Kind : std::uint8_t { Null, Bool, Long, Double, Text };
+  Kind kind = Kind::Null;
+  bool b = false;
+  std::int64_t i = 0;  // long, dateTime (microseconds since the epoch)
+  double d = 0;
+  std::string_view text;
+
+  bool isNull() const { return kind == Kind::Null; }
+  // A number as a double (0 when null or not a number).
+  double number() const {
+    return kind == Kind::Double ? d : (kind == Kind::Long ? double(i) : 0.0);
+  }
+};
 
 // A where clause: a range of object ids, or a range of values of an index.
 struct WhereClause {

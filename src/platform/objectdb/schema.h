@@ -45,6 +45,27 @@ struct IndexSchema {
   std::int64_t id() const { return schemaId(name); }
 };
 
+// One property of an ordered composite index.
+struct IndexPart {
+  std::string property;
+  bool descending = false;
+  // Only whether the value is null or not (deleted or not), in that order.
+  bool nullOnly = false;
+};
+
+// An ordered index over several properties: its entries sort by the parts in
+// order, ties by object id. Value parts are bool, long, dateTime or double
+// properties; a nullOnly part may be of any type. A query whose filter pins
+// the leading parts (equality, or null / not null) and whose sort is the
+// parts that follow reads its results in order, stopping at its limit; a
+// range on the part after the pinned ones narrows the walk.
+struct CompositeIndexSchema {
+  std::string name;
+  std::vector<IndexPart> parts;
+
+  std::int64_t id() const { return schemaId(name); }
+};
+
 // An embedded type: stored only inside objects of collections.
 struct EmbeddedSchema {
   std::string name;
@@ -72,6 +93,8 @@ struct CollectionSchema {
   std::int64_t id = 0;
   std::vector<PropertySchema> properties;  // sorted by name; the object id is not one
   std::vector<IndexSchema> indexes;
+  // Ordered indexes over several properties (names apart from `indexes`').
+  std::vector<CompositeIndexSchema> compositeIndexes = {};
   // Every embedded type the properties reach, directly or through other embedded types.
   std::vector<EmbeddedSchema> embeddedSchemas;
   std::string version;

@@ -214,6 +214,35 @@ TEST_F(QueryTest, BadConditionsFailWhenRun) {
 
 // Random data and queries against a plain evaluation of the same conditions:
 // index use, null handling, sort order and windows must agree.
+// A fields-only read gives, for the same results in the same order, the
+// values the built records hold; null stays null.
+TEST_F(QueryTest, FieldsOnlyReadsGiveTheRecordsValues) {
+  const Query<Item> query = q().filter(Filter::equalTo("structureId", 1)).sortByDesc("price");
+  const std::vector<Item> records = query.findAll();
+  std::vector<std::int64_t> ids;
+  std::size_t row = 0;
+  query.forEachFields({"price", "active", "label", "createAt", "deleteAt"},
+                      [&](std::int64_t id, std::span<const FieldValue> v) {
+                        ASSERT_EQ(v.size(), 5u);
+                        ASSERT_LT(row, records.size());
+                        const Item& it = records[row++];
+                        ids.push_back(id);
+                        EXPECT_EQ(v[0].isNull(), !it.price);
+                        EXPECT_EQ(v[0].number(), it.price.value_or(0));
+                        EXPECT_EQ(v[1].isNull(), !it.active);
+                        EXPECT_EQ(v[1].b, it.active.value_or(false));
+                        EXPECT_EQ(v[2].isNull(), !it.label);
+                        EXPECT_EQ(v[2].text, it.label.value_or(""));
+                        EXPECT_EQ(v[3].i, it.createAt ? it.createAt->microsecondsSinceEpoch() : 0);
+                        EXPECT_EQ(v[4].isNull(), !it.deleteAt);
+                      });
+  EXPECT_EQ(ids, (Ids{2, -7, 1, 8}));
+  EXPECT_THROW(q().forEachFields({"nothing"}, [](std::int64_t, std::span<const FieldValue>) {}),
+               ObjectDbError);
+  EXPECT_THROW(q().forEachFields({"tags"}, [](std::int64_t, std::span<const FieldValue>) {}),
+               ObjectDbError);
+}
+
 TEST_F(DbTest, QueriesAgreeWithAPlainEvaluation) {
   auto db = open();
   auto coll = db->collection<Item>();

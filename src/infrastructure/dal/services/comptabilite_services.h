@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,20 @@
 #include "domain/providers/user_account_repository_impl.h"
 
 namespace zelvora {
+
+// The dashboard's figures of a period: invoices and expenses of the current
+// structure, not deleted, created within the period (both ends included).
+struct DashboardFigures {
+  double recu = 0;        // money received: total less the rest to pay
+  double mainOeuvre = 0;  // labour
+  double marge = 0;       // margin on goods
+  // Rests of invoices not (fully) paid, a rest below half a cent being paid.
+  double impayees = 0;
+  // Validated expenses by type (no type: OTHER), and their sum.
+  std::array<double, enumCount<DepenseType>()> depensesParType{};
+  double depenses = 0;
+  std::size_t depensesEnAttente = 0;  // requests pending
+};
 
 // The accounting dashboard's queries over a period, for every collaborator or one.
 class ComptabiliteServices {
@@ -62,6 +77,11 @@ class ComptabiliteServices {
                                                                   std::int64_t userId) {
     return depense->findAllDepensesByCreateDateBetweenByStateByAccount(state, start, end, userId);
   }
+  // The figures of the period, for every collaborator or one (the seller of
+  // an invoice, the account an expense was asked for), read from the stored
+  // fields without building a record; after the pull of both collections.
+  QCoro::Task<DashboardFigures> getFigures(DateTime start, DateTime end,
+                                           std::optional<std::int64_t> userId = std::nullopt);
   QCoro::Task<std::vector<Tache>> getAllPlanning() { return tache->findAllTaches(); }
   QCoro::Task<std::vector<Tache>> getAllPlanningByUser(std::int64_t userId) {
     return tache->findAllTacheByEmployeAccountId(userId);

@@ -1,0 +1,58 @@
+#include "infrastructure/dal/services/comptabilite_services.h"
+
+#include "domain/prices/price_rules.h"
+#include "domain/providers/repository_frame.h"
+#include "domain/store/depense_schema.h"
+#include "domain/store/facture_schema.h"
+
+namespace zelvora {
+
+QCoro::Task<DashboardFigures> ComptabiliteServices::getFigures(DateTime start, DateTime end,
+                                                               std::optional<std::int64_t> userId) {
+  co_await facture->sync(0);
+  co_await depense->sync(0);
+  const std::shared_ptr<objectdb::ObjectDb> db = registeredDatabase();
+  const auto structureId = SessionState::shared()->currentStructure->id;
+  DashboardFigures f;
+
+  FactureQuery invoices =
+      factures(*db).deleteAtIsNull().structureIdEqualTo(structureId).createAtBetween(start, end);
+  if (userId) invoices = invoices.vendeurIdEqualTo(*userId);
+  const std::string_view nonPaye = enumName(FactureStatus::NON_PAYE);
+  const std::string_view avances = enumName(FactureStatus::AVANCES);
+  invoices.query().forEachFields(
+      {"montantTotal", "resteApayer", "montantMainOeuvre", "montantMargeMateriel",
+       "factureStatus"},
+      [&](std::int64_t, std::span<const objectdb::FieldValue> v) {
+        const double rest = v[1].number();
+        f.recu += v[0].number() - rest;
+        f.mainOeuvre += v[2].number();
+        f.marge += v[3].number();
+        // The checkout's cent rule: a rest below half a cent is paid.
+        const bool unpaid = !v[4].isNull() && (v[4].text == nonPaye || v[4].text == avances);
+        if (unpaid && price::toCents(rest) > 0) f.impayees += rest;
+      });
+
+  DepenseQuery expenses =
+      depenses(*db).deleteAtIsNull().structureIdEqualTo(structureId).createAtBetween(start, end);
+  if (userId) expenses = expenses.neededByAccountIdEqualTo(*userId);
+  const std::string_view valide = enumName(DemandeDepenseState::VALIDE);
+  const std::string_view enAttente = enumName(DemandeDepenseState::EN_ATTENTTE);
+  expenses.query().forEachFields(
+      {"sommeDepense", "depenseType", "depenseState"},
+      [&](std::int64_t, std::span<const objectdb::FieldValue> v) {
+        if (v[2].isNull()) return;
+        if (v[2].text == enAttente) {
+          ++f.depensesEnAttente;
+        } else if (v[2].text == valide) {
+          const DepenseType type = v[1].isNull()
+                                       ? DepenseType::OTHER
+                                       : enumFromName<DepenseType>(v[1].text).value_or(DepenseType::OTHER);
+          f.depensesParType[enumIndex(type)] += v[0].number();
+          f.depenses += v[0].number();
+        }
+      });
+  co_return f;
+}
+
+}  // namespace zelvora
