@@ -33,11 +33,11 @@ const QStringList& AppFonts::files() {
     QStringList names;
     for (const char* subset : {"latin", "latin-ext"}) {
       for (int weight : kTextWeights) {
-        names << QStringLiteral("poppins-%1-%2-normal.woff2").arg(QLatin1String(subset)).arg(weight);
+        names << QStringLiteral("poppins-%1-%2-normal.ttf").arg(QLatin1String(subset)).arg(weight);
       }
-      names << QStringLiteral("poppins-%1-400-italic.woff2").arg(QLatin1String(subset));
-      names << QStringLiteral("raleway-%1-400-normal.woff2").arg(QLatin1String(subset));
-      names << QStringLiteral("raleway-%1-400-italic.woff2").arg(QLatin1String(subset));
+      names << QStringLiteral("poppins-%1-400-italic.ttf").arg(QLatin1String(subset));
+      names << QStringLiteral("raleway-%1-400-normal.ttf").arg(QLatin1String(subset));
+      names << QStringLiteral("raleway-%1-400-italic.ttf").arg(QLatin1String(subset));
     }
     return names;
   }();
@@ -57,10 +57,10 @@ bool AppFonts::install(const QString& directory) {
     }
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) continue;
-    if (name.startsWith(QLatin1String("poppins-")) && name.endsWith(QLatin1String("-normal.woff2"))) {
+    if (name.startsWith(QLatin1String("poppins-")) && name.endsWith(QLatin1String("-normal.ttf"))) {
       const int weight = name.section(QLatin1Char('-'), -2, -2).toInt();
       textFaces().insert(weight, families.first());
-    } else if (name == QLatin1String("raleway-latin-400-normal.woff2") &&
+    } else if (name == QLatin1String("raleway-latin-400-normal.ttf") &&
                families.first() != QLatin1String(themeFamily)) {
       // The face files its family under a longer name; the short one leads to it.
       QFont::insertSubstitution(QLatin1String(themeFamily), families.first());
