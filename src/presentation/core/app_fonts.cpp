@@ -3,9 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QMap>
 #include <QSet>
+
+#include <algorithm>
 
 #include "core/log.h"
 
@@ -69,7 +70,11 @@ bool AppFonts::install(const QString& directory) {
   const QStringList available = QFontDatabase::families();
   QStringList chosen;
   if (available.contains(QLatin1String(textFamily))) chosen << QLatin1String(textFamily);
-  if (QFontInfo(QFont(QLatin1String(themeFamily))).family().startsWith(QLatin1String(themeFamily))) {
+  // The theme's faces file themselves under longer names that start with its own; reading
+  // the list costs no font match (QFontInfo would load a face before the first frame).
+  if (std::any_of(available.begin(), available.end(), [](const QString& family) {
+        return family.startsWith(QLatin1String(themeFamily));
+      })) {
     chosen << QLatin1String(themeFamily);
   }
   chosen << QStringLiteral("sans-serif");
