@@ -1,8 +1,11 @@
 // Start-up to the first painted frame: `zelvora --quit-on-first-paint` with an
 // empty store against `bare_window`, a bare Qt program that shows a main
-// window and quits the same way. Each iteration times one process from its
-// start to its exit; the line "ratio StartUp: ..." is application time / bare
-// window time (goal: 1.3 at most).
+// window and quits the same way (both quit from the same event filter at their
+// first paint event). Each iteration times one process from its start to its
+// exit, 20 processes each; the line "ratio StartUp: ..." gives the application's
+// median / the bare window's median (goal: 1.3 at most), then the same for the
+// minima. Medians and minima, not means: on a shared machine a few processes
+// wait for a core far longer than the rest.
 //
 // The application runs with its own empty settings and data folders (made
 // once, before timing). Without a display the offscreen platform is used.
@@ -14,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -77,9 +81,26 @@ double runOnce(const char* program, const std::vector<std::string>& args) {
   return std::chrono::duration<double>(end - start).count();
 }
 
+// The times of each program's processes, by program.
+std::map<std::string, std::vector<double>>& processTimes() {
+  static std::map<std::string, std::vector<double>> times;
+  return times;
+}
+
 void run(benchmark::State& state, const char* program, std::vector<std::string> args) {
   runOnce(program, args);  // creates the empty store, warms the file cache
-  for (auto _ : state) state.SetIterationTime(runOnce(program, args));
+  std::vector<double>& times = processTimes()[program];
+  for (auto _ : state) {
+    const double seconds = runOnce(program, args);
+    times.push_back(seconds);
+    state.SetIterationTime(seconds);
+  }
+}
+
+double medianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void BM_StartUp_Zelvora(benchmark::State& state) {
@@ -92,24 +113,23 @@ BENCHMARK(BM_StartUp_BareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto a = times_.find("BM_StartUp_Zelvora/iterations:20/manual_time");
-    auto b = times_.find("BM_StartUp_BareWindow/iterations:20/manual_time");
-    if (a != times_.end() && b != times_.end() && b->second > 0) {
-      std::printf("ratio StartUp: %.2f (application %.1f ms / bare window %.1f ms; goal <= 1.30)\n",
-                  a->second / b->second, a->second, b->second);
+    const auto& times = processTimes();
+    auto app = times.find(ZELVORA_APP_PATH);
+    auto bare = times.find(ZELVORA_BARE_WINDOW_PATH);
+    if (app == times.end() || bare == times.end() || app->second.empty() || bare->second.empty()) {
+      return;
     }
+    const double appMedian = medianOf(app->second) * 1e3;
+    const double bareMedian = medianOf(bare->second) * 1e3;
+    const double appMin = *std::min_element(app->second.begin(), app->second.end()) * 1e3;
+    const double bareMin = *std::min_element(bare->second.begin(), bare->second.end()) * 1e3;
+    std::printf(
+        "ratio StartUp: %.2f (median: application %.1f ms / bare window %.1f ms; goal <= 1.30); "
+        "minimum: %.2f (%.1f ms / %.1f ms)\n",
+        appMedian / bareMedian, appMedian, bareMedian, appMin / bareMin, appMin, bareMin);
   }
-
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace

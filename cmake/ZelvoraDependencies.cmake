@@ -29,6 +29,8 @@ pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo)
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 find_package(Cups REQUIRED)
+# The build-time tool that writes the bundled WOFF2 faces out as TrueType (src/tools).
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
 find_library(ZINT_LIBRARY zint REQUIRED)
 add_library(zelvora_zint UNKNOWN IMPORTED)

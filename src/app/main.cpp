@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "app/module_check.h"
 #include "app/quit_on_first_paint.h"
 #include "core/allocator_tuning.h"
 #include "core/log.h"
@@ -35,10 +36,16 @@ int main(int argc, char* argv[]) {
   QCommandLineOption quitOnFirstPaint(QStringLiteral("quit-on-first-paint"),
                                       QStringLiteral("Quit once the first frame is painted."));
   parser.addOption(quitOnFirstPaint);
+  QCommandLineOption checkModules(
+      QStringLiteral("check-modules"),
+      QStringLiteral("After the first frame, load each feature module, report and quit."));
+  parser.addOption(checkModules);
   parser.process(app);
 
   zelvora::QuitOnFirstPaint firstPaint;
   if (parser.isSet(quitOnFirstPaint)) app.installEventFilter(&firstPaint);
+  zelvora::ModuleCheck moduleCheck;
+  if (parser.isSet(checkModules)) app.installEventFilter(&moduleCheck);
 
   zelvora::AppStartup::openPreferences();
   try {

@@ -1,34 +1,41 @@
 #include "platform/barcode_scan/barcode_scanner.h"
 
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
-
+#include "core/module_loader.h"
 #include "core/service_locator.h"
-#include "platform/barcode_scan/qt_camera_scanner.h"
+#include "platform/multimedia_module.h"
 
 namespace zelvora {
+namespace {
+
+// Stands for the camera when the multimedia module cannot be loaded: it never starts.
+class NoCameraScanner final : public BarcodeScanner {
+ public:
+  using BarcodeScanner::BarcodeScanner;
+  void start() override {}
+  void stop() override {}
+  bool isActive() const override { return false; }
+};
+
+}  // namespace
 
 std::vector<std::string> decodeBarcodes(const QImage& picture) {
   if (picture.isNull()) return {};
-  // Grey levels are all the reader needs.
-  const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-  const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
-                              ZXing::ImageFormat::Lum, static_cast<int>(grey.bytesPerLine()));
-  ZXing::DecodeHints hints;
-  hints.setTryHarder(true);
-  hints.setTryRotate(true);
-  std::vector<std::string> codes;
-  for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
-    if (result.isValid()) codes.push_back(result.text());
+  try {
+    return multimedia().decodeBarcodes(picture);
+  } catch (const ModuleUnavailable&) {
+    return {};  // logged by the loader
   }
-  return codes;
 }
 
 BarcodeScanner* BarcodeScanner::create(QObject* parent) {
   if (auto source = ServiceLocator::instance().find<BarcodeScannerSource>(); source && source->make) {
     return source->make(parent);
   }
-  return new QtCameraScanner(parent);
+  try {
+    return multimedia().cameraScanner(parent);
+  } catch (const ModuleUnavailable&) {
+    return new NoCameraScanner(parent);  // logged by the loader
+  }
 }
 
 void BarcodeScanner::handleFrame(const QImage& picture) {

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <qcoro/qcorosignal.h>
 
-#include "core/service_locator.h"
 #include "platform/location/haversine.h"
 
 namespace zelvora {
@@ -156,12 +155,6 @@ std::unique_ptr<PositionSubscription> QtGeolocation::getPositionStream(double di
   if (!source) return nullptr;
   return std::make_unique<QtPositionSubscription>(source, distanceFilterMetres, std::move(handler),
                                                   &impl_->last);
-}
-
-Geolocation& Geolocation::current() {
-  if (auto registered = ServiceLocator::instance().find<Geolocation>()) return *registered;
-  static QtGeolocation device;
-  return device;
 }
 
 }  // namespace zelvora

@@ -3,9 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QMap>
 #include <QSet>
+
+#include <algorithm>
 
 #include "core/log.h"
 
@@ -33,11 +34,11 @@ const QStringList& AppFonts::files() {
     QStringList names;
     for (const char* subset : {"latin", "latin-ext"}) {
       for (int weight : kTextWeights) {
-        names << QStringLiteral("poppins-%1-%2-normal.woff2").arg(QLatin1String(subset)).arg(weight);
+        names << QStringLiteral("poppins-%1-%2-normal.ttf").arg(QLatin1String(subset)).arg(weight);
       }
-      names << QStringLiteral("poppins-%1-400-italic.woff2").arg(QLatin1String(subset));
-      names << QStringLiteral("raleway-%1-400-normal.woff2").arg(QLatin1String(subset));
-      names << QStringLiteral("raleway-%1-400-italic.woff2").arg(QLatin1String(subset));
+      names << QStringLiteral("poppins-%1-400-italic.ttf").arg(QLatin1String(subset));
+      names << QStringLiteral("raleway-%1-400-normal.ttf").arg(QLatin1String(subset));
+      names << QStringLiteral("raleway-%1-400-italic.ttf").arg(QLatin1String(subset));
     }
     return names;
   }();
@@ -57,10 +58,10 @@ bool AppFonts::install(const QString& directory) {
     }
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) continue;
-    if (name.startsWith(QLatin1String("poppins-")) && name.endsWith(QLatin1String("-normal.woff2"))) {
+    if (name.startsWith(QLatin1String("poppins-")) && name.endsWith(QLatin1String("-normal.ttf"))) {
       const int weight = name.section(QLatin1Char('-'), -2, -2).toInt();
       textFaces().insert(weight, families.first());
-    } else if (name == QLatin1String("raleway-latin-400-normal.woff2") &&
+    } else if (name == QLatin1String("raleway-latin-400-normal.ttf") &&
                families.first() != QLatin1String(themeFamily)) {
       // The face files its family under a longer name; the short one leads to it.
       QFont::insertSubstitution(QLatin1String(themeFamily), families.first());
@@ -69,7 +70,11 @@ bool AppFonts::install(const QString& directory) {
   const QStringList available = QFontDatabase::families();
   QStringList chosen;
   if (available.contains(QLatin1String(textFamily))) chosen << QLatin1String(textFamily);
-  if (QFontInfo(QFont(QLatin1String(themeFamily))).family().startsWith(QLatin1String(themeFamily))) {
+  // The theme's faces file themselves under longer names that start with its own; reading
+  // the list costs no font match (QFontInfo would load a face before the first frame).
+  if (std::any_of(available.begin(), available.end(), [](const QString& family) {
+        return family.startsWith(QLatin1String(themeFamily));
+      })) {
     chosen << QLatin1String(themeFamily);
   }
   chosen << QStringLiteral("sans-serif");

@@ -6,8 +6,9 @@
 
 namespace zelvora {
 
-// The bundled type faces (assets/fonts/, compiled in under ":/assets/fonts/"):
-// Raleway is the theme's family, Poppins the family of the text.
+// The bundled type faces (assets/fonts/*.woff2, written out as TrueType at build time and
+// compiled in under ":/assets/fonts/", so registering them decompresses nothing): Raleway is
+// the theme's family, Poppins the family of the text.
 class AppFonts {
  public:
   static constexpr const char* themeFamily = "Raleway";

@@ -20,7 +20,7 @@ TEST(AppFontsTest, AMissingFaceIsNamedOnceAndStartUpGoesOn) {
   EXPECT_FALSE(AppFonts::install(QString::fromStdString(empty.path().string())));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-  EXPECT_NE(out.find("poppins-latin-400-normal.woff2"), std::string::npos) << out;
+  EXPECT_NE(out.find("poppins-latin-400-normal.ttf"), std::string::npos) << out;
   EXPECT_TRUE(QApplication::font().families().contains(QStringLiteral("sans-serif")));
 }
 

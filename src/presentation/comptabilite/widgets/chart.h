@@ -2,11 +2,14 @@
 
 #include <QColor>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 class QLabel;
 
 namespace zelvora {
+
+class DonutView;
 
 // One section of the pie: its value and its colour.
 struct ChartSection {
@@ -15,7 +18,8 @@ struct ChartSection {
 };
 
 // The stock donut: 200 high, one section per value starting at the top, a
-// hole in the centre that shows a count above "Produits".
+// hole in the centre that shows a count above "Produits". The ring comes from
+// the charts module; without it only the count shows.
 class Chart : public QWidget {
   Q_OBJECT
 
@@ -28,8 +32,7 @@ class Chart : public QWidget {
   QLabel* countLabel() const { return count_; }
 
  private:
-  class View;
-  View* view_ = nullptr;
+  std::unique_ptr<DonutView> view_;
   QLabel* count_ = nullptr;
   std::vector<ChartSection> sections_;
 };

@@ -14,6 +14,7 @@
 #include "core/detached_task.h"
 #include "core/error_text.h"
 #include "core/log.h"
+#include "core/module_loader.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/services/client_services.h"
 #include "infrastructure/dal/services/depense_services.h"
@@ -21,7 +22,7 @@
 #include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/dal/services/user_account_services.h"
 #include "infrastructure/navigation/routes.h"
-#include "output/spreadsheet_exports.h"
+#include "output/spreadsheets_module.h"
 #include "platform/urls/url_opener.h"
 #include "presentation/core/app_icons.h"
 #include "presentation/core/app_loading_overlay.h"
@@ -152,23 +153,23 @@ QCoro::Task<> ExportDataWidget::runExport(Kind kind) {
       case Kind::finances: {
         std::vector<Facture> factures = co_await services.factures->findAllFactures();
         std::vector<Depense> depenses = co_await services.depenses->findAllDepenses();
-        table = output::financesTable(factures, depenses, Clock::now());
+        table = output::spreadsheets().financesTable(factures, depenses, Clock::now());
         break;
       }
       case Kind::equipements: {
         std::vector<Equipement> items = co_await services.equipements->findAllServiceAndEquipement();
-        table = output::produitsServicesTable(
+        table = output::spreadsheets().produitsServicesTable(
             items, price::ratesOf(*SessionState::shared()->currentStructure));
         break;
       }
       case Kind::collaborateurs: {
         std::vector<UserAccount> users = co_await services.users->getAllUser();
-        table = output::collaborateursTable(users);
+        table = output::spreadsheets().collaborateursTable(users);
         break;
       }
       case Kind::clients: {
         std::vector<Client> clients = co_await services.clients->findAllClients();
-        table = output::clientsTable(clients);
+        table = output::spreadsheets().clientsTable(clients);
         break;
       }
     }
@@ -193,7 +194,11 @@ QCoro::Task<> ExportDataWidget::runExport(Kind kind) {
     path = QDir(directory).absoluteFilePath(
         text(stem) + QString::number(Clock::now().millisecondsSinceEpoch()) +
         QStringLiteral(".xlsx"));
-    output::writeXlsxTable(path.toStdString(), table, &failure);
+    try {
+      output::spreadsheets().writeXlsxTable(path.toStdString(), table, &failure);
+    } catch (const ModuleUnavailable& error) {
+      failure = error.what();
+    }
   }
   if (!failure.empty()) {
     CustomToast::errorToast(QString::fromStdString(failure));

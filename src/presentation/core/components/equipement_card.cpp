@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "infrastructure/dal/services/equipement_services.h"
-#include "output/code128.h"
+#include "core/module_loader.h"
+#include "output/documents_module.h"
 #include "presentation/core/app_colors.h"
 #include "presentation/core/app_icons.h"
 #include "presentation/core/color_for.h"
@@ -34,7 +35,12 @@ QFont saleFont(int pixelSize, int weight = 400, bool italic = false) {
 }
 
 void paintBars(QPainter& p, const QRect& box, const std::string& code) {
-  const std::vector<bool> modules = output::code128Modules(code);
+  std::vector<bool> modules;
+  try {
+    modules = output::documents().code128Modules(code);
+  } catch (const ModuleUnavailable&) {
+    return;  // logged by the loader; the card shows the code's text alone
+  }
   if (modules.empty()) return;
   const double module = static_cast<double>(box.width()) / static_cast<double>(modules.size());
   p.save();

@@ -14,10 +14,8 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "domain/providers/session_state.h"
-#include "output/documents/a4_documents.h"
 #include "output/documents/document_rates.h"
-#include "output/documents/label_pdf.h"
-#include "output/documents/ticket_pdf.h"
+#include "output/documents_module.h"
 #include "presentation/core/date_format.h"
 #include "presentation/core/personal_colors.h"
 #include "presentation/core/print_price.h"
@@ -130,12 +128,12 @@ QCoro::Task<QByteArray> PdfTemplate::buildPdfFactureMini(Facture facture) {
   data.appLine = appLine();
   data.now = documentDate_;
   data.formats = formatsFor(structure);
-  const std::string bytes = output::ticketPdf(data);
+  const std::string bytes = output::documents().ticketPdf(data);
   co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 QCoro::Task<QByteArray> PdfTemplate::printProduitBarCode(std::string code) {
-  const std::string bytes = output::labelPdf(code, currentStructure().name.value_or(""));
+  const std::string bytes = output::documents().labelPdf(code, currentStructure().name.value_or(""));
   co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -149,7 +147,7 @@ output::A4Theme themeOf(const Structure& structure, output::Image logo) {
   const std::string key = structure.modelFacture && !structure.modelFacture->empty() ? *structure.modelFacture : std::string(PdfTemplate::kDefaultModel);
   std::string drawing = PdfTemplate::modelDrawing(key);
   if (drawing.empty()) logError("PdfTemplate ===> no invoice model " + key + ", plain pages");
-  theme.modelSvg = output::recolourModel(std::move(drawing), theme.accent);
+  theme.modelSvg = output::documents().recolourModel(std::move(drawing), theme.accent);
   theme.logo = std::move(logo);
   theme.formats = formatsFor(structure);
   return theme;
@@ -165,7 +163,7 @@ QCoro::Task<QByteArray> PdfTemplate::buildPdf(std::string title, std::string ref
   bodyBlocks_ = std::move(bodyBlocks);
   co_await loadStoreLogo();
   const Structure structure = currentStructure();
-  const std::string bytes = output::a4Pdf(themeOf(structure, storeLogo_),
+  const std::string bytes = output::documents().a4Pdf(themeOf(structure, storeLogo_),
                                           output::A4Document{documentTitle_, documentReference_, documentDate_, bodyBlocks_});
   co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
@@ -179,7 +177,7 @@ QCoro::Task<QByteArray> PdfTemplate::buildPdfDevis(Facture facture) {
   documentDate_ = facture.createAt.value_or(documentDate_);
   const price::Rates rates = output::documentRates(facture, price::ratesOf(structure));
   const std::string bytes =
-      output::facturePdf(themeOf(structure, storeLogo_), facture, rates, signature, documentDate_);
+      output::documents().facturePdf(themeOf(structure, storeLogo_), facture, rates, signature, documentDate_);
   co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -188,9 +186,9 @@ QCoro::Task<QByteArray> PdfTemplate::buildPdfInvoce(Commande commande) {
   const Structure structure = currentStructure();
   const output::Image signature = co_await fetchPicture(structure.signatureDeLaDirectionPath);
   documentTitle_ = "Commande de produits/equipements";
-  documentReference_ = output::commandeReference(commande);
+  documentReference_ = output::documents().commandeReference(commande);
   documentDate_ = commande.createAt.value_or(documentDate_);
-  const std::string bytes = output::commandePdf(themeOf(structure, storeLogo_), commande, signature, documentDate_);
+  const std::string bytes = output::documents().commandePdf(themeOf(structure, storeLogo_), commande, signature, documentDate_);
   co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 

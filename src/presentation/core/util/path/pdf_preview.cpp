@@ -9,8 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPointer>
 #include <QSettings>
 #include <QStackedWidget>
@@ -20,6 +18,7 @@
 
 #include "core/detached_task.h"
 #include "core/log.h"
+#include "core/module_loader.h"
 #include "core/platform.h"
 #include "core/translation_store.h"
 #include "domain/providers/repository_frame.h"
@@ -30,6 +29,7 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/pdf/template/pdf_template.h"
 #include "presentation/core/something_went_wrong.h"
+#include "presentation/core/util/path/pdf_pages_view.h"
 #include "presentation/core/util/path/printer_picker.h"
 
 namespace zelvora {
@@ -59,9 +59,7 @@ QToolButton* barButton(QWidget* parent, const QString& text, const QString& name
 }  // namespace
 
 struct PdfPreviewDialog::View {
-  QBuffer buffer;
-  QPdfDocument document;
-  QPdfView* view = nullptr;
+  std::unique_ptr<PdfPagesView> pages;  // none when the pdf_view module could not be loaded
 };
 
 PdfPreviewDialog* PdfPreviewDialog::open(QWidget* host, PdfPreviewOptions options) {
@@ -79,16 +77,16 @@ PdfPreviewDialog::PdfPreviewDialog(QWidget* window, PdfPreviewOptions options)
   stack_ = new QStackedWidget(this);
   waiting_ = new QLabel(QStringLiteral("..."), stack_);
   waiting_->setAlignment(Qt::AlignCenter);
-  view_->document.setParent(nullptr);
-  view_->view = new QPdfView(stack_);
-  view_->view->setPageMode(QPdfView::PageMode::MultiPage);
-  view_->view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-  view_->view->setDocument(&view_->document);
   auto* pages = new QWidget(stack_);
   auto* centred = new QHBoxLayout(pages);
   centred->setContentsMargins(0, 0, 0, 0);
-  view_->view->setMaximumWidth(kMaxPageWidth);
-  centred->addWidget(view_->view);
+  try {
+    view_->pages = makePdfPagesView(pages);
+    view_->pages->widget()->setMaximumWidth(kMaxPageWidth);
+    centred->addWidget(view_->pages->widget());
+  } catch (const ModuleUnavailable&) {
+    // Logged by the loader; the document shows the error view.
+  }
   auto* error = new SomethingWentWrong(stack_);
   error_ = error;
   stack_->addWidget(waiting_);
@@ -157,11 +155,13 @@ PdfPreviewDialog::PdfPreviewDialog(QWidget* window, PdfPreviewOptions options)
 }
 
 PdfPreviewDialog::~PdfPreviewDialog() {
-  view_->view->setDocument(nullptr);
+  view_->pages.reset();
   Navigator::instance().removeOverlay(this);
 }
 
-int PdfPreviewDialog::pageCount() const { return document_.isEmpty() ? 0 : view_->document.pageCount(); }
+int PdfPreviewDialog::pageCount() const {
+  return document_.isEmpty() || !view_->pages ? 0 : view_->pages->pageCount();
+}
 
 bool PdfPreviewDialog::showsError() const { return stack_->currentWidget() == error_; }
 
@@ -190,17 +190,13 @@ QCoro::Task<> PdfPreviewDialog::rebuild() {
     failed = true;
   }
   if (!self || generation != generation_) co_return;  // closed, or a newer build runs
-  if (failed || bytes.isEmpty()) {
+  if (failed || bytes.isEmpty() || !view_->pages) {
     stack_->setCurrentWidget(error_);
     emit documentReady();
     co_return;
   }
   document_ = bytes;
-  view_->document.close();
-  view_->buffer.close();
-  view_->buffer.setData(document_);
-  view_->buffer.open(QIODevice::ReadOnly);
-  view_->document.load(&view_->buffer);
+  view_->pages->show(document_);
   stack_->setCurrentIndex(1);
   emit documentReady();
 }

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/service_locator.h"
-#include "output/cups_printer_service.h"
+#include "output/documents_module.h"
 
 namespace zelvora {
 
@@ -30,8 +30,7 @@ SaveFileChooser& SaveFileChooser::current() {
 
 PrinterService& currentPrinterService() {
   if (auto registered = ServiceLocator::instance().find<PrinterService>()) return *registered;
-  static output::CupsPrinterService cups;
-  return cups;
+  return output::documents().cupsPrinters();
 }
 
 QCoro::Task<std::optional<PrinterInfo>> DialogPrinterPicker::pick(QString title, std::vector<PrinterInfo> printers) {
