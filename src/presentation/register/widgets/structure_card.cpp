@@ -31,12 +31,7 @@ QString textOf(const std::optional<std::string>& value) {
 }  // namespace
 
 StructureCard::StructureCard(QObject* parent)
-    : RecordCardDelegate(parent), network_(new QNetworkAccessManager(this)) {}
-
-QRect StructureCard::cardRect(const QRect& item) {
-  return item.adjusted(kGap + kPadding, kGap / 2 + kPadding, -kGap - kPadding,
-                       -kGap / 2 - kPadding);
-}
+    : ActionCardDelegate(parent), network_(new QNetworkAccessManager(this)) {}
 
 QRect StructureCard::logoRect(const QRect& card) {
   return QRect(card.left(), card.top(), kLogo, kLogo);
@@ -144,26 +139,23 @@ void StructureCard::paintCard(QPainter& p, const QRect& card, const QModelIndex&
   p.drawText(button, Qt::AlignCenter, QString::fromStdString(zelvora::tr("Continuer")).toUpper());
 }
 
-bool StructureCard::editorEvent(QEvent* event, QAbstractItemModel*,
-                                const QStyleOptionViewItem& option, const QModelIndex& index) {
-  if (event->type() != QEvent::MouseButtonRelease) return false;
-  const auto* mouse = static_cast<QMouseEvent*>(event);
-  if (mouse->button() != Qt::LeftButton) return false;
+std::vector<ActionCardDelegate::Area> StructureCard::actionAreas(const QRect& card,
+                                                               const QModelIndex& index) const {
+  if (recordOf<Structure>(index) == nullptr) return {};
+  return {{QStringLiteral("continue"), buttonRect(card)}, {QStringLiteral("logo"), logoRect(card)}};
+}
+
+bool StructureCard::runAction(const QString& action, const QModelIndex& index, QAbstractItemView*,
+                              const QRect&) {
   const Structure* structure = recordOf<Structure>(index);
   if (structure == nullptr) return false;
-  const QRect card = cardRect(option.rect);
-  const QPoint at = mouse->position().toPoint();
-  if (buttonRect(card).contains(at)) {
-    const Structure chosen = *structure;
+  const Structure chosen = *structure;
+  if (action == QLatin1String("continue")) {
     emit continuer(chosen);
-    return true;
-  }
-  if (logoRect(card).contains(at)) {
-    const Structure chosen = *structure;
+  } else {
     emit logoTapped(chosen);
-    return true;
   }
-  return false;
+  return true;
 }
 
 }  // namespace zelvora

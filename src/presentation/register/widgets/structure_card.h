@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "domain/models/structure.h"
-#include "presentation/core/record_card_delegate.h"
+#include "presentation/core/components/card_actions.h"
 
 class QNetworkAccessManager;
 
@@ -16,7 +16,7 @@ namespace zelvora {
 // The card of one structure: its logo over the colour of its name, the name,
 // the address and contact, and "Continuer". The structure in use has a green
 // frame (desktop). A click on "Continuer" or on the logo is told by a signal.
-class StructureCard final : public RecordCardDelegate {
+class StructureCard final : public ActionCardDelegate {
   Q_OBJECT
 
  public:
@@ -26,16 +26,18 @@ class StructureCard final : public RecordCardDelegate {
   static QRect buttonRect(const QRect& card);
   static QRect logoRect(const QRect& card);
   // The card of a row inside the view's item rectangle.
-  static QRect cardRect(const QRect& item);
+  static QRect cardRect(const QRect& item) { return contentRect(item); }
 
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
+  // "continue" and "logo".
+  std::vector<Area> actionAreas(const QRect& card, const QModelIndex& index) const override;
 
  signals:
   void continuer(const zelvora::Structure& structure);
   void logoTapped(const zelvora::Structure& structure);
 
  protected:
+  bool runAction(const QString& action, const QModelIndex& index, QAbstractItemView* view,
+                 const QRect& at) override;
   void paintCard(QPainter& painter, const QRect& card, const QModelIndex& index,
                  const QStyleOptionViewItem& option) const override;
   int cardHeight() const override { return kHeight; }
