@@ -70,6 +70,11 @@ bool ActionCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
   return false;
 }
 
+void ActionCardDelegate::installOn(QListView* view) {
+  installWithOwnHeights(this, view);
+  view_ = view;
+}
+
 void installWithOwnHeights(RecordCardDelegate* card, QListView* view) {
   card->install(view);
   view->setUniformItemSizes(false);
@@ -89,31 +94,6 @@ QWidget* cardAnchor(QAbstractItemView* view, const QRect& rect) {
   anchor->setGeometry(rect);
   anchor->show();
   return anchor;
-}
-
-Popover* openDeleteConfirmation(QWidget* anchor, std::function<void()> onDelete) {
-  auto* content = new QWidget();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(5, 5, 5, 5);
-  column->setSpacing(10);
-  auto popover = std::make_shared<QPointer<Popover>>();
-  XButton* confirm = XButton::deleteButton(
-      [popover, onDelete = std::move(onDelete)] {
-        if (onDelete) onDelete();
-        if (*popover) (*popover)->dismiss();
-      },
-      QStringLiteral("Continuer"));
-  confirm->setObjectName(QStringLiteral("continue"));
-  XButton* cancel = XButton::primary(
-      [popover] {
-        if (*popover) (*popover)->dismiss();
-      },
-      QStringLiteral("Annuler"));
-  cancel->setObjectName(QStringLiteral("cancel"));
-  column->addWidget(confirm);
-  column->addWidget(cancel);
-  *popover = Popover::open(anchor, content, {.size = QSize(200, 100)});
-  return *popover;
 }
 
 Popover* openContactMenu(QWidget* anchor, ContactMenuOptions options) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QListView>
+#include <QPointer>
 #include <QRect>
 #include <QFont>
 #include <QString>
@@ -9,11 +11,11 @@
 #include <optional>
 #include <vector>
 
+#include "presentation/core/delete_button.h"
 #include "presentation/core/popover.h"
 #include "presentation/core/record_card_delegate.h"
 
 class QAbstractItemView;
-class QListView;
 class QPainter;
 
 namespace zelvora {
@@ -46,6 +48,9 @@ class ActionCardDelegate : public RecordCardDelegate {
   QStringList actionNames(const QAbstractItemView* view, const QModelIndex& index) const;
   // The content rectangle of a card drawn in the row rectangle `row`.
   static QRect contentRect(const QRect& row);
+  // Installs the card on `view` with rows of their own heights
+  // (installWithOwnHeights) and keeps the view (listView).
+  void installOn(QListView* view);
 
  signals:
   void actionTriggered(const QString& action, const QModelIndex& index, const QRect& rect);
@@ -60,6 +65,11 @@ class ActionCardDelegate : public RecordCardDelegate {
                          const QRect& at);
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+  // The view installOn was given; null before or once it is gone.
+  QListView* listView() const { return view_; }
+
+ private:
+  QPointer<QListView> view_;
 };
 
 // Installs `card` on `view` with rows as high as each card asks (its
@@ -69,9 +79,6 @@ void installWithOwnHeights(RecordCardDelegate* card, QListView* view);
 // An invisible widget over `rect` of `view`'s viewport for pop-overs to
 // open next to; one per view, moved each time.
 QWidget* cardAnchor(QAbstractItemView* view, const QRect& rect);
-
-// "Continuer" (runs `onDelete`, then closes) and "Annuler", next to `anchor`.
-Popover* openDeleteConfirmation(QWidget* anchor, std::function<void()> onDelete);
 
 // What the contact pop-over of a phone number offers.
 struct ContactMenuOptions {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -12,6 +13,7 @@
 #include "core/log.h"
 #include "core/platform.h"
 #include "core/service_locator.h"
+#include "domain/providers/session_state.h"
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_view.h"
 #include "presentation/core/broken_link.h"
@@ -61,6 +63,15 @@ TextFieldValidator notBlank(QString message) {
   };
 }
 
+std::optional<std::int64_t> wholeNumber(const QString& text) {
+  static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+  if (!digits.match(text).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const qlonglong value = text.toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return static_cast<std::int64_t>(value);
+}
+
 QLabel* caption(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
@@ -91,6 +102,11 @@ QLabel* currencySuffix() {
       new QLabel(QString::fromStdString(SessionView::current().currencyCode().value_or("XFA")));
   label->setObjectName(QStringLiteral("currency"));
   return label;
+}
+
+QString structureCurrency() {
+  const auto& code = SessionState::shared()->currentStructure->currencyCode;
+  return code && !code->empty() ? QString::fromStdString(*code) : QStringLiteral("XFA");
 }
 
 void letSqueeze(QWidget* form, const QWidget* except) {

@@ -77,6 +77,10 @@ XTextFieldText* boundField(QBoxLayout* column, const char* name, const QString& 
   return f;
 }
 
+// A whole number typed as digits only; nothing for any other text or one
+// too large.
+std::optional<std::int64_t> wholeNumber(const QString& text);
+
 // A bold caption over a field (13 pixels, wrapped).
 QLabel* caption(const QString& text, QWidget* parent);
 
@@ -103,6 +107,8 @@ SelectUserAccount* userPicker(std::function<void(const UserAccount&)> onChosen,
 
 // The session's currency code, as a field's suffix.
 QLabel* currencySuffix();
+// The current structure's currency code; "XFA" when it has none.
+QString structureCurrency();
 
 // A narrow side panel squeezes the form's parts rather than cutting them
 // (all but `except`).

@@ -123,11 +123,7 @@ SaleCard::SaleCard(bool product, ItemAt itemAt, Action onChange, Action onRemove
 SaleCard::~SaleCard() { closeEditor(); }
 
 void SaleCard::installOn(QListView* view) {
-  install(view);
-  view->setUniformItemSizes(false);
-  view->setResizeMode(QListView::Adjust);
-  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view_ = view;
+  ActionCardDelegate::installOn(view);
   // The line edit stays over its field only while the list holds still.
   connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { closeEditor(); });
 }
@@ -222,7 +218,7 @@ QString SaleCard::referenceText(const Equipement& item) const {
 
 void SaleCard::setQuantityText(const Equipement& item, const QString& text) {
   texts_[item.id.value_or(0)].quantity = text;
-  if (view_) view_->viewport()->update();
+  if (listView()) listView()->viewport()->update();
 }
 
 void SaleCard::setReferenceText(const Equipement& item, const QString& text) {
@@ -325,13 +321,13 @@ bool SaleCard::ajouter(const Item& item) {
 void SaleCard::resetTexts() {
   closeEditor();
   for (auto& [id, texts] : texts_) texts.quantity.reset();
-  if (view_) view_->viewport()->update();
+  if (listView()) listView()->viewport()->update();
 }
 
 void SaleCard::resetAll() {
   closeEditor();
   texts_.clear();
-  if (view_) view_->viewport()->update();
+  if (listView()) listView()->viewport()->update();
 }
 
 void SaleCard::closeEditor() {
@@ -343,15 +339,15 @@ void SaleCard::closeEditor() {
 }
 
 void SaleCard::editField(const QModelIndex& index, Part field) {
-  if (!view_ || (field != Part::quantity && field != Part::reference)) return;
+  if (!listView() || (field != Part::quantity && field != Part::reference)) return;
   const Item item = itemAt_ ? itemAt_(index) : nullptr;
   if (!item) return;
-  const Geometry g = geometryOf(view_->visualRect(index), *item);
+  const Geometry g = geometryOf(listView()->visualRect(index), *item);
   const QRect box = field == Part::quantity ? g.quantity.adjusted(4, 4, -kStepper - 2, -4)
                                             : g.reference.adjusted(4, 4, -4, -4);
   if (box.isEmpty()) return;
   closeEditor();
-  auto* edit = new QLineEdit(view_->viewport());
+  auto* edit = new QLineEdit(listView()->viewport());
   edit->setObjectName(field == Part::quantity ? QStringLiteral("saleQuantity")
                                               : QStringLiteral("saleReference"));
   edit->setFrame(false);

@@ -116,7 +116,6 @@ class SaleCard : public ActionCardDelegate {
   Action onChange_;
   Action onRemove_;
   std::unordered_map<std::int64_t, Texts> texts_;
-  QPointer<QListView> view_;
   QPointer<QLineEdit> editor_;
 };
 

@@ -77,14 +77,6 @@ void paintButton(QPainter& p, const QRect& box, const QString& label, bool fille
 NotesCard::NotesCard(Callback onDelete, Callback onEdit, QObject* parent)
     : ActionCardDelegate(parent), onDelete_(std::move(onDelete)), onEdit_(std::move(onEdit)) {}
 
-void NotesCard::installOn(QListView* view) {
-  install(view);
-  view->setUniformItemSizes(false);
-  view->setResizeMode(QListView::Adjust);
-  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view_ = view;
-}
-
 bool NotesCard::isMine(const Notes& note) {
   const auto& me = SessionState::shared()->currentUser->id;
   return me.has_value() && note.userAccountId == me;
@@ -101,7 +93,7 @@ std::unique_ptr<QTextDocument> NotesCard::documentOf(const std::string& stored) 
 int NotesCard::avatarSize() const { return Platform::isPhone() ? 30 : 40; }
 
 int NotesCard::textWidth() const {
-  const int row = view_ ? view_->viewport()->width() : 400;
+  const int row = listView() ? listView()->viewport()->width() : 400;
   return std::max(40, row - 2 * kGap - 2 * kPadding);
 }
 

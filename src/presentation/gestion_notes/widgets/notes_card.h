@@ -27,9 +27,6 @@ class NotesCard final : public ActionCardDelegate {
 
   NotesCard(Callback onDelete, Callback onEdit, QObject* parent = nullptr);
 
-  // Installs the card on `view`, rows of their own heights.
-  void installOn(QListView* view);
-
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   // The buttons of a card drawn in `rect` (the row's rectangle).
@@ -61,7 +58,6 @@ class NotesCard final : public ActionCardDelegate {
 
   Callback onDelete_;
   Callback onEdit_;
-  QPointer<QListView> view_;
   mutable std::unordered_map<std::int64_t, Shown> shown_;
 };
 

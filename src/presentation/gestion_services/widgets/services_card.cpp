@@ -63,14 +63,6 @@ void paintElided(QPainter& p, const QRect& box, const QString& text, int flags) 
 ServicesCard::ServicesCard(Callback onDelete, Callback onEdit, QObject* parent)
     : ActionCardDelegate(parent), onDelete_(std::move(onDelete)), onEdit_(std::move(onEdit)) {}
 
-void ServicesCard::installOn(QListView* view) {
-  install(view);
-  view->setUniformItemSizes(false);
-  view->setResizeMode(QListView::Adjust);
-  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view_ = view;
-}
-
 QString ServicesCard::costText(const Equipement& service) {
   return QString::fromStdString(printPrice(service.prix.value_or(0), {.full = true}));
 }
@@ -157,7 +149,7 @@ bool ServicesCard::runAction(const QString& action, const QModelIndex& index, QA
 }
 
 void ServicesCard::askDelete(const Equipement& service, const QRect& at) {
-  if (!view_) return;
+  if (!listView()) return;
   if (confirmation_ && confirmation_->popover()) return;
   delete confirmation_;
   // An invisible anchor over the painted button carries the shared
@@ -166,7 +158,7 @@ void ServicesCard::askDelete(const Equipement& service, const QRect& at) {
       [onDelete = onDelete_, service] {
         if (onDelete) onDelete(service);
       },
-      std::nullopt, new QWidget, view_->viewport());
+      std::nullopt, new QWidget, listView()->viewport());
   anchor->setAttribute(Qt::WA_TransparentForMouseEvents);
   anchor->setGeometry(at);
   anchor->show();

@@ -26,9 +26,6 @@ class ServicesCard final : public ActionCardDelegate {
 
   ServicesCard(Callback onDelete, Callback onEdit, QObject* parent = nullptr);
 
-  // Installs the card on `view`, rows of their own heights.
-  void installOn(QListView* view);
-
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   // The buttons of a card drawn in `rect` (the row's rectangle).
@@ -55,7 +52,6 @@ class ServicesCard final : public ActionCardDelegate {
 
   Callback onDelete_;
   Callback onEdit_;
-  QPointer<QListView> view_;
   QPointer<DeleteButton> confirmation_;
 };
 
