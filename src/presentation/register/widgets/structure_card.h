@@ -9,9 +9,10 @@
 #include "domain/models/structure.h"
 #include "presentation/core/components/card_actions.h"
 
-class QNetworkAccessManager;
 
 namespace zelvora {
+
+class PictureCache;
 
 // The card of one structure: its logo over the colour of its name, the name,
 // the address and contact, and "Continuer". The structure in use has a green
@@ -45,12 +46,8 @@ class StructureCard final : public ActionCardDelegate {
  private:
   static constexpr int kHeight = 132;
 
-  // The logo of an address, fetched once; null until it has come.
-  QPixmap logo(const QString& address, const QModelIndex& index) const;
-
-  mutable QHash<QString, QPixmap> logos_;
-  mutable QSet<QString> asked_;
-  QNetworkAccessManager* network_ = nullptr;
+  // The logos by address, each fetched once; null until it has come.
+  PictureCache* logos_ = nullptr;
 };
 
 }  // namespace zelvora
