@@ -102,7 +102,8 @@ void DepenseCardAdd::build() {
 
   column->addWidget(form_parts::caption(QStringLiteral("Récurrence de la dépense:"), this));
   recurrence_ = new XDropDownSimple<RecurrencePeriod>(
-      form_parts::enumItems<RecurrencePeriod>(), d->recurrencePeriod.value_or(RecurrencePeriod::AUCUNE),
+      form_parts::enumItems<RecurrencePeriod>(),
+      d->recurrencePeriod.value_or(RecurrencePeriod::AUCUNE),
       [d](const RecurrencePeriod& period) { d->recurrencePeriod = period; }, {}, this);
   recurrence_->setObjectName(QStringLiteral("recurrencePeriod"));
   column->addWidget(recurrence_);

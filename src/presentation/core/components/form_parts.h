@@ -95,7 +95,9 @@ std::vector<DropDownItem<E>> enumItems(std::initializer_list<E> values) {
 template <class E>
 std::vector<DropDownItem<E>> enumItems() {
   std::vector<DropDownItem<E>> items;
-  for (const E value : enumValues<E>()) items.push_back(DropDownItem<E>::text(value, labelOf(value)));
+  for (const E value : enumValues<E>()) {
+    items.push_back(DropDownItem<E>::text(value, labelOf(value)));
+  }
   return items;
 }
 

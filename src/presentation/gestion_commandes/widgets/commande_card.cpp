@@ -167,12 +167,13 @@ CommandeCard::Geometry CommandeCard::geometryOf(const QRect& card, const Command
   const QString phone = QString::fromStdString(
       c.fourniseurAccount ? c.fourniseurAccount->phone.value_or("") : "");
   const int dateWidth = QFontMetrics(card_paint::font(11)).horizontalAdvance(dateText(c)) + 8;
-  const int phoneWidth = std::clamp(QFontMetrics(card_paint::font(12)).horizontalAdvance(phone) + 40, 60,
-                                    std::max(60, card.width() - 36 - dateWidth));
+  const int phoneWidth =
+      std::clamp(QFontMetrics(card_paint::font(12)).horizontalAdvance(phone) + 40, 60,
+                 std::max(60, card.width() - 36 - dateWidth));
   g.phone = QRect(g.print.left() - 8 - phoneWidth, dateTop, phoneWidth, 28);
   const int left = g.picture.right() + 10;
-  const int badgeWidth =
-      QFontMetrics(card_paint::font(10, QFont::Light)).horizontalAdvance(badgeText(c, menuEnabled())) + 16;
+  const QFontMetrics badgeMetrics(card_paint::font(10, QFont::Light));
+  const int badgeWidth = badgeMetrics.horizontalAdvance(badgeText(c, menuEnabled())) + 16;
   g.badge = QRect(left, card.top(), std::min(badgeWidth, card.right() - left), kBadgeHeight);
   g.tableTop = dateTop + 28 + 6;
   g.linesTop = g.tableTop + summaryHeight(card.width()) + 8 + 20 + 18;

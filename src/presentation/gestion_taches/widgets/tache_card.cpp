@@ -50,7 +50,8 @@ QString buttonLabel(bool cancelled) {
 }
 
 int buttonWidth(const QString& label) {
-  return QFontMetrics(card_paint::font(11, QFont::DemiBold)).horizontalAdvance(label.toUpper()) + 22;
+  const QFontMetrics metrics(card_paint::font(11, QFont::DemiBold));
+  return metrics.horizontalAdvance(label.toUpper()) + 22;
 }
 
 bool cancelled(const Tache& t) {
