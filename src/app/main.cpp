@@ -10,10 +10,12 @@
 #include <string>
 #include <utility>
 
+#include "app/feature_pages.h"
 #include "app/module_check.h"
 #include "app/quit_on_first_paint.h"
 #include "core/allocator_tuning.h"
 #include "core/log.h"
+#include "presentation/comptabilite/widgets/export_data_widget.h"
 #include "presentation/core/components/camera_scan_view.h"
 #include "presentation/core/location.h"
 #include "presentation/gestion_commandes/commande_whatsapp.h"
@@ -26,6 +28,7 @@
 int main(int argc, char* argv[]) {
   zelvora::tuneAllocator();
   QApplication app(argc, argv);
+  zelvora::installFeaturePages();
   zelvora::AppStartup::setUpApplication();
 
   QCommandLineParser parser;
@@ -64,6 +67,7 @@ int main(int argc, char* argv[]) {
   zelvora::AppStartup::initNecessaireData();
   const std::string startPage = zelvora::AppStartup::initialRoute();
   zelvora::AppStartup::initLocalNotifications();
+  zelvora::installExportDataWidget();
   zelvora::installCheckPresence();
   zelvora::installCommandeHooks();
   // The product form's camera scans: the point of sale's camera view, closed

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "presentation/main/feature_pages.h"
+#include "app/feature_pages.h"
 
 namespace zelvora {
 namespace {

@@ -43,4 +43,14 @@ std::vector<PageRow> comptabilitePageRows() {
   };
 }
 
+void registerComptabiliteController() {
+  ServiceLocator& locator = ServiceLocator::instance();
+  if (!locator.isRegistered<ComptabiliteController>()) {
+    locator.put(std::make_shared<ComptabiliteController>(std::make_shared<ComptabiliteServices>(),
+                                                         std::make_shared<UserAccountServices>(),
+                                                         std::make_shared<PresenceServices>()),
+                Lifetime::permanent);
+  }
+}
+
 }  // namespace zelvora

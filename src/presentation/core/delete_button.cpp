@@ -34,16 +34,14 @@ void DeleteButton::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
 }
 
-void DeleteButton::openConfirmation() {
-  if (popover_) return;
+Popover* openDeleteConfirmation(QWidget* anchor, std::function<void()> onDelete) {
   auto* content = new QWidget();
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(5, 5, 5, 5);
   column->setSpacing(10);
   auto popover = std::make_shared<QPointer<Popover>>();
-  // The action is copied: running it may take this button away.
   XButton* confirm = XButton::deleteButton(
-      [popover, onDelete = onDelete_] {
+      [popover, onDelete = std::move(onDelete)] {
         if (onDelete) onDelete();
         if (*popover) (*popover)->dismiss();
       },
@@ -57,8 +55,14 @@ void DeleteButton::openConfirmation() {
   cancel->setObjectName(QStringLiteral("cancel"));
   column->addWidget(confirm);
   column->addWidget(cancel);
-  popover_ = Popover::open(this, content, {.size = QSize(200, 100)});
-  *popover = popover_;
+  *popover = Popover::open(anchor, content, {.size = QSize(200, 100)});
+  return *popover;
+}
+
+void DeleteButton::openConfirmation() {
+  if (popover_) return;
+  // The action is copied: running it may take this button away.
+  popover_ = openDeleteConfirmation(this, onDelete_);
 }
 
 }  // namespace zelvora

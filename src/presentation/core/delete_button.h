@@ -9,6 +9,9 @@
 
 namespace zelvora {
 
+// "Continuer" (runs `onDelete`, then closes) and "Annuler", next to `anchor`.
+Popover* openDeleteConfirmation(QWidget* anchor, std::function<void()> onDelete);
+
 // A delete action that asks first: a tap on the control opens a pop-over with
 // "Continuer" (runs the delete action, then closes) and "Annuler" (closes).
 // The control is the one given, or a delete-coloured button with the label

@@ -12,11 +12,7 @@
 #include "presentation/core/surface.h"
 
 namespace zelvora {
-namespace {
-
-bool sameAccount(const UserAccount& a, const UserAccount& b) { return a.id == b.id; }
-
-QWidget* entry(const UserAccount& user) {
+QWidget* SelectUserAccount::entryWidget(const UserAccount& user, bool darkInk) {
   auto* box = new QWidget();
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
@@ -30,15 +26,15 @@ QWidget* entry(const UserAccount& user) {
   QFont f = text->font();
   f.setPixelSize(12);
   text->setFont(f);
-  QPalette palette = text->palette();
-  palette.setColor(QPalette::WindowText, QColor(0x13, 0x13, 0x13));
-  text->setPalette(palette);
+  if (darkInk) {
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x13, 0x13, 0x13));
+    text->setPalette(palette);
+  }
   row->addWidget(text);
   row->addStretch();
   return box;
 }
-
-}  // namespace
 
 QString SelectUserAccount::entryText(const UserAccount& user) {
   const QString names = QString::fromStdString(user.firstName.value_or("") + " " +
@@ -88,7 +84,7 @@ void SelectUserAccount::rebuild() {
   if (!users.empty()) {
     std::vector<DropDownItem<UserAccount>> items;
     for (const UserAccount& user : users) {
-      items.push_back({user, [user] { return entry(user); }});
+      items.push_back({user, [user] { return entryWidget(user, true); }});
     }
     dropDown_ = new XDropDownSimple<UserAccount>(
         std::move(items), value,

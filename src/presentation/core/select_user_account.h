@@ -35,6 +35,11 @@ class SelectUserAccount : public QWidget {
   bool hasChoice() const { return chosenId_.has_value(); }
   // The entry's text: "First Last | " and the role's label in bold.
   static QString entryText(const UserAccount& user);
+  // An entry of the list: the account's picture square and its text, the
+  // text in the dark ink when `darkInk`, else in the palette's.
+  static QWidget* entryWidget(const UserAccount& user, bool darkInk);
+  // Two entries are the same account when their ids are.
+  static bool sameAccount(const UserAccount& a, const UserAccount& b) { return a.id == b.id; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

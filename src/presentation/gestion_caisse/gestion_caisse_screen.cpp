@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "core/platform.h"
-#include "presentation/comptabilite/widgets/global_stats.h"
+#include "presentation/core/components/global_stats.h"
 #include "presentation/gestion_caisse/controllers/gestion_caisse_controller.h"
-#include "presentation/gestion_caisse/widgets/facture_list.h"
+#include "presentation/core/components/facture_list.h"
 
 namespace zelvora {
 namespace {

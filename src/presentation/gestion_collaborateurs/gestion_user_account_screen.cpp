@@ -24,7 +24,7 @@
 namespace zelvora {
 namespace {
 
-std::int64_t signedInId() {
+std::int64_t viewerAccountId() {
   const std::optional<UserAccount> me = SessionView::current().currentUser();
   return me && me->id ? *me->id : 0;
 }
@@ -54,7 +54,7 @@ GestionUserAccountScreen::GestionUserAccountScreen(
   layout->addWidget(page_);
 
   QPointer<UserAccountController> guard(c);
-  cards_ = new UserAccountCard(access, access, signedInId(),
+  cards_ = new UserAccountCard(access, access, viewerAccountId(),
                                [guard](std::int64_t id) -> const Presence* {
                                  return guard ? guard->presenceOf(id) : nullptr;
                                },

@@ -18,7 +18,7 @@
 #include "domain/prices/price_rules.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/services/commande_services.h"
-#include "presentation/comptabilite/widgets/stock_info_list.h"
+#include "presentation/core/components/stock_info_list.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/color_for.h"
 #include "presentation/core/components/supplier_order_hook.h"

@@ -1,6 +1,6 @@
 #include "presentation/gestion_facture_devis/gestion_facture_devis_page_rows.h"
 
-#include "presentation/comptabilite/widgets/latest_records.h"
+#include "presentation/core/components/latest_records.h"
 #include "presentation/core/components/facture_list_card.h"
 #include "presentation/gestion_facture_devis/controllers/gestion_facture_devis_controller.h"
 #include "presentation/gestion_facture_devis/gestion_facture_devis_screen.h"

@@ -10,7 +10,7 @@
 #include "core/detached_task.h"
 #include "core/platform.h"
 #include "presentation/core/components/recette_card_add.h"
-#include "presentation/gestion_caisse/widgets/facture_list.h"
+#include "presentation/core/components/facture_list.h"
 #include "presentation/gestion_facture_devis/controllers/gestion_facture_devis_controller.h"
 
 namespace zelvora {

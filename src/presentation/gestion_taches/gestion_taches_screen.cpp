@@ -46,7 +46,7 @@ QWidget* framedCard(QWidget* inside) {
   return card;
 }
 
-QDate localDate(const DateTime& at) {
+QDate stripLocalDate(const DateTime& at) {
   const DateTimeFields f = at.toLocal().fields();
   return QDate(f.year, f.month, f.day);
 }
@@ -70,7 +70,7 @@ GestionTacheScreen::GestionTacheScreen(std::shared_ptr<TacheController> controll
                             QStringLiteral("Rechercher une tache"));
 
   strip_ = new DayStrip([c](const DayEntry& entry) {
-    c->selectDay(entry.isAll() ? std::nullopt : std::optional<QDate>(localDate(entry.date)));
+    c->selectDay(entry.isAll() ? std::nullopt : std::optional<QDate>(stripLocalDate(entry.date)));
   });
   auto* stripScroll = new QScrollArea;
   stripScroll->setObjectName(QStringLiteral("dayStripScroll"));

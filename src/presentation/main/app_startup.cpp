@@ -24,7 +24,6 @@
 #include "presentation/core/app_fonts.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/toast_error_toaster.h"
-#include "presentation/main/feature_pages.h"
 #include "presentation/main/permanent_controllers.h"
 
 namespace zelvora {
@@ -36,7 +35,6 @@ void AppStartup::setUpApplication() {
   QCoreApplication::setOrganizationName(QStringLiteral("Zelvora"));
   QCoreApplication::setApplicationName(QStringLiteral("Zelvora"));
   QSettings::setDefaultFormat(QSettings::IniFormat);
-  installFeaturePages();
   AppFonts::install();
 }
 

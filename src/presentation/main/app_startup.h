@@ -16,7 +16,8 @@ namespace zelvora {
 class AppStartup {
  public:
   // Application and organisation names, INI settings in the config dir, and
-  // the page table of the features and the bundled type faces (before the first window).
+  // the bundled type faces (before the first window; the composition root has
+  // installed the features' page table).
   static void setUpApplication();
   // The preferences store: the INI file in the application's config directory.
   static std::shared_ptr<QSettings> openPreferences();

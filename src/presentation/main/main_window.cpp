@@ -4,14 +4,13 @@
 #include <QScreen>
 #include <QStackedWidget>
 
-#include "presentation/comptabilite/widgets/export_data_widget.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/focus_ring.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
 #include "presentation/core/page_registry.h"
 #include "presentation/core/toast_queue.h"
-#include "presentation/main/feature_pages.h"
+#include "presentation/main/page_rows_table.h"
 #include "presentation/main/screen_frames.h"
 
 namespace zelvora {
@@ -25,8 +24,7 @@ MainWindow::MainWindow(const std::string& startPage, QWidget* parent)
   FocusRing::install();
   setCentralWidget(pages_);
   installScreenFrames(PageRegistry::instance());
-  registerFeaturePages(PageRegistry::instance());
-  installExportDataWidget();
+  registerInstalledPages(PageRegistry::instance());
   router_ = std::make_unique<Router>(pages_);
   ToastQueue::instance().setHost(this);
   AppLoadingOverlay::instance()->setHost(this);

@@ -1,12 +1,25 @@
 #include "presentation/main/permanent_controllers.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/service_locator.h"
-#include "presentation/comptabilite/controllers/comptabilite_controller.h"
 #include "presentation/main/controllers/menu_controller.h"
 
 namespace zelvora {
+namespace {
+
+std::vector<std::function<void()>>& featurePermanentControllers() {
+  static std::vector<std::function<void()>> added;
+  return added;
+}
+
+}  // namespace
+
+void addPermanentController(std::function<void()> registerIfMissing) {
+  featurePermanentControllers().push_back(std::move(registerIfMissing));
+}
 
 void registerPermanentControllers() {
   ServiceLocator& locator = ServiceLocator::instance();
@@ -18,12 +31,7 @@ void registerPermanentControllers() {
     // Its ready step ran at the first sign-in of the process only.
     menu->onSignedIn();
   }
-  if (!locator.isRegistered<ComptabiliteController>()) {
-    locator.put(std::make_shared<ComptabiliteController>(std::make_shared<ComptabiliteServices>(),
-                                                         std::make_shared<UserAccountServices>(),
-                                                         std::make_shared<PresenceServices>()),
-                Lifetime::permanent);
-  }
+  for (const auto& registerIfMissing : featurePermanentControllers()) registerIfMissing();
 }
 
 }  // namespace zelvora

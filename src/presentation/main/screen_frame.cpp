@@ -65,9 +65,10 @@ class Bar final : public QWidget {
 };
 
 // The dimmed area around the open drawer: a tap closes the drawer.
-class Barrier final : public QWidget {
+class DrawerBarrier final : public QWidget {
  public:
-  Barrier(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {}
+  DrawerBarrier(std::function<void()> onTap, QWidget* parent)
+      : QWidget(parent), onTap_(std::move(onTap)) {}
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
@@ -362,7 +363,7 @@ void ScreenFrame::openDrawer() {
   if (phone_ ? simple_ : !builtNarrow_) return;
   // A barrier over the frame with the side menu along its left side.
   QPointer<ScreenFrame> self(this);
-  auto* barrier = new Barrier(
+  auto* barrier = new DrawerBarrier(
       [self] {
         if (self) self->closeDrawer();
       },

@@ -25,7 +25,7 @@
 #include "presentation/core/x_button.h"
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/main/drawer_list_tile.h"
-#include "presentation/main/feature_pages.h"
+#include "presentation/main/page_rows_table.h"
 #include "presentation/core/palette.h"
 
 namespace zelvora {
@@ -78,7 +78,7 @@ QWidget* separator(QWidget* parent, qreal thickness, int gap, const QString& nam
 const std::vector<SideMenu::Entry>& SideMenu::entries() {
   static const std::vector<Entry> list = [] {
     std::vector<std::pair<int, Entry>> ordered;
-    for (const PageRow& row : featurePageRows()) {
+    for (const PageRow& row : installedPageRows()) {
       if (!row.menu) continue;
       const MenuEntry& m = *row.menu;
       ordered.push_back({m.order, Entry{m.label, row.path, m.icon, m.group}});

@@ -11,11 +11,11 @@
 #include "presentation/comptabilite/comptabilite_screen.h"
 #include "presentation/comptabilite/widgets/chart.h"
 #include "presentation/comptabilite/widgets/export_data_widget.h"
-#include "presentation/comptabilite/widgets/global_stats.h"
+#include "presentation/core/components/global_stats.h"
 #include "core/list/record_list_model.h"
-#include "presentation/comptabilite/widgets/latest_records.h"
+#include "presentation/core/components/latest_records.h"
 #include "presentation/comptabilite/widgets/select_user_account_nulable.h"
-#include "presentation/comptabilite/widgets/stock_info_list.h"
+#include "presentation/core/components/stock_info_list.h"
 #include "presentation/comptabilite/widgets/stock_stats_details.h"
 #include "presentation/core/app_fonts.h"
 #include "presentation/core/no_data_widget.h"
@@ -23,7 +23,7 @@
 #include "presentation/core/stat_card.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
-#include "presentation/main/feature_pages.h"
+#include "app/feature_pages.h"
 #include "presentation/main/frame_slots.h"
 
 #ifndef ZELVORA_SCREENSHOT_DIR

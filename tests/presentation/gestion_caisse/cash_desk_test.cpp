@@ -2,7 +2,7 @@
 // cash desk and the invoices page, and cash receipts recorded and deleted.
 #include <gtest/gtest.h>
 
-#include "presentation/comptabilite/widgets/global_stats.h"
+#include "presentation/core/components/global_stats.h"
 #include "presentation/core/broken_link.h"
 #include "presentation/core/components/recette_card_add.h"
 #include "presentation/core/popover.h"

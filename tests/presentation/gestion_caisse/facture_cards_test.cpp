@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "core/list/record_rows.h"
-#include "presentation/comptabilite/widgets/latest_records.h"
+#include "presentation/core/components/latest_records.h"
 #include "presentation/core/components/facture_card.h"
 #include "presentation/core/components/recette_card.h"
 #include "presentation/core/navigator.h"

@@ -16,8 +16,8 @@
 #include "presentation/core/toast_bar.h"
 #include "presentation/core/toast_queue.h"
 #include "presentation/core/x_text_field_text.h"
-#include "presentation/gestion_caisse/widgets/facture_list.h"
-#include "presentation/main/feature_pages.h"
+#include "presentation/core/components/facture_list.h"
+#include "app/feature_pages.h"
 #include "presentation/main/menu_fixture.h"
 #include "support/tz.h"
 

@@ -5,7 +5,7 @@
 #include "presentation/core/x_button.h"
 #include "presentation/gestion_caisse/controllers/gestion_caisse_controller.h"
 #include "presentation/gestion_caisse/gestion_caisse_screen.h"
-#include "presentation/gestion_caisse/widgets/payement_dialog.h"
+#include "presentation/core/components/payement_dialog.h"
 #include "presentation/gestion_facture_devis/controllers/gestion_facture_devis_controller.h"
 #include "presentation/gestion_facture_devis/gestion_facture_devis_screen.h"
 #include "payments_fixture.h"

@@ -23,7 +23,7 @@
 #include "presentation/gestion_catalogues/widgets/catalogue_card.h"
 #include "presentation/gestion_catalogues/widgets/catalogue_card_add.h"
 #include "presentation/gestion_catalogues/widgets/picture_grid.h"
-#include "presentation/main/feature_pages.h"
+#include "app/feature_pages.h"
 #include "presentation/main/menu_fixture.h"
 #include "support/geometry_checks.h"
 #include "support/run_task.h"

@@ -25,7 +25,7 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/core/x_text_search.h"
-#include "presentation/main/feature_pages.h"
+#include "app/feature_pages.h"
 #include "presentation/main/menu_fixture.h"
 #include "presentation/main/screen_frame.h"
 

@@ -9,7 +9,7 @@
 #include "core/clock.h"
 #include "domain/providers/commande_repository_impl.h"
 #include "infrastructure/dal/services/equipement_services.h"
-#include "presentation/comptabilite/widgets/stock_info_list.h"
+#include "presentation/core/components/stock_info_list.h"
 #include "presentation/core/broken_link.h"
 #include "presentation/core/components/supplier_order_hook.h"
 #include "presentation/core/date_format.h"
@@ -25,6 +25,7 @@
 #include "presentation/gestion_commandes/widgets/commande_card.h"
 #include "presentation/gestion_commandes/widgets/commande_card_add.h"
 #include "presentation/gestion_commandes/widgets/livraison_dialog.h"
+#include "support/card_clicks.h"
 #include "support/tz.h"
 
 namespace zelvora {
@@ -110,20 +111,16 @@ class CommandesTest : public test::ContactsFixture {
   Equipement stored(std::int64_t id) { return *db->collection<Equipement>().get(id); }
 
   // Clicks a part of the card of `row`.
-  void clickCard(QRect CommandeCard::Geometry::*part, int row = 0) {
+  void clickCard(const char* action, int row = 0) {
     QListView* view = list()->listView();
     const QModelIndex index = view->model()->index(row, 0);
     ASSERT_TRUE(index.isValid());
-    const Commande& c = *RecordListModel::recordAt<Commande>(index);
-    const QRect at =
-        list()->cards()->geometryOf(CommandeCard::cardRectOf(view->visualRect(index)), c).*part;
-    ASSERT_FALSE(at.isEmpty());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
+    ASSERT_TRUE(test::clickCardAction(view, index, action));
     test::settle();
   }
   // Moves the order of `row` to a status through the badge's menu.
   void chooseStatus(int entry, int row = 0) {
-    clickCard(&CommandeCard::Geometry::badge, row);
+    clickCard("status", row);
     Popover* menu = list()->cards()->openPopover();
     ASSERT_NE(menu, nullptr);
     auto* button = menu->findChild<QPushButton*>(QStringLiteral("entry%1").arg(entry));
@@ -386,12 +383,12 @@ TEST_F(CommandesTest, SupplierDialogRecordsTheOrderWithItsExpense) {
 
   // Cancelling asks first, then rejects and deletes the expense request.
   showStatus(1);
-  clickCard(&CommandeCard::Geometry::button);
+  clickCard("cancelOrDelete");
   ASSERT_NE(popoverButton("continue"), nullptr);
   click(popoverButton("cancel"));
   idle();
   EXPECT_EQ(orders().front().commandeStatus, CommandeStatus::LIVRE);
-  clickCard(&CommandeCard::Geometry::button);
+  clickCard("cancelOrDelete");
   click(popoverButton("continue"));
   idle();
   EXPECT_EQ(orders().front().commandeStatus, CommandeStatus::ANNULER);
@@ -401,7 +398,7 @@ TEST_F(CommandesTest, SupplierDialogRecordsTheOrderWithItsExpense) {
   // Deleting a cancelled order asks too, and the page stays.
   showStatus(2);
   const std::size_t depth = router->depth();
-  clickCard(&CommandeCard::Geometry::button);
+  clickCard("cancelOrDelete");
   click(popoverButton("continue"));
   idle();
   EXPECT_TRUE(orders().front().deleteAt);

@@ -21,9 +21,10 @@
 #include "presentation/core/x_text_search.h"
 #include "presentation/gestion_depenses/controllers/gestion_depense_controller.h"
 #include "presentation/gestion_depenses/gestion_depense_screen.h"
-#include "presentation/main/feature_pages.h"
+#include "app/feature_pages.h"
 #include "presentation/main/screen_frame.h"
 #include "presentation/main/menu_fixture.h"
+#include "support/card_clicks.h"
 #include "support/tz.h"
 
 #ifndef ZELVORA_SCREENSHOT_DIR
@@ -77,15 +78,10 @@ class ExpensesPagesTest : public test::MenuFixture {
     return db->collection<NotificationMessage>().getAll();
   }
 
-  // Clicks the middle of a part of the first card.
-  void clickCard(GestionDepenseScreen* screen, QRect DepenseCard::Geometry::*part, int row = 0) {
+  // Clicks the action named `action` of the card of `row`.
+  void clickCard(GestionDepenseScreen* screen, const char* action, int row = 0) {
     QListView* list = screen->listView();
-    const QModelIndex index = list->model()->index(row, 0);
-    const Depense& d = *RecordListModel::recordAt<Depense>(index);
-    const QRect at = screen->cards()->geometryOf(DepenseCard::cardRectOf(list->visualRect(index)), d)
-                         .*part;
-    ASSERT_FALSE(at.isEmpty());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    ASSERT_TRUE(test::clickCardAction(list, list->model()->index(row, 0), action));
     test::settle();
   }
   // Clicks an entry of the open card menu.
@@ -163,7 +159,7 @@ TEST_F(ExpensesPagesTest, ManagerRequestsValidatesEditsAndDeletesAnExpense) {
   EXPECT_EQ(notifications()[0].title, "Paul demande 15000.0 pour: Loye");
 
   // Validation from the state menu records the acting manager.
-  clickCard(screen, &DepenseCard::Geometry::state);
+  clickCard(screen, "state");
   shoot(window.get(), QStringLiteral("depenses_desktop_state_menu"));
   chooseMenuEntry(screen, 1);
   saved = expenses().front();
@@ -173,7 +169,7 @@ TEST_F(ExpensesPagesTest, ManagerRequestsValidatesEditsAndDeletesAnExpense) {
   EXPECT_EQ(saved.validateBy->firstName, "Awa");
 
   // The recurrence menu.
-  clickCard(screen, &DepenseCard::Geometry::recurrence);
+  clickCard(screen, "recurrence");
   shoot(window.get(), QStringLiteral("depenses_desktop_recurrence_menu"));
   chooseMenuEntry(screen, 1);
   EXPECT_EQ(expenses().front().recurrencePeriod, RecurrencePeriod::ANNUELLE);
@@ -181,7 +177,7 @@ TEST_F(ExpensesPagesTest, ManagerRequestsValidatesEditsAndDeletesAnExpense) {
 
   // "Modifer" opens the form page on the expense; saving sends it back to
   // pending, keeps its approver and requester, and tells the requester again.
-  clickCard(screen, &DepenseCard::Geometry::edit);
+  clickCard(screen, "edit");
   idle();
   ASSERT_EQ(router->currentRoute(), "/depenses/create");
   AddDepenseScreen* form = formScreen();
@@ -203,7 +199,7 @@ TEST_F(ExpensesPagesTest, ManagerRequestsValidatesEditsAndDeletesAnExpense) {
 
   // The delete button asks first.
   screen = listScreen();
-  clickCard(screen, &DepenseCard::Geometry::remove);
+  clickCard(screen, "remove");
   Popover* confirm = screen->cards()->openPopover();
   ASSERT_NE(confirm, nullptr);
   auto* go = confirm->findChild<XButton*>(QStringLiteral("continue"));
@@ -471,7 +467,7 @@ TEST_F(ExpensesPagesTest, PhoneFormPageClosesAfterSaving) {
   EXPECT_EQ(screen->sideForm(), nullptr);
   ASSERT_NE(screen->addButton(), nullptr);
   shoot(window.get(), QStringLiteral("depenses_phone"));
-  clickCard(screen, &DepenseCard::Geometry::state);
+  clickCard(screen, "state");
   shoot(window.get(), QStringLiteral("depenses_phone_state_menu"));
   Navigator::instance().back();
   test::settle();

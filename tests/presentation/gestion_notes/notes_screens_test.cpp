@@ -17,7 +17,8 @@
 #include "presentation/gestion_notes/notes_fixture.h"
 #include "presentation/gestion_notes/widgets/notes_card.h"
 #include "presentation/gestion_notes/widgets/notes_card_add.h"
-#include "presentation/main/feature_pages.h"
+#include "app/feature_pages.h"
+#include "support/card_clicks.h"
 #include "support/geometry_checks.h"
 
 namespace zelvora {
@@ -50,13 +51,12 @@ class NotesScreensTest : public test::NotesFixture {
     return ServiceLocator::instance().find<NotesController>();
   }
 
-  QPoint deleteAt(GestionNotesScreen* screen, std::int64_t id) {
-    const QRect row = screen->list()->visualRect(screen->model()->index(screen->model()->rowOfId(id), 0));
-    return screen->card()->deleteButtonRect(row).center();
+  QModelIndex indexOf(GestionNotesScreen* screen, std::int64_t id) {
+    return screen->model()->index(screen->model()->rowOfId(id), 0);
   }
-  QPoint editAt(GestionNotesScreen* screen, std::int64_t id) {
-    const QRect row = screen->list()->visualRect(screen->model()->index(screen->model()->rowOfId(id), 0));
-    return screen->card()->editButtonRect(row).center();
+  // Clicks the action named `action` of the card of note `id`.
+  void clickCard(GestionNotesScreen* screen, std::int64_t id, const char* action) {
+    ASSERT_TRUE(test::clickCardAction(screen->list(), indexOf(screen, id), action));
   }
 
   // Text that comes from an input method, as accents and emoji do.
@@ -220,12 +220,15 @@ TEST_F(NotesScreensTest, OnlyTheAuthorDeletesAndIsAskedFirst) {
   ASSERT_EQ(screen->model()->rowCount(), 2);
   QWidget* viewport = screen->list()->viewport();
 
-  // Someone else's note has no buttons.
-  QTest::mouseClick(viewport, Qt::LeftButton, {}, deleteAt(screen, 102));
+  // Someone else's note has no buttons: a click where "Supprimer" would be does nothing.
+  EXPECT_TRUE(screen->card()->actionNames(screen->list(), indexOf(screen, 102)).isEmpty());
+  QTest::mouseClick(
+      viewport, Qt::LeftButton, {},
+      screen->card()->deleteButtonRect(screen->list()->visualRect(indexOf(screen, 102))).center());
   test::settle();
   EXPECT_EQ(window->findChild<ConfirmDialog*>(), nullptr);
 
-  QTest::mouseClick(viewport, Qt::LeftButton, {}, deleteAt(screen, 101));
+  clickCard(screen, 101, "remove");
   test::settle();
   auto* dialog = window->findChild<ConfirmDialog*>();
   ASSERT_NE(dialog, nullptr);
@@ -234,7 +237,7 @@ TEST_F(NotesScreensTest, OnlyTheAuthorDeletesAndIsAskedFirst) {
   EXPECT_EQ(screen->model()->rowCount(), 2);
   EXPECT_FALSE(db->collection<Notes>().get(101)->deleteAt);
 
-  QTest::mouseClick(viewport, Qt::LeftButton, {}, deleteAt(screen, 101));
+  clickCard(screen, 101, "remove");
   test::settle();
   dialog = window->findChild<ConfirmDialog*>();
   ASSERT_NE(dialog, nullptr);
@@ -250,7 +253,7 @@ TEST_F(NotesScreensTest, EditOpensTheFormOnThatNote) {
   storeNote(101, kUserId, {2}, kFormatted);
   GestionNotesScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
-  QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, editAt(screen, 101));
+  clickCard(screen, 101, "edit");
   idle();
   EXPECT_EQ(router->currentRoute(), "/notes/create");
   auto* form = router->currentScreen()->findChild<AddNotesScreen*>();
@@ -283,7 +286,7 @@ TEST_F(NotesScreensTest, Screenshots) {
     EXPECT_EQ(test::overflow(w), "");
   }
 
-  QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, editAt(screen, 101));
+  clickCard(screen, 101, "edit");
   idle();
   shoot("gestion_notes-editor-desktop");
 
@@ -293,7 +296,7 @@ TEST_F(NotesScreensTest, Screenshots) {
   ASSERT_NE(screen, nullptr);
   shoot("gestion_notes-list-phone");
   EXPECT_EQ(test::joined(test::cutControls(router->currentScreen())), "");
-  QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, editAt(screen, 101));
+  clickCard(screen, 101, "edit");
   idle();
   shoot("gestion_notes-editor-phone");
   EXPECT_EQ(test::joined(test::cutControls(router->currentScreen())), "");

@@ -20,7 +20,8 @@
 #include "presentation/gestion_services/services_fixture.h"
 #include "presentation/gestion_services/widgets/services_card.h"
 #include "presentation/gestion_services/widgets/services_card_add.h"
-#include "presentation/main/feature_pages.h"
+#include "app/feature_pages.h"
+#include "support/card_clicks.h"
 #include "support/geometry_checks.h"
 
 namespace zelvora {
@@ -46,6 +47,11 @@ class ServicesScreensTest : public test::ServicesFixture {
 
   QRect rowOf(GestionServicesScreen* screen, std::int64_t id) {
     return screen->list()->visualRect(screen->model()->index(screen->model()->rowOfId(id), 0));
+  }
+  // Clicks the action named `action` of the card of service `id`.
+  void clickCard(GestionServicesScreen* screen, std::int64_t id, const char* action) {
+    const QModelIndex index = screen->model()->index(screen->model()->rowOfId(id), 0);
+    ASSERT_TRUE(test::clickCardAction(screen->list(), index, action));
   }
 
   static void type(XTextFieldText* field, const QString& text) {
@@ -214,9 +220,7 @@ TEST_F(ServicesScreensTest, CardDeletesAfterConfirmation) {
   GestionServicesScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
   ASSERT_EQ(screen->model()->rowCount(), 2);
-  const QPoint del = screen->card()->deleteButtonRect(rowOf(screen, 1)).center();
-
-  QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, del);
+  clickCard(screen, 1, "remove");
   ASSERT_NE(screen->card()->confirmation(), nullptr);
   Popover* popover = screen->card()->confirmation()->popover();
   ASSERT_NE(popover, nullptr);
@@ -224,7 +228,7 @@ TEST_F(ServicesScreensTest, CardDeletesAfterConfirmation) {
   idle();
   EXPECT_FALSE(stored(1)->deleteAt);
 
-  QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, del);
+  clickCard(screen, 1, "remove");
   popover = screen->card()->confirmation()->popover();
   ASSERT_NE(popover, nullptr);
   QTest::mouseClick(popover->findChild<XButton*>(QStringLiteral("continue")), Qt::LeftButton);
@@ -243,8 +247,7 @@ TEST_F(ServicesScreensTest, CardEditsOnTheFormPage) {
   resize({1000, 700});
   GestionServicesScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
-  QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {},
-                    screen->card()->editButtonRect(rowOf(screen, 1)).center());
+  clickCard(screen, 1, "edit");
   idle();
   ASSERT_EQ(router->currentRoute(), "/services/create");
   auto* page = router->currentScreen()->findChild<AddServicesScreen*>();
@@ -339,8 +342,7 @@ TEST_F(ServicesScreensTest, Screenshots) {
   const auto inSide = [side](const QWidget* w) { return side->isAncestorOf(w); };
   EXPECT_EQ(test::joined(test::cutControls(screen, inSide)), "");
 
-  QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {},
-                    screen->card()->editButtonRect(rowOf(screen, 1)).center());
+  clickCard(screen, 1, "edit");
   idle();
   shoot("gestion_services-form-desktop");
   const auto* page = router->currentScreen()->findChild<AddServicesScreen*>();
@@ -353,8 +355,7 @@ TEST_F(ServicesScreensTest, Screenshots) {
   ASSERT_NE(screen, nullptr);
   shoot("gestion_services-list-phone");
   EXPECT_EQ(test::joined(test::cutControls(router->currentScreen())), "");
-  QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {},
-                    screen->card()->editButtonRect(rowOf(screen, 1)).center());
+  clickCard(screen, 1, "edit");
   idle();
   shoot("gestion_services-form-phone");
   EXPECT_EQ(test::joined(test::cutControls(router->currentScreen())), "");

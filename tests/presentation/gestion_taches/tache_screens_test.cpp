@@ -24,7 +24,8 @@
 #include "presentation/gestion_taches/widgets/day_strip.h"
 #include "presentation/gestion_taches/widgets/tache_card.h"
 #include "presentation/gestion_taches/widgets/tache_card_add.h"
-#include "presentation/main/feature_pages.h"
+#include "app/feature_pages.h"
+#include "support/card_clicks.h"
 #include "support/geometry_checks.h"
 
 namespace zelvora {
@@ -51,16 +52,10 @@ class TacheScreensTest : public test::TacheFixture {
     return ServiceLocator::instance().find<TacheController>();
   }
 
-  // The part of the card of task `id` named by `part`.
-  QPoint cardPart(GestionTacheScreen* screen, std::int64_t id,
-                  QRect TacheCard::Geometry::*part) {
-    const int row = screen->model()->rowOfId(id);
-    const QRect rect = screen->list()->visualRect(screen->model()->index(row, 0));
-    const Tache& t = screen->model()->record<Tache>(row);
-    return (screen->card()->geometryOf(TacheCard::cardRectOf(rect), t).*part).center();
-  }
-  void clickCard(GestionTacheScreen* screen, std::int64_t id, QRect TacheCard::Geometry::*part) {
-    QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, cardPart(screen, id, part));
+  // Clicks the action named `action` of the card of task `id`.
+  void clickCard(GestionTacheScreen* screen, std::int64_t id, const char* action) {
+    const QModelIndex index = screen->model()->index(screen->model()->rowOfId(id), 0);
+    ASSERT_TRUE(test::clickCardAction(screen->list(), index, action));
     test::settle();
   }
 
@@ -139,11 +134,13 @@ class TacheScreensTest : public test::TacheFixture {
   void expectButtonsApart(GestionTacheScreen* screen, std::int64_t id) {
     const int row = screen->model()->rowOfId(id);
     const QRect rect = screen->list()->visualRect(screen->model()->index(row, 0));
-    const auto g = screen->card()->geometryOf(TacheCard::cardRectOf(rect),
-                                              screen->model()->record<Tache>(row));
-    EXPECT_FALSE(g.more.intersects(g.edit));
-    EXPECT_FALSE(g.edit.intersects(g.cancelOrDelete));
-    EXPECT_GE(g.edit.left(), TacheCard::cardRectOf(rect).left());
+    const QModelIndex index = screen->model()->index(row, 0);
+    const QRect more = test::cardActionRect(screen->list(), index, "more");
+    const QRect edit = test::cardActionRect(screen->list(), index, "edit");
+    const QRect cancelOrDelete = test::cardActionRect(screen->list(), index, "cancelOrDelete");
+    EXPECT_FALSE(more.intersects(edit));
+    EXPECT_FALSE(edit.intersects(cancelOrDelete));
+    EXPECT_GE(edit.left(), ActionCardDelegate::contentRect(rect).left());
   }
 
   void shoot(const QString& name) {
@@ -272,7 +269,7 @@ TEST_F(TacheScreensTest, EditThroughTheFormPageKeepsStatusReferenceAndCreator) {
   db->collection<Tache>().put(t);
   GestionTacheScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
-  clickCard(screen, 40, &TacheCard::Geometry::edit);
+  clickCard(screen, 40, "edit");
   idle();
   auto* page = router->currentScreen()->findChild<AddTacheScreen*>();
   ASSERT_NE(page, nullptr);
@@ -321,26 +318,26 @@ TEST_F(TacheScreensTest, MarkDoneThenCancelAndDeleteAfterConfirmation) {
   storeTache(7, localAt(5, 15), std::nullopt, 2, kUserId, "Livraison");
   GestionTacheScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
-  clickCard(screen, 7, &TacheCard::Geometry::status);
+  clickCard(screen, 7, "status");
   ASSERT_NE(screen->card()->openPopover(), nullptr);
   chooseInMenu(screen->card()->openPopover(), QStringLiteral("Tache termine"));
   idle();
   EXPECT_EQ(db->collection<Tache>().get(7)->tacheStatus, TacheStatus::TERMINE);
 
-  clickCard(screen, 7, &TacheCard::Geometry::cancelOrDelete);
+  clickCard(screen, 7, "cancelOrDelete");
   answer(window.get(), false);
   idle();
   EXPECT_EQ(db->collection<Tache>().get(7)->tacheStatus, TacheStatus::TERMINE);
-  clickCard(screen, 7, &TacheCard::Geometry::cancelOrDelete);
+  clickCard(screen, 7, "cancelOrDelete");
   answer(window.get(), true);
   idle();
   EXPECT_EQ(db->collection<Tache>().get(7)->tacheStatus, TacheStatus::ABANDONNE);
 
-  clickCard(screen, 7, &TacheCard::Geometry::cancelOrDelete);
+  clickCard(screen, 7, "cancelOrDelete");
   answer(window.get(), false);
   idle();
   EXPECT_FALSE(db->collection<Tache>().get(7)->deleteAt);
-  clickCard(screen, 7, &TacheCard::Geometry::cancelOrDelete);
+  clickCard(screen, 7, "cancelOrDelete");
   answer(window.get(), true);
   idle();
   EXPECT_TRUE(db->collection<Tache>().get(7)->deleteAt);
@@ -391,7 +388,7 @@ TEST_F(TacheScreensTest, Screenshots) {
   resize({851, 650});
   GestionTacheScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
-  clickCard(screen, 1, &TacheCard::Geometry::more);
+  clickCard(screen, 1, "more");
   shoot("planning_list-desktop");
   TacheCardAdd* form = screen->sideForm();
   ASSERT_NE(form, nullptr);
@@ -400,7 +397,7 @@ TEST_F(TacheScreensTest, Screenshots) {
   expectFitsAcross(form);
   expectButtonsApart(screen, 1);
 
-  clickCard(screen, 1, &TacheCard::Geometry::edit);
+  clickCard(screen, 1, "edit");
   idle();
   form = router->currentScreen()->findChild<AddTacheScreen*>()->form();
   shoot("planning_form-desktop");
@@ -410,11 +407,11 @@ TEST_F(TacheScreensTest, Screenshots) {
   resize({390, 800});
   screen = openList();
   ASSERT_NE(screen, nullptr);
-  clickCard(screen, 1, &TacheCard::Geometry::more);
+  clickCard(screen, 1, "more");
   shoot("planning_list-phone");
   EXPECT_EQ(test::joined(test::cutControls(router->currentScreen())), "");
   expectButtonsApart(screen, 1);
-  clickCard(screen, 1, &TacheCard::Geometry::edit);
+  clickCard(screen, 1, "edit");
   idle();
   form = router->currentScreen()->findChild<AddTacheScreen*>()->form();
   shoot("planning_form-phone");

@@ -30,7 +30,7 @@
 #include "presentation/login/controllers/login_controller.h"
 #include "presentation/login/login_screen.h"
 #include "presentation/main/controllers/menu_controller.h"
-#include "presentation/main/feature_pages.h"
+#include "app/feature_pages.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "support/test_backend.h"

@@ -1,4 +1,4 @@
-#include "presentation/main/feature_pages.h"
+#include "app/feature_pages.h"
 
 #include <gtest/gtest.h>
 

@@ -285,9 +285,7 @@ class StructuresListTest : public RegisterPageTest {
     // The home page below may still be loading behind the overlay.
     ASSERT_TRUE(waitFor([] { return !AppLoadingOverlay::instance()->isShowing(); }));
     QListView* view = list()->listView();
-    const QRect item = view->visualRect(view->model()->index(row, 0));
-    const QRect button = StructureCard::buttonRect(StructureCard::cardRect(item));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+    ASSERT_TRUE(test::clickCardAction(view, view->model()->index(row, 0), "continue"));
   }
 };
 
@@ -379,8 +377,9 @@ TEST_F(StructuresListTest, SettingsPaneSwitchesAtTheFirstClick) {
   ASSERT_NE(screen, nullptr);
   QListView* view = screen->listView();
   ASSERT_TRUE(view->isVisible());
-  const QRect item = view->visualRect(view->model()->index(0, 0));  // "Atelier Bali"
-  const QPoint at = StructureCard::buttonRect(StructureCard::cardRect(item)).center();
+  const QRect button = test::cardActionRect(view, view->model()->index(0, 0), "continue");
+  ASSERT_FALSE(button.isEmpty());  // "Atelier Bali"
+  const QPoint at = button.center();
   ASSERT_TRUE(view->viewport()->rect().contains(at));
   QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);

@@ -18,6 +18,7 @@
 #include "presentation/core/x_text_search.h"
 #include "presentation/vente/vente_fixture.h"
 #include "presentation/vente/vente_screen.h"
+#include "support/card_clicks.h"
 #include "support/run_task.h"
 
 namespace zelvora::test {
@@ -82,24 +83,14 @@ class VenteScreenFixture : public VenteFixture {
   }
 
   // Clicks a part of a card as the seller does.
-  void clickCard(QListView* list, SaleCard* card, std::int64_t id, SaleCard::Part part) {
+  // `card` is the delegate `list` shows its cards with.
+  void clickCard(QListView* list, SaleCard* card, std::int64_t id, const char* action) {
     const QModelIndex index = rowOf(list, id);
     ASSERT_TRUE(index.isValid()) << id;
     list->scrollTo(index);
     settle();
-    const SaleCard::Geometry g = card->geometryOf(list->visualRect(index), *catalogueItem(id));
-    QRect box;
-    switch (part) {
-      case SaleCard::Part::minus: box = g.minus; break;
-      case SaleCard::Part::plus: box = g.plus; break;
-      case SaleCard::Part::ajouter: box = g.ajouter; break;
-      case SaleCard::Part::enlever: box = g.enlever; break;
-      case SaleCard::Part::quantity: box = g.quantity; break;
-      case SaleCard::Part::reference: box = g.reference; break;
-      case SaleCard::Part::none: break;
-    }
-    ASSERT_FALSE(box.isNull());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    ASSERT_EQ(list->itemDelegateForIndex(index), card);
+    ASSERT_TRUE(test::clickCardAction(list, index, action));
     idle();
   }
 

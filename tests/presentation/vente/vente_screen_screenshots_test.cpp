@@ -70,9 +70,9 @@ class VenteScreenShotsTest : public VenteScreenFixture {
 TEST_F(VenteScreenShotsTest, DesktopWithACart) {
   fill();
   framed({851, 650});
-  clickCard(screen->productList(), screen->productCard(), 1, SaleCard::Part::plus);
-  clickCard(screen->productList(), screen->productCard(), 4, SaleCard::Part::plus);
-  clickCard(screen->productList(), screen->productCard(), 4, SaleCard::Part::plus);
+  clickCard(screen->productList(), screen->productCard(), 1, "plus");
+  clickCard(screen->productList(), screen->productCard(), 4, "plus");
+  clickCard(screen->productList(), screen->productCard(), 4, "plus");
   vente->currentVenteLibre.update([](Equipement& e) {
     e.name = "Retouche ourlet";
     e.prix = 1500;
@@ -81,7 +81,7 @@ TEST_F(VenteScreenShotsTest, DesktopWithACart) {
   vente->addVenteLibre();
   idle();
   // Out of stock: the message shows under the quantity field.
-  clickCard(screen->productList(), screen->productCard(), 2, SaleCard::Part::quantity);
+  clickCard(screen->productList(), screen->productCard(), 2, "quantity");
   QTest::keyClicks(screen->productCard()->activeEditor(), "9");
   ASSERT_EQ(screen->pane()->lineCount(), 3);
   // A tab's label may break after its slash; each line fits.
@@ -120,8 +120,8 @@ TEST_F(VenteScreenShotsTest, PhonePagesAndCameraView) {
   Platform::setKind(PlatformKind::phone);
   fill();
   framed({390, 844});
-  clickCard(screen->productList(), screen->productCard(), 4, SaleCard::Part::plus);
-  clickCard(screen->productList(), screen->productCard(), 1, SaleCard::Part::plus);
+  clickCard(screen->productList(), screen->productCard(), 4, "plus");
+  clickCard(screen->productList(), screen->productCard(), 1, "plus");
   shoot("vente_phone_catalogue");
   // The search hint and the scan button's label show whole at a phone's width.
   for (QWidget* part : {screen->findChild<QWidget*>(QStringLiteral("venteSearch")),

@@ -30,7 +30,6 @@
 namespace zelvora::test {
 namespace {
 
-using Part = SaleCard::Part;
 
 class VenteScreenTest : public VenteScreenFixture {
  protected:
@@ -97,13 +96,13 @@ TEST_F(VenteScreenTest, CardsAndKeypadStayWithinTheStock) {
   open();
   QListView* list = screen->productList();
   ProductCard* card = screen->productCard();
-  for (int i = 0; i < 3; ++i) clickCard(list, card, 1, Part::plus);
+  for (int i = 0; i < 3; ++i) clickCard(list, card, 1, "plus");
   EXPECT_EQ(selected(1), 3);
   EXPECT_EQ(left(1), 2);
   EXPECT_EQ(storedItem(1)->qteRestante, 2);
   EXPECT_EQ(screen->pane()->lineCount(), 1);
   EXPECT_EQ(card->background(*catalogueItem(1)).green(), 0x85);
-  clickCard(list, card, 1, Part::minus);
+  clickCard(list, card, 1, "minus");
   EXPECT_EQ(selected(1), 2);
   EXPECT_EQ(left(1), 3);
 
@@ -117,21 +116,21 @@ TEST_F(VenteScreenTest, CardsAndKeypadStayWithinTheStock) {
   const Case cases[] = {{"5", true, 2}, {"1.5", false, 2}, {"0", false, 2}, {"2", false, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    clickCard(list, card, 1, Part::quantity);
+    clickCard(list, card, 1, "quantity");
     ASSERT_NE(card->activeEditor(), nullptr);
     type(card->activeEditor(), c.typed);
     EXPECT_EQ(!card->quantityError(*catalogueItem(1)).isEmpty(), c.error);
-    clickCard(list, card, 1, Part::ajouter);
+    clickCard(list, card, 1, "ajouter");
     EXPECT_EQ(selected(1), c.selectedAfter);
     EXPECT_EQ(selected(1) + left(1), 5);
   }
   // The whole stock is selected: the plus adds nothing.
-  clickCard(list, card, 1, Part::plus);
-  clickCard(list, card, 1, Part::plus);
+  clickCard(list, card, 1, "plus");
+  clickCard(list, card, 1, "plus");
   EXPECT_EQ(selected(1), 5);
   EXPECT_EQ(left(1), 0);
   // "Enlever" gives every unit back.
-  clickCard(list, card, 1, Part::enlever);
+  clickCard(list, card, 1, "enlever");
   EXPECT_EQ(selected(1), 0);
   EXPECT_EQ(left(1), 5);
   EXPECT_EQ(storedItem(1)->qteRestante, 5);
@@ -145,18 +144,18 @@ TEST_F(VenteScreenTest, ReferenceTypedBeforeAnAddStays) {
   open();
   QListView* list = screen->productList();
   ProductCard* card = screen->productCard();
-  clickCard(list, card, 1, Part::reference);
+  clickCard(list, card, 1, "reference");
   ASSERT_NE(card->activeEditor(), nullptr);
   type(card->activeEditor(), "IMEI-3581");
-  clickCard(list, card, 1, Part::plus);
+  clickCard(list, card, 1, "plus");
   EXPECT_EQ(storedItem(1)->codeNPIU, "IMEI-3581");
   EXPECT_EQ(card->referenceText(*catalogueItem(1)), "IMEI-3581");
-  clickCard(list, card, 1, Part::plus);
+  clickCard(list, card, 1, "plus");
   EXPECT_EQ(selected(1), 2);
   EXPECT_EQ(storedItem(1)->codeNPIU, "IMEI-3581");
   EXPECT_EQ(card->referenceText(*catalogueItem(1)), "IMEI-3581");
   vente->cleanAll();
-  clickCard(list, card, 1, Part::enlever);
+  clickCard(list, card, 1, "enlever");
   EXPECT_EQ(card->referenceText(*catalogueItem(1)), "");
 }
 
@@ -165,7 +164,7 @@ TEST_F(VenteScreenTest, ServiceCardHasNoLimitAndNamesItsUnit) {
   open();
   QTest::mouseClick(screen->tab(1), Qt::LeftButton);
   settle();
-  for (int i = 0; i < 4; ++i) clickCard(screen->serviceList(), screen->serviceCard(), 3, Part::plus);
+  for (int i = 0; i < 4; ++i) clickCard(screen->serviceList(), screen->serviceCard(), 3, "plus");
   EXPECT_EQ(selected(3), 4);
   EXPECT_EQ(left(3), 0);  // no stock is touched
   EXPECT_EQ(screen->serviceCard()->quantityLabel(*catalogueItem(3)), "Nombre de unité");
@@ -179,7 +178,7 @@ TEST_F(VenteScreenTest, PhoneAjouterDoublesWithinTheStock) {
   stock();
   open({390, 844});
   for (const std::int64_t expected : {1, 2, 4, 4}) {
-    clickCard(screen->productList(), screen->productCard(), 1, Part::ajouter);
+    clickCard(screen->productList(), screen->productCard(), 1, "ajouter");
     EXPECT_EQ(selected(1), expected);
   }
   EXPECT_EQ(left(1), 1);
@@ -259,8 +258,8 @@ TEST_F(VenteScreenTest, FreeSaleLineAndClientPickAndLineDelete) {
   EXPECT_EQ(screen->pane()->clientPicker()->shownEntries().size(), 2u);
 
   // Deleting a product line gives its units back, also while a search hides it.
-  clickCard(screen->productList(), screen->productCard(), 1, Part::plus);
-  clickCard(screen->productList(), screen->productCard(), 1, Part::plus);
+  clickCard(screen->productList(), screen->productCard(), 1, "plus");
+  clickCard(screen->productList(), screen->productCard(), 1, "plus");
   type(screen->search()->lineEdit(), "wax");
   ASSERT_EQ(pane->lineCount(), 2);
   const int row = pane->lineTexts(0).first() == "Retouche" ? 1 : 0;
@@ -293,7 +292,7 @@ TEST_F(VenteScreenTest, FourButtonsStoreTheSaleAndResetThePane) {
   for (const Case& c : cases) {
     SCOPED_TRACE(FactureVentePane::kButtons[c.button]);
     tickets = previews = 0;
-    clickCard(screen->productList(), screen->productCard(), 1, Part::plus);
+    clickCard(screen->productList(), screen->productCard(), 1, "plus");
     FactureVentePane* pane = screen->pane();
     EXPECT_EQ(pane->totalLabel()->text(), "1000.00 XFA");
     const QString reference = pane->referenceLabel()->text();
@@ -331,7 +330,7 @@ TEST_F(VenteScreenTest, ChangeIsNeverNegativeAndARestToPayShows) {
   state->currentStructure->tva = 0.0;
   Equipement article = stored(9, 100, 100);  // 110.00000000000001 a unit at a margin of 10
   open();
-  clickCard(screen->productList(), screen->productCard(), article.id.value_or(0), Part::plus);
+  clickCard(screen->productList(), screen->productCard(), article.id.value_or(0), "plus");
   FactureVentePane* pane = screen->pane();
   ASSERT_EQ(pane->totalLabel()->text(), "110.00 XFA");
   // Refilled to the cent: the total's noise is no change to give.
@@ -448,7 +447,7 @@ TEST_F(VenteScreenTest, PhoneStripShowsOnePageAtATimeAndComesBackAfterASale) {
   QScrollArea* strip = screen->strip();
   ASSERT_NE(strip, nullptr);
   EXPECT_EQ(strip->widget()->width(), 2 * strip->viewport()->width());
-  clickCard(screen->productList(), screen->productCard(), 1, Part::plus);
+  clickCard(screen->productList(), screen->productCard(), 1, "plus");
   ASSERT_EQ(selected(1), 1);
   screen->showStripPage(1);  // the seller swipes to the invoice
   EXPECT_EQ(screen->stripPage(), 1);

@@ -10,30 +10,6 @@
 #include "presentation/core/select_user_account.h"
 
 namespace zelvora {
-namespace {
-
-bool sameAccount(const UserAccount& a, const UserAccount& b) { return a.id == b.id; }
-
-QWidget* entry(const UserAccount& user) {
-  auto* box = new QWidget();
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(5);
-  row->addWidget(new NetworkImage(QString::fromStdString(user.profileImage.value_or("")),
-                                  HexColor::fromHex(user.color.value_or("")).toQColor(),
-                                  QSize(30, 30), NetworkImage::Shape::rounded, 10, box));
-  auto* text = new QLabel(SelectUserAccount::entryText(user), box);
-  text->setTextFormat(Qt::RichText);
-  QFont f = text->font();
-  f.setPixelSize(12);
-  text->setFont(f);
-  row->addWidget(text);
-  row->addStretch();
-  return box;
-}
-
-}  // namespace
-
 UserAccount SelectUserAccountNulable::tout() {
   return UserAccount{.id = -1, .firstName = "TOUT", .lastName = "", .color = "#ff303f9f"};
 }
@@ -67,13 +43,18 @@ void SelectUserAccountNulable::rebuild() {
     dropDown_->deleteLater();
   }
   std::vector<DropDownItem<UserAccount>> items;
-  for (const UserAccount& user : entries_) items.push_back({user, [user] { return entry(user); }});
+  for (const UserAccount& user : entries_) {
+    items.push_back({user, [user] { return SelectUserAccount::entryWidget(user, false); }});
+  }
   dropDown_ = new XDropDownSimple<UserAccount>(
       std::move(items), shown,
       [this](const UserAccount& chosen) {
         if (onSelect_) onSelect_(chosen);
       },
-      {.contentPadding = QMargins(8, 0, 8, 0), .fontSize = 12, .same = sameAccount}, this);
+      {.contentPadding = QMargins(8, 0, 8, 0),
+       .fontSize = 12,
+       .same = SelectUserAccount::sameAccount},
+      this);
   dropDown_->setObjectName(QStringLiteral("collaborateurs"));
   layout()->addWidget(dropDown_);
 }

@@ -9,7 +9,7 @@
 #include "core/log.h"
 #include "infrastructure/dal/services/equipement_services.h"
 #include "presentation/comptabilite/widgets/chart.h"
-#include "presentation/comptabilite/widgets/stock_info_list.h"
+#include "presentation/core/components/stock_info_list.h"
 #include "presentation/core/color_for.h"
 #include "presentation/core/elided_label.h"
 #include "presentation/core/network_image.h"

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "platform/urls/contact_links.h"
 #include "platform/urls/url_opener.h"
 #include "presentation/core/app_fonts.h"
+#include "presentation/core/color_for.h"
 #include "presentation/core/contact_number.h"
 #include "presentation/core/launch_whatsapp.h"
 #include "presentation/core/x_button.h"
@@ -29,10 +31,25 @@ QRect ActionCardDelegate::actionRect(const QAbstractItemView* view, const QModel
                                      const QString& action) const {
   const QRect row = view->visualRect(index);
   if (!row.isValid()) return {};
-  for (const Area& area : actionAreas(contentRect(row), index)) {
+  for (const Area& area : actionAreas(areaFrame(row), index)) {
     if (area.action == action) return area.rect;
   }
   return {};
+}
+
+QStringList ActionCardDelegate::actionNames(const QAbstractItemView* view,
+                                            const QModelIndex& index) const {
+  QStringList names;
+  const QRect row = view->visualRect(index);
+  if (!row.isValid()) return names;
+  for (const Area& area : actionAreas(areaFrame(row), index)) names.push_back(area.action);
+  return names;
+}
+
+bool ActionCardDelegate::runAction(const QString& action, const QModelIndex& index,
+                                   QAbstractItemView*, const QRect& at) {
+  emit actionTriggered(action, index, at);
+  return true;
 }
 
 bool ActionCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
@@ -44,13 +61,18 @@ bool ActionCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
   auto* mouse = static_cast<QMouseEvent*>(event);
   if (mouse->button() != Qt::LeftButton) return false;
   const QPoint at = mouse->position().toPoint();
-  for (const Area& area : actionAreas(contentRect(option.rect), index)) {
-    if (area.rect.contains(at)) {
-      emit actionTriggered(area.action, index, area.rect);
-      return true;
+  auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
+  for (const Area& area : actionAreas(areaFrame(option.rect), index)) {
+    if (!area.rect.isEmpty() && area.rect.contains(at)) {
+      return runAction(area.action, index, view, area.rect);
     }
   }
   return false;
+}
+
+void ActionCardDelegate::installOn(QListView* view) {
+  installWithOwnHeights(this, view);
+  view_ = view;
 }
 
 void installWithOwnHeights(RecordCardDelegate* card, QListView* view) {
@@ -72,31 +94,6 @@ QWidget* cardAnchor(QAbstractItemView* view, const QRect& rect) {
   anchor->setGeometry(rect);
   anchor->show();
   return anchor;
-}
-
-Popover* openDeleteConfirmation(QWidget* anchor, std::function<void()> onDelete) {
-  auto* content = new QWidget();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(5, 5, 5, 5);
-  column->setSpacing(10);
-  auto popover = std::make_shared<QPointer<Popover>>();
-  XButton* confirm = XButton::deleteButton(
-      [popover, onDelete = std::move(onDelete)] {
-        if (onDelete) onDelete();
-        if (*popover) (*popover)->dismiss();
-      },
-      QStringLiteral("Continuer"));
-  confirm->setObjectName(QStringLiteral("continue"));
-  XButton* cancel = XButton::primary(
-      [popover] {
-        if (*popover) (*popover)->dismiss();
-      },
-      QStringLiteral("Annuler"));
-  cancel->setObjectName(QStringLiteral("cancel"));
-  column->addWidget(confirm);
-  column->addWidget(cancel);
-  *popover = Popover::open(anchor, content, {.size = QSize(200, 100)});
-  return *popover;
 }
 
 Popover* openContactMenu(QWidget* anchor, ContactMenuOptions options) {
@@ -161,7 +158,61 @@ Popover* openContactMenu(QWidget* anchor, ContactMenuOptions options) {
   return *popover;
 }
 
+Popover* openCardMenu(QWidget* anchor, const QString& name, const QStringList& labels, int width,
+                      const QColor& background, std::function<void(int)> chosen,
+                      std::function<void()> onClose) {
+  constexpr int kEntryHeight = 34;
+  auto holder = std::make_shared<QPointer<Popover>>();
+  auto* content = new QWidget();
+  content->setObjectName(name);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(4, 4, 4, 4);
+  column->setSpacing(2);
+  for (int i = 0; i < labels.size(); ++i) {
+    auto* entry = new QPushButton(labels[i], content);
+    entry->setObjectName(QStringLiteral("entry%1").arg(i));
+    entry->setFlat(true);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setFixedHeight(kEntryHeight - 2);
+    entry->setStyleSheet(QStringLiteral("QPushButton { color: #FDFDFE; text-align: left;"
+                                        " padding: 0 10px; border: none; font-size: 12px; }"
+                                        "QPushButton:hover { background: rgba(0,0,0,30); }"));
+    QObject::connect(entry, &QPushButton::clicked, content, [holder, chosen, i] {
+      if (*holder) (*holder)->dismiss();
+      chosen(i);
+    });
+    column->addWidget(entry);
+  }
+  *holder = Popover::open(anchor, content,
+                          {.size = QSize(width, kEntryHeight * static_cast<int>(labels.size()) + 8),
+                           .background = background,
+                           .onClose = std::move(onClose)});
+  return *holder;
+}
+
+QWidget* newCardAnchor(QAbstractItemView* view, const QRect& rect) {
+  auto* anchor = new QWidget(view->viewport());
+  anchor->setAttribute(Qt::WA_TransparentForMouseEvents);
+  anchor->setGeometry(rect);
+  anchor->show();
+  return anchor;
+}
+
 namespace card_paint {
+
+QFont font(int pixels, QFont::Weight weight) {
+  QFont f;
+  f.setPixelSize(pixels);
+  f.setWeight(weight);
+  return f;
+}
+
+QColor badgeColor(const QString& label) {
+  QColor c = colorFor(label.toStdString()).toQColor();
+  c.setAlphaF(0.9);
+  return c;
+}
+
 namespace {
 
 QFont fontOf(int pixelSize, int weight) {

@@ -29,26 +29,13 @@ constexpr int kBadgeHeight = 22;
 constexpr int kBadgeGap = 6;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 8;
-constexpr int kMenuEntryHeight = 34;
-
-QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal) {
-  font.setPixelSize(pixels);
-  font.setWeight(weight);
-  return font;
-}
-
-QColor badgeColor(const QString& label) {
-  QColor c = colorFor(label.toStdString()).toQColor();
-  c.setAlphaF(0.9);
-  return c;
-}
 
 // A badge's text with the menu arrow when the menu opens.
 QString badgeText(const QString& label, bool withArrow) {
   return withArrow ? label + QStringLiteral(" \u25BE") : label;
 }
 
-QFont badgeFont() { return sized(QFont(), 10, QFont::Light); }
+QFont badgeFont() { return card_paint::font(10, QFont::Light); }
 
 int badgeWidth(const QFont& font, const QString& text) {
   return QFontMetrics(font).horizontalAdvance(text) + 20;
@@ -58,7 +45,7 @@ void paintBadge(QPainter& p, const QRect& at, const QString& label, const QStrin
                 const QFont& font) {
   QPainterPath path;
   path.addRoundedRect(QRectF(at), 6, 6);
-  p.fillPath(path, badgeColor(label));
+  p.fillPath(path, card_paint::badgeColor(label));
   p.setFont(font);
   p.setPen(QColor(0xFD, 0xFD, 0xFE));
   p.drawText(at.adjusted(6, 0, -6, 0), Qt::AlignCenter,
@@ -94,19 +81,10 @@ UserAccountEmbedded signedInCopy(std::int64_t* id) {
   return record::fromMap<UserAccountEmbedded>(record::toMap(*me));
 }
 
-// An invisible widget over a part of a card, for a pop-over to hang from.
-QWidget* anchorOver(QAbstractItemView* view, const QRect& at) {
-  auto* anchor = new QWidget(view->viewport());
-  anchor->setAttribute(Qt::WA_TransparentForMouseEvents);
-  anchor->setGeometry(at);
-  anchor->show();
-  return anchor;
-}
-
 }  // namespace
 
 DepenseCard::DepenseCard(Callbacks callbacks, const std::string& route, QObject* parent)
-    : RecordCardDelegate(parent),
+    : ActionCardDelegate(parent),
       callbacks_(std::move(callbacks)),
       access_(Routes::haveRoleAccess(route)) {}
 
@@ -134,11 +112,6 @@ QString DepenseCard::personText(const UserAccountEmbedded* user) {
          QStringLiteral(")");
 }
 
-QRect DepenseCard::cardRectOf(const QRect& row) {
-  return row.adjusted(kGap, kGap / 2, -kGap, -kGap / 2)
-      .adjusted(kPadding, kPadding, -kPadding, -kPadding);
-}
-
 DepenseCard::Geometry DepenseCard::geometryOf(const QRect& card, const Depense& depense) const {
   Geometry g;
   const QFont font = badgeFont();
@@ -157,7 +130,7 @@ DepenseCard::Geometry DepenseCard::geometryOf(const QRect& card, const Depense& 
     x += w + kBadgeGap;
   }
   if (actionsShown(depense)) {
-    const QFont buttonFont = sized(QFont(), 12, QFont::DemiBold);
+    const QFont buttonFont = card_paint::font(12, QFont::DemiBold);
     int right = card.right();
     const int top = card.bottom() - kButtonHeight + 1;
     if (callbacks_.onDelete) {
@@ -188,14 +161,14 @@ void DepenseCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& i
   const QColor dark(0x13, 0x13, 0x13);
   const QColor grey(0x6B, 0x6B, 0x75);
   int y = card.top() + kBadgeHeight + 8;
-  const QFont bold = sized(QFont(), 14, QFont::Bold);
+  const QFont bold = card_paint::font(14, QFont::Bold);
   p.setFont(bold);
   p.setPen(dark);
   const QString label = QString::fromStdString(depense->label.value_or(""));
   p.drawText(QRect(card.left(), y, card.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
              QFontMetrics(bold).elidedText(label, Qt::ElideRight, card.width()));
   y += 19;
-  const QFont small = sized(QFont(), 11);
+  const QFont small = card_paint::font(11);
   if (depense->commentaire && !depense->commentaire->empty()) {
     p.setFont(small);
     p.setPen(grey);
@@ -215,14 +188,14 @@ void DepenseCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& i
   const int column = card.width() / 3;
   const QStringList headings{QStringLiteral("Somme"), QStringLiteral("Depense par"),
                              QStringLiteral("Aprouve par")};
-  p.setFont(sized(QFont(), 11, QFont::DemiBold));
+  p.setFont(card_paint::font(11, QFont::DemiBold));
   p.setPen(dark);
   for (int i = 0; i < 3; ++i) {
     p.drawText(QRect(card.left() + i * column, y, column, 16), Qt::AlignCenter, headings[i]);
   }
   y += 18;
   const QRect amount(card.left(), y, column, 32);
-  p.setFont(sized(QFont(), 12, QFont::Bold));
+  p.setFont(card_paint::font(12, QFont::Bold));
   p.setPen(dark);
   p.drawText(amount, Qt::AlignHCenter | Qt::AlignTop,
              StatCard::amountText(depense->sommeDepense.value_or(0),
@@ -235,7 +208,7 @@ void DepenseCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& i
                   personText(depense->validateBy.get()));
   }
 
-  const QFont buttonFont = sized(QFont(), 12, QFont::DemiBold);
+  const QFont buttonFont = card_paint::font(12, QFont::DemiBold);
   if (!g.edit.isEmpty()) {
     paintButton(p, g.edit, QStringLiteral("Modifer"), AppColors::primaryMain.toQColor(), dark,
                 buttonFont);
@@ -246,28 +219,34 @@ void DepenseCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& i
   }
 }
 
-bool DepenseCard::editorEvent(QEvent* event, QAbstractItemModel* model,
-                              const QStyleOptionViewItem& option, const QModelIndex& index) {
-  if (event->type() != QEvent::MouseButtonRelease) {
-    return RecordCardDelegate::editorEvent(event, model, option, index);
-  }
-  const auto* mouse = static_cast<QMouseEvent*>(event);
-  auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
+std::vector<ActionCardDelegate::Area> DepenseCard::actionAreas(const QRect& card,
+                                                             const QModelIndex& index) const {
   const Depense* shown = recordOf<Depense>(index);
-  if (mouse->button() != Qt::LeftButton || view == nullptr || shown == nullptr || shown->deleteAt) {
-    return false;
+  if (shown == nullptr || shown->deleteAt) return {};
+  const Geometry g = geometryOf(card, *shown);
+  std::vector<Area> areas;
+  if (menusEnabled()) {
+    areas.push_back({QStringLiteral("state"), g.state});
+    areas.push_back({QStringLiteral("recurrence"), g.recurrence});
   }
+  if (!g.edit.isEmpty()) areas.push_back({QStringLiteral("edit"), g.edit});
+  if (!g.remove.isEmpty()) areas.push_back({QStringLiteral("remove"), g.remove});
+  return areas;
+}
+
+bool DepenseCard::runAction(const QString& action, const QModelIndex& index,
+                            QAbstractItemView* view, const QRect& at) {
+  const Depense* shown = recordOf<Depense>(index);
+  if (view == nullptr || shown == nullptr) return false;
   const Depense depense = *shown;
-  const Geometry g = geometryOf(cardRectOf(option.rect), depense);
-  const QPoint at = mouse->position().toPoint();
-  if (menusEnabled() && g.state.contains(at)) {
-    openStateMenu(view, g.state, depense);
-  } else if (menusEnabled() && g.recurrence.contains(at)) {
-    openRecurrenceMenu(view, g.recurrence, depense);
-  } else if (!g.edit.isEmpty() && g.edit.contains(at)) {
+  if (action == QLatin1String("state")) {
+    openStateMenu(view, at, depense);
+  } else if (action == QLatin1String("recurrence")) {
+    openRecurrenceMenu(view, at, depense);
+  } else if (action == QLatin1String("edit")) {
     callbacks_.onEdit(depense);
-  } else if (!g.remove.isEmpty() && g.remove.contains(at)) {
-    openDeleteConfirmation(view, g.remove, depense);
+  } else if (action == QLatin1String("remove")) {
+    openDeleteConfirmation(view, at, depense);
   } else {
     return false;
   }
@@ -308,54 +287,20 @@ void DepenseCard::chooseRecurrence(Depense depense, RecurrencePeriod period) con
   callbacks_.onUpdate(depense);
 }
 
-namespace {
-
-// A menu of labels on the badge's colour; a tap runs `chosen` with the entry's
-// position, after the menu has closed.
-QWidget* menuOf(const QStringList& labels, const QColor& color,
-                std::shared_ptr<QPointer<Popover>> popover, std::function<void(int)> chosen) {
-  auto* content = new QWidget();
-  content->setObjectName(QStringLiteral("DepenseCardMenu"));
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(4, 4, 4, 4);
-  column->setSpacing(2);
-  for (int i = 0; i < labels.size(); ++i) {
-    auto* entry = new QPushButton(labels[i], content);
-    entry->setObjectName(QStringLiteral("entry%1").arg(i));
-    entry->setFlat(true);
-    entry->setCursor(Qt::PointingHandCursor);
-    entry->setFixedHeight(kMenuEntryHeight - 2);
-    entry->setStyleSheet(QStringLiteral("QPushButton { color: #FDFDFE; text-align: left;"
-                                        " padding: 0 10px; border: none; font-size: 12px; }"
-                                        "QPushButton:hover { background: rgba(0,0,0,30); }"));
-    QObject::connect(entry, &QPushButton::clicked, content, [popover, chosen, i] {
-      if (*popover) (*popover)->dismiss();
-      chosen(i);
-    });
-    column->addWidget(entry);
-  }
-  Q_UNUSED(color);
-  return content;
-}
-
-}  // namespace
-
 void DepenseCard::openStateMenu(QAbstractItemView* view, const QRect& at, const Depense& depense) {
   if (popover_) return;
   const auto states = enumValues<DemandeDepenseState>();
   QStringList labels;
   for (const auto s : states) labels << labelOf(s);
-  auto holder = std::make_shared<QPointer<Popover>>();
   QPointer<DepenseCard> self(this);
-  QWidget* content = menuOf(labels, {}, holder, [self, depense, states](int i) {
-    if (self) self->chooseState(depense, states[static_cast<std::size_t>(i)]);
-  });
-  QWidget* anchor = anchorOver(view, at);
-  popover_ = Popover::open(anchor, content,
-                           {.size = QSize(200, kMenuEntryHeight * labels.size() + 8),
-                            .background = badgeColor(stateLabel(depense)),
-                            .onClose = [anchor] { anchor->deleteLater(); }});
-  *holder = popover_;
+  QWidget* anchor = newCardAnchor(view, at);
+  popover_ = openCardMenu(
+      anchor, QStringLiteral("DepenseCardMenu"), labels, 200,
+      card_paint::badgeColor(stateLabel(depense)),
+      [self, depense, states](int i) {
+        if (self) self->chooseState(depense, states[static_cast<std::size_t>(i)]);
+      },
+      [anchor] { anchor->deleteLater(); });
 }
 
 void DepenseCard::openRecurrenceMenu(QAbstractItemView* view, const QRect& at,
@@ -364,17 +309,15 @@ void DepenseCard::openRecurrenceMenu(QAbstractItemView* view, const QRect& at,
   const auto periods = enumValues<RecurrencePeriod>();
   QStringList labels;
   for (const auto r : periods) labels << labelOf(r);
-  auto holder = std::make_shared<QPointer<Popover>>();
   QPointer<DepenseCard> self(this);
-  QWidget* content = menuOf(labels, {}, holder, [self, depense, periods](int i) {
-    if (self) self->chooseRecurrence(depense, periods[static_cast<std::size_t>(i)]);
-  });
-  QWidget* anchor = anchorOver(view, at);
-  popover_ = Popover::open(anchor, content,
-                           {.size = QSize(220, kMenuEntryHeight * labels.size() + 8),
-                            .background = badgeColor(recurrenceLabel(depense)),
-                            .onClose = [anchor] { anchor->deleteLater(); }});
-  *holder = popover_;
+  QWidget* anchor = newCardAnchor(view, at);
+  popover_ = openCardMenu(
+      anchor, QStringLiteral("DepenseCardMenu"), labels, 220,
+      card_paint::badgeColor(recurrenceLabel(depense)),
+      [self, depense, periods](int i) {
+        if (self) self->chooseRecurrence(depense, periods[static_cast<std::size_t>(i)]);
+      },
+      [anchor] { anchor->deleteLater(); });
 }
 
 void DepenseCard::openDeleteConfirmation(QAbstractItemView* view, const QRect& at,

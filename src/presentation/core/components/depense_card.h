@@ -8,7 +8,7 @@
 
 #include "domain/models/depense.h"
 #include "presentation/core/popover.h"
-#include "presentation/core/record_card_delegate.h"
+#include "presentation/core/components/card_actions.h"
 
 class QAbstractItemView;
 
@@ -20,7 +20,7 @@ namespace zelvora {
 // route is open to the user's role and the page handles changes (onUpdate);
 // a choice records the signed-in user as approver. Given no callback the card
 // is read-only.
-class DepenseCard final : public RecordCardDelegate {
+class DepenseCard final : public ActionCardDelegate {
   Q_OBJECT
 
  public:
@@ -49,7 +49,9 @@ class DepenseCard final : public RecordCardDelegate {
   bool actionsShown(const Depense& depense) const;
   Geometry geometryOf(const QRect& card, const Depense& depense) const;
   // The card's inner rectangle for a row's rectangle in the view.
-  static QRect cardRectOf(const QRect& row);
+  static QRect cardRectOf(const QRect& row) { return contentRect(row); }
+  // "state" and "recurrence" (their menus), "edit" and "remove", as shown.
+  std::vector<Area> actionAreas(const QRect& card, const QModelIndex& index) const override;
 
   // " First Last (Role)"; the role of an account without one reads as EMPLOYER.
   static QString personText(const UserAccountEmbedded* user);
@@ -69,8 +71,8 @@ class DepenseCard final : public RecordCardDelegate {
   void paintCard(QPainter& painter, const QRect& card, const QModelIndex& index,
                  const QStyleOptionViewItem& option) const override;
   int cardHeight() const override { return 206; }
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
+  bool runAction(const QString& action, const QModelIndex& index, QAbstractItemView* view,
+                 const QRect& at) override;
   // The badges' tooltips.
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                  const QModelIndex& index) override;

@@ -11,7 +11,7 @@
 #include "domain/models/console_text.h"
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_view.h"
-#include "presentation/core/broken_link.h"
+#include "presentation/core/components/form_parts.h"
 #include "presentation/core/select_user_account.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
@@ -21,45 +21,6 @@ namespace zelvora {
 
 using palette::kBorder;
 using palette::kDark;
-namespace {
-
-
-template <class E>
-std::vector<DropDownItem<E>> itemsOf() {
-  std::vector<DropDownItem<E>> items;
-  for (const E value : enumValues<E>()) {
-    const std::string_view label = enumLabel(value);
-    items.push_back(DropDownItem<E>::text(
-        value, QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()))));
-  }
-  return items;
-}
-
-QLabel* caption(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  QFont f = label->font();
-  f.setPixelSize(13);
-  f.setWeight(QFont::DemiBold);
-  label->setFont(f);
-  label->setStyleSheet(QStringLiteral("color: #131313;"));
-  return label;
-}
-
-std::optional<QString> required(const QString& text, const char* message) {
-  if (text.trimmed().isEmpty()) return QString::fromUtf8(message);
-  return std::nullopt;
-}
-
-// The shell's user list changes in place without telling its readers: the
-// picker is built again once the accounts are loaded.
-QCoro::Task<> reloadPicker(QPointer<SelectUserAccount> picker,
-                           std::shared_ptr<UserListSource> source) {
-  co_await source->getAllUser();
-  if (picker) picker->rebuild();
-}
-
-}  // namespace
 
 DepenseCardAdd::DepenseCardAdd(std::shared_ptr<Depense> depense, Save onSave, QWidget* parent)
     : QWidget(parent),
@@ -71,13 +32,8 @@ DepenseCardAdd::DepenseCardAdd(std::shared_ptr<Depense> depense, Save onSave, QW
 }
 
 void DepenseCardAdd::build() {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(10, 10, 10, 10);
-  column->setSpacing(12);
-  if (!Routes::roleController("/depenses/create")) {
-    column->addWidget(new BrokenLink(this), 1);
-    return;
-  }
+  QVBoxLayout* column = form_parts::gatedColumn(this, "/depenses/create", 10, 10);
+  if (column == nullptr) return;
   const std::shared_ptr<Depense> d = depense_;
 
   objectif_ = XTextFieldText::borderGris(
@@ -89,7 +45,7 @@ void DepenseCardAdd::build() {
       kDark,
       {.initialValue = QString::fromStdString(d->label.value_or("")),
        .maxLines = 1,
-       .validator = [](const QString& t) { return required(t, "L'objectif est requis"); }});
+       .validator = form_parts::notBlank(QStringLiteral("L'objectif est requis"))});
   objectif_->setObjectName(QStringLiteral("objectif"));
   column->addWidget(objectif_);
 
@@ -100,9 +56,9 @@ void DepenseCardAdd::build() {
   comment_->setObjectName(QStringLiteral("commentaire"));
   column->addWidget(comment_);
 
-  column->addWidget(caption(QStringLiteral("Type de depense:"), this));
+  column->addWidget(form_parts::caption(QStringLiteral("Type de depense:"), this));
   type_ = new XDropDownSimple<DepenseType>(
-      itemsOf<DepenseType>(), d->depenseType.value_or(DepenseType::OTHER),
+      form_parts::enumItems<DepenseType>(), d->depenseType.value_or(DepenseType::OTHER),
       [this, d](const DepenseType& type) {
         d->depenseType = type;
         // A type brings the monthly recurrence, which the user may change after.
@@ -112,11 +68,8 @@ void DepenseCardAdd::build() {
   type_->setObjectName(QStringLiteral("depenseType"));
   column->addWidget(type_);
 
-  column->addWidget(caption(QStringLiteral("Demande par:"), this));
-  const std::optional<UserAccount> me = SessionView::current().currentUser();
-  const std::optional<std::int64_t> preselected =
-      d->neededByAccountId ? d->neededByAccountId : (me ? me->id : std::nullopt);
-  requester_ = new SelectUserAccount(
+  column->addWidget(form_parts::caption(QStringLiteral("Demande par:"), this));
+  requester_ = form_parts::userPicker(
       [this, d](const UserAccount& user) {
         // An edit keeps its stored requester when the picker only falls back
         // to the signed-in user because that account is not in its list.
@@ -127,15 +80,9 @@ void DepenseCardAdd::build() {
         d->neededByAccountId = user.id;
         logLine("SelectUserAccount " + consoleText(user));
       },
-      preselected, UserListSource::current(), this);
+      d->neededByAccountId, this);
   column->addWidget(requester_);
-  if (auto source = ServiceLocator::instance().find<UserListSource>()) {
-    startDetached(reloadPicker(requester_, std::move(source)), "SelectUserAccount getAllUser");
-  }
 
-  auto* currency = new QLabel(
-      QString::fromStdString(SessionView::current().currencyCode().value_or("XFA")));
-  currency->setObjectName(QStringLiteral("currency"));
   somme_ = XTextFieldText::borderGris(
       kBorder, std::nullopt, QStringLiteral("Somme voulue"),
       [this, d](const QString& text) {
@@ -148,15 +95,15 @@ void DepenseCardAdd::build() {
       {.initialValue = QString::number(d->sommeDepense.value_or(0.0), 'f', 2),
        .keyboardType = KeyboardType::numberDecimal,
        .maxLines = 1,
-       .suffixIcon = currency,
-       .validator =
-           [](const QString& t) { return required(t, "La somme a depenser est requise"); }});
+       .suffixIcon = form_parts::currencySuffix(),
+       .validator = form_parts::notBlank(QStringLiteral("La somme a depenser est requise"))});
   somme_->setObjectName(QStringLiteral("sommeDepense"));
   column->addWidget(somme_);
 
-  column->addWidget(caption(QStringLiteral("Récurrence de la dépense:"), this));
+  column->addWidget(form_parts::caption(QStringLiteral("Récurrence de la dépense:"), this));
   recurrence_ = new XDropDownSimple<RecurrencePeriod>(
-      itemsOf<RecurrencePeriod>(), d->recurrencePeriod.value_or(RecurrencePeriod::AUCUNE),
+      form_parts::enumItems<RecurrencePeriod>(),
+      d->recurrencePeriod.value_or(RecurrencePeriod::AUCUNE),
       [d](const RecurrencePeriod& period) { d->recurrencePeriod = period; }, {}, this);
   recurrence_->setObjectName(QStringLiteral("recurrencePeriod"));
   column->addWidget(recurrence_);
@@ -169,10 +116,7 @@ void DepenseCardAdd::build() {
   save_->setObjectName(QStringLiteral("terminer"));
   column->addWidget(save_);
   column->addStretch();
-  // A narrow side panel squeezes the fields rather than cutting them.
-  for (QWidget* part : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    part->setMinimumWidth(1);
-  }
+  form_parts::letSqueeze(this);
 }
 
 void DepenseCardAdd::submit() {

@@ -11,9 +11,7 @@
 namespace zelvora {
 
 FactureListCard::FactureListCard(bool withActions, QObject* parent)
-    : ActionCardDelegate(parent), withActions_(withActions) {
-  connect(this, &ActionCardDelegate::actionTriggered, this, &FactureListCard::act);
-}
+    : ActionCardDelegate(parent), withActions_(withActions) {}
 
 std::vector<ActionCardDelegate::Area> FactureListCard::actionAreas(
     const QRect& card, const QModelIndex& index) const {
@@ -42,10 +40,11 @@ void FactureListCard::paintCard(QPainter& p, const QRect& card, const QModelInde
   }
 }
 
-bool FactureListCard::editorEvent(QEvent* event, QAbstractItemModel* model,
-                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
-  view_ = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
-  return ActionCardDelegate::editorEvent(event, model, option, index);
+bool FactureListCard::runAction(const QString& action, const QModelIndex& index,
+                                QAbstractItemView* view, const QRect& at) {
+  view_ = view;
+  act(action, index, at);
+  return ActionCardDelegate::runAction(action, index, view, at);
 }
 
 void FactureListCard::act(const QString& action, const QModelIndex& index, const QRect& rect) {

@@ -28,8 +28,9 @@ class FactureListCard final : public ActionCardDelegate {
   void paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
                  const QStyleOptionViewItem& option) const override;
   bool uniformHeights() const override { return false; }
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
+  // Opens the print menu or the clients page itself, then tells the page.
+  bool runAction(const QString& action, const QModelIndex& index, QAbstractItemView* view,
+                 const QRect& at) override;
 
  private:
   void act(const QString& action, const QModelIndex& index, const QRect& rect);

@@ -9,7 +9,7 @@
 #include "core/service_locator.h"
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_view.h"
-#include "presentation/core/broken_link.h"
+#include "presentation/core/components/form_parts.h"
 #include "presentation/core/select_user_account.h"
 #include "presentation/core/user_list_source.h"
 #include "presentation/core/x_button.h"
@@ -22,34 +22,7 @@ using palette::kBorder;
 using palette::kDark;
 namespace {
 
-
-QLabel* caption(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  QFont f = label->font();
-  f.setPixelSize(13);
-  f.setWeight(QFont::DemiBold);
-  label->setFont(f);
-  label->setStyleSheet(QStringLiteral("color: #131313;"));
-  return label;
-}
-
 QString amountText(const std::optional<double>& v) { return QString::number(v.value_or(0), 'f', 2); }
-
-QLabel* currencyLabel() {
-  auto* label =
-      new QLabel(QString::fromStdString(SessionView::current().currencyCode().value_or("XFA")));
-  label->setObjectName(QStringLiteral("currency"));
-  return label;
-}
-
-// The shell's user list changes in place without telling its readers: the
-// picker is built again once the accounts are loaded.
-QCoro::Task<> reloadPicker(QPointer<SelectUserAccount> picker,
-                           std::shared_ptr<UserListSource> source) {
-  co_await source->getAllUser();
-  if (picker) picker->rebuild();
-}
 
 }  // namespace
 
@@ -58,22 +31,14 @@ RecetteCardAdd::RecetteCardAdd(std::shared_ptr<Facture> recette, Save onSave, QW
       recette_(recette ? std::move(recette) : std::make_shared<Facture>()),
       onSave_(std::move(onSave)) {
   setObjectName(QStringLiteral("RecetteCardAdd"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(10, 10, 10, 10);
-  column->setSpacing(12);
-  if (!Routes::roleController("/factures/create")) {
-    column->addWidget(new BrokenLink(this), 1);
-    return;
-  }
+  QVBoxLayout* column = form_parts::gatedColumn(this, "/factures/create", 10, 10);
+  if (column == nullptr) return;
   const std::shared_ptr<Facture> r = recette_;
 
-  column->addWidget(caption(QStringLiteral("Deposé par:"), this));
-  const std::optional<UserAccount> me = SessionView::current().currentUser();
-  const std::optional<std::int64_t> preselected =
-      r->depositaireId ? r->depositaireId : (me ? me->id : std::nullopt);
+  column->addWidget(form_parts::caption(QStringLiteral("Deposé par:"), this));
   // The picker reports the account it shows at once: a receipt saved without
   // touching it carries the signed-in user.
-  depositaire_ = new SelectUserAccount(
+  depositaire_ = form_parts::userPicker(
       [r](const UserAccount& user) {
         auto embedded = std::make_shared<UserAccountEmbedded>(
             record::fromMap<UserAccountEmbedded>(record::toMap(user)));
@@ -83,11 +48,8 @@ RecetteCardAdd::RecetteCardAdd(std::shared_ptr<Facture> recette, Save onSave, QW
         r->depositaire = embedded;
         r->depositaireId = user.id;
       },
-      preselected, UserListSource::current(), this);
+      r->depositaireId, this);
   column->addWidget(depositaire_);
-  if (auto source = ServiceLocator::instance().find<UserListSource>()) {
-    startDetached(reloadPicker(depositaire_, std::move(source)), "SelectUserAccount getAllUser");
-  }
 
   description_ = XTextFieldText::borderGris(
       kBorder, std::nullopt, QStringLiteral("Déscription de la recette"),
@@ -109,11 +71,8 @@ RecetteCardAdd::RecetteCardAdd(std::shared_ptr<Facture> recette, Save onSave, QW
       {.initialValue = amountText(r->montantTotal),
        .keyboardType = KeyboardType::number,
        .maxLines = 1,
-       .suffixIcon = currencyLabel(),
-       .validator = [](const QString& t) -> std::optional<QString> {
-         if (t.trimmed().isEmpty()) return QStringLiteral("La somme de la recette est requise");
-         return std::nullopt;
-       }});
+       .suffixIcon = form_parts::currencySuffix(),
+       .validator = form_parts::notBlank(QStringLiteral("La somme de la recette est requise"))});
   somme_->setObjectName(QStringLiteral("somme"));
   column->addWidget(somme_);
 
@@ -133,19 +92,13 @@ RecetteCardAdd::RecetteCardAdd(std::shared_ptr<Facture> recette, Save onSave, QW
       {.initialValue = amountText(r->remise),
        .keyboardType = KeyboardType::number,
        .maxLines = 1,
-       .suffixIcon = currencyLabel()});
+       .suffixIcon = form_parts::currencySuffix()});
   manquant_->setObjectName(QStringLiteral("manquant"));
   column->addWidget(manquant_);
 
-  column->addWidget(caption(QStringLiteral("Mode de paiement:"), this));
-  std::vector<DropDownItem<PayementType>> items;
-  for (const PayementType type : enumValues<PayementType>()) {
-    const std::string_view label = enumLabel(type);
-    items.push_back(DropDownItem<PayementType>::text(
-        type, QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()))));
-  }
+  column->addWidget(form_parts::caption(QStringLiteral("Mode de paiement:"), this));
   payement_ = new XDropDownSimple<PayementType>(
-      std::move(items), r->payementType.value_or(PayementType::ESPECE),
+      form_parts::enumItems<PayementType>(), r->payementType.value_or(PayementType::ESPECE),
       [this, r](const PayementType& type) {
         r->payementType = type;
         // Drawn again from the receipt: the amounts show with two decimals.
@@ -163,10 +116,7 @@ RecetteCardAdd::RecetteCardAdd(std::shared_ptr<Facture> recette, Save onSave, QW
   row->addWidget(save_);
   column->addLayout(row);
   column->addStretch();
-  // A narrow side panel squeezes the fields rather than cutting them.
-  for (QWidget* part : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (part != save_) part->setMinimumWidth(1);
-  }
+  form_parts::letSqueeze(this, save_);
 }
 
 void RecetteCardAdd::submit() {

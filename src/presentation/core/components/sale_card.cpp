@@ -39,18 +39,6 @@ constexpr int kAjouter = 84;
 constexpr int kQuantity = 120;
 constexpr int kReference = 150;
 
-QFont cardFont(int pixelSize, int weight = QFont::Normal) {
-  QFont f = QApplication::font();
-  f.setPixelSize(pixelSize);
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  return f;
-}
-
-QRect cardRect(const QRect& row, int gap, int padding) {
-  const QRectF frame = QRectF(row).adjusted(gap, gap / 2.0, -gap, -gap / 2.0);
-  return frame.toAlignedRect().adjusted(padding, padding, -padding, -padding);
-}
-
 bool hasText(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 // Up to `lines` lines of `text` in `box`, the last one cut with an ellipsis.
@@ -85,7 +73,7 @@ void paintButton(QPainter& p, const QRect& box, const QString& label, const QCol
   path.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
   p.fillPath(path, fill);
   p.setPen(text);
-  p.setFont(cardFont(box.width() < 76 ? 10 : 11, QFont::DemiBold));
+  p.setFont(card_paint::font(box.width() < 76 ? 10 : 11, QFont::DemiBold));
   p.drawText(box, Qt::AlignCenter, label.toUpper());
   p.restore();
 }
@@ -99,7 +87,7 @@ void paintField(QPainter& p, const QRect& box, const QString& label, const QStri
   p.setPen(QPen(error ? kRed : kLine, 1));
   p.drawPath(path);
   // The label on the outline.
-  p.setFont(cardFont(10));
+  p.setFont(card_paint::font(10));
   const QFontMetrics fm = p.fontMetrics();
   const QString shown = fm.elidedText(label, Qt::ElideRight, box.width() - 16);
   const QRect labelBox(box.left() + 8, box.top() - fm.height() / 2, fm.horizontalAdvance(shown) + 6,
@@ -107,7 +95,7 @@ void paintField(QPainter& p, const QRect& box, const QString& label, const QStri
   p.fillRect(labelBox, Qt::white);
   p.setPen(error ? kRed : kGrey);
   p.drawText(labelBox, Qt::AlignCenter, shown);
-  p.setFont(cardFont(13));
+  p.setFont(card_paint::font(13));
   p.setPen(text.isEmpty() ? kGrey : kDark);
   p.drawText(box.adjusted(10, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
              text.isEmpty() ? hint : text);
@@ -126,7 +114,7 @@ std::int64_t wholeNumber(const QString& text) {
 }  // namespace
 
 SaleCard::SaleCard(bool product, ItemAt itemAt, Action onChange, Action onRemove, QObject* parent)
-    : RecordCardDelegate(parent),
+    : ActionCardDelegate(parent),
       product_(product),
       itemAt_(std::move(itemAt)),
       onChange_(std::move(onChange)),
@@ -135,18 +123,14 @@ SaleCard::SaleCard(bool product, ItemAt itemAt, Action onChange, Action onRemove
 SaleCard::~SaleCard() { closeEditor(); }
 
 void SaleCard::installOn(QListView* view) {
-  install(view);
-  view->setUniformItemSizes(false);
-  view->setResizeMode(QListView::Adjust);
-  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view_ = view;
+  ActionCardDelegate::installOn(view);
   // The line edit stays over its field only while the list holds still.
   connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { closeEditor(); });
 }
 
 SaleCard::Geometry SaleCard::geometryOf(const QRect& row, const Equipement& item) const {
   Geometry g;
-  g.card = cardRect(row, kGap, kPadding);
+  g.card = contentRect(row);
   const QRect c = g.card;
   const bool phone = Platform::isPhone();
   int y = c.top();
@@ -234,7 +218,7 @@ QString SaleCard::referenceText(const Equipement& item) const {
 
 void SaleCard::setQuantityText(const Equipement& item, const QString& text) {
   texts_[item.id.value_or(0)].quantity = text;
-  if (view_) view_->viewport()->update();
+  if (listView()) listView()->viewport()->update();
 }
 
 void SaleCard::setReferenceText(const Equipement& item, const QString& text) {
@@ -337,13 +321,13 @@ bool SaleCard::ajouter(const Item& item) {
 void SaleCard::resetTexts() {
   closeEditor();
   for (auto& [id, texts] : texts_) texts.quantity.reset();
-  if (view_) view_->viewport()->update();
+  if (listView()) listView()->viewport()->update();
 }
 
 void SaleCard::resetAll() {
   closeEditor();
   texts_.clear();
-  if (view_) view_->viewport()->update();
+  if (listView()) listView()->viewport()->update();
 }
 
 void SaleCard::closeEditor() {
@@ -355,19 +339,19 @@ void SaleCard::closeEditor() {
 }
 
 void SaleCard::editField(const QModelIndex& index, Part field) {
-  if (!view_ || (field != Part::quantity && field != Part::reference)) return;
+  if (!listView() || (field != Part::quantity && field != Part::reference)) return;
   const Item item = itemAt_ ? itemAt_(index) : nullptr;
   if (!item) return;
-  const Geometry g = geometryOf(view_->visualRect(index), *item);
+  const Geometry g = geometryOf(listView()->visualRect(index), *item);
   const QRect box = field == Part::quantity ? g.quantity.adjusted(4, 4, -kStepper - 2, -4)
                                             : g.reference.adjusted(4, 4, -4, -4);
   if (box.isEmpty()) return;
   closeEditor();
-  auto* edit = new QLineEdit(view_->viewport());
+  auto* edit = new QLineEdit(listView()->viewport());
   edit->setObjectName(field == Part::quantity ? QStringLiteral("saleQuantity")
                                               : QStringLiteral("saleReference"));
   edit->setFrame(false);
-  edit->setFont(cardFont(13));
+  edit->setFont(card_paint::font(13));
   edit->setGeometry(box);
   const std::weak_ptr<Equipement> weak = item;
   if (field == Part::quantity) {
@@ -415,15 +399,15 @@ void SaleCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& inde
     p.fillPath(path, background(e));
   }
   p.setPen(kDark);
-  p.setFont(cardFont(15, QFont::Bold));
+  p.setFont(card_paint::font(15, QFont::Bold));
   paintLines(p, g.name, QString::fromStdString(e.name.value_or("")), phone || !product_ ? 1 : 2);
   if (!g.description.isNull()) {
     p.setPen(kGrey);
-    p.setFont(cardFont(12));
+    p.setFont(card_paint::font(12));
     paintLines(p, g.description, QString::fromStdString(e.description.value_or("")),
                phone || !product_ ? 1 : 2);
   }
-  p.setFont(cardFont(13, QFont::DemiBold));
+  p.setFont(card_paint::font(13, QFont::DemiBold));
   p.setPen(kDark);
   QString price;
   if (product_) {
@@ -440,7 +424,7 @@ void SaleCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& inde
   p.drawText(g.price, Qt::AlignLeft | Qt::AlignVCenter,
              p.fontMetrics().elidedText(price, Qt::ElideRight, g.price.width()));
   if (!g.stock.isNull()) {
-    p.setFont(cardFont(12, QFont::DemiBold));
+    p.setFont(card_paint::font(12, QFont::DemiBold));
     p.setPen(count(e.qteRestante) > count(e.qteAlertStock) ? kGreen : kRed);
     p.drawText(g.stock, (phone ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
                p.fontMetrics().elidedText(stockText(e), Qt::ElideRight, g.stock.width()));
@@ -477,28 +461,41 @@ void SaleCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& inde
   paintButton(p, g.enlever, QStringLiteral("Enlever"), removeFill, Qt::white);
   if (!error.isEmpty() && !g.error.isNull()) {
     p.setPen(kRed);
-    p.setFont(cardFont(10));
+    p.setFont(card_paint::font(10));
     p.drawText(g.error, Qt::AlignLeft | Qt::AlignVCenter, error);
   }
 }
 
-bool SaleCard::editorEvent(QEvent* event, QAbstractItemModel* model,
-                           const QStyleOptionViewItem& option, const QModelIndex& index) {
-  if (event->type() != QEvent::MouseButtonRelease) {
-    return RecordCardDelegate::editorEvent(event, model, option, index);
-  }
-  const auto* mouse = static_cast<QMouseEvent*>(event);
+std::vector<ActionCardDelegate::Area> SaleCard::actionAreas(const QRect& row,
+                                                          const QModelIndex& index) const {
   const Item item = itemAt_ ? itemAt_(index) : nullptr;
-  if (mouse->button() != Qt::LeftButton || !item || item->deleteAt) return false;
-  const QPoint at = mouse->position().toPoint();
-  const Geometry g = geometryOf(option.rect, *item);
-  if (g.minus.contains(at)) return minus(item), true;
-  if (g.plus.contains(at)) return plus(item), true;
-  if (g.ajouter.contains(at)) return ajouter(item), true;
-  if (g.enlever.contains(at)) return enlever(item), true;
-  if (g.quantity.contains(at)) return editField(index, Part::quantity), true;
-  if (g.reference.contains(at)) return editField(index, Part::reference), true;
-  return false;
+  if (!item || item->deleteAt) return {};
+  const Geometry g = geometryOf(row, *item);
+  return {{QStringLiteral("minus"), g.minus},       {QStringLiteral("plus"), g.plus},
+          {QStringLiteral("ajouter"), g.ajouter},   {QStringLiteral("enlever"), g.enlever},
+          {QStringLiteral("quantity"), g.quantity}, {QStringLiteral("reference"), g.reference}};
+}
+
+bool SaleCard::runAction(const QString& action, const QModelIndex& index, QAbstractItemView*,
+                         const QRect&) {
+  const Item item = itemAt_ ? itemAt_(index) : nullptr;
+  if (!item) return false;
+  if (action == QLatin1String("minus")) {
+    minus(item);
+  } else if (action == QLatin1String("plus")) {
+    plus(item);
+  } else if (action == QLatin1String("ajouter")) {
+    ajouter(item);
+  } else if (action == QLatin1String("enlever")) {
+    enlever(item);
+  } else if (action == QLatin1String("quantity")) {
+    editField(index, Part::quantity);
+  } else if (action == QLatin1String("reference")) {
+    editField(index, Part::reference);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zelvora

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "domain/models/equipement.h"
-#include "presentation/core/record_card_delegate.h"
+#include "presentation/core/components/card_actions.h"
 
 class QLineEdit;
 class QListView;
@@ -26,7 +26,7 @@ namespace zelvora {
 // quantity field; they are painted, and a click on one puts a line edit over
 // it. The texts typed live until the next reset (each change of the sale).
 // ProductCard and ServiceCard are its two kinds.
-class SaleCard : public RecordCardDelegate {
+class SaleCard : public ActionCardDelegate {
   Q_OBJECT
 
  public:
@@ -59,6 +59,9 @@ class SaleCard : public RecordCardDelegate {
 
   bool isProduct() const { return product_; }
   Geometry geometryOf(const QRect& row, const Equipement& item) const;
+  // "minus", "plus", "ajouter", "enlever", then the fields "quantity" and
+  // "reference" where shown; `row` is the row's rectangle.
+  std::vector<Area> actionAreas(const QRect& row, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   // The card's texts: as typed, else the pre-filled ones (the selection when
@@ -96,8 +99,9 @@ class SaleCard : public RecordCardDelegate {
  protected:
   void paintCard(QPainter& painter, const QRect& card, const QModelIndex& index,
                  const QStyleOptionViewItem& option) const override;
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
+  QRect areaFrame(const QRect& row) const override { return row; }
+  bool runAction(const QString& action, const QModelIndex& index, QAbstractItemView* view,
+                 const QRect& at) override;
 
  private:
   struct Texts {
@@ -112,7 +116,6 @@ class SaleCard : public RecordCardDelegate {
   Action onChange_;
   Action onRemove_;
   std::unordered_map<std::int64_t, Texts> texts_;
-  QPointer<QListView> view_;
   QPointer<QLineEdit> editor_;
 };
 

@@ -210,16 +210,10 @@ QCoro::Task<> UserAccountCardAdd::save() {
   if (!allowed() || !XTextFieldText::validateAll(this)) co_return;
   QPointer<UserAccountCardAdd> self(this);
   const std::shared_ptr<UserAccount> record = account_;
-  std::optional<std::string> address;
-  try {
-    address = co_await photo_->upload("profil");
-  } catch (const std::exception& e) {
-    logError("UserAccountCardAdd upload " + errorText(e));
-    CustomToast::errorToast();
-    co_return;
-  }
-  if (!self) co_return;
-  if (address) record->profileImage = *address;
+  const form_parts::PhotoUpload photo =
+      co_await form_parts::uploadPhoto(photo_, "UserAccountCardAdd");
+  if (!photo.ok || !self) co_return;
+  if (photo.address) record->profileImage = *photo.address;
   photo_->clear();
   if (onSave_) onSave_(record);
   if (!self) co_return;

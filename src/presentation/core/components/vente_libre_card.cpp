@@ -8,6 +8,7 @@
 #include "domain/models/console_text.h"
 #include "domain/providers/session_state.h"
 #include "presentation/core/personal_colors.h"
+#include "presentation/core/components/form_parts.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/core/palette.h"
@@ -19,18 +20,6 @@ using palette::kDark;
 namespace {
 
 constexpr double kMaxQuantity = 1'000'000'000'000.0;
-
-QString currencyCode() {
-  const auto& code = SessionState::shared()->currentStructure->currencyCode;
-  return code && !code->empty() ? QString::fromStdString(*code) : QStringLiteral("XFA");
-}
-
-TextFieldValidator required(const QString& message) {
-  return [message](const QString& text) -> std::optional<QString> {
-    if (text.trimmed().isEmpty()) return message;
-    return std::nullopt;
-  };
-}
 
 std::optional<QString> quantityRule(const QString& text) {
   const QString message = QStringLiteral("Pas assez de produits");
@@ -87,11 +76,11 @@ void VenteLibreCard::build() {
       },
       kDark,
       {.initialValue = QString::fromStdString(e.name.value_or("")),
-       .validator = required(QStringLiteral("Le nom est requis"))});
+       .validator = form_parts::notBlank(QStringLiteral("Le nom est requis"))});
   name_->setObjectName(QStringLiteral("venteLibreName"));
   v->addWidget(name_);
 
-  auto* currency = new QLabel(currencyCode());
+  auto* currency = new QLabel(form_parts::structureCurrency());
   currency->setObjectName(QStringLiteral("venteLibreCurrency"));
   price_ = XTextFieldText::borderGris(
       kBorder, Qt::white, QStringLiteral("Prix"),
@@ -106,7 +95,7 @@ void VenteLibreCard::build() {
       {.initialValue = priceTextOf(e),
        .keyboardType = KeyboardType::number,
        .suffixIcon = currency,
-       .validator = required(QStringLiteral("Le cout du service est requis"))});
+       .validator = form_parts::notBlank(QStringLiteral("Le cout du service est requis"))});
   price_->setObjectName(QStringLiteral("venteLibrePrice"));
   v->addWidget(price_);
 

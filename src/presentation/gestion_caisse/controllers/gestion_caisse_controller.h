@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-#include "presentation/gestion_caisse/controllers/facture_payement_controller.h"
+#include "presentation/core/components/facture_payement_controller.h"
 
 namespace zelvora {
 

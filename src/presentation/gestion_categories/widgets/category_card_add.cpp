@@ -33,12 +33,7 @@ const CategoryFormKind UniteCardAdd::kKind{"/category/create-category-unite", "S
                                            CategoryType::UNITE};
 
 std::optional<std::int64_t> CategoryCardAdd::wholeOf(const QString& t) {
-  static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-  if (!digits.match(t).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const qlonglong value = t.toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return static_cast<std::int64_t>(value);
+  return form_parts::wholeNumber(t);
 }
 
 CategoryCardAdd::CategoryCardAdd(const CategoryFormKind& kind, std::shared_ptr<Category> category,

@@ -42,24 +42,10 @@ namespace {
 constexpr int kHeader = 60;
 constexpr int kBadgeHeight = 20;
 constexpr int kButtonHeight = 28;
-constexpr int kMenuEntryHeight = 34;
 constexpr int kLineHeight = 15;  // one text line of the lines table
 constexpr int kMaxNameLines = 5;
 
 const QColor kMutedInk(0x6B, 0x6B, 0x75);
-
-QFont sized(int pixels, QFont::Weight weight = QFont::Normal) {
-  QFont f;
-  f.setPixelSize(pixels);
-  f.setWeight(weight);
-  return f;
-}
-
-QColor badgeColor(const QString& label) {
-  QColor c = colorFor(label.toStdString()).toQColor();
-  c.setAlphaF(0.9);
-  return c;
-}
 
 QString statusLabel(const Commande& c) {
   return labelOf(c.commandeStatus.value_or(CommandeStatus::EN_COURS));
@@ -98,7 +84,7 @@ bool narrowCard(int width) { return width < 330; }
 int summaryHeight(int width) { return narrowCard(width) ? 3 * 18 : 18 + 34; }
 
 int nameHeight(const QString& name, int width) {
-  const QFontMetrics fm(sized(11));
+  const QFontMetrics fm(card_paint::font(11));
   const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width - 4), 10000),
                                   Qt::TextWordWrap | Qt::AlignLeft, name);
   const int lines = std::clamp((r.height() + fm.lineSpacing() - 1) / fm.lineSpacing(), 1,
@@ -112,7 +98,7 @@ QString dateText(const Commande& c) {
 
 // A text broken anywhere to `width`, as the quantity cell draws it.
 int wrappedHeight(const QString& text, int width) {
-  const QFontMetrics fm(sized(11));
+  const QFontMetrics fm(card_paint::font(11));
   const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width - 4), 10000),
                                   Qt::TextWrapAnywhere | Qt::AlignLeft, text);
   return std::min(r.height(), kMaxNameLines * fm.lineSpacing()) + 6;
@@ -137,19 +123,11 @@ QCoro::Task<> reorder(QPointer<QAbstractItemView> host, Fourniseur supplier) {
   CommandeFournisseurDialog::open(supplier, std::move(products), host);
 }
 
-QWidget* anchorOver(QAbstractItemView* view, const QRect& at) {
-  auto* anchor = new QWidget(view->viewport());
-  anchor->setAttribute(Qt::WA_TransparentForMouseEvents);
-  anchor->setGeometry(at);
-  anchor->show();
-  return anchor;
-}
-
 }  // namespace
 
 CommandeCard::CommandeCard(Callbacks callbacks, const std::string& route,
                            std::shared_ptr<CommandeServices> services, QObject* parent)
-    : RecordCardDelegate(parent),
+    : ActionCardDelegate(parent),
       callbacks_(std::move(callbacks)),
       access_(Routes::haveRoleAccess(route)),
       services_(std::move(services)) {}
@@ -158,11 +136,6 @@ void CommandeCard::installOn(QListView* view) {
   install(view);
   view->setUniformItemSizes(false);
   view->setResizeMode(QListView::Adjust);
-}
-
-QRect CommandeCard::cardRectOf(const QRect& row) {
-  return row.adjusted(kGap, kGap / 2, -kGap, -kGap / 2)
-      .adjusted(kPadding, kPadding, -kPadding, -kPadding);
 }
 
 QString CommandeCard::authorText(const Commande& c) {
@@ -193,18 +166,19 @@ CommandeCard::Geometry CommandeCard::geometryOf(const QRect& card, const Command
   g.print = QRect(card.right() - 27, dateTop, 28, 28);
   const QString phone = QString::fromStdString(
       c.fourniseurAccount ? c.fourniseurAccount->phone.value_or("") : "");
-  const int dateWidth = QFontMetrics(sized(11)).horizontalAdvance(dateText(c)) + 8;
-  const int phoneWidth = std::clamp(QFontMetrics(sized(12)).horizontalAdvance(phone) + 40, 60,
-                                    std::max(60, card.width() - 36 - dateWidth));
+  const int dateWidth = QFontMetrics(card_paint::font(11)).horizontalAdvance(dateText(c)) + 8;
+  const int phoneWidth =
+      std::clamp(QFontMetrics(card_paint::font(12)).horizontalAdvance(phone) + 40, 60,
+                 std::max(60, card.width() - 36 - dateWidth));
   g.phone = QRect(g.print.left() - 8 - phoneWidth, dateTop, phoneWidth, 28);
   const int left = g.picture.right() + 10;
-  const int badgeWidth =
-      QFontMetrics(sized(10, QFont::Light)).horizontalAdvance(badgeText(c, menuEnabled())) + 16;
+  const QFontMetrics badgeMetrics(card_paint::font(10, QFont::Light));
+  const int badgeWidth = badgeMetrics.horizontalAdvance(badgeText(c, menuEnabled())) + 16;
   g.badge = QRect(left, card.top(), std::min(badgeWidth, card.right() - left), kBadgeHeight);
   g.tableTop = dateTop + 28 + 6;
   g.linesTop = g.tableTop + summaryHeight(card.width()) + 8 + 20 + 18;
   if (buttonShown()) {
-    const int w = QFontMetrics(sized(11, QFont::DemiBold))
+    const int w = QFontMetrics(card_paint::font(11, QFont::DemiBold))
                       .horizontalAdvance(buttonLabel(c).toUpper()) +
                   24;
     g.button = QRect(card.right() - w + 1, card.bottom() - kButtonHeight + 1, w, kButtonHeight);
@@ -252,14 +226,14 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
   p.fillPath(square, colorFor(nom).toQColor());
   if (!nom.empty()) {
     p.setPen(kLight);
-    p.setFont(sized(24, QFont::Bold));
+    p.setFont(card_paint::font(24, QFont::Bold));
     p.drawText(g.picture, Qt::AlignCenter, QString::fromStdString(nom).left(1).toUpper());
   }
   QPainterPath badge;
   badge.addRoundedRect(QRectF(g.badge), 5, 5);
-  p.fillPath(badge, badgeColor(statusLabel(c)));
+  p.fillPath(badge, card_paint::badgeColor(statusLabel(c)));
   p.setPen(kLight);
-  p.setFont(sized(10, QFont::Light));
+  p.setFont(card_paint::font(10, QFont::Light));
   p.drawText(g.badge.adjusted(6, 0, -6, 0), Qt::AlignCenter,
              QFontMetrics(p.font()).elidedText(badgeText(c, menuEnabled()), Qt::ElideRight,
                                                g.badge.width() - 12));
@@ -304,15 +278,15 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
   } else {
     const int third = card.width() / 3;
     p.setPen(kDark);
-    p.setFont(sized(11, QFont::DemiBold));
+    p.setFont(card_paint::font(11, QFont::DemiBold));
     for (int i = 0; i < 3; ++i) {
       p.drawText(QRect(card.left() + i * third, y, third, 16), Qt::AlignCenter, headings[i]);
     }
     y += 18;
-    p.setFont(sized(12, QFont::Bold));
+    p.setFont(card_paint::font(12, QFont::Bold));
     p.drawText(QRect(card.left(), y, third, 34), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                amount);
-    p.setFont(sized(11));
+    p.setFont(card_paint::font(11));
     const auto twoLines = [&p](const QRect& at, const QString& text) {
       const QFontMetrics fm(p.font());
       QString shown = text;
@@ -333,7 +307,7 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
   const QStringList columns{QStringLiteral("Nom"), QStringLiteral("Qte"), QStringLiteral("Prix"),
                             QStringLiteral("Total")};
   auto cells = columnsOf(QRect(card.left(), y, card.width(), 16));
-  p.setFont(sized(11, QFont::DemiBold));
+  p.setFont(card_paint::font(11, QFont::DemiBold));
   p.setPen(kDark);
   for (int i = 0; i < 4; ++i) {
     p.drawText(cells[static_cast<std::size_t>(i)].adjusted(2, 0, -2, 0),
@@ -351,7 +325,7 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
     if (i % 2 == 1) p.fillRect(row, QColor(0x1E, 0x88, 0xE5, 20));
     cells = columnsOf(row);
     p.setPen(kDark);
-    p.setFont(sized(11));
+    p.setFont(card_paint::font(11));
     p.drawText(cells[0].adjusted(2, 3, -2, -3), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                name);
     const double prix = line.prix.value_or(0);
@@ -378,33 +352,37 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
     path.addRoundedRect(QRectF(g.button).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     p.fillPath(path, remove ? XButton::deleteRed() : AppColors::primaryMain.toQColor());
     p.setPen(remove ? kLight : kDark);
-    p.setFont(sized(11, QFont::DemiBold));
+    p.setFont(card_paint::font(11, QFont::DemiBold));
     p.drawText(g.button, Qt::AlignCenter, buttonLabel(c).toUpper());
   }
 }
 
-bool CommandeCard::editorEvent(QEvent* event, QAbstractItemModel* model,
-                               const QStyleOptionViewItem& option, const QModelIndex& index) {
-  if (event->type() != QEvent::MouseButtonRelease) {
-    return RecordCardDelegate::editorEvent(event, model, option, index);
-  }
-  const auto* mouse = static_cast<QMouseEvent*>(event);
-  auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
+std::vector<ActionCardDelegate::Area> CommandeCard::actionAreas(const QRect& card,
+                                                              const QModelIndex& index) const {
   const Commande* shown = recordOf<Commande>(index);
-  if (mouse->button() != Qt::LeftButton || view == nullptr || shown == nullptr || shown->deleteAt) {
-    return false;
-  }
+  if (shown == nullptr || shown->deleteAt) return {};
+  const Geometry g = geometryOf(card, *shown);
+  std::vector<Area> areas;
+  if (menuEnabled()) areas.push_back({QStringLiteral("status"), g.badge});
+  areas.push_back({QStringLiteral("print"), g.print});
+  areas.push_back({QStringLiteral("contact"), g.phone});
+  if (!g.button.isEmpty()) areas.push_back({QStringLiteral("cancelOrDelete"), g.button});
+  return areas;
+}
+
+bool CommandeCard::runAction(const QString& action, const QModelIndex& index,
+                             QAbstractItemView* view, const QRect& at) {
+  const Commande* shown = recordOf<Commande>(index);
+  if (view == nullptr || shown == nullptr) return false;
   const Commande commande = *shown;
-  const Geometry g = geometryOf(cardRectOf(option.rect), commande);
-  const QPoint at = mouse->position().toPoint();
-  if (menuEnabled() && g.badge.contains(at)) {
-    openStatusMenu(view, g.badge, commande);
-  } else if (g.print.contains(at)) {
+  if (action == QLatin1String("status")) {
+    openStatusMenu(view, at, commande);
+  } else if (action == QLatin1String("print")) {
     pdfPreviewCommande(commande);
-  } else if (g.phone.contains(at)) {
-    openContact(view, g.phone, commande);
-  } else if (!g.button.isEmpty() && g.button.contains(at)) {
-    openConfirmation(view, g.button, commande);
+  } else if (action == QLatin1String("contact")) {
+    openContact(view, at, commande);
+  } else if (action == QLatin1String("cancelOrDelete")) {
+    openConfirmation(view, at, commande);
   } else {
     return false;
   }
@@ -457,60 +435,29 @@ QCoro::Task<> CommandeCard::loadLivraison(QPointer<QAbstractItemView> host, Comm
   livraison_ = LivraisonDialog::open(host, commande, livraisonRows(commande, stored), services);
 }
 
-namespace {
-
-QWidget* menuOf(const QStringList& labels, std::shared_ptr<QPointer<Popover>> popover,
-                std::function<void(int)> chosen) {
-  auto* content = new QWidget();
-  content->setObjectName(QStringLiteral("CommandeCardMenu"));
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(4, 4, 4, 4);
-  column->setSpacing(2);
-  for (int i = 0; i < labels.size(); ++i) {
-    auto* entry = new QPushButton(labels[i], content);
-    entry->setObjectName(QStringLiteral("entry%1").arg(i));
-    entry->setFlat(true);
-    entry->setCursor(Qt::PointingHandCursor);
-    entry->setFixedHeight(kMenuEntryHeight - 2);
-    entry->setStyleSheet(QStringLiteral("QPushButton { color: #FDFDFE; text-align: left;"
-                                        " padding: 0 10px; border: none; font-size: 12px; }"
-                                        "QPushButton:hover { background: rgba(0,0,0,30); }"));
-    QObject::connect(entry, &QPushButton::clicked, content, [popover, chosen, i] {
-      if (*popover) (*popover)->dismiss();
-      chosen(i);
-    });
-    column->addWidget(entry);
-  }
-  return content;
-}
-
-}  // namespace
-
 void CommandeCard::openStatusMenu(QAbstractItemView* view, const QRect& at,
                                   const Commande& commande) {
   if (popover_) return;
   const auto statuses = enumValues<CommandeStatus>();
   QStringList labels;
   for (const auto s : statuses) labels << labelOf(s);
-  auto holder = std::make_shared<QPointer<Popover>>();
   QPointer<CommandeCard> self(this);
   QPointer<QAbstractItemView> host(view);
-  QWidget* content = menuOf(labels, holder, [self, host, commande, statuses](int i) {
-    if (self && host) self->chooseStatus(host, commande, statuses[static_cast<std::size_t>(i)]);
-  });
-  QWidget* anchor = anchorOver(view, at);
-  popover_ = Popover::open(anchor, content,
-                           {.size = QSize(200, kMenuEntryHeight * labels.size() + 8),
-                            .background = badgeColor(statusLabel(commande)),
-                            .onClose = [anchor] { anchor->deleteLater(); }});
-  *holder = popover_;
+  QWidget* anchor = newCardAnchor(view, at);
+  popover_ = openCardMenu(
+      anchor, QStringLiteral("CommandeCardMenu"), labels, 200,
+      card_paint::badgeColor(statusLabel(commande)),
+      [self, host, commande, statuses](int i) {
+        if (self && host) self->chooseStatus(host, commande, statuses[static_cast<std::size_t>(i)]);
+      },
+      [anchor] { anchor->deleteLater(); });
 }
 
 void CommandeCard::openConfirmation(QAbstractItemView* view, const QRect& at,
                                     const Commande& commande) {
   if (popover_) return;
   const Callback onDelete = callbacks_.onDelete;
-  QWidget* anchor = anchorOver(view, at);
+  QWidget* anchor = newCardAnchor(view, at);
   popover_ = openDeleteConfirmation(anchor, [onDelete, commande] { onDelete(commande); });
   if (popover_) {
     connect(popover_, &QObject::destroyed, anchor, &QObject::deleteLater);
@@ -522,7 +469,7 @@ void CommandeCard::openConfirmation(QAbstractItemView* view, const QRect& at,
 void CommandeCard::openContact(QAbstractItemView* view, const QRect& at,
                                const Commande& commande) {
   if (popover_) return;
-  QWidget* anchor = anchorOver(view, at);
+  QWidget* anchor = newCardAnchor(view, at);
   QPointer<QAbstractItemView> host(view);
   const Fourniseur supplier =
       commande.fourniseurAccount

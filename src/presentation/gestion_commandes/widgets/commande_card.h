@@ -12,7 +12,7 @@
 
 #include "domain/models/commande.h"
 #include "presentation/core/popover.h"
-#include "presentation/core/record_card_delegate.h"
+#include "presentation/core/components/card_actions.h"
 #include "presentation/gestion_commandes/widgets/livraison_dialog.h"
 
 class QAbstractItemView;
@@ -29,7 +29,7 @@ class LivraisonDialog;
 // onChange and the page's route is open to the role; moving an order to
 // LIVRE offers to receive it into stock (once per order). Cancelling and
 // deleting ask first.
-class CommandeCard final : public RecordCardDelegate {
+class CommandeCard final : public ActionCardDelegate {
   Q_OBJECT
 
  public:
@@ -60,7 +60,9 @@ class CommandeCard final : public RecordCardDelegate {
   bool menuEnabled() const { return access_ && static_cast<bool>(callbacks_.onChange); }
   bool buttonShown() const { return access_ && static_cast<bool>(callbacks_.onDelete); }
   Geometry geometryOf(const QRect& card, const Commande& commande) const;
-  static QRect cardRectOf(const QRect& row);
+  static QRect cardRectOf(const QRect& row) { return contentRect(row); }
+  // "status" (its menu), "print", "contact" and "cancelOrDelete", as shown.
+  std::vector<Area> actionAreas(const QRect& card, const QModelIndex& index) const override;
   int heightOf(const Commande& commande, int width) const;
 
   // " First Last (Role)"; an order without author reads as EMPLOYER.
@@ -82,8 +84,8 @@ class CommandeCard final : public RecordCardDelegate {
   void paintCard(QPainter& painter, const QRect& card, const QModelIndex& index,
                  const QStyleOptionViewItem& option) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
+  bool runAction(const QString& action, const QModelIndex& index, QAbstractItemView* view,
+                 const QRect& at) override;
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                  const QModelIndex& index) override;
 

@@ -260,12 +260,7 @@ QString EquipementCardAdd::numberText(double value) {
 }
 
 std::optional<std::int64_t> EquipementCardAdd::wholeOf(const QString& t) {
-  static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-  if (!digits.match(t).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const qlonglong value = t.toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return static_cast<std::int64_t>(value);
+  return form_parts::wholeNumber(t);
 }
 
 std::optional<double> EquipementCardAdd::decimalOf(const QString& t) {

@@ -35,19 +35,6 @@ constexpr int kDeleteWidth = 96;
 constexpr int kEditWidth = 88;
 constexpr int kAvatarShift = 20;
 
-QFont cardFont(int pixelSize, int weight = QFont::Normal) {
-  QFont f = QApplication::font();
-  f.setPixelSize(pixelSize);
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  return f;
-}
-
-// The card's inner rectangle inside a row's rectangle, as the base draws it.
-QRect cardRect(const QRect& row, int gap, int padding) {
-  const QRectF frame = QRectF(row).adjusted(gap, gap / 2.0, -gap, -gap / 2.0);
-  return frame.toAlignedRect().adjusted(padding, padding, -padding, -padding);
-}
-
 std::string nameOf(const UserAccountEmbedded* user) {
   return user ? user->firstName.value_or("") : std::string{};
 }
@@ -60,7 +47,7 @@ void paintAvatar(QPainter& p, const QRect& box, const std::string& name, const Q
   p.drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
   if (!name.empty()) {
     p.setPen(Qt::white);
-    p.setFont(cardFont(box.height() / 2 - 2, QFont::DemiBold));
+    p.setFont(card_paint::font(box.height() / 2 - 2, QFont::DemiBold));
     p.drawText(box, Qt::AlignCenter, QString::fromStdString(name).left(1).toUpper());
   }
   p.restore();
@@ -80,7 +67,7 @@ void paintButton(QPainter& p, const QRect& box, const QString& label, bool fille
     p.drawPath(path);
     p.setPen(kDark);
   }
-  p.setFont(cardFont(12, QFont::DemiBold));
+  p.setFont(card_paint::font(12, QFont::DemiBold));
   p.drawText(box, Qt::AlignCenter, label.toUpper());
   p.restore();
 }
@@ -88,15 +75,7 @@ void paintButton(QPainter& p, const QRect& box, const QString& label, bool fille
 }  // namespace
 
 NotesCard::NotesCard(Callback onDelete, Callback onEdit, QObject* parent)
-    : RecordCardDelegate(parent), onDelete_(std::move(onDelete)), onEdit_(std::move(onEdit)) {}
-
-void NotesCard::installOn(QListView* view) {
-  install(view);
-  view->setUniformItemSizes(false);
-  view->setResizeMode(QListView::Adjust);
-  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view_ = view;
-}
+    : ActionCardDelegate(parent), onDelete_(std::move(onDelete)), onEdit_(std::move(onEdit)) {}
 
 bool NotesCard::isMine(const Notes& note) {
   const auto& me = SessionState::shared()->currentUser->id;
@@ -105,7 +84,7 @@ bool NotesCard::isMine(const Notes& note) {
 
 std::unique_ptr<QTextDocument> NotesCard::documentOf(const std::string& stored) {
   auto doc = std::make_unique<QTextDocument>();
-  doc->setDefaultFont(cardFont(14));
+  doc->setDefaultFont(card_paint::font(14));
   doc->setDocumentMargin(0);
   if (!delta::loadDocument(stored, *doc)) doc->setPlainText(QStringLiteral("Note vide"));
   return doc;
@@ -114,7 +93,7 @@ std::unique_ptr<QTextDocument> NotesCard::documentOf(const std::string& stored) 
 int NotesCard::avatarSize() const { return Platform::isPhone() ? 30 : 40; }
 
 int NotesCard::textWidth() const {
-  const int row = view_ ? view_->viewport()->width() : 400;
+  const int row = listView() ? listView()->viewport()->width() : 400;
   return std::max(40, row - 2 * kGap - 2 * kPadding);
 }
 
@@ -141,7 +120,7 @@ QSize NotesCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&
 }
 
 QRect NotesCard::deleteButtonRect(const QRect& rect) const {
-  const QRect card = cardRect(rect, kGap, kPadding);
+  const QRect card = contentRect(rect);
   const int rowHeight = std::max(avatarSize(), kButtonHeight);
   const int top = card.bottom() + 1 - rowHeight + (rowHeight - kButtonHeight) / 2;
   return {card.right() + 1 - kEditWidth - kSpace - kDeleteWidth, top, kDeleteWidth, kButtonHeight};
@@ -160,7 +139,7 @@ void NotesCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
   int y = card.top() + kStrip + kSpace;
 
   p.setPen(kGrey);
-  p.setFont(cardFont(12));
+  p.setFont(card_paint::font(12));
   const DateTime when = note->updateAt.value_or(Clock::now());
   p.drawText(QRect(card.left(), y, card.width(), kDateHeight), Qt::AlignLeft | Qt::AlignVCenter,
              QString::fromStdString(getLocalFormatDateTime1().format(when)));
@@ -197,26 +176,23 @@ void NotesCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
   }
 }
 
-bool NotesCard::editorEvent(QEvent* event, QAbstractItemModel* model,
-                            const QStyleOptionViewItem& option, const QModelIndex& index) {
-  if (event->type() != QEvent::MouseButtonRelease) {
-    return RecordCardDelegate::editorEvent(event, model, option, index);
-  }
-  const auto* mouse = static_cast<QMouseEvent*>(event);
+std::vector<ActionCardDelegate::Area> NotesCard::actionAreas(const QRect& row,
+                                                           const QModelIndex& index) const {
   const Notes* note = recordOf<Notes>(index);
-  if (mouse->button() != Qt::LeftButton || note == nullptr || !isMine(*note)) return false;
-  const QPoint at = mouse->position().toPoint();
+  if (note == nullptr || !isMine(*note)) return {};
+  return {{QStringLiteral("remove"), deleteButtonRect(row)},
+          {QStringLiteral("edit"), editButtonRect(row)}};
+}
+
+bool NotesCard::runAction(const QString& action, const QModelIndex& index, QAbstractItemView*,
+                          const QRect&) {
+  const Notes* note = recordOf<Notes>(index);
+  if (note == nullptr) return false;
   // A copy: the callback may reload the list the record lives in.
   const Notes record = *note;
-  if (deleteButtonRect(option.rect).contains(at)) {
-    if (onDelete_) onDelete_(record);
-    return true;
-  }
-  if (editButtonRect(option.rect).contains(at)) {
-    if (onEdit_) onEdit_(record);
-    return true;
-  }
-  return false;
+  const Callback& callback = action == QLatin1String("remove") ? onDelete_ : onEdit_;
+  if (callback) callback(record);
+  return true;
 }
 
 }  // namespace zelvora

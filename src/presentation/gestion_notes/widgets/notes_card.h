@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "domain/models/notes.h"
-#include "presentation/core/record_card_delegate.h"
+#include "presentation/core/components/card_actions.h"
 
 class QListView;
 
@@ -19,7 +19,7 @@ namespace zelvora {
 // change, its rich text read-only ("Note vide" when the stored text cannot be
 // read), the author's and the shared users' avatars, and for the author
 // only "Supprimer" and "Modifier". Cards are as high as their text.
-class NotesCard final : public RecordCardDelegate {
+class NotesCard final : public ActionCardDelegate {
   Q_OBJECT
 
  public:
@@ -27,14 +27,13 @@ class NotesCard final : public RecordCardDelegate {
 
   NotesCard(Callback onDelete, Callback onEdit, QObject* parent = nullptr);
 
-  // Installs the card on `view`, rows of their own heights.
-  void installOn(QListView* view);
-
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   // The buttons of a card drawn in `rect` (the row's rectangle).
   QRect deleteButtonRect(const QRect& rect) const;
   QRect editButtonRect(const QRect& rect) const;
+  // "remove" and "edit", on the author's notes only; `row` is the row's rectangle.
+  std::vector<Area> actionAreas(const QRect& row, const QModelIndex& index) const override;
   // The signed-in user wrote the note.
   static bool isMine(const Notes& note);
   // The text the card shows of a stored text.
@@ -43,8 +42,9 @@ class NotesCard final : public RecordCardDelegate {
  protected:
   void paintCard(QPainter& painter, const QRect& card, const QModelIndex& index,
                  const QStyleOptionViewItem& option) const override;
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
+  QRect areaFrame(const QRect& row) const override { return row; }
+  bool runAction(const QString& action, const QModelIndex& index, QAbstractItemView* view,
+                 const QRect& at) override;
 
  private:
   struct Shown {
@@ -58,7 +58,6 @@ class NotesCard final : public RecordCardDelegate {
 
   Callback onDelete_;
   Callback onEdit_;
-  QPointer<QListView> view_;
   mutable std::unordered_map<std::int64_t, Shown> shown_;
 };
 

@@ -30,19 +30,6 @@ constexpr int kSpace = 6;
 constexpr int kEditWidth = 88;
 constexpr int kDeleteWidth = 96;
 
-QFont cardFont(int pixelSize, int weight = QFont::Normal) {
-  QFont f = QApplication::font();
-  f.setPixelSize(pixelSize);
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  return f;
-}
-
-// The card's inner rectangle inside a row's rectangle, as the base draws it.
-QRect cardRect(const QRect& row, int gap, int padding) {
-  const QRectF frame = QRectF(row).adjusted(gap, gap / 2.0, -gap, -gap / 2.0);
-  return frame.toAlignedRect().adjusted(padding, padding, -padding, -padding);
-}
-
 bool hasDescription(const Equipement& service) {
   return service.description && !service.description->empty();
 }
@@ -62,7 +49,7 @@ void paintButton(QPainter& p, const QRect& box, const QString& label, const QCol
   p.setPen(QPen(fill == kRed ? fill : QColor(0xD0, 0xD3, 0xDA), 1));
   p.drawPath(path);
   p.setPen(text);
-  p.setFont(cardFont(11, QFont::DemiBold));
+  p.setFont(card_paint::font(11, QFont::DemiBold));
   p.drawText(box, Qt::AlignCenter, label.toUpper());
   p.restore();
 }
@@ -74,15 +61,7 @@ void paintElided(QPainter& p, const QRect& box, const QString& text, int flags) 
 }  // namespace
 
 ServicesCard::ServicesCard(Callback onDelete, Callback onEdit, QObject* parent)
-    : RecordCardDelegate(parent), onDelete_(std::move(onDelete)), onEdit_(std::move(onEdit)) {}
-
-void ServicesCard::installOn(QListView* view) {
-  install(view);
-  view->setUniformItemSizes(false);
-  view->setResizeMode(QListView::Adjust);
-  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view_ = view;
-}
+    : ActionCardDelegate(parent), onDelete_(std::move(onDelete)), onEdit_(std::move(onEdit)) {}
 
 QString ServicesCard::costText(const Equipement& service) {
   return QString::fromStdString(printPrice(service.prix.value_or(0), {.full = true}));
@@ -100,7 +79,7 @@ QSize ServicesCard::sizeHint(const QStyleOptionViewItem& option, const QModelInd
 }
 
 QRect ServicesCard::editButtonRect(const QRect& rect) const {
-  const QRect card = cardRect(rect, kGap, kPadding);
+  const QRect card = contentRect(rect);
   return {card.left(), card.bottom() + 1 - kButtonHeight, kEditWidth, kButtonHeight};
 }
 
@@ -115,13 +94,13 @@ void ServicesCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
   if (service == nullptr || service->deleteAt) return;
   int y = card.top();
   p.setPen(kDark);
-  p.setFont(cardFont(15, QFont::Bold));
+  p.setFont(card_paint::font(15, QFont::Bold));
   paintElided(p, QRect(card.left(), y, card.width(), kNameHeight),
               QString::fromStdString(service->name.value_or("")), Qt::AlignLeft | Qt::AlignVCenter);
   y += kNameHeight + kSpace;
   if (hasDescription(*service)) {
     p.setPen(kGrey);
-    p.setFont(cardFont(12));
+    p.setFont(card_paint::font(12));
     paintElided(p, QRect(card.left(), y, card.width(), kDescriptionHeight),
                 QString::fromStdString(*service->description).simplified(),
                 Qt::AlignLeft | Qt::AlignVCenter);
@@ -129,14 +108,14 @@ void ServicesCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
   }
   const int half = card.width() / 2;
   p.setPen(kGrey);
-  p.setFont(cardFont(12));
+  p.setFont(card_paint::font(12));
   paintElided(p, QRect(card.left(), y, half - kSpace, kHeaderHeight),
               QStringLiteral("Cout du service"), Qt::AlignLeft | Qt::AlignVCenter);
   paintElided(p, QRect(card.left() + half, y, half, kHeaderHeight),
               QStringLiteral("Cout du service (TTC)"), Qt::AlignLeft | Qt::AlignVCenter);
   y += kHeaderHeight;
   p.setPen(kDark);
-  p.setFont(cardFont(14, QFont::Bold));
+  p.setFont(card_paint::font(14, QFont::Bold));
   paintElided(p, QRect(card.left(), y, half - kSpace, kAmountHeight), costText(*service),
               Qt::AlignLeft | Qt::AlignVCenter);
   paintElided(p, QRect(card.left() + half, y, half, kAmountHeight), costWithMarginText(*service),
@@ -147,31 +126,30 @@ void ServicesCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
   paintButton(p, deleteButtonRect(option.rect), QStringLiteral("Supprimer"), kRed, Qt::white);
 }
 
-bool ServicesCard::editorEvent(QEvent* event, QAbstractItemModel* model,
-                               const QStyleOptionViewItem& option, const QModelIndex& index) {
-  if (event->type() != QEvent::MouseButtonRelease) {
-    return RecordCardDelegate::editorEvent(event, model, option, index);
-  }
-  const auto* mouse = static_cast<QMouseEvent*>(event);
+std::vector<ActionCardDelegate::Area> ServicesCard::actionAreas(const QRect& row,
+                                                              const QModelIndex& index) const {
   const Equipement* service = recordOf<Equipement>(index);
-  if (mouse->button() != Qt::LeftButton || service == nullptr || service->deleteAt) return false;
-  const QPoint at = mouse->position().toPoint();
+  if (service == nullptr || service->deleteAt) return {};
+  return {{QStringLiteral("edit"), editButtonRect(row)},
+          {QStringLiteral("remove"), deleteButtonRect(row)}};
+}
+
+bool ServicesCard::runAction(const QString& action, const QModelIndex& index, QAbstractItemView*,
+                             const QRect& at) {
+  const Equipement* service = recordOf<Equipement>(index);
+  if (service == nullptr) return false;
   // A copy: the callback may reload the list the record lives in.
   const Equipement record = *service;
-  if (editButtonRect(option.rect).contains(at)) {
+  if (action == QLatin1String("edit")) {
     if (onEdit_) onEdit_(record);
-    return true;
+  } else {
+    askDelete(record, at);
   }
-  const QRect del = deleteButtonRect(option.rect);
-  if (del.contains(at)) {
-    askDelete(record, del);
-    return true;
-  }
-  return false;
+  return true;
 }
 
 void ServicesCard::askDelete(const Equipement& service, const QRect& at) {
-  if (!view_) return;
+  if (!listView()) return;
   if (confirmation_ && confirmation_->popover()) return;
   delete confirmation_;
   // An invisible anchor over the painted button carries the shared
@@ -180,7 +158,7 @@ void ServicesCard::askDelete(const Equipement& service, const QRect& at) {
       [onDelete = onDelete_, service] {
         if (onDelete) onDelete(service);
       },
-      std::nullopt, new QWidget, view_->viewport());
+      std::nullopt, new QWidget, listView()->viewport());
   anchor->setAttribute(Qt::WA_TransparentForMouseEvents);
   anchor->setGeometry(at);
   anchor->show();

@@ -6,7 +6,7 @@
 
 #include "domain/models/equipement.h"
 #include "presentation/core/delete_button.h"
-#include "presentation/core/record_card_delegate.h"
+#include "presentation/core/components/card_actions.h"
 
 class QListView;
 
@@ -18,7 +18,7 @@ namespace zelvora {
 // when it has one, its cost and its cost with the margin, "Modifer" and
 // "Supprimer" (which asks "Continuer" / "Annuler" first). It checks no role.
 // A deleted service shows nothing.
-class ServicesCard final : public RecordCardDelegate {
+class ServicesCard final : public ActionCardDelegate {
   Q_OBJECT
 
  public:
@@ -26,14 +26,13 @@ class ServicesCard final : public RecordCardDelegate {
 
   ServicesCard(Callback onDelete, Callback onEdit, QObject* parent = nullptr);
 
-  // Installs the card on `view`, rows of their own heights.
-  void installOn(QListView* view);
-
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   // The buttons of a card drawn in `rect` (the row's rectangle).
   QRect editButtonRect(const QRect& rect) const;
   QRect deleteButtonRect(const QRect& rect) const;
+  // "edit" and "remove" (which asks first); `row` is the row's rectangle.
+  std::vector<Area> actionAreas(const QRect& row, const QModelIndex& index) const override;
   // The confirmation of the last "Supprimer", while it is open.
   DeleteButton* confirmation() const { return confirmation_; }
 
@@ -44,15 +43,15 @@ class ServicesCard final : public RecordCardDelegate {
  protected:
   void paintCard(QPainter& painter, const QRect& card, const QModelIndex& index,
                  const QStyleOptionViewItem& option) const override;
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
+  QRect areaFrame(const QRect& row) const override { return row; }
+  bool runAction(const QString& action, const QModelIndex& index, QAbstractItemView* view,
+                 const QRect& at) override;
 
  private:
   void askDelete(const Equipement& service, const QRect& at);
 
   Callback onDelete_;
   Callback onEdit_;
-  QPointer<QListView> view_;
   QPointer<DeleteButton> confirmation_;
 };
 

@@ -8,6 +8,7 @@
 #include "domain/providers/session_state.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/components/form_gate.h"
+#include "presentation/core/components/form_parts.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_field_text.h"
@@ -17,22 +18,6 @@ namespace zelvora {
 
 using palette::kBorder;
 using palette::kDark;
-namespace {
-
-
-QString currencyCode() {
-  const auto& code = SessionState::shared()->currentStructure->currencyCode;
-  return code && !code->empty() ? QString::fromStdString(*code) : QStringLiteral("XFA");
-}
-
-TextFieldValidator required(const QString& message) {
-  return [message](const QString& text) -> std::optional<QString> {
-    if (text.trimmed().isEmpty()) return message;
-    return std::nullopt;
-  };
-}
-
-}  // namespace
 
 ServicesCardAdd::ServicesCardAdd(Observable<Equipement>& source, OnSave onSave, QWidget* parent)
     : QWidget(parent), onSave_(std::move(onSave)) {
@@ -73,7 +58,7 @@ void ServicesCardAdd::buildFields() {
       kBorder, Qt::white, QStringLiteral("Nom du service"),
       [this](const QString& text) { record_.name = text.toStdString(); }, kDark,
       {.initialValue = QString::fromStdString(record_.name.value_or("")),
-       .validator = required(QStringLiteral("Le nom est requis"))});
+       .validator = form_parts::notBlank(QStringLiteral("Le nom est requis"))});
   name_->setObjectName(QStringLiteral("serviceName"));
   v->addWidget(name_);
 
@@ -85,7 +70,7 @@ void ServicesCardAdd::buildFields() {
   description_->setObjectName(QStringLiteral("serviceDescription"));
   v->addWidget(description_);
 
-  auto* currency = new QLabel(currencyCode());
+  auto* currency = new QLabel(form_parts::structureCurrency());
   currency->setObjectName(QStringLiteral("serviceCurrency"));
   cost_ = XTextFieldText::borderGris(
       kBorder, Qt::white, QStringLiteral("Cout du service"),
@@ -97,7 +82,7 @@ void ServicesCardAdd::buildFields() {
       {.initialValue = costTextOf(record_),
        .keyboardType = KeyboardType::number,
        .suffixIcon = currency,
-       .validator = required(QStringLiteral("Le cout du service est requis"))});
+       .validator = form_parts::notBlank(QStringLiteral("Le cout du service est requis"))});
   cost_->setObjectName(QStringLiteral("serviceCost"));
   v->addWidget(cost_);
 

@@ -31,7 +31,6 @@ namespace {
 constexpr int kBadgeHeight = 22;
 constexpr int kButtonHeight = 30;
 constexpr int kButtonGap = 8;
-constexpr int kMenuEntryHeight = 34;
 constexpr int kHeader = 16;
 constexpr int kValue = 18;
 constexpr int kSectionTitle = 22;
@@ -40,19 +39,6 @@ constexpr int kMeasureRow = 20;
 
 const QColor kMutedInk{0x6B, 0x6B, 0x75};
 const QColor kGreen{0x2C, 0x85, 0x1E};
-
-QFont sized(int pixels, QFont::Weight weight = QFont::Normal) {
-  QFont font;
-  font.setPixelSize(pixels);
-  font.setWeight(weight);
-  return font;
-}
-
-QColor badgeColor(const QString& label) {
-  QColor c = colorFor(label.toStdString()).toQColor();
-  c.setAlphaF(0.9);
-  return c;
-}
 
 QString dateText(const std::optional<DateTime>& at) {
   return QString::fromStdString(
@@ -64,7 +50,8 @@ QString buttonLabel(bool cancelled) {
 }
 
 int buttonWidth(const QString& label) {
-  return QFontMetrics(sized(11, QFont::DemiBold)).horizontalAdvance(label.toUpper()) + 22;
+  const QFontMetrics metrics(card_paint::font(11, QFont::DemiBold));
+  return metrics.horizontalAdvance(label.toUpper()) + 22;
 }
 
 bool cancelled(const Tache& t) {
@@ -116,7 +103,7 @@ void columns3(QPainter& p, int left, int y, int width, int height, const QString
 }
 
 void underlined(QPainter& p, const QRect& at, const QString& title) {
-  QFont f = sized(13, QFont::DemiBold);
+  QFont f = card_paint::font(13, QFont::DemiBold);
   f.setUnderline(true);
   p.setFont(f);
   p.setPen(kDark);
@@ -136,7 +123,7 @@ void paintButton(QPainter& p, const QRect& at, const QString& label, const QColo
   QPainterPath path;
   path.addRoundedRect(QRectF(at).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
   p.fillPath(path, fill);
-  p.setFont(sized(11, QFont::DemiBold));
+  p.setFont(card_paint::font(11, QFont::DemiBold));
   p.setPen(color);
   p.drawText(at, Qt::AlignCenter, label.toUpper());
 }
@@ -144,7 +131,7 @@ void paintButton(QPainter& p, const QRect& at, const QString& label, const QColo
 }  // namespace
 
 TacheCard::TacheCard(Callbacks callbacks, const std::string& route, QObject* parent)
-    : RecordCardDelegate(parent),
+    : ActionCardDelegate(parent),
       callbacks_(std::move(callbacks)),
       access_(Routes::haveRoleAccess(route)) {}
 
@@ -167,16 +154,11 @@ bool TacheCard::isExpanded(const Tache& t) const {
   return expanded_.contains(t.id.value_or(0));
 }
 
-QRect TacheCard::cardRectOf(const QRect& row) {
-  return row.adjusted(kGap, kGap / 2, -kGap, -kGap / 2)
-      .adjusted(kPadding, kPadding, -kPadding, -kPadding);
-}
-
 TacheCard::Geometry TacheCard::geometryOf(const QRect& card, const Tache& t) const {
   Geometry g;
   if (t.deleteAt) return g;
   const QString badge = statusLabel(t) + (access_ ? QStringLiteral(" \u25BE") : QString());
-  const int badgeW = QFontMetrics(sized(10, QFont::Light)).horizontalAdvance(badge) + 20;
+  const int badgeW = QFontMetrics(card_paint::font(10, QFont::Light)).horizontalAdvance(badge) + 20;
   g.status = QRect(card.left(), card.top(), std::min(badgeW, card.width()), kBadgeHeight);
   int y = card.top() + kBadgeHeight + 8;
   if (t.label) y += 20;
@@ -244,8 +226,8 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
   {
     QPainterPath path;
     path.addRoundedRect(QRectF(g.status), 5, 5);
-    p.fillPath(path, badgeColor(statusLabel(t)));
-    p.setFont(sized(10, QFont::Light));
+    p.fillPath(path, card_paint::badgeColor(statusLabel(t)));
+    p.setFont(card_paint::font(10, QFont::Light));
     p.setPen(kLight);
     const QString badge = statusLabel(t) + (access_ ? QStringLiteral(" \u25BE") : QString());
     p.drawText(g.status, Qt::AlignCenter, badge);
@@ -261,7 +243,7 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
   }
   y += 4;
   const int half = card.width() / 2;
-  p.setFont(sized(11, QFont::DemiBold));
+  p.setFont(card_paint::font(11, QFont::DemiBold));
   p.setPen(kDark);
   p.drawText(QRect(card.left(), y, half, kHeader), Qt::AlignLeft | Qt::AlignVCenter,
              QStringLiteral("Debute le"));
@@ -272,8 +254,8 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
   card_paint::line(p, QRect(card.left() + half, y, half, kValue), dateText(t.endAt), kMutedInk, 11);
   y += kValue + 6;
 
-  const QFont header = sized(11, QFont::DemiBold);
-  const QFont value = sized(11);
+  const QFont header = card_paint::font(11, QFont::DemiBold);
+  const QFont value = card_paint::font(11);
   if (t.employeAccount) {
     columns3(p, card.left(), y, card.width(), kHeader,
              {QStringLiteral("Attribue a:"), QStringLiteral("Role"), QStringLiteral("Contact")},
@@ -399,40 +381,52 @@ void TacheCard::toggle(const Tache& t) {
   if (view_) view_->doItemsLayout();
 }
 
-bool TacheCard::editorEvent(QEvent* event, QAbstractItemModel* model,
-                            const QStyleOptionViewItem& option, const QModelIndex& index) {
-  if (event->type() != QEvent::MouseButtonRelease) {
-    return RecordCardDelegate::editorEvent(event, model, option, index);
-  }
-  const auto* mouse = static_cast<QMouseEvent*>(event);
-  auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
+std::vector<ActionCardDelegate::Area> TacheCard::actionAreas(const QRect& card,
+                                                           const QModelIndex& index) const {
   const Tache* shown = recordOf<Tache>(index);
-  if (mouse->button() != Qt::LeftButton || view == nullptr || shown == nullptr || shown->deleteAt) {
-    return false;
+  if (shown == nullptr || shown->deleteAt) return {};
+  const Tache& tache = *shown;
+  const Geometry g = geometryOf(card, tache);
+  std::vector<Area> areas;
+  if (access_) areas.push_back({QStringLiteral("status"), g.status});
+  if (!g.assigneeContact.isEmpty() && tache.employeAccount && tache.employeAccount->phone) {
+    areas.push_back({QStringLiteral("assigneeContact"), g.assigneeContact});
   }
-  const Tache tache = *shown;
-  const Geometry g = geometryOf(cardRectOf(option.rect), tache);
-  const QPoint at = mouse->position().toPoint();
-  auto* records = qobject_cast<RecordListModel*>(model);
-  if (access_ && g.status.contains(at)) {
-    openStatusMenu(view, g.status, model, tache);
-    return true;
-  }
-  if (!g.assigneeContact.isEmpty() && g.assigneeContact.contains(at) && tache.employeAccount &&
-      tache.employeAccount->phone) {
-    popover_ = openContactMenu(cardAnchor(view, g.assigneeContact),
-                               {.phone = textOrEmpty(tache.employeAccount->phone)});
-    return true;
-  }
-  if (!g.clientContact.isEmpty() && g.clientContact.contains(at) && tache.client &&
-      tache.client->telephone) {
-    popover_ = openContactMenu(cardAnchor(view, g.clientContact),
-                               {.phone = textOrEmpty(tache.client->telephone),
-                                .email = textOrEmpty(tache.client->email)});
-    return true;
+  if (!g.clientContact.isEmpty() && tache.client && tache.client->telephone) {
+    areas.push_back({QStringLiteral("clientContact"), g.clientContact});
   }
   for (std::size_t i = 0; i < g.productCrosses.size(); ++i) {
-    if (!g.productCrosses[i].contains(at)) continue;
+    areas.push_back({QStringLiteral("removeProduct%1").arg(i), g.productCrosses[i]});
+  }
+  if (!g.edit.isEmpty()) areas.push_back({QStringLiteral("edit"), g.edit});
+  if (!g.cancelOrDelete.isEmpty()) {
+    areas.push_back({QStringLiteral("cancelOrDelete"), g.cancelOrDelete});
+  }
+  areas.push_back({QStringLiteral("more"), g.more});
+  areas.push_back({QStringLiteral("expand"), g.buttonRow});
+  return areas;
+}
+
+bool TacheCard::runAction(const QString& action, const QModelIndex& index,
+                          QAbstractItemView* view, const QRect& at) {
+  const Tache* shown = recordOf<Tache>(index);
+  if (view == nullptr || shown == nullptr) return false;
+  const Tache tache = *shown;
+  auto* model = const_cast<QAbstractItemModel*>(index.model());
+  auto* records = qobject_cast<RecordListModel*>(model);
+  if (action == QLatin1String("status")) {
+    openStatusMenu(view, at, model, tache);
+  } else if (action == QLatin1String("assigneeContact")) {
+    popover_ = openContactMenu(cardAnchor(view, at),
+                               {.phone = textOrEmpty(tache.employeAccount->phone)});
+  } else if (action == QLatin1String("clientContact")) {
+    popover_ = openContactMenu(cardAnchor(view, at),
+                               {.phone = textOrEmpty(tache.client->telephone),
+                                .email = textOrEmpty(tache.client->email)});
+  } else if (action.startsWith(QLatin1String("removeProduct"))) {
+    bool ok = false;
+    const auto i = static_cast<std::size_t>(action.mid(13).toUInt(&ok));
+    if (!ok || !tache.equipements || i >= tache.equipements->size()) return false;
     // Only the task in memory loses the product; a later save keeps that.
     Tache changed = tache;
     auto products = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
@@ -441,13 +435,9 @@ bool TacheCard::editorEvent(QEvent* event, QAbstractItemModel* model,
     changed.equipements = products;
     if (records) records->upsert(changed);
     if (view_) view_->doItemsLayout();
-    return true;
-  }
-  if (!g.edit.isEmpty() && g.edit.contains(at)) {
+  } else if (action == QLatin1String("edit")) {
     if (callbacks_.onEdit) callbacks_.onEdit(tache);
-    return true;
-  }
-  if (!g.cancelOrDelete.isEmpty() && g.cancelOrDelete.contains(at)) {
+  } else if (action == QLatin1String("cancelOrDelete")) {
     if (cancelled(tache)) {
       const Callback onDelete = callbacks_.onDelete;
       askThen(view, QStringLiteral("Supprimer la tache"),
@@ -467,13 +457,12 @@ bool TacheCard::editorEvent(QEvent* event, QAbstractItemModel* model,
                 if (onChange) onChange(changed);
               });
     }
-    return true;
-  }
-  if (g.buttonRow.contains(at)) {
+  } else if (action == QLatin1String("more") || action == QLatin1String("expand")) {
     toggle(tache);
-    return true;
+  } else {
+    return false;
   }
-  return false;
+  return true;
 }
 
 bool TacheCard::helpEvent(QHelpEvent* event, QAbstractItemView* view,
@@ -509,38 +498,20 @@ void TacheCard::openStatusMenu(QAbstractItemView* view, const QRect& at, QAbstra
   if (popover_) return;
   const std::array<TacheStatus, 4> statuses{TacheStatus::EN_COURS, TacheStatus::TERMINE,
                                             TacheStatus::A_VENIR, TacheStatus::ABANDONNE};
-  auto holder = std::make_shared<QPointer<Popover>>();
-  auto* content = new QWidget();
-  content->setObjectName(QStringLiteral("TacheStatusMenu"));
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(4, 4, 4, 4);
-  column->setSpacing(2);
+  QStringList labels;
+  for (const TacheStatus status : statuses) labels << labelOf(status);
   const Callback onChange = callbacks_.onChange;
   QPointer<QAbstractItemModel> target(model);
-  for (std::size_t i = 0; i < statuses.size(); ++i) {
-    auto* entry = new QPushButton(labelOf(statuses[i]), content);
-    entry->setObjectName(QStringLiteral("entry%1").arg(i));
-    entry->setFlat(true);
-    entry->setCursor(Qt::PointingHandCursor);
-    entry->setFixedHeight(kMenuEntryHeight - 2);
-    entry->setStyleSheet(QStringLiteral("QPushButton { color: #FDFDFE; text-align: left;"
-                                        " padding: 0 10px; border: none; font-size: 12px; }"
-                                        "QPushButton:hover { background: rgba(0,0,0,30); }"));
-    const TacheStatus status = statuses[i];
-    QObject::connect(entry, &QPushButton::clicked, content, [holder, onChange, tache, status, target] {
-      if (*holder) (*holder)->dismiss();
-      Tache changed = tache;
-      changed.tacheStatus = status;
-      if (auto* m = qobject_cast<RecordListModel*>(target.data())) m->upsert(changed);
-      if (onChange) onChange(changed);
-    });
-    column->addWidget(entry);
-  }
-  QWidget* anchor = cardAnchor(view, at);
-  popover_ = Popover::open(anchor, content,
-                           {.size = QSize(200, kMenuEntryHeight * 4 + 8),
-                            .background = badgeColor(statusLabel(tache))});
-  *holder = popover_;
+  popover_ = openCardMenu(cardAnchor(view, at), QStringLiteral("TacheStatusMenu"), labels, 200,
+                          card_paint::badgeColor(statusLabel(tache)),
+                          [onChange, tache, statuses, target](int i) {
+                            Tache changed = tache;
+                            changed.tacheStatus = statuses[static_cast<std::size_t>(i)];
+                            if (auto* m = qobject_cast<RecordListModel*>(target.data())) {
+                              m->upsert(changed);
+                            }
+                            if (onChange) onChange(changed);
+                          });
 }
 
 }  // namespace zelvora

@@ -10,7 +10,7 @@
 
 #include "domain/models/tache.h"
 #include "presentation/core/popover.h"
-#include "presentation/core/record_card_delegate.h"
+#include "presentation/core/components/card_actions.h"
 
 class QAbstractItemView;
 class QListView;
@@ -24,7 +24,7 @@ namespace zelvora {
 // "Annuler la tache" and "Supprimer la tache" show when the route is open to
 // the role; cancelling and deleting ask first. Cards are as high as their
 // content.
-class TacheCard final : public RecordCardDelegate {
+class TacheCard final : public ActionCardDelegate {
   Q_OBJECT
 
  public:
@@ -61,7 +61,12 @@ class TacheCard final : public RecordCardDelegate {
   bool isExpanded(const Tache& tache) const;
   Geometry geometryOf(const QRect& card, const Tache& tache) const;
   // The card's inner rectangle for a row's rectangle in the view.
-  static QRect cardRectOf(const QRect& row);
+  static QRect cardRectOf(const QRect& row) { return contentRect(row); }
+  // "status" (its menu, on an allowed route), "assigneeContact" and
+  // "clientContact" (their contact menus), "removeProduct<i>" (the cross of
+  // the i-th product of an expanded card), "edit", "cancelOrDelete", "more"
+  // and "expand" (the rest of the button row), as shown.
+  std::vector<Area> actionAreas(const QRect& card, const QModelIndex& index) const override;
 
   static QString statusLabel(const Tache& tache);
   // "First Last" of the assignee.
@@ -73,8 +78,8 @@ class TacheCard final : public RecordCardDelegate {
  protected:
   void paintCard(QPainter& painter, const QRect& card, const QModelIndex& index,
                  const QStyleOptionViewItem& option) const override;
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
+  bool runAction(const QString& action, const QModelIndex& index, QAbstractItemView* view,
+                 const QRect& at) override;
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                  const QModelIndex& index) override;
 

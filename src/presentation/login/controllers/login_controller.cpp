@@ -1,7 +1,6 @@
 #include "presentation/login/controllers/login_controller.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 
 #include <utility>
 
@@ -9,31 +8,12 @@
 #include "core/translation_store.h"
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_records.h"
-#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/components/contact_rules.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/navigator.h"
-#include "presentation/main/permanent_controllers.h"
+#include "presentation/main/session_opener.h"
 
 namespace zelvora {
-namespace {
-
-// \d and \w stay ASCII: QRegularExpression leaves Unicode properties off.
-const QRegularExpression& identifierPattern() {
-  static const QRegularExpression re(QStringLiteral(R"(^(?:\d{5,}|\w+@\w+\.\w{2,3})$)"));
-  return re;
-}
-
-const QRegularExpression& specialCharacterPattern() {
-  static const QRegularExpression re(QStringLiteral(R"((?=.*?[#?!@$%^&*-]))"));
-  return re;
-}
-
-// Hides the loading overlay however the session's opening ends.
-struct OverlayGuard {
-  ~OverlayGuard() { AppLoadingOverlay::instance()->dismiss(); }
-};
-
-}  // namespace
 
 LoginController::LoginController(std::shared_ptr<LoginServices> services)
     : phoneOrEmailValidator(&LoginController::checkPhoneOrEmail),
@@ -41,19 +21,11 @@ LoginController::LoginController(std::shared_ptr<LoginServices> services)
       loginServices(std::move(services)) {}
 
 std::optional<QString> LoginController::checkPhoneOrEmail(const QString& text) {
-  if (text.isEmpty()) return QStringLiteral("email or phone number is required");
-  if (text.size() < 4) return QStringLiteral("email or phone number must be at least 4 digits long");
-  if (!identifierPattern().match(text).hasMatch())
-    return QStringLiteral("invalid email or phone number");
-  return std::nullopt;
+  return contact_rules::phoneOrEmail(text);
 }
 
 std::optional<QString> LoginController::checkPassword(const QString& text) {
-  if (text.isEmpty()) return QStringLiteral("password is required");
-  if (text.size() < 8) return QStringLiteral("password must be at least 8 digits long");
-  if (!specialCharacterPattern().match(text).hasMatch())
-    return QStringLiteral("passwords must have at least one special character");
-  return std::nullopt;
+  return contact_rules::password(text);
 }
 
 QCoro::Task<> LoginController::login(QWidget* form) {
@@ -91,21 +63,7 @@ void LoginController::onLoginResult(const std::string& message, int status,
 
 QCoro::Task<> LoginController::openSession(std::shared_ptr<LoginServices> services,
                                            UserAccount account) {
-  AppLoadingOverlay::instance()->show(zelvora::tr("Traitement en cours..."));
-  const OverlayGuard overlay;
-  co_await updateUsersInfo(account);
-  SyncProgress ignored = [](double) {};
-  co_await services->syncMinData(std::move(ignored));
-  Structure structure = co_await services->getLocalStructure();
-  co_await updateStructureInfo(std::move(structure));
-  registerPermanentControllers();
-
-  const std::size_t structures = account.structureListIds ? account.structureListIds->size() : 0;
-  if (Router* router = Navigator::instance().router()) {
-    // The home page alone: the login page and its typed texts are gone.
-    router->offAll(Routes::HOME());
-    if (structures >= 2) router->push("/reglages/mes-structures");
-  }
+  return openSignedInSession(std::move(services), std::move(account));
 }
 
 }  // namespace zelvora

@@ -22,8 +22,8 @@
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/navigator.h"
-#include "presentation/login/controllers/login_controller.h"
-#include "presentation/main/permanent_controllers.h"
+#include "presentation/core/components/contact_rules.h"
+#include "presentation/main/session_opener.h"
 #include "presentation/register/widgets/signature_pad.h"
 
 namespace zelvora {
@@ -70,10 +70,10 @@ std::optional<QString> requiredLastName(const QString& text) {
 
 RegisterController::RegisterController(std::shared_ptr<LoginServices> services)
     : StructureSetupController(std::move(services)),
-      phoneValidator(&LoginController::checkPhoneOrEmail),
+      phoneValidator([](const QString& text) { return contact_rules::phoneOrEmail(text); }),
       firstNameValidator(&requiredFirstName),
       lastNameValidator(&requiredLastName),
-      passwordValidator(&LoginController::checkPassword) {}
+      passwordValidator([](const QString& text) { return contact_rules::password(text); }) {}
 
 QCoro::Task<> RegisterController::onInit() {
   QPointer<RegisterController> self(this);
@@ -254,11 +254,7 @@ QCoro::Task<bool> RegisterController::createUserAccount(Structure structure) {
   }
   // The typed password is not kept once the account exists.
   passwordField.clear();
-  registerPermanentControllers();
-  // Both fill the session before their first wait; their stores finish later.
-  startDetached(updateStructureInfo(std::move(structure)), "createStructure");
-  startDetached(updateUsersInfo(std::move(account)), "createUserAccount");
-  openHome();
+  openRegisteredSession(std::move(structure), std::move(account));
   co_return true;
 }
 

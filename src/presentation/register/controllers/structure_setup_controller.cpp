@@ -18,7 +18,7 @@
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/navigator.h"
-#include "presentation/login/controllers/login_controller.h"
+#include "presentation/core/components/contact_rules.h"
 #include "presentation/register/widgets/signature_pad.h"
 
 namespace zelvora {
@@ -45,7 +45,7 @@ std::string armLengthPicture() {
 }  // namespace
 
 StructureSetupController::StructureSetupController(std::shared_ptr<LoginServices> services)
-    : contactValidator(&LoginController::checkPhoneOrEmail),
+    : contactValidator([](const QString& text) { return contact_rules::phoneOrEmail(text); }),
       structureNameValidator(&requiredName),
       structureAddressValidator(&requiredPlace),
       loginServices(std::move(services)) {

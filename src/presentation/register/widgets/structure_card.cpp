@@ -13,6 +13,7 @@
 #include "core/translation_store.h"
 #include "domain/providers/session_state.h"
 #include "presentation/core/color_for.h"
+#include "presentation/core/components/picture_cache.h"
 #include "presentation/core/personal_colors.h"
 #include "presentation/core/palette.h"
 
@@ -31,12 +32,12 @@ QString textOf(const std::optional<std::string>& value) {
 }  // namespace
 
 StructureCard::StructureCard(QObject* parent)
-    : RecordCardDelegate(parent), network_(new QNetworkAccessManager(this)) {}
-
-QRect StructureCard::cardRect(const QRect& item) {
-  return item.adjusted(kGap + kPadding, kGap / 2 + kPadding, -kGap - kPadding,
-                       -kGap / 2 - kPadding);
-}
+    : ActionCardDelegate(parent), logos_(new PictureCache([this] {
+        // The card's parent is the list it paints.
+        if (auto* view = qobject_cast<QAbstractItemView*>(this->parent())) {
+          view->viewport()->update();
+        }
+      }, this)) {}
 
 QRect StructureCard::logoRect(const QRect& card) {
   return QRect(card.left(), card.top(), kLogo, kLogo);
@@ -44,34 +45,6 @@ QRect StructureCard::logoRect(const QRect& card) {
 
 QRect StructureCard::buttonRect(const QRect& card) {
   return QRect(card.left(), card.bottom() - 36, std::min(card.width(), 160), 36);
-}
-
-QPixmap StructureCard::logo(const QString& address, const QModelIndex& index) const {
-  if (address.isEmpty()) return {};
-  if (auto it = logos_.find(address); it != logos_.end()) return *it;
-  const QUrl url(address);
-  const QString scheme = url.scheme().toLower();
-  if (asked_.contains(address) || !url.isValid() ||
-      (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-    return {};
-  }
-  asked_.insert(address);
-  QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
-  QNetworkReply* reply = network_->get(request);
-  QPointer<QAbstractItemView> view(
-      qobject_cast<QAbstractItemView*>(const_cast<QObject*>(parent())));
-  const QPersistentModelIndex row(index);
-  connect(reply, &QNetworkReply::finished, this, [this, reply, address, view, row] {
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) return;
-    QPixmap loaded;
-    if (!loaded.loadFromData(reply->readAll())) return;
-    logos_.insert(address, loaded);
-    if (view && row.isValid()) view->update(row);
-  });
-  return {};
 }
 
 void StructureCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
@@ -100,7 +73,7 @@ void StructureCard::paintCard(QPainter& p, const QRect& card, const QModelIndex&
   p.save();
   p.setClipPath(circle);
   p.fillRect(logoBox, colorFor(name.toStdString()).toQColor());
-  const QPixmap picture = logo(textOf(structure->urlMediaLogo), index);
+  const QPixmap picture = logos_->picture(textOf(structure->urlMediaLogo));
   if (!picture.isNull()) {
     p.drawPixmap(logoBox, picture.scaled(logoBox.size(), Qt::KeepAspectRatioByExpanding,
                                          Qt::SmoothTransformation));
@@ -144,26 +117,23 @@ void StructureCard::paintCard(QPainter& p, const QRect& card, const QModelIndex&
   p.drawText(button, Qt::AlignCenter, QString::fromStdString(zelvora::tr("Continuer")).toUpper());
 }
 
-bool StructureCard::editorEvent(QEvent* event, QAbstractItemModel*,
-                                const QStyleOptionViewItem& option, const QModelIndex& index) {
-  if (event->type() != QEvent::MouseButtonRelease) return false;
-  const auto* mouse = static_cast<QMouseEvent*>(event);
-  if (mouse->button() != Qt::LeftButton) return false;
+std::vector<ActionCardDelegate::Area> StructureCard::actionAreas(const QRect& card,
+                                                               const QModelIndex& index) const {
+  if (recordOf<Structure>(index) == nullptr) return {};
+  return {{QStringLiteral("continue"), buttonRect(card)}, {QStringLiteral("logo"), logoRect(card)}};
+}
+
+bool StructureCard::runAction(const QString& action, const QModelIndex& index, QAbstractItemView*,
+                              const QRect&) {
   const Structure* structure = recordOf<Structure>(index);
   if (structure == nullptr) return false;
-  const QRect card = cardRect(option.rect);
-  const QPoint at = mouse->position().toPoint();
-  if (buttonRect(card).contains(at)) {
-    const Structure chosen = *structure;
+  const Structure chosen = *structure;
+  if (action == QLatin1String("continue")) {
     emit continuer(chosen);
-    return true;
-  }
-  if (logoRect(card).contains(at)) {
-    const Structure chosen = *structure;
+  } else {
     emit logoTapped(chosen);
-    return true;
   }
-  return false;
+  return true;
 }
 
 }  // namespace zelvora

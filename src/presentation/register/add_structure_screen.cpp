@@ -1,11 +1,11 @@
-#include "presentation/add_structure/add_structure_screen.h"
+#include "presentation/register/add_structure_screen.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/platform.h"
-#include "presentation/add_structure/controllers/add_structure_controller.h"
+#include "presentation/register/controllers/add_structure_controller.h"
 #include "presentation/register/widgets/structure_form.h"
 
 namespace zelvora {

@@ -1,4 +1,4 @@
-#include "presentation/gestion_caisse/widgets/facture_list.h"
+#include "presentation/core/components/facture_list.h"
 
 #include <QListView>
 #include <QStackedWidget>
@@ -17,8 +17,8 @@
 #include "presentation/core/router.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
-#include "presentation/gestion_caisse/controllers/facture_payement_controller.h"
-#include "presentation/gestion_caisse/widgets/payement_dialog.h"
+#include "presentation/core/components/facture_payement_controller.h"
+#include "presentation/core/components/payement_dialog.h"
 
 namespace zelvora {
 namespace {

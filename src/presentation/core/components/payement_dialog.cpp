@@ -1,4 +1,4 @@
-#include "presentation/gestion_caisse/widgets/payement_dialog.h"
+#include "presentation/core/components/payement_dialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -14,7 +14,7 @@
 #include "presentation/core/print_price.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
-#include "presentation/gestion_caisse/controllers/facture_payement_controller.h"
+#include "presentation/core/components/facture_payement_controller.h"
 #include "presentation/core/palette.h"
 
 namespace zelvora {

@@ -1,4 +1,4 @@
-#include "presentation/comptabilite/widgets/stock_info_list.h"
+#include "presentation/core/components/stock_info_list.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "presentation/comptabilite/widgets/global_stats.h"
+#include "presentation/core/components/global_stats.h"
 
 #include <algorithm>
 

@@ -1,8 +1,6 @@
-#include "presentation/main/feature_pages.h"
+#include "app/feature_pages.h"
 
-#include "presentation/add_structure/add_structure_page_rows.h"
 #include "presentation/comptabilite/comptabilite_page_rows.h"
-#include "presentation/core/page_registry.h"
 #include "presentation/gestion_caisse/gestion_caisse_page_rows.h"
 #include "presentation/gestion_catalogues/gestion_catalogues_page_rows.h"
 #include "presentation/gestion_categories/gestion_categories_page_rows.h"
@@ -19,13 +17,16 @@
 #include "presentation/gestion_taches/gestion_taches_page_rows.h"
 #include "presentation/login/login_page_rows.h"
 #include "presentation/main/main_page_rows.h"
+#include "presentation/main/page_rows_table.h"
+#include "presentation/main/permanent_controllers.h"
+#include "presentation/register/add_structure_page_rows.h"
 #include "presentation/register/register_page_rows.h"
 #include "presentation/vente/vente_page_rows.h"
 
 namespace zelvora {
 namespace {
 
-std::vector<PageRow> collectRows() {
+std::vector<PageRow> collectFeatureRows() {
   std::vector<PageRow> rows;
   for (auto feature : {mainPageRows, loginPageRows, registerPageRows, addStructurePageRows,
                        comptabilitePageRows, gestionDepensesPageRows, gestionFactureDevisPageRows,
@@ -40,31 +41,18 @@ std::vector<PageRow> collectRows() {
   return rows;
 }
 
-NavEntry navEntry(const PageRow& row) {
-  NavEntry entry{.order = row.order,
-                 .path = row.path,
-                 .title = row.title,
-                 .translateTitle = row.translateTitle,
-                 .binding = row.binding,
-                 .screen = row.screen,
-                 .children = {},
-                 .access = row.access};
-  for (const ChildRow& c : row.children) entry.children.push_back({c.path, c.title, c.screen});
-  return entry;
-}
-
 }  // namespace
 
 const std::vector<PageRow>& featurePageRows() {
-  static const std::vector<PageRow> rows = collectRows();
-  return rows;
+  installFeaturePages();
+  return installedPageRows();
 }
 
 void installFeaturePages() {
   static const bool installed = [] {
-    std::vector<NavEntry> entries;
-    for (const PageRow& row : featurePageRows()) entries.push_back(navEntry(row));
-    PageTable::install(std::move(entries));
+    installPageRows(collectFeatureRows());
+    // The accounting dashboard lives as long as the session, beside the menu.
+    addPermanentController(registerComptabiliteController);
     return true;
   }();
   (void)installed;
@@ -72,13 +60,7 @@ void installFeaturePages() {
 
 void registerFeaturePages(PageRegistry& registry) {
   installFeaturePages();
-  for (const PageRow& row : featurePageRows()) {
-    if (row.makeBinding) registry.setBinding(row.binding, row.makeBinding);
-    if (row.makeScreen) registry.setScreen(row.screen, row.makeScreen);
-    for (const ChildRow& c : row.children) {
-      if (c.makeScreen) registry.setScreen(c.screen, c.makeScreen);
-    }
-  }
+  registerInstalledPages(registry);
 }
 
 }  // namespace zelvora

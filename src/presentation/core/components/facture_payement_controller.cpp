@@ -1,4 +1,4 @@
-#include "presentation/gestion_caisse/controllers/facture_payement_controller.h"
+#include "presentation/core/components/facture_payement_controller.h"
 
 #include <QPointer>
 

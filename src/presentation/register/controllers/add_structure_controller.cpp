@@ -1,4 +1,4 @@
-#include "presentation/add_structure/controllers/add_structure_controller.h"
+#include "presentation/register/controllers/add_structure_controller.h"
 
 #include <QPointer>
 

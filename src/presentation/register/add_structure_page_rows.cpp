@@ -1,7 +1,7 @@
-#include "presentation/add_structure/add_structure_page_rows.h"
+#include "presentation/register/add_structure_page_rows.h"
 
-#include "presentation/add_structure/add_structure_screen.h"
-#include "presentation/add_structure/controllers/add_structure_controller.h"
+#include "presentation/register/add_structure_screen.h"
+#include "presentation/register/controllers/add_structure_controller.h"
 #include "presentation/register/register_page_rows.h"
 
 namespace zelvora {

@@ -1,4 +1,4 @@
-#include "presentation/comptabilite/widgets/latest_records.h"
+#include "presentation/core/components/latest_records.h"
 
 #include <algorithm>
 

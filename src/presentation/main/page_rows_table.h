@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vector>
+
+#include "presentation/core/page_row.h"
+
+namespace zelvora {
+
+class PageRegistry;
+
+// The page rows the frame shows, handed over by the application's
+// composition root (src/app), which alone knows every feature. The frame
+// never names a feature itself.
+
+// Keeps `rows` and hands the navigation layer their page table; later calls
+// do nothing.
+void installPageRows(std::vector<PageRow> rows);
+
+// The rows installed; empty before installPageRows.
+const std::vector<PageRow>& installedPageRows();
+
+// Sets the bindings and screens the installed rows give; the pages without
+// them open their placeholder.
+void registerInstalledPages(PageRegistry& registry);
+
+}  // namespace zelvora
