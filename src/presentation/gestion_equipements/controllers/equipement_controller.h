@@ -43,10 +43,14 @@ class EquipementController : public PageController {
   // Stores the product of a form (new, or an edit under its id, which keeps
   // its creation date) with its category's count; reloads, tells how it went
   // (closing the form page first with `saveAndBack`) and gives both forms one
-  // new empty product. A full category refuses it with its message.
-  QCoro::Task<> addNewEquipement(std::shared_ptr<Equipement> equipement, bool saveAndBack = true);
+  // new empty product. A full category refuses it with its message. With
+  // `opened` (the stock figures the form opened with), an edit stores the
+  // stock change typed, not the form's figures.
+  QCoro::Task<> addNewEquipement(std::shared_ptr<Equipement> equipement, bool saveAndBack = true,
+                                 std::optional<StockOpened> opened = std::nullopt);
   // The same for an edit on the form page, which always closes it.
-  QCoro::Task<> updateEquipement(std::shared_ptr<Equipement> equipement);
+  QCoro::Task<> updateEquipement(std::shared_ptr<Equipement> equipement,
+                                 std::optional<StockOpened> opened = std::nullopt);
   // Deletes logically (the card goes at once), then reloads.
   QCoro::Task<> deletedEquipement(Equipement equipement);
   // Products whose name, code, product code or description holds `text`
@@ -89,7 +93,8 @@ class EquipementController : public PageController {
   void holdersReplaced();
 
  private:
-  QCoro::Task<> store(std::shared_ptr<Equipement> equipement, bool saveAndBack);
+  QCoro::Task<> store(std::shared_ptr<Equipement> equipement, bool saveAndBack,
+                      std::optional<StockOpened> opened);
 };
 
 }  // namespace zelvora
