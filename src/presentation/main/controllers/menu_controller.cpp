@@ -33,6 +33,7 @@
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/confirm_dialog.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
 #include "presentation/core/short_toast.h"
@@ -297,31 +298,6 @@ QCoro::Task<> MenuController::reloadLists() {
   clients.assignAll(std::move(found));
 }
 
-namespace {
-
-// The records of `list` after a store report: each changed one of the
-// current structure (not deleted) in place or added, the others out; newest
-// change first, as the lists are read.
-template <class R>
-void applyMenuRows(ObservableList<R>& list, const std::vector<std::int64_t>& ids,
-                   const std::vector<R>& stored) {
-  const auto structure = SessionState::shared()->currentStructure->id;
-  std::vector<R> rows = list.items();
-  std::erase_if(rows, [&](const R& r) {
-    return r.id && std::find(ids.begin(), ids.end(), *r.id) != ids.end();
-  });
-  for (const R& r : stored) {
-    if (!r.deleteAt && r.structureId == structure) rows.push_back(r);
-  }
-  std::stable_sort(rows.begin(), rows.end(), [](const R& a, const R& b) {
-    return a.updateAt.value_or(DateTime{}).microsecondsSinceEpoch() >
-           b.updateAt.value_or(DateTime{}).microsecondsSinceEpoch();
-  });
-  list.assignAll(std::move(rows));
-}
-
-}  // namespace
-
 void MenuController::applyStoreChanges(const objectdb::Changes& changes) {
   if (!changes.touches(Client::kClassName) && !changes.touches(UserAccount::kClassName) &&
       !changes.touches(Structure::kClassName)) {
@@ -341,18 +317,13 @@ void MenuController::applyStoreChanges(const objectdb::Changes& changes) {
     if (structure) startDetached(reloadLists(), "reloadLists");
     return;
   }
-  if (changes.wasCleared(UserAccount::kClassName)) users_.clear();
-  if (changes.wasCleared(Client::kClassName)) clients.clear();
-  const auto& userIds = changes.idsOf(UserAccount::kClassName);
-  if (!userIds.empty()) {
-    const std::vector<std::int64_t> ids(userIds.begin(), userIds.end());
-    applyMenuRows(users_, ids, loginServices->storedUsers(ids));
-  }
-  const auto& clientIds = changes.idsOf(Client::kClassName);
-  if (!clientIds.empty()) {
-    const std::vector<std::int64_t> ids(clientIds.begin(), clientIds.end());
-    applyMenuRows(clients, ids, loginServices->storedClients(ids));
-  }
+  const std::shared_ptr<LoginServices> services = loginServices;
+  applyStoreItems<UserAccount>(
+      changes, users_, [services](const auto& ids) { return services->storedUsers(ids); },
+      liveInStructure<UserAccount>);
+  applyStoreItems<Client>(
+      changes, clients, [services](const auto& ids) { return services->storedClients(ids); },
+      liveInStructure<Client>);
 }
 
 QCoro::Task<bool> MenuController::onWillPop() {
