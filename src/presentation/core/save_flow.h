@@ -30,6 +30,8 @@ struct SaveSteps {
   std::function<void(const R&)> stored;
   // The forms start afresh (or close).
   std::function<void()> reset;
+  // After the success toast (the form page closed): what the page offers next.
+  std::function<void(const R&)> then;
   // Leaves the form page (the success toast closes it first).
   bool back = false;
   // Shown on success instead of the default text.
@@ -75,6 +77,7 @@ QCoro::Task<std::int64_t> saveRecord(PageController* page, R record, SaveSteps<R
   if (steps.stored) steps.stored(record);
   if (steps.reset) steps.reset();
   CustomToast::successToast({.back = steps.back, .message = steps.message});
+  if (self && steps.then) steps.then(record);
   if (self) self->refresh();
   co_return id;
 }
