@@ -101,7 +101,8 @@ void pushCategories(const std::vector<std::int64_t>& ids) {
 
 }  // namespace
 
-QCoro::Task<std::int64_t> EquipementRepositoryImpl::saveProduit(Equipement& product) {
+QCoro::Task<std::int64_t> EquipementRepositoryImpl::saveProduit(Equipement& product,
+                                                              std::optional<StockOpened> opened) {
   const DateTime now = Clock::now();
   const auto& account = SessionState::shared()->accountReference();
   std::vector<std::int64_t> categoryIds;
@@ -143,6 +144,17 @@ QCoro::Task<std::int64_t> EquipementRepositoryImpl::saveProduit(Equipement& prod
       product.qteSelectionne = before->qteSelectionne;
       product.nbreVente = before->nbreVente;
       product.nbreArticleVendu = before->nbreArticleVendu;
+      if (opened) {
+        // The form's change, not its figures: what was sold or delivered
+        // since it opened stays counted.
+        const auto moved = [](std::optional<std::int64_t> stored, std::optional<std::int64_t> typed,
+                              std::optional<std::int64_t> from) {
+          return std::max<std::int64_t>(
+              0, stored.value_or(0) + (typed.value_or(0) - from.value_or(0)));
+        };
+        product.qteInitial = moved(before->qteInitial, product.qteInitial, opened->qteInitial);
+        product.qteRestante = moved(before->qteRestante, product.qteRestante, opened->qteRestante);
+      }
     }
     product.updateAt = now;
     if (!product.id) product.id = getId();

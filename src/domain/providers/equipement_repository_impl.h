@@ -19,7 +19,8 @@ class EquipementRepositoryImpl final
   QCoro::Task<std::vector<std::int64_t>> updateAllEquipement(
       std::vector<Equipement>& items) override;
   QCoro::Task<> syncAll(std::vector<std::int64_t> ids) override;
-  QCoro::Task<std::int64_t> saveProduit(Equipement& product) override;
+  QCoro::Task<std::int64_t> saveProduit(Equipement& product,
+                                        std::optional<StockOpened> opened = std::nullopt) override;
   QCoro::Task<bool> deleteProduit(Equipement& product) override;
   QCoro::Task<std::optional<Equipement>> addToSelection(
       std::int64_t id, std::int64_t delta, std::optional<std::string> reference) override;

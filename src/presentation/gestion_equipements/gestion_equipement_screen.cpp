@@ -282,8 +282,11 @@ void GestionEquipementScreen::buildSideForm() {
   QPointer<EquipementController> guard(c);
   auto* form = new EquipementCardAdd(
       c->equipementSideForm->value(),
-      [guard](std::shared_ptr<Equipement> product) {
-        if (guard) startDetached(guard->addNewEquipement(std::move(product), false), "addNewEquipement");
+      [guard](std::shared_ptr<Equipement> product, const StockOpened& opened) {
+        if (guard) {
+          startDetached(guard->addNewEquipement(std::move(product), false, opened),
+                        "addNewEquipement");
+        }
       },
       [guard](const Equipement& product) {
         if (guard) guard->showEdit(product);
@@ -332,12 +335,13 @@ AddEquipementScreen::AddEquipementScreen(std::shared_ptr<EquipementController> c
   QPointer<EquipementController> guard(c);
   form_ = new EquipementCardAdd(
       c->equipementEdit->value(),
-      [guard](std::shared_ptr<Equipement> product) {
+      [guard](std::shared_ptr<Equipement> product, const StockOpened& opened) {
         if (!guard) return;
         if (product->id) {
-          startDetached(guard->updateEquipement(std::move(product)), "updateEquipement");
+          startDetached(guard->updateEquipement(std::move(product), opened), "updateEquipement");
         } else {
-          startDetached(guard->addNewEquipement(std::move(product)), "addNewEquipement");
+          startDetached(guard->addNewEquipement(std::move(product), true, opened),
+                        "addNewEquipement");
         }
       },
       [guard](const Equipement& product) {

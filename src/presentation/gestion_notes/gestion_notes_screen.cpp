@@ -12,6 +12,7 @@
 #include "core/platform.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/components/list_page.h"
 #include "presentation/core/confirm_dialog.h"
 #include "presentation/core/no_data_widget.h"
 #include "presentation/core/page_text.h"
@@ -39,17 +40,6 @@ QCoro::Task<> confirmAndDelete(std::shared_ptr<NotesController> controller, Note
   AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
 }
 
-QWidget* framedCard(QWidget* inside) {
-  auto* card = new QFrame;
-  card->setObjectName(QStringLiteral("notesPane"));
-  card->setStyleSheet(
-      QStringLiteral("#notesPane{background:#FDFDFE;border-radius:10px;border:1px solid #e3e5ea;}"));
-  auto* v = new QVBoxLayout(card);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->addWidget(inside);
-  return card;
-}
-
 }  // namespace
 
 GestionNotesScreen::GestionNotesScreen(std::shared_ptr<NotesController> controller, Router* router,
@@ -58,72 +48,35 @@ GestionNotesScreen::GestionNotesScreen(std::shared_ptr<NotesController> controll
   NotesController* c = controller_.get();
   search_ = new XTextSearch([c](const QString& text) { c->searchNotes(text); }, [] {},
                             QStringLiteral("Rechercher une note"));
-  if (Platform::isPhone()) {
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(8, 0, 8, 0);
-    auto* top = new QWidget;
-    top->setFixedHeight(65);
-    auto* h = new QHBoxLayout(top);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(search_, 1);
-    if (Routes::haveRoleAccess("/notes")) {
-      add_ = XButton::primary(
-          [this] {
-            controller_->editedNotes.update([](Notes& n) { n = NotesController::freshNote(); });
-            if (router_) router_->push("/notes/create");
-          },
-          QStringLiteral("+"), {.fontSize = 20});
-      add_->setObjectName(QStringLiteral("addNote"));
-      h->addWidget(add_);
-    }
-    v->addWidget(top);
-    v->addWidget(buildList(), 1);
-  } else {
-    auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(8, 8, 8, 8);
-    h->setSpacing(12);
-    auto* left = new QVBoxLayout;
-    left->addWidget(search_);
-    left->addWidget(buildList(), 1);
-    h->addLayout(left, 3);
-
-    auto* inside = new QWidget;
-    auto* column = new QVBoxLayout(inside);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->addWidget(textLabel(QStringLiteral("Nouvelle note"), 18, QColor(0x13, 0x13, 0x13),
-                                QFont::DemiBold, nullptr));
-    pane_ = new NotesCardAdd(c, c->paneNotes, [c](const Notes& note) {
-      startDetached(c->addNewNotes(note, false), "addNewNotes");
-    });
-    column->addWidget(pane_);
-    column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(inside);
-    h->addWidget(framedCard(scroll), 2);
+  std::function<void()> plus;
+  if (Routes::haveRoleAccess("/notes")) {
+    plus = [this] {
+      controller_->editedNotes.update([](Notes& n) { n = NotesController::freshNote(); });
+      if (router_) router_->push("/notes/create");
+    };
   }
-}
-
-QWidget* GestionNotesScreen::buildList() {
-  stack_ = new QStackedWidget;
-  noData_ = new NoDataWidget(controller_.get());
-  list_ = new QListView;
-  list_->setObjectName(QStringLiteral("notesList"));
   model_ = makeRecordListModel<Notes>(this);
-  list_->setModel(model_);
+  page_ = new ListPage(c, model_, search_, std::move(plus), QStringLiteral("Nouvelle note"), this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(page_);
+  list_ = page_->listView();
+  list_->setObjectName(QStringLiteral("notesList"));
+  noData_ = page_->noData();
+  add_ = page_->plusButton();
+  if (add_) add_->setObjectName(QStringLiteral("addNote"));
   card_ = new NotesCard([this](const Notes& note) { deleteNote(note); },
                         [this](const Notes& note) { editNote(note); }, this);
   card_->installOn(list_);
-  stack_->addWidget(noData_);
-  stack_->addWidget(list_);
-  controller_->notesDisplayed.bind(this, [this](const ObservableList<Notes>& shown) {
-    model_->setRecords(shown.items());
-    stack_->setCurrentWidget(shown.empty() ? static_cast<QWidget*>(noData_) : list_);
-  });
+  controller_->notesDisplayed.bind(
+      this, [this](const ObservableList<Notes>& shown) { model_->setRecords(shown.items()); });
   controller_->refreshFlag.bind(this, [this](bool) { list_->viewport()->update(); });
-  return stack_;
+  if (page_->sidePanel()) {
+    pane_ = new NotesCardAdd(c, c->paneNotes, [c](const Notes& note) {
+      startDetached(c->addNewNotes(note, false), "addNewNotes");
+    });
+    page_->setSideForm(pane_);
+  }
 }
 
 void GestionNotesScreen::deleteNote(const Notes& note) {

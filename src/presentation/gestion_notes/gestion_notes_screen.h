@@ -5,10 +5,10 @@
 #include <memory>
 
 class QListView;
-class QStackedWidget;
 
 namespace zelvora {
 
+class ListPage;
 class NoDataWidget;
 class NotesCard;
 class NotesCardAdd;
@@ -19,8 +19,9 @@ class XButton;
 class XTextSearch;
 struct Notes;
 
-// "/notes": the search field and the list of notes; on phones a "+" that
-// opens the form page, on desktops the editor of a new note beside the list.
+// "/notes": a ListPage: the search field and the list of notes; on phones a
+// "+" that opens the form page, on desktops the editor of a new note in the
+// side panel.
 class GestionNotesScreen : public QWidget {
   Q_OBJECT
 
@@ -42,12 +43,10 @@ class GestionNotesScreen : public QWidget {
   void editNote(const Notes& note);
 
  private:
-  QWidget* buildList();
-
   std::shared_ptr<NotesController> controller_;
   QPointer<Router> router_;
   XTextSearch* search_ = nullptr;
-  QStackedWidget* stack_ = nullptr;
+  ListPage* page_ = nullptr;
   QListView* list_ = nullptr;
   RecordListModel* model_ = nullptr;
   NotesCard* card_ = nullptr;

@@ -297,6 +297,52 @@ TEST_F(ProductPagesTest, ShopOwnerCreatesEditsAndDeletesAProduct) {
   EXPECT_FALSE(list()->showsList());
 }
 
+// A product form opened before a sale: its save stores the stock change the
+// user typed against what the form opened with, never the figures it holds.
+TEST_F(ProductPagesTest, AStockEditFromAnOpenFormKeepsASaleMadeMeanwhile) {
+  Equipement product = seedProduct({.name = "Tissu wax", .qteInitial = 20, .qteRestante = 10,
+                                    .prix = 500});
+  EquipementServices services;
+  const auto stock = [&] { return *db->collection<Equipement>().get(*product.id); };
+  const auto openEdit = [&] {
+    openPage("/equipements");
+    list()->trigger("edit", 0);
+    AddEquipementScreen* page = screen<AddEquipementScreen>();
+    return page ? page->form() : nullptr;
+  };
+  const auto sell = [&](std::int64_t units) {
+    ASSERT_TRUE(test::runTask(services.addToSelection(*product.id, units, std::nullopt)));
+    idle();
+  };
+
+  // Renamed only: the three units sold meanwhile stay sold.
+  EquipementCardAdd* edit = openEdit();
+  ASSERT_NE(edit, nullptr);
+  sell(3);
+  type(edit->nameField(), "Tissu wax bleu");
+  click(edit->saveButton());
+  ASSERT_TRUE(saved());
+  EXPECT_EQ(stock().name, "Tissu wax bleu");
+  EXPECT_EQ(stock().qteRestante, 7);
+  EXPECT_EQ(stock().qteInitial, 20);
+  EXPECT_EQ(stock().qteSelectionne, 3);
+
+  // Two units found (7 shown, 9 typed) and a delivery of 5 counted (20 -> 25)
+  // while two more are sold: both changes count.
+  edit = openEdit();
+  ASSERT_NE(edit, nullptr);
+  ASSERT_EQ(edit->qteRestanteField()->text(), "7");
+  sell(2);
+  type(edit->qteRestanteField(), "9");
+  type(edit->qteInitialField(), "25");
+  click(edit->saveButton());
+  ASSERT_TRUE(saved());
+  EXPECT_EQ(toast().substr(0, 7), "success");
+  EXPECT_EQ(stock().qteRestante, 7);  // 10 - 3 - 2 + 2
+  EXPECT_EQ(stock().qteInitial, 25);
+  EXPECT_EQ(stock().qteSelectionne, 5);
+}
+
 TEST_F(ProductPagesTest, PictureGoesUpOnceAndOnlyWhenItIsOne) {
   std::vector<Equipement> saves;
   EquipementCardAdd form(std::make_shared<Equipement>(),

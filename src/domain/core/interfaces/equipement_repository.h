@@ -20,6 +20,14 @@ class CategoryFull : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The stock figures a product form opened with. A save from that form stores
+// the change typed against them, applied to the stored record, so that a sale
+// or a delivery made while the form was open is kept.
+struct StockOpened {
+  std::optional<std::int64_t> qteInitial;
+  std::optional<std::int64_t> qteRestante;
+};
+
 // The products and services (one collection) of the local database. Insert, update and logical
 // delete are the repository frame's; every list pulls the collection first and reads the current
 // structure's records not deleted, newest change first.
@@ -48,9 +56,13 @@ class EquipementRepository : public RecordRepository<Equipement> {
   // the one it leaves; a category it stays in is stored again as it is. A new
   // product gets its dates, id and account reference; a stored one keeps its
   // createAt and the stored sale counters (qteSelectionne, nbreVente,
-  // nbreArticleVendu). Throws CategoryFull, storing nothing, when the category it joins
-  // is full. Then pushes the product and those categories; returns the id.
-  virtual QCoro::Task<std::int64_t> saveProduit(Equipement& product) = 0;
+  // nbreArticleVendu). With `opened`, a stored product's qteInitial and
+  // qteRestante are the stored ones plus what the form changed against
+  // `opened` (never below 0); without it they are stored as given. Throws
+  // CategoryFull, storing nothing, when the category it joins is full. Then
+  // pushes the product and those categories; returns the id.
+  virtual QCoro::Task<std::int64_t> saveProduit(Equipement& product,
+                                                std::optional<StockOpened> opened = std::nullopt) = 0;
   // Deletes a product logically and takes it off its category's count, in one
   // write transaction; then pushes both. True when it was stored under its id.
   virtual QCoro::Task<bool> deleteProduit(Equipement& product) = 0;

@@ -42,7 +42,10 @@ class EquipementServices {
   }
   QCoro::Task<bool> deleteEquipement(Equipement& e) { return equipement->deleteEquipement(e); }
   // A product with its categories' counts (CategoryFull when the one it joins is full).
-  QCoro::Task<std::int64_t> saveProduit(Equipement& e) { return equipement->saveProduit(e); }
+  QCoro::Task<std::int64_t> saveProduit(Equipement& e,
+                                        std::optional<StockOpened> opened = std::nullopt) {
+    return equipement->saveProduit(e, opened);
+  }
   QCoro::Task<bool> deleteProduit(Equipement& e) { return equipement->deleteProduit(e); }
   // The stored items with these ids, as the store holds them now.
   std::vector<Equipement> storedEquipements(const std::vector<std::int64_t>& ids) {

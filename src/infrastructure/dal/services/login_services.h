@@ -46,6 +46,14 @@ class LoginServices {
   QCoro::Task<std::vector<Structure>> getAllStructures();
   QCoro::Task<std::vector<UserAccount>> getAllUser();
   QCoro::Task<std::vector<Client>> getAllClient();
+  // The stored users and clients with these ids, as the store holds them now
+  // (no pull).
+  std::vector<UserAccount> storedUsers(const std::vector<std::int64_t>& ids) {
+    return userAccount_->storedRecords(ids);
+  }
+  std::vector<Client> storedClients(const std::vector<std::int64_t>& ids) {
+    return client_->storedRecords(ids);
+  }
 
   // Every collection, then the structures and user accounts alone; see
   // SynchronisationRepository.

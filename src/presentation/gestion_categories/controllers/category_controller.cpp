@@ -13,6 +13,8 @@
 #include "domain/providers/session_state.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
+#include "presentation/core/save_flow.h"
 
 namespace zelvora {
 namespace {
@@ -34,7 +36,15 @@ CategoryController::CategoryController(std::shared_ptr<CategoryServices> categor
       listCategoryServicesDisplay(searchedOn(listCategoryServices, this)),
       listUniteDisplay(searchedOn(listUnite, this)),
       categoryEdit(std::make_shared<Holder>(std::make_shared<Category>())),
-      categorySideForm(std::make_shared<Holder>(std::make_shared<Category>())) {}
+      categorySideForm(std::make_shared<Holder>(std::make_shared<Category>())) {
+  for (CategoryType type : {CategoryType::PRODUIT, CategoryType::SERVICE, CategoryType::UNITE}) {
+    displayOf(type)->sortBy(QStringLiteral("updateAt"), Qt::DescendingOrder);
+    followStoreRows<Category>(
+        this, listOf(type), services ? services->category : nullptr,
+        [type](const Category& c) { return liveInStructure(c) && c.categoryType == type; },
+        [this] { refresh(); });
+  }
+}
 
 QCoro::Task<> CategoryController::onReady() { co_await getAllCategories(); }
 
@@ -79,38 +89,34 @@ QCoro::Task<> CategoryController::getAllCategories() {
 
 QCoro::Task<> CategoryController::addNewCategory(std::shared_ptr<Category> category,
                                                  bool saveAndBack) {
-  QPointer<CategoryController> self(this);
   const std::shared_ptr<CategoryServices> data = services;
-  AppLoadingOverlay::instance()->show("");
   const Category& source = category ? *category : Category{};
   const auto structureId = SessionState::shared()->currentStructure->id;
   Category copy = copyWith(source, Clock::now(), source.qteItem.value_or(0),
                            source.maxItem.value_or(0), structureId);
-  std::int64_t id = 0;
-  try {
-    // An edit goes through the update, which keeps createAt and the product
-    // count the form does not own.
-    id = copy.id ? co_await data->updateCategory(copy) : co_await data->insertCategory(copy);
-  } catch (const std::exception& e) {
-    logError("addNewCategory " + errorText(e));
-  }
-  if (!self) {
-    AppLoadingOverlay::instance()->dismiss();
-    co_return;
-  }
-  co_await getAllCategories();
-  AppLoadingOverlay::instance()->dismiss();
-  if (!self) co_return;
-  if (id > 0) {
-    CustomToast::successToast({.back = saveAndBack});
-  } else {
-    CustomToast::errorToast();
-  }
-  auto fresh = std::make_shared<Holder>(std::make_shared<Category>());
-  categoryEdit = fresh;
-  categorySideForm = fresh;
-  emit holdersReplaced();
-  refresh();
+  // An edit goes through the update, which keeps createAt and the product
+  // count the form does not own.
+  SaveSteps<Category> steps{
+      .insert = [data](Category& c) { return data->insertCategory(c); },
+      .update = [data](Category& c) { return data->updateCategory(c); },
+      .stored =
+          [this](const Category& c) {
+            for (CategoryType type :
+                 {CategoryType::PRODUIT, CategoryType::SERVICE, CategoryType::UNITE}) {
+              if (c.id && c.categoryType != type) listOf(type)->remove(*c.id);
+            }
+            listOf(c.categoryType.value_or(CategoryType::UNITE))->upsert(c);
+          },
+      .reset =
+          [this] {
+            auto fresh = std::make_shared<Holder>(std::make_shared<Category>());
+            categoryEdit = fresh;
+            categorySideForm = fresh;
+            emit holdersReplaced();
+          },
+      .back = saveAndBack,
+      .what = "addNewCategory"};
+  co_await saveRecord(this, std::move(copy), std::move(steps));
 }
 
 QCoro::Task<> CategoryController::deletedCategory(Category category) {
@@ -126,8 +132,6 @@ QCoro::Task<> CategoryController::deletedCategory(Category category) {
   } catch (const std::exception& e) {
     logError("deletedCategory " + errorText(e));
   }
-  if (!self) co_return;
-  co_await getAllCategories();
   if (!self) co_return;
   refreshApp();
 }

@@ -32,11 +32,12 @@ class CategoryController : public PageController {
   // searches in force are dropped, the search field keeps its text.
   QCoro::Task<> getAllCategories();
   // Stores a new record, or the edit of a stored one under its id, with the
-  // current structure and a count and capacity of 0 when it has none; then
-  // reloads, tells how it went (closing the form page first with
-  // `saveAndBack`) and hands both forms one new holder of an empty record.
+  // current structure and a count and capacity of 0 when it has none
+  // (saveRecord): its row is upserted, both forms get one new holder of an
+  // empty record and a toast tells how it went (closing the form page first
+  // with `saveAndBack`). The lists follow the store's reports.
   QCoro::Task<> addNewCategory(std::shared_ptr<Category> category, bool saveAndBack = true);
-  // Deletes logically (the card goes at once), then reloads.
+  // Deletes logically (the card goes at once).
   QCoro::Task<> deletedCategory(Category category);
   void refreshApp() { refreshFlag.set(!refreshFlag.value()); }
   // Records of one kind whose title or description holds `text`, ignoring case.

@@ -12,6 +12,8 @@
 #include "domain/providers/session_state.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
+#include "presentation/core/save_flow.h"
 
 namespace zelvora {
 ClientController::ClientController(std::shared_ptr<ClientServices> clientServices)
@@ -21,6 +23,8 @@ ClientController::ClientController(std::shared_ptr<ClientServices> clientService
       clientEdit(std::make_shared<Holder>(newClient())),
       clientSideForm(std::make_shared<Holder>(newClient())) {
   listClientDisplay->setSearchColumns({QStringLiteral("nomComplet"), QStringLiteral("email")});
+  listClientDisplay->sortBy(QStringLiteral("updateAt"), Qt::DescendingOrder);
+  followStoreRows<Client>(this, listClient, services ? services->client : nullptr);
 }
 
 std::shared_ptr<Client> ClientController::newClient() {
@@ -50,78 +54,43 @@ QCoro::Task<> ClientController::getAllClient() {
 }
 
 QCoro::Task<> ClientController::addNewClient(std::shared_ptr<Client> client, bool saveAndBack) {
-  QPointer<ClientController> self(this);
-  const std::shared_ptr<ClientServices> data = services;
-  showProcessingOverlay();
   Client copy = client ? *client : *newClient();
   copy.structureId = SessionState::shared()->currentStructure->id;
-  std::int64_t id = 0;
-  try {
-    if (copy.id) {
-      // An edit: the stored record keeps its creation time.
-      id = co_await data->updateClient(copy);
-    } else {
-      copy.createAt = Clock::now();
-      id = co_await data->insertClient(copy);
-    }
-  } catch (const std::exception& e) {
-    logError("addNewClient " + errorText(e));
-  }
-  if (!self) {
-    hideProcessingOverlay();
-    co_return;
-  }
-  co_await getAllClient();
-  hideProcessingOverlay();
-  if (!self) co_return;
-  if (id > 0) {
-    CustomToast::successToast({.back = saveAndBack});
-  } else {
-    CustomToast::errorToast();
-  }
-  auto fresh = std::make_shared<Holder>(newClient());
-  clientEdit = fresh;
-  clientSideForm = fresh;
-  emit holdersReplaced();
-  refresh();
+  SaveSteps<Client> steps = saveSteps();
+  steps.reset = [this] {
+    auto fresh = std::make_shared<Holder>(newClient());
+    clientEdit = fresh;
+    clientSideForm = fresh;
+    emit holdersReplaced();
+  };
+  steps.back = saveAndBack;
+  steps.what = "addNewClient";
+  co_await saveRecord(this, std::move(copy), std::move(steps));
 }
 
 QCoro::Task<> ClientController::updateClient(Client client) {
-  QPointer<ClientController> self(this);
+  SaveSteps<Client> steps = saveSteps();
+  steps.what = "updateClient";
+  co_await saveRecord(this, std::move(client), std::move(steps));
+}
+
+SaveSteps<Client> ClientController::saveSteps() {
   const std::shared_ptr<ClientServices> data = services;
-  showProcessingOverlay();
-  std::int64_t id = 0;
-  try {
-    id = co_await data->updateClient(client);
-  } catch (const std::exception& e) {
-    logError("updateClient " + errorText(e));
-  }
-  if (!self) {
-    hideProcessingOverlay();
-    co_return;
-  }
-  co_await getAllClient();
-  hideProcessingOverlay();
-  if (!self) co_return;
-  if (id > 0) {
-    CustomToast::successToast();
-  } else {
-    CustomToast::errorToast();
-  }
-  refreshApp();
+  return {.insert = [data](Client& c) { return data->insertClient(c); },
+          .update = [data](Client& c) { return data->updateClient(c); },
+          .stored = [this](const Client& c) { listClient->upsert(c); }};
 }
 
 QCoro::Task<> ClientController::deletedClient(Client client) {
   QPointer<ClientController> self(this);
   const std::shared_ptr<ClientServices> data = services;
+  // The card goes at once; the store's report confirms it.
   if (client.id) listClient->remove(*client.id);
   try {
     co_await data->deleteClient(client);
   } catch (const std::exception& e) {
     logError("deletedClient " + errorText(e));
   }
-  if (!self) co_return;
-  co_await getAllClient();
   if (!self) co_return;
   refreshApp();
 }

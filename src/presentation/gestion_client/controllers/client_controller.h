@@ -11,6 +11,7 @@
 #include "core/page_controller.h"
 #include "domain/models/client.h"
 #include "infrastructure/dal/services/client_services.h"
+#include "presentation/core/save_flow.h"
 
 namespace zelvora {
 
@@ -30,13 +31,14 @@ class ClientController : public PageController {
   // search in force is dropped (the search field keeps its text).
   QCoro::Task<> getAllClient();
   // Saves a new client, or the edit of a stored one (which keeps its
-  // createAt), under the current structure; then reloads, tells how it went
-  // (leaving the form page first with `saveAndBack`) and gives both forms one
-  // new empty client.
+  // createAt), under the current structure (saveRecord); its row is upserted,
+  // both forms get one new empty client and a toast tells how it went
+  // (leaving the form page first with `saveAndBack`).
   QCoro::Task<> addNewClient(std::shared_ptr<Client> client, bool saveAndBack = true);
   // Stores a type change made on a card.
   QCoro::Task<> updateClient(Client client);
-  // Deletes logically; the card goes at once, the list reloads afterwards.
+  // Deletes logically; the card goes at once. The list follows the store's
+  // reports (rows upserted or removed, newest change first).
   QCoro::Task<> deletedClient(Client client);
   // Clients whose name or e-mail holds `text`, ignoring case; all for "".
   void searchClient(const QString& text);
@@ -57,6 +59,9 @@ class ClientController : public PageController {
  signals:
   // clientEdit and clientSideForm are now one new holder.
   void holdersReplaced();
+
+ private:
+  SaveSteps<Client> saveSteps();
 };
 
 }  // namespace zelvora

@@ -14,6 +14,7 @@
 #include "domain/providers/session_state.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/period_filter.h"
 #include "presentation/main/controllers/menu_controller.h"
@@ -45,6 +46,21 @@ DepenseController::DepenseController(std::shared_ptr<DepenseServices> depenseSer
   back_ = [] {
     if (Router* router = Navigator::instance().router()) router->back();
   };
+  // Expenses stored anywhere in the period shown (or pulled) take their
+  // place; the search in force stays.
+  followStoreItems<Depense>(
+      this, listDepense, this->depenseServices ? this->depenseServices->depense : nullptr,
+      [this](const Depense& d) {
+        const DateTime end = Clock::now();
+        const std::int64_t at = d.createAt ? d.createAt->microsecondsSinceEpoch() : 0;
+        return liveInStructure(d) &&
+               at >= periodStart(selectedPeriod(), end).microsecondsSinceEpoch() &&
+               at <= end.microsecondsSinceEpoch();
+      },
+      [this] {
+        searchDepense(searchText_);
+        refresh();
+      });
 }
 
 QCoro::Task<> DepenseController::onReady() { co_await getAllDepense(); }
@@ -159,6 +175,7 @@ QCoro::Task<> DepenseController::deletedDepense(Depense depense) {
 }
 
 void DepenseController::searchDepense(const QString& text) {
+  searchText_ = text;
   if (text.isEmpty()) {
     listDepenseDisplay.assignAll(listDepense.items());
     return;

@@ -75,6 +75,7 @@ class DepenseController : public PageController {
   Observable<std::shared_ptr<Depense>> depenseSideForm{std::make_shared<Depense>()};
 
  private:
+  QString searchText_;
   Notify notify_;
   Back back_;
 };

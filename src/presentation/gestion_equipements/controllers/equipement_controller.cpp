@@ -16,6 +16,7 @@
 #include "infrastructure/dal/store_changes.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/save_flow.h"
 #include "presentation/main/controllers/menu_controller.h"
 
 namespace zelvora {
@@ -152,53 +153,41 @@ Equipement EquipementController::toStore(const Equipement& equipement) {
 }
 
 QCoro::Task<> EquipementController::store(std::shared_ptr<Equipement> equipement,
-                                          bool saveAndBack) {
-  QPointer<EquipementController> self(this);
+                                          bool saveAndBack, std::optional<StockOpened> opened) {
   const std::shared_ptr<EquipementServices> data = services;
-  AppLoadingOverlay::instance()->show("");
-  Equipement copy = toStore(equipement ? *equipement : Equipement{});
-  std::int64_t id = 0;
-  std::optional<QString> refusal;
-  try {
-    id = co_await data->saveProduit(copy);
-  } catch (const CategoryFull& e) {
-    refusal = QString::fromUtf8(e.what());
-  } catch (const std::exception& e) {
-    logError("addNewEquipement " + errorText(e));
-  }
-  if (!self) {
-    AppLoadingOverlay::instance()->dismiss();
-    co_return;
-  }
-  if (refusal) {
-    // Nothing was stored: the form keeps the product as typed.
-    AppLoadingOverlay::instance()->dismiss();
-    CustomToast::errorToast(refusal);
-    co_return;
-  }
-  AppLoadingOverlay::instance()->dismiss();
-  // The list takes the stored product (its row only; the store's report
-  // does the same on every page that shows it).
-  if (id > 0) listEquipement->upsert(copy);
-  auto fresh = std::make_shared<Holder>(std::make_shared<Equipement>());
-  equipementEdit = fresh;
-  equipementSideForm = fresh;
-  emit holdersReplaced();
-  if (id > 0) {
-    CustomToast::successToast({.back = saveAndBack});
-  } else {
-    CustomToast::errorToast();
-  }
-  refresh();
+  SaveSteps<Equipement> steps{
+       .insert = [data, opened](Equipement& e) { return data->saveProduit(e, opened); },
+       // The list takes the stored product (its row only; the store's report
+       // does the same on every page that shows it).
+       .stored = [this](const Equipement& e) { listEquipement->upsert(e); },
+       .reset =
+           [this] {
+             auto fresh = std::make_shared<Holder>(std::make_shared<Equipement>());
+             equipementEdit = fresh;
+             equipementSideForm = fresh;
+             emit holdersReplaced();
+           },
+       .back = saveAndBack,
+       // A full category: nothing was stored, the form keeps the product as typed.
+       .explain = [](const std::exception& e) -> std::optional<QString> {
+         if (dynamic_cast<const CategoryFull*>(&e)) return QString::fromUtf8(e.what());
+         return std::nullopt;
+       },
+       .what = "addNewEquipement"};
+  // Named: no temporary with a destructor in a co_await expression.
+  Equipement record = toStore(equipement ? *equipement : Equipement{});
+  co_await saveRecord(this, std::move(record), std::move(steps));
 }
 
 QCoro::Task<> EquipementController::addNewEquipement(std::shared_ptr<Equipement> equipement,
-                                                     bool saveAndBack) {
-  co_await store(std::move(equipement), saveAndBack);
+                                                     bool saveAndBack,
+                                                     std::optional<StockOpened> opened) {
+  co_await store(std::move(equipement), saveAndBack, opened);
 }
 
-QCoro::Task<> EquipementController::updateEquipement(std::shared_ptr<Equipement> equipement) {
-  co_await store(std::move(equipement), true);
+QCoro::Task<> EquipementController::updateEquipement(std::shared_ptr<Equipement> equipement,
+                                                     std::optional<StockOpened> opened) {
+  co_await store(std::move(equipement), true, opened);
 }
 
 QCoro::Task<> EquipementController::deletedEquipement(Equipement equipement) {

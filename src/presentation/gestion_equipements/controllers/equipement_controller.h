@@ -41,13 +41,18 @@ class EquipementController : public PageController {
   // the search and the category filter are not applied again.
   QCoro::Task<> getAllEquipement();
   // Stores the product of a form (new, or an edit under its id, which keeps
-  // its creation date) with its category's count; reloads, tells how it went
-  // (closing the form page first with `saveAndBack`) and gives both forms one
-  // new empty product. A full category refuses it with its message.
-  QCoro::Task<> addNewEquipement(std::shared_ptr<Equipement> equipement, bool saveAndBack = true);
+  // its creation date) with its category's count through saveRecord: its row
+  // is upserted, both forms get one new empty product and a toast tells how it
+  // went (closing the form page first with `saveAndBack`). A full category
+  // refuses it with its message, the form keeping what was typed. With
+  // `opened` (the stock figures the form opened with), an edit stores the
+  // stock change typed, not the form's figures.
+  QCoro::Task<> addNewEquipement(std::shared_ptr<Equipement> equipement, bool saveAndBack = true,
+                                 std::optional<StockOpened> opened = std::nullopt);
   // The same for an edit on the form page, which always closes it.
-  QCoro::Task<> updateEquipement(std::shared_ptr<Equipement> equipement);
-  // Deletes logically (the card goes at once), then reloads.
+  QCoro::Task<> updateEquipement(std::shared_ptr<Equipement> equipement,
+                                 std::optional<StockOpened> opened = std::nullopt);
+  // Deletes logically (the card goes at once).
   QCoro::Task<> deletedEquipement(Equipement equipement);
   // Products whose name, code, product code or description holds `text`
   // (ignoring case), within the chosen category unless it is "TOUTES".
@@ -89,7 +94,8 @@ class EquipementController : public PageController {
   void holdersReplaced();
 
  private:
-  QCoro::Task<> store(std::shared_ptr<Equipement> equipement, bool saveAndBack);
+  QCoro::Task<> store(std::shared_ptr<Equipement> equipement, bool saveAndBack,
+                      std::optional<StockOpened> opened);
 };
 
 }  // namespace zelvora

@@ -276,6 +276,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
                                      Edited onEdited, QWidget* parent)
     : QWidget(parent),
       equipement_(equipement ? std::move(equipement) : std::make_shared<Equipement>()),
+      opened_{equipement_->qteInitial, equipement_->qteRestante},
       onSave_(std::move(onSave)),
       onEdited_(std::move(onEdited)) {
   setObjectName(QStringLiteral("EquipementCardAdd"));
@@ -688,7 +689,7 @@ QCoro::Task<> EquipementCardAdd::save() {
   if (e.qteInitial.value_or(0) == 0) e.qteInitial = e.qteRestante;
   if (!e.id && e.qteRestante.value_or(0) == 0) e.qteRestante = e.qteInitial;
   e.qteAlertStock = qteAlertStockOf(e.qteInitial, SessionState::shared()->currentStructure->alertStock);
-  if (onSave_) onSave_(record);
+  if (onSave_) onSave_(record, opened_);
 }
 
 void EquipementCardAdd::paintEvent(QPaintEvent*) {

@@ -5,11 +5,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "domain/core/interfaces/equipement_repository.h"
 #include "domain/models/category.h"
 #include "domain/models/equipement.h"
 #include "domain/models/fourniseur.h"
@@ -34,7 +36,29 @@ class EquipementCardAdd : public QWidget {
   Q_OBJECT
 
  public:
-  using Save = std::function<void(std::shared_ptr<Equipement>)>;
+  // Receives the product and the stock figures the form opened with (a
+  // callable taking the product alone is fine too).
+  class Save {
+   public:
+    Save() = default;
+    template <class F>
+      requires std::invocable<F&, std::shared_ptr<Equipement>, const StockOpened&>
+    Save(F f) : call_(std::move(f)) {}
+    template <class F>
+      requires(!std::invocable<F&, std::shared_ptr<Equipement>, const StockOpened&> &&
+               std::invocable<F&, std::shared_ptr<Equipement>>)
+    Save(F f)
+        : call_([f = std::move(f)](std::shared_ptr<Equipement> product, const StockOpened&) mutable {
+            f(std::move(product));
+          }) {}
+    explicit operator bool() const { return static_cast<bool>(call_); }
+    void operator()(std::shared_ptr<Equipement> product, const StockOpened& opened) const {
+      call_(std::move(product), opened);
+    }
+
+   private:
+    std::function<void(std::shared_ptr<Equipement>, const StockOpened&)> call_;
+  };
   // Called after each change written into the product.
   using Edited = std::function<void(const Equipement&)>;
 
@@ -105,6 +129,8 @@ class EquipementCardAdd : public QWidget {
   void refreshPickers();
 
   std::shared_ptr<Equipement> equipement_;
+  // The stock figures the product had when the form opened.
+  StockOpened opened_;
   Save onSave_;
   Edited onEdited_;
   std::vector<Fourniseur> listFourniseur_;

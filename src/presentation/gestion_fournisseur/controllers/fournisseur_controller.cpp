@@ -15,6 +15,7 @@
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/components/supplier_order_hook.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
 
 namespace zelvora {
 FournisseurController::FournisseurController(std::shared_ptr<FourniseurServices> data)
@@ -24,6 +25,8 @@ FournisseurController::FournisseurController(std::shared_ptr<FourniseurServices>
       fournisseurEdit(std::make_shared<Holder>(std::make_shared<Fourniseur>())),
       fournisseurSideForm(std::make_shared<Holder>(std::make_shared<Fourniseur>())) {
   listFournisseurDisplay->setSearchColumns({QStringLiteral("nom"), QStringLiteral("adresse")});
+  listFournisseurDisplay->sortBy(QStringLiteral("updateAt"), Qt::DescendingOrder);
+  followStoreRows<Fourniseur>(this, listFournisseur, services ? services->fourniseur : nullptr);
 }
 
 QCoro::Task<> FournisseurController::onReady() { co_await getAllFournisseur(); }
@@ -50,78 +53,45 @@ QCoro::Task<> FournisseurController::getAllFournisseur() {
 
 QCoro::Task<> FournisseurController::addNewUserAccount(std::shared_ptr<Fourniseur> fournisseur,
                                                        bool saveAndBack) {
-  QPointer<FournisseurController> self(this);
-  const std::shared_ptr<FourniseurServices> data = services;
-  showProcessingOverlay();
   Fourniseur copy = fournisseur ? *fournisseur : Fourniseur{};
   copy.structureId = SessionState::shared()->currentStructure->id;
-  std::int64_t id = 0;
-  try {
-    if (copy.id) {
-      id = co_await data->updateFourniseur(copy);
-    } else {
-      copy.createAt = Clock::now();
-      id = co_await data->insertFourniseur(copy);
-    }
-  } catch (const std::exception& e) {
-    logError("addNewUserAccount " + errorText(e));
-  }
-  if (!self) {
-    hideProcessingOverlay();
-    co_return;
-  }
-  co_await getAllFournisseur();
-  hideProcessingOverlay();
-  if (!self) co_return;
-  if (id > 0) {
-    CustomToast::successToast({.back = saveAndBack});
-  } else {
-    CustomToast::errorToast();
-  }
-  auto fresh = std::make_shared<Holder>(std::make_shared<Fourniseur>());
-  fournisseurEdit = fresh;
-  fournisseurSideForm = fresh;
-  emit holdersReplaced();
-  refresh();
+  SaveSteps<Fourniseur> steps = saveSteps();
+  steps.reset = [this] {
+    auto fresh = std::make_shared<Holder>(std::make_shared<Fourniseur>());
+    fournisseurEdit = fresh;
+    fournisseurSideForm = fresh;
+    emit holdersReplaced();
+  };
+  steps.back = saveAndBack;
+  steps.what = "addNewUserAccount";
+  co_await saveRecord(this, std::move(copy), std::move(steps));
 }
 
 QCoro::Task<> FournisseurController::updateUserAccount(std::shared_ptr<Fourniseur> fournisseur) {
-  QPointer<FournisseurController> self(this);
-  const std::shared_ptr<FourniseurServices> data = services;
-  showProcessingOverlay();
   Fourniseur copy = fournisseur ? *fournisseur : Fourniseur{};
-  std::int64_t id = 0;
-  try {
-    id = co_await data->updateFourniseur(copy);
-  } catch (const std::exception& e) {
-    logError("updateUserAccount " + errorText(e));
-  }
-  if (!self) {
-    hideProcessingOverlay();
-    co_return;
-  }
-  co_await getAllFournisseur();
-  hideProcessingOverlay();
-  if (!self) co_return;
-  if (id > 0) {
-    CustomToast::successToast({.back = true});
-  } else {
-    CustomToast::errorToast();
-  }
-  refresh();
+  SaveSteps<Fourniseur> steps = saveSteps();
+  steps.back = true;
+  steps.what = "updateUserAccount";
+  co_await saveRecord(this, std::move(copy), std::move(steps));
+}
+
+SaveSteps<Fourniseur> FournisseurController::saveSteps() {
+  const std::shared_ptr<FourniseurServices> data = services;
+  return {.insert = [data](Fourniseur& f) { return data->insertFourniseur(f); },
+          .update = [data](Fourniseur& f) { return data->updateFourniseur(f); },
+          .stored = [this](const Fourniseur& f) { listFournisseur->upsert(f); }};
 }
 
 QCoro::Task<> FournisseurController::deletedUserAccount(Fourniseur fournisseur) {
   QPointer<FournisseurController> self(this);
   const std::shared_ptr<FourniseurServices> data = services;
+  // The card goes at once; the store's report confirms it.
   if (fournisseur.id) listFournisseur->remove(*fournisseur.id);
   try {
     co_await data->deleteFourniseur(fournisseur);
   } catch (const std::exception& e) {
     logError("deletedUserAccount " + errorText(e));
   }
-  if (!self) co_return;
-  co_await getAllFournisseur();
   if (!self) co_return;
   refreshApp();
 }

@@ -11,6 +11,7 @@
 #include "core/page_controller.h"
 #include "domain/models/fourniseur.h"
 #include "infrastructure/dal/services/fourniseur_services.h"
+#include "presentation/core/save_flow.h"
 
 class QWidget;
 
@@ -30,7 +31,7 @@ class FournisseurController : public PageController {
   QCoro::Task<> onReady() override;
   QCoro::Task<> getAllFournisseur();
   // Saves a new supplier under the current structure (a stored one keeps its
-  // createAt); reloads, tells how it went (leaving the form page first with
+  // createAt) through saveRecord: its row upserted, a toast tells how it went (leaving the form page first with
   // `saveAndBack`) and gives both forms one new empty supplier.
   QCoro::Task<> addNewUserAccount(std::shared_ptr<Fourniseur> fournisseur, bool saveAndBack = true);
   // Saves an edited supplier, which keeps its createAt, and leaves the form page.
@@ -52,6 +53,9 @@ class FournisseurController : public PageController {
 
  signals:
   void holdersReplaced();
+ private:
+  SaveSteps<Fourniseur> saveSteps();
+
 };
 
 }  // namespace zelvora

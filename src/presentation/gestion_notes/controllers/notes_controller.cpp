@@ -14,6 +14,8 @@
 #include "platform/rich_text/delta_document.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
+#include "presentation/core/save_flow.h"
 #include "presentation/main/controllers/menu_controller.h"
 
 namespace zelvora {
@@ -54,7 +56,31 @@ NotesController::NotesController(std::shared_ptr<NotesServices> notes,
       userAccountServices(std::move(users)),
       editedNotes(freshNote()),
       paneNotes(freshNote()),
-      notify_(notifyThroughMenu) {}
+      notify_(notifyThroughMenu) {
+  // Notes written or shared elsewhere (or pulled) join; the search stays.
+  StoreChanges::follow(this, [this](const objectdb::Changes& changes) {
+    if (!changes.touches(Notes::kClassName) || !notesServices) return;
+    const std::shared_ptr<NotesServices> data = notesServices;
+    ObservableList<Notes> all;
+    all.assignAll(this->notes.items());
+    applyStoreItems<Notes>(
+        changes, all, [data](const auto& ids) { return data->notes->storedRecords(ids); },
+        liveInStructure<Notes>);
+    std::vector<Notes> shown = notesDisplayed.items();
+    setNotes(all.items());
+    if (shown.size() != this->notes.size()) {
+      // A search in force keeps its rows, as stored now.
+      std::vector<Notes> kept;
+      for (const Notes& n : shown) {
+        const auto at = std::find_if(this->notes.begin(), this->notes.end(),
+                                     [&](const Notes& s) { return s.id == n.id; });
+        if (at != this->notes.end()) kept.push_back(*at);
+      }
+      notesDisplayed.assignAll(std::move(kept));
+    }
+    refresh();
+  });
+}
 
 Notes NotesController::freshNote() {
   const UserAccount& me = *SessionState::shared()->currentUser;
@@ -86,8 +112,49 @@ QCoro::Task<> NotesController::getAllNotes() {
   }
   overlay->dismiss();
   if (!self) co_return;
-  // The list is replaced as a whole once the query is back: reloads that
-  // overlap never add their notes to each other's, and an id shows once.
+  setNotes(std::move(found));
+  logLine("getAllNotes " + listText(notes.items()));
+}
+
+QCoro::Task<> NotesController::addNewNotes(Notes note, bool saveAndBack) {
+  const std::shared_ptr<NotesServices> data = notesServices;
+  Notes copy = record::copyWith(
+      note, record::with<&Notes::createAt>(Clock::now()),
+      record::with<&Notes::structureId>(SessionState::shared()->currentStructure->id));
+  SaveSteps<Notes> steps{
+      .insert = [data](Notes& n) { return data->insertNotes(n); },
+      .stored = [this](const Notes& n) { tellShared(n); },
+      .reset =
+          [this] {
+            editedNotes.update([](Notes& n) { n = freshNote(); });
+            paneNotes.update([](Notes& n) { n = freshNote(); });
+          },
+      .back = saveAndBack,
+      .what = "addNewNotes"};
+  QPointer<NotesController> self(this);
+  const std::int64_t id = co_await saveRecord(this, std::move(copy), std::move(steps));
+  // Read again after the push: its answer is what the store keeps (createAt
+  // to the millisecond).
+  if (self && id > 0) co_await getAllNotes();
+}
+
+void NotesController::tellShared(const Notes& stored) {
+  const std::vector<std::int64_t> shared =
+      stored.userAccountIdsList ? *stored.userAccountIdsList : std::vector<std::int64_t>{};
+  logLine("userAccountIdsList " + idsText(shared));
+  // What the receiver reads is the note's text, not its stored form.
+  const std::string subtitle = delta::plainText(stored.note.value_or(""));
+  const std::string title =
+      (stored.userAccount ? stored.userAccount->firstName.value_or("") : std::string{}) +
+      " a partage une note avec vous";
+  for (const std::int64_t userId : shared) {
+    if (notify_) notify_("/notes", subtitle, title, userId);
+  }
+}
+
+void NotesController::setNotes(std::vector<Notes> found) {
+  // Replaced as a whole: reloads that overlap never add their notes to each
+  // other's, and an id shows once.
   const std::int64_t me = SessionState::shared()->currentUser->id.value_or(0);
   std::vector<Notes> visible;
   std::unordered_set<std::int64_t> seen;
@@ -102,48 +169,6 @@ QCoro::Task<> NotesController::getAllNotes() {
   searchText_ = std::move(texts);
   notes.assignAll(visible);
   notesDisplayed.assignAll(std::move(visible));
-  logLine("getAllNotes " + listText(notes.items()));
-}
-
-QCoro::Task<> NotesController::addNewNotes(Notes note, bool saveAndBack) {
-  QPointer<NotesController> self(this);
-  const auto overlay = AppLoadingOverlay::instance();
-  overlay->show("");
-  Notes copy = record::copyWith(
-      note, record::with<&Notes::createAt>(Clock::now()),
-      record::with<&Notes::structureId>(SessionState::shared()->currentStructure->id));
-  std::int64_t id = 0;
-  try {
-    id = co_await notesServices->insertNotes(copy);
-  } catch (const std::exception& e) {
-    logError(std::string("addNewNotes: ") + e.what());
-  }
-  if (!self) {
-    overlay->dismiss();
-    co_return;
-  }
-  co_await getAllNotes();
-  overlay->dismiss();
-  if (!self) co_return;
-  if (id <= 0) {
-    CustomToast::errorToast();
-    co_return;
-  }
-  CustomToast::successToast({.back = saveAndBack});
-  const std::vector<std::int64_t> shared =
-      copy.userAccountIdsList ? *copy.userAccountIdsList : std::vector<std::int64_t>{};
-  logLine("userAccountIdsList " + idsText(shared));
-  // What the receiver reads is the note's text, not its stored form.
-  const std::string subtitle = delta::plainText(copy.note.value_or(""));
-  const std::string title =
-      (copy.userAccount ? copy.userAccount->firstName.value_or("") : std::string{}) +
-      " a partage une note avec vous";
-  for (const std::int64_t userId : shared) {
-    if (notify_) notify_("/notes", subtitle, title, userId);
-  }
-  editedNotes.update([](Notes& n) { n = freshNote(); });
-  paneNotes.update([](Notes& n) { n = freshNote(); });
-  refresh();
 }
 
 QCoro::Task<> NotesController::deletedNotes(Notes note) {
@@ -154,7 +179,9 @@ QCoro::Task<> NotesController::deletedNotes(Notes note) {
     logError(std::string("deletedNotes: ") + e.what());
   }
   if (!self) co_return;
-  co_await getAllNotes();
+  std::vector<Notes> rest = notes.items();
+  std::erase_if(rest, [&](const Notes& n) { return n.id && n.id == note.id; });
+  setNotes(std::move(rest));
   if (!self) co_return;
   refreshApp();
 }

@@ -39,12 +39,13 @@ class NotesController : public PageController {
 
   // Reloads `notes` and `notesDisplayed` (all of them; the search is not run again).
   QCoro::Task<> getAllNotes();
-  // Stores the note (a new one, or an edited one under its id), reloads and
-  // reports; once it is stored, notifies every user it is shared with, then
-  // both editors start from a fresh note. A failed store leaves the editors
-  // as they are.
+  // Stores the note (a new one, or an edited one under its id) through
+  // saveRecord; once it is stored, every user it is shared with is notified,
+  // both editors start from a fresh note, a toast reports and the notes are
+  // read again. A failed store leaves the editors as they are. The list
+  // follows the store's reports.
   QCoro::Task<> addNewNotes(Notes note, bool saveAndBack = true);
-  // Deletes the note logically, then reloads.
+  // Deletes the note logically; every other note shows.
   QCoro::Task<> deletedNotes(Notes note);
   // The notes whose text as a reader sees it holds `text`, ignoring case;
   // all of them for an empty text.
@@ -71,6 +72,11 @@ class NotesController : public PageController {
   Observable<Notes> paneNotes;
 
  private:
+  // Everyone the stored note is shared with is told.
+  void tellShared(const Notes& stored);
+  // The notes the signed-in user may read, all shown.
+  void setNotes(std::vector<Notes> found);
+
   Notify notify_;
   // Each note's text as a reader sees it, in lower case, by id.
   std::unordered_map<std::int64_t, QString> searchText_;

@@ -12,6 +12,8 @@
 #include "domain/providers/session_state.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
+#include "presentation/core/save_flow.h"
 
 namespace zelvora {
 namespace {
@@ -46,7 +48,18 @@ bool markDeleted(ObservableList<Equipement>& list, std::int64_t id, const DateTi
 
 ServicesController::ServicesController(std::shared_ptr<EquipementServices> services,
                                        QObject* parent)
-    : PageController(parent), equipementServices(std::move(services)) {}
+    : PageController(parent), equipementServices(std::move(services)) {
+  // Services changed elsewhere (or pulled) take their place; the search stays.
+  followStoreItems<Equipement>(
+      this, listServices, equipementServices ? equipementServices->equipement : nullptr,
+      [](const Equipement& e) {
+        return liveInStructure(e) && e.equipementType == EquipementType::SERVICE;
+      },
+      [this] {
+        searchEquipement(searchText_);
+        refresh();
+      });
+}
 
 QCoro::Task<> ServicesController::onReady() { co_await getAllEquipement(); }
 
@@ -81,38 +94,32 @@ Equipement ServicesController::toStore(const Equipement& service) {
 }
 
 QCoro::Task<> ServicesController::addNewEquipement(Equipement service, bool saveAndBack) {
-  QPointer<ServicesController> self(this);
-  const auto overlay = AppLoadingOverlay::instance();
-  overlay->show("");
+  const std::shared_ptr<EquipementServices> data = equipementServices;
   Equipement copy = toStore(service);
-  std::int64_t id = 0;
-  try {
-    if (copy.id) {
-      // Stored before: an update keeps createAt, where an insert would stamp it anew.
-      id = co_await equipementServices->updateEquipement(copy);
-    } else {
-      id = co_await equipementServices->insertEquipement(copy);
-    }
-  } catch (const std::exception& e) {
-    logError(std::string("addNewEquipement: ") + e.what());
-  }
-  if (!self) {
-    overlay->dismiss();
-    co_return;
-  }
-  co_await getAllEquipement();
-  overlay->dismiss();
-  if (!self) co_return;
-  shared_ = true;
-  // Emitted even when the holder was empty: the forms' typed values go too.
-  serviceEdit.update([](Equipement& e) { e = Equipement{}; });
-  serviceSideForm.update([](Equipement& e) { e = Equipement{}; });
-  if (id > 0) {
-    CustomToast::successToast({.back = saveAndBack});
-  } else {
-    CustomToast::errorToast();
-  }
-  refresh();
+  // Stored before: an update keeps createAt, where an insert would stamp it anew.
+  SaveSteps<Equipement> steps{
+      .insert = [data](Equipement& e) { return data->insertEquipement(e); },
+      .update = [data](Equipement& e) { return data->updateEquipement(e); },
+      .stored = [this](const Equipement& e) { showAll(e); },
+      .reset =
+          [this] {
+            shared_ = true;
+            // Emitted even when the holder was empty: the forms' typed values go too.
+            serviceEdit.update([](Equipement& e) { e = Equipement{}; });
+            serviceSideForm.update([](Equipement& e) { e = Equipement{}; });
+          },
+      .back = saveAndBack,
+      .what = "addNewEquipement"};
+  co_await saveRecord(this, std::move(copy), std::move(steps));
+}
+
+void ServicesController::showAll(const Equipement& stored) {
+  std::vector<Equipement> all = listServices.items();
+  std::erase_if(all, [&](const Equipement& e) { return e.id && e.id == stored.id; });
+  all.insert(all.begin(), stored);
+  searchText_.clear();
+  listServices.assignAll(all);
+  listServicesDisplay.assignAll(std::move(all));
 }
 
 void ServicesController::setServiceEdit(const Equipement& service) {
@@ -140,6 +147,7 @@ QCoro::Task<> ServicesController::deletedEquipement(Equipement service) {
 }
 
 void ServicesController::searchEquipement(const QString& text) {
+  searchText_ = text;
   if (text.isEmpty()) {
     listServicesDisplay.assignAll(listServices.items());
     return;

@@ -27,8 +27,10 @@ class ServicesController : public PageController {
   // Reloads `listServices` and shows all of it (the search is not run again).
   QCoro::Task<> getAllEquipement();
   // Stores the record as a service of the current structure (a new one, or
-  // an edited one under its id, which keeps its creation date), reloads,
-  // reports, and hands both forms a new empty service.
+  // an edited one under its id, which keeps its creation date) through
+  // saveRecord; the list shows every service with it first, a toast reports,
+  // and both forms get a new empty service. The list follows the store's
+  // reports (the search in force stays).
   QCoro::Task<> addNewEquipement(Equipement service, bool saveAndBack = true);
   // Marks the service deleted in the shown lists at once, deletes it
   // logically, reloads.
@@ -53,7 +55,12 @@ class ServicesController : public PageController {
   Observable<Equipement> serviceSideForm;
 
  private:
+  // Every service shows (the search dropped), `stored` first in place of its
+  // old row.
+  void showAll(const Equipement& stored);
+
   bool shared_ = false;
+  QString searchText_;
 };
 
 }  // namespace zelvora

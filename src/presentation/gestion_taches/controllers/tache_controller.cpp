@@ -13,6 +13,7 @@
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/save_flow.h"
 #include "presentation/core/date_format.h"
 #include "presentation/core/hex_color.h"
 #include "presentation/main/controllers/menu_controller.h"
@@ -196,76 +197,54 @@ void TacheController::calendarTapped(std::optional<DateTime> date) {
 }
 
 QCoro::Task<> TacheController::addNewTache(Tache tache, bool saveAndBack) {
-  QPointer<TacheController> self(this);
-  const auto overlay = AppLoadingOverlay::instance();
-  overlay->show("");
-  const bool edit = tache.id.value_or(0) > 0;
+  const std::shared_ptr<TacheServices> data = services;
   const auto structureId = SessionState::shared()->currentStructure->id;
   Tache copy = record::copyWith(tache);
   if (structureId) copy.structureId = structureId;
-  std::int64_t id = 0;
-  try {
-    if (edit) {
-      // An edit is no new task: its status, reference, creator and creation
-      // time stay as stored.
-      if (!copy.reference) copy.reference = getRandomString(6);
-      id = co_await services->updateTache(copy);
-    } else {
-      copy = copyWith(copy, std::nullopt, getRandomString(6), Clock::now());
-      id = co_await services->insertTache(copy);
-    }
-  } catch (const std::exception& e) {
-    logError(std::string("addNewTache: ") + e.what());
+  if (copy.id.value_or(0) > 0) {
+    // An edit is no new task: its status, reference, creator and creation
+    // time stay as stored.
+    if (!copy.reference) copy.reference = getRandomString(6);
+  } else {
+    copy.id.reset();
+    copy = copyWith(copy, std::nullopt, getRandomString(6), Clock::now());
   }
-  if (!self) {
-    overlay->dismiss();
-    co_return;
-  }
-  co_await getAllTache();
-  overlay->dismiss();
-  if (!self) co_return;
-  if (id <= 0) {
-    // The form keeps what was typed.
-    CustomToast::errorToast();
-    co_return;
-  }
-  if (copy.employeAccount && notify_) {
-    const DateTime start = copy.startAt.value_or(Clock::now());
-    notify_(start.addSeconds(-30), copy.label.value_or(""),
+  SaveSteps<Tache> steps = saveSteps();
+  steps.stored = [this](const Tache& t) {
+    if (!t.employeAccount || !notify_) return;
+    const DateTime start = t.startAt.value_or(Clock::now());
+    notify_(start.addSeconds(-30), t.label.value_or(""),
             "Vous avez une tache non termine le: " +
                 getLocalFullFormatDateTime1().format(start.toLocal()) + " ",
-            copy.employeAccountId.value_or(0));
-  }
-  CustomToast::successToast({.back = saveAndBack});
-  // Both forms start again, even from an equal task.
-  tacheEdit.update([](Tache& t) { t = defaultTache(); });
-  tacheSideForm.update([](Tache& t) { t = defaultTache(); });
-  refresh();
+            t.employeAccountId.value_or(0));
+  };
+  // Both forms start again, even from an equal task; a failed store keeps
+  // what was typed.
+  steps.reset = [this] {
+    tacheEdit.update([](Tache& t) { t = defaultTache(); });
+    tacheSideForm.update([](Tache& t) { t = defaultTache(); });
+  };
+  steps.back = saveAndBack;
+  steps.what = "addNewTache";
+  QPointer<TacheController> self(this);
+  const std::int64_t id = co_await saveRecord(this, std::move(copy), std::move(steps));
+  if (self && id > 0) co_await getAllTache();
 }
 
 QCoro::Task<> TacheController::updateTache(Tache tache) {
+  SaveSteps<Tache> steps = saveSteps();
+  steps.what = "updateTache";
   QPointer<TacheController> self(this);
-  const auto overlay = AppLoadingOverlay::instance();
-  overlay->show("");
-  std::int64_t id = 0;
-  try {
-    id = co_await services->updateTache(tache);
-  } catch (const std::exception& e) {
-    logError(std::string("updateTache: ") + e.what());
-  }
-  if (!self) {
-    overlay->dismiss();
-    co_return;
-  }
-  co_await getAllTache();
-  overlay->dismiss();
+  const std::int64_t id = co_await saveRecord(this, std::move(tache), std::move(steps));
   if (!self) co_return;
-  if (id > 0) {
-    CustomToast::successToast();
-  } else {
-    CustomToast::errorToast();
-  }
-  refreshApp();
+  if (id > 0) co_await getAllTache();
+  if (self) refreshApp();
+}
+
+SaveSteps<Tache> TacheController::saveSteps() {
+  const std::shared_ptr<TacheServices> data = services;
+  return {.insert = [data](Tache& t) { return data->insertTache(t); },
+          .update = [data](Tache& t) { return data->updateTache(t); }};
 }
 
 QCoro::Task<> TacheController::deletedTache(Tache tache) {

@@ -14,6 +14,7 @@
 #include "core/date_time.h"
 #include "core/observable.h"
 #include "core/page_controller.h"
+#include "presentation/core/save_flow.h"
 #include "domain/models/tache.h"
 #include "infrastructure/dal/services/tache_services.h"
 #include "presentation/gestion_taches/calendar/planning_calendar.h"
@@ -102,6 +103,7 @@ class TacheController : public PageController {
   Observable<std::optional<QDate>> selectedDay;
 
  private:
+  SaveSteps<Tache> saveSteps();
   ScheduleNotify notify_;
 };
 

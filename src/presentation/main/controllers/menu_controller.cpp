@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/clock.h"
+#include "core/detached_task.h"
 #include "core/config/http_client.h"
 #include "core/config/http_options.h"
 #include "core/number_text.h"
@@ -19,6 +20,7 @@
 #include "core/service_locator.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/services/local_store_services.h"
+#include "infrastructure/dal/store_changes.h"
 #include "infrastructure/navigation/nav.h"
 #include "infrastructure/session/session_records.h"
 #include "infrastructure/session/session_view.h"
@@ -31,6 +33,7 @@
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/confirm_dialog.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
 #include "presentation/core/short_toast.h"
@@ -78,7 +81,9 @@ MenuController::MenuController(std::shared_ptr<LoginServices> login,
                                std::shared_ptr<NotificationServices> notification)
     : loginServices(std::move(login)),
       notificationServices(std::move(notification)),
-      confirmDataLoss_(askDataLoss) {}
+      confirmDataLoss_(askDataLoss) {
+  StoreChanges::follow(this, [this](const objectdb::Changes& changes) { applyStoreChanges(changes); });
+}
 
 MenuController::~MenuController() {
   if (panel_) delete panel_.data();
@@ -246,23 +251,79 @@ QCoro::Task<> MenuController::getAllClient() {
   QPointer<MenuController> self(this);
   AppLoadingOverlay::instance()->show("");
   clients.clear();
+  listsRead_ = true;
+  listedStructure_ = SessionState::shared()->currentStructure->id;
+  listedUser_ = SessionState::shared()->currentUser->id;
+  const std::uint64_t load = ++listLoads_;
   const std::vector<Client> loaded = co_await loginServices->getAllClient();
   if (!self) co_return;
-  if (!loaded.empty()) clients.addAll(loaded);
   AppLoadingOverlay::instance()->dismiss();
+  if (load != listLoads_) co_return;
+  clients.assignAll(loaded);
 }
 
 QCoro::Task<> MenuController::getAllUser() {
   QPointer<MenuController> self(this);
   AppLoadingOverlay::instance()->show("");
+  listsRead_ = true;
+  listedStructure_ = SessionState::shared()->currentStructure->id;
+  listedUser_ = SessionState::shared()->currentUser->id;
+  const std::uint64_t load = ++listLoads_;
   std::vector<UserAccount> loaded = co_await loginServices->getAllUser();
   if (!self) co_return;
+  AppLoadingOverlay::instance()->dismiss();
+  if (load != listLoads_) co_return;
   if (!loaded.empty()) {
     // In place: the readers are not told.
     const QSignalBlocker quiet(&users_);
     users_.assignAll(std::move(loaded));
   }
-  AppLoadingOverlay::instance()->dismiss();
+}
+
+QCoro::Task<> MenuController::reloadLists() {
+  QPointer<MenuController> self(this);
+  const std::shared_ptr<LoginServices> services = loginServices;
+  const std::uint64_t load = ++listLoads_;
+  std::vector<UserAccount> users;
+  std::vector<Client> found;
+  try {
+    users = co_await services->getAllUser();
+    if (!self || load != listLoads_) co_return;
+    found = co_await services->getAllClient();
+  } catch (const std::exception& e) {
+    logError("reloadLists " + errorText(e));
+  }
+  if (!self || load != listLoads_) co_return;
+  users_.assignAll(std::move(users));
+  clients.assignAll(std::move(found));
+}
+
+void MenuController::applyStoreChanges(const objectdb::Changes& changes) {
+  if (!changes.touches(Client::kClassName) && !changes.touches(UserAccount::kClassName) &&
+      !changes.touches(Structure::kClassName)) {
+    return;
+  }
+  if (!listsRead_) return;  // the ready step reads them
+  const auto session = SessionState::shared();
+  const std::optional<std::int64_t> structure = session->currentStructure->id;
+  const std::optional<std::int64_t> user = session->currentUser->id;
+  if (structure != listedStructure_ || user != listedUser_) {
+    // Another session: nothing of the lists read before stays.
+    listedStructure_ = structure;
+    listedUser_ = user;
+    ++listLoads_;
+    users_.clear();
+    clients.clear();
+    if (structure) startDetached(reloadLists(), "reloadLists");
+    return;
+  }
+  const std::shared_ptr<LoginServices> services = loginServices;
+  applyStoreItems<UserAccount>(
+      changes, users_, [services](const auto& ids) { return services->storedUsers(ids); },
+      liveInStructure<UserAccount>);
+  applyStoreItems<Client>(
+      changes, clients, [services](const auto& ids) { return services->storedClients(ids); },
+      liveInStructure<Client>);
 }
 
 QCoro::Task<bool> MenuController::onWillPop() {
@@ -353,6 +414,9 @@ void MenuController::resetAfterLogout() {
   session->updateSessionStructureInfo(Structure{});
   session->updateUsersSessionInfo(UserAccount{});
   session->currentUser->currentAddress.reset();
+  ++listLoads_;
+  listedStructure_.reset();
+  listedUser_.reset();
   users_.clear();
   clients.clear();
   notifications.clear();

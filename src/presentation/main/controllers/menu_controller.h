@@ -21,6 +21,7 @@
 #include "infrastructure/dal/services/login_services.h"
 #include "infrastructure/dal/services/notification_services.h"
 #include "infrastructure/navigation/named_page.h"
+#include "platform/objectdb/changes.h"
 #include "presentation/core/router.h"
 #include "presentation/core/text_editing_controller.h"
 #include "presentation/core/user_list_source.h"
@@ -85,6 +86,11 @@ class MenuController : public PageController, public UserListSource {
 
   QCoro::Task<> getAllUser() override;
   QCoro::Task<> getAllClient();
+  // The store's report: after a sign-in, a logout or a structure switch (the
+  // session's structure or user is not the one the lists were read for) the
+  // users and clients are read again, quietly; otherwise the changed users
+  // and clients of the structure are upserted or removed.
+  void applyStoreChanges(const objectdb::Changes& changes);
   ObservableList<UserAccount>& users() override { return users_; }
 
   // Back pressed on the start page: false shows "Cliquez a nouveau pour
@@ -180,6 +186,14 @@ class MenuController : public PageController, public UserListSource {
   QPointer<Router> router_;
   DataLossConfirmation confirmDataLoss_;
   ObservableList<UserAccount> users_;
+  // The session the users and clients were read for.
+  std::optional<std::int64_t> listedStructure_;
+  std::optional<std::int64_t> listedUser_;
+  // Counts the loads: a load overtaken by a newer one keeps nothing.
+  std::uint64_t listLoads_ = 0;
+  // The lists were read once (the ready step); reports change them from then on.
+  bool listsRead_ = false;
+  QCoro::Task<> reloadLists();
   // Phone: the running search for the desktop.
   std::unique_ptr<DesktopFinder> finder_;
 };

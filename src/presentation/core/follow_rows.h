@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include "core/list/record_list_model.h"
+#include "core/observable.h"
+#include "domain/providers/session_state.h"
+#include "infrastructure/dal/store_changes.h"
+
+namespace zelvora {
+
+// The current structure's records not deleted: what most lists show.
+template <class R>
+bool liveInStructure(const R& record) {
+  return !record.deleteAt && record.structureId == SessionState::shared()->currentStructure->id;
+}
+
+// Applies one store report to a list of R: a cleared collection empties it;
+// each changed id is read back from the store (`read`) and its row upserted
+// when `belongs` holds, removed otherwise. Rows change one by one (no reset),
+// so the view keeps its scroll position. True when the list changed.
+template <class R>
+bool applyStoreRows(const objectdb::Changes& changes, RecordListModel* list,
+                    const std::function<std::vector<R>(const std::vector<std::int64_t>&)>& read,
+                    const std::function<bool(const R&)>& belongs) {
+  bool changed = false;
+  if (changes.wasCleared(R::kClassName)) {
+    list->setRecords(std::vector<R>{});
+    changed = true;
+  }
+  const auto& ids = changes.idsOf(R::kClassName);
+  if (ids.empty()) return changed;
+  const std::vector<std::int64_t> wanted(ids.begin(), ids.end());
+  std::unordered_set<std::int64_t> kept;
+  for (const R& record : read(wanted)) {
+    if (!record.id || !belongs(record)) continue;
+    list->upsert(record);
+    kept.insert(*record.id);
+  }
+  for (const std::int64_t id : wanted) {
+    if (!kept.contains(id)) list->remove(id);
+  }
+  return true;
+}
+
+// The same for a plain list of R kept newest change first: the changed
+// records that belong take their place (or join), the others leave, and the
+// list is told once. True when the report named R's collection.
+template <class R>
+bool applyStoreItems(const objectdb::Changes& changes, ObservableList<R>& list,
+                     const std::function<std::vector<R>(const std::vector<std::int64_t>&)>& read,
+                     const std::function<bool(const R&)>& belongs) {
+  if (!changes.touches(R::kClassName)) return false;
+  std::vector<R> rows = changes.wasCleared(R::kClassName) ? std::vector<R>{} : list.items();
+  const auto& ids = changes.idsOf(R::kClassName);
+  if (!ids.empty()) {
+    std::erase_if(rows, [&](const R& r) { return r.id && ids.contains(*r.id); });
+    const std::vector<std::int64_t> wanted(ids.begin(), ids.end());
+    for (const R& r : read(wanted)) {
+      if (r.id && belongs(r)) rows.push_back(r);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const R& a, const R& b) {
+      const auto at = [](const R& r) {
+        return r.updateAt ? r.updateAt->microsecondsSinceEpoch() : std::int64_t{0};
+      };
+      return at(a) > at(b);
+    });
+  }
+  list.assignAll(std::move(rows));
+  return true;
+}
+
+// The list's rows follow the store's reports while `owner` lives (see
+// applyStoreRows); `after` runs after each report that changed the list.
+// `repository` is any repository of R (its storedRecords reads the store as it
+// is, without a pull).
+template <class R, class Repository>
+void followStoreRows(QObject* owner, RecordListModel* list, std::shared_ptr<Repository> repository,
+                     std::function<bool(const R&)> belongs = liveInStructure<R>,
+                     std::function<void()> after = {}) {
+  if (!repository) return;
+  std::function<std::vector<R>(const std::vector<std::int64_t>&)> read =
+      [repository](const std::vector<std::int64_t>& ids) { return repository->storedRecords(ids); };
+  StoreChanges::follow(owner, [list, read = std::move(read), belongs = std::move(belongs),
+                               after = std::move(after)](const objectdb::Changes& changes) {
+    if (applyStoreRows<R>(changes, list, read, belongs) && after) after();
+  });
+}
+
+// A plain list follows the store's reports while `owner` lives (see
+// applyStoreItems); `after` runs after each report that named R's collection.
+template <class R, class Repository>
+void followStoreItems(QObject* owner, ObservableList<R>& list,
+                      std::shared_ptr<Repository> repository,
+                      std::function<bool(const R&)> belongs = liveInStructure<R>,
+                      std::function<void()> after = {}) {
+  if (!repository) return;
+  std::function<std::vector<R>(const std::vector<std::int64_t>&)> read =
+      [repository](const std::vector<std::int64_t>& ids) { return repository->storedRecords(ids); };
+  StoreChanges::follow(owner, [&list, read = std::move(read), belongs = std::move(belongs),
+                               after = std::move(after)](const objectdb::Changes& changes) {
+    if (applyStoreItems<R>(changes, list, read, belongs) && after) after();
+  });
+}
+
+}  // namespace zelvora

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QPointer>
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/clock.h"
+#include "core/error_text.h"
+#include "core/log.h"
+#include "core/page_controller.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/custom_toast.h"
+
+namespace zelvora {
+
+// What one save of a page does around the store.
+template <class R>
+struct SaveSteps {
+  // Stores a new record; returns its id (0 or less: nothing stored).
+  std::function<QCoro::Task<std::int64_t>(R&)> insert;
+  // Stores the edit of a stored record (the store keeps its createAt). Without
+  // it, an edit goes through `insert` too, its createAt kept as read.
+  std::function<QCoro::Task<std::int64_t>(R&)> update;
+  // The page takes the record as stored (its row upserted).
+  std::function<void(const R&)> stored;
+  // The forms start afresh (or close).
+  std::function<void()> reset;
+  // After the success toast (the form page closed): what the page offers next.
+  std::function<void(const R&)> then;
+  // Leaves the form page (the success toast closes it first).
+  bool back = false;
+  // Shown on success instead of the default text.
+  std::optional<QString> message;
+  // The text of the error toast for a refusal the store explains (none: the
+  // default text).
+  std::function<std::optional<QString>(const std::exception&)> explain;
+  // The console's name of the save.
+  std::string what = "save";
+};
+
+// One save of a page's record: "Traitement en cours..." while the store
+// works; an insert for a new record (created now), an update for a stored
+// one. Unless the page's controller closed meanwhile: on success the page
+// takes the stored record, the forms start afresh and a success toast shows;
+// on failure an error toast shows and the forms keep what was typed. Returns
+// the id stored (0 when nothing was, or the page closed). The page's
+// views are asked to draw again at the end.
+template <class R>
+QCoro::Task<std::int64_t> saveRecord(PageController* page, R record, SaveSteps<R> steps) {
+  QPointer<PageController> self(page);
+  showProcessingOverlay();
+  std::int64_t id = 0;
+  std::optional<QString> refusal;
+  try {
+    if (record.id && steps.update) {
+      id = co_await steps.update(record);
+    } else {
+      if (!record.id || !record.createAt) record.createAt = Clock::now();
+      id = co_await steps.insert(record);
+    }
+  } catch (const std::exception& e) {
+    logError(steps.what + " " + errorText(e));
+    if (steps.explain) refusal = steps.explain(e);
+    id = 0;
+  }
+  hideProcessingOverlay();
+  if (!self) co_return 0;
+  if (id <= 0) {
+    CustomToast::errorToast(refusal);
+    co_return id;
+  }
+  if (steps.stored) steps.stored(record);
+  if (steps.reset) steps.reset();
+  CustomToast::successToast({.back = steps.back, .message = steps.message});
+  if (self && steps.then) steps.then(record);
+  if (self) self->refresh();
+  co_return id;
+}
+
+}  // namespace zelvora
