@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QPointer>
 #include <QSettings>
@@ -158,6 +159,11 @@ PdfPreviewDialog::PdfPreviewDialog(QWidget* window, PdfPreviewOptions options)
 
 PdfPreviewDialog::~PdfPreviewDialog() {
   view_->view->setDocument(nullptr);
+  // The view renders its pages on a thread of its own that Qt stops but never deletes;
+  // back on this thread, the renderer deletes it.
+  for (auto* renderer : view_->view->findChildren<QPdfPageRenderer*>()) {
+    renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
+  }
   Navigator::instance().removeOverlay(this);
 }
 
