@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   return RUN_ALL_TESTS();
 }
 
-// Fontconfig keeps its caches until the process ends; the leak checker of sanitizer builds
-// is told so, and reports only what is ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The leak checker of sanitizer builds leaves out what the libraries we use keep or lose
+// (listed with the reasons in support/lsan.supp) and reports only what is ours.
+extern "C" const char* __lsan_default_options() {
+  return "suppressions='" ZELVORA_LSAN_SUPPRESSIONS "'";
+}

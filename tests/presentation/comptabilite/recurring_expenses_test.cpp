@@ -5,6 +5,7 @@
 
 #include <QSettings>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -272,10 +273,16 @@ TEST_F(RecurringExpensesTest, TwoDevicesRepeatingOneExpenseLeaveOneRepeat) {
   EXPECT_EQ(sentRepeats.count(*sentRepeats.begin()), 2u) << "the same id from both devices";
   EXPECT_EQ(backend.records("depenses").size(), 2u) << "the expense and one repeat";
 
-  // Back to the fixture's own device for its tear-down.
+  // Back to the fixture's own device for its tear-down; the second one's exchanges end first,
+  // so that none is left waiting on a reply when the client goes.
   useDevice(first);
   controller = std::move(first.controller);
   second.controller.reset();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (second.synchroniser->exchange()->busy() > 0 && std::chrono::steady_clock::now() < limit) {
+    test::spinEventLoop(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(second.synchroniser->exchange()->busy(), 0) << "the second device's sync still runs";
   second.synchroniser.reset();
 }
 

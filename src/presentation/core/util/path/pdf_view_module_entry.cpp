@@ -1,6 +1,7 @@
 // The pdf_view module (libzelvora_pdf_view.so): the preview's pages over Qt PDF.
 #include <QBuffer>
 #include <QPdfDocument>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QPointer>
 
@@ -18,7 +19,13 @@ class QtPdfPagesView final : public PdfPagesView {
     view_->setDocument(&document_);
   }
   ~QtPdfPagesView() override {
-    if (view_) view_->setDocument(nullptr);
+    if (!view_) return;
+    view_->setDocument(nullptr);
+    // The view renders its pages on a thread of its own that Qt stops but never deletes;
+    // back on this thread, the renderer deletes it.
+    for (auto* renderer : view_->findChildren<QPdfPageRenderer*>()) {
+      renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
+    }
   }
   QWidget* widget() override { return view_; }
   void show(const QByteArray& pdf) override {
