@@ -5,6 +5,8 @@
 #include <QGeoPositionInfoSource>
 #include <QNmeaPositionInfoSource>
 #include <QPointer>
+#include <QSettings>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <qcoro/qcorosignal.h>
 
@@ -17,12 +19,12 @@ struct QtGeolocation::Impl {
   // Makes a new source owned by `parent`, or nullptr when there is none.
   std::function<QGeoPositionInfoSource*(QObject* parent)> makeSource;
   std::optional<GeoPosition> last;
+  std::shared_ptr<int> running = std::make_shared<int>(0);
 };
 
 namespace {
 
-// How long one fix may take before it counts as failed.
-constexpr int kFixTimeoutMs = 30'000;
+constexpr qlonglong kDefaultFixDeadlineMs = 5'000;
 
 GeoPosition positionOf(const QGeoPositionInfo& info) {
   return GeoPosition{.latitude = info.coordinate().latitude(),
@@ -71,6 +73,14 @@ class QtPositionSubscription final : public PositionSubscription {
 
 }  // namespace
 
+std::chrono::milliseconds QtGeolocation::fixDeadline() {
+  QString text = QString::fromUtf8(qgetenv("ZELVORA_POSITION_TIMEOUT_MS")).trimmed();
+  if (text.isEmpty()) text = QSettings().value(QStringLiteral("location/fixTimeoutMs")).toString().trimmed();
+  bool ok = false;
+  const qlonglong ms = text.toLongLong(&ok);
+  return std::chrono::milliseconds(ok && ms >= 50 && ms <= 60'000 ? ms : kDefaultFixDeadlineMs);
+}
+
 QtGeolocation::QtGeolocation()
     : QtGeolocation(std::make_unique<Impl>(Impl{
           .makeSource = [](QObject* parent) {
@@ -112,7 +122,15 @@ QCoro::Task<LocationPermission> QtGeolocation::requestPermission() {
 
 QCoro::Task<> QtGeolocation::openLocationSettings() { co_return; }
 
+int QtGeolocation::fixesRunning() const { return *impl_->running; }
+
 QCoro::Task<GeoPosition> QtGeolocation::getCurrentPosition() {
+  // Counted until the fix ends, whichever way.
+  struct Running {
+    std::shared_ptr<int> count;
+    explicit Running(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
+    ~Running() { --*count; }
+  } running(impl_->running);
   QPointer<QGeoPositionInfoSource> source = impl_->makeSource(nullptr);
   if (!source) throw GeolocationError("no position source");
   std::optional<GeoPosition> fix;
@@ -125,15 +143,17 @@ QCoro::Task<GeoPosition> QtGeolocation::getCurrentPosition() {
                    [&failed](QGeoPositionInfoSource::Error error) {
                      if (error != QGeoPositionInfoSource::NoError) failed = true;
                    });
-  source->requestUpdate(kFixTimeoutMs);
+  const qint64 deadline = fixDeadline().count();
+  source->requestUpdate(static_cast<int>(deadline));
   // The source answers with a position or an error (also at its time-out);
-  // the wait wakes every 100 ms to see an error, and gives up a second after
-  // the source's own time-out.
+  // the wait wakes every 50 ms at most to see an error, and gives up at the
+  // deadline whatever the source does.
   QElapsedTimer waited;
   waited.start();
-  while (!fix && !failed && source && waited.elapsed() < kFixTimeoutMs + 1000) {
+  while (!fix && !failed && source && waited.elapsed() < deadline) {
+    const qint64 left = std::clamp<qint64>(deadline - waited.elapsed(), 1, 50);
     co_await qCoro(source.data(), &QGeoPositionInfoSource::positionUpdated,
-                   std::chrono::milliseconds(100));
+                   std::chrono::milliseconds(left));
   }
   if (source) source->deleteLater();
   if (!fix) throw GeolocationError("no position fix");

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include "core/clock.h"
+#include "core/detached_task.h"
 #include "domain/models/presence.h"
 #include "domain/providers/presence_repository_impl.h"
 #include "infrastructure/dal/services/presence_services.h"
 #include "platform/location/address_lookup.h"
 #include "platform/location/fixed_geolocation.h"
+#include "platform/location/qt_geolocation.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/location.h"
 #include "presentation/core/popover.h"
@@ -25,6 +28,7 @@
 #include "presentation/gestion_presences/widgets/presence_card.h"
 #include "presentation/gestion_presences/attendance_fixture.h"
 #include "core/translation_store.h"
+#include "support/temp_dir.h"
 #include "support/tz.h"
 
 #ifndef ZELVORA_SCREENSHOT_DIR
@@ -336,6 +340,80 @@ TEST_F(CheckPresenceTest, RefusedOrFailedPositionsStoreNoPosition) {
       EXPECT_GE(geo->settingsOpened, 1);
     }
     idle();
+  }
+  state->currentUser->id = kUserId;
+}
+
+// A position source that never answers (the system's sources are Qt
+// Positioning's; this one replays an empty file): the check-in waits for its
+// deadline only, saying what it waits for, then records the arrival without a
+// position; or the user cancels and nothing is recorded, at once.
+TEST_F(CheckPresenceTest, ASilentPositionSourceMeetsItsDeadlineOrIsCancelled) {
+  test::TempDir dir;
+  const QString silent = QString::fromStdString((dir.path() / "silent.nmea").string());
+  QFile(silent).open(QIODevice::WriteOnly);
+  auto source = QtGeolocation::fromNmeaFile(silent);
+  ServiceLocator::instance().remove<Geolocation>();
+  ServiceLocator::instance().put<Geolocation>(source);
+  struct Deadline {
+    explicit Deadline(const char* ms) { qputenv("ZELVORA_POSITION_TIMEOUT_MS", ms); }
+    ~Deadline() { qunsetenv("ZELVORA_POSITION_TIMEOUT_MS"); }
+  };
+  const auto overlay = AppLoadingOverlay::instance();
+
+  {
+    Deadline deadline("300");
+    EXPECT_EQ(QtGeolocation::fixDeadline(), std::chrono::milliseconds(300));
+    CheckPresenceController controller;
+    bool done = false;
+    startDetached([](CheckPresenceController& c, bool& d) -> QCoro::Task<> {
+      co_await c.checkIn();
+      d = true;
+    }(controller, done), "test check-in");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCancellable() || done; }, 5000));
+    EXPECT_EQ(overlay->view()->text().toStdString(), tr("Recherche de votre position..."));
+    EXPECT_TRUE(overlay->view()->cancelButton()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000)) << "the deadline ends the wait";
+    idle();
+    const Presence p = today();
+    ASSERT_TRUE(p.checkInAt);
+    EXPECT_EQ(p.currentLatitude.value_or(0), 0.0) << "no made-up position";
+    EXPECT_EQ(getDistanceFromOffice(p.currentLatitude, p.currentLongitude), "-");
+    EXPECT_EQ(p.checkInAdresse, "-");
+    EXPECT_EQ(addresses->lookups, 0);
+    EXPECT_FALSE(overlay->isShowing());
+    EXPECT_EQ(controller.checkState(), CheckState::atWork);
+  }
+
+  // Cancelled while the fix still runs: the step ends at once, nothing is
+  // recorded, the stream stops; Escape does the same.
+  stopListeningPositionUpdated();
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Escape" : "Annuler");
+    Deadline deadline("3000");
+    state->currentUser->id = byKey ? 301 : 300;
+    CheckPresenceController controller;
+    bool done = false;
+    startDetached([](CheckPresenceController& c, bool& d) -> QCoro::Task<> {
+      co_await c.checkIn();
+      d = true;
+    }(controller, done), "test check-in");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCancellable(); }, 5000));
+    if (byKey) {
+      QTest::keyClick(window.get(), Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(overlay->view()->cancelButton(), Qt::LeftButton);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 1000));
+    EXPECT_EQ(source->fixesRunning(), 1) << "ended before the fix";
+    EXPECT_FALSE(overlay->isShowing());
+    EXPECT_FALSE(isListeningPositionUpdated());
+    PresenceServices services;
+    EXPECT_FALSE(runTask(services.findPresenceForDay(*state->currentUser->id)).checkInAt);
+    // The abandoned fix ends by its deadline, looking up no address.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source->fixesRunning() == 0; }, 5000));
+    idle();
+    EXPECT_EQ(addresses->lookups, 0);
   }
   state->currentUser->id = kUserId;
 }
