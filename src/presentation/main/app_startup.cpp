@@ -38,6 +38,7 @@ void AppStartup::setUpApplication() {
   QSettings::setDefaultFormat(QSettings::IniFormat);
   installFeaturePages();
   AppFonts::install();
+  installToolkitTranslations();
 }
 
 std::shared_ptr<QSettings> AppStartup::openPreferences() {
