@@ -37,11 +37,7 @@ QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal) {
   return font;
 }
 
-QColor badgeColor(const QString& label) {
-  QColor c = colorFor(label.toStdString()).toQColor();
-  c.setAlphaF(0.9);
-  return c;
-}
+QColor badgeColor(const QString& label) { return statusBackground(label); }
 
 // A badge's text with the menu arrow when the menu opens.
 QString badgeText(const QString& label, bool withArrow) {
@@ -60,7 +56,7 @@ void paintBadge(QPainter& p, const QRect& at, const QString& label, const QStrin
   path.addRoundedRect(QRectF(at), 6, 6);
   p.fillPath(path, badgeColor(label));
   p.setFont(font);
-  p.setPen(QColor(0xFD, 0xFD, 0xFE));
+  p.setPen(statusInk(label));
   p.drawText(at.adjusted(6, 0, -6, 0), Qt::AlignCenter,
              QFontMetrics(font).elidedText(text, Qt::ElideRight, at.width() - 12));
 }
@@ -325,16 +321,16 @@ QWidget* menuOf(const QStringList& labels, const QColor& color,
     entry->setFlat(true);
     entry->setCursor(Qt::PointingHandCursor);
     entry->setFixedHeight(kMenuEntryHeight - 2);
-    entry->setStyleSheet(QStringLiteral("QPushButton { color: #FDFDFE; text-align: left;"
+    entry->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left;"
                                         " padding: 0 10px; border: none; font-size: 12px; }"
-                                        "QPushButton:hover { background: rgba(0,0,0,30); }"));
+                                        "QPushButton:hover { background: rgba(0,0,0,30); }")
+                             .arg(color.name()));
     QObject::connect(entry, &QPushButton::clicked, content, [popover, chosen, i] {
       if (*popover) (*popover)->dismiss();
       chosen(i);
     });
     column->addWidget(entry);
   }
-  Q_UNUSED(color);
   return content;
 }
 
@@ -347,7 +343,7 @@ void DepenseCard::openStateMenu(QAbstractItemView* view, const QRect& at, const 
   for (const auto s : states) labels << labelOf(s);
   auto holder = std::make_shared<QPointer<Popover>>();
   QPointer<DepenseCard> self(this);
-  QWidget* content = menuOf(labels, {}, holder, [self, depense, states](int i) {
+  QWidget* content = menuOf(labels, statusInk(stateLabel(depense)), holder, [self, depense, states](int i) {
     if (self) self->chooseState(depense, states[static_cast<std::size_t>(i)]);
   });
   QWidget* anchor = anchorOver(view, at);
@@ -366,7 +362,7 @@ void DepenseCard::openRecurrenceMenu(QAbstractItemView* view, const QRect& at,
   for (const auto r : periods) labels << labelOf(r);
   auto holder = std::make_shared<QPointer<Popover>>();
   QPointer<DepenseCard> self(this);
-  QWidget* content = menuOf(labels, {}, holder, [self, depense, periods](int i) {
+  QWidget* content = menuOf(labels, statusInk(recurrenceLabel(depense)), holder, [self, depense, periods](int i) {
     if (self) self->chooseRecurrence(depense, periods[static_cast<std::size_t>(i)]);
   });
   QWidget* anchor = anchorOver(view, at);

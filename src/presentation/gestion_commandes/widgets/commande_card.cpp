@@ -55,11 +55,7 @@ QFont sized(int pixels, QFont::Weight weight = QFont::Normal) {
   return f;
 }
 
-QColor badgeColor(const QString& label) {
-  QColor c = colorFor(label.toStdString()).toQColor();
-  c.setAlphaF(0.9);
-  return c;
-}
+QColor badgeColor(const QString& label) { return statusBackground(label); }
 
 QString statusLabel(const Commande& c) {
   return labelOf(c.commandeStatus.value_or(CommandeStatus::EN_COURS));
@@ -258,7 +254,7 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
   QPainterPath badge;
   badge.addRoundedRect(QRectF(g.badge), 5, 5);
   p.fillPath(badge, badgeColor(statusLabel(c)));
-  p.setPen(kLight);
+  p.setPen(statusInk(statusLabel(c)));
   p.setFont(sized(10, QFont::Light));
   p.drawText(g.badge.adjusted(6, 0, -6, 0), Qt::AlignCenter,
              QFontMetrics(p.font()).elidedText(badgeText(c, menuEnabled()), Qt::ElideRight,
@@ -459,7 +455,7 @@ QCoro::Task<> CommandeCard::loadLivraison(QPointer<QAbstractItemView> host, Comm
 
 namespace {
 
-QWidget* menuOf(const QStringList& labels, std::shared_ptr<QPointer<Popover>> popover,
+QWidget* menuOf(const QStringList& labels, const QColor& ink, std::shared_ptr<QPointer<Popover>> popover,
                 std::function<void(int)> chosen) {
   auto* content = new QWidget();
   content->setObjectName(QStringLiteral("CommandeCardMenu"));
@@ -472,9 +468,10 @@ QWidget* menuOf(const QStringList& labels, std::shared_ptr<QPointer<Popover>> po
     entry->setFlat(true);
     entry->setCursor(Qt::PointingHandCursor);
     entry->setFixedHeight(kMenuEntryHeight - 2);
-    entry->setStyleSheet(QStringLiteral("QPushButton { color: #FDFDFE; text-align: left;"
+    entry->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left;"
                                         " padding: 0 10px; border: none; font-size: 12px; }"
-                                        "QPushButton:hover { background: rgba(0,0,0,30); }"));
+                                        "QPushButton:hover { background: rgba(0,0,0,30); }")
+                             .arg(ink.name()));
     QObject::connect(entry, &QPushButton::clicked, content, [popover, chosen, i] {
       if (*popover) (*popover)->dismiss();
       chosen(i);
@@ -495,7 +492,7 @@ void CommandeCard::openStatusMenu(QAbstractItemView* view, const QRect& at,
   auto holder = std::make_shared<QPointer<Popover>>();
   QPointer<CommandeCard> self(this);
   QPointer<QAbstractItemView> host(view);
-  QWidget* content = menuOf(labels, holder, [self, host, commande, statuses](int i) {
+  QWidget* content = menuOf(labels, statusInk(statusLabel(commande)), holder, [self, host, commande, statuses](int i) {
     if (self && host) self->chooseStatus(host, commande, statuses[static_cast<std::size_t>(i)]);
   });
   QWidget* anchor = anchorOver(view, at);

@@ -48,11 +48,7 @@ QFont sized(int pixels, QFont::Weight weight = QFont::Normal) {
   return font;
 }
 
-QColor badgeColor(const QString& label) {
-  QColor c = colorFor(label.toStdString()).toQColor();
-  c.setAlphaF(0.9);
-  return c;
-}
+QColor badgeColor(const QString& label) { return statusBackground(label); }
 
 QString dateText(const std::optional<DateTime>& at) {
   return QString::fromStdString(
@@ -246,7 +242,7 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
     path.addRoundedRect(QRectF(g.status), 5, 5);
     p.fillPath(path, badgeColor(statusLabel(t)));
     p.setFont(sized(10, QFont::Light));
-    p.setPen(kLight);
+    p.setPen(statusInk(statusLabel(t)));
     const QString badge = statusLabel(t) + (access_ ? QStringLiteral(" \u25BE") : QString());
     p.drawText(g.status, Qt::AlignCenter, badge);
   }
@@ -523,9 +519,10 @@ void TacheCard::openStatusMenu(QAbstractItemView* view, const QRect& at, QAbstra
     entry->setFlat(true);
     entry->setCursor(Qt::PointingHandCursor);
     entry->setFixedHeight(kMenuEntryHeight - 2);
-    entry->setStyleSheet(QStringLiteral("QPushButton { color: #FDFDFE; text-align: left;"
+    entry->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left;"
                                         " padding: 0 10px; border: none; font-size: 12px; }"
-                                        "QPushButton:hover { background: rgba(0,0,0,30); }"));
+                                        "QPushButton:hover { background: rgba(0,0,0,30); }")
+                             .arg(statusInk(statusLabel(tache)).name()));
     const TacheStatus status = statuses[i];
     QObject::connect(entry, &QPushButton::clicked, content, [holder, onChange, tache, status, target] {
       if (*holder) (*holder)->dismiss();
