@@ -1,10 +1,12 @@
 #include "presentation/core/toast_queue.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 #include "presentation/core/navigator.h"
 
@@ -26,9 +28,16 @@ void ToastQueue::enqueue(ToastBar* bar) {
   bar->setParent(nullptr);
   connect(bar, &ToastBar::closed, this, [this, bar] { barClosed(bar); });
   if (Router* router = Navigator::instance().router(); router && router->currentPageId() != 0) {
-    const Router::PageId page = router->currentPageId();
-    connect(router, &Router::routeChanged, bar, [bar, router, page] {
-      if (router->currentPageId() != page) bar->dismiss();
+    auto page = std::make_shared<Router::PageId>(router->currentPageId());
+    auto asked = std::make_shared<QElapsedTimer>();
+    asked->start();
+    connect(router, &Router::routeChanged, bar, [this, bar, router, page, asked] {
+      if (router->currentPageId() == *page) return;
+      if (asked->elapsed() < pageGraceMs_) {
+        *page = router->currentPageId();  // the action that asked for it goes on elsewhere
+      } else {
+        bar->dismiss();
+      }
     });
   }
   waiting_.emplace_back(bar);

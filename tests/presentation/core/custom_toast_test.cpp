@@ -125,24 +125,34 @@ TEST_F(CustomToastTest, BarsShowBelowTheTopBar) {
   }
 }
 
-// A bar leaves when the page it was shown on closes or another page opens over it.
+// A bar leaves when the page it was shown on closes or another page opens
+// over it; right after it was asked for, it follows the page change instead
+// (the action that asked for it goes on on another page).
 TEST_F(CustomToastTest, BarsLeaveWithTheirPage) {
   openTwoPages();
+  CustomToast::errorToast(QStringLiteral("Synchronisation impossible"));
+  router->push("/produits");
+  EXPECT_EQ(text(showing(), "message"), "Synchronisation impossible") << "within the first second";
+  queue().clear();
+  test::settle();
+
+  queue().setPageGrace(0);
   CustomToast::errorToast(QStringLiteral("Categorie introuvable"));
   CustomToast::successToast({.message = QStringLiteral("waits")});
   ASSERT_NE(showing(), nullptr);
-  router->push("/produits");
+  router->push("/clients");
   EXPECT_FALSE(CustomToast::errorToastOpen());
   EXPECT_FALSE(queue().isBusy()) << "the waiting one belonged to the page too";
 
-  CustomToast::errorToast(QStringLiteral("on /produits"));
+  CustomToast::errorToast(QStringLiteral("on /clients"));
   router->back();
   EXPECT_FALSE(CustomToast::errorToastOpen());
 
   // A bar whose page stays on top stays.
-  CustomToast::errorToast(QStringLiteral("on /clients"));
+  CustomToast::errorToast(QStringLiteral("on /produits"));
   test::settle();
-  EXPECT_EQ(text(showing(), "message"), "on /clients");
+  EXPECT_EQ(text(showing(), "message"), "on /produits");
+  queue().setPageGrace(1000);
 }
 
 TEST_F(CustomToastTest, SecondErrorIsDroppedUntilTheFirstHasClosed) {
@@ -262,10 +272,13 @@ TEST_F(CustomToastTest, SuccessWithBackLeavesTheSavedPageEvenWhileAnotherToastSh
   openTwoPages();
   CustomToast::errorToast(QStringLiteral("earlier"));
   CustomToast::successToast({.back = true});
-  // The form is gone, so it cannot be saved a second time; its error left with it.
+  // The form is gone, so it cannot be saved a second time.
   EXPECT_EQ(router->routes(), std::vector<std::string>{"/devis"});
+  EXPECT_EQ(text(showing(), "message"), "earlier");
+  EXPECT_EQ(queue().waiting(), 1u);
+
+  clickClose(showing());
   EXPECT_EQ(text(showing(), "title"), "Success");
-  EXPECT_EQ(queue().waiting(), 0u);
 }
 
 // The caller takes a quantity above 0 only, as the point of sale does.
