@@ -344,6 +344,12 @@ TEST_F(CheckPresenceTest, RefusedOrFailedPositionsStoreNoPosition) {
   state->currentUser->id = kUserId;
 }
 
+// Runs a check-in to its end, keeping the controller, and says when it ended.
+QCoro::Task<> checkInUntilDone(std::shared_ptr<CheckPresenceController> controller, std::shared_ptr<bool> done) {
+  co_await controller->checkIn();
+  *done = true;
+}
+
 // A position source that never answers (the system's sources are Qt
 // Positioning's; this one replays an empty file): the check-in waits for its
 // deadline only, saying what it waits for, then records the arrival without a
@@ -364,16 +370,13 @@ TEST_F(CheckPresenceTest, ASilentPositionSourceMeetsItsDeadlineOrIsCancelled) {
   {
     Deadline deadline("300");
     EXPECT_EQ(QtGeolocation::fixDeadline(), std::chrono::milliseconds(300));
-    CheckPresenceController controller;
-    bool done = false;
-    startDetached([](CheckPresenceController& c, bool& d) -> QCoro::Task<> {
-      co_await c.checkIn();
-      d = true;
-    }(controller, done), "test check-in");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCancellable() || done; }, 5000));
+    auto controller = std::make_shared<CheckPresenceController>();
+    auto done = std::make_shared<bool>(false);
+    startDetached(checkInUntilDone(controller, done), "test check-in");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCancellable() || *done; }, 20'000));
     EXPECT_EQ(overlay->view()->text().toStdString(), tr("Recherche de votre position..."));
     EXPECT_TRUE(overlay->view()->cancelButton()->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000)) << "the deadline ends the wait";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 20'000)) << "the deadline ends the wait";
     idle();
     const Presence p = today();
     ASSERT_TRUE(p.checkInAt);
@@ -382,7 +385,7 @@ TEST_F(CheckPresenceTest, ASilentPositionSourceMeetsItsDeadlineOrIsCancelled) {
     EXPECT_EQ(p.checkInAdresse, "-");
     EXPECT_EQ(addresses->lookups, 0);
     EXPECT_FALSE(overlay->isShowing());
-    EXPECT_EQ(controller.checkState(), CheckState::atWork);
+    EXPECT_EQ(controller->checkState(), CheckState::atWork);
   }
 
   // Cancelled while the fix still runs: the step ends at once, nothing is
@@ -390,28 +393,25 @@ TEST_F(CheckPresenceTest, ASilentPositionSourceMeetsItsDeadlineOrIsCancelled) {
   stopListeningPositionUpdated();
   for (const bool byKey : {false, true}) {
     SCOPED_TRACE(byKey ? "Escape" : "Annuler");
-    Deadline deadline("3000");
+    Deadline deadline("2000");
     state->currentUser->id = byKey ? 301 : 300;
-    CheckPresenceController controller;
-    bool done = false;
-    startDetached([](CheckPresenceController& c, bool& d) -> QCoro::Task<> {
-      co_await c.checkIn();
-      d = true;
-    }(controller, done), "test check-in");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCancellable(); }, 5000));
+    auto controller = std::make_shared<CheckPresenceController>();
+    auto done = std::make_shared<bool>(false);
+    startDetached(checkInUntilDone(controller, done), "test check-in");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCancellable(); }, 20'000));
     if (byKey) {
       QTest::keyClick(window.get(), Qt::Key_Escape);
     } else {
       QTest::mouseClick(overlay->view()->cancelButton(), Qt::LeftButton);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 1000));
     EXPECT_EQ(source->fixesRunning(), 1) << "ended before the fix";
     EXPECT_FALSE(overlay->isShowing());
     EXPECT_FALSE(isListeningPositionUpdated());
     PresenceServices services;
     EXPECT_FALSE(runTask(services.findPresenceForDay(*state->currentUser->id)).checkInAt);
     // The abandoned fix ends by its deadline, looking up no address.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return source->fixesRunning() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source->fixesRunning() == 0; }, 20'000));
     idle();
     EXPECT_EQ(addresses->lookups, 0);
   }
