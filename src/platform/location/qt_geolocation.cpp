@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <QElapsedTimer>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include "core/service_locator.h"
 #include "platform/location/haversine.h"
@@ -133,29 +134,36 @@ QCoro::Task<GeoPosition> QtGeolocation::getCurrentPosition() {
   } running(impl_->running);
   QPointer<QGeoPositionInfoSource> source = impl_->makeSource(nullptr);
   if (!source) throw GeolocationError("no position source");
-  std::optional<GeoPosition> fix;
-  bool failed = false;
+  // Shared with the source's handlers: the source may still answer after
+  // this step has ended (its own time-out races the deadline).
+  struct FixState {
+    std::optional<GeoPosition> fix;
+    bool failed = false;
+  };
+  auto state = std::make_shared<FixState>();
   QObject::connect(source, &QGeoPositionInfoSource::positionUpdated, source,
-                   [&fix](const QGeoPositionInfo& info) {
-                     if (info.isValid()) fix = positionOf(info);
+                   [state](const QGeoPositionInfo& info) {
+                     if (info.isValid()) state->fix = positionOf(info);
                    });
   QObject::connect(source, &QGeoPositionInfoSource::errorOccurred, source,
-                   [&failed](QGeoPositionInfoSource::Error error) {
-                     if (error != QGeoPositionInfoSource::NoError) failed = true;
+                   [state](QGeoPositionInfoSource::Error error) {
+                     if (error != QGeoPositionInfoSource::NoError) state->failed = true;
                    });
   const qint64 deadline = fixDeadline().count();
   source->requestUpdate(static_cast<int>(deadline));
   // The source answers with a position or an error (also at its time-out);
-  // the wait wakes every 50 ms at most to see an error, and gives up at the
-  // deadline whatever the source does.
+  // the wait looks every 20 ms at most, and gives up at the deadline
+  // whatever the source does.
   QElapsedTimer waited;
   waited.start();
-  while (!fix && !failed && source && waited.elapsed() < deadline) {
-    const qint64 left = std::clamp<qint64>(deadline - waited.elapsed(), 1, 50);
-    co_await qCoro(source.data(), &QGeoPositionInfoSource::positionUpdated,
-                   std::chrono::milliseconds(left));
+  while (!state->fix && !state->failed && source && waited.elapsed() < deadline) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(std::clamp<qint64>(deadline - waited.elapsed(), 1, 20)));
   }
-  if (source) source->deleteLater();
+  if (source) {
+    QObject::disconnect(source, nullptr, nullptr, nullptr);
+    source->deleteLater();
+  }
+  const std::optional<GeoPosition> fix = state->fix;
   if (!fix) throw GeolocationError("no position fix");
   impl_->last = fix;
   co_return *fix;
