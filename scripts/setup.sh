@@ -10,7 +10,7 @@ PACKAGES=(
   liblmdb-dev libxxhash-dev nlohmann-json3-dev libfmt-dev libicu-dev libsodium-dev
   libcairo2-dev libpango1.0-dev librsvg2-dev libfreetype-dev
   libzint-dev libzxing-dev libxlsxwriter-dev
-  qt6-multimedia-dev libcups2-dev cups python3-openpyxl poppler-utils zbar-tools
+  qt6-multimedia-dev qt6-translations-l10n libcups2-dev cups python3-openpyxl poppler-utils zbar-tools
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   fonts-dejavu-core fonts-roboto-unhinted fonts-urw-base35 tzdata
 )

@@ -1,12 +1,24 @@
 #include "core/translation_store.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+#include <vector>
+
+#include "core/log.h"
+
 namespace zelvora {
 
 TranslationStore& TranslationStore::instance() {
   static TranslationStore store = [] {
     TranslationStore s;
     s.setTranslations(Languages::keys());
-    s.setLocale(LocaleName::of("en", "US"));
+    // The screens are written in French: French is the application's
+    // language, so every screen reads in one language; English stands in for
+    // a text the French map lacks.
+    s.setLocale(LocaleName::of("fr", "FR"));
     s.setFallbackLocale(LocaleName::of("en", "US"));
     return s;
   }();
@@ -58,5 +70,38 @@ std::string TranslationStore::translate(std::string_view text) const {
 }
 
 std::string tr(std::string_view text) { return TranslationStore::instance().translate(text); }
+
+namespace {
+
+std::vector<std::unique_ptr<QTranslator>>& installedToolkitTranslators() {
+  static std::vector<std::unique_ptr<QTranslator>> installed;
+  return installed;
+}
+
+}  // namespace
+
+bool installToolkitTranslations(const QString& language, const QString& folder) {
+  auto& installed = installedToolkitTranslators();
+  for (const auto& t : installed) QCoreApplication::removeTranslator(t.get());
+  installed.clear();
+  bool any = false;
+  for (const char* module : {"qtbase", "qtmultimedia"}) {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(language), QString::fromLatin1(module), QStringLiteral("_"), folder)) continue;
+    QCoreApplication::installTranslator(translator.get());
+    installed.push_back(std::move(translator));
+    any = true;
+  }
+  if (!any) {
+    logLine("No toolkit translations for " + language.toStdString() + " in " + folder.toStdString());
+  }
+  return any;
+}
+
+bool installToolkitTranslations() {
+  const auto& locale = TranslationStore::instance().locale();
+  const QString language = QString::fromStdString(locale ? locale->language : std::string("en"));
+  return installToolkitTranslations(language, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
 
 }  // namespace zelvora

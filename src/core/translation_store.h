@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,8 @@ namespace zelvora {
 // a French text into the text to show.
 class TranslationStore {
  public:
-  // The process-wide store: the Languages table, locale and fallback en_US.
+  // The process-wide store: the Languages table, locale fr_FR (the screens' own
+  // language) and fallback en_US.
   static TranslationStore& instance();
 
   // An empty store: no maps, no locale.
@@ -48,5 +50,14 @@ class TranslationStore {
 
 // TranslationStore::instance().translate(text).
 std::string tr(std::string_view text);
+
+// The toolkit's own texts (dialog buttons, file dialogs, edit menus) in the
+// application's language: the toolkit's translation files of that language
+// ("qtbase_fr.qm"...) from the system's translations folder, installed on the
+// application. Installing again replaces the earlier ones. False when the
+// language has no such file.
+bool installToolkitTranslations();
+// The same for a language code ("fr") and a folder, for tests.
+bool installToolkitTranslations(const QString& language, const QString& folder);
 
 }  // namespace zelvora

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "output/documents/a4_documents.h"
@@ -249,6 +251,35 @@ TEST_F(DocumentsTest, LabelDecodesBackForShortAndLongCodes) {
     EXPECT_EQ(written.toStdString(), code);
   }
   EXPECT_THROW(labelPdf("", ""), std::invalid_argument);
+}
+
+// The written code sits in the middle of the label, short or long: as much
+// room on its left as on its right (the letter spacing counted between the
+// letters only).
+TEST_F(DocumentsTest, LabelTextIsCentred) {
+  for (const std::string code : {"12", "1234", "6001234567890", "ZV-ABCDEFGHIJ-123456"}) {
+    const QString pdf = save(labelPdf(code, ""), "centred.pdf");
+    const QString png = dir.filePath("centred");
+    test::runProgram("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, png});
+    QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    // The rows below the bars (5 + 100 of 121.89 points) hold the text alone.
+    const int top = static_cast<int>(page.height() * 107.0 / 121.89);
+    int left = page.width();
+    int right = -1;
+    for (int y = top; y < page.height(); ++y) {
+      for (int x = 0; x < page.width(); ++x) {
+        if (qGray(page.pixel(x, y)) < 128) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    ASSERT_GE(right, left) << code;
+    const int before = left;
+    const int after = page.width() - 1 - right;
+    EXPECT_LE(std::abs(before - after), page.width() / 100) << code << ": " << before << " / " << after;
+  }
 }
 
 // A code a label cannot carry as it reads (outside printable ASCII, or too long

@@ -46,7 +46,7 @@ std::shared_ptr<HttpClient> processClient(HttpClient& client) {
 // Today at `hour`:00, the seconds and smaller units those of now.
 DateTime todayAt(const DateTime& now, int hour) {
   const DateTimeFields f = now.fields();
-  return DateTime::local(f.year, f.month, f.day, hour, 0, f.second, f.millisecond, f.microsecond);
+  return DateTime::local(f.year, f.month, f.day, hour, 0);
 }
 
 void writeSignedIn(QSettings& preferences, std::int64_t userId, std::int64_t structureId) {

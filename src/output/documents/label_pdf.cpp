@@ -65,11 +65,11 @@ std::string labelPdf(const std::string& code, const std::string& author) {
     }
     if (size.width > room) throw std::invalid_argument("the code is too long to be written on the label");
   }
-  // Pango puts the letter spacing after the last letter too; centre the letters.
-  const double inked = size.width - text.style.letterSpacing;
+  // Pango spreads the letter spacing evenly around the letters: the measured
+  // line is centred as it is.
   const double restTop = kLabelTop + kBarsHeight;
   const double restHeight = kLabelHeight - kLabelBottom - restTop;
-  drawTextBox(cr, text, (kLabelWidth - inked) / 2, restTop + std::max(0.0, (restHeight - size.height) / 2));
+  drawTextBox(cr, text, (kLabelWidth - size.width) / 2, restTop + std::max(0.0, (restHeight - size.height) / 2));
   return pdf.finish();
 }
 

@@ -5,8 +5,11 @@
 #include <QGeoPositionInfoSource>
 #include <QNmeaPositionInfoSource>
 #include <QPointer>
+#include <QSettings>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include "platform/location/haversine.h"
 
@@ -16,12 +19,12 @@ struct QtGeolocation::Impl {
   // Makes a new source owned by `parent`, or nullptr when there is none.
   std::function<QGeoPositionInfoSource*(QObject* parent)> makeSource;
   std::optional<GeoPosition> last;
+  std::shared_ptr<int> running = std::make_shared<int>(0);
 };
 
 namespace {
 
-// How long one fix may take before it counts as failed.
-constexpr int kFixTimeoutMs = 30'000;
+constexpr qlonglong kDefaultFixDeadlineMs = 5'000;
 
 GeoPosition positionOf(const QGeoPositionInfo& info) {
   return GeoPosition{.latitude = info.coordinate().latitude(),
@@ -70,6 +73,14 @@ class QtPositionSubscription final : public PositionSubscription {
 
 }  // namespace
 
+std::chrono::milliseconds QtGeolocation::fixDeadline() {
+  QString text = QString::fromUtf8(qgetenv("ZELVORA_POSITION_TIMEOUT_MS")).trimmed();
+  if (text.isEmpty()) text = QSettings().value(QStringLiteral("location/fixTimeoutMs")).toString().trimmed();
+  bool ok = false;
+  const qlonglong ms = text.toLongLong(&ok);
+  return std::chrono::milliseconds(ok && ms >= 50 && ms <= 60'000 ? ms : kDefaultFixDeadlineMs);
+}
+
 QtGeolocation::QtGeolocation()
     : QtGeolocation(std::make_unique<Impl>(Impl{
           .makeSource = [](QObject* parent) {
@@ -111,30 +122,47 @@ QCoro::Task<LocationPermission> QtGeolocation::requestPermission() {
 
 QCoro::Task<> QtGeolocation::openLocationSettings() { co_return; }
 
+int QtGeolocation::fixesRunning() const { return *impl_->running; }
+
 QCoro::Task<GeoPosition> QtGeolocation::getCurrentPosition() {
+  // Counted until the fix ends, whichever way.
+  struct Running {
+    std::shared_ptr<int> count;
+    explicit Running(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
+    ~Running() { --*count; }
+  } running(impl_->running);
   QPointer<QGeoPositionInfoSource> source = impl_->makeSource(nullptr);
   if (!source) throw GeolocationError("no position source");
-  std::optional<GeoPosition> fix;
-  bool failed = false;
+  // Shared with the source's handlers: the source may still answer after
+  // this step has ended (its own time-out races the deadline).
+  struct FixState {
+    std::optional<GeoPosition> fix;
+    bool failed = false;
+  };
+  auto state = std::make_shared<FixState>();
   QObject::connect(source, &QGeoPositionInfoSource::positionUpdated, source,
-                   [&fix](const QGeoPositionInfo& info) {
-                     if (info.isValid()) fix = positionOf(info);
+                   [state](const QGeoPositionInfo& info) {
+                     if (info.isValid()) state->fix = positionOf(info);
                    });
   QObject::connect(source, &QGeoPositionInfoSource::errorOccurred, source,
-                   [&failed](QGeoPositionInfoSource::Error error) {
-                     if (error != QGeoPositionInfoSource::NoError) failed = true;
+                   [state](QGeoPositionInfoSource::Error error) {
+                     if (error != QGeoPositionInfoSource::NoError) state->failed = true;
                    });
-  source->requestUpdate(kFixTimeoutMs);
+  const qint64 deadline = fixDeadline().count();
+  source->requestUpdate(static_cast<int>(deadline));
   // The source answers with a position or an error (also at its time-out);
-  // the wait wakes every 100 ms to see an error, and gives up a second after
-  // the source's own time-out.
+  // the wait looks every 20 ms at most, and gives up at the deadline
+  // whatever the source does.
   QElapsedTimer waited;
   waited.start();
-  while (!fix && !failed && source && waited.elapsed() < kFixTimeoutMs + 1000) {
-    co_await qCoro(source.data(), &QGeoPositionInfoSource::positionUpdated,
-                   std::chrono::milliseconds(100));
+  while (!state->fix && !state->failed && source && waited.elapsed() < deadline) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(std::clamp<qint64>(deadline - waited.elapsed(), 1, 20)));
   }
-  if (source) source->deleteLater();
+  if (source) {
+    QObject::disconnect(source, nullptr, nullptr, nullptr);
+    source->deleteLater();
+  }
+  const std::optional<GeoPosition> fix = state->fix;
   if (!fix) throw GeolocationError("no position fix");
   impl_->last = fix;
   co_return *fix;

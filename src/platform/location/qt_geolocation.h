@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <memory>
 
 #include "platform/location/geolocation.h"
@@ -9,7 +10,8 @@ namespace zelvora {
 
 // The geolocation over Qt Positioning: the system's default position source,
 // or a simulated source replaying a file of NMEA sentences. Each fix and each
-// stream reads from a source of its own.
+// stream reads from a source of its own. A fix that does not come within the
+// deadline fails.
 class QtGeolocation final : public Geolocation {
  public:
   // The system's default source; without one, location services count as off.
@@ -17,6 +19,13 @@ class QtGeolocation final : public Geolocation {
   // Replays `nmeaFile` at the pace of its time stamps.
   static std::shared_ptr<QtGeolocation> fromNmeaFile(const QString& nmeaFile);
   ~QtGeolocation() override;
+
+  // How long one fix may take: ZELVORA_POSITION_TIMEOUT_MS, else the setting
+  // "location/fixTimeoutMs", else 5 s (50 ms to 60 s).
+  static std::chrono::milliseconds fixDeadline();
+
+  // Fixes asked for and not yet ended.
+  int fixesRunning() const;
 
   bool isLocationServiceEnabled() override;
   LocationPermission checkPermission() override;

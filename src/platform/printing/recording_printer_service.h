@@ -19,15 +19,15 @@ class RecordingPrinterService : public PrinterService {
   explicit RecordingPrinterService(std::vector<PrinterInfo> printers = {}) : printers_(std::move(printers)) {}
 
   std::vector<PrinterInfo> printers() override { return printers_; }
-  bool printPdf(const PrinterInfo& printer, const QString& jobName, const QByteArray& pdf) override {
+  PrintOutcome printPdf(const PrinterInfo& printer, const QString& jobName, const QByteArray& pdf) override {
     jobs.push_back(Job{printer, jobName, pdf});
-    return accept;
+    return outcome;
   }
 
   void setPrinters(std::vector<PrinterInfo> printers) { printers_ = std::move(printers); }
 
   std::vector<Job> jobs;
-  bool accept = true;
+  PrintOutcome outcome = PrintOutcome::sent;
 
  private:
   std::vector<PrinterInfo> printers_;

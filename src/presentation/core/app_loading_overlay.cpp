@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 
 namespace zelvora {
 namespace {
@@ -63,16 +64,36 @@ LoadingOverlayView* AppLoadingOverlay::ensureView() {
   if (view_) view_->deleteLater();
   view_ = new LoadingOverlayView(host);
   connect(view_, &LoadingOverlayView::tapped, this, &AppLoadingOverlay::dismiss);
+  connect(view_, &LoadingOverlayView::cancelled, this, [this] { cancel(); });
   return view_;
 }
 
 void AppLoadingOverlay::show(const std::string& text) {
   messageTimer_.stop();
+  onCancel_ = nullptr;
   if (LoadingOverlayView* view = ensureView()) view->showProgress(QString::fromStdString(text));
   setShowing(true);
 }
 
+void AppLoadingOverlay::showCancellable(const std::string& text, std::function<void()> onCancel) {
+  messageTimer_.stop();
+  onCancel_ = std::move(onCancel);
+  if (LoadingOverlayView* view = ensureView()) {
+    view->showProgress(QString::fromStdString(text), static_cast<bool>(onCancel_));
+  }
+  setShowing(true);
+}
+
+bool AppLoadingOverlay::cancel() {
+  if (!showing_ || !onCancel_) return false;
+  std::function<void()> onCancel = std::move(onCancel_);
+  dismiss();
+  onCancel();
+  return true;
+}
+
 void AppLoadingOverlay::showToast(const QString& text) {
+  onCancel_ = nullptr;
   if (LoadingOverlayView* view = ensureView()) {
     view->showMessage(text, LoadingOverlayView::Mode::message);
   }
@@ -81,6 +102,7 @@ void AppLoadingOverlay::showToast(const QString& text) {
 }
 
 void AppLoadingOverlay::showError(const QString& text) {
+  onCancel_ = nullptr;
   if (LoadingOverlayView* view = ensureView()) {
     view->showMessage(text, LoadingOverlayView::Mode::error);
   }
@@ -90,6 +112,7 @@ void AppLoadingOverlay::showError(const QString& text) {
 
 void AppLoadingOverlay::dismiss() {
   messageTimer_.stop();
+  onCancel_ = nullptr;
   if (view_) view_->hide();
   setShowing(false);
 }
@@ -111,6 +134,12 @@ bool AppLoadingOverlay::eventFilter(QObject* watched, QEvent* event) {
   }
   auto* widget = static_cast<QWidget*>(watched);
   QWidget* host = view_->parentWidget();
+  if (event->type() == QEvent::KeyPress && onCancel_ &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      (widget == host || host->isAncestorOf(widget) || widget->window() == host->window())) {
+    cancel();
+    return true;
+  }
   const bool underHost = widget == host || host->isAncestorOf(widget);
   const bool onOverlay = widget == view_ || view_->isAncestorOf(widget);
   if (underHost && !onOverlay) return true;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,12 @@ class AppLoadingOverlay final : public QObject, public LoadingOverlay {
   void show(const std::string& text) override;
   void dismiss() override;
   bool isShowing() const override { return showing_; }
+  // With a status text saying what is awaited, and "Annuler" (or Escape),
+  // which dismisses the overlay and runs `onCancel` once.
+  void showCancellable(const std::string& text, std::function<void()> onCancel);
+  bool isCancellable() const { return static_cast<bool>(onCancel_); }
+  // What "Annuler" does, as the button would; false when nothing can be cancelled.
+  bool cancel();
 
   // A short message at the top for 2 s.
   void showToast(const QString& text);
@@ -57,6 +64,7 @@ class AppLoadingOverlay final : public QObject, public LoadingOverlay {
   QPointer<QWidget> host_;
   QPointer<LoadingOverlayView> view_;
   QTimer messageTimer_;
+  std::function<void()> onCancel_;
   bool showing_ = false;
 };
 

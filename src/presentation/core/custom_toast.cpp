@@ -35,7 +35,9 @@ QLabel* lightLabel(const QString& text, int weight, QWidget* parent) {
   return label;
 }
 
-// Icon, title over message, and the kind's control on the right.
+QWidget* closeIcon();
+
+// Icon, title over message, the kind's action if any, and the close icon on the right.
 QWidget* messageContent(const QString& icon, const QString& title, const QString& message,
                         QWidget* control) {
   auto* content = new QWidget();
@@ -59,7 +61,11 @@ QWidget* messageContent(const QString& icon, const QString& title, const QString
   if (control) {
     control->setParent(content);
     row->addWidget(control, 0, Qt::AlignVCenter);
+    row->addSpacing(8);
   }
+  QWidget* close = closeIcon();
+  close->setParent(content);
+  row->addWidget(close, 0, Qt::AlignVCenter);
   return content;
 }
 
@@ -71,6 +77,17 @@ QWidget* closeIcon() {
   button->setIconSize(QSize(24, 24));
   button->setCursor(Qt::PointingHandCursor);
   QObject::connect(button, &QToolButton::clicked, [] { Navigator::instance().back(); });
+  return button;
+}
+
+XButton* actionButton(const QString& label, std::function<void()> action) {
+  XButton* button = XButton::primaryFull(
+      [action = std::move(action)] {
+        if (action) action();
+      },
+      label);
+  button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  button->setObjectName(QStringLiteral("action"));
   return button;
 }
 
@@ -94,7 +111,7 @@ void CustomToast::errorToast(const std::optional<QString>& message) {
   if (errorOpen) return;
   QWidget* content =
       messageContent(kInfoIcon, QStringLiteral("Erreur"),
-                     message.value_or(QStringLiteral("Un probleme est survenu")), closeIcon());
+                     message.value_or(QStringLiteral("Un probleme est survenu")), nullptr);
   content->setObjectName(QStringLiteral("errorToast"));
   ToastQueue::instance().enqueue(bar(content, kErrorColor, kErrorDuration, &errorOpen));
 }
@@ -102,24 +119,21 @@ void CustomToast::errorToast(const std::optional<QString>& message) {
 void CustomToast::successToast(SuccessOptions options) {
   // Leaves the saved form even when another toast shows (that toast stays).
   if (options.back) Navigator::instance().backPage();
+  const bool withAction = static_cast<bool>(options.action);
   QWidget* content = messageContent(
       kSuccessIcon, QStringLiteral("Success"),
-      options.message.value_or(QStringLiteral("Tache bien effectuée ")), closeIcon());
+      options.message.value_or(QStringLiteral("Tache bien effectuée ")),
+      withAction ? actionButton(options.actionLabel, std::move(options.action)) : nullptr);
   content->setObjectName(QStringLiteral("successToast"));
-  ToastQueue::instance().enqueue(bar(content, kSuccessColor, kSuccessDuration, nullptr));
+  ToastQueue::instance().enqueue(
+      bar(content, kSuccessColor, withAction ? kSuccessActionDuration : kSuccessDuration, nullptr));
 }
 
 void CustomToast::warningToast(const QString& label, std::function<void()> action,
                                const QString& text) {
   if (warningOpen) return;
-  XButton* button = XButton::primaryFull(
-      [action = std::move(action)] {
-        if (action) action();
-      },
-      label);
-  button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  button->setObjectName(QStringLiteral("action"));
-  QWidget* content = messageContent(kInfoIcon, QStringLiteral("Attention"), text, button);
+  QWidget* content =
+      messageContent(kInfoIcon, QStringLiteral("Attention"), text, actionButton(label, std::move(action)));
   content->setObjectName(QStringLiteral("warningToast"));
   ToastQueue::instance().enqueue(bar(content, kWarningColor, kWarningDuration, &warningOpen));
 }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/translation_store.h"
 #include "presentation/core/app_icons.h"
 #include "presentation/core/surface.h"
 
@@ -75,14 +76,21 @@ LoadingOverlayView::LoadingOverlayView(QWidget* host) : QWidget(host) {
   palette.setColor(QPalette::WindowText, Qt::black);
   text_->setPalette(palette);
   column->addWidget(text_);
+  cancel_ = new QPushButton(QString::fromStdString(zelvora::tr("Annuler")), box_);
+  cancel_->setObjectName(QStringLiteral("cancel"));
+  cancel_->setCursor(Qt::PointingHandCursor);
+  cancel_->hide();
+  connect(cancel_, &QPushButton::clicked, this, &LoadingOverlayView::cancelled);
+  column->addWidget(cancel_, 0, Qt::AlignHCenter);
   host->installEventFilter(this);
   hide();
 }
 
-void LoadingOverlayView::showProgress(const QString& text) {
+void LoadingOverlayView::showProgress(const QString& text, bool cancellable) {
   mode_ = Mode::progress;
   indicator_->show();
   sign_->hide();
+  cancel_->setVisible(cancellable);
   text_->setText(text);
   text_->setVisible(!text.isEmpty());
   layoutBox();
@@ -93,6 +101,7 @@ void LoadingOverlayView::showProgress(const QString& text) {
 void LoadingOverlayView::showMessage(const QString& text, Mode mode) {
   mode_ = mode;
   indicator_->hide();
+  cancel_->hide();
   sign_->setVisible(mode == Mode::error);
   text_->setText(text);
   text_->show();

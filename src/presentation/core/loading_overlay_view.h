@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -18,15 +19,19 @@ class LoadingOverlayView : public QWidget {
 
   explicit LoadingOverlayView(QWidget* host);
 
-  void showProgress(const QString& text);
+  // With `cancellable`, an "Annuler" button under the text.
+  void showProgress(const QString& text, bool cancellable = false);
   void showMessage(const QString& text, Mode mode);
 
   Mode mode() const { return mode_; }
   QString text() const { return text_->text(); }
+  QPushButton* cancelButton() const { return cancel_; }
 
  signals:
   // A tap on an error message.
   void tapped();
+  // The cancel button was pressed.
+  void cancelled();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -43,6 +48,7 @@ class LoadingOverlayView : public QWidget {
   Indicator* indicator_ = nullptr;
   QLabel* sign_ = nullptr;
   QLabel* text_ = nullptr;
+  QPushButton* cancel_ = nullptr;
 };
 
 }  // namespace zelvora

@@ -9,6 +9,7 @@
 #include "core/detached_task.h"
 #include "core/log.h"
 #include "core/platform.h"
+#include "core/service_locator.h"
 #include "core/translation_store.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/services/presence_services.h"
@@ -57,7 +58,9 @@ QCoro::Task<> savePosition(GeoPosition position) {
 }  // namespace
 
 QCoro::Task<std::optional<GeoPosition>> determinePosition() {
-  Geolocation& geo = Geolocation::current();
+  // Held for the whole fix: a fix may outlive the step that asked for it.
+  const std::shared_ptr<Geolocation> held = ServiceLocator::instance().find<Geolocation>();
+  Geolocation& geo = held ? *held : Geolocation::current();
   try {
     if (!geo.isLocationServiceEnabled()) {
       refused("Location services are disabled.");
@@ -85,8 +88,9 @@ QCoro::Task<std::optional<GeoPosition>> determinePosition() {
   co_return last;
 }
 
-QCoro::Task<std::string> getAddressDetailsMobile() {
-  const std::optional<GeoPosition> position = co_await determinePosition();
+namespace {
+
+QCoro::Task<std::string> addressDetailsMobileAt(std::optional<GeoPosition> position) {
   if (!position) co_return "-";
   const std::optional<PlaceAddress> place =
       co_await AddressLookup::current().lookup(position->latitude, position->longitude);
@@ -95,14 +99,33 @@ QCoro::Task<std::string> getAddressDetailsMobile() {
   co_return text;
 }
 
-QCoro::Task<std::string> getAddressDetails() {
-  const std::optional<GeoPosition> position = co_await determinePosition();
+QCoro::Task<std::string> addressDetailsAt(std::optional<GeoPosition> position) {
   if (!position) co_return "-";
   const std::optional<PlaceAddress> place =
       co_await AddressLookup::current().lookup(position->latitude, position->longitude);
   if (!place || !place->country || !place->village || !place->stateDistrict) co_return "-";
   std::string text = joined({place->country, place->village, place->stateDistrict});
   co_return text;
+}
+
+}  // namespace
+
+QCoro::Task<std::string> getAddressDetailsMobile() {
+  co_return co_await addressDetailsMobileAt(co_await determinePosition());
+}
+
+QCoro::Task<std::string> getAddressDetails() {
+  co_return co_await addressDetailsAt(co_await determinePosition());
+}
+
+QCoro::Task<std::string> getAddressAt(std::optional<GeoPosition> position) {
+  try {
+    if (Platform::isPhone()) co_return co_await addressDetailsMobileAt(position);
+    co_return co_await addressDetailsAt(position);
+  } catch (const std::exception& e) {
+    logLine(std::string("getAddress ") + e.what());
+  }
+  co_return "-";
 }
 
 QCoro::Task<std::string> getAddress() {

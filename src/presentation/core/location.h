@@ -19,6 +19,8 @@ QCoro::Task<std::optional<GeoPosition>> determinePosition();
 // The address of a fresh fix: getAddressDetailsMobile on phones,
 // getAddressDetails elsewhere; "-" on any failure.
 QCoro::Task<std::string> getAddress();
+// The address of a position already taken, as getAddress words it; "-" without one.
+QCoro::Task<std::string> getAddressAt(std::optional<GeoPosition> position);
 // Country, village and state district joined by ", "; "-" when a part is missing.
 QCoro::Task<std::string> getAddressDetails();
 // Street, sub-locality and locality joined by ", " (a missing part is empty);

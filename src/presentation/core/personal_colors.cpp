@@ -26,11 +26,33 @@ T once(std::optional<T>& slot, Fn make) {
 }  // namespace
 
 PersonalColors& PersonalColors::instance() {
-  static PersonalColors colors([] { return SessionView::current().userColor(); });
+  static PersonalColors colors([] { return SessionView::current().userColor(); },
+                               []() -> std::optional<std::int64_t> {
+                                 const std::optional<UserAccount> user = SessionView::current().currentUser();
+                                 if (!user) return std::nullopt;
+                                 return user->id.value_or(0);
+                               });
   return colors;
 }
 
-PersonalColors::PersonalColors(ColorSource source) : source_(std::move(source)) {}
+PersonalColors::PersonalColors(ColorSource source, UserSource user)
+    : source_(std::move(source)), user_(std::move(user)) {}
+
+void PersonalColors::followUser() {
+  if (!user_) return;
+  const std::optional<std::int64_t> current = user_();
+  if (workedOutFor_ && *workedOutFor_ == current) return;
+  if (workedOutFor_) {
+    userColorPers_.reset();
+    primaryPers_.reset();
+    primaryMainPers_.reset();
+    bgColorPers_.reset();
+    bgColorCardPers_.reset();
+    pdfPrimaryMain_.reset();
+    pdfBgColorCard_.reset();
+  }
+  workedOutFor_ = current;
+}
 
 Color PersonalColors::userColor() const {
   const std::optional<std::string> text = source_ ? source_() : std::nullopt;
@@ -38,34 +60,42 @@ Color PersonalColors::userColor() const {
 }
 
 Color PersonalColors::userColorPers() {
+  followUser();
   return once(userColorPers_, [&] { return userColor(); });
 }
 
 Color PersonalColors::primaryPers() {
+  followUser();
   return once(primaryPers_, [&] { return userColor(); });
 }
 
 Color PersonalColors::primaryMainPers() {
+  followUser();
   return once(primaryMainPers_, [&] { return darkened(userColorPers(), 2, 3); });
 }
 
 Color PersonalColors::bgColorPers() {
+  followUser();
   return once(bgColorPers_, [&] { return darkened(userColorPers(), 2, 9); });
 }
 
 Color PersonalColors::bgColorCardPers() {
+  followUser();
   return once(bgColorCardPers_, [&] { return darkened(userColorPers(), 2, 5); });
 }
 
 PdfColor PersonalColors::pdfPrimaryMain() {
+  followUser();
   return once(pdfPrimaryMain_, [&] { return HexColor::convertToPdfColor(primaryMainPers()); });
 }
 
 PdfColor PersonalColors::pdfBgColorCard() {
+  followUser();
   return once(pdfBgColorCard_, [&] { return HexColor::convertToPdfColor(bgColorCardPers()); });
 }
 
 void PersonalColors::reloadColor() {
+  followUser();
   userColorPers_ = userColor();
   primaryMainPers_ = darkened(*userColorPers_, 2, 3);
   primaryPers_ = userColor();

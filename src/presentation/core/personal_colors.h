@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,15 +11,19 @@ namespace zelvora {
 
 // The colours derived from the current user's colour ("#666666" for a user
 // without one, or with an empty one). Each is worked out at its first use,
-// from the user current then, and kept; reloadColor() works them out again.
+// from the user current then, and kept while that user stays signed in;
+// reloadColor() works them out again. Another user (a sign-in, a logout)
+// gets his own at once.
 class PersonalColors {
  public:
   using ColorSource = std::function<std::optional<std::string>()>;
+  // Who the current user is (nullopt: nobody signed in).
+  using UserSource = std::function<std::optional<std::int64_t>()>;
 
   // The process-wide set, fed by the current session's user colour.
   static PersonalColors& instance();
 
-  explicit PersonalColors(ColorSource source);
+  explicit PersonalColors(ColorSource source, UserSource user = {});
 
   Color userColorPers();
   Color primaryPers();
@@ -39,8 +44,12 @@ class PersonalColors {
 
  private:
   Color userColor() const;
+  // Forgets what was worked out for another user than the current one.
+  void followUser();
 
   ColorSource source_;
+  UserSource user_;
+  std::optional<std::optional<std::int64_t>> workedOutFor_;
   std::optional<Color> userColorPers_;
   std::optional<Color> primaryPers_;
   std::optional<Color> primaryMainPers_;

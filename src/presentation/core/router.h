@@ -56,6 +56,8 @@ class Router : public QObject {
   // The route of the top page as it was opened; "" with no page.
   std::string currentRoute() const;
   QWidget* currentScreen() const;
+  // The id of the top page; 0 with no page.
+  PageId currentPageId() const { return pages_.empty() ? 0 : pages_.back().id; }
   std::size_t depth() const { return pages_.size(); }
   std::vector<std::string> routes() const;
 

@@ -43,7 +43,7 @@ int ToastBar::heightFor(int width) const {
 
 void ToastBar::start(int top, int slideMs) {
   started_ = true;
-  slideMs_ = slideMs;
+  slideMs_ = top > 0 ? 0 : slideMs;
   restX_ = x();
   show();
   raise();

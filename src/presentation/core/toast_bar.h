@@ -28,6 +28,7 @@ class ToastBar : public QWidget {
   bool isClosing() const { return closing_; }
   bool hasReportedClosed() const { return reported_; }
   bool isBeingDestroyed() const { return destroying_; }
+  bool isAnimating() const { return !slide_.isNull(); }
 
   // Slides out, then reports closed. Nothing when already closing.
   void dismiss();
@@ -48,8 +49,9 @@ class ToastBar : public QWidget {
  private:
   friend class ToastQueue;
 
-  // The queue gives the bar its turn: it slides down to `top` and its time
-  // starts.
+  // The queue gives the bar its turn: it slides down to `top` (below a top
+  // bar, at `top` > 0, it shows and hides in place instead, so it never
+  // passes over the bar's icons) and its time starts.
   void start(int top, int slideMs);
   void finish();
   void report();

@@ -1,9 +1,14 @@
 #include "presentation/core/toast_queue.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <memory>
+
+#include "presentation/core/navigator.h"
 
 namespace zelvora {
 
@@ -22,6 +27,19 @@ void ToastQueue::enqueue(ToastBar* bar) {
   bar->hide();
   bar->setParent(nullptr);
   connect(bar, &ToastBar::closed, this, [this, bar] { barClosed(bar); });
+  if (Router* router = Navigator::instance().router(); router && router->currentPageId() != 0) {
+    auto page = std::make_shared<Router::PageId>(router->currentPageId());
+    auto asked = std::make_shared<QElapsedTimer>();
+    asked->start();
+    connect(router, &Router::routeChanged, bar, [this, bar, router, page, asked] {
+      if (router->currentPageId() == *page) return;
+      if (asked->elapsed() < pageGraceMs_) {
+        *page = router->currentPageId();  // the action that asked for it goes on elsewhere
+      } else {
+        bar->dismiss();
+      }
+    });
+  }
   waiting_.emplace_back(bar);
   if (!current_) showNext();
 }
@@ -49,7 +67,7 @@ void ToastQueue::place(ToastBar* bar) {
   }
   if (bar->parentWidget()) {
     const int width = bar->parentWidget()->width();
-    bar->setGeometry(0, 0, width, bar->heightFor(width));
+    bar->setGeometry(0, topFor(bar->parentWidget()), width, bar->heightFor(width));
   } else {
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
@@ -58,6 +76,32 @@ void ToastQueue::place(ToastBar* bar) {
     bar->setGeometry(screen.left() + (screen.width() - width) / 2, screen.top(), width,
                      bar->heightFor(width));
   }
+}
+
+int ToastQueue::topFor(QWidget* host) {
+  int top = 0;
+  QWidget* found = nullptr;
+  for (QWidget* topBar : host->findChildren<QWidget*>(QStringLiteral("topBar"))) {
+    if (!topBar->isVisible() || topBar->window() != host->window()) continue;
+    const int bottom = topBar->mapTo(host, QPoint(0, topBar->height())).y();
+    if (bottom > top) {
+      top = bottom;
+      found = topBar;
+    }
+  }
+  if (found != topBar_) {
+    if (topBar_) topBar_->removeEventFilter(this);
+    topBar_ = found;
+    if (topBar_) topBar_->installEventFilter(this);
+  }
+  return std::clamp(top, 0, host->height() / 2);
+}
+
+void ToastQueue::followTop() {
+  if (!current_ || current_->isAnimating() || !current_->parentWidget()) return;
+  QWidget* host = current_->parentWidget();
+  const int width = host->width();
+  current_->setGeometry(current_->x(), topFor(host), width, current_->heightFor(width));
 }
 
 bool ToastQueue::closeCurrent() {
@@ -92,7 +136,12 @@ bool ToastQueue::eventFilter(QObject* watched, QEvent* event) {
   if (watched == host_ && event->type() == QEvent::Resize && current_ &&
       current_->parentWidget() == host_) {
     const int width = host_->width();
-    current_->setGeometry(current_->x(), current_->y(), width, current_->heightFor(width));
+    const int top = current_->isAnimating() ? current_->y() : topFor(host_);
+    current_->setGeometry(current_->x(), top, width, current_->heightFor(width));
+  }
+  if (watched == topBar_ && current_ &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Hide)) {
+    followTop();
   }
   return QObject::eventFilter(watched, event);
 }

@@ -10,8 +10,13 @@
 namespace zelvora {
 
 // Shows toast bars one at a time, in the order they were asked for, floating
-// at the top of the host (the application's window). A bar asked for while
-// another shows waits until the earlier one has closed.
+// at the top of the host (the application's window), below the shown page's
+// top bar (a widget named "topBar") so its icons stay in reach. A bar asked
+// for while another shows waits until the earlier one has closed. A bar
+// belongs to the router's top page when it is asked for and closes when that
+// page is no longer on top (closed, or another page opened over it); a change
+// of page within the first second (the same action going on) takes the bar
+// along instead.
 class ToastQueue : public QObject {
   Q_OBJECT
 
@@ -39,6 +44,9 @@ class ToastQueue : public QObject {
   // Slide-in and slide-out time, 200 ms; 0 shows and hides at once.
   void setSlideDuration(int ms) { slideMs_ = ms; }
   int slideDuration() const { return slideMs_; }
+  // How long after it was asked for a bar follows a change of page, 1000 ms.
+  void setPageGrace(int ms) { pageGraceMs_ = ms; }
+  int pageGrace() const { return pageGraceMs_; }
 
  signals:
   void barShown(zelvora::ToastBar* bar);
@@ -52,11 +60,17 @@ class ToastQueue : public QObject {
   void showNext();
   void barClosed(ToastBar* bar);
   void place(ToastBar* bar);
+  // The top of the bars in `host`: the bottom of its shown top bar, else 0;
+  // that top bar is followed (its resizes move the bar that shows).
+  int topFor(QWidget* host);
+  void followTop();
 
   QPointer<QWidget> host_;
   QPointer<ToastBar> current_;
+  QPointer<QWidget> topBar_;
   std::deque<QPointer<ToastBar>> waiting_;
   int slideMs_ = 200;
+  int pageGraceMs_ = 1000;
 };
 
 }  // namespace zelvora

@@ -36,6 +36,7 @@ void AppStartup::setUpApplication() {
   QCoreApplication::setApplicationName(QStringLiteral("Zelvora"));
   QSettings::setDefaultFormat(QSettings::IniFormat);
   AppFonts::install();
+  installToolkitTranslations();
 }
 
 std::shared_ptr<QSettings> AppStartup::openPreferences() {

@@ -65,8 +65,9 @@ TEST_F(AccountCreationTest, OwnerAccountIsSentWithItsDefaultsAndStoredWithoutCre
   EXPECT_EQ(body.at("apiObjetId"), "Other0000000000000000000000000000000000");
 
   const UserAccount kept = stored<UserAccount>(*created.id);
-  EXPECT_EQ(kept.checkInAt, DateTime::local(2026, 3, 5, 8, 0, 21, 123));
-  EXPECT_EQ(kept.checkOutAt, DateTime::local(2026, 3, 5, 18, 0, 21, 123));
+  // Whole hours: no seconds of the clock leak into them.
+  EXPECT_EQ(kept.checkInAt, DateTime::local(2026, 3, 5, 8, 0));
+  EXPECT_EQ(kept.checkOutAt, DateTime::local(2026, 3, 5, 18, 0));
   EXPECT_EQ(*kept.structureListIds, std::vector<std::int64_t>{kStructureId});
   EXPECT_FALSE(kept.password);
   EXPECT_FALSE(created.password);
@@ -96,7 +97,7 @@ TEST_F(AccountCreationTest, CollaboratorAccountLeavesTheSignedInUserAlone) {
       runTask(users->createUserAccountCollaborateur(newAccount("690000004")));
   ASSERT_TRUE(created.id);
   EXPECT_EQ(created.apiObjetId, test::kAccount);
-  EXPECT_EQ(created.checkInAt, DateTime::local(2026, 3, 5, 8, 0, 21, 123));
+  EXPECT_EQ(created.checkInAt, DateTime::local(2026, 3, 5, 8, 0));
   EXPECT_EQ(*created.structureListIds, std::vector<std::int64_t>{kStructureId});
   EXPECT_EQ(pref("userAccountId"), 1);
   EXPECT_EQ(pref("currentStructureId"), kStructureId);

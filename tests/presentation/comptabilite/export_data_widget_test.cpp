@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +93,13 @@ TEST_F(ExportDataWidgetTest, EachRoleSeesTheExportsOfTheListsItMayOpen) {
     ExportDataWidget* w = makeWidget();
     EXPECT_EQ(offeredButtons(w), c.buttons) << (c.role ? enumName(*c.role) : "no role");
     delete w;
+    // In a top bar the icon shows only to a role with something to export.
+    QWidget bar(window.get());
+    auto* row = new QHBoxLayout(&bar);
+    auto* inBar = new ExportDataWidget(new QLabel(QStringLiteral("export")), ExportServices::make());
+    row->addWidget(inBar);
+    bar.show();
+    EXPECT_EQ(inBar->isVisible(), c.buttons.size() > 1) << (c.role ? enumName(*c.role) : "no role");
   }
 }
 
@@ -131,6 +140,11 @@ TEST_F(ExportDataWidgetTest, WritesTheFileNamedWithTheMillisecondsAndOffersToOpe
   QString shown = clients;
   shown.replace('/', " -> ");
   EXPECT_TRUE(toastText().contains("Fichier sauvegardé dans: " + shown)) << toastText().toStdString();
+  // A success, in the success colour, which can be closed and leaves on its own.
+  EXPECT_EQ(ToastQueue::instance().current()->content()->objectName(), "successToast");
+  EXPECT_EQ(ToastQueue::instance().current()->background(), CustomToast::kSuccessColor);
+  EXPECT_NE(ToastQueue::instance().current()->findChild<QToolButton*>("close"), nullptr);
+  EXPECT_EQ(ToastQueue::instance().current()->duration(), CustomToast::kSuccessActionDuration);
   XButton* open = ToastQueue::instance().current()->findChild<XButton*>("action");
   ASSERT_NE(open, nullptr);
   QTest::mouseClick(open, Qt::LeftButton);

@@ -49,28 +49,36 @@ class CustomToastTest : public test::WidgetTest {
   std::unique_ptr<Router> router;
 };
 
-TEST_F(CustomToastTest, EachKindHasItsTitleDefaultTextColourAndDuration) {
+// Each kind can be closed by hand and leaves on its own after a few seconds,
+// errors a little later; a success looks like one, its action included.
+TEST_F(CustomToastTest, EachKindHasItsTitleDefaultTextColourDurationAndCloseIcon) {
   struct Row {
     std::function<void()> show;
     QString title;
     QString message;
     QColor colour;
     std::chrono::milliseconds duration;
+    bool action;
   };
   const Row rows[] = {
       {[] { CustomToast::errorToast(); }, "Erreur", "Un probleme est survenu",
-       QColor(0xFF, 0x4C, 0x00), 60s},
+       QColor(0xFF, 0x4C, 0x00), 6s, false},
       {[] { CustomToast::errorToast(QStringLiteral("Stock insuffisant")); }, "Erreur",
-       "Stock insuffisant", QColor(0xFF, 0x4C, 0x00), 60s},
+       "Stock insuffisant", QColor(0xFF, 0x4C, 0x00), 6s, false},
       {[] { CustomToast::successToast(); }, "Success", QString::fromUtf8("Tache bien effectuée "),
-       QColor(0x2C, 0x85, 0x1E), 2s},
+       QColor(0x2C, 0x85, 0x1E), 2s, false},
       {[] { CustomToast::successToast({.message = QStringLiteral("Enregistre")}); }, "Success",
-       "Enregistre", QColor(0x2C, 0x85, 0x1E), 2s},
+       "Enregistre", QColor(0x2C, 0x85, 0x1E), 2s, false},
+      {[] {
+         CustomToast::successToast(
+             {.message = QStringLiteral("Fichier sauvegarde"), .actionLabel = "Ouvrir", .action = [] {}});
+       },
+       "Success", "Fichier sauvegarde", QColor(0x2C, 0x85, 0x1E), 5s, true},
       {[] {
          CustomToast::warningToast(
              QStringLiteral("Voir"), [] {}, QStringLiteral("Stock bas"));
        },
-       "Attention", "Stock bas", QColor(0xFF, 0x9B, 0x00), 3600s},
+       "Attention", "Stock bas", QColor(0xFF, 0x9B, 0x00), 5s, true},
   };
   for (const Row& r : rows) {
     r.show();
@@ -80,13 +88,71 @@ TEST_F(CustomToastTest, EachKindHasItsTitleDefaultTextColourAndDuration) {
     EXPECT_EQ(text(bar, "message"), r.message);
     EXPECT_EQ(bar->background(), r.colour);
     EXPECT_EQ(bar->duration(), r.duration);
+    EXPECT_LE(bar->duration(), 6s) << "leaves on its own after a few seconds";
+    EXPECT_EQ(bar->findChild<XButton*>(QStringLiteral("action")) != nullptr, r.action);
     // At the top of the window, across its whole width.
     EXPECT_EQ(bar->parentWidget(), window.get());
     EXPECT_EQ(bar->geometry().topLeft(), QPoint(0, 0));
     EXPECT_EQ(bar->width(), window->width());
-    queue().clear();
+    clickClose(bar);
+    EXPECT_EQ(showing(), nullptr) << r.message.toStdString();
     test::settle();
   }
+}
+
+// The top bar's icons stay in reach: bars show below it, slide or not, and
+// after the window is resized.
+TEST_F(CustomToastTest, BarsShowBelowTheTopBar) {
+  auto* topBar = new QWidget(window.get());
+  topBar->setObjectName(QStringLiteral("topBar"));
+  topBar->setGeometry(0, 0, window->width(), 56);
+  topBar->show();
+  for (const int slide : {0, 200}) {
+    queue().setSlideDuration(slide);
+    CustomToast::errorToast(QStringLiteral("Categorie introuvable"));
+    ToastBar* bar = showing();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->y(), 56) << slide;
+    window->resize(900, 650);
+    topBar->resize(900, 64);
+    test::settle();
+    EXPECT_EQ(bar->geometry(), QRect(0, 64, 900, bar->height())) << slide;
+    EXPECT_FALSE(bar->geometry().intersects(topBar->geometry())) << slide;
+    clickClose(bar);
+    EXPECT_FALSE(CustomToast::errorToastOpen()) << "closes at once, never passing over the bar";
+    window->resize(1000, 700);
+    topBar->resize(1000, 56);
+  }
+}
+
+// A bar leaves when the page it was shown on closes or another page opens
+// over it; right after it was asked for, it follows the page change instead
+// (the action that asked for it goes on on another page).
+TEST_F(CustomToastTest, BarsLeaveWithTheirPage) {
+  openTwoPages();
+  CustomToast::errorToast(QStringLiteral("Synchronisation impossible"));
+  router->push("/produits");
+  EXPECT_EQ(text(showing(), "message"), "Synchronisation impossible") << "within the first second";
+  queue().clear();
+  test::settle();
+
+  queue().setPageGrace(0);
+  CustomToast::errorToast(QStringLiteral("Categorie introuvable"));
+  CustomToast::successToast({.message = QStringLiteral("waits")});
+  ASSERT_NE(showing(), nullptr);
+  router->push("/clients");
+  EXPECT_FALSE(CustomToast::errorToastOpen());
+  EXPECT_FALSE(queue().isBusy()) << "the waiting one belonged to the page too";
+
+  CustomToast::errorToast(QStringLiteral("on /clients"));
+  router->back();
+  EXPECT_FALSE(CustomToast::errorToastOpen());
+
+  // A bar whose page stays on top stays.
+  CustomToast::errorToast(QStringLiteral("on /produits"));
+  test::settle();
+  EXPECT_EQ(text(showing(), "message"), "on /produits");
+  queue().setPageGrace(1000);
 }
 
 TEST_F(CustomToastTest, SecondErrorIsDroppedUntilTheFirstHasClosed) {
@@ -113,7 +179,6 @@ TEST_F(CustomToastTest, WarningsOneAtATimeButtonRunsItsActionAndTheToastStays) {
   ToastBar* bar = showing();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(queue().waiting(), 0u);
-  EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("close")), nullptr);
   auto* button = bar->findChild<XButton*>(QStringLiteral("action"));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->label(), "RECHARGER");
@@ -122,7 +187,7 @@ TEST_F(CustomToastTest, WarningsOneAtATimeButtonRunsItsActionAndTheToastStays) {
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(showing(), bar);
   EXPECT_TRUE(CustomToast::warningToastOpen());
-  Navigator::instance().back();
+  clickClose(bar);
   EXPECT_FALSE(CustomToast::warningToastOpen());
 }
 

@@ -15,6 +15,12 @@
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -26,6 +32,7 @@
 #include "presentation/core/pdf/template/pdf_template.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/something_went_wrong.h"
+#include "presentation/core/toast_bar.h"
 #include "presentation/core/toast_queue.h"
 #include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/core/util/path/printer_picker.h"
@@ -173,6 +180,15 @@ TEST_F(PdfDocumentsTest, OrderDocumentCarriesItsReference) {
   EXPECT_TRUE(pdfInfo(pdf).contains(QRegularExpression(R"(Title:\s+Commande de produits/equipements_CMD_4521\n)")));
 }
 
+// A date on a document names the day with one dot ("mar. 15 décembre 2026").
+TEST_F(PdfDocumentsTest, DocumentDatesHaveOneDotAfterTheDay) {
+  Facture f = soldAt18();
+  f.createAt = DateTime::local(2026, 12, 15, 9, 30);
+  const QString text = pdfText(runTask(PdfTemplate().buildPdfFactureMini(f)));
+  EXPECT_TRUE(text.contains(QString::fromUtf8("mar. 15 décembre 2026"))) << text.toStdString();
+  EXPECT_FALSE(text.contains("mar..")) << text.toStdString();
+}
+
 // Printing the ticket on the remembered printer, or on the one picked.
 TEST_F(PdfDocumentsTest, TicketGoesToTheRememberedOrPickedPrinter) {
   const PrinterInfo a{"ipp://127.0.0.1/printers/a", "a", true, true};
@@ -279,6 +295,10 @@ TEST_F(PdfDocumentsTest, LabelPreviewKeepsItsPageWhateverTheFormat) {
   EXPECT_EQ(dialog->fileName(), "barcode_1234.pdf");
   EXPECT_EQ(dialog->shareButton(), nullptr) << "no share action";
   EXPECT_TRUE(dialog->closeButton()->text().isEmpty()) << "the icon alone on phones";
+  // The label has its own page: no "A4"/"Letter" nor orientation to choose.
+  EXPECT_FALSE(dialog->pageFormat()->isVisible());
+  EXPECT_FALSE(dialog->orientationButton()->isVisible());
+  EXPECT_TRUE(ready(pdfPreviewFacture(soldAt18()))->pageFormat()->isVisible()) << "the A4 previews keep them";
   const QByteArray first = dialog->document();
   dialog->pageFormat()->setCurrentIndex(1);  // Letter
   ready(dialog);
@@ -337,6 +357,13 @@ class PrivateCups {
   }
   QString out() const { return root_ + "/out/ticket.pdf"; }
   int port() const { return port_; }
+  // A second queue, stopped and refusing jobs, beside "ticket".
+  void addStoppedQueue(const QString& name) { stopped_ = name; }
+  // The scheduler goes away.
+  void stop() {
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
 
   // Empty when it runs, else why it cannot.
   QString start() {
@@ -369,8 +396,12 @@ class PrivateCups {
                                      "StateDir %1/state\nServerBin %1/serverbin\nTempDir %1/spool/tmp\n"
                                      "ErrorLog %1/error_log\nAccessLog %1/access_log\nPageLog %1/page_log\n")
                                  .arg(root_));
-    write("printers.conf", QString("<Printer ticket>\nDeviceURI capture:%1\nState Idle\nAccepting Yes\n</Printer>\n")
-                               .arg(out()));
+    QString printers = QString("<Printer ticket>\nDeviceURI capture:%1\nState Idle\nAccepting Yes\n</Printer>\n").arg(out());
+    if (!stopped_.isEmpty()) {
+      printers += QString("<Printer %1>\nDeviceURI capture:%2/out/%1.pdf\nState Stopped\nAccepting No\n</Printer>\n")
+                      .arg(stopped_, root_);
+    }
+    write("printers.conf", printers);
     process_.start("cupsd", {"-f", "-c", root_ + "/cupsd.conf", "-s", root_ + "/cups-files.conf"});
     if (!process_.waitForStarted(5000)) return "cupsd did not start";
     for (int i = 0; i < 100; ++i) {
@@ -392,6 +423,7 @@ class PrivateCups {
     file.write(text.toUtf8());
   }
   QString root_;
+  QString stopped_;
   int port_ = 0;
   QProcess process_;
 };
@@ -424,6 +456,141 @@ TEST_F(PdfDocumentsTest, TicketPrintsThroughAPrivateCupsScheduler) {
   ASSERT_TRUE(printed.startsWith("%PDF-")) << "no job reached the queue's device";
   EXPECT_TRUE(pdfInfo(printed).contains(QRegularExpression(R"(Title:\s+facture_AB12\n)")));
   EXPECT_TRUE(pdfText(printed).contains("Facture No: AB12"));
+}
+
+// The chooser dialog that shows, if any.
+QDialog* shownPrinterChooser() {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (widget->objectName() == "printerPicker" && widget->isVisible()) return qobject_cast<QDialog*>(widget);
+  }
+  return nullptr;
+}
+
+// "<kind>: <message>" of the toast that shows, or empty.
+QString shownToast() {
+  ToastBar* bar = ToastQueue::instance().current();
+  if (!bar) return {};
+  auto* message = bar->findChild<QLabel*>("message");
+  return bar->content()->objectName() + ": " + (message ? message->text() : QString());
+}
+
+// A sale's ticket from a fresh install: the real chooser, accepted by the
+// keyboard or a double-click, the real CUPS service and its job read back; the
+// chosen printer is remembered and used without asking; a print that fails is
+// told (stopped queue, removed queue, scheduler gone).
+TEST_F(PdfDocumentsTest, TicketPrintsFromTheRealChooserAndFailuresAreTold) {
+  test::TempDir dir;
+  PrivateCups cups(dir.path());
+  cups.addStoppedQueue("arret");
+  const QString why = cups.start();
+  if (!why.isEmpty()) GTEST_SKIP() << "private CUPS scheduler unavailable: " << why.toStdString();
+  qputenv("CUPS_SERVER", QString("127.0.0.1:%1").arg(cups.port()).toUtf8());
+  auto prefs = std::make_shared<QSettings>(QString::fromStdString((dir.path() / "p.ini").string()), QSettings::IniFormat);
+  ServiceLocator::instance().remove<QSettings>();
+  ServiceLocator::instance().put<QSettings>(prefs);
+  struct Forget {
+    ~Forget() { ServiceLocator::instance().remove<QSettings>(); }
+  } forget;
+
+  const std::vector<PrinterInfo> printers = output::CupsPrinterService().printers();
+  ASSERT_EQ(printers.size(), 2u);
+  EXPECT_EQ(printers[0].name, "arret");
+  EXPECT_FALSE(printers[0].available);
+  EXPECT_EQ(printers[1].name, "ticket");
+  const QString ticketUrl = printers[1].url;
+
+  const auto takeJob = [&] {
+    QByteArray printed;
+    (void)QTest::qWaitFor([&] {
+      QFile file(cups.out());
+      if (file.open(QIODevice::ReadOnly)) printed = file.readAll();
+      return printed.startsWith("%PDF-") && printed.trimmed().endsWith("%%EOF");
+    }, 10'000);
+    QFile::remove(cups.out());
+    return printed;
+  };
+
+  // Nothing remembered: the chooser lists both queues; Down and Enter pick "ticket".
+  const bool french = installToolkitTranslations();
+  pdfPreviewFactureMini(soldAt18());
+  QDialog* chooser = shownPrinterChooser();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->windowTitle(), "Selectionner une imprimante");
+  if (french) {
+    EXPECT_EQ(chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text().remove('&'),
+              "Annuler")
+        << "one language in the dialog";
+  }
+  auto* list = chooser->findChild<QListWidget*>("printers");
+  ASSERT_EQ(list->count(), 2);
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return);
+  QByteArray printed = takeJob();
+  ASSERT_TRUE(printed.startsWith("%PDF-")) << "no job reached the queue's device";
+  EXPECT_TRUE(pdfText(printed).contains("Facture No: AB12"));
+  EXPECT_EQ(prefs->value("PrinterURL").toString(), ticketUrl);
+  test::settle();
+  EXPECT_EQ(shownPrinterChooser(), nullptr);
+
+  // The next sale prints on the remembered printer without asking.
+  pdfPreviewFactureMini(soldAt18());
+  EXPECT_EQ(shownPrinterChooser(), nullptr);
+  printed = takeJob();
+  EXPECT_TRUE(printed.startsWith("%PDF-")) << "the remembered printer printed nothing";
+  EXPECT_EQ(shownToast(), "");
+
+  // The A4 preview asks each time; a double-click on "ticket" prints the document shown.
+  PdfPreviewDialog* preview = ready(pdfPreviewFacture(soldAt18()));
+  preview->printButton()->click();
+  chooser = shownPrinterChooser();
+  ASSERT_NE(chooser, nullptr);
+  list = chooser->findChild<QListWidget*>("printers");
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(chooser));
+  const QPoint onTicket = list->visualItemRect(list->item(1)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onTicket);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onTicket);
+  printed = takeJob();
+  EXPECT_EQ(printed, preview->document());
+  preview->finish();
+
+  // Failures are told in an error toast, and nothing remembered changes.
+  struct Failure {
+    const char* name;
+    QString stored;
+    bool asks;  // the chooser opens, and is closed with Escape
+    QString told;
+  };
+  const QString removedUrl = QString("ipp://127.0.0.1:%1/printers/parti").arg(cups.port());
+  const std::vector<Failure> failures{
+      {"stopped queue", printers[0].url, false, "errorToast: L'imprimante est arrêtée : arret"},
+      {"removed queue", removedUrl, true, "errorToast: Aucune imprimante : le document n'a pas été imprimé"},
+      {"scheduler gone", ticketUrl, false, "errorToast: Le service d'impression ne répond pas"},
+  };
+  for (const Failure& f : failures) {
+    if (QString(f.name) == "scheduler gone") cups.stop();
+    ToastQueue::instance().clear();
+    test::settle();
+    prefs->setValue("PrinterURL", f.stored);
+    pdfPreviewFactureMini(soldAt18());
+    if (f.asks) {
+      chooser = shownPrinterChooser();
+      ASSERT_NE(chooser, nullptr) << f.name;
+      QTest::keyClick(chooser, Qt::Key_Escape);
+    } else {
+      EXPECT_EQ(shownPrinterChooser(), nullptr) << f.name;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([] { return !shownToast().isEmpty(); }, 10'000)) << f.name;
+    EXPECT_EQ(shownToast(), f.told) << f.name;
+    EXPECT_EQ(prefs->value("PrinterURL").toString(), f.stored) << f.name;
+  }
+  EXPECT_FALSE(QFile::exists(cups.out()));
+
+  // The preview with no printer listed says so instead of opening an empty chooser.
+  ToastQueue::instance().clear();
+  preview = ready(pdfPreviewFacture(soldAt18()));
+  preview->printButton()->click();
+  EXPECT_EQ(shownPrinterChooser(), nullptr);
+  EXPECT_EQ(shownToast(), "errorToast: Aucune imprimante : le document n'a pas été imprimé");
 }
 
 }  // namespace

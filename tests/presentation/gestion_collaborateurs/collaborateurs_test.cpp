@@ -4,12 +4,21 @@
 // manager safe; against the real database and the loopback backend.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <QTest>
+
 #include "core/clock.h"
 #include "core/platform.h"
 #include "domain/providers/password_hashes.h"
 #include "infrastructure/dal/services/login_services.h"
 #include "infrastructure/dal/services/presence_services.h"
+#include "platform/location/fixed_geolocation.h"
 #include "presentation/core/broken_link.h"
+#include "presentation/core/time_picker_dialog.h"
+#include "presentation/core/x_date_and_time_picker.h"
+#include "presentation/core/location.h"
+#include "presentation/gestion_presences/controllers/check_presence_controller.h"
 #include "presentation/core/components/user_account_card.h"
 #include "presentation/core/components/user_account_card_add.h"
 #include "presentation/gestion_client/contacts_fixture.h"
@@ -92,6 +101,72 @@ class CollaboratorPagesTest : public test::ContactsFixture {
                 ->id;
   }
 };
+
+// A check-in from the top bar's control shows on the collaborator's card at
+// once, and a check-in without a position is still recorded.
+TEST_F(CollaboratorPagesTest, ACheckInShowsOnTheCardAtOnce) {
+  auto geo = std::make_shared<FixedGeolocation>();
+  geo->position.reset();
+  ServiceLocator::instance().remove<Geolocation>();
+  ServiceLocator::instance().put<Geolocation>(geo);
+  openPage("/employers");
+  ASSERT_TRUE(waitFor([&] { return controller()->presenceOf(kUserId) != nullptr; }));
+  EXPECT_EQ(UserAccountCard::presenceLabel(*controller()->presenceOf(kUserId)), "Absent(e) aujourd'hui");
+
+  CheckPresenceController control;
+  test::runTask(control.checkIn());
+  EXPECT_TRUE(waitFor([&] { return controller()->presenceOf(kUserId)->checkInAt.has_value(); }));
+  EXPECT_EQ(UserAccountCard::presenceLabel(*controller()->presenceOf(kUserId)), "Présent(e) aujourd'hui");
+  stopListeningPositionUpdated();
+  ServiceLocator::instance().remove<Geolocation>();
+}
+
+// The form's planned hours: a new collaborator's show the 08:00 and 18:00 he
+// would get; the hours typed are the ones created, to the minute; the form of
+// a stored collaborator shows his.
+TEST_F(CollaboratorPagesTest, TheFormShowsAndCreatesThePlannedHours) {
+  openPage("/employers");
+  router->push("/employers/create");
+  UserAccountCardAdd* form = screen<AddUserAccountScreen>()->form();
+  auto* in = form->findChild<XDateAndTimePicker*>("checkInAt");
+  auto* out = form->findChild<XDateAndTimePicker*>("checkOutAt");
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(in->shownText(), "8:00");
+  EXPECT_EQ(out->shownText(), "18:00");
+  type(form->firstNameField(), "Binta");
+  type(form->lastNameField(), "Sow");
+  type(form->phoneField(), "690000001");
+  type(form->passwordField(), kPassword);
+  const auto pickTime = [](XDateAndTimePicker* picker, QTime time) {
+    QTest::mouseClick(picker, Qt::LeftButton);
+    auto* dialog = qobject_cast<TimePickerDialog*>(picker->openDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->timeEdit()->setTime(time);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+  };
+  pickTime(in, QTime(7, 30));
+  pickTime(out, QTime(16, 15));
+  EXPECT_EQ(in->shownText(), "7:30");
+  click(form->saveButton());
+  ASSERT_TRUE(saved());
+  const int row = rowOf("Binta");
+  ASSERT_GE(row, 0);
+  const std::int64_t id =
+      *RecordListModel::recordAt<UserAccount>(list()->page()->listView()->model()->index(row, 0))->id;
+  const auto hourOf = [](const std::optional<DateTime>& d) {
+    if (!d) return std::string("none");
+    const DateTimeFields f = d->fields();
+    return fmt::format("{:02}:{:02}:{:02}", f.hour, f.minute, f.second);
+  };
+  EXPECT_EQ(hourOf(stored(id)->checkInAt), "07:30:00");
+  EXPECT_EQ(hourOf(stored(id)->checkOutAt), "16:15:00");
+
+  list()->trigger("edit", rowOf("Binta"));
+  form = screen<AddUserAccountScreen>()->form();
+  EXPECT_EQ(form->findChild<XDateAndTimePicker*>("checkInAt")->shownText(), "7:30");
+  EXPECT_EQ(form->findChild<XDateAndTimePicker*>("checkOutAt")->shownText(), "16:15");
+}
 
 TEST_F(CollaboratorPagesTest, CreatedCollaboratorSignsInWithTheMenuOfItsChangedRole) {
   const std::int64_t id = create(UserRole::COMPTABLE);

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include "core/clock.h"
+#include "core/detached_task.h"
 #include "domain/models/presence.h"
 #include "domain/providers/presence_repository_impl.h"
 #include "infrastructure/dal/services/presence_services.h"
 #include "platform/location/address_lookup.h"
 #include "platform/location/fixed_geolocation.h"
+#include "platform/location/qt_geolocation.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/location.h"
 #include "presentation/core/popover.h"
@@ -25,6 +28,7 @@
 #include "presentation/gestion_presences/widgets/presence_card.h"
 #include "presentation/gestion_presences/attendance_fixture.h"
 #include "core/translation_store.h"
+#include "support/temp_dir.h"
 #include "support/tz.h"
 
 #ifndef ZELVORA_SCREENSHOT_DIR
@@ -337,6 +341,53 @@ TEST_F(CheckPresenceTest, RefusedOrFailedPositionsStoreNoPosition) {
     }
     idle();
   }
+  state->currentUser->id = kUserId;
+}
+
+// Runs a check-in to its end, keeping the controller, and says when it ended.
+QCoro::Task<> checkInUntilDone(std::shared_ptr<CheckPresenceController> controller, std::shared_ptr<bool> done) {
+  co_await controller->checkIn();
+  *done = true;
+}
+
+// A position source that never answers (the system's sources are Qt
+// Positioning's; this one replays an empty file): the check-in waits for its
+// deadline only, saying what it waits for and offering to cancel, then records
+// the arrival without a position.
+TEST_F(CheckPresenceTest, ASilentPositionSourceMeetsItsDeadline) {
+  test::TempDir dir;
+  const QString silent = QString::fromStdString((dir.path() / "silent.nmea").string());
+  QFile(silent).open(QIODevice::WriteOnly);
+  auto source = QtGeolocation::fromNmeaFile(silent);
+  ServiceLocator::instance().remove<Geolocation>();
+  ServiceLocator::instance().put<Geolocation>(source);
+  struct Deadline {
+    explicit Deadline(const char* ms) { qputenv("ZELVORA_POSITION_TIMEOUT_MS", ms); }
+    ~Deadline() { qunsetenv("ZELVORA_POSITION_TIMEOUT_MS"); }
+  };
+  const auto overlay = AppLoadingOverlay::instance();
+
+  {
+    Deadline deadline("300");
+    EXPECT_EQ(QtGeolocation::fixDeadline(), std::chrono::milliseconds(300));
+    auto controller = std::make_shared<CheckPresenceController>();
+    auto done = std::make_shared<bool>(false);
+    startDetached(checkInUntilDone(controller, done), "test check-in");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCancellable() || *done; }, 20'000));
+    EXPECT_EQ(overlay->view()->text().toStdString(), tr("Recherche de votre position..."));
+    EXPECT_TRUE(overlay->view()->cancelButton()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 20'000)) << "the deadline ends the wait";
+    idle();
+    const Presence p = today();
+    ASSERT_TRUE(p.checkInAt);
+    EXPECT_EQ(p.currentLatitude.value_or(0), 0.0) << "no made-up position";
+    EXPECT_EQ(getDistanceFromOffice(p.currentLatitude, p.currentLongitude), "-");
+    EXPECT_EQ(p.checkInAdresse, "-");
+    EXPECT_EQ(addresses->lookups, 0);
+    EXPECT_FALSE(overlay->isShowing());
+    EXPECT_EQ(controller->checkState(), CheckState::atWork);
+  }
+
   state->currentUser->id = kUserId;
 }
 

@@ -25,10 +25,19 @@ QCoro::Task<UserAccount> UserAccountServices::createUserAccount(std::string firs
                                                                 std::string lastName,
                                                                 std::string phone, UserRole role,
                                                                 std::string profileImage,
-                                                                std::string password) {
+                                                                std::string password,
+                                                                std::optional<DateTime> checkInAt,
+                                                                std::optional<DateTime> checkOutAt) {
   const std::shared_ptr<UserAccountRepository> users = userAccount;
   UserAccount account = newAccount(firstName, std::move(lastName), std::move(phone), role,
                                    std::move(profileImage), std::move(password), firstName);
+  // Hours are planned to the minute: no seconds are stored.
+  const auto toMinute = [](const DateTime& d) {
+    const DateTimeFields f = d.fields();
+    return DateTime::local(f.year, f.month, f.day, f.hour, f.minute);
+  };
+  if (checkInAt) account.checkInAt = toMinute(*checkInAt);
+  if (checkOutAt) account.checkOutAt = toMinute(*checkOutAt);
   co_return co_await users->createUserAccountCollaborateur(std::move(account));
 }
 

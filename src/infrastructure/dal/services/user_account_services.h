@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/date_time.h"
 #include "domain/core/interfaces/user_account_repository.h"
 #include "domain/models/ennum/user_role.h"
 
@@ -22,10 +23,14 @@ class UserAccountServices {
 
   QCoro::Task<std::optional<UserAccount>> getUserById(std::int64_t id);
   QCoro::Task<std::vector<UserAccount>> getAllUser();
-  // A collaborator's account, built from the arguments and created through the backend.
+  // A collaborator's account, built from the arguments and created through the
+  // backend. Planned hours not given are 08:00 and 18:00; given ones are kept
+  // to the minute.
   QCoro::Task<UserAccount> createUserAccount(std::string firstName, std::string lastName,
                                              std::string phone, UserRole role,
-                                             std::string profileImage, std::string password);
+                                             std::string profileImage, std::string password,
+                                             std::optional<DateTime> checkInAt = std::nullopt,
+                                             std::optional<DateTime> checkOutAt = std::nullopt);
   QCoro::Task<UserAccount> updateUser(UserAccount account);
   QCoro::Task<bool> deleteUser(UserAccount& account);
   // The first account whose password it is (the device's hashes, else the

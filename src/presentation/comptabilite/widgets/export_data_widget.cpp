@@ -77,6 +77,8 @@ ExportDataWidget::ExportDataWidget(QWidget* control, ExportServices services, QW
   layout->addWidget(control_);
   control_->installEventFilter(this);
   setCursor(Qt::PointingHandCursor);
+  // Nothing to export for this role: no icon that would open an empty menu.
+  if (!anyOffered()) setVisible(false);
   init();
 }
 
@@ -91,6 +93,13 @@ QString ExportDataWidget::exportDirectory() {
 bool ExportDataWidget::offered(Kind kind) {
   for (const Export& e : kExports) {
     if (e.kind == kind) return Routes::roleController(e.route);
+  }
+  return false;
+}
+
+bool ExportDataWidget::anyOffered() {
+  for (const Export& e : kExports) {
+    if (offered(e.kind)) return true;
   }
   return false;
 }
@@ -205,9 +214,9 @@ QCoro::Task<> ExportDataWidget::runExport(Kind kind) {
     co_return;
   }
   logLine(path.toStdString());
-  CustomToast::warningToast(
-      QStringLiteral("Ouvrir"), [path] { openWrittenFile(path); },
-      QStringLiteral("Fichier sauvegardé dans: ") + shownPath(path));
+  CustomToast::successToast({.message = QStringLiteral("Fichier sauvegardé dans: ") + shownPath(path),
+                             .actionLabel = QStringLiteral("Ouvrir"),
+                             .action = [path] { openWrittenFile(path); }});
 }
 
 void installExportDataWidget() {

@@ -34,7 +34,8 @@ struct ExportServices {
 
 // The spreadsheet exports of the frames' top bar: wraps a control (the cloud
 // icon) and turns a tap on it into the export menu. Each export is offered
-// only to the roles that may open its list.
+// only to the roles that may open its list; a role with none is not shown
+// the icon.
 class ExportDataWidget : public QWidget {
   Q_OBJECT
 
@@ -63,6 +64,8 @@ class ExportDataWidget : public QWidget {
   static QString exportDirectory();
   // Whether the signed-in role may run `kind`.
   static bool offered(Kind kind);
+  // Whether the signed-in role may run any export.
+  static bool anyOffered();
 
   void openMenu();
   Popover* popover() const { return popover_; }

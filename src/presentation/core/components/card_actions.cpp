@@ -174,9 +174,11 @@ Popover* openCardMenu(QWidget* anchor, const QString& name, const QStringList& l
     entry->setFlat(true);
     entry->setCursor(Qt::PointingHandCursor);
     entry->setFixedHeight(kEntryHeight - 2);
-    entry->setStyleSheet(QStringLiteral("QPushButton { color: #FDFDFE; text-align: left;"
+    // The entries in an ink that reads on the menu's colour.
+    entry->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left;"
                                         " padding: 0 10px; border: none; font-size: 12px; }"
-                                        "QPushButton:hover { background: rgba(0,0,0,30); }"));
+                                        "QPushButton:hover { background: rgba(0,0,0,30); }")
+                             .arg(readableInk(background).name()));
     QObject::connect(entry, &QPushButton::clicked, content, [holder, chosen, i] {
       if (*holder) (*holder)->dismiss();
       chosen(i);

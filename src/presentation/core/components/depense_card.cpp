@@ -47,7 +47,7 @@ void paintBadge(QPainter& p, const QRect& at, const QString& label, const QStrin
   path.addRoundedRect(QRectF(at), 6, 6);
   p.fillPath(path, card_paint::badgeColor(label));
   p.setFont(font);
-  p.setPen(QColor(0xFD, 0xFD, 0xFE));
+  p.setPen(statusInk(label));
   p.drawText(at.adjusted(6, 0, -6, 0), Qt::AlignCenter,
              QFontMetrics(font).elidedText(text, Qt::ElideRight, at.width() - 12));
 }

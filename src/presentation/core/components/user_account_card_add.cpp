@@ -39,9 +39,10 @@ QString shown(const std::optional<std::string>& value) {
   return QString::fromStdString(value.value_or(""));
 }
 
-DateTime todayMidnight() {
+// Today at `hour`: what a new account's planned hours are stored as.
+DateTime todayAtHour(int hour) {
   const DateTimeFields f = Clock::now().fields();
-  return DateTime::local(f.year, f.month, f.day, 0, 0, 0, 0, 0);
+  return DateTime::local(f.year, f.month, f.day, hour, 0, 0, 0, 0);
 }
 
 // Four colour quarters: the palette button's icon.
@@ -180,13 +181,13 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
         [this](const XDateAndTimePicker::ValueMap& m) {
           if (m.date) account_->checkInAt = m.date->value();
         },
-        a.checkInAt.value_or(todayMidnight()), true, trText("Début de service"), this);
+        a.checkInAt.value_or(todayAtHour(8)), true, trText("Début de service"), this);
     checkIn_->setObjectName(QStringLiteral("checkInAt"));
     checkOut_ = new XDateAndTimePicker(
         [this](const XDateAndTimePicker::ValueMap& m) {
           if (m.date) account_->checkOutAt = m.date->value();
         },
-        a.checkOutAt.value_or(todayMidnight()), true, trText("Fin de service"), this);
+        a.checkOutAt.value_or(todayAtHour(18)), true, trText("Fin de service"), this);
     checkOut_->setObjectName(QStringLiteral("checkOutAt"));
     hours->addWidget(checkIn_, 1);
     hours->addWidget(checkOut_, 1);

@@ -3,11 +3,13 @@
 #include <QPointer>
 #include <exception>
 
+#include "core/detached_task.h"
 #include "core/error_text.h"
 #include "core/list/record_rows.h"
 #include "core/log.h"
 #include "core/translation_store.h"
 #include "domain/models/console_text.h"
+#include "infrastructure/dal/store_changes.h"
 #include "infrastructure/session/session_records.h"
 #include "infrastructure/session/session_view.h"
 #include "presentation/core/app_loading_overlay.h"
@@ -32,6 +34,15 @@ UserAccountController::UserAccountController(std::shared_ptr<UserAccountServices
       userAccountEdit(std::make_shared<Holder>(std::make_shared<UserAccount>())),
       userAccountSideForm(std::make_shared<Holder>(std::make_shared<UserAccount>())) {
   listUserAccountDisplay->setSearchColumns({QStringLiteral("firstName"), QStringLiteral("lastName")});
+  // A check-in or check-out (this window's, or pulled) shows on the cards at once.
+  StoreChanges::follow(this, [this](const objectdb::Changes& changes) {
+    const auto& changed = changes.idsOf(Presence::kClassName);
+    std::vector<std::int64_t> accounts;
+    for (const auto& [account, presence] : presences_) {
+      if (presence.id && changed.contains(*presence.id)) accounts.push_back(account);
+    }
+    if (!accounts.empty()) startDetached(loadPresences(std::move(accounts)), "UserAccountController presences");
+  });
 }
 
 QCoro::Task<> UserAccountController::onReady() { co_await getAllUserAccount(); }
@@ -108,7 +119,8 @@ QCoro::Task<> UserAccountController::addNewUserAccount(std::shared_ptr<UserAccou
   try {
     created = co_await users->createUserAccount(
         a.firstName.value_or(""), a.lastName.value_or(""), a.phone.value_or(""),
-        a.role.value_or(UserRole::EMPLOYER), a.profileImage.value_or(""), a.password.value_or(""));
+        a.role.value_or(UserRole::EMPLOYER), a.profileImage.value_or(""), a.password.value_or(""),
+        a.checkInAt, a.checkOutAt);
   } catch (const std::exception& e) {
     // The main client has shown the error; nothing is reloaded.
     logError("addNewUserAccount " + errorText(e));

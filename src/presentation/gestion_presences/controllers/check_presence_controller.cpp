@@ -1,8 +1,13 @@
 #include "presentation/gestion_presences/controllers/check_presence_controller.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
+#include <coroutine>
+
 #include "core/clock.h"
+#include "core/detached_task.h"
+#include "core/translation_store.h"
 #include "core/log.h"
 #include "domain/models/console_text.h"
 #include "domain/providers/session_state.h"
@@ -24,6 +29,52 @@ class OverlayScope {
   OverlayScope(const OverlayScope&) = delete;
   OverlayScope& operator=(const OverlayScope&) = delete;
 };
+
+// Where the user is, and its address; nothing of either when there is no fix.
+struct CheckLocation {
+  std::optional<GeoPosition> position;
+  std::string address;
+};
+
+// The position and its address, awaited behind the overlay, which says so and
+// can be cancelled: the wait then ends at once, without a location.
+struct CheckLocationWait {
+  std::optional<CheckLocation> located;
+  bool done = false;
+  std::coroutine_handle<> waiting;
+  void finish() {
+    if (done) return;
+    done = true;
+    if (waiting) QMetaObject::invokeMethod(qApp, [handle = waiting] { handle.resume(); }, Qt::QueuedConnection);
+  }
+};
+
+struct CheckLocationAwaiter {
+  std::shared_ptr<CheckLocationWait> wait;
+  bool await_ready() const noexcept { return wait->done; }
+  void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiting = handle; }
+  std::optional<CheckLocation> await_resume() const { return wait->located; }
+};
+
+QCoro::Task<> locateInto(std::shared_ptr<CheckLocationWait> wait) {
+  CheckLocation located;
+  located.position = co_await determinePosition();
+  if (wait->done) co_return;  // cancelled: the address is not looked up
+  located.address = co_await getAddressAt(located.position);
+  if (!wait->done) wait->located = std::move(located);
+  wait->finish();
+}
+
+// One fix and one address lookup; nothing when the user cancelled.
+QCoro::Task<std::optional<CheckLocation>> locateOrCancel() {
+  auto wait = std::make_shared<CheckLocationWait>();
+  AppLoadingOverlay::instance()->showCancellable(tr("Recherche de votre position..."),
+                                                 [wait] { wait->finish(); });
+  startDetached(locateInto(wait), "check presence location");
+  std::optional<CheckLocation> located = co_await CheckLocationAwaiter{wait};
+  if (located) AppLoadingOverlay::instance()->show(tr("Traitement en cours..."));
+  co_return located;
+}
 
 void setPosition(Presence& p, const std::optional<GeoPosition>& position) {
   // Without a fix the record keeps no position at all.
@@ -87,8 +138,15 @@ QCoro::Task<> CheckPresenceController::checkIn() {
       const std::vector<Presence> records = co_await services->findAllPresences(userId);
       const double carried =
           monthHoursBefore(records, monthStartDayId(Clock::now()), stored.dayId.value_or(0));
-      const std::optional<GeoPosition> position = co_await determinePosition();
-      const std::string address = co_await getAddress();
+      const std::optional<CheckLocation> located = co_await locateOrCancel();
+      if (!located) {
+        // Cancelled: no arrival is recorded, and the stream it started stops.
+        stopListeningPositionUpdated();
+        logLine("checkIn cancelled");
+        co_return;
+      }
+      const std::optional<GeoPosition>& position = located->position;
+      const std::string& address = located->address;
       // Read again: a check-in made meanwhile elsewhere stays as it is.
       Presence latest = co_await services->findPresenceForDay(userId);
       if (!latest.checkInAt) {
@@ -121,8 +179,13 @@ QCoro::Task<> CheckPresenceController::checkOut() {
       const std::vector<Presence> records = co_await services->findAllPresences(userId);
       const double carried =
           monthHoursBefore(records, monthStartDayId(Clock::now()), stored.dayId.value_or(0));
-      const std::optional<GeoPosition> position = co_await determinePosition();
-      const std::string address = co_await getAddress();
+      const std::optional<CheckLocation> located = co_await locateOrCancel();
+      if (!located) {
+        logLine("checkOut cancelled");
+        co_return;
+      }
+      const std::optional<GeoPosition>& position = located->position;
+      const std::string& address = located->address;
       // Read again: the check-in and a check-out made meanwhile are the stored ones.
       Presence latest = co_await services->findPresenceForDay(userId);
       if (!latest.checkOutAt) {

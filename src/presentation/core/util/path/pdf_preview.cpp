@@ -25,6 +25,7 @@
 #include "domain/providers/session_state.h"
 #include "platform/urls/url_opener.h"
 #include "presentation/core/app_icons.h"
+#include "presentation/core/custom_toast.h"
 #include "presentation/core/launch_whatsapp.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/pdf/template/pdf_template.h"
@@ -117,8 +118,13 @@ PdfPreviewDialog::PdfPreviewDialog(QWidget* window, PdfPreviewOptions options)
   row->addWidget(systemShare_);
   row->addWidget(save_);
   if (second != row) row->addStretch(1);
-  second->addWidget(format_);
-  second->addWidget(orientation_);
+  if (options_.pageChoices) {
+    second->addWidget(format_);
+    second->addWidget(orientation_);
+  } else {
+    format_->hide();
+    orientation_->hide();
+  }
   second->addStretch(1);
   if (options_.share) {
     share_ = barButton(bar, QString(), QStringLiteral("share"));
@@ -207,10 +213,16 @@ QCoro::Task<> PdfPreviewDialog::printDocument() {
   const QByteArray pdf = document_;
   const QString jobName = options_.fileName;
   PrinterService& service = currentPrinterService();
+  const std::vector<PrinterInfo> printers = service.printers();
+  if (printers.empty()) {
+    CustomToast::errorToast(printFailureText(PrintOutcome::noPrinter, QString()));
+    co_return;
+  }
   const std::optional<PrinterInfo> printer =
-      co_await PrinterPicker::current().pick(QString::fromStdString(zelvora::tr("Selectionner une imprimante")), service.printers());
+      co_await PrinterPicker::current().pick(QString::fromStdString(zelvora::tr("Selectionner une imprimante")), printers);
   if (!printer) co_return;
-  service.printPdf(*printer, jobName, pdf);
+  const PrintOutcome outcome = service.printPdf(*printer, jobName, pdf);
+  if (outcome != PrintOutcome::sent) CustomToast::errorToast(printFailureText(outcome, printer->name));
   (void)self;
 }
 
@@ -283,6 +295,7 @@ PdfPreviewDialog* pdfPreviewBarCode(std::string code) {
     PdfTemplate document;
     co_return co_await document.printProduitBarCode(code);
   };
+  options.pageChoices = false;
   return PdfPreviewDialog::open(nullptr, std::move(options));
 }
 
@@ -295,14 +308,34 @@ std::function<void()> factureShareAction(const Facture& facture) {
   };
 }
 
+QString printFailureText(PrintOutcome outcome, const QString& printerName) {
+  switch (outcome) {
+    case PrintOutcome::sent:
+      return {};
+    case PrintOutcome::noPrinter:
+      return QString::fromStdString(zelvora::tr("Aucune imprimante : le document n'a pas été imprimé"));
+    case PrintOutcome::printerStopped:
+      return QString::fromStdString(zelvora::tr("L'imprimante est arrêtée : ")) + printerName;
+    case PrintOutcome::unreachable:
+      return QString::fromStdString(zelvora::tr("Le service d'impression ne répond pas"));
+    case PrintOutcome::refused:
+      break;
+  }
+  return QString::fromStdString(zelvora::tr("L'impression a échoué"));
+}
+
 QCoro::Task<bool> printFactureMini(Facture facture, PrinterService& service, PrinterPicker& picker,
                                    std::shared_ptr<QSettings> preferences) {
   const QString stored = preferences->value(QString::fromLatin1(kPrinterKey)).toString();
   const std::vector<PrinterInfo> printers = service.printers();
   bool listed = false;
-  for (const PrinterInfo& printer : printers) listed = listed || printer.url == stored;
   PrinterInfo chosen{stored, stored, false, true};
-  if (stored.isEmpty() || !listed) {
+  for (const PrinterInfo& printer : printers) {
+    if (printer.url != stored || listed) continue;
+    listed = true;
+    chosen = printer;  // the same URL, with its name for the messages
+  }
+  if ((stored.isEmpty() || !listed) && !printers.empty()) {
     const std::optional<PrinterInfo> picked =
         co_await picker.pick(QString::fromStdString(zelvora::tr("Selectionner une imprimante")), printers);
     if (picked) {
@@ -321,7 +354,10 @@ QCoro::Task<bool> printFactureMini(Facture facture, PrinterService& service, Pri
     logError(std::string("printFactureMini ===> ticket not made: ") + e.what());
     co_return false;
   }
-  co_return service.printPdf(chosen, jobName, pdf);
+  const PrintOutcome outcome = service.printPdf(chosen, jobName, pdf);
+  if (outcome == PrintOutcome::sent) co_return true;
+  CustomToast::errorToast(printFailureText(outcome, chosen.name));
+  co_return false;
 }
 
 void pdfPreviewFactureMini(Facture facture) {

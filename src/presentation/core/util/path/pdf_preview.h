@@ -11,6 +11,7 @@
 
 #include "domain/models/commande.h"
 #include "domain/models/facture.h"
+#include "platform/printing/printer_service.h"
 
 class QComboBox;
 class QLabel;
@@ -29,6 +30,9 @@ struct PdfPreviewOptions {
   QString fileName;
   std::function<QCoro::Task<QByteArray>()> build;
   std::function<void()> share;  // none: no share button
+  // The page format and orientation choices; a document with a page of its
+  // own (the label) offers none.
+  bool pageChoices = true;
 };
 
 // A document shown page under page over the whole window, with its action bar
@@ -99,17 +103,21 @@ class PdfPreviewDialog : public QWidget {
 PdfPreviewDialog* pdfPreviewFacture(Facture facture, std::function<void()> share = {});
 // The A4 purchase order in a preview ("commande_<id>.pdf").
 PdfPreviewDialog* pdfPreviewCommande(Commande commande, std::function<void()> share = {});
-// The 80 x 43 mm label of a product code in a preview ("barcode_<code>.pdf"), without share action.
+// The 80 x 43 mm label of a product code in a preview ("barcode_<code>.pdf"), without share
+// action nor page choices.
 PdfPreviewDialog* pdfPreviewBarCode(std::string code);
 
 // The share action of an invoice sent after a sale or a payment: a WhatsApp
 // message to the client's phone, "Ci joint votre facture de " and the structure's name.
 std::function<void()> factureShareAction(const Facture& facture);
 
+// The user's words for a print that did not go through; empty when it was sent.
+QString printFailureText(PrintOutcome outcome, const QString& printerName);
+
 // Prints the 72 mm ticket of an invoice on the remembered printer
 // ("PrinterURL"), asking for one first when none is remembered or the
-// remembered one is no longer listed. Nothing is reported to the user; false
-// when the job was not handed over.
+// remembered one is no longer listed (not when the service lists none). A
+// job the printing service did not take is told in an error toast; false then.
 QCoro::Task<bool> printFactureMini(Facture facture, PrinterService& service, PrinterPicker& picker,
                                    std::shared_ptr<QSettings> preferences);
 // The same with the application's printing service, picker and preferences,

@@ -7,9 +7,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include <coroutine>
+#include <memory>
 
 #include "core/service_locator.h"
 #include "output/documents_module.h"
@@ -33,13 +35,39 @@ PrinterService& currentPrinterService() {
   return output::documents().cupsPrinters();
 }
 
+namespace {
+
+// The row the chooser was accepted with, kept when it closes; the waiting
+// step resumes from the event loop once the dialog has finished.
+struct PrinterChoiceWait {
+  std::optional<int> row;
+  bool done = false;
+  std::coroutine_handle<> waiting;
+  void finish() {
+    if (done) return;
+    done = true;
+    if (waiting) QMetaObject::invokeMethod(qApp, [handle = waiting] { handle.resume(); }, Qt::QueuedConnection);
+  }
+};
+
+struct PrinterChoiceAwaiter {
+  std::shared_ptr<PrinterChoiceWait> wait;
+  bool await_ready() const noexcept { return wait->done; }
+  void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiting = handle; }
+  std::optional<int> await_resume() const noexcept { return wait->row; }
+};
+
+}  // namespace
+
 QCoro::Task<std::optional<PrinterInfo>> DialogPrinterPicker::pick(QString title, std::vector<PrinterInfo> printers) {
-  QPointer<QDialog> dialog = new QDialog(QApplication::activeWindow());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // The choice is read when the dialog is accepted: the dialog is deleted after it closed.
+  auto* dialog = new QDialog(QApplication::activeWindow());
+  dialog->setObjectName(QStringLiteral("printerPicker"));
   dialog->setWindowTitle(title);
   auto* layout = new QVBoxLayout(dialog);
   layout->addWidget(new QLabel(title, dialog));
   auto* list = new QListWidget(dialog);
+  list->setObjectName(QStringLiteral("printers"));
   for (const PrinterInfo& printer : printers) {
     auto* item = new QListWidgetItem(printer.name + (printer.isDefault ? QStringLiteral(" *") : QString()), list);
     item->setToolTip(printer.url);
@@ -52,12 +80,21 @@ QCoro::Task<std::optional<PrinterInfo>> DialogPrinterPicker::pick(QString title,
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   QObject::connect(list, &QListWidget::itemDoubleClicked, dialog, &QDialog::accept);
   layout->addWidget(buttons);
+
+  auto wait = std::make_shared<PrinterChoiceWait>();
+  QObject::connect(dialog, &QDialog::accepted, dialog, [wait, list] {
+    if (list->currentRow() >= 0) wait->row = list->currentRow();
+  });
+  QObject::connect(dialog, &QDialog::finished, dialog, [wait, dialog] {
+    wait->finish();
+    dialog->deleteLater();
+  });
+  // Its window closed under it: nothing chosen.
+  QObject::connect(dialog, &QObject::destroyed, [wait] { wait->finish(); });
   dialog->open();
-  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-  if (!dialog || result != QDialog::Accepted) co_return std::nullopt;
-  const int row = list->currentRow();
-  if (row < 0 || static_cast<std::size_t>(row) >= printers.size()) co_return std::nullopt;
-  co_return printers[static_cast<std::size_t>(row)];
+  const std::optional<int> row = co_await PrinterChoiceAwaiter{wait};
+  if (!row || static_cast<std::size_t>(*row) >= printers.size()) co_return std::nullopt;
+  co_return printers[static_cast<std::size_t>(*row)];
 }
 
 QCoro::Task<std::optional<PrinterInfo>> ScriptedPrinterPicker::pick(QString title, std::vector<PrinterInfo> printers) {
