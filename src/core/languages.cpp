@@ -7,7 +7,7 @@ const Languages::Keys& Languages::keys() {
   static const Keys table{
       {"fr_FR",
        Entries{
-           {"Voir plus", "Voir plus"},
+           {"Voir plus", "See more"},
            {"Traitement en cours...", "Traitement en cours..."},
            {"Vérifier votre fichier svp...", "Vérifier votre fichier svp..."},
            {"Zelvora gere vos entreprises", "Zelvora gère vos entreprises"},

@@ -15,10 +15,7 @@ TranslationStore& TranslationStore::instance() {
   static TranslationStore store = [] {
     TranslationStore s;
     s.setTranslations(Languages::keys());
-    // The screens are written in French: French is the application's
-    // language, so every screen reads in one language; English stands in for
-    // a text the French map lacks.
-    s.setLocale(LocaleName::of("fr", "FR"));
+    s.setLocale(LocaleName::of("en", "US"));
     s.setFallbackLocale(LocaleName::of("en", "US"));
     return s;
   }();
@@ -92,7 +89,8 @@ bool installToolkitTranslations(const QString& language, const QString& folder) 
     installed.push_back(std::move(translator));
     any = true;
   }
-  if (!any) {
+  // English is the toolkit's own language: it needs no file.
+  if (!any && language != QStringLiteral("en")) {
     logLine("No toolkit translations for " + language.toStdString() + " in " + folder.toStdString());
   }
   return any;

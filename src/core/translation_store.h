@@ -17,8 +17,7 @@ namespace zelvora {
 // a French text into the text to show.
 class TranslationStore {
  public:
-  // The process-wide store: the Languages table, locale fr_FR (the screens' own
-  // language) and fallback en_US.
+  // The process-wide store: the Languages table, locale and fallback en_US.
   static TranslationStore& instance();
 
   // An empty store: no maps, no locale.

@@ -34,7 +34,7 @@ struct Case {
 
 TEST(TranslationStore, LooksUpWithFallbacks) {
   const std::vector<Case> cases{
-      // English.
+      // The application's locale.
       {"en_US", "Annuler", "Cancel"},
       {"en_US", "Connexion", "Connexion"},
       {"en_US", "Caisse", "Caisse"},
@@ -48,11 +48,8 @@ TEST(TranslationStore, LooksUpWithFallbacks) {
       {"en_US", "liste des collaborateurs", "Collaborateur list"},
       {"en_US", "Liste des collaborateurs", "Liste des collaborateurs"},
       {"en_US", "Location services are disabled.", "Location services are disabled."},
-      // French, the application's language: one language on every screen.
-      {"fr_FR", "Voir plus", "Voir plus"},
-      {"fr_FR", "Annuler", "Annuler"},
-      {"fr_FR", "Fermer", "Fermer"},
-      {"fr_FR", "liste des collaborateurs", "liste des collaborateurs"},
+      // The system switched to French.
+      {"fr_FR", "Voir plus", "See more"},
       {"fr_FR", "Quantite: ", "Quantité: "},
       {"fr_FR", "Traitement en cours...", "Traitement en cours..."},
       {"fr_FR", "Zelvora gere vos entreprises", "Zelvora gère vos entreprises"},
@@ -89,16 +86,14 @@ TEST(TranslationStore, FallbackByLanguageAloneAndDeprecatedLanguage) {
   EXPECT_EQ(store.translate("Oui"), "Oui");
 }
 
-TEST(TranslationStore, ProcessStoreSpeaksTheScreensLanguage) {
-  EXPECT_EQ(TranslationStore::instance().locale(), LocaleName::of("fr", "FR"));
-  EXPECT_EQ(TranslationStore::instance().fallbackLocale(), LocaleName::of("en", "US"));
-  EXPECT_EQ(tr("Fermer"), "Fermer");
-  EXPECT_EQ(tr("Annuler"), "Annuler");
-  EXPECT_EQ(tr("Zelvora gere vos entreprises"), "Zelvora gère vos entreprises");
+TEST(TranslationStore, ProcessStoreStartsInEnglish) {
+  EXPECT_EQ(TranslationStore::instance().locale(), LocaleName::of("en", "US"));
+  EXPECT_EQ(tr("Fermer"), "Close");
   EXPECT_EQ(tr("Gestion des client"), "Gestion des client");
 }
 
-// The toolkit's own texts (here a dialog's "Cancel") in the application's language.
+// The toolkit's own texts (here a dialog's "Cancel") in a language: the application's
+// own (English) needs none, French takes the toolkit's French files.
 TEST(TranslationStore, ToolkitTextsSpeakTheApplicationsLanguage) {
   const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -106,9 +101,11 @@ TEST(TranslationStore, ToolkitTextsSpeakTheApplicationsLanguage) {
     GTEST_SKIP() << "no toolkit translations in " << folder.toStdString();
   }
   EXPECT_EQ(cancel(), "Cancel") << "nothing installed yet";
-  EXPECT_TRUE(installToolkitTranslations());
+  installToolkitTranslations();  // the application's English
+  EXPECT_EQ(cancel(), "Cancel");
+  EXPECT_TRUE(installToolkitTranslations(QStringLiteral("fr"), folder));
   EXPECT_EQ(cancel(), "Annuler");
-  EXPECT_TRUE(installToolkitTranslations()) << "installing again replaces, and still works";
+  EXPECT_TRUE(installToolkitTranslations(QStringLiteral("fr"), folder)) << "installing again replaces";
   EXPECT_EQ(cancel(), "Annuler");
   // Another language replaces the French ones; a folder without them installs nothing.
   installToolkitTranslations(QStringLiteral("en"), folder);

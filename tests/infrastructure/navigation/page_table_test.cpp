@@ -19,7 +19,7 @@ std::vector<NavEntry> smallTable() {
   return {
       NavEntry{.order = 20,
                .path = "/employers",
-               .title = "Liste de commandes",
+               .title = "liste des collaborateurs",
                .binding = "UserBinding",
                .screen = "UserScreen",
                .children = {{"/create", "Nouvelle note", "AddUserScreen"}},
@@ -27,7 +27,7 @@ std::vector<NavEntry> smallTable() {
       NavEntry{.path = "/main", .access = {{"", kEveryRole}, {"/details", kEmployer}}},
       NavEntry{.order = 10,
                .path = "/factures",
-               .title = "Liste de commandes",
+               .title = "liste des collaborateurs",
                .translateTitle = false,
                .binding = "FactureBinding",
                .screen = "FactureScreen",
@@ -39,8 +39,8 @@ TEST(PageTable, PagesInOrderWithoutPathOnlyRows) {
   PageTable::install(smallTable());
   const auto& pages = Nav::routes();
   EXPECT_EQ(paths(pages), (std::vector<std::string>{"/factures", "/employers"}));
-  EXPECT_EQ(pages[0].title, "Liste de commandes");   // shown as written
-  EXPECT_EQ(pages[1].title, "Liste des commandes");  // translated
+  EXPECT_EQ(pages[0].title, "liste des collaborateurs");  // shown as written
+  EXPECT_EQ(pages[1].title, "Collaborateur list");        // translated
   ASSERT_EQ(pages[1].children.size(), 1u);
   EXPECT_EQ(pages[1].children[0].binding, "UserBinding");
   EXPECT_EQ(pages[1].children[0].title, "Nouvelle note");

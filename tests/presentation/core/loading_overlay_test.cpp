@@ -75,7 +75,7 @@ TEST_F(LoadingOverlayTest, MainClientInterceptorShowsItsTranslatedText) {
   interceptor.onRequest(HttpRequest{});
   ASSERT_TRUE(overlay->isShowing());
   // The table's English text under the locale en_US.
-  EXPECT_EQ(overlay->view()->text(), "Traitement en cours...");
+  EXPECT_EQ(overlay->view()->text(), "Treatment in progress...");
 }
 
 }  // namespace

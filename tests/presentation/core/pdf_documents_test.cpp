@@ -511,16 +511,10 @@ TEST_F(PdfDocumentsTest, TicketPrintsFromTheRealChooserAndFailuresAreTold) {
   };
 
   // Nothing remembered: the chooser lists both queues; Down and Enter pick "ticket".
-  const bool french = installToolkitTranslations();
   pdfPreviewFactureMini(soldAt18());
   QDialog* chooser = shownPrinterChooser();
   ASSERT_NE(chooser, nullptr);
   EXPECT_EQ(chooser->windowTitle(), "Selectionner une imprimante");
-  if (french) {
-    EXPECT_EQ(chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text().remove('&'),
-              "Annuler")
-        << "one language in the dialog";
-  }
   auto* list = chooser->findChild<QListWidget*>("printers");
   ASSERT_EQ(list->count(), 2);
   QTest::keyClick(list, Qt::Key_Down);

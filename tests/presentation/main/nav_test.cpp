@@ -64,8 +64,8 @@ TEST(Nav, TitleOfARoute) {
       {"/category", "Gestion des category et unite"},
       {"/factures", "Factures/ Devis"},
       {"/factures/create", "Nouvelle recette"},
-      {"/employers", "liste des collaborateurs"},  // looked up in the French map
-      {"/register", "Creation de compte"},
+      {"/employers", "Collaborateur list"},  // translated with the English map
+      {"/register", "Account creation"},
       {"/reglages/mes-structures", "Vos structures"},
       {"/plannings/details", "Details de la tache"},
       {"/caisse", "Caisse"},
