@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/detached_task.h"
+#include "core/one_shot_wait.h"
 #include "core/translation_store.h"
 #include "core/log.h"
 #include "domain/models/console_text.h"
@@ -38,30 +39,14 @@ struct CheckLocation {
 
 // The position and its address, awaited behind the overlay, which says so and
 // can be cancelled: the wait then ends at once, without a location.
-struct CheckLocationWait {
-  std::optional<CheckLocation> located;
-  bool done = false;
-  std::coroutine_handle<> waiting;
-  void finish() {
-    if (done) return;
-    done = true;
-    if (waiting) QMetaObject::invokeMethod(qApp, [handle = waiting] { handle.resume(); }, Qt::QueuedConnection);
-  }
-};
-
-struct CheckLocationAwaiter {
-  std::shared_ptr<CheckLocationWait> wait;
-  bool await_ready() const noexcept { return wait->done; }
-  void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiting = handle; }
-  std::optional<CheckLocation> await_resume() const { return wait->located; }
-};
+using CheckLocationWait = OneShotWait<CheckLocation>;
 
 QCoro::Task<> locateInto(std::shared_ptr<CheckLocationWait> wait) {
   CheckLocation located;
   located.position = co_await determinePosition();
   if (wait->done) co_return;  // cancelled: the address is not looked up
   located.address = co_await getAddressAt(located.position);
-  if (!wait->done) wait->located = std::move(located);
+  if (!wait->done) wait->value = std::move(located);
   wait->finish();
 }
 
@@ -71,7 +56,7 @@ QCoro::Task<std::optional<CheckLocation>> locateOrCancel() {
   AppLoadingOverlay::instance()->showCancellable(tr("Recherche de votre position..."),
                                                  [wait] { wait->finish(); });
   startDetached(locateInto(wait), "check presence location");
-  std::optional<CheckLocation> located = co_await CheckLocationAwaiter{wait};
+  std::optional<CheckLocation> located = co_await OneShotAwaiter<CheckLocation>{wait};
   if (located) AppLoadingOverlay::instance()->show(tr("Traitement en cours..."));
   co_return located;
 }

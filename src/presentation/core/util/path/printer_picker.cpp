@@ -1,5 +1,7 @@
 #include "presentation/core/util/path/printer_picker.h"
 
+#include "core/one_shot_wait.h"
+
 #include <QApplication>
 #include <QCoroSignal>
 #include <QDialog>
@@ -39,23 +41,7 @@ namespace {
 
 // The row the chooser was accepted with, kept when it closes; the waiting
 // step resumes from the event loop once the dialog has finished.
-struct PrinterChoiceWait {
-  std::optional<int> row;
-  bool done = false;
-  std::coroutine_handle<> waiting;
-  void finish() {
-    if (done) return;
-    done = true;
-    if (waiting) QMetaObject::invokeMethod(qApp, [handle = waiting] { handle.resume(); }, Qt::QueuedConnection);
-  }
-};
-
-struct PrinterChoiceAwaiter {
-  std::shared_ptr<PrinterChoiceWait> wait;
-  bool await_ready() const noexcept { return wait->done; }
-  void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiting = handle; }
-  std::optional<int> await_resume() const noexcept { return wait->row; }
-};
+using PrinterChoiceWait = OneShotWait<int>;
 
 }  // namespace
 
@@ -83,7 +69,7 @@ QCoro::Task<std::optional<PrinterInfo>> DialogPrinterPicker::pick(QString title,
 
   auto wait = std::make_shared<PrinterChoiceWait>();
   QObject::connect(dialog, &QDialog::accepted, dialog, [wait, list] {
-    if (list->currentRow() >= 0) wait->row = list->currentRow();
+    if (list->currentRow() >= 0) wait->value = list->currentRow();
   });
   QObject::connect(dialog, &QDialog::finished, dialog, [wait, dialog] {
     wait->finish();
@@ -92,7 +78,7 @@ QCoro::Task<std::optional<PrinterInfo>> DialogPrinterPicker::pick(QString title,
   // Its window closed under it: nothing chosen.
   QObject::connect(dialog, &QObject::destroyed, [wait] { wait->finish(); });
   dialog->open();
-  const std::optional<int> row = co_await PrinterChoiceAwaiter{wait};
+  const std::optional<int> row = co_await OneShotAwaiter<int>{wait};
   if (!row || static_cast<std::size_t>(*row) >= printers.size()) co_return std::nullopt;
   co_return printers[static_cast<std::size_t>(*row)];
 }
