@@ -269,6 +269,13 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
       if (route.received) route.received(r);
       if (r.id && pending.contains(*r.id)) {
         const auto local = records.get(txn, *r.id);
+        // A change made while this push was under way is newer than any reply to it,
+        // whatever time the backend stamped: it stays, pending.
+        const auto sentVersion = sent.find(*r.id);
+        if (local && sentVersion != sent.end() && sentVersion->second != pending.at(*r.id)) {
+          sent.erase(sentVersion);
+          continue;
+        }
         if (local && isOlder(r.updateAt, local->updateAt)) {
           if (sent.erase(*r.id) > 0) {
             logError(std::string(collection) + " " + std::to_string(*r.id) +

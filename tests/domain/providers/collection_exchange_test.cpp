@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <limits>
 
@@ -113,6 +116,36 @@ TEST_F(CollectionExchangeTest, AnOlderReplyCopyLeavesTheSentChangeLocalAndPendin
     }
     forgetPending();
   }
+}
+
+// A change made while the push is under way (a status set right after a save)
+// is newer than any reply to that push, whatever time the backend stamps.
+TEST_F(CollectionExchangeTest, AChangeMadeDuringThePushOutlivesItsReply) {
+  const DateTime at = DateTime::utc(2024, 5, 1, 8, 0).toLocal();
+  changeLocally("saved", at);
+  backend.script("/api/sync/clients",
+                 Answer::json(200, Json::array({backendClient(5, "saved", at.millisecondsSinceEpoch() +
+                                                                        3600000)}))
+                     .after(std::chrono::milliseconds(300))
+                     .once());
+  const std::size_t before = backend.journal().size();
+  QCoro::Task<std::int64_t> push = synchroniser->syncClientSchema(5);
+  QElapsedTimer waited;
+  waited.start();
+  while (backend.journal().size() == before && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  ASSERT_GT(backend.journal().size(), before) << "the push was sent";
+  changeLocally("status changed", at.addSeconds(1));
+  ::testing::internal::CaptureStderr();
+  runTask(std::move(push));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(stored<Client>(5).nomComplet, "status changed");
+  EXPECT_TRUE(pending("Client").contains(5)) << "the newer change is sent next time";
+  backend.script("/api/sync/clients", Answer::json(200, Json::array()).once());
+  runTask(synchroniser->syncClientSchema(0));
+  EXPECT_EQ(backend.journal().back().jsonBody().at(0)["nomComplet"], "status changed");
+  EXPECT_FALSE(pending("Client").contains(5));
 }
 
 TEST_F(CollectionExchangeTest, RecordsSentWithoutAnIdNeverTakeAnIdGivenToAnother) {

@@ -331,10 +331,12 @@ TEST_F(SynchronisationSmartRepositoryTest, AReplyMeetsALocalChangeMadeWhileItWas
     const char* kept;
     bool stillPending;
   };
+  // The reply answers the copy sent before the second change: whatever time it
+  // carries, the second change stays, pending for the next request.
   const Case cases[] = {
       {"older reply", -3600000, "local", true},
-      {"same millisecond", 0, "backend", false},
-      {"newer reply", 3600000, "backend", false},
+      {"same millisecond", 0, "local", true},
+      {"newer reply", 3600000, "local", true},
   };
   const DateTime changedAt = DateTime::utc(2024, 5, 1, 8, 0, 0, 123, 456).toLocal();
   for (const Case& c : cases) {
