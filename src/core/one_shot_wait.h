@@ -28,7 +28,8 @@ struct OneShotWait {
   }
 };
 
-// `co_await OneShotAwaiter<T>{wait}` gives the value the wait finished with.
+// `co_await awaiter` gives the value the wait finished with. Await a named awaiter,
+// never a temporary in the co_await expression: GCC 12 destroys such a temporary twice.
 template <class T>
 struct OneShotAwaiter {
   std::shared_ptr<OneShotWait<T>> wait;

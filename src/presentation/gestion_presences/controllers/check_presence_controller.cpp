@@ -56,7 +56,9 @@ QCoro::Task<std::optional<CheckLocation>> locateOrCancel() {
   AppLoadingOverlay::instance()->showCancellable(tr("Recherche de votre position..."),
                                                  [wait] { wait->finish(); });
   startDetached(locateInto(wait), "check presence location");
-  std::optional<CheckLocation> located = co_await OneShotAwaiter<CheckLocation>{wait};
+  // Named, not a temporary of the co_await expression (GCC 12 destroys those twice).
+  OneShotAwaiter<CheckLocation> awaiter{wait};
+  std::optional<CheckLocation> located = co_await awaiter;
   if (located) AppLoadingOverlay::instance()->show(tr("Traitement en cours..."));
   co_return located;
 }

@@ -78,7 +78,9 @@ QCoro::Task<std::optional<PrinterInfo>> DialogPrinterPicker::pick(QString title,
   // Its window closed under it: nothing chosen.
   QObject::connect(dialog, &QObject::destroyed, [wait] { wait->finish(); });
   dialog->open();
-  const std::optional<int> row = co_await OneShotAwaiter<int>{wait};
+  // Named, not a temporary of the co_await expression (GCC 12 destroys those twice).
+  OneShotAwaiter<int> awaiter{wait};
+  const std::optional<int> row = co_await awaiter;
   if (!row || static_cast<std::size_t>(*row) >= printers.size()) co_return std::nullopt;
   co_return printers[static_cast<std::size_t>(*row)];
 }
