@@ -352,9 +352,9 @@ QCoro::Task<> checkInUntilDone(std::shared_ptr<CheckPresenceController> controll
 
 // A position source that never answers (the system's sources are Qt
 // Positioning's; this one replays an empty file): the check-in waits for its
-// deadline only, saying what it waits for and offering to cancel, then records
-// the arrival without a position.
-TEST_F(CheckPresenceTest, ASilentPositionSourceMeetsItsDeadline) {
+// deadline only, saying what it waits for, then records the arrival without a
+// position; or the user cancels and nothing is recorded, at once.
+TEST_F(CheckPresenceTest, ASilentPositionSourceMeetsItsDeadlineOrIsCancelled) {
   test::TempDir dir;
   const QString silent = QString::fromStdString((dir.path() / "silent.nmea").string());
   QFile(silent).open(QIODevice::WriteOnly);
@@ -388,6 +388,33 @@ TEST_F(CheckPresenceTest, ASilentPositionSourceMeetsItsDeadline) {
     EXPECT_EQ(controller->checkState(), CheckState::atWork);
   }
 
+  // Cancelled while the fix still runs: the step ends at once, nothing is
+  // recorded, the stream stops; Escape does the same.
+  stopListeningPositionUpdated();
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Escape" : "Annuler");
+    Deadline deadline("2000");
+    state->currentUser->id = byKey ? 301 : 300;
+    auto controller = std::make_shared<CheckPresenceController>();
+    auto done = std::make_shared<bool>(false);
+    startDetached(checkInUntilDone(controller, done), "test check-in");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCancellable(); }, 20'000));
+    if (byKey) {
+      QTest::keyClick(window.get(), Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(overlay->view()->cancelButton(), Qt::LeftButton);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 1000));
+    EXPECT_EQ(source->fixesRunning(), 1) << "ended before the fix";
+    EXPECT_FALSE(overlay->isShowing());
+    EXPECT_FALSE(isListeningPositionUpdated());
+    PresenceServices services;
+    EXPECT_FALSE(runTask(services.findPresenceForDay(*state->currentUser->id)).checkInAt);
+    // The abandoned fix ends by its deadline, looking up no address.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source->fixesRunning() == 0; }, 20'000));
+    idle();
+    EXPECT_EQ(addresses->lookups, 0);
+  }
   state->currentUser->id = kUserId;
 }
 
