@@ -15,22 +15,8 @@ AddStructureScreen::AddStructureScreen(std::shared_ptr<AddStructureController> c
     : QWidget(parent), controller_(std::move(controller)) {
   setObjectName(QStringLiteral("AddStructureScreen"));
   form_ = new StructureForm(StructureForm::Copy::addStructure, controller_.get());
-  scroll_ = new QScrollArea(this);
+  scroll_ = form_->inScrollArea(this, Qt::ScrollBarAlwaysOff);
   scroll_->setObjectName(QStringLiteral("formCard"));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* holder = new QWidget;
-  holder->setObjectName(QStringLiteral("formHolder"));
-  holder->setAutoFillBackground(true);
-  QPalette white = holder->palette();
-  white.setColor(QPalette::Window, QColor(0xFD, 0xFD, 0xFE));
-  holder->setPalette(white);
-  auto* v = new QVBoxLayout(holder);
-  v->setContentsMargins(20, 20, 20, 20);
-  v->addWidget(form_);
-  v->addStretch(1);
-  scroll_->setWidget(holder);
   layOut();
 }
 

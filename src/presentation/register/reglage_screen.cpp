@@ -27,30 +27,6 @@
 namespace zelvora {
 
 using palette::kDark;
-namespace {
-
-
-QScrollArea* scrolling(QWidget* content, QWidget* parent) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  // At the narrowest window the form may be wider than its column: it scrolls, never cut.
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  auto* holder = new QWidget;
-  holder->setObjectName(QStringLiteral("formHolder"));
-  holder->setAutoFillBackground(true);
-  QPalette white = holder->palette();
-  white.setColor(QPalette::Window, QColor(0xFD, 0xFD, 0xFE));
-  holder->setPalette(white);
-  auto* v = new QVBoxLayout(holder);
-  v->setContentsMargins(20, 20, 20, 20);
-  v->addWidget(content);
-  v->addStretch(1);
-  scroll->setWidget(holder);
-  return scroll;
-}
-
-}  // namespace
 
 ReglageScreen::ReglageScreen(std::shared_ptr<RegisterController> controller, QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)) {
@@ -73,12 +49,13 @@ ReglageScreen::ReglageScreen(std::shared_ptr<RegisterController> controller, QWi
       connect(others_, &QPushButton::clicked, this, [] { openRoute("/reglages/mes-structures"); });
       column->addWidget(others_);
     }
-    scroll_ = scrolling(form_, this);
+    // At the narrowest window the form may be wider than its column: it scrolls, never cut.
+    scroll_ = form_->inScrollArea(this, Qt::ScrollBarAsNeeded);
     column->addWidget(scroll_, 1);
     return;
   }
   pane_ = buildPane();
-  scroll_ = scrolling(form_, this);
+  scroll_ = form_->inScrollArea(this, Qt::ScrollBarAsNeeded);
   scroll_->setObjectName(QStringLiteral("formCard"));
   layOut();
 }

@@ -628,4 +628,23 @@ XTextFieldText* StructureForm::field(const QString& name) const {
 
 QCoro::Task<> StructureForm::saveDetached() { co_await save(); }
 
+QScrollArea* StructureForm::inScrollArea(QWidget* parent, Qt::ScrollBarPolicy horizontal) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(horizontal);
+  auto* holder = new QWidget;
+  holder->setObjectName(QStringLiteral("formHolder"));
+  holder->setAutoFillBackground(true);
+  QPalette white = holder->palette();
+  white.setColor(QPalette::Window, QColor(0xFD, 0xFD, 0xFE));
+  holder->setPalette(white);
+  auto* v = new QVBoxLayout(holder);
+  v->setContentsMargins(20, 20, 20, 20);
+  v->addWidget(this);
+  v->addStretch(1);
+  scroll->setWidget(holder);
+  return scroll;
+}
+
 }  // namespace zelvora

@@ -16,6 +16,8 @@ class QLabel;
 class QPushButton;
 class QGridLayout;
 
+class QScrollArea;
+
 namespace zelvora {
 
 class PictureBox;
@@ -42,6 +44,9 @@ class StructureForm : public QWidget {
   static PositionSource& positionSource();
 
   StructureForm(Copy copy, StructureSetupController* controller, QWidget* parent = nullptr);
+  // The form on its white holder in a scroll area owned by `parent`; `horizontal` says whether a
+  // form wider than its column scrolls sideways.
+  QScrollArea* inScrollArea(QWidget* parent, Qt::ScrollBarPolicy horizontal);
 
   Copy copy() const { return copy_; }
   // A field by its object name ("name", "email", "adresse", "margeProduit"...).

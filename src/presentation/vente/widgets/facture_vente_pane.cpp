@@ -269,7 +269,6 @@ void FactureVentePane::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Side by side when there is room, else one under the other.
   fields_->setDirection(width() >= 380 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-  fitColumns();
 }
 
 int FactureVentePane::lineCount() const { return lines_ ? lines_->layout()->count() / 2 : 0; }
