@@ -60,6 +60,7 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
   const bool phone = Platform::isPhone();
   left_ = new QWidget(this);
   auto* column = new QVBoxLayout(left_);
+  column_ = column;
   column->setContentsMargins(phone ? 8 : 10, 10, phone ? 8 : 10, 0);
   column->setSpacing(10);
   if (!phone && layout.searchBand) {
@@ -122,12 +123,34 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
     sideLayout->addWidget(scroll);
   }
 
-  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-    connect(shown, signal, this, [this] { updateEmpty(); });
+  followShown();
+}
+
+void ListPage::followShown() {
+  for (const auto& link : shownLinks_) disconnect(link);
+  shownLinks_.clear();
+  if (shown_) {
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+      shownLinks_ << connect(shown_, signal, this, [this] { updateEmpty(); });
+    }
+    shownLinks_ << connect(shown_, &QAbstractItemModel::modelReset, this, [this] { updateEmpty(); });
+    shownLinks_ << connect(shown_, &QAbstractItemModel::layoutChanged, this,
+                           [this] { updateEmpty(); });
   }
-  connect(shown, &QAbstractItemModel::modelReset, this, [this] { updateEmpty(); });
-  connect(shown, &QAbstractItemModel::layoutChanged, this, [this] { updateEmpty(); });
   updateEmpty();
+}
+
+void ListPage::setShownModel(QAbstractItemModel* model) {
+  if (model == shown_) return;
+  shown_ = model;
+  list_->setModel(model);
+  followShown();
+}
+
+void ListPage::setFilterRow(QWidget* row) {
+  if (filterRow_) filterRow_->deleteLater();
+  filterRow_ = row;
+  if (row) column_->insertWidget(column_->indexOf(stack_), row);
 }
 
 void ListPage::setSideForm(QWidget* form) {

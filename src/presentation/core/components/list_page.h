@@ -51,6 +51,13 @@ class ListPage : public QWidget {
   QWidget* sidePanel() const { return side_; }
   // Puts `form` (taken over) into the side panel in place of the one before.
   void setSideForm(QWidget* form);
+  // Puts `row` (taken over; filter chips, pickers...) between the search
+  // field and the list, in place of the one before.
+  void setFilterRow(QWidget* row);
+  QWidget* filterRow() const { return filterRow_; }
+  // Shows `model` in the list (a page that switches between lists).
+  void setShownModel(QAbstractItemModel* model);
+  QAbstractItemModel* shownModel() const { return shown_; }
   QWidget* sideForm() const { return sideForm_; }
   bool showsList() const;
 
@@ -59,6 +66,7 @@ class ListPage : public QWidget {
 
  private:
   void updateEmpty();
+  void followShown();
 
   QPointer<QAbstractItemModel> shown_;
   XTextSearch* search_ = nullptr;
@@ -71,6 +79,9 @@ class ListPage : public QWidget {
   QWidget* side_ = nullptr;
   QVBoxLayout* sideColumn_ = nullptr;
   QPointer<QWidget> sideForm_;
+  QVBoxLayout* column_ = nullptr;
+  QPointer<QWidget> filterRow_;
+  QList<QMetaObject::Connection> shownLinks_;
 };
 
 }  // namespace zelvora
