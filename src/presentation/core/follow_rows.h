@@ -8,7 +8,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <qcoro/qcorotask.h>
+
 #include "core/list/record_list_model.h"
+#include "core/one_shot_wait.h"
 #include "core/observable.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/store_changes.h"
@@ -107,6 +112,18 @@ void followStoreItems(QObject* owner, ObservableList<R>& list,
                                after = std::move(after)](const objectdb::Changes& changes) {
     if (applyStoreItems<R>(changes, list, read, belongs) && after) after();
   });
+}
+
+// Resumes once the store's report of the writes made so far has reached the
+// screens (it is queued before this wait): a page that follows the store
+// ends its save or deletion with its lists as stored, without reading them
+// again.
+inline QCoro::Task<> storeReported() {
+  auto wait = std::make_shared<OneShotWait<bool>>();
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [wait] { wait->finish(); }, Qt::QueuedConnection);
+  OneShotAwaiter<bool> reported{wait};
+  co_await reported;
 }
 
 }  // namespace zelvora

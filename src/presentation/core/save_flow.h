@@ -41,6 +41,9 @@ struct SaveSteps {
   std::function<std::optional<QString>(const std::exception&)> explain;
   // The console's name of the save.
   std::string what = "save";
+  // A store that throws has told the user itself (the backend client's error
+  // toast): no second error toast then.
+  bool failureTold = false;
 };
 
 // One save of a page's record: "Traitement en cours..." while the store
@@ -56,6 +59,7 @@ QCoro::Task<std::int64_t> saveRecord(PageController* page, R record, SaveSteps<R
   showProcessingOverlay();
   std::int64_t id = 0;
   std::optional<QString> refusal;
+  bool threw = false;
   try {
     if (record.id && steps.update) {
       id = co_await steps.update(record);
@@ -67,11 +71,12 @@ QCoro::Task<std::int64_t> saveRecord(PageController* page, R record, SaveSteps<R
     logError(steps.what + " " + errorText(e));
     if (steps.explain) refusal = steps.explain(e);
     id = 0;
+    threw = true;
   }
   hideProcessingOverlay();
   if (!self) co_return 0;
   if (id <= 0) {
-    CustomToast::errorToast(refusal);
+    if (!(threw && steps.failureTold)) CustomToast::errorToast(refusal);
     co_return id;
   }
   if (steps.stored) steps.stored(record);

@@ -33,7 +33,7 @@ std::int64_t viewerAccountId() {
 
 GestionUserAccountScreen::GestionUserAccountScreen(
     std::shared_ptr<UserAccountController> controller, std::string route, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)), route_(std::move(route)) {
+    : ListScreen(parent), controller_(std::move(controller)), route_(std::move(route)) {
   setObjectName(QStringLiteral("GestionUserAccountScreen"));
   const bool access = Routes::haveRoleAccess(route_);
   UserAccountController* c = controller_.get();
@@ -47,11 +47,9 @@ GestionUserAccountScreen::GestionUserAccountScreen(
       openRoute("/employers/create");
     };
   }
-  page_ = new ListPage(c, c->listUserAccountDisplay, search, std::move(plus),
-                       trText("Nouveau collaborateur/ employer"), this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page_);
+  setPage(new ListPage(c, c->listUserAccountDisplay, search, std::move(plus),
+                       trText("Nouveau collaborateur/ employer")),
+          QStringLiteral("cards"));
 
   QPointer<UserAccountController> guard(c);
   cards_ = new UserAccountCard(access, access, viewerAccountId(),
@@ -59,12 +57,12 @@ GestionUserAccountScreen::GestionUserAccountScreen(
                                  return guard ? guard->presenceOf(id) : nullptr;
                                },
                                this);
-  cards_->install(page_->listView());
+  cards_->install(page()->listView());
   connect(cards_, &ActionCardDelegate::actionTriggered, this,
           [this](const QString& action, const QModelIndex& index, const QRect& rect) {
             cardAction(action, index, rect);
           });
-  auto repaint = [this] { page_->listView()->viewport()->update(); };
+  auto repaint = [this] { page()->listView()->viewport()->update(); };
   connect(&c->refreshFlag, &ObservableBase::changed, this, repaint);
   connect(c, &UserAccountController::presencesChanged, this, repaint);
   connect(c, &UserAccountController::holdersReplaced, this, [this] { buildSideForm(); });
@@ -72,13 +70,13 @@ GestionUserAccountScreen::GestionUserAccountScreen(
 }
 
 UserAccountCardAdd* GestionUserAccountScreen::sideForm() const {
-  return qobject_cast<UserAccountCardAdd*>(page_->sideForm());
+  return qobject_cast<UserAccountCardAdd*>(page()->sideForm());
 }
 
 void GestionUserAccountScreen::buildSideForm() {
-  if (!page_->sidePanel()) return;
+  if (!page()->sidePanel()) return;
   QPointer<UserAccountController> guard(controller_.get());
-  page_->setSideForm(new UserAccountCardAdd(
+  page()->setSideForm(new UserAccountCardAdd(
       controller_->userAccountSideForm->value(),
       [guard](std::shared_ptr<UserAccount> a) {
         if (guard) startDetached(guard->addNewUserAccount(std::move(a), false), "addNewUserAccount");
@@ -87,7 +85,7 @@ void GestionUserAccountScreen::buildSideForm() {
 }
 
 void GestionUserAccountScreen::trigger(const QString& action, int row) {
-  QListView* view = page_->listView();
+  QListView* view = page()->listView();
   const QModelIndex index = view->model()->index(row, 0);
   const QRect rect = cards_->actionRect(view, index, action);
   if (rect.isEmpty()) return;
@@ -101,7 +99,7 @@ void GestionUserAccountScreen::cardAction(const QString& action, const QModelInd
   const UserAccount account = *shown;
   UserAccountController* c = controller_.get();
   QPointer<UserAccountController> guard(c);
-  QWidget* anchor = cardAnchor(page_->listView(), rect);
+  QWidget* anchor = cardAnchor(page()->listView(), rect);
   if (action == QStringLiteral("contact")) {
     openContactMenu(anchor, {.phone = QString::fromStdString(account.phone.value_or("")),
                              .email = std::nullopt,

@@ -4,23 +4,23 @@
 #include <memory>
 #include <string>
 
+#include "presentation/core/components/list_screen.h"
+
 namespace zelvora {
 
-class ListPage;
 class UserAccountCard;
 class UserAccountCardAdd;
 class UserAccountController;
 
 // "/employers": the search, the collaborator cards and, on a desktop, the
 // side form of a new collaborator.
-class GestionUserAccountScreen : public QWidget {
+class GestionUserAccountScreen : public ListScreen {
   Q_OBJECT
 
  public:
   GestionUserAccountScreen(std::shared_ptr<UserAccountController> controller, std::string route,
                            QWidget* parent = nullptr);
 
-  ListPage* page() const { return page_; }
   UserAccountCard* cards() const { return cards_; }
   UserAccountCardAdd* sideForm() const;
   // Runs a card's action ("contact", "edit", "delete", "presence") on the shown row.
@@ -32,7 +32,6 @@ class GestionUserAccountScreen : public QWidget {
 
   std::shared_ptr<UserAccountController> controller_;
   std::string route_;
-  ListPage* page_ = nullptr;
   UserAccountCard* cards_ = nullptr;
 };
 

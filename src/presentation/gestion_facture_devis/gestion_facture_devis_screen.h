@@ -4,8 +4,6 @@
 #include <QWidget>
 #include <memory>
 
-class QVBoxLayout;
-
 namespace zelvora {
 
 class FactureList;
@@ -13,8 +11,9 @@ class GestionFactureDevisController;
 class RecetteCardAdd;
 class Router;
 
-// The body of "/factures": every invoice and receipt of the period; on
-// desktops the receipt form ("Nouvelle recette") beside them.
+// The body of "/factures": a FactureList (a ListPage) of every invoice and
+// receipt of the period; on desktops the receipt form ("Nouvelle recette")
+// in its side panel.
 class GestionFactureDevisScreen : public QWidget {
   Q_OBJECT
 
@@ -31,8 +30,6 @@ class GestionFactureDevisScreen : public QWidget {
 
   std::shared_ptr<GestionFactureDevisController> controller_;
   FactureList* list_ = nullptr;
-  QVBoxLayout* sidePanel_ = nullptr;
-  QPointer<RecetteCardAdd> sideForm_;
 };
 
 // The body of "/factures/create": the receipt form; saving closes the page.

@@ -1,10 +1,6 @@
 #include "presentation/gestion_notes/gestion_notes_screen.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListView>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/detached_task.h"
@@ -12,6 +8,7 @@
 #include "core/platform.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/components/form_page.h"
 #include "presentation/core/components/list_page.h"
 #include "presentation/core/confirm_dialog.h"
 #include "presentation/core/no_data_widget.h"
@@ -44,9 +41,9 @@ QCoro::Task<> confirmAndDelete(std::shared_ptr<NotesController> controller, Note
 
 GestionNotesScreen::GestionNotesScreen(std::shared_ptr<NotesController> controller, Router* router,
                                        QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)), router_(router) {
+    : ListScreen(parent), controller_(std::move(controller)), router_(router) {
   NotesController* c = controller_.get();
-  search_ = new XTextSearch([c](const QString& text) { c->searchNotes(text); }, [] {},
+  auto* search = new XTextSearch([c](const QString& text) { c->searchNotes(text); }, [] {},
                             QStringLiteral("Rechercher une note"));
   std::function<void()> plus;
   if (Routes::haveRoleAccess("/notes")) {
@@ -56,26 +53,19 @@ GestionNotesScreen::GestionNotesScreen(std::shared_ptr<NotesController> controll
     };
   }
   model_ = makeRecordListModel<Notes>(this);
-  page_ = new ListPage(c, model_, search_, std::move(plus), QStringLiteral("Nouvelle note"), this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page_);
-  list_ = page_->listView();
-  list_->setObjectName(QStringLiteral("notesList"));
-  noData_ = page_->noData();
-  add_ = page_->plusButton();
-  if (add_) add_->setObjectName(QStringLiteral("addNote"));
+  setPage(new ListPage(c, model_, search, std::move(plus), QStringLiteral("Nouvelle note")),
+          QStringLiteral("notesList"), QStringLiteral("addNote"));
   card_ = new NotesCard([this](const Notes& note) { deleteNote(note); },
                         [this](const Notes& note) { editNote(note); }, this);
-  card_->installOn(list_);
+  card_->installOn(list());
   controller_->notesDisplayed.bind(
       this, [this](const ObservableList<Notes>& shown) { model_->setRecords(shown.items()); });
-  controller_->refreshFlag.bind(this, [this](bool) { list_->viewport()->update(); });
-  if (page_->sidePanel()) {
+  controller_->refreshFlag.bind(this, [this](bool) { list()->viewport()->update(); });
+  if (page()->sidePanel()) {
     pane_ = new NotesCardAdd(c, c->paneNotes, [c](const Notes& note) {
       startDetached(c->addNewNotes(note, false), "addNewNotes");
     });
-    page_->setSideForm(pane_);
+    page()->setSideForm(pane_);
   }
 }
 
@@ -91,24 +81,11 @@ void GestionNotesScreen::editNote(const Notes& note) {
 AddNotesScreen::AddNotesScreen(std::shared_ptr<NotesController> controller, QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)) {
   NotesController* c = controller_.get();
-  auto* inside = new QWidget;
-  auto* v = new QVBoxLayout(inside);
-  v->setContentsMargins(12, 12, 12, 12);
   editor_ = new NotesCardAdd(c, c->editedNotes,
                              [c](const Notes& note) { startDetached(c->addNewNotes(note), "addNewNotes"); });
-  // Half the width on desktops, all of it on phones.
-  auto* row = new QHBoxLayout;
-  row->addWidget(editor_, 1);
-  if (!Platform::isPhone()) row->addStretch(1);
-  v->addLayout(row);
-  v->addStretch(1);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(inside);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
+  outer->addWidget(new FormPage(editor_, QStringLiteral("notesFormBox"), {.boxDivisor = 2}));
 }
 
 }  // namespace zelvora

@@ -5,38 +5,28 @@
 #include <memory>
 
 #include "domain/models/equipement.h"
-
-class QListView;
-class QStackedWidget;
+#include "presentation/core/components/list_screen.h"
 
 namespace zelvora {
 
-class NoDataWidget;
 class RecordListModel;
 class Router;
 class ServicesCard;
 class ServicesCardAdd;
 class ServicesController;
-class XButton;
-class XTextSearch;
 
-
-// "/services": the search field and the list of services; on phones a "+"
-// that opens the form page, on desktops the form of a new service beside the
-// list.
-class GestionServicesScreen : public QWidget {
+// "/services": a ListPage: the search field and the list of services; on
+// phones a "+" that opens the form page, on desktops the form of a new
+// service in the side panel.
+class GestionServicesScreen : public ListScreen {
   Q_OBJECT
 
  public:
   GestionServicesScreen(std::shared_ptr<ServicesController> controller, Router* router,
                         QWidget* parent = nullptr);
 
-  XTextSearch* search() const { return search_; }
-  QListView* list() const { return list_; }
   RecordListModel* model() const { return model_; }
   ServicesCard* card() const { return card_; }
-  NoDataWidget* noData() const { return noData_; }
-  XButton* addButton() const { return add_; }
   ServicesCardAdd* sideForm() const { return side_; }
 
   // A card's confirmed "Supprimer".
@@ -45,17 +35,10 @@ class GestionServicesScreen : public QWidget {
   void editService(const Equipement& service);
 
  private:
-  QWidget* buildList();
-
   std::shared_ptr<ServicesController> controller_;
   QPointer<Router> router_;
-  XTextSearch* search_ = nullptr;
-  QStackedWidget* stack_ = nullptr;
-  QListView* list_ = nullptr;
   RecordListModel* model_ = nullptr;
   ServicesCard* card_ = nullptr;
-  NoDataWidget* noData_ = nullptr;
-  XButton* add_ = nullptr;
   ServicesCardAdd* side_ = nullptr;
 };
 

@@ -2,11 +2,9 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,8 +15,8 @@
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_icons.h"
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/components/list_page.h"
 #include "presentation/core/no_data_widget.h"
-#include "presentation/core/page_text.h"
 #include "presentation/core/personal_colors.h"
 #include "presentation/core/router.h"
 #include "presentation/core/x_button.h"
@@ -35,17 +33,6 @@ namespace {
 
 constexpr std::int64_t kYearSeconds = 365LL * 24 * 3600;
 
-QWidget* framedCard(QWidget* inside) {
-  auto* card = new QFrame;
-  card->setObjectName(QStringLiteral("tachePane"));
-  card->setStyleSheet(
-      QStringLiteral("#tachePane{background:#FDFDFE;border-radius:10px;border:1px solid #e3e5ea;}"));
-  auto* v = new QVBoxLayout(card);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->addWidget(inside);
-  return card;
-}
-
 QDate stripLocalDate(const DateTime& at) {
   const DateTimeFields f = at.toLocal().fields();
   return QDate(f.year, f.month, f.day);
@@ -55,8 +42,73 @@ QDate stripLocalDate(const DateTime& at) {
 
 GestionTacheScreen::GestionTacheScreen(std::shared_ptr<TacheController> controller, Router* router,
                                        QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)), router_(router) {
+    : ListScreen(parent), controller_(std::move(controller)), router_(router) {
   TacheController* c = controller_.get();
+  auto* search = new XTextSearch([c](const QString& text) { c->searchTache(text); }, [] {},
+                                 QStringLiteral("Rechercher une tache"));
+  std::function<void()> plus;
+  if (Routes::haveRoleAccess("/plannings")) {
+    plus = [this] {
+      controller_->tacheEdit.set(Tache{});
+      if (router_) router_->push("/plannings/create");
+    };
+  }
+  model_ = makeRecordListModel<Tache>(this);
+  setPage(new ListPage(c, model_, search, std::move(plus),
+                       QStringLiteral("Nouvelle tache/ planning")),
+          QStringLiteral("tachesList"), QStringLiteral("addTache"));
+  page()->setFilterRow(buildFilterRow());
+
+  QListView* cards = list();
+  cards->setFrameShape(QFrame::NoFrame);
+  TacheCard::Callbacks callbacks{
+      .onDelete =
+          [c](const Tache& t) {
+            startDetached(c->deletedTache(t), "deletedTache");
+            c->refreshApp();
+            AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
+          },
+      .onEdit = [this](const Tache& t) { editTache(t); },
+      .onChange = [c](const Tache& t) { startDetached(c->updateTache(t), "updateTache"); }};
+  card_ = new TacheCard(std::move(callbacks), "/plannings", this);
+  card_->installOn(cards);
+  calendar_ = new PlanningCalendar;
+  calendar_->setObjectName(QStringLiteral("planningCalendar"));
+  source_ = std::make_unique<TacheDataSource>(c->listTache, c->calendarResources);
+  calendar_->setDataSource(source_.get());
+  connect(calendar_, &PlanningCalendar::tapped, this,
+          [c](const CalendarTap& tap) { c->calendarTapped(tap.date); });
+  page()->setOtherView(calendar_);
+
+  if (page()->sidePanel()) {
+    c->tacheSideForm.bind(this, [this](const Tache&) { rebuildSideForm(); });
+  }
+  c->listTacheDisplay.bind(this, [this](const ObservableList<Tache>& shown) {
+    model_->setRecords(shown.items());
+    updateBody();
+  });
+  c->days.bind(this, [this](const ObservableList<DayEntry>& days) { strip_->setEntries(days.items()); });
+  c->showList.bind(this, [this](bool showList) {
+    if (!showList) openCalendar();
+    updateBody();
+  });
+  c->listTache.bind(this, [this](const ObservableList<Tache>&) { calendar_->reload(); });
+  c->calendarResources.bind(this,
+                            [this](const ObservableList<CalendarResource>&) { calendar_->reload(); });
+  c->refreshFlag.bind(this, [this](bool) { list()->viewport()->update(); });
+}
+
+GestionTacheScreen::~GestionTacheScreen() {
+  // The calendar reads the data source: it goes first.
+  delete calendar_;
+}
+
+QWidget* GestionTacheScreen::buildFilterRow() {
+  TacheController* c = controller_.get();
+  auto* row = new QWidget;
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(4);
   switch_ = new QToolButton;
   switch_->setObjectName(QStringLiteral("viewSwitch"));
   switch_->setAutoRaise(true);
@@ -66,8 +118,7 @@ GestionTacheScreen::GestionTacheScreen(std::shared_ptr<TacheController> controll
     c->showList.set(!c->showList.value());
     c->refreshApp();
   });
-  search_ = new XTextSearch([c](const QString& text) { c->searchTache(text); }, [] {},
-                            QStringLiteral("Rechercher une tache"));
+  h->addWidget(switch_, 0, Qt::AlignTop);
 
   strip_ = new DayStrip([c](const DayEntry& entry) {
     c->selectDay(entry.isAll() ? std::nullopt : std::optional<QDate>(stripLocalDate(entry.date)));
@@ -81,105 +132,15 @@ GestionTacheScreen::GestionTacheScreen(std::shared_ptr<TacheController> controll
   // Phones swipe the strip.
   if (Platform::isPhone()) stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   stripScroll->setFixedHeight(Platform::isPhone() ? 70 : 78);
-
-  body_ = new QStackedWidget;
-  noData_ = new NoDataWidget(c);
-  list_ = new QListView;
-  list_->setObjectName(QStringLiteral("tachesList"));
-  list_->setFrameShape(QFrame::NoFrame);
-  model_ = makeRecordListModel<Tache>(this);
-  list_->setModel(model_);
-  TacheCard::Callbacks callbacks{
-      .onDelete =
-          [c](const Tache& t) {
-            startDetached(c->deletedTache(t), "deletedTache");
-            c->refreshApp();
-            AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
-          },
-      .onEdit = [this](const Tache& t) { editTache(t); },
-      .onChange = [c](const Tache& t) { startDetached(c->updateTache(t), "updateTache"); }};
-  card_ = new TacheCard(std::move(callbacks), "/plannings", this);
-  card_->installOn(list_);
-  calendar_ = new PlanningCalendar;
-  calendar_->setObjectName(QStringLiteral("planningCalendar"));
-  source_ = std::make_unique<TacheDataSource>(c->listTache, c->calendarResources);
-  calendar_->setDataSource(source_.get());
-  connect(calendar_, &PlanningCalendar::tapped, this,
-          [c](const CalendarTap& tap) { c->calendarTapped(tap.date); });
-  body_->addWidget(noData_);
-  body_->addWidget(list_);
-  body_->addWidget(calendar_);
-
-  auto* top = new QWidget;
-  top->setFixedHeight(Platform::isPhone() ? 65 : 56);
-  auto* topRow = new QHBoxLayout(top);
-  topRow->setContentsMargins(0, 0, 0, 0);
-  topRow->addWidget(switch_);
-  topRow->addWidget(search_, 1);
-  if (Platform::isPhone() && Routes::haveRoleAccess("/plannings")) {
-    add_ = XButton::primary(
-        [this] {
-          controller_->tacheEdit.set(Tache{});
-          if (router_) router_->push("/plannings/create");
-        },
-        QStringLiteral("+"), {.fontSize = 20});
-    add_->setObjectName(QStringLiteral("addTache"));
-    topRow->addWidget(add_);
-  }
-
-  auto* left = new QVBoxLayout;
-  left->setContentsMargins(0, 0, 0, 0);
-  left->setSpacing(4);
-  left->addWidget(top);
-  left->addWidget(stripScroll);
-  left->addWidget(body_, 1);
-  if (Platform::isPhone()) {
-    left->setContentsMargins(8, 0, 8, 0);
-    setLayout(left);
-  } else {
-    auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(8, 8, 8, 8);
-    h->setSpacing(12);
-    h->addLayout(left, 3);
-    auto* inside = new QWidget;
-    sideColumn_ = new QVBoxLayout(inside);
-    sideColumn_->setContentsMargins(2, 10, 2, 10);
-    QLabel* title = textLabel(QStringLiteral("Nouvelle tache/ planning"), 18,
-                              QColor(0x13, 0x13, 0x13), QFont::Bold, nullptr);
-    title->setWordWrap(true);
-    sideColumn_->addWidget(title);
-    sideColumn_->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(inside);
-    sideScroll_ = scroll;
-    h->addWidget(framedCard(scroll), 2);
-    c->tacheSideForm.bind(this, [this](const Tache&) { rebuildSideForm(); });
-  }
-
-  c->listTacheDisplay.bind(this, [this](const ObservableList<Tache>& shown) {
-    model_->setRecords(shown.items());
-    updateBody();
-  });
-  c->days.bind(this, [this](const ObservableList<DayEntry>& days) { strip_->setEntries(days.items()); });
-  c->showList.bind(this, [this](bool showList) {
-    if (!showList) openCalendar();
-    updateBody();
-  });
-  c->listTache.bind(this, [this](const ObservableList<Tache>&) { calendar_->reload(); });
-  c->calendarResources.bind(this,
-                            [this](const ObservableList<CalendarResource>&) { calendar_->reload(); });
-  c->refreshFlag.bind(this, [this](bool) { list_->viewport()->update(); });
+  h->addWidget(stripScroll, 1);
+  return row;
 }
 
-GestionTacheScreen::~GestionTacheScreen() {
-  // The calendar reads the data source: it goes first.
-  delete calendar_;
+TacheCardAdd* GestionTacheScreen::sideForm() const {
+  return qobject_cast<TacheCardAdd*>(page()->sideForm());
 }
 
-QWidget* GestionTacheScreen::currentBody() const { return body_->currentWidget(); }
+QWidget* GestionTacheScreen::currentBody() const { return page()->currentView(); }
 
 void GestionTacheScreen::updateBody() {
   const bool showList = controller_->showList.value();
@@ -187,13 +148,7 @@ void GestionTacheScreen::updateBody() {
                             : QIcon(AppIcons::tinted(QStringLiteral("assets/icons/menu/checklist.svg"),
                                                      QColor(0x13, 0x13, 0x13), QSize(26, 26))));
   switch_->setToolTip(showList ? QStringLiteral("Calendrier") : QStringLiteral("Liste"));
-  if (!showList) {
-    body_->setCurrentWidget(calendar_);
-  } else if (controller_->listTacheDisplay.empty()) {
-    body_->setCurrentWidget(noData_);
-  } else {
-    body_->setCurrentWidget(list_);
-  }
+  page()->showOtherView(!showList);
 }
 
 void GestionTacheScreen::openCalendar() {
@@ -208,23 +163,18 @@ void GestionTacheScreen::openCalendar() {
 }
 
 void GestionTacheScreen::rebuildSideForm() {
-  if (sideColumn_ == nullptr) return;
-  if (sideForm_) {
-    sideColumn_->removeWidget(sideForm_);
-    sideForm_->deleteLater();
-  }
   TacheController* c = controller_.get();
-  sideForm_ = new TacheCardAdd(c->tacheSideForm.value(), [c](const Tache& t) {
+  auto* form = new TacheCardAdd(c->tacheSideForm.value(), [c](const Tache& t) {
     startDetached(c->addNewTache(t, false), "addNewTache");
   });
   // The pane is narrow on small windows.
-  sideForm_->setDatesStacked(true);
-  sideForm_->layout()->setContentsMargins(2, 8, 2, 8);
-  sideColumn_->insertWidget(1, sideForm_);
+  form->setDatesStacked(true);
+  form->layout()->setContentsMargins(2, 8, 2, 8);
+  page()->setSideForm(form);
   // The pane is never narrower than its form: the list gives way first.
-  if (sideScroll_) {
-    sideScroll_->setMinimumWidth(sideScroll_->widget()->minimumSizeHint().width() +
-                                 sideScroll_->verticalScrollBar()->sizeHint().width() + 4);
+  if (QWidget* inside = form->parentWidget()) {
+    page()->setSideMinimumWidth(inside->minimumSizeHint().width() +
+                               QScrollBar().sizeHint().width() + 4);
   }
 }
 

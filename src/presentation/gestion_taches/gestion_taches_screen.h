@@ -4,16 +4,13 @@
 #include <QWidget>
 #include <memory>
 
-class QListView;
-class QScrollArea;
-class QStackedWidget;
+#include "presentation/core/components/list_screen.h"
+
 class QToolButton;
-class QVBoxLayout;
 
 namespace zelvora {
 
 class DayStrip;
-class NoDataWidget;
 class PlanningCalendar;
 class RecordListModel;
 class Router;
@@ -21,14 +18,12 @@ class TacheCard;
 class TacheCardAdd;
 class TacheController;
 class TacheDataSource;
-class XButton;
-class XTextSearch;
 struct Tache;
 
-// "/plannings": the view switch, the search field, the day strip and the
-// task cards or the calendar; on phones a "+" that opens the form page, on
-// desktops the form of a new task beside them.
-class GestionTacheScreen : public QWidget {
+// "/plannings": a ListPage: the search field, the view switch and the day
+// strip, the task cards or the calendar; on phones a "+" that opens the form
+// page, on desktops the form of a new task in the side panel.
+class GestionTacheScreen : public ListScreen {
   Q_OBJECT
 
  public:
@@ -37,15 +32,11 @@ class GestionTacheScreen : public QWidget {
   ~GestionTacheScreen() override;
 
   QToolButton* viewSwitch() const { return switch_; }
-  XTextSearch* search() const { return search_; }
   DayStrip* strip() const { return strip_; }
-  QListView* list() const { return list_; }
   RecordListModel* model() const { return model_; }
   TacheCard* card() const { return card_; }
-  NoDataWidget* noData() const { return noData_; }
   PlanningCalendar* calendar() const { return calendar_; }
-  XButton* addButton() const { return add_; }
-  TacheCardAdd* sideForm() const { return sideForm_; }
+  TacheCardAdd* sideForm() const;
   // The body shown now: the empty view, the list or the calendar.
   QWidget* currentBody() const;
 
@@ -53,6 +44,7 @@ class GestionTacheScreen : public QWidget {
   void editTache(const Tache& tache);
 
  private:
+  QWidget* buildFilterRow();
   void updateBody();
   void openCalendar();
   void rebuildSideForm();
@@ -60,19 +52,11 @@ class GestionTacheScreen : public QWidget {
   std::shared_ptr<TacheController> controller_;
   QPointer<Router> router_;
   QToolButton* switch_ = nullptr;
-  XTextSearch* search_ = nullptr;
-  XButton* add_ = nullptr;
   DayStrip* strip_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QListView* list_ = nullptr;
   RecordListModel* model_ = nullptr;
   TacheCard* card_ = nullptr;
-  NoDataWidget* noData_ = nullptr;
   PlanningCalendar* calendar_ = nullptr;
   std::unique_ptr<TacheDataSource> source_;
-  QVBoxLayout* sideColumn_ = nullptr;
-  QScrollArea* sideScroll_ = nullptr;
-  TacheCardAdd* sideForm_ = nullptr;
 };
 
 // "/plannings/create": the form on the task handed to it; a save closes the page.

@@ -102,6 +102,20 @@ class CollaboratorPagesTest : public test::ContactsFixture {
   }
 };
 
+// Accounts stored or deleted elsewhere (a pull) show on the open page at once.
+TEST_F(CollaboratorPagesTest, TheListFollowsTheStore) {
+  openPage("/employers");
+  ASSERT_EQ(shownNames(), std::vector<std::string>{"Awa"});
+  store({.id = 7, .phone = "690000007", .firstName = "Fanta", .role = UserRole::EMPLOYER});
+  idle();
+  EXPECT_EQ(shownNames(), (std::vector<std::string>{"Fanta", "Awa"}));
+  UserAccount gone = *stored(7);
+  gone.deleteAt = Clock::now();
+  store(gone);
+  idle();
+  EXPECT_EQ(shownNames(), std::vector<std::string>{"Awa"});
+}
+
 // A check-in from the top bar's control shows on the collaborator's card at
 // once, and a check-in without a position is still recorded.
 TEST_F(CollaboratorPagesTest, ACheckInShowsOnTheCardAtOnce) {

@@ -25,6 +25,8 @@
 #include "presentation/main/screen_frame.h"
 #include "presentation/main/menu_fixture.h"
 #include "support/card_clicks.h"
+#include "support/pull_count.h"
+#include "support/run_task.h"
 #include "support/tz.h"
 
 #ifndef ZELVORA_SCREENSHOT_DIR
@@ -277,6 +279,35 @@ TEST_F(ExpensesPagesTest, SavingFillsTheFixedFields) {
   EXPECT_EQ(closed, 0);
   EXPECT_EQ(c.depenseEdit(), c.depenseSideForm()) << "one shared new holder";
   EXPECT_FALSE(c.depenseEdit()->label);
+}
+
+// An edit goes back to pending and keeps its creation date; the list follows
+// the store's reports (an expense another device stored included) and reads
+// nothing again.
+TEST_F(ExpensesPagesTest, AnEditKeepsItsCreationDateAndTheListFollowsTheStore) {
+  const Depense first = stored(2, "Loyer boutique");
+  DepenseController c(std::make_shared<DepenseServices>());
+  c.setBack([] {});
+  test::runTask(c.getAllDepense());
+  idle();
+  backend.clearJournal();
+  Depense edited = first;
+  edited.commentaire = "Mois de mai";
+  edited.depenseState = DemandeDepenseState::VALIDE;
+  ASSERT_EQ(test::runTask(c.addNewDepense(edited, false)), 2);
+  const Depense saved = *db->collection<Depense>().get(2);
+  EXPECT_EQ(saved.createAt, first.createAt);
+  EXPECT_EQ(saved.depenseState, DemandeDepenseState::EN_ATTENTTE);
+  ASSERT_EQ(c.listDepense.size(), 1u);
+  EXPECT_EQ(c.listDepense[0].commentaire, "Mois de mai");
+
+  stored(3, "Carburant");
+  idle();
+  EXPECT_EQ(c.listDepenseDisplay.size(), 2u);
+  test::runTask(c.deletedDepense(c.listDepense[0]));
+  idle();
+  EXPECT_EQ(c.listDepenseDisplay.size(), 1u);
+  EXPECT_EQ(test::pullsOf(backend, "depenses"), 0);
 }
 
 TEST_F(ExpensesPagesTest, SearchesLabelThenCommentAndAReloadShowsAllAgain) {

@@ -7,6 +7,7 @@
 #include "presentation/core/custom_toast.h"
 #include "presentation/gestion_notes/notes_fixture.h"
 #include "presentation/gestion_notes/widgets/notes_card_add.h"
+#include "support/pull_count.h"
 
 namespace zelvora {
 namespace {
@@ -83,6 +84,8 @@ TEST_F(NotesControllerTest, SaveStoresThenNotifiesEachSharedUserWithTheNoteText)
   note.userAccountIdsList = std::make_shared<std::vector<std::int64_t>>(
       std::vector<std::int64_t>{2, 3, kUserId});
   test::runTask(controller->addNewNotes(note, false));
+  // The push's answer is stored too (createAt to the millisecond); the list follows it.
+  idle();
 
   ASSERT_EQ(controller->notes.size(), 1u);
   const Notes stored = controller->notes[0];
@@ -113,6 +116,33 @@ TEST_F(NotesControllerTest, SaveStoresThenNotifiesEachSharedUserWithTheNoteText)
   test::runTask(controller->addNewNotes(alone, false));
   EXPECT_EQ(notifications().size(), 6u);
   EXPECT_EQ(controller->notes.size(), 2u);
+}
+
+// A save and a deletion read nothing again: the lists follow the store's
+// reports, the push's answer included, and an edit keeps createAt.
+TEST_F(NotesControllerTest, SaveAndDeleteFollowTheStoreWithoutAPull) {
+  test::runTask(controller->getAllNotes());
+  idle();
+  backend.clearJournal();
+  Notes note = NotesController::freshNote();
+  note.note = kBonjour;
+  test::runTask(controller->addNewNotes(note, false));
+  ASSERT_EQ(controller->notes.size(), 1u);
+  const std::int64_t id = controller->notes[0].id.value_or(0);
+  idle();
+  Notes edited = controller->notes[0];
+  edited.note = kListe;
+  test::runTask(controller->addNewNotes(edited, false));
+  idle();
+  ASSERT_EQ(controller->notes.size(), 1u);
+  EXPECT_EQ(controller->notes[0].note, kListe);
+  ASSERT_TRUE(db->collection<Notes>().get(id));
+  EXPECT_EQ(controller->notes[0].createAt, db->collection<Notes>().get(id)->createAt);
+  EXPECT_EQ(controller->notes[0].createAt, edited.createAt);
+  test::runTask(controller->deletedNotes(controller->notes[0]));
+  idle();
+  EXPECT_TRUE(controller->notes.empty());
+  EXPECT_EQ(test::pullsOf(backend, "notes"), 0);
 }
 
 TEST_F(NotesControllerTest, SaveResetsBothEditorsToAFreshNote) {

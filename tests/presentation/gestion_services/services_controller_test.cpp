@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "presentation/gestion_services/services_fixture.h"
+#include "support/pull_count.h"
 #include "support/run_task.h"
 
 namespace zelvora {
@@ -138,6 +139,22 @@ TEST_F(ServicesControllerTest, DeletionMarksTheShownServiceAtOnce) {
   EXPECT_EQ(displayedIds(), (std::vector<std::int64_t>{2}));
   EXPECT_NE(controller->refreshFlag.value(), before);
   EXPECT_TRUE(stored(1)->deleteAt.has_value());
+}
+
+// A deletion reads nothing again: the list follows the store's report, as it
+// does for a service another device stored (a pull).
+TEST_F(ServicesControllerTest, DeletionFollowsTheStoreWithoutAPull) {
+  storeService(1, "Couture");
+  test::runTask(controller->getAllEquipement());
+  idle();
+  backend.clearJournal();
+  test::runTask(controller->deletedEquipement(controller->listServices[0]));
+  idle();
+  EXPECT_TRUE(displayedIds().empty());
+  EXPECT_EQ(test::pullsOf(backend, "services"), 0);
+  storeService(2, "Retouche");
+  idle();
+  EXPECT_EQ(displayedIds(), (std::vector<std::int64_t>{2}));
 }
 
 // After a save both forms start from an empty service, and from then on the

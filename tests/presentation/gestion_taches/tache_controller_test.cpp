@@ -8,6 +8,7 @@
 #include "presentation/core/date_format.h"
 #include "presentation/gestion_taches/tache_data_source.h"
 #include "presentation/gestion_taches/tache_fixture.h"
+#include "support/pull_count.h"
 
 namespace zelvora {
 namespace {
@@ -119,6 +120,41 @@ TEST_F(TacheControllerTest, NewTaskIsStoredToComeAndItsAssigneeNotifiedAfterward
   EXPECT_EQ(source.color(0), QColor(0x43, 0xA0, 0x47));
   EXPECT_EQ(source.resourceIds(0), (std::vector<std::int64_t>{2}));
   EXPECT_EQ(source.resources()[0].displayName, QStringLiteral("Binta"));
+}
+
+// The list, the strip and the calendar follow the store: a save or a
+// deletion reads nothing again, and tasks stored or deleted by another
+// device (a pull) show at once.
+TEST_F(TacheControllerTest, ListStripAndCalendarFollowTheStore) {
+  storeTache(1, local(5, 15), std::nullopt, 2);
+  test::runTask(controller->getAllTache());
+  idle();
+  backend.clearJournal();
+  Tache tache;
+  tache.label = "Essayage robe";
+  tache.startAt = local(5, 16);
+  test::runTask(controller->addNewTache(tache, false));
+  EXPECT_EQ(controller->listTache.size(), 2u);
+  EXPECT_EQ(controller->calendarResources.size(), 2u);
+  EXPECT_EQ(marks()[QStringLiteral("*")], 2);
+
+  storeTache(3, local(5, 15), std::nullopt, 3);
+  Tache gone = *db->collection<Tache>().get(1);
+  gone.deleteAt = local(5, 15);
+  db->collection<Tache>().put(gone);
+  idle();
+  std::vector<std::int64_t> ids = displayedIds();
+  std::sort(ids.begin(), ids.end());
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(ids.front(), 3);
+  TacheDataSource source(controller->listTache, controller->calendarResources);
+  EXPECT_EQ(source.appointmentCount(), 2);
+  EXPECT_EQ(marks()[QStringLiteral("15")], 1);
+
+  test::runTask(controller->deletedTache(*db->collection<Tache>().get(3)));
+  idle();
+  EXPECT_EQ(controller->listTache.size(), 1u);
+  EXPECT_EQ(test::pullsOf(backend, "taches"), 0);
 }
 
 // An edit stores the task under its id and keeps what only its creation

@@ -1,7 +1,6 @@
 #include "presentation/core/components/facture_list.h"
 
 #include <QListView>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/detached_task.h"
@@ -12,7 +11,7 @@
 #include "presentation/core/components/card_actions.h"
 #include "presentation/core/components/facture_card.h"
 #include "presentation/core/components/facture_list_card.h"
-#include "presentation/core/no_data_widget.h"
+#include "presentation/core/components/list_page.h"
 #include "presentation/core/period_filter.h"
 #include "presentation/core/router.h"
 #include "presentation/core/x_button.h"
@@ -36,16 +35,28 @@ QCoro::Task<> remove(QPointer<FacturePayementController> c, Facture facture) {
 
 FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, Router* router,
                          QSize screenSize, bool logOnPay, QWidget* parent)
+    : FactureList(std::move(controller), router, screenSize, logOnPay, QString(), parent) {}
+
+FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, Router* router,
+                         QSize screenSize, bool logOnPay, const QString& sideTitle,
+                         QWidget* parent)
     : QWidget(parent),
       controller_(std::move(controller)),
       router_(router),
       screenSize_(screenSize),
       logOnPay_(logOnPay) {
   setObjectName(QStringLiteral("FactureList"));
+  model_ = makeRecordListModel<Facture>(this);
+  page_ = new ListPage(controller_.get(), model_, nullptr, {}, sideTitle,
+                       ListPage::Layout{.sidePanel = !sideTitle.isEmpty()}, this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  column->addWidget(page_);
 
+  auto* filters = new QWidget;
+  auto* filterColumn = new QVBoxLayout(filters);
+  filterColumn->setContentsMargins(0, 0, 0, 0);
+  filterColumn->setSpacing(8);
   std::vector<DropDownItem<int>> items;
   for (const Period& p : kPeriods) {
     items.push_back(DropDownItem<int>::text(
@@ -61,12 +72,11 @@ FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, 
         c->selectedPeriod = id;
         startDetached(c->getAllFacture(), "getAllFacture");
       },
-      {}, this);
+      {}, filters);
   period->setObjectName(QStringLiteral("period"));
   period->setFixedHeight(45);
   period_ = period;
-  column->addWidget(period);
-
+  filterColumn->addWidget(period);
   if (Platform::isPhone()) {
     QPointer<Router> r = router_;
     add_ = XButton::primary(
@@ -75,13 +85,12 @@ FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, 
         },
         QStringLiteral("Ajouter une recette"), {.fontSize = 12, .height = 40});
     add_->setObjectName(QStringLiteral("addRecette"));
-    column->addWidget(add_);
+    filterColumn->addWidget(add_);
   }
+  page_->setFilterRow(filters);
 
-  model_ = makeRecordListModel<Facture>(this);
-  list_ = new QListView(this);
+  list_ = page_->listView();
   list_->setObjectName(QStringLiteral("factures"));
-  list_->setModel(model_);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   cards_ = new FactureListCard(true, this);
   cards_->install(list_);
@@ -99,18 +108,12 @@ FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, 
             }
           });
 
-  stack_ = new QStackedWidget(this);
-  stack_->addWidget(list_);
-  stack_->addWidget(new NoDataWidget(controller_.get(), stack_));
-  column->addWidget(stack_, 1);
-
   controller_->listFactureDisplay.bind(this, [this](const ObservableList<Facture>& shown) {
     for (const Facture& f : shown) {
       logLine("depositaireId -> " +
               (f.depositaireId ? std::to_string(*f.depositaireId) : std::string("null")));
     }
     model_->setRecords(shown.items());
-    stack_->setCurrentIndex(shown.empty() ? 1 : 0);
   });
   connect(controller_.get(), &FacturePayementController::factureChanged, this,
           [this](const Facture& f) { model_->upsert(f); });
@@ -131,7 +134,7 @@ PayementDialog* FactureList::nouveauPayement(const Facture& facture) {
       });
 }
 
-bool FactureList::showsNoData() const { return stack_->currentIndex() == 1; }
+bool FactureList::showsNoData() const { return !page_->showsList(); }
 
 QWidget* FactureList::openConfirmation() const { return confirmation_; }
 

@@ -8,21 +8,21 @@
 #include "domain/models/facture.h"
 
 class QListView;
-class QStackedWidget;
 
 namespace zelvora {
 
 class FacturePayementController;
 class FactureListCard;
+class ListPage;
 class PayementDialog;
 class RecordListModel;
 class Router;
 class XButton;
 class XDropDownBase;
 
-// The period drop-down, on phones "Ajouter une recette", and the cards of the
-// controller's shown records (the empty view when there are none), as the
-// cash desk and the invoices page show them. A card's "Nouveau payement"
+// A ListPage without search: the period drop-down, on phones "Ajouter une
+// recette", and the cards of the controller's shown records (the empty view
+// when there are none), as the cash desk and the invoices page show them. A card's "Nouveau payement"
 // opens the payment dialog; "Supprimer" asks first.
 class FactureList : public QWidget {
   Q_OBJECT
@@ -32,11 +32,17 @@ class FactureList : public QWidget {
   // the invoice to the console when the dialog opens.
   FactureList(std::shared_ptr<FacturePayementController> controller, Router* router,
               QSize screenSize, bool logOnPay, QWidget* parent = nullptr);
+  // With, on desktops, a side panel under `sideTitle` (its form set through
+  // page()).
+  FactureList(std::shared_ptr<FacturePayementController> controller, Router* router,
+              QSize screenSize, bool logOnPay, const QString& sideTitle,
+              QWidget* parent = nullptr);
 
   // Opens the payment dialog of an invoice that has some left to pay; null
   // otherwise.
   PayementDialog* nouveauPayement(const Facture& facture);
 
+  ListPage* page() const { return page_; }
   QListView* listView() const { return list_; }
   FactureListCard* cards() const { return cards_; }
   RecordListModel* model() const { return model_; }
@@ -53,9 +59,9 @@ class FactureList : public QWidget {
   QSize screenSize_;
   bool logOnPay_;
   RecordListModel* model_ = nullptr;
+  ListPage* page_ = nullptr;
   QListView* list_ = nullptr;
   FactureListCard* cards_ = nullptr;
-  QStackedWidget* stack_ = nullptr;
   XDropDownBase* period_ = nullptr;
   XButton* add_ = nullptr;
   QPointer<QWidget> confirmation_;

@@ -63,7 +63,7 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
   column_ = column;
   column->setContentsMargins(phone ? 8 : 10, 10, phone ? 8 : 10, 0);
   column->setSpacing(10);
-  if (!phone && layout.searchBand) {
+  if (!phone && layout.searchBand && search_) {
     band_ = new TintedBand(this);
     band_->setObjectName(QStringLiteral("searchBand"));
     auto* bandRow = new QHBoxLayout(band_);
@@ -74,15 +74,23 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
     bandRow->addStretch(1);
   } else {
     auto* searchRow = new QHBoxLayout;
-    search_->setParent(left_);
-    searchRow->addWidget(search_, 1);
+    if (search_) {
+      search_->setParent(left_);
+      searchRow->addWidget(search_, 1);
+    } else {
+      searchRow->addStretch(1);
+    }
     if (phone && onPlus) {
       plus_ = XButton::primary(std::move(onPlus), QStringLiteral("+"),
                                {.fontSize = 20, .height = 44, .width = 48});
       plus_->setObjectName(QStringLiteral("plus"));
       searchRow->addWidget(plus_);
     }
-    column->addLayout(searchRow);
+    if (search_ || plus_) {
+      column->addLayout(searchRow);
+    } else {
+      delete searchRow;
+    }
   }
 
   stack_ = new QStackedWidget(left_);
@@ -165,13 +173,36 @@ void ListPage::setSideForm(QWidget* form) {
 
 bool ListPage::showsList() const { return stack_->currentWidget() == list_; }
 
+void ListPage::setOtherView(QWidget* view) {
+  if (other_) other_->deleteLater();
+  other_ = view;
+  if (view) stack_->addWidget(view);
+  updateEmpty();
+}
+
+void ListPage::showOtherView(bool shown) {
+  otherShown_ = shown;
+  updateEmpty();
+}
+
+QWidget* ListPage::currentView() const { return stack_->currentWidget(); }
+
+void ListPage::setSideMinimumWidth(int width) {
+  sideMinimum_ = width;
+  if (side_) resizeEvent(nullptr);
+}
+
 void ListPage::updateEmpty() {
+  if (otherShown_ && other_) {
+    stack_->setCurrentWidget(other_);
+    return;
+  }
   const bool empty = !shown_ || shown_->rowCount() == 0;
   stack_->setCurrentWidget(empty ? static_cast<QWidget*>(noData_) : list_);
 }
 
 void ListPage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  if (event) QWidget::resizeEvent(event);
   const int top = band_ ? 86 : 0;
   if (band_) band_->setGeometry(0, 0, width(), top);
   const QRect below(0, top, width(), height() - top);
@@ -179,7 +210,7 @@ void ListPage::resizeEvent(QResizeEvent* event) {
     left_->setGeometry(below);
     return;
   }
-  const int leftWidth = width() * 3 / 5;
+  const int leftWidth = std::max(0, std::min(width() * 3 / 5, width() - 12 - sideMinimum_));
   left_->setGeometry(0, top, leftWidth, below.height());
   side_->setGeometry(leftWidth + 6, top + 6, width() - leftWidth - 12, below.height() - 12);
 }

@@ -22,7 +22,8 @@ class XTextSearch;
 // (when given an action) above the list. Desktops: the search field and the
 // list on three fifths of the width, a scrolling side panel with a bold title
 // (none for an empty title) and a form on the other two. The empty view of
-// the page's controller stands in for the list while it shows no row.
+// the page's controller stands in for the list while it shows no row. A page
+// without search gives a null search field.
 class ListPage : public QWidget {
   Q_OBJECT
 
@@ -60,6 +61,14 @@ class ListPage : public QWidget {
   QAbstractItemModel* shownModel() const { return shown_; }
   QWidget* sideForm() const { return sideForm_; }
   bool showsList() const;
+  // Puts `view` (taken over; a calendar...) in the list's place, shown while
+  // showOtherView(true) instead of the list or the empty view.
+  void setOtherView(QWidget* view);
+  void showOtherView(bool shown);
+  // The list, the empty view or the other view: the one shown now.
+  QWidget* currentView() const;
+  // The side panel is never narrower than `width` (the list gives way).
+  void setSideMinimumWidth(int width);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -82,6 +91,9 @@ class ListPage : public QWidget {
   QVBoxLayout* column_ = nullptr;
   QPointer<QWidget> filterRow_;
   QList<QMetaObject::Connection> shownLinks_;
+  QPointer<QWidget> other_;
+  bool otherShown_ = false;
+  int sideMinimum_ = 0;
 };
 
 }  // namespace zelvora

@@ -14,6 +14,8 @@
 #include "infrastructure/session/session_view.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
+#include "presentation/core/save_flow.h"
 
 namespace zelvora {
 namespace {
@@ -34,6 +36,11 @@ UserAccountController::UserAccountController(std::shared_ptr<UserAccountServices
       userAccountEdit(std::make_shared<Holder>(std::make_shared<UserAccount>())),
       userAccountSideForm(std::make_shared<Holder>(std::make_shared<UserAccount>())) {
   listUserAccountDisplay->setSearchColumns({QStringLiteral("firstName"), QStringLiteral("lastName")});
+  listUserAccountDisplay->sortBy(QStringLiteral("updateAt"), Qt::DescendingOrder);
+  // Accounts created, changed or deleted here or elsewhere (or pulled) take
+  // their place; a logout's clearing empties the list.
+  followStoreRows<UserAccount>(this, listUserAccount,
+                               userAccountServices ? userAccountServices->userAccount : nullptr);
   // A check-in or check-out (this window's, or pulled) shows on the cards at once.
   StoreChanges::follow(this, [this](const objectdb::Changes& changes) {
     const auto& changed = changes.idsOf(Presence::kClassName);
@@ -111,39 +118,34 @@ std::optional<QString> UserAccountController::refusal(const UserAccount& changed
 
 QCoro::Task<> UserAccountController::addNewUserAccount(std::shared_ptr<UserAccount> account,
                                                        bool saveAndBack) {
-  QPointer<UserAccountController> self(this);
   const std::shared_ptr<UserAccountServices> users = userAccountServices;
-  const UserAccount a = account ? *account : UserAccount{};
-  showProcessingOverlay();
-  UserAccount created;
-  try {
-    created = co_await users->createUserAccount(
-        a.firstName.value_or(""), a.lastName.value_or(""), a.phone.value_or(""),
-        a.role.value_or(UserRole::EMPLOYER), a.profileImage.value_or(""), a.password.value_or(""),
-        a.checkInAt, a.checkOutAt);
-  } catch (const std::exception& e) {
-    // The main client has shown the error; nothing is reloaded.
-    logError("addNewUserAccount " + errorText(e));
-    hideProcessingOverlay();
-    co_return;
-  }
-  if (!self) {
-    hideProcessingOverlay();
-    co_return;
-  }
-  co_await getAllUserAccount();
-  hideProcessingOverlay();
-  if (!self) co_return;
-  if (!created.id) {
-    CustomToast::errorToast();
-  } else {
-    CustomToast::successToast({.back = saveAndBack});
-  }
-  // The side form only ever creates: it never shares the edited account.
-  userAccountEdit = std::make_shared<Holder>(std::make_shared<UserAccount>());
-  userAccountSideForm = std::make_shared<Holder>(std::make_shared<UserAccount>());
-  emit holdersReplaced();
-  refresh();
+  UserAccount a = account ? *account : UserAccount{};
+  SaveSteps<UserAccount> steps{
+      // Created through the backend; the record becomes the created account.
+      .insert = [users](UserAccount& typed) -> QCoro::Task<std::int64_t> {
+        UserAccount created = co_await users->createUserAccount(
+            typed.firstName.value_or(""), typed.lastName.value_or(""), typed.phone.value_or(""),
+            typed.role.value_or(UserRole::EMPLOYER), typed.profileImage.value_or(""),
+            typed.password.value_or(""), typed.checkInAt, typed.checkOutAt);
+        typed = created;
+        co_return created.id.value_or(0);
+      },
+      .stored =
+          [this](const UserAccount& created) {
+            listUserAccount->upsert(created);
+            startDetached(loadPresences({*created.id}), "UserAccountController presences");
+          },
+      // The side form only ever creates: it never shares the edited account.
+      .reset =
+          [this] {
+            userAccountEdit = std::make_shared<Holder>(std::make_shared<UserAccount>());
+            userAccountSideForm = std::make_shared<Holder>(std::make_shared<UserAccount>());
+            emit holdersReplaced();
+          },
+      .back = saveAndBack,
+      .what = "addNewUserAccount",
+      .failureTold = true};
+  co_await saveRecord(this, std::move(a), std::move(steps));
 }
 
 QCoro::Task<> UserAccountController::updateUserAccount(std::shared_ptr<UserAccount> account) {
@@ -151,37 +153,31 @@ QCoro::Task<> UserAccountController::updateUserAccount(std::shared_ptr<UserAccou
   const std::shared_ptr<UserAccountServices> users = userAccountServices;
   UserAccount a = account ? *account : UserAccount{};
   if (a.password && a.password->empty()) a.password.reset();
-  showProcessingOverlay();
   // Nobody changes their own role: the stored one stays.
   if (a.id && *a.id == signedInId()) {
+    showProcessingOverlay();
     const std::optional<UserAccount> stored = co_await users->getUserById(*a.id);
+    hideProcessingOverlay();
     const std::optional<UserAccount> me = SessionView::current().currentUser();
     a.role = stored ? stored->role : (me ? me->role : std::nullopt);
   }
-  if (const std::optional<QString> refused = refusal(a, false)) {
-    hideProcessingOverlay();
-    if (self) CustomToast::errorToast(*refused);
-    co_return;
-  }
-  UserAccount saved;
-  try {
-    saved = co_await users->updateUser(std::move(a));
-  } catch (const std::exception& e) {
-    logError("updateUserAccount " + errorText(e));
-  }
-  if (!self) {
-    hideProcessingOverlay();
-    co_return;
-  }
-  co_await getAllUserAccount();
-  hideProcessingOverlay();
   if (!self) co_return;
-  if (!saved.id) {
-    CustomToast::errorToast();
-  } else {
-    CustomToast::successToast({.back = true});
+  if (const std::optional<QString> refused = refusal(a, false)) {
+    CustomToast::errorToast(*refused);
+    co_return;
   }
-  refresh();
+  const auto store = [users](UserAccount& changed) -> QCoro::Task<std::int64_t> {
+    UserAccount saved = co_await users->updateUser(changed);
+    if (saved.id) changed = saved;
+    co_return saved.id.value_or(0);
+  };
+  SaveSteps<UserAccount> steps{
+      .insert = store,
+      .update = store,
+      .stored = [this](const UserAccount& saved) { listUserAccount->upsert(saved); },
+      .back = true,
+      .what = "updateUserAccount"};
+  co_await saveRecord(this, std::move(a), std::move(steps));
 }
 
 QCoro::Task<> UserAccountController::saveProfile(std::shared_ptr<UserAccount> account) {
@@ -213,14 +209,25 @@ QCoro::Task<> UserAccountController::deletedUserAccount(UserAccount account) {
     CustomToast::errorToast(*refused);
     co_return;
   }
+  // The card goes at once; the store's report confirms it.
   if (account.id) listUserAccount->remove(*account.id);
+  bool deleted = false;
   try {
-    co_await users->deleteUser(account);
+    deleted = co_await users->deleteUser(account);
   } catch (const std::exception& e) {
     logError("deletedUserAccount " + errorText(e));
   }
   if (!self) co_return;
-  co_await getAllUserAccount();
+  if (deleted) {
+    co_await storeReported();
+  } else {
+    // Not deleted: the card comes back as stored.
+    const std::vector<UserAccount> kept =
+        account.id ? users->userAccount->storedRecords({*account.id}) : std::vector<UserAccount>{};
+    for (const UserAccount& stored : kept) {
+      if (liveInStructure(stored)) listUserAccount->upsert(stored);
+    }
+  }
   if (!self) co_return;
   refreshApp();
 }

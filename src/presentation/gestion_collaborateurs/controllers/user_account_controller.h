@@ -40,14 +40,18 @@ class UserAccountController : public PageController {
   // loads each one's presence of today.
   QCoro::Task<> getAllUserAccount();
   // Creates the collaborator through the backend with its names, phone, role
-  // (EMPLOYER when none), photo and password; reloads, tells how it went and
-  // gives each form a new empty account.
+  // (EMPLOYER when none), photo and password (saveRecord); its row is
+  // upserted, each form gets a new empty account and a toast tells how it
+  // went. A failure keeps the forms (the backend client has told why).
   QCoro::Task<> addNewUserAccount(std::shared_ptr<UserAccount> account, bool saveAndBack = true);
-  // Saves a changed account and leaves the form page. An empty password keeps
-  // the stored one; a new one becomes the device's hash only.
+  // Saves a changed account (saveRecord), upserts its row and leaves the form
+  // page. An empty password keeps the stored one; a new one becomes the
+  // device's hash only. The list follows the store's reports.
   QCoro::Task<> updateUserAccount(std::shared_ptr<UserAccount> account);
   // The profile: the signed-in user's session copy first, then the save.
   QCoro::Task<> saveProfile(std::shared_ptr<UserAccount> account);
+  // The card goes at once; the list follows the store's report (a failed
+  // deletion gives the card back).
   QCoro::Task<> deletedUserAccount(UserAccount account);
   // Accounts whose first or last name holds `text`, ignoring case; all for "".
   void searchUserAccount(const QString& text);

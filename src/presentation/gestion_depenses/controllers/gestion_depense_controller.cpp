@@ -17,6 +17,7 @@
 #include "presentation/core/follow_rows.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/period_filter.h"
+#include "presentation/core/save_flow.h"
 #include "presentation/main/controllers/menu_controller.h"
 
 namespace zelvora {
@@ -108,35 +109,36 @@ QCoro::Task<> DepenseController::getAllDepense() {
 QCoro::Task<std::int64_t> DepenseController::addNewDepense(Depense depense, bool saveAndBack) {
   QPointer<DepenseController> self(this);
   const std::shared_ptr<DepenseServices> services = depenseServices;
+  // A new request, or an edit sent back to pending (it keeps its createAt).
   Depense copy = record::copyWith(
       depense, record::with<&Depense::structureId>(SessionState::shared()->currentStructure->id),
       record::with<&Depense::depenseState>(DemandeDepenseState::EN_ATTENTTE),
-      record::with<&Depense::depenseType>(depense.depenseType.value_or(DepenseType::OTHER)),
-      record::with<&Depense::createAt>(Clock::now()));
-  std::int64_t id = 0;
-  try {
-    id = co_await services->insertDepense(copy);
-  } catch (const std::exception& e) {
-    logError("addNewDepense " + errorText(e));
-  }
-  if (!self) co_return id;
-  if (id <= 0) {
-    // Nothing stored: the form stays as it is, with what was typed.
-    CustomToast::errorToast();
-    co_return 0;
-  }
-  co_await getAllDepense();
-  if (!self) co_return id;
-  // The requester hears of a request only once it is stored.
-  if (copy.neededBy && notify_) {
-    notify_("/depenses", copy.commentaire.value_or(""), notificationTitle(copy),
-            copy.neededByAccountId.value_or(0));
-  }
-  if (saveAndBack && back_) back_();
-  const auto fresh = std::make_shared<Depense>();
-  depenseEdit = fresh;
-  depenseSideForm = fresh;
-  refresh();
+      record::with<&Depense::depenseType>(depense.depenseType.value_or(DepenseType::OTHER)));
+  SaveSteps<Depense> steps{
+      .insert = [services](Depense& d) { return services->insertDepense(d); },
+      .update = [services](Depense& d) { return services->updateDepense(d); },
+      // The requester hears of a request only once it is stored.
+      .stored =
+          [this](const Depense& d) {
+            if (d.neededBy && notify_) {
+              notify_("/depenses", d.commentaire.value_or(""), notificationTitle(d),
+                      d.neededByAccountId.value_or(0));
+            }
+          },
+      .reset =
+          [this] {
+            const auto fresh = std::make_shared<Depense>();
+            depenseEdit = fresh;
+            depenseSideForm = fresh;
+          },
+      .then =
+          [this, saveAndBack](const Depense&) {
+            if (saveAndBack && back_) back_();
+          },
+      .what = "addNewDepense"};
+  const std::int64_t id = co_await saveRecord(this, std::move(copy), std::move(steps));
+  // The list follows the store's report of the save.
+  if (self && id > 0) co_await storeReported();
   co_return id;
 }
 
@@ -145,17 +147,14 @@ QCoro::Task<> DepenseController::updateDepense(Depense depense) {
   const std::shared_ptr<DepenseServices> services = depenseServices;
   const auto overlay = AppLoadingOverlay::instance();
   overlay->show("");
+  std::int64_t id = 0;
   try {
-    co_await services->updateDepense(depense);
+    id = co_await services->updateDepense(depense);
   } catch (const std::exception& e) {
     logError("updateDepense " + errorText(e));
     if (self) CustomToast::errorToast();
   }
-  if (!self) {
-    overlay->dismiss();
-    co_return;
-  }
-  co_await getAllDepense();
+  if (self && id > 0) co_await storeReported();
   overlay->dismiss();
   if (self) refreshApp();
 }
@@ -163,14 +162,15 @@ QCoro::Task<> DepenseController::updateDepense(Depense depense) {
 QCoro::Task<> DepenseController::deletedDepense(Depense depense) {
   QPointer<DepenseController> self(this);
   const std::shared_ptr<DepenseServices> services = depenseServices;
+  bool deleted = false;
   try {
-    co_await services->deleteDepense(depense);
+    deleted = co_await services->deleteDepense(depense);
   } catch (const std::exception& e) {
     logError("deletedDepense " + errorText(e));
     if (self) CustomToast::errorToast();
   }
   if (!self) co_return;
-  co_await getAllDepense();
+  if (deleted) co_await storeReported();
   if (self) refreshApp();
 }
 

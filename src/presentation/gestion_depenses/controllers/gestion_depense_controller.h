@@ -42,14 +42,16 @@ class DepenseController : public PageController {
 
   // Reloads the expenses created within the selected period.
   QCoro::Task<> getAllDepense();
-  // Stores the expense as a pending request (new or edited), reloads, and
-  // once it is stored notifies its requester; with saveAndBack, closes the
-  // form page. Both forms then start from a new empty expense. Returns the
-  // stored id (0 when the store failed, which shows the error toast).
+  // Stores the expense as a pending request through saveRecord (a new one,
+  // or an edit, which keeps its createAt) and once it is stored notifies its
+  // requester; both forms then start from a new empty expense, a toast
+  // reports and, with saveAndBack, the form page closes. Returns the stored
+  // id (0 when the store failed, which shows the error toast). The list
+  // follows the store's reports (no reload).
   QCoro::Task<std::int64_t> addNewDepense(Depense depense, bool saveAndBack = true);
-  // Saves a state or recurrence change and reloads.
+  // Saves a state or recurrence change; the list follows the store's report.
   QCoro::Task<> updateDepense(Depense depense);
-  // Deletes the expense logically and reloads.
+  // Deletes the expense logically; the list follows the store's report.
   QCoro::Task<> deletedDepense(Depense depense);
   // The expenses whose label, else whose comment, holds the text (ignoring
   // case); all of them for an empty text.

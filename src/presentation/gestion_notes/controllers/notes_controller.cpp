@@ -66,18 +66,8 @@ NotesController::NotesController(std::shared_ptr<NotesServices> notes,
     applyStoreItems<Notes>(
         changes, all, [data](const auto& ids) { return data->notes->storedRecords(ids); },
         liveInStructure<Notes>);
-    std::vector<Notes> shown = notesDisplayed.items();
     setNotes(all.items());
-    if (shown.size() != this->notes.size()) {
-      // A search in force keeps its rows, as stored now.
-      std::vector<Notes> kept;
-      for (const Notes& n : shown) {
-        const auto at = std::find_if(this->notes.begin(), this->notes.end(),
-                                     [&](const Notes& s) { return s.id == n.id; });
-        if (at != this->notes.end()) kept.push_back(*at);
-      }
-      notesDisplayed.assignAll(std::move(kept));
-    }
+    if (!searchInForce_.isEmpty()) searchNotes(searchInForce_);
     refresh();
   });
 }
@@ -118,9 +108,9 @@ QCoro::Task<> NotesController::getAllNotes() {
 
 QCoro::Task<> NotesController::addNewNotes(Notes note, bool saveAndBack) {
   const std::shared_ptr<NotesServices> data = notesServices;
+  // An edit keeps its createAt (the store gives it back).
   Notes copy = record::copyWith(
-      note, record::with<&Notes::createAt>(Clock::now()),
-      record::with<&Notes::structureId>(SessionState::shared()->currentStructure->id));
+      note, record::with<&Notes::structureId>(SessionState::shared()->currentStructure->id));
   SaveSteps<Notes> steps{
       .insert = [data](Notes& n) { return data->insertNotes(n); },
       .stored = [this](const Notes& n) { tellShared(n); },
@@ -133,9 +123,8 @@ QCoro::Task<> NotesController::addNewNotes(Notes note, bool saveAndBack) {
       .what = "addNewNotes"};
   QPointer<NotesController> self(this);
   const std::int64_t id = co_await saveRecord(this, std::move(copy), std::move(steps));
-  // Read again after the push: its answer is what the store keeps (createAt
-  // to the millisecond).
-  if (self && id > 0) co_await getAllNotes();
+  // The lists follow the store's report of the save (and of the push's answer).
+  if (self && id > 0) co_await storeReported();
 }
 
 void NotesController::tellShared(const Notes& stored) {
@@ -187,6 +176,7 @@ QCoro::Task<> NotesController::deletedNotes(Notes note) {
 }
 
 void NotesController::searchNotes(const QString& text) {
+  searchInForce_ = text;
   if (text.isEmpty()) {
     notesDisplayed.assignAll(notes.items());
     return;

@@ -41,9 +41,9 @@ class NotesController : public PageController {
   QCoro::Task<> getAllNotes();
   // Stores the note (a new one, or an edited one under its id) through
   // saveRecord; once it is stored, every user it is shared with is notified,
-  // both editors start from a fresh note, a toast reports and the notes are
-  // read again. A failed store leaves the editors as they are. The list
-  // follows the store's reports.
+  // both editors start from a fresh note and a toast reports; the lists
+  // follow the store's report (the task ends once it is applied). A failed
+  // store leaves the editors as they are.
   QCoro::Task<> addNewNotes(Notes note, bool saveAndBack = true);
   // Deletes the note logically; every other note shows.
   QCoro::Task<> deletedNotes(Notes note);
@@ -78,6 +78,8 @@ class NotesController : public PageController {
   void setNotes(std::vector<Notes> found);
 
   Notify notify_;
+  // The search in force (a store report runs it again).
+  QString searchInForce_;
   // Each note's text as a reader sees it, in lower case, by id.
   std::unordered_map<std::int64_t, QString> searchText_;
 };

@@ -129,20 +129,31 @@ void ServicesController::setServiceEdit(const Equipement& service) {
 
 QCoro::Task<> ServicesController::deletedEquipement(Equipement service) {
   QPointer<ServicesController> self(this);
-  // The card goes at once, before the store and the reload.
+  // The card goes at once, before the store reports the deletion.
   if (service.id) {
     const DateTime now = Clock::now();
     markDeleted(listServicesDisplay, *service.id, now);
     markDeleted(listServices, *service.id, now);
   }
+  bool deleted = false;
   try {
-    co_await equipementServices->deleteEquipement(service);
+    deleted = co_await equipementServices->deleteEquipement(service);
   } catch (const std::exception& e) {
     logError(std::string("deletedEquipement: ") + e.what());
   }
   if (!self) co_return;
-  co_await getAllEquipement();
+  // The list follows the store's report; every service shows again. A
+  // deletion that failed gives the card back.
+  if (deleted) {
+    co_await storeReported();
+  } else if (service.id) {
+    for (std::size_t i = 0; i < listServices.size(); ++i) {
+      if (listServices[i].id == service.id) listServices.set(i, service);
+    }
+  }
   if (!self) co_return;
+  searchText_.clear();
+  listServicesDisplay.assignAll(listServices.items());
   refreshApp();
 }
 

@@ -33,7 +33,7 @@ class ServicesController : public PageController {
   // reports (the search in force stays).
   QCoro::Task<> addNewEquipement(Equipement service, bool saveAndBack = true);
   // Marks the service deleted in the shown lists at once, deletes it
-  // logically, reloads.
+  // logically; the lists follow the store's report and show every service.
   QCoro::Task<> deletedEquipement(Equipement service);
   // The services whose name or description holds `text`, ignoring case; all
   // of them for an empty text.

@@ -13,6 +13,7 @@
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
 #include "presentation/core/save_flow.h"
 #include "presentation/core/date_format.h"
 #include "presentation/core/hex_color.h"
@@ -62,7 +63,22 @@ TacheController::TacheController(std::shared_ptr<TacheServices> s, QObject* pare
       tacheEdit(defaultTache()),
       tacheSideForm(defaultTache()),
       startDate(Clock::now()),
-      notify_(notifyThroughMenu) {}
+      notify_(notifyThroughMenu) {
+  // Tasks saved here or elsewhere (or pulled) take their place in the list,
+  // the strip and the calendar (which reads listTache).
+  followStoreItems<Tache>(
+      this, listTache, services ? services->tache : nullptr,
+      [](const Tache& t) {
+        if (!liveInStructure(t)) return false;
+        if (seesEveryTask()) return true;
+        const std::optional<std::int64_t> me = SessionState::shared()->currentUser->id;
+        return t.employeAccountId == me || t.createAccountId == me;
+      },
+      [this] {
+        showLoaded();
+        refresh();
+      });
+}
 
 Tache TacheController::defaultTache() {
   const UserAccount& me = *SessionState::shared()->currentUser;
@@ -113,15 +129,19 @@ QCoro::Task<> TacheController::getAllTache() {
     co_return;
   }
   logLine("getAllTache " + listText(found));
-  // Lists are replaced as a whole: overlapping reloads never add up.
+  // Replaced as a whole: overlapping reloads never add up.
+  listTache.assignAll(std::move(found));
+  showLoaded();
+  overlay->dismiss();
+}
+
+void TacheController::showLoaded() {
   std::vector<CalendarResource> resources;
-  resources.reserve(found.size());
-  for (const Tache& tache : found) resources.push_back(resourceOf(tache));
-  listTache.assignAll(found);
-  listTacheDisplay.assignAll(std::move(found));
+  resources.reserve(listTache.size());
+  for (const Tache& tache : listTache) resources.push_back(resourceOf(tache));
+  listTacheDisplay.assignAll(listTache.items());
   calendarResources.assignAll(std::move(resources));
   computeDate();
-  overlay->dismiss();
 }
 
 void TacheController::computeDate() {
@@ -228,7 +248,7 @@ QCoro::Task<> TacheController::addNewTache(Tache tache, bool saveAndBack) {
   steps.what = "addNewTache";
   QPointer<TacheController> self(this);
   const std::int64_t id = co_await saveRecord(this, std::move(copy), std::move(steps));
-  if (self && id > 0) co_await getAllTache();
+  if (self && id > 0) co_await storeReported();
 }
 
 QCoro::Task<> TacheController::updateTache(Tache tache) {
@@ -237,7 +257,7 @@ QCoro::Task<> TacheController::updateTache(Tache tache) {
   QPointer<TacheController> self(this);
   const std::int64_t id = co_await saveRecord(this, std::move(tache), std::move(steps));
   if (!self) co_return;
-  if (id > 0) co_await getAllTache();
+  if (id > 0) co_await storeReported();
   if (self) refreshApp();
 }
 
@@ -249,13 +269,14 @@ SaveSteps<Tache> TacheController::saveSteps() {
 
 QCoro::Task<> TacheController::deletedTache(Tache tache) {
   QPointer<TacheController> self(this);
+  bool deleted = false;
   try {
-    co_await services->deleteTache(tache);
+    deleted = co_await services->deleteTache(tache);
   } catch (const std::exception& e) {
     logError(std::string("deletedTache: ") + e.what());
   }
   if (!self) co_return;
-  co_await getAllTache();
+  if (deleted) co_await storeReported();
   if (!self) co_return;
   refreshApp();
 }

@@ -59,11 +59,12 @@ class TacheController : public PageController {
   std::vector<Tache> haveActiviteCollaborateurThisSelectedDay(std::optional<QDate> day) const;
   // Stores the form's task: a new one as "to come" with a new reference; an
   // edited one keeps its status, reference, creator and creation time. Once
-  // stored, the assignee gets a message and a reminder.
+  // stored, the assignee gets a message and a reminder. The lists, the strip
+  // and the calendar follow the store's reports (no reload).
   QCoro::Task<> addNewTache(Tache tache, bool saveAndBack = true);
   // Stores a status change or a cancellation made on a card.
   QCoro::Task<> updateTache(Tache tache);
-  // Deletes the task logically, then reloads.
+  // Deletes the task logically; the lists follow the store's report.
   QCoro::Task<> deletedTache(Tache tache);
   // The loaded tasks whose label or description holds `text`, ignoring case.
   void searchTache(const QString& text);
@@ -104,6 +105,8 @@ class TacheController : public PageController {
 
  private:
   SaveSteps<Tache> saveSteps();
+  // The loaded tasks all shown, their calendar resources, the strip.
+  void showLoaded();
   ScheduleNotify notify_;
 };
 
