@@ -10,6 +10,7 @@
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/period_filter.h"
+#include "presentation/core/save_flow.h"
 
 namespace zelvora {
 namespace {
@@ -116,30 +117,23 @@ QCoro::Task<Facture> GestionFactureDevisController::saveRecette(Facture recette,
   stored.createAt = now;
   stored.deleteAt.reset();
 
-  const auto overlay = AppLoadingOverlay::instance();
-  overlay->show("");
-  std::int64_t id = 0;
-  try {
-    id = co_await data->insertFacture(stored);
-  } catch (const std::exception& e) {
-    logError("saveRecette " + errorText(e));
-  }
-  overlay->dismiss();
-  if (!self) co_return stored;
-  if (id <= 0) {
-    // Nothing stored: the form keeps what was typed.
-    CustomToast::errorToast();
-    stored.id = 0;
-    co_return stored;
-  }
-  stored.id = id;
-  CustomToast::successToast({.back = saveAndBack});
+  SaveSteps<Facture> steps{
+      .insert = [data](Facture& f) { return data->insertFacture(f); },
+      .reset =
+          [this] {
+            const std::shared_ptr<Facture> fresh = blankRecette();
+            currentRecette = fresh;
+            sideFormRecette = fresh;
+          },
+      .back = saveAndBack,
+      .what = "saveRecette"};
+  Facture toStore = stored;
+  const std::int64_t id = co_await saveRecord(this, std::move(toStore), std::move(steps));
+  // Nothing stored: id 0, the form keeps what was typed.
+  stored.id = id > 0 ? id : 0;
+  if (!self || id <= 0) co_return stored;
   co_await getAllFacture();
-  if (!self) co_return stored;
-  const std::shared_ptr<Facture> fresh = blankRecette();
-  currentRecette = fresh;
-  sideFormRecette = fresh;
-  refreshApp();
+  if (self) refreshApp();
   co_return stored;
 }
 

@@ -16,9 +16,11 @@ class GestionFactureDevisController : public FacturePayementController {
   explicit GestionFactureDevisController(std::shared_ptr<ComptabiliteServices> services);
 
   QCoro::Task<> getAllFacture() override;
-  // Stores a new cash receipt built from the filled one, and returns it (its
-  // id 0 when the store failed, which shows the error toast and keeps the
-  // form). With saveAndBack the form page closes with the success toast.
+  // Stores a new cash receipt built from the filled one through saveRecord,
+  // and returns it (its id 0 when the store failed, which shows the error
+  // toast and keeps the form); both forms then start from a blank receipt and
+  // the lists of the period are read again. With saveAndBack the form page
+  // closes with the success toast.
   QCoro::Task<Facture> saveRecette(Facture recette, bool saveAndBack = true);
 
   // A blank receipt: paid in cash.
