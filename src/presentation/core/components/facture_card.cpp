@@ -216,7 +216,7 @@ void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f,
   card_paint::line(p, l.reference, qs(f.reference.value_or("")), kDark, 14, 800);
   card_paint::line(p, l.client, client, kDark, 12, 400);
   const DateTime created = f.createAt.value_or(Clock::now());
-  card_paint::line(p, l.date, qs(getLocalFullFormatDateTime().format(created.toLocal())), kDark,
+  card_paint::line(p, l.date, qs(getLocalFullFormatDateTime1().format(created.toLocal())), kDark,
                    12, 500);
 
   // The lines.
