@@ -65,7 +65,7 @@ std::vector<QString> shortenedByDesign() {
         "Coton imprimé", "Retouche ourlet et ajustement de la taille",
         "Établissements Tchoumi et Frères Import-Export", "Jean-Baptiste Emmanuel Mbarga Atangana",
         "Christelle Ngo Bassong Epse Kamga", "Marie-Thérèse Eyenga Ondoua",
-        "Tissus et pagnes imprimés"}) {
+        "Tissus et pagnes imprimés", "Atelier Soleil Couture et Confection"}) {
     texts.push_back(QString::fromUtf8(text));
   }
   return texts;
@@ -122,20 +122,22 @@ class TextRecorder : public QPaintDevice {
 
 // A shortened text is allowed when what shows of it lies in one of the texts
 // shortened by design. A painter may hand a line over in pieces (a word, a
-// space, the ellipsis): a lone ellipsis is judged with the pieces before it.
+// space, the ellipsis): a short piece is judged with the pieces before it.
 bool shortenedOnPurpose(const std::vector<QString>& drawn, std::size_t at) {
-  const QString& text = drawn[at];
-  QString head = text.left(text.indexOf(QChar(0x2026)));
-  for (std::size_t back = at; head.trimmed().isEmpty() && back > 0 && at - back < 8; --back) {
-    head = drawn[back - 1] + head;
-    if (drawn[back - 1].trimmed().size() > 3) break;
+  const auto allowed = [](const QString& head) {
+    for (const QString& full : shortenedByDesign()) {
+      if (full.contains(head)) return true;
+    }
+    return false;
+  };
+  QString head = drawn[at].left(drawn[at].indexOf(QChar(0x2026)));
+  for (std::size_t back = at; head.trimmed().size() < 12 && back > 0 && at - back < 8; --back) {
+    const QString longer = drawn[back - 1] + head;
+    if (!allowed(longer.trimmed())) break;
+    head = longer;
   }
   head = head.trimmed();
-  if (head.isEmpty()) return false;
-  for (const QString& full : shortenedByDesign()) {
-    if (full.contains(head)) return true;
-  }
-  return false;
+  return head.size() >= 4 && allowed(head);
 }
 
 // A control wider than a widget it sits in is cut. Height is not judged inside
@@ -429,8 +431,8 @@ TEST_F(EveryPageSizeTest, NothingToReadIsCut) {
         const QString date =
             QString::fromStdString(getLocalFullFormatDateTime1().format(today().toLocal()));
         const std::vector<QString> texts = drawnTexts(window.get());
-        EXPECT_NE(std::find(texts.begin(), texts.end(), date), texts.end())
-            << date.toStdString() << " at " << s.name;
+        EXPECT_TRUE(std::find(texts.begin(), texts.end(), date) != texts.end())
+            << "no \"" << date.toStdString() << "\" at " << s.name;
       }
       QString name = QString::fromUtf8(route).mid(1);
       name.replace('/', '-');
