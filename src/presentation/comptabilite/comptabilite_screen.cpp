@@ -252,7 +252,8 @@ QWidget* ComptabiliteScreen::actionRow() {
   badge_->setFont(small);
   badge_->setMinimumWidth(16);
   badge_->setStyleSheet(QStringLiteral(
-      "QLabel { background: #F44336; color: white; border-radius: 8px; padding: 1px 4px; }"));
+      "QLabel { background: #F44336; color: white; border-radius: 8px; padding: 0px 4px; }"));
+  badge_->setMinimumHeight(QFontMetrics(small).height());
   badge_->hide();
   const QColor dark(0x13, 0x13, 0x13);
   XButton* depenses = XButton::primary(
@@ -335,6 +336,7 @@ QWidget* ComptabiliteScreen::presencePanel() {
     column->setAlignment(Qt::AlignCenter);
     count = textLabel(QStringLiteral("0"), 30, QColor(0x13, 0x13, 0x13), QFont::Bold, t);
     count->setAlignment(Qt::AlignCenter);
+    count->setMinimumHeight(QFontMetrics(count->font()).height());
     QLabel* label = pageText(word, 13, QColor(0x13, 0x13, 0x13), t);
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(count);
@@ -388,6 +390,8 @@ void ComptabiliteScreen::refreshAgenda() {
     h->setContentsMargins(0, 2, 0, 2);
     QLabel* label = textLabel(QString::fromStdString(t.label.value_or("")), 12,
                               QColor(0x13, 0x13, 0x13), QFont::Bold, row);
+    // A long task name wraps beside its dates rather than widen the page.
+    label->setWordWrap(true);
     h->addWidget(label, 1);
     auto* dates = new QVBoxLayout();
     dates->setSpacing(0);
@@ -395,6 +399,7 @@ void ComptabiliteScreen::refreshAgenda() {
       QLabel* date = textLabel(QString::fromStdString(format.format(d.toLocal())), 10,
                                QColor(0x60, 0x60, 0x60), QFont::Normal, row);
       date->setAlignment(Qt::AlignRight);
+      date->setMinimumHeight(QFontMetrics(date->font()).height());
       dates->addWidget(date);
     }
     h->addLayout(dates);

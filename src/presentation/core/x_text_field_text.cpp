@@ -1,6 +1,8 @@
 #include "presentation/core/x_text_field_text.h"
 
 #include <QEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProxyStyle>
@@ -65,6 +67,17 @@ QColor withOpacity(QColor c, qreal opacity) {
 // The one-line editor. It paints the label at rest itself, over its own
 // panel: a style sheet above the field makes that panel opaque, which would
 // hide a label painted underneath.
+// `font` made smaller, down to 10 px, until `text` fits `width`: a label at
+// rest is written whole rather than shortened.
+QFont restLabelFont(QFont font, const QString& text, qreal width) {
+  int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+  font.setPixelSize(pixels);
+  while (pixels > 10 && QFontMetricsF(font).horizontalAdvance(text) > width) {
+    font.setPixelSize(--pixels);
+  }
+  return font;
+}
+
 class RestLabelLineEdit final : public QLineEdit {
  public:
   RestLabelLineEdit(QString label, QColor color, QWidget* parent)
@@ -76,9 +89,10 @@ class RestLabelLineEdit final : public QLineEdit {
     if (label_.isEmpty() || !text().isEmpty() || hasFocus()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(font());
+    const QFont f = restLabelFont(font(), label_, width() - 4);
+    p.setFont(f);
     p.setPen(withOpacity(color_, 0.4));
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(f);
     const int lineHeight = metrics.height();
     const QRectF firstLine(2, (height() - lineHeight) / 2, width(), lineHeight);
     p.drawText(firstLine, Qt::AlignLeft | Qt::AlignVCenter,
@@ -127,7 +141,7 @@ class XTextFieldText::Frame final : public QWidget {
       p.drawText(gap, Qt::AlignCenter, field_->label_);
     } else if (field_->multi_) {
       // At rest; the one-line editor paints its own.
-      QFont f = editor->font();
+      const QFont f = restLabelFont(editor->font(), field_->label_, editor->width() - 4);
       p.setFont(f);
       p.setPen(withOpacity(field_->textColor_, 0.4));
       const QRect at = editor->geometry();

@@ -190,7 +190,8 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
            .hint = trText("Categories...")});
       filter_->setObjectName(QStringLiteral("categoryFilter"));
       filter_->setMinimumWidth(150);
-      filter_->setFixedHeight(40);
+      // As high as its label and field need (40 cut the label).
+      filter_->setFixedHeight(std::max(40, filter_->sizeHint().height()));
       row->addWidget(filter_, 7);
       column->addLayout(row);
     }

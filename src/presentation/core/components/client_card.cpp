@@ -39,7 +39,8 @@ ClientCard::Layout ClientCard::layoutOf(const QRect& card, const Client& client)
   const int badgeWidth = card_paint::textWidth(labelOf(typeOf(client)), 10, 500) + 12 +
                          (roleAccess_ ? 16 : 0);
   l.badge = QRect(card.left(), card.top(), badgeWidth, 20);
-  const int chipWidth = std::min(170, std::max(120, card.width() * 2 / 5));
+  const int chipWidth = contactChipWidth(QString::fromStdString(client.telephone.value_or("")),
+                                         std::min(170, std::max(120, card.width() * 2 / 5)));
   l.chip = QRect(card.right() - chipWidth + 1, card.top(), chipWidth, 35);
   const int textWidth = card.width() - chipWidth - 10;
   l.name = QRect(card.left(), card.top() + 26, textWidth, 24);

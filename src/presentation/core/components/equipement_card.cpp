@@ -1,5 +1,6 @@
 #include "presentation/core/components/equipement_card.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QTextOption>
 #include <algorithm>
@@ -51,6 +52,26 @@ void paintBars(QPainter& p, const QRect& box, const std::string& code) {
     p.fillRect(QRectF(x, box.top(), module, box.height()), kDark);
   }
   p.restore();
+}
+
+// `text` broken at spaces into at most `most` lines of `width`; the last keeps
+// the rest (its painter shortens it).
+QStringList wrappedLines(const QString& text, int pixels, int weight, int width, int most) {
+  const auto advance = [&](const QString& t) { return card_paint::textWidth(t, pixels, weight); };
+  QStringList lines;
+  QString rest = text.trimmed();
+  while (!rest.isEmpty() && lines.size() + 1 < most && advance(rest) > width) {
+    int cut = static_cast<int>(rest.size());
+    while (cut > 0 && advance(rest.left(cut)) > width) {
+      const int space = static_cast<int>(rest.lastIndexOf(QLatin1Char(' '), cut - 1));
+      cut = space > 0 ? space : cut - 1;
+    }
+    if (cut <= 0) break;
+    lines.push_back(rest.left(cut));
+    rest = rest.mid(cut).trimmed();
+  }
+  if (!rest.isEmpty()) lines.push_back(rest);
+  return lines;
 }
 
 }  // namespace
@@ -108,7 +129,8 @@ EquipementCard::Layout EquipementCard::layoutOf(const QRect& card, const Equipem
   l.description =
       QRect(textLeft, card.top() + 24, std::max(0, l.barcode.left() - 8 - textLeft), 34);
   const int tableTop = card.top() + kBarsHeight + kCodeTextHeight + 14;
-  l.table = QRect(card.left(), tableTop, card.width(), 44);
+  l.table = QRect(card.left(), tableTop, card.width(),
+                  kTableRow * static_cast<int>(tableRows(card.width(), e).size()));
   const int buttons = card.bottom() + 1 - kSaleButtonHeight;
   l.remove = QRect(card.right() - 95, buttons, 96, kSaleButtonHeight);
   l.edit = QRect((options_.remove ? l.remove.left() - 8 : card.right() + 1) - 84, buttons, 84,
@@ -119,11 +141,57 @@ EquipementCard::Layout EquipementCard::layoutOf(const QRect& card, const Equipem
   return l;
 }
 
-QSize EquipementCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+QSize EquipementCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const Equipement* e = recordOf<Equipement>(index);
   // As wide as the view gives; never wider, so nothing is cut on the right.
   if (!e || e->deleteAt) return {1, 0};
-  return {1, kHeight};
+  // The figures take more rows on a narrow card.
+  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+  if (view == nullptr) return {1, kHeight};
+  const int width = contentRect(QRect(0, 0, view->viewport()->width(), kHeight)).width();
+  return {1, kHeight + kTableRow * (static_cast<int>(tableRows(width, *e).size()) - 1)};
+}
+
+std::array<QString, 5> EquipementCard::tableValues(const Equipement& e) {
+  return {purchaseText(e), saleText(e), saleWithTaxText(e), quantityText(e.qteRestante, e.unite),
+          quantityText(e.qteInitial, e.unite)};
+}
+
+std::vector<std::vector<QRect>> EquipementCard::tableRows(int width, const Equipement& e) {
+  // Each figure takes the width it needs; the figures flow onto further rows
+  // rather than shorten, and each row's figures share what is left over.
+  const std::array<QString, 5> values = tableValues(e);
+  std::vector<std::vector<int>> rows{{}};
+  int used = 0;
+  std::vector<int> needs;
+  for (const QString& value : values) {
+    const int need = card_paint::textWidth(value, kFigurePixels, 700) + kColumnGap;
+    needs.push_back(need);
+    if (!rows.back().empty() && used + need > width) {
+      rows.emplace_back();
+      used = 0;
+    }
+    rows.back().push_back(static_cast<int>(needs.size()) - 1);
+    used += need;
+  }
+  std::vector<std::vector<QRect>> out;
+  int y = 0;
+  for (const auto& row : rows) {
+    int total = 0;
+    for (int i : row) total += needs[static_cast<std::size_t>(i)];
+    const int spare = std::max(0, width - total);
+    std::vector<QRect> cells;
+    int x = 0;
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      int w = needs[static_cast<std::size_t>(row[k])] + spare / static_cast<int>(row.size());
+      if (k + 1 == row.size()) w = std::max(w, width - x);
+      cells.emplace_back(x, y, w, kTableRow);
+      x += w;
+    }
+    out.push_back(std::move(cells));
+    y += kTableRow;
+  }
+  return out;
 }
 
 QColor EquipementCard::cardFill(const QModelIndex& index) const {
@@ -162,30 +230,23 @@ void EquipementCard::paintCard(QPainter& p, const QRect& card, const QModelIndex
   p.drawText(l.image, Qt::AlignCenter, name.left(1).toUpper());
   p.restore();
 
-  card_paint::line(p, l.name, name, kDark, 15, 700);
+  // The name on up to two lines; the description in the lines left.
+  const QStringList nameLines = wrappedLines(name, 15, 700, l.name.width(), 2);
+  int textTop = l.name.top();
+  for (const QString& text : nameLines) {
+    card_paint::line(p, QRect(l.name.left(), textTop, l.name.width(), 20), text, kDark, 15, 700);
+    textTop += 20;
+  }
   if (e->description && !e->description->empty()) {
-    p.save();
-    p.setPen(QColor(0x49, 0x4C, 0x5D));
-    p.setFont(saleFont(12));
     const QString text = QString::fromStdString(*e->description).simplified();
-    QFontMetrics metrics(p.font());
-    // Two lines at most, the second cut with an ellipsis.
-    QString first = text;
-    int cut = static_cast<int>(text.size());
-    while (cut > 0 && metrics.horizontalAdvance(text.left(cut)) > l.description.width()) {
-      const int space = static_cast<int>(text.lastIndexOf(QLatin1Char(' '), cut - 1));
-      cut = space > 0 ? space : cut - 1;
+    const int top = std::max(l.description.top(), textTop + 2);
+    const int lines = std::max(1, (l.description.bottom() + 1 - top) / 17);
+    int y = top;
+    for (const QString& part : wrappedLines(text, 12, 400, l.description.width(), lines)) {
+      card_paint::line(p, QRect(l.description.left(), y, l.description.width(), 17), part,
+                       QColor(0x49, 0x4C, 0x5D), 12);
+      y += 17;
     }
-    first = text.left(cut);
-    p.drawText(QRect(l.description.left(), l.description.top(), l.description.width(), 17),
-               Qt::AlignLeft | Qt::AlignVCenter, first);
-    if (cut < text.size()) {
-      const QString rest = metrics.elidedText(text.mid(cut).trimmed(), Qt::ElideRight,
-                                              l.description.width());
-      p.drawText(QRect(l.description.left(), l.description.top() + 17, l.description.width(), 17),
-                 Qt::AlignLeft | Qt::AlignVCenter, rest);
-    }
-    p.restore();
   }
 
   // The code as a symbol, its text under the bars, and the label's print button.
@@ -201,22 +262,25 @@ void EquipementCard::paintCard(QPainter& p, const QRect& card, const QModelIndex
   p.restore();
   p.drawPixmap(l.label.left() + 2, l.label.top() + 2, AppIcons::glyph(Glyph::print, kDark, 24));
 
-  // The prices and quantities: the price columns twice as wide.
+  // The prices and quantities: a figure is never shortened; a heading too
+  // long for its figure's column is written smaller.
   const std::array<QString, 5> headers{QStringLiteral("Prix d'achat"),
                                        QStringLiteral("Prix de vente"),
                                        QStringLiteral("Prix de vente(TTC)"),
                                        QStringLiteral("En stock"), QStringLiteral("Qte initiale")};
-  const std::array<QString, 5> values{purchaseText(*e), saleText(*e), saleWithTaxText(*e),
-                                      quantityText(e->qteRestante, e->unite),
-                                      quantityText(e->qteInitial, e->unite)};
-  const std::array<int, 5> parts{2, 2, 2, 1, 1};
-  const int unit = l.table.width() / 8;
-  int x = l.table.left();
-  for (std::size_t i = 0; i < headers.size(); ++i) {
-    const int w = i + 1 == headers.size() ? l.table.right() + 1 - x : unit * parts[i];
-    card_paint::line(p, QRect(x, l.table.top(), w - 6, 18), headers[i], kGrey, 11);
-    card_paint::line(p, QRect(x, l.table.top() + 20, w - 6, 22), values[i], kDark, 13, 700);
-    x += w;
+  const std::array<QString, 5> values = tableValues(*e);
+  std::size_t i = 0;
+  for (const auto& row : tableRows(l.table.width(), *e)) {
+    for (const QRect& cell : row) {
+      const QRect at = cell.translated(l.table.topLeft());
+      const int room = at.width() - kColumnGap;
+      int pixels = 11;
+      while (pixels > 8 && card_paint::textWidth(headers[i], pixels) > room) --pixels;
+      card_paint::line(p, QRect(at.left(), at.top(), room, 18), headers[i], kGrey, pixels);
+      card_paint::line(p, QRect(at.left(), at.top() + 20, room, 22), values[i], kDark,
+                       kFigurePixels, 700);
+      ++i;
+    }
   }
 
   if (showsOrder(*e)) {

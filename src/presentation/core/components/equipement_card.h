@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QString>
+#include <array>
+#include <vector>
 #include <string>
 
 #include "domain/models/equipement.h"
@@ -57,9 +60,19 @@ class EquipementCard final : public ActionCardDelegate {
   void paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
                  const QStyleOptionViewItem& option) const override;
   int cardHeight() const override { return kHeight; }
+  // Taller on a narrow view, where the figures take two rows.
+  bool uniformHeights() const override { return false; }
   QColor cardFill(const QModelIndex& index) const override;
 
  private:
+  static constexpr int kTableRow = 44;
+  static constexpr int kFigurePixels = 13;
+  static constexpr int kColumnGap = 6;
+  // The five figures under their headings.
+  static std::array<QString, 5> tableValues(const Equipement& e);
+  // The figures' cells, row by row, in a table `width` wide starting at 0, 0.
+  static std::vector<std::vector<QRect>> tableRows(int width, const Equipement& e);
+
   struct Layout {
     QRect image, name, description, barcode, label, table, order, edit, remove;
   };

@@ -70,13 +70,34 @@ void wrapped(QPainter& p, const QRect& r, const QString& text, const QColor& col
 
 std::size_t lineCount(const Facture& f) { return f.equipements ? f.equipements->size() : 1; }
 
-// Splits `width` by the flex of the lines table's columns.
-std::array<QRect, 5> columnsOf(int left, int top, int width, int height) {
-  std::array<QRect, 5> rects;
+// Splits `width` by `flex`; a column narrower than its need takes the room
+// from those with some to spare, the first column (the names) first, so a
+// figure is never shortened while the row can hold it.
+std::vector<QRect> fitColumns(int left, int top, int width, int height,
+                              const std::vector<int>& needs, const std::vector<int>& flex) {
+  const std::size_t n = needs.size();
+  int flexTotal = 0;
+  for (int f : flex) flexTotal += f;
+  std::vector<int> widths(n);
+  int deficit = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    widths[i] = width * flex[i] / std::max(1, flexTotal);
+    if (widths[i] < needs[i]) {
+      deficit += needs[i] - widths[i];
+      widths[i] = needs[i];
+    }
+  }
+  for (std::size_t i = 0; i < n && deficit > 0; ++i) {
+    const int spare = std::max(0, widths[i] - needs[i]);
+    const int taken = std::min(spare, deficit);
+    widths[i] -= taken;
+    deficit -= taken;
+  }
+  std::vector<QRect> rects;
   int x = left;
-  for (int i = 0; i < 5; ++i) {
-    const int w = width * kFlex[i] / 9;
-    rects[static_cast<std::size_t>(i)] = QRect(x, top, i == 4 ? left + width - x : w, height);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int w = i + 1 == n ? std::max(widths[i], left + width - x) : widths[i];
+    rects.emplace_back(x, top, w, height);
     x += w;
   }
   return rects;
@@ -216,7 +237,7 @@ void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f,
   card_paint::line(p, l.reference, qs(f.reference.value_or("")), kDark, 14, 800);
   card_paint::line(p, l.client, client, kDark, 12, 400);
   const DateTime created = f.createAt.value_or(Clock::now());
-  card_paint::line(p, l.date, qs(getLocalFullFormatDateTime().format(created.toLocal())), kDark,
+  card_paint::line(p, l.date, qs(getLocalFullFormatDateTime1().format(created.toLocal())), kDark,
                    12, 500);
 
   // The lines.
@@ -225,17 +246,27 @@ void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f,
                            QStringLiteral("Total TTC")};
   const Qt::Alignment aligns[5] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter,
                                    Qt::AlignHCenter, Qt::AlignRight};
-  auto header = columnsOf(card.left(), l.table, card.width(), 30);
+  // The figures' columns as wide as their widest figure; the names give way.
+  const std::vector<LineTexts> lines = lineTexts(f);
+  std::vector<int> needs{card_paint::textWidth(QStringLiteral("Nom"), 11, 800) + 6, 0, 0, 0, 0};
+  for (const LineTexts& line : lines) {
+    for (std::size_t i = 1; i < 5; ++i) {
+      needs[i] = std::max(needs[i], card_paint::textWidth(line[i], 12, i == 1 || i == 4 ? 800 : 400) +
+                                        (i == 1 ? 4 : 6));
+    }
+  }
+  const std::vector<int> flex(std::begin(kFlex), std::end(kFlex));
+  auto header = fitColumns(card.left(), l.table, card.width(), 30, needs, flex);
   for (int i = 0; i < 5; ++i) {
     wrapped(p, header[static_cast<std::size_t>(i)].adjusted(1, 0, -1, 0), titles[i], kDark, 11,
             800, aligns[i] | Qt::AlignVCenter);
   }
   int y = l.table + 30;
   int row = 0;
-  for (const LineTexts& line : lineTexts(f)) {
+  for (const LineTexts& line : lines) {
     const QRect band(card.left(), y, card.width(), kRow);
     if (row % 2 == 1) p.fillRect(band, QColor(0x21, 0x96, 0xF3, 8));
-    auto cells = columnsOf(card.left(), y, card.width(), kRow);
+    auto cells = fitColumns(card.left(), y, card.width(), kRow, needs, flex);
     p.save();
     p.setPen(kDark);
     p.setFont(fontOf(12, 400));
@@ -269,12 +300,17 @@ void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f,
   const QStringList heads{QStringLiteral("Total(TTC)"), QStringLiteral("Remise"),
                           QStringLiteral("Déjà payé"), QStringLiteral("Reste à payer")};
   const QStringList amounts = amountTexts(f);
-  const int quarter = card.width() / 4;
+  std::vector<int> amountNeeds;
+  for (int i = 0; i < 4; ++i) {
+    amountNeeds.push_back(card_paint::textWidth(amounts[i], 11, i == 0 ? 800 : 400) + 6);
+  }
+  const auto quarters = fitColumns(card.left(), 0, card.width(), 0, amountNeeds, {1, 1, 1, 1});
   for (int i = 0; i < 4; ++i) {
     const Qt::Alignment align = (i == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
-    const QRect h(head.left() + i * quarter + 2, head.top(), quarter - 4, head.height());
+    const QRect column = quarters[static_cast<std::size_t>(i)];
+    const QRect h(column.left() + 2, head.top(), column.width() - 4, head.height());
     wrapped(p, h, heads[i], kLight, 10, 800, align);
-    const QRect v(values.left() + i * quarter + 2, values.top(), quarter - 4, values.height());
+    const QRect v(column.left() + 2, values.top(), column.width() - 4, values.height());
     wrapped(p, v, amounts[i], kDark, 11, i == 0 ? 800 : 400, align);
   }
 

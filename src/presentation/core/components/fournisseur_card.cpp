@@ -15,10 +15,13 @@ using palette::kLight;
 FournisseurCard::FournisseurCard(bool roleAccess, QObject* parent)
     : ActionCardDelegate(parent), roleAccess_(roleAccess) {}
 
-FournisseurCard::Layout FournisseurCard::layoutOf(const QRect& card) const {
+FournisseurCard::Layout FournisseurCard::layoutOf(const QRect& card, const Fourniseur& f) const {
   Layout l;
   l.photo = QRect(card.left(), card.top(), 50, 50);
-  const int chipWidth = roleAccess_ ? std::min(170, std::max(120, card.width() * 2 / 5)) : 0;
+  const int chipWidth =
+      roleAccess_ ? contactChipWidth(QString::fromStdString(f.phone.value_or("")),
+                                     std::min(170, std::max(120, card.width() * 2 / 5)))
+                  : 0;
   if (roleAccess_) l.chip = QRect(card.right() - chipWidth + 1, card.top(), chipWidth, 35);
   const int textLeft = l.photo.right() + 11;
   const int textWidth = card.right() - textLeft - chipWidth - 10;
@@ -35,7 +38,7 @@ std::vector<ActionCardDelegate::Area> FournisseurCard::actionAreas(const QRect& 
                                                                    const QModelIndex& index) const {
   const Fourniseur* f = recordOf<Fourniseur>(index);
   if (!f || f->deleteAt) return {};
-  const Layout l = layoutOf(card);
+  const Layout l = layoutOf(card, *f);
   std::vector<Area> areas{{QStringLiteral("photo"), l.photo}};
   if (roleAccess_) {
     areas.push_back({QStringLiteral("contact"), l.chip});
@@ -49,7 +52,7 @@ void FournisseurCard::paintCard(QPainter& p, const QRect& card, const QModelInde
                                 const QStyleOptionViewItem&) const {
   const Fourniseur* f = recordOf<Fourniseur>(index);
   if (!f || f->deleteAt) return;
-  const Layout l = layoutOf(card);
+  const Layout l = layoutOf(card, *f);
   const std::string nom = f->nom.value_or("");
   card_paint::portrait(p, l.photo, colorFor(nom).toQColor(), QString::fromStdString(nom));
   card_paint::line(p, l.name, QString::fromStdString(nom), kDark, 15, 800);

@@ -27,7 +27,7 @@ class FournisseurCard final : public ActionCardDelegate {
   struct Layout {
     QRect photo, name, adresse, chip, edit, remove;
   };
-  Layout layoutOf(const QRect& card) const;
+  Layout layoutOf(const QRect& card, const Fourniseur& f) const;
 
   bool roleAccess_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QAbstractScrollArea>
 #include <QGridLayout>
 #include <QVBoxLayout>
 #include <cmath>
@@ -87,6 +88,11 @@ void GlobalStats::rebuild() {
       width() < 4 * kMinCardWidth + 3 * kSpacing) {
     grid = {2, 1.45};
   }
+  // Two cards side by side only where both show whole; else one under the other.
+  if (Platform::isPhone() && grid.columns == 2 && room() > 0 &&
+      StatsInfoCardGridView(2, grid.aspectRatio, cards_).minimumSizeHint().width() > room()) {
+    grid = {1, 2.5};
+  }
   if (grid_ && grid.columns == shown_.columns && grid.aspectRatio == shown_.aspectRatio) return;
   shown_ = grid;
   if (grid_) {
@@ -95,6 +101,13 @@ void GlobalStats::rebuild() {
   }
   grid_ = new StatsInfoCardGridView(grid.columns, grid.aspectRatio, cards_, this);
   layout()->addWidget(grid_);
+}
+
+int GlobalStats::room() const {
+  for (const QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) return area->viewport()->width();
+  }
+  return 0;
 }
 
 }  // namespace zelvora

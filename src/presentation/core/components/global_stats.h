@@ -52,6 +52,8 @@ class GlobalStats : public QWidget {
 
  private:
   void rebuild();
+  // The width of the scrolled page this sits in; 0 outside one.
+  int room() const;
 
   std::vector<QVariantMap> cards_;
   StatsInfoCardGridView* grid_ = nullptr;

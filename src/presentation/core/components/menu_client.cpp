@@ -3,12 +3,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "presentation/core/app_colors.h"
 #include "presentation/core/app_icons.h"
 #include "presentation/core/components/card_actions.h"
 
 namespace zelvora {
+
+int contactChipWidth(const QString& phone, int preferred) {
+  // Its text's margins and the phone icon with its gaps.
+  return std::max(preferred, card_paint::textWidth(phone, 12, 500) + 10 + 14 + 18 + 8 + 2);
+}
 
 void paintContactChip(QPainter& p, const QRect& rect, const QString& phone, const QColor& fill) {
   p.save();

@@ -49,6 +49,10 @@ class MenuClient : public ContactChip {
              QWidget* parent = nullptr);
 };
 
+// The width of a card's chip of `phone`: `preferred`, or more where the
+// number needs it (a number is never shortened).
+int contactChipWidth(const QString& phone, int preferred);
+
 // Paints the chip of `phone` in `rect` (cards draw it this way).
 void paintContactChip(QPainter& p, const QRect& rect, const QString& phone, const QColor& fill);
 

@@ -38,7 +38,10 @@ UserAccountCard::Layout UserAccountCard::layoutOf(const QRect& card,
   Layout l;
   l.portrait = QRect(card.left(), card.top(), 50, 50);
   const bool chip = roleAccess_ && !isOwn(account);
-  const int chipWidth = chip ? std::min(170, std::max(120, card.width() * 2 / 5)) : 0;
+  const int chipWidth =
+      chip ? contactChipWidth(QString::fromStdString(account.phone.value_or("")),
+                              std::min(170, std::max(120, card.width() * 2 / 5)))
+           : 0;
   if (chip) l.chip = QRect(card.right() - chipWidth + 1, card.top(), chipWidth, 35);
   const int textLeft = l.portrait.right() + 11;
   const int textWidth = card.right() - textLeft - chipWidth - 10;

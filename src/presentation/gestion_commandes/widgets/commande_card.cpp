@@ -287,11 +287,17 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
     p.drawText(QRect(card.left(), y, third, 34), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                amount);
     p.setFont(card_paint::font(11));
+    // Two lines at most; a name too long is shortened, never the phone number after it.
     const auto twoLines = [&p](const QRect& at, const QString& text) {
       const QFontMetrics fm(p.font());
       QString shown = text;
       if (fm.horizontalAdvance(text) > 2 * at.width() - fm.averageCharWidth()) {
-        shown = fm.elidedText(text, Qt::ElideRight, 2 * at.width() - 3 * fm.averageCharWidth());
+        const qsizetype open = text.endsWith(QLatin1Char(')')) ? text.lastIndexOf(QStringLiteral(" (")) : -1;
+        const QString kept = open >= 0 ? text.mid(open) : QString();
+        const QString head = open >= 0 ? text.left(open) : text;
+        shown = fm.elidedText(head, Qt::ElideRight,
+                              2 * at.width() - 3 * fm.averageCharWidth() - fm.horizontalAdvance(kept)) +
+                kept;
       }
       p.drawText(at, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
     };

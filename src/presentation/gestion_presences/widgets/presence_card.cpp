@@ -31,7 +31,7 @@ PresenceCard::Texts PresenceCard::textsOf(const Presence& r) {
   t.columns[1][1] = orDash(r.checkOutAdresse);
   t.columns[1][2] = timeText(r.checkOutAt);
   t.columns[2][0] = label("Heure cumulée journalière");
-  t.columns[2][1] = r.createAt ? QString::fromStdString(getLocalFormatDateTimeUser1().format(
+  t.columns[2][1] = r.createAt ? QString::fromStdString(getLocalFormatDateTime1().format(
                                      r.createAt->toLocal()))
                                : QStringLiteral("-");
   t.columns[2][2] = r.heureCumuleDuJour ? hoursText(r.heureCumuleDuJour) : QStringLiteral("-");
@@ -52,9 +52,16 @@ void PresenceCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
       QFont font = base;
       font.setPixelSize(l == 0 ? 12 : 11);
       font.setBold(l == 0);
+      const QRect box(column.left(), column.top() + l * line, column.width(), line);
+      // Headings, times and dates are written smaller rather than shortened;
+      // only an address (what the user typed) may be.
+      const bool address = l == 1 && c < 2;
+      while (!address && font.pixelSize() > 8 &&
+             QFontMetrics(font).horizontalAdvance(texts.columns[c][l]) > box.width()) {
+        font.setPixelSize(font.pixelSize() - 1);
+      }
       p.setFont(font);
       p.setPen(l == 0 ? QColor(0x13, 0x13, 0x13) : QColor(0x49, 0x4C, 0x5D));
-      const QRect box(column.left(), column.top() + l * line, column.width(), line);
       p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
                  QFontMetrics(font).elidedText(texts.columns[c][l], Qt::ElideRight, box.width()));
     }

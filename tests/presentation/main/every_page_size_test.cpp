@@ -1,0 +1,445 @@
+// Every page a manager reaches from the menu, filled with long names and large
+// amounts, at 851 x 650, 1366 x 900 and on a phone (390 x 844): no label,
+// button or field hint is cut, and no painted text (cards, tables) is shortened
+// with an ellipsis, except the few user texts listed below whose design is to
+// shorten. Pictures of each page at each size go to <build>/screenshots/.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextItem>
+#include <set>
+
+#include "app/feature_pages.h"
+#include "domain/models/catalogue.h"
+#include "domain/models/category.h"
+#include "domain/models/client.h"
+#include "domain/models/commande.h"
+#include "domain/models/depense.h"
+#include "domain/models/devis.h"
+#include "domain/models/equipement.h"
+#include "domain/models/facture.h"
+#include "domain/models/fourniseur.h"
+#include "domain/models/notes.h"
+#include "domain/models/presence.h"
+#include "domain/models/structure.h"
+#include "domain/models/tache.h"
+#include "domain/models/user_account.h"
+#include "presentation/core/app_colors.h"
+#include "presentation/core/app_fonts.h"
+#include "presentation/core/date_format.h"
+#include "presentation/main/menu_fixture.h"
+#include "presentation/main/permanent_controllers.h"
+#include "presentation/main/screen_frame.h"
+#include "support/geometry_checks.h"
+
+#ifndef ZELVORA_SCREENSHOT_DIR
+#define ZELVORA_SCREENSHOT_DIR "screenshots"
+#endif
+
+namespace zelvora {
+namespace {
+
+// User texts longer than any card can hold: a card shortens them on one line
+// by design (the whole text is on the record's own page).
+const char* const kLongProductName =
+    "Ensemble brodé trois pièces en bazin riche, coloris indigo et or, taille unique";
+const char* const kLongDescription =
+    "Finitions main, livré avec housse de protection, retouches offertes pendant trois mois "
+    "après l'achat, sur présentation de la facture";
+const char* const kLongEmail = "service.commercial.afrique-centrale@tissus-et-merveilles-douala.com";
+const char* const kLongAddress =
+    "Immeuble Les Cocotiers, 3e étage, porte 12, boulevard de la Liberté, Akwa, Douala";
+
+// What may be shortened: names and descriptions the user typed, whatever
+// their length (a card gives them the room left beside its figures and
+// buttons). Figures (amounts, quantities, phone numbers, dates), headings,
+// buttons and field labels never are.
+std::vector<QString> shortenedByDesign() {
+  std::vector<QString> texts;
+  for (const char* text :
+       {kLongProductName, kLongDescription, kLongEmail, kLongAddress, "Wax hollandais 6 yards",
+        "Coton imprimé", "Retouche ourlet et ajustement de la taille",
+        "Établissements Tchoumi et Frères Import-Export", "Jean-Baptiste Emmanuel Mbarga Atangana",
+        "Christelle Ngo Bassong Epse Kamga", "Marie-Thérèse Eyenga Ondoua",
+        "Tissus et pagnes imprimés", "Atelier Soleil Couture et Confection"}) {
+    texts.push_back(QString::fromUtf8(text));
+  }
+  return texts;
+}
+
+// Records every text drawn, by any widget or card delegate.
+class TextRecorderEngine : public QPaintEngine {
+ public:
+  TextRecorderEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawTextItem(const QPointF&, const QTextItem& item) override {
+    const QString text = item.text();
+    drawn.push_back(text);
+  }
+  Type type() const override { return QPaintEngine::User; }
+
+  std::vector<QString> drawn;
+};
+
+class TextRecorder : public QPaintDevice {
+ public:
+  explicit TextRecorder(QSize size) : size_(size) {}
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  const std::vector<QString>& drawn() const { return engine_.drawn; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return size_.width();
+      case PdmHeight: return size_.height();
+      case PdmWidthMM: return size_.width() * 254 / 960;
+      case PdmHeightMM: return size_.height() * 254 / 960;
+      case PdmNumColors: return 0x7fffffff;
+      case PdmDepth: return 32;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 96;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+
+ private:
+  QSize size_;
+  mutable TextRecorderEngine engine_;
+};
+
+// A shortened text is allowed when what shows of it lies in one of the texts
+// shortened by design. A painter may hand a line over in pieces (a word, a
+// space, the ellipsis): a short piece is judged with the pieces before it.
+bool shortenedOnPurpose(const std::vector<QString>& drawn, std::size_t at) {
+  const auto allowed = [](const QString& head) {
+    for (const QString& full : shortenedByDesign()) {
+      if (full.contains(head)) return true;
+    }
+    return false;
+  };
+  QString head = drawn[at].left(drawn[at].indexOf(QChar(0x2026)));
+  for (std::size_t back = at; head.trimmed().size() < 12 && back > 0 && at - back < 8; --back) {
+    const QString longer = drawn[back - 1] + head;
+    if (!allowed(longer.trimmed())) break;
+    head = longer;
+  }
+  head = head.trimmed();
+  return head.size() >= 4 && allowed(head);
+}
+
+// A control wider than a widget it sits in is cut. Height is not judged inside
+// a scrolled list or page: what lies below the fold scrolls into view.
+std::string cutSideways(const QWidget* w, const QWidget* root) {
+  const QRect own(w->mapTo(root, QPoint(0, 0)), w->size());
+  for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget()) {
+    const QRect area(a->mapTo(root, QPoint(0, 0)), a->size());
+    if (own.left() < area.left() || own.right() > area.right()) {
+      return test::describe(w) + " at " + test::rectText(own) + " is cut by " + test::describe(a) +
+             " at " + test::rectText(area);
+    }
+    if (a == root) break;
+  }
+  return {};
+}
+
+// Every text `root` draws, shown or painted.
+std::vector<QString> drawnTexts(QWidget* root) {
+  TextRecorder recorder(root->size());
+  root->render(&recorder);
+  return recorder.drawn();
+}
+
+std::vector<std::string> pageProblems(QWidget* root) {
+  std::vector<std::string> problems;
+  for (const QWidget* w : root->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+                         qobject_cast<const QLineEdit*>(w);
+    if (!control || !w->isVisibleTo(root) || w->size().isEmpty()) continue;
+    // Out of sight (scrolled away, or in a closed drawer): nothing to read there.
+    if (w->visibleRegion().isEmpty()) continue;
+    if (std::string cut = cutSideways(w, root); !cut.empty()) problems.push_back(cut);
+    if (std::string over = test::overflow(w); !over.empty()) problems.push_back(over);
+  }
+  TextRecorder recorder(root->size());
+  root->render(&recorder);
+  std::set<QString> seen;
+  const std::vector<QString>& drawn = recorder.drawn();
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    if (!drawn[i].contains(QChar(0x2026)) || shortenedOnPurpose(drawn, i)) continue;
+    if (seen.insert(drawn[i]).second) {
+      problems.push_back("painted shortened: \"" + drawn[i].toStdString() + "\"");
+    }
+  }
+  return problems;
+}
+
+class EveryPageSizeTest : public test::MenuFixture {
+ protected:
+  void SetUp() override {
+    AppFonts::install();
+    MenuFixture::SetUp();
+    registerFeaturePages(registry);
+    registerPermanentControllers();
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, AppColors::bgColor.toQColor());
+    window->setPalette(palette);
+    seed();
+  }
+
+  static DateTime today(int hour = 9) {
+    const QDate d = QDate::currentDate();
+    return DateTime::local(d.year(), d.month(), d.day(), hour);
+  }
+
+  template <class T, class... A>
+  static record::RefList<T> refs(A... items) {
+    return std::make_shared<std::vector<std::shared_ptr<T>>>(
+        std::vector<std::shared_ptr<T>>{std::make_shared<T>(items)...});
+  }
+
+  template <class T>
+  void put(T record) {
+    db->collection<T>().put(record);
+  }
+
+  // Long names, large amounts and every kind of record a manager's pages show.
+  void seed() {
+    const DateTime at = today();
+    put(Structure{
+        .id = kStructureId, .apiObjetId = "S10", .email = "contact@atelier-soleil-douala.cm",
+        .name = "Atelier Soleil Couture et Confection", .slogan = "Le sur-mesure à votre porte",
+        .margeProduit = 12.5, .tva = 19.25, .remise = 5, .alertStock = 3,
+        .factureBottomText = "Merci de votre confiance", .structureNUI = "M012345678901Z",
+        .structureNC = "RC/DLA/2024/B/1234", .boitePostal = "BP 12345 Douala",
+        .societeType = "SARL", .currencyName = "Franc CFA", .currencyCode = "XAF",
+        .currencyFlag = "CM", .adresse = kLongAddress, .createAt = at});
+    put(Structure{.id = 11, .apiObjetId = "S11",
+                                              .name = "Boutique Marché Central Yaoundé",
+                                              .societeType = "Entreprise individuelle",
+                                              .adresse = "Avenue Kennedy, Yaoundé", .createAt = at});
+    const UserAccount team[] = {
+        {.id = kUserId, .apiObjetId = kAccount, .phone = "+237 699 12 34 56",
+         .structureId = kStructureId, .firstName = "Awa", .lastName = "Ndiaye",
+         .role = UserRole::MANAGER, .color = "#FF1E88E5", .createAt = at,
+         .structureListIds = std::make_shared<std::vector<std::int64_t>>(
+             std::vector<std::int64_t>{kStructureId, 11})},
+        {.id = 2, .apiObjetId = "U2", .phone = "+237 677 98 76 54", .structureId = kStructureId,
+         .firstName = "Jean-Baptiste Emmanuel", .lastName = "Mbarga Atangana",
+         .role = UserRole::GERANT, .color = "#FF43A047", .createAt = at},
+        {.id = 3, .apiObjetId = "U3", .phone = "+237 655 00 11 22", .structureId = kStructureId,
+         .firstName = "Christelle", .lastName = "Ngo Bassong Epse Kamga",
+         .role = UserRole::EMPLOYER, .color = "#FFE53935", .createAt = at}};
+    for (const UserAccount& u : team) put(u);
+
+    const Category categories[] = {
+        {.id = 1, .structureId = kStructureId, .titre = "Tissus et pagnes imprimés",
+         .description = "Wax, bazin, kita et soie", .qteItem = 1234, .maxItem = 99999,
+         .categoryType = CategoryType::PRODUIT, .createAt = at},
+        {.id = 2, .structureId = kStructureId, .titre = "Retouches et ajustements",
+         .qteItem = 12, .categoryType = CategoryType::SERVICE, .createAt = at},
+        {.id = 3, .structureId = kStructureId, .titre = "Mètre linéaire",
+         .categoryType = CategoryType::UNITE, .createAt = at}};
+    for (const Category& c : categories) put(c);
+
+    const Fourniseur supplier{.id = 1, .apiObjetId = "F1", .phone = "+237 699 88 77 66",
+                              .structureId = kStructureId,
+                              .nom = "Établissements Tchoumi et Frères Import-Export",
+                              .adresse = kLongAddress, .createAt = at};
+    put(supplier);
+    put(Fourniseur{.id = 2, .apiObjetId = "F2", .phone = "+237 6 99",
+                                                .structureId = kStructureId, .nom = "Mercerie du Port",
+                                                .adresse = "Bonabéri", .createAt = at});
+
+    std::vector<Equipement> products{
+        {.id = 1, .apiObjetId = "E1", .codeBar = "6001234567890", .structureId = kStructureId,
+         .fourniseurId = 1, .categoryId = 1, .name = kLongProductName, .qteInitial = 125000,
+         .qteRestante = 123456, .qteAlertStock = 10, .nbreVente = 4321,
+         .description = kLongDescription, .category = "Tissus et pagnes imprimés", .unite = "pce",
+         .prix = 12345678.50, .margeProduit = 12.5, .equipementType = EquipementType::PRODUIT,
+         .createAt = at},
+        {.id = 2, .apiObjetId = "E2", .codeBar = "6009876543210", .structureId = kStructureId,
+         .categoryId = 1, .name = "Wax hollandais 6 yards", .qteInitial = 1200, .qteRestante = 1200,
+         .qteAlertStock = 5, .description = "Coton imprimé", .category = "Tissus et pagnes imprimés",
+         .unite = "mètre", .prix = 1200000, .margeProduit = 10,
+         .equipementType = EquipementType::PRODUIT, .createAt = at},
+        {.id = 3, .apiObjetId = "E3", .structureId = kStructureId, .categoryId = 1,
+         .name = "Fil à coudre polyester", .qteInitial = 40, .qteRestante = 2, .qteAlertStock = 5,
+         .unite = "bobine", .prix = 4000.75, .equipementType = EquipementType::PRODUIT,
+         .createAt = at},
+        {.id = 4, .apiObjetId = "E4", .structureId = kStructureId, .categoryId = 2,
+         .name = "Retouche ourlet et ajustement de la taille", .description = "Sous 48 heures",
+         .category = "Retouches et ajustements", .prix = 1234567.50,
+         .equipementType = EquipementType::SERVICE, .createAt = at},
+        {.id = 5, .apiObjetId = "E5", .structureId = kStructureId, .categoryId = 2,
+         .name = "Confection robe de cérémonie", .prix = 250000,
+         .equipementType = EquipementType::SERVICE, .createAt = at}};
+    for (const Equipement& e : products) put(e);
+
+    auto lines = [&](double qty) {
+      EquipementEmbedded a{.id = 1, .name = kLongProductName, .qteSelectionne = 12,
+                           .unite = "pce", .prix = 12345678.50, .margeProduit = 12.5,
+                           .equipementType = EquipementType::PRODUIT};
+      EquipementEmbedded b{.id = 4, .name = "Retouche ourlet et ajustement de la taille",
+                           .qteSelectionne = static_cast<std::int64_t>(qty), .prix = 1234567.50,
+                           .equipementType = EquipementType::SERVICE};
+      return refs<EquipementEmbedded>(a, b);
+    };
+    const ClientEmbedded buyer{.id = 1, .nomComplet = "Marie-Thérèse Eyenga Ondoua",
+                               .email = "mt.eyenga@example.cm", .telephone = "+237 699 00 00 01"};
+    for (int i = 0; i < 3; ++i) {
+      const double total = 123456789.50 - i * 1000000;
+      const double rest = i == 0 ? 0 : i == 1 ? 12345678.50 : total;
+      Facture f{.id = 100 + i, .apiObjetId = "FA" + std::to_string(i),
+                .structureId = kStructureId, .reference = "FAC-2024-00012" + std::to_string(i),
+                .clientId = 1, .vendeurId = kUserId, .montantTotal = total,
+                .montantTotalHt = total / 1.1925, .resteApayer = rest,
+                .montantRecu = total - rest, .montantRemis = 0, .remise = 0,
+                .factureStatus = rest <= 0        ? FactureStatus::PAYE
+                                 : rest < total ? FactureStatus::AVANCES
+                                                : FactureStatus::NON_PAYE,
+                .payementType = PayementType::ESPECE, .createAt = at.addSeconds(-3600 * i),
+                .updateAt = at};
+      f.client = std::make_shared<ClientEmbedded>(buyer);
+      f.vendeur = std::make_shared<UserAccountEmbedded>(UserAccountEmbedded{
+          .id = kUserId, .firstName = "Awa", .lastName = "Ndiaye", .role = UserRole::MANAGER});
+      f.equipements = lines(3);
+      f.payementHistorie = refs<PayementHistorieEmbedded>(PayementHistorieEmbedded{
+          .montantTotal = total, .montantPaye = total - rest, .montantRestant = rest, .payedAt = at});
+      put(f);
+    }
+    Devis quote{.id = 1, .apiObjetId = "D1", .structureId = kStructureId, .clientId = 1,
+                .label = "Tenues du mariage Eyenga", .reference = "DEV-2024-000123",
+                .description = "Douze tenues assorties", .devisStatus = DevisStatus::NON_SIGNE,
+                .montantTotal = 123456789.50, .montantEquipement = 112345678.50,
+                .montantMainOeuvre = 11111111, .createAt = at, .updateAt = at};
+    quote.client = std::make_shared<ClientEmbedded>(buyer);
+    quote.equipements = lines(1);
+    put(quote);
+
+    const Client clients[] = {
+        {.id = 1, .apiObjetId = "C1", .structureId = kStructureId,
+         .nomComplet = "Marie-Thérèse Eyenga Ondoua", .email = kLongEmail,
+         .telephone = "+237 699 00 00 01", .clientType = ClientType::ENTREPRISE, .createAt = at},
+        {.id = 2, .apiObjetId = "C2", .structureId = kStructureId, .nomComplet = "Paul Ekane",
+         .telephone = "+237 677 00 00 02", .clientType = ClientType::PARTICULIER, .createAt = at}};
+    for (const Client& c : clients) put(c);
+
+    Commande order{.id = 1, .apiObjetId = "CO1", .structureId = kStructureId,
+                   .userAccountId = kUserId, .fourniseurAccountId = 1,
+                   .commandeStatus = CommandeStatus::EN_COURS, .montantTotal = 12345678.50,
+                   .createAt = at, .updateAt = at};
+    order.fourniseurAccount = std::make_shared<FourniseurEmbedded>(FourniseurEmbedded{
+        .id = 1, .phone = supplier.phone, .nom = supplier.nom, .adresse = supplier.adresse});
+    order.userAccount = std::make_shared<UserAccountEmbedded>(UserAccountEmbedded{
+        .id = kUserId, .firstName = "Awa", .lastName = "Ndiaye", .role = UserRole::MANAGER});
+    order.equipements = lines(2);
+    put(order);
+
+    const Depense expenses[] = {
+        {.id = 1, .apiObjetId = "DE1", .structureId = kStructureId, .neededByAccountId = 2,
+         .label = "Loyer de l'atelier et de la boutique du marché central",
+         .commentaire = "Trimestre complet, reçu demandé au bailleur",
+         .depenseType = DepenseType::LOYER, .depenseState = DemandeDepenseState::EN_ATTENTTE,
+         .recurrencePeriod = RecurrencePeriod::MENSUELLE, .sommeDepense = 12345678.50,
+         .createAt = at, .updateAt = at},
+        {.id = 2, .apiObjetId = "DE2", .structureId = kStructureId, .label = "Électricité",
+         .depenseType = DepenseType::FACTURE, .depenseState = DemandeDepenseState::VALIDE,
+         .recurrencePeriod = RecurrencePeriod::AUCUNE, .sommeDepense = 45000,
+         .createAt = at, .updateAt = at}};
+    for (const Depense& d : expenses) put(d);
+
+    Tache task{.id = 1, .apiObjetId = "T1", .structureId = kStructureId, .clientId = 1,
+               .employeAccountId = 3, .createAccountId = kUserId,
+               .label = "Essayage des tenues du mariage Eyenga",
+               .reference = "TAC-2024-000045", .description = "Prévoir les retouches sur place",
+               .isAllDay = false, .tacheStatus = TacheStatus::EN_COURS,
+               .startAt = at, .endAt = at.addSeconds(3 * 3600), .createAt = at, .updateAt = at};
+    task.client = std::make_shared<ClientEmbedded>(buyer);
+    task.employeAccount = std::make_shared<UserAccountEmbedded>(UserAccountEmbedded{
+        .id = 3, .firstName = "Christelle", .lastName = "Ngo Bassong Epse Kamga",
+        .role = UserRole::EMPLOYER});
+    put(task);
+
+    put(Notes{
+        .id = 1, .apiObjetId = "N1", .structureId = kStructureId,
+        .note = "Rappeler Mme Eyenga pour l'essayage final et confirmer la livraison des douze "
+                "tenues avant samedi",
+        .userAccountId = kUserId, .createAt = at, .updateAt = at});
+
+    put(Catalogue{.id = 1, .apiObjetId = "CA1",
+                                              .structureId = kStructureId, .isPublic = true,
+                                              .label = "Collection mariage saison sèche",
+                                              .createAt = at});
+
+    put(Presence{.id = 1, .apiObjetId = "P1",
+                                            .structureId = kStructureId, .userAccountId = 3,
+                                            .heureCumuleDuJour = 7.5, .heureCumuleDuMois = 123.25,
+                                            .checkInAdresse = kLongAddress,
+                                            .checkInAt = today(8), .createAt = today(8)});
+    idle();
+  }
+
+  void sized(QSize size, bool phone) {
+    Platform::setKind(phone ? PlatformKind::phone : PlatformKind::desktop);
+    window->resize(size);
+    pages->setGeometry(window->rect());
+  }
+
+  void shoot(const QString& name) {
+    test::settle();
+    const QString dir = QStringLiteral(ZELVORA_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString path = dir + "/" + name + ".png";
+    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+  }
+};
+
+TEST_F(EveryPageSizeTest, NothingToReadIsCut) {
+  const struct {
+    const char* name;
+    QSize size;
+    bool phone;
+  } sizes[] = {{"small", {851, 650}, false}, {"large", {1366, 900}, false}, {"phone", {390, 844}, true}};
+  const char* const routes[] = {"/comptabilite", "/devis",     "/factures",       "/equipements",
+                                "/category",     "/services",  "/mes-catalogues", "/commandes",
+                                "/clients",      "/fournisseur", "/employers",    "/presence",
+                                "/plannings",    "/notes",     "/depenses",       "/reglages",
+                                "/reglages/mes-structures", "/profile"};
+  for (const auto& s : sizes) {
+    sized(s.size, s.phone);
+    for (const char* route : routes) {
+      router->offAll(route);
+      idle();
+      ASSERT_NE(router->currentScreen(), nullptr) << route;
+      EXPECT_EQ(test::joined(pageProblems(window.get())), "") << route << " at " << s.name;
+      if (std::string_view(route) == "/factures") {
+        // The invoice card writes its date as every other date of the screens.
+        const QString date =
+            QString::fromStdString(getLocalFullFormatDateTime1().format(today().toLocal()));
+        const std::vector<QString> texts = drawnTexts(window.get());
+        EXPECT_TRUE(std::find(texts.begin(), texts.end(), date) != texts.end())
+            << "no \"" << date.toStdString() << "\" at " << s.name;
+      }
+      QString name = QString::fromUtf8(route).mid(1);
+      name.replace('/', '-');
+      shoot(QStringLiteral("EveryPage-%1-%2").arg(name, QString::fromUtf8(s.name)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelvora
