@@ -63,7 +63,7 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
   column_ = column;
   column->setContentsMargins(phone ? 8 : 10, 10, phone ? 8 : 10, 0);
   column->setSpacing(10);
-  if (!phone && layout.searchBand) {
+  if (!phone && layout.searchBand && search_) {
     band_ = new TintedBand(this);
     band_->setObjectName(QStringLiteral("searchBand"));
     auto* bandRow = new QHBoxLayout(band_);
@@ -74,8 +74,11 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
     bandRow->addStretch(1);
   } else {
     auto* searchRow = new QHBoxLayout;
-    search_->setParent(left_);
-    searchRow->addWidget(search_, 1);
+    searchRow_ = searchRow;
+    if (search_) {
+      search_->setParent(left_);
+      searchRow->addWidget(search_, 1);
+    }
     if (phone && onPlus) {
       plus_ = XButton::primary(std::move(onPlus), QStringLiteral("+"),
                                {.fontSize = 20, .height = 44, .width = 48});
@@ -150,7 +153,12 @@ void ListPage::setShownModel(QAbstractItemModel* model) {
 void ListPage::setFilterRow(QWidget* row) {
   if (filterRow_) filterRow_->deleteLater();
   filterRow_ = row;
-  if (row) column_->insertWidget(column_->indexOf(stack_), row);
+  if (!row) return;
+  if (!search_ && searchRow_) {
+    searchRow_->insertWidget(0, row, 1);
+  } else {
+    column_->insertWidget(column_->indexOf(stack_), row);
+  }
 }
 
 void ListPage::setSideForm(QWidget* form) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class QHBoxLayout;
 class QListView;
 class QScrollArea;
 class QStackedWidget;
@@ -52,7 +53,8 @@ class ListPage : public QWidget {
   // Puts `form` (taken over) into the side panel in place of the one before.
   void setSideForm(QWidget* form);
   // Puts `row` (taken over; filter chips, pickers...) between the search
-  // field and the list, in place of the one before.
+  // field and the list, in place of the one before. A page without a search
+  // field (`search` nullptr) shows it in the search field's place.
   void setFilterRow(QWidget* row);
   QWidget* filterRow() const { return filterRow_; }
   // Shows `model` in the list (a page that switches between lists).
@@ -80,6 +82,7 @@ class ListPage : public QWidget {
   QVBoxLayout* sideColumn_ = nullptr;
   QPointer<QWidget> sideForm_;
   QVBoxLayout* column_ = nullptr;
+  QHBoxLayout* searchRow_ = nullptr;
   QPointer<QWidget> filterRow_;
   QList<QMetaObject::Connection> shownLinks_;
 };

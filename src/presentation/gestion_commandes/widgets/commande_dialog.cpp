@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -41,6 +42,22 @@ void whiteBackground(QWidget* scrollArea) {
     w->setPalette(palette);
     w->setAutoFillBackground(true);
   }
+}
+
+QVBoxLayout* CommandeDialog::addRows(int spacing) {
+  auto* scroll = new QScrollArea(card_);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* rows = new QWidget();
+  rows->setObjectName(QStringLiteral("rows"));
+  auto* column = new QVBoxLayout(rows);
+  column->setContentsMargins(0, 0, 4, 0);
+  column->setSpacing(spacing);
+  scroll->setWidget(rows);
+  whiteBackground(scroll);
+  content_->addWidget(scroll, 1);
+  return column;
 }
 
 QWidget* dialogWindow(QWidget* host) {

@@ -26,6 +26,9 @@ class CommandeDialog : public Barrier {
   CommandeDialog(QWidget* host, const QString& title, int width, double heightShare);
 
   QVBoxLayout* content() const { return content_; }
+  // A scrolling column (its widget named "rows", in the card's white) that
+  // fills the rest of the content; rows go into the column returned.
+  QVBoxLayout* addRows(int spacing);
   QHBoxLayout* buttons() const { return buttons_; }
   void place() override;
   void closed() override { emit finished(); }
