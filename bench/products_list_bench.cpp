@@ -164,7 +164,7 @@ BENCHMARK(BM_KeystrokeLaidOutAndDrawn)->Unit(benchmark::kMillisecond);
 
 // One product saved while 20,000 are listed: the store's write, then its
 // report (one turn of the event loop) and the list's row changed in place
-// (no reload). "frames" is the share of one 16 ms frame it takes.
+// (no reload).
 void BM_SaveOneProductListUpdated(benchmark::State& state) {
   EquipementController& c = *ground().controller;
   const std::shared_ptr<StoreChanges> changes = StoreChanges::shared();
@@ -185,11 +185,9 @@ void BM_SaveOneProductListUpdated(benchmark::State& state) {
   if (row < 0 || c.listEquipement->record<Equipement>(row).name != last) {
     state.SkipWithError("the list did not follow the save");
   }
-  state.counters["frames"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 0.016,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SaveOneProductListUpdated)->Unit(benchmark::kMicrosecond);
+// Wall time: the write's sync to disk counts against the frame too.
+BENCHMARK(BM_SaveOneProductListUpdated)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
