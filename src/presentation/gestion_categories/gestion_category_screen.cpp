@@ -13,6 +13,7 @@
 #include "core/translation_store.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/components/confirm_card_delete.h"
 #include "presentation/core/components/list_page.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/no_data_widget.h"
@@ -71,8 +72,6 @@ GestionCategoryScreen::GestionCategoryScreen(std::shared_ptr<CategoryController>
   layout->addWidget(page_);
   plus_ = page_->plusButton();
   list_ = page_->listView();
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setResizeMode(QListView::Adjust);
   sideTitle_ = page_->findChild<QLabel*>(QStringLiteral("sideTitle"));
 
   // The tabs: one list a kind.
@@ -166,17 +165,12 @@ void GestionCategoryScreen::cardAction(const QString& action, const QModelIndex&
   if (!shown) return;
   const Category category = *shown;
   CategoryController* c = controller_.get();
-  QPointer<CategoryController> guard(c);
   if (action == QStringLiteral("edit")) {
     c->categoryEdit->set(std::make_shared<Category>(category));
     openRoute(createRoute(category.categoryType.value_or(c->typeSelected.value())));
   } else if (action == QStringLiteral("delete")) {
-    openDeleteConfirmation(cardAnchor(list_, rect), [guard, category] {
-      if (!guard) return;
-      startDetached(guard->deletedCategory(category), "deletedCategory");
-      guard->refreshApp();
-      AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
-    });
+    confirmCardDelete(list_, rect, c, &CategoryController::deletedCategory, category,
+                      "deletedCategory");
   }
 }
 

@@ -21,14 +21,6 @@
 #include "presentation/core/widget_text.h"
 
 namespace zelvora {
-namespace {
-
-QCoro::Task<> save(QPointer<GestionCommandeController> controller, Commande commande,
-                   bool saveAndBack) {
-  if (controller) co_await controller->insertCommande(std::move(commande), saveAndBack);
-}
-
-}  // namespace
 
 GestionCommandeScreen::GestionCommandeScreen(std::shared_ptr<GestionCommandeController> controller,
                                              std::string route, QWidget* parent)
@@ -113,7 +105,9 @@ void GestionCommandeScreen::buildSideForm() {
   QPointer<GestionCommandeController> controller(controller_.get());
   sideForm_ = new CommandeCardAdd(
       controller_->commandeSideForm->value(),
-      [controller](Commande& c) { startDetached(save(controller, c, false), "insertCommande"); });
+      [controller](Commande& c) {
+        if (controller) startDetached(controller->insertCommande(c, false), "insertCommande");
+      });
   page_->setSideForm(sideForm_);
 }
 
@@ -139,7 +133,9 @@ void AddCommandeScreen::build() {
   QPointer<GestionCommandeController> controller(controller_.get());
   form_ = new CommandeCardAdd(
       controller_->commandeEdit->value(),
-      [controller](Commande& c) { startDetached(save(controller, c, true), "insertCommande"); },
+      [controller](Commande& c) {
+        if (controller) startDetached(controller->insertCommande(c, true), "insertCommande");
+      },
       this);
   if (Platform::isPhone()) {
     scroll->setWidget(form_);

@@ -15,6 +15,7 @@
 #include "platform/urls/contact_links.h"
 #include "platform/urls/url_opener.h"
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/components/confirm_card_delete.h"
 #include "presentation/core/components/list_page.h"
 #include "presentation/core/color_for.h"
 #include "presentation/core/components/equipement_card.h"
@@ -140,8 +141,6 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
   layout->addWidget(page_);
   plus_ = page_->plusButton();
   list_ = page_->listView();
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setResizeMode(QListView::Adjust);
   if (!Platform::isPhone() && access) {
     auto* row = new QWidget;
     auto* rowLayout = new QHBoxLayout(row);
@@ -225,7 +224,6 @@ void GestionEquipementScreen::cardAction(const QString& action, const QModelInde
   if (!shown) return;
   const Equipement product = *shown;
   EquipementController* c = controller_.get();
-  QPointer<EquipementController> guard(c);
   if (action == QStringLiteral("label")) {
     pdfPreviewBarCode(EquipementCard::codeOf(product));
   } else if (action == QStringLiteral("order")) {
@@ -234,12 +232,8 @@ void GestionEquipementScreen::cardAction(const QString& action, const QModelInde
     c->equipementEdit->set(std::make_shared<Equipement>(product));
     openRoute("/equipements/create");
   } else if (action == QStringLiteral("delete")) {
-    openDeleteConfirmation(cardAnchor(list_, rect), [guard, product] {
-      if (!guard) return;
-      startDetached(guard->deletedEquipement(product), "deletedEquipement");
-      guard->refreshApp();
-      AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
-    });
+    confirmCardDelete(list_, rect, c, &EquipementController::deletedEquipement, product,
+                      "deletedEquipement");
   }
 }
 

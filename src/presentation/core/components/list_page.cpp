@@ -91,6 +91,9 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
   stack_ = new QStackedWidget(left_);
   list_ = new QListView(stack_);
   list_->setObjectName(QStringLiteral("cards"));
+  // Cards as wide as the list, laid out again when it is resized.
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setResizeMode(QListView::Adjust);
   list_->setModel(shown);
   noData_ = new NoDataWidget(controller, stack_);
   stack_->addWidget(list_);

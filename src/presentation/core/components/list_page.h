@@ -23,7 +23,8 @@ class XTextSearch;
 // (when given an action) above the list. Desktops: the search field and the
 // list on three fifths of the width, a scrolling side panel with a bold title
 // (none for an empty title) and a form on the other two. The empty view of
-// the page's controller stands in for the list while it shows no row.
+// the page's controller stands in for the list while it shows no row. The
+// list lays its cards out as wide as itself, again at each resize.
 class ListPage : public QWidget {
   Q_OBJECT
 

@@ -75,8 +75,7 @@ QCoro::Task<> GestionCommandeController::getAllCommande() {
   logLine(line + "]");
 }
 
-QCoro::Task<std::int64_t> GestionCommandeController::insertCommande(Commande commande,
-                                                                    bool saveAndBack) {
+QCoro::Task<> GestionCommandeController::insertCommande(Commande commande, bool saveAndBack) {
   const std::shared_ptr<CommandeServices> services = commandeServices;
   const std::string message = supplierOrderMessage(commande);
   Commande copy = record::copyWith(commande,
@@ -106,7 +105,7 @@ QCoro::Task<std::int64_t> GestionCommandeController::insertCommande(Commande com
           },
       .back = saveAndBack,
       .what = "insertCommande"};
-  co_return co_await saveRecord(this, std::move(copy), std::move(steps));
+  co_await saveRecord(this, std::move(copy), std::move(steps));
 }
 
 QCoro::Task<> GestionCommandeController::updateCommande(Commande commande) {

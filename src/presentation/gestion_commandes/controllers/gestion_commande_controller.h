@@ -36,9 +36,8 @@ class GestionCommandeController : public PageController {
   // stored, tells so (closing the form page first with `saveAndBack`) and
   // offers its document, whose share action sends the supplier the message.
   // A failed store shows the error, keeps the form as typed and offers
-  // nothing. Returns the id (0 when nothing was stored). The list follows
-  // the store's report: no reload.
-  QCoro::Task<std::int64_t> insertCommande(Commande commande, bool saveAndBack = true);
+  // nothing. The list follows the store's report: no reload.
+  QCoro::Task<> insertCommande(Commande commande, bool saveAndBack = true);
   // Saves a status change and moves the order's expense requests with it:
   // LIVRE validates them, ANNULER rejects and deletes them, EN_COURS puts
   // them back to pending. The list follows the store's report; after a
