@@ -490,6 +490,39 @@ TEST_F(CommandesTest, TheListFollowsTheStore) {
   EXPECT_TRUE(list()->showsNoData());
 }
 
+// The delivery dialog keeps a press on its card (its title, between its
+// fields); only a press beside the card closes it, receiving nothing.
+TEST_F(CommandesTest, APressOnTheDialogsCardKeepsItOpen) {
+  window->resize(851, 650);
+  pages->setGeometry(window->rect());
+  EquipementEmbedded line{.id = 101, .name = "Ciment 50kg", .qteInitial = 20};
+  Commande c{.id = 601,
+             .structureId = kStructureId,
+             .commandeStatus = CommandeStatus::EN_COURS,
+             .equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
+                 1, std::make_shared<EquipementEmbedded>(line)),
+             .createAt = Clock::now(),
+             .updateAt = Clock::now()};
+  db->collection<Commande>().put(c);
+  openPage("/commandes");
+  chooseStatus(1);
+  QPointer<LivraisonDialog> dialog = deliveryDialog();
+  ASSERT_NE(dialog, nullptr);
+  QWidget* card = dialog->card();
+  for (QWidget* target : {static_cast<QWidget*>(dialog->findChild<QLabel*>(QStringLiteral("title"))),
+                          card}) {
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(2, 2));
+    test::settle();
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+  }
+  QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+  test::settle();
+  EXPECT_TRUE(dialog.isNull());
+  EXPECT_EQ(stored(101).qteRestante, 3);
+}
+
 TEST_F(CommandesTest, AnAccountantSeesTheOrdersButNoForm) {
   signIn(UserRole::COMPTABLE);
   window->resize(851, 650);

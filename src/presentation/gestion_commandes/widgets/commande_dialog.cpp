@@ -11,24 +11,6 @@
 #include "presentation/core/surface.h"
 
 namespace zelvora {
-namespace {
-
-class Card final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Surface::paint(p, rect(),
-                   Surface::Style{.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(16),
-                                  .elevation = 3});
-  }
-};
-
-}  // namespace
-
 void whiteBackground(QWidget* scrollArea) {
   const QColor white(0xFD, 0xFD, 0xFE);
   QList<QWidget*> widgets{scrollArea};
@@ -72,8 +54,10 @@ QWidget* dialogWindow(QWidget* host) {
 CommandeDialog::CommandeDialog(QWidget* host, const QString& title, int width,
                                double heightShare)
     : Barrier(dialogWindow(host)), width_(width), heightShare_(heightShare) {
-  card_ = new Card(this);
+  card_ = new QWidget(this);
   card_->setObjectName(QStringLiteral("dialogCard"));
+  // A press on the card is the card's: only one beside it closes the dialog.
+  card_->setAttribute(Qt::WA_NoMousePropagation);
   auto* column = new QVBoxLayout(card_);
   column->setContentsMargins(16, 14, 16, 14);
   column->setSpacing(10);
@@ -91,6 +75,15 @@ CommandeDialog::CommandeDialog(QWidget* host, const QString& title, int width,
   buttons_ = new QHBoxLayout();
   buttons_->setSpacing(10);
   column->addLayout(buttons_);
+}
+
+void CommandeDialog::paintEvent(QPaintEvent* event) {
+  Barrier::paintEvent(event);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  Surface::paint(p, card_->geometry(),
+                 Surface::Style{.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(16),
+                                .elevation = 3});
 }
 
 void CommandeDialog::place() {
