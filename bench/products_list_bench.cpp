@@ -163,20 +163,31 @@ void BM_KeystrokeLaidOutAndDrawn(benchmark::State& state) {
 BENCHMARK(BM_KeystrokeLaidOutAndDrawn)->Unit(benchmark::kMillisecond);
 
 // One product saved while 20,000 are listed: the store's write, then its
-// report (one turn of the event loop) and the list's row changed in place.
+// report (one turn of the event loop) and the list's row changed in place
+// (no reload).
 void BM_SaveOneProductListUpdated(benchmark::State& state) {
   EquipementController& c = *ground().controller;
   const std::shared_ptr<StoreChanges> changes = StoreChanges::shared();
   int i = 0;
+  std::string last;
+  std::int64_t lastId = 0;
   for (auto _ : state) {
     Equipement edit = c.listEquipement->record<Equipement>(i % 97);
     edit.name = "Câble modèle révisé " + std::to_string(i++);
+    last = *edit.name;
+    lastId = *edit.id;
     test::runTask(c.services->saveProduit(edit));
     changes->flush();
     benchmark::DoNotOptimize(c.listEquipementDisplay->rowCount());
   }
+  // The list followed the store: the saved name is on its row.
+  const int row = c.listEquipement->rowOfId(lastId);
+  if (row < 0 || c.listEquipement->record<Equipement>(row).name != last) {
+    state.SkipWithError("the list did not follow the save");
+  }
 }
-BENCHMARK(BM_SaveOneProductListUpdated)->Unit(benchmark::kMicrosecond);
+// Wall time: the write's sync to disk counts against the frame too.
+BENCHMARK(BM_SaveOneProductListUpdated)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

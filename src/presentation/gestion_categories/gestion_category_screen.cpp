@@ -3,11 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -16,11 +13,12 @@
 #include "core/translation_store.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/components/confirm_card_delete.h"
+#include "presentation/core/components/list_page.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/no_data_widget.h"
 #include "presentation/core/page_text.h"
 #include "presentation/core/personal_colors.h"
-#include "presentation/core/surface.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_search.h"
 #include "presentation/gestion_categories/controllers/category_controller.h"
@@ -34,21 +32,6 @@ constexpr std::array<CategoryType, 3> kTypes{CategoryType::PRODUIT, CategoryType
                                              CategoryType::UNITE};
 
 std::size_t slot(CategoryType type) { return static_cast<std::size_t>(type); }
-
-// The side panel's raised card.
-class SidePanel final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Surface::paint(p, rect(),
-                   Surface::Style{.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(10),
-                                  .elevation = 3});
-  }
-};
 
 }  // namespace
 
@@ -64,15 +47,7 @@ QString GestionCategoryScreen::newTitle(CategoryType type) {
 }
 
 const char* GestionCategoryScreen::createRoute(CategoryType type) {
-  switch (type) {
-    case CategoryType::PRODUIT:
-      return CategoryProduitCardAdd::kKind.route;
-    case CategoryType::SERVICE:
-      return CategoryServiceCardAdd::kKind.route;
-    case CategoryType::UNITE:
-      return UniteCardAdd::kKind.route;
-  }
-  return CategoryProduitCardAdd::kKind.route;
+  return categoryFormKind(type).route;
 }
 
 GestionCategoryScreen::GestionCategoryScreen(std::shared_ptr<CategoryController> controller,
@@ -80,30 +55,29 @@ GestionCategoryScreen::GestionCategoryScreen(std::shared_ptr<CategoryController>
     : QWidget(parent), controller_(std::move(controller)), route_(std::move(route)) {
   setObjectName(QStringLiteral("GestionCategoryScreen"));
   CategoryController* c = controller_.get();
-  const bool phone = Platform::isPhone();
-
-  auto* left = new QWidget;
-  auto* column = new QVBoxLayout(left);
-  column->setContentsMargins(phone ? 8 : 10, 10, phone ? 8 : 10, 0);
-  column->setSpacing(10);
-  auto* searchRow = new QHBoxLayout;
   search_ = new XTextSearch([c](const QString& t) { c->search(t); }, [] {},
                             trText("Rechercher une category ou unite"));
   search_->setObjectName(QStringLiteral("search"));
-  searchRow->addWidget(search_, 1);
-  if (phone && Routes::haveRoleAccess(route_)) {
-    plus_ = XButton::primary(
-        [c] {
-          c->categoryEdit->set(std::make_shared<Category>());
-          openRoute(createRoute(c->typeSelected.value()));
-        },
-        QStringLiteral("+"), {.fontSize = 20, .height = 44, .width = 48});
-    plus_->setObjectName(QStringLiteral("plus"));
-    searchRow->addWidget(plus_);
+  std::function<void()> plus;
+  if (Routes::haveRoleAccess(route_)) {
+    plus = [c] {
+      c->categoryEdit->set(std::make_shared<Category>());
+      openRoute(createRoute(c->typeSelected.value()));
+    };
   }
-  column->addLayout(searchRow);
+  page_ = new ListPage(c, c->displayOf(c->typeSelected.value()), search_, std::move(plus),
+                       newTitle(c->typeSelected.value()), this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(page_);
+  plus_ = page_->plusButton();
+  list_ = page_->listView();
+  sideTitle_ = page_->findChild<QLabel*>(QStringLiteral("sideTitle"));
 
-  auto* tabRow = new QHBoxLayout;
+  // The tabs: one list a kind.
+  auto* tabs = new QWidget;
+  auto* tabRow = new QHBoxLayout(tabs);
+  tabRow->setContentsMargins(0, 0, 0, 0);
   tabRow->setSpacing(6);
   const std::array<const char*, 3> labels{"Produit", "Services", "Unités"};
   for (CategoryType type : kTypes) {
@@ -115,13 +89,8 @@ GestionCategoryScreen::GestionCategoryScreen(std::shared_ptr<CategoryController>
     tabs_[slot(type)] = tab;
     tabRow->addWidget(tab, 1);
   }
-  column->addLayout(tabRow);
+  page_->setFilterRow(tabs);
 
-  stack_ = new QStackedWidget;
-  list_ = new QListView;
-  list_->setObjectName(QStringLiteral("cards"));
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setResizeMode(QListView::Adjust);
   cards_[slot(CategoryType::PRODUIT)] = new CategoryProduitCard(this);
   cards_[slot(CategoryType::SERVICE)] = new CategoryServiceCard(this);
   cards_[slot(CategoryType::UNITE)] = new UniteCard(this);
@@ -130,52 +99,6 @@ GestionCategoryScreen::GestionCategoryScreen(std::shared_ptr<CategoryController>
             [this](const QString& action, const QModelIndex& index, const QRect& rect) {
               cardAction(action, index, rect);
             });
-  }
-  noData_ = new NoDataWidget(c);
-  stack_->addWidget(list_);
-  stack_->addWidget(noData_);
-  column->addWidget(stack_, 1);
-
-  for (CategoryType type : kTypes) {
-    QAbstractItemModel* shown = c->displayOf(type);
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-      connect(shown, signal, this, [this] { updateShown(); });
-    }
-    connect(shown, &QAbstractItemModel::modelReset, this, [this] { updateShown(); });
-    connect(shown, &QAbstractItemModel::layoutChanged, this, [this] { updateShown(); });
-  }
-
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(0, 0, phone ? 0 : 6, phone ? 0 : 6);
-  outer->setSpacing(6);
-  // The columns keep their shares whatever their contents ask for.
-  left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  outer->addWidget(left, 3);
-  if (!phone) {
-    auto* side = new SidePanel;
-    side->setObjectName(QStringLiteral("sidePanel"));
-    auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(side);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* inner = new QWidget;
-    inner->setObjectName(QStringLiteral("sideInner"));
-    inner->setAutoFillBackground(false);
-    sideColumn_ = new QVBoxLayout(inner);
-    sideColumn_->setContentsMargins(8, 12, 8, 12);
-    sideColumn_->setSpacing(10);
-    sideTitle_ = textLabel(QString(), 17, QColor(0x13, 0x13, 0x13), QFont::Bold, inner);
-    sideTitle_->setObjectName(QStringLiteral("sideTitle"));
-    sideTitle_->setWordWrap(true);
-    sideColumn_->addWidget(sideTitle_);
-    sideColumn_->addStretch(1);
-    scroll->setWidget(inner);
-    sideLayout->addWidget(scroll);
-    side->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    outer->addWidget(side, 2);
   }
 
   c->typeSelected.bind(this, [this](CategoryType type) {
@@ -191,11 +114,13 @@ GestionCategoryScreen::GestionCategoryScreen(std::shared_ptr<CategoryController>
   connect(c, &CategoryController::holdersReplaced, this, [this] { buildSideForm(); });
 }
 
-bool GestionCategoryScreen::showsList() const { return stack_->currentWidget() == list_; }
+NoDataWidget* GestionCategoryScreen::noData() const { return page_->noData(); }
+
+bool GestionCategoryScreen::showsList() const { return page_->showsList(); }
 
 void GestionCategoryScreen::showType(CategoryType type) {
   CategoryController* c = controller_.get();
-  list_->setModel(c->displayOf(type));
+  page_->setShownModel(c->displayOf(type));
   cards_[slot(type)]->install(list_);
   // Deleted records keep their row at no height.
   list_->setUniformItemSizes(false);
@@ -209,16 +134,10 @@ void GestionCategoryScreen::showType(CategoryType type) {
                  : QStringLiteral("QPushButton{background:#EEF0F4;color:#868793;border:none;"
                                   "border-radius:8px;padding:6px;}"));
   }
-  updateShown();
-}
-
-void GestionCategoryScreen::updateShown() {
-  const QAbstractItemModel* shown = controller_->displayOf(controller_->typeSelected.value());
-  stack_->setCurrentWidget(shown->rowCount() == 0 ? static_cast<QWidget*>(noData_) : list_);
 }
 
 void GestionCategoryScreen::buildSideForm() {
-  if (!sideColumn_) return;
+  if (!page_->sidePanel()) return;
   CategoryController* c = controller_.get();
   const CategoryType type = c->typeSelected.value();
   sideTitle_->setText(newTitle(type));
@@ -231,30 +150,13 @@ void GestionCategoryScreen::buildSideForm() {
     category->categoryType = guard->typeSelected.value();
     startDetached(guard->addNewCategory(std::move(category), false), "addNewCategory");
   };
-  const std::shared_ptr<Category> record = c->categorySideForm->value();
-  CategoryCardAdd* form = nullptr;
-  switch (type) {
-    case CategoryType::PRODUIT:
-      form = new CategoryProduitCardAdd(record, onSave);
-      break;
-    case CategoryType::SERVICE:
-      form = new CategoryServiceCardAdd(record, onSave);
-      break;
-    case CategoryType::UNITE:
-      form = new UniteCardAdd(record, onSave);
-      break;
-  }
-  if (sideForm_) sideForm_->deleteLater();
+  auto* form = new CategoryCardAdd(categoryFormKind(type), c->categorySideForm->value(), onSave);
   sideForm_ = form;
-  sideColumn_->insertWidget(1, form);
+  page_->setSideForm(form);
 }
 
 void GestionCategoryScreen::trigger(const QString& action, int row) {
-  const QModelIndex index = list_->model()->index(row, 0);
-  const CategoryType type = controller_->typeSelected.value();
-  const QRect rect = cards_[slot(type)]->actionRect(list_, index, action);
-  if (rect.isEmpty()) return;
-  cardAction(action, index, rect);
+  cards_[slot(controller_->typeSelected.value())]->trigger(list_, row, action);
 }
 
 void GestionCategoryScreen::cardAction(const QString& action, const QModelIndex& index,
@@ -263,17 +165,12 @@ void GestionCategoryScreen::cardAction(const QString& action, const QModelIndex&
   if (!shown) return;
   const Category category = *shown;
   CategoryController* c = controller_.get();
-  QPointer<CategoryController> guard(c);
   if (action == QStringLiteral("edit")) {
     c->categoryEdit->set(std::make_shared<Category>(category));
     openRoute(createRoute(category.categoryType.value_or(c->typeSelected.value())));
   } else if (action == QStringLiteral("delete")) {
-    openDeleteConfirmation(cardAnchor(list_, rect), [guard, category] {
-      if (!guard) return;
-      startDetached(guard->deletedCategory(category), "deletedCategory");
-      guard->refreshApp();
-      AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
-    });
+    confirmCardDelete(list_, rect, c, &CategoryController::deletedCategory, category,
+                      "deletedCategory");
   }
 }
 

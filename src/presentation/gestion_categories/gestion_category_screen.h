@@ -13,13 +13,12 @@ class QAbstractButton;
 class QLabel;
 class QListView;
 class QModelIndex;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace zelvora {
 
 class CategoryCard;
 class CategoryController;
+class ListPage;
 class NoDataWidget;
 class XButton;
 class XTextSearch;
@@ -39,7 +38,7 @@ class GestionCategoryScreen : public QWidget {
   XButton* plusButton() const { return plus_; }
   QAbstractButton* tab(CategoryType type) const { return tabs_[static_cast<std::size_t>(type)]; }
   QListView* listView() const { return list_; }
-  NoDataWidget* noData() const { return noData_; }
+  NoDataWidget* noData() const;
   bool showsList() const;
   CategoryCard* cards(CategoryType type) const { return cards_[static_cast<std::size_t>(type)]; }
   // nullptr on phones.
@@ -55,7 +54,6 @@ class GestionCategoryScreen : public QWidget {
 
  private:
   void showType(CategoryType type);
-  void updateShown();
   void buildSideForm();
   void cardAction(const QString& action, const QModelIndex& index, const QRect& rect);
 
@@ -65,11 +63,9 @@ class GestionCategoryScreen : public QWidget {
   XButton* plus_ = nullptr;
   std::array<QAbstractButton*, 3> tabs_{};
   std::array<CategoryCard*, 3> cards_{};
-  QStackedWidget* stack_ = nullptr;
+  ListPage* page_ = nullptr;
   QListView* list_ = nullptr;
-  NoDataWidget* noData_ = nullptr;
   QLabel* sideTitle_ = nullptr;
-  QVBoxLayout* sideColumn_ = nullptr;
   QPointer<CategoryCardAdd> sideForm_;
   QMetaObject::Connection sideHolder_;
 };

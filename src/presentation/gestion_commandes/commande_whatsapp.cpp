@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -212,15 +211,8 @@ CommandeFournisseurDialog::CommandeFournisseurDialog(QWidget* host, Fourniseur s
   content()->addLayout(header);
 
   // The products, each with its quantity to order.
-  auto* scroll = new QScrollArea(card());
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* list = new QWidget();
-  list->setObjectName(QStringLiteral("rows"));
-  auto* column = new QVBoxLayout(list);
-  column->setContentsMargins(0, 0, 4, 0);
-  column->setSpacing(10);
+  QVBoxLayout* column = addRows(10);
+  QWidget* list = column->parentWidget();
   rows_.reserve(products.size());
   for (Equipement& p : products) {
     const std::optional<std::int64_t> start =
@@ -262,9 +254,6 @@ CommandeFournisseurDialog::CommandeFournisseurDialog(QWidget* host, Fourniseur s
     column->addLayout(row);
   }
   column->addStretch(1);
-  scroll->setWidget(list);
-  whiteBackground(scroll);
-  content()->addWidget(scroll, 1);
 
   buttons()->addStretch(1);
   cancel_ = XButton::deleteButton([this] { dismiss(); }, trText("Annuler"));

@@ -1,11 +1,8 @@
 #include "presentation/gestion_commandes/gestion_commande_screen.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListView>
-#include <QPainter>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/detached_task.h"
@@ -13,10 +10,9 @@
 #include "core/translation_store.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/components/list_page.h"
 #include "presentation/core/navigator.h"
-#include "presentation/core/no_data_widget.h"
 #include "presentation/core/router.h"
-#include "presentation/core/surface.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/gestion_commandes/controllers/gestion_commande_controller.h"
@@ -25,82 +21,32 @@
 #include "presentation/core/widget_text.h"
 
 namespace zelvora {
-namespace {
-
-class SidePanel final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Surface::paint(p, rect(),
-                   Surface::Style{.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(10),
-                                  .elevation = 3});
-  }
-};
-
-QCoro::Task<> save(QPointer<GestionCommandeController> controller, Commande commande,
-                   bool saveAndBack) {
-  if (controller) co_await controller->insertCommande(std::move(commande), saveAndBack);
-}
-
-}  // namespace
 
 GestionCommandeScreen::GestionCommandeScreen(std::shared_ptr<GestionCommandeController> controller,
                                              std::string route, QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)), route_(std::move(route)) {
   setObjectName(QStringLiteral("GestionCommandeScreen"));
-  QWidget* list = buildList();
-  if (Platform::isPhone()) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->addWidget(list);
-    return;
-  }
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 10, 10, 10);
-  row->setSpacing(12);
-  row->addWidget(list, 1);
-  auto* panel = new SidePanel(this);
-  panel->setObjectName(QStringLiteral("sidePanel"));
-  auto* panelColumn = new QVBoxLayout(panel);
-  panelColumn->setContentsMargins(0, 10, 0, 0);
-  auto* title = new QLabel(trText("Nouvelle commande de produit"), panel);
-  title->setObjectName(QStringLiteral("sideTitle"));
-  title->setAlignment(Qt::AlignCenter);
-  title->setWordWrap(true);
-  QFont f = title->font();
-  f.setPixelSize(16);
-  f.setBold(true);
-  title->setFont(f);
-  panelColumn->addWidget(title);
-  auto* scroll = new QScrollArea(panel);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* holder = new QWidget();
-  holder->setAutoFillBackground(false);
-  sidePanel_ = new QVBoxLayout(holder);
-  sidePanel_->setContentsMargins(0, 0, 0, 0);
-  scroll->setWidget(holder);
-  panelColumn->addWidget(scroll, 1);
-  row->addWidget(panel, 1);
-  connect(controller_.get(), &GestionCommandeController::holdersReplaced, this, [this] {
-    if (sideForm_) sideForm_->setCommande(controller_->commandeSideForm->value());
-  });
-  buildSideForm();
-}
-
-QWidget* GestionCommandeScreen::buildList() {
-  auto* box = new QWidget(this);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
   const bool access = Routes::haveRoleAccess(route_);
-  QPointer<GestionCommandeController> controller(controller_.get());
+  QPointer<GestionCommandeController> guard(controller_.get());
+  std::function<void()> plus;
+  if (access) {
+    plus = [guard] {
+      if (!guard) return;
+      guard->commandeEdit->set(
+          std::make_shared<Commande>(GestionCommandeController::blankCommande()));
+      if (Router* router = Navigator::instance().router()) router->push("/commandes/create");
+    };
+  }
+  // No search field: the status drop-down stands in its place.
+  page_ = new ListPage(controller_.get(), controller_->commandesDisplay, nullptr, std::move(plus),
+                       trText("Nouvelle commande de produit"), this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(page_);
+  add_ = page_->plusButton();
+  if (add_) add_->setObjectName(QStringLiteral("add"));
+  list_ = page_->listView();
+  list_->setObjectName(QStringLiteral("commandes"));
 
   std::vector<DropDownItem<CommandeStatus>> items;
   for (const CommandeStatus s : enumValues<CommandeStatus>()) {
@@ -110,92 +56,62 @@ QWidget* GestionCommandeScreen::buildList() {
   }
   auto* status = new XDropDownSimple<CommandeStatus>(
       std::move(items), controller_->statusFilter.value(),
-      [controller](const CommandeStatus& s) {
-        if (!controller) return;
-        controller->statusFilter.set(s);
-        startDetached(controller->getAllCommande(), "getAllCommande");
-      },
-      {}, box);
+      [guard](const CommandeStatus& s) {
+        if (!guard) return;
+        guard->statusFilter.set(s);
+        startDetached(guard->getAllCommande(), "getAllCommande");
+      });
   status->setObjectName(QStringLiteral("status"));
   status_ = status;
-  if (Platform::isPhone()) {
-    auto* row = new QHBoxLayout();
-    row->setSpacing(8);
-    row->addWidget(status, 1);
-    if (access) {
-      add_ = XButton::primary(
-          [controller] {
-            if (!controller) return;
-            controller->commandeEdit->set(
-                std::make_shared<Commande>(GestionCommandeController::blankCommande()));
-            if (Router* router = Navigator::instance().router()) router->push("/commandes/create");
-          },
-          QStringLiteral("+"), {.fontSize = 20, .height = 44, .width = 48});
-      add_->setObjectName(QStringLiteral("add"));
-      row->addWidget(add_);
-    }
-    column->addLayout(row);
-  } else {
-    column->addWidget(status);
-  }
+  page_->setFilterRow(status);
 
-  list_ = new QListView(box);
-  list_->setObjectName(QStringLiteral("commandes"));
-  list_->setModel(controller_->commandes);
   CommandeCard::Callbacks callbacks;
   if (access) {
-    callbacks.onChange = [controller](const Commande& c) {
-      if (!controller) return;
-      controller->commandes->upsert(c);
-      startDetached(controller->updateCommande(c), "updateCommande");
-      controller->refreshApp();
+    callbacks.onChange = [guard](const Commande& c) {
+      if (!guard) return;
+      guard->commandes->upsert(c);
+      startDetached(guard->updateCommande(c), "updateCommande");
+      guard->refreshApp();
     };
-    callbacks.onDelete = [controller](const Commande& c) {
-      if (!controller) return;
+    callbacks.onDelete = [guard](const Commande& c) {
+      if (!guard) return;
       if (c.commandeStatus == CommandeStatus::ANNULER) {
-        startDetached(controller->deleteCommande(c), "deleteCommande");
+        startDetached(guard->deleteCommande(c), "deleteCommande");
         AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
       } else {
         Commande cancelled = c;
         cancelled.commandeStatus = CommandeStatus::ANNULER;
-        controller->commandes->upsert(cancelled);
-        startDetached(controller->updateCommande(cancelled), "updateCommande");
+        guard->commandes->upsert(cancelled);
+        startDetached(guard->updateCommande(cancelled), "updateCommande");
       }
-      controller->refreshApp();
+      guard->refreshApp();
     };
   }
   cards_ = new CommandeCard(std::move(callbacks), route_, controller_->commandeServices, this);
   cards_->installOn(list_);
-
-  stack_ = new QStackedWidget(box);
-  stack_->addWidget(list_);
-  stack_->addWidget(new NoDataWidget(controller_.get(), stack_));
-  column->addWidget(stack_, 1);
-  auto updateEmpty = [this] {
-    stack_->setCurrentIndex(controller_->commandes->rowCount() == 0 ? 1 : 0);
-  };
-  connect(controller_->commandes, &QAbstractItemModel::modelReset, this, updateEmpty);
-  connect(controller_->commandes, &QAbstractItemModel::rowsInserted, this, updateEmpty);
-  connect(controller_->commandes, &QAbstractItemModel::rowsRemoved, this, updateEmpty);
-  updateEmpty();
   connect(&controller_->refreshFlag, &ObservableBase::changed, this, [this] {
     list_->doItemsLayout();
     list_->viewport()->update();
   });
-  return box;
+
+  if (!page_->sidePanel()) return;
+  connect(controller_.get(), &GestionCommandeController::holdersReplaced, this, [this] {
+    if (sideForm_) sideForm_->setCommande(controller_->commandeSideForm->value());
+  });
+  buildSideForm();
 }
 
 void GestionCommandeScreen::buildSideForm() {
-  if (!sidePanel_) return;
   QPointer<GestionCommandeController> controller(controller_.get());
   sideForm_ = new CommandeCardAdd(
       controller_->commandeSideForm->value(),
-      [controller](Commande& c) { startDetached(save(controller, c, false), "insertCommande"); },
-      this);
-  sidePanel_->addWidget(sideForm_);
+      [controller](Commande& c) {
+        if (controller) startDetached(controller->insertCommande(c, false), "insertCommande");
+      });
+  page_->setSideForm(sideForm_);
 }
 
-bool GestionCommandeScreen::showsNoData() const { return stack_->currentIndex() == 1; }
+bool GestionCommandeScreen::showsNoData() const { return !page_->showsList(); }
 
 AddCommandeScreen::AddCommandeScreen(std::shared_ptr<GestionCommandeController> controller,
                                      QWidget* parent)
@@ -217,7 +133,9 @@ void AddCommandeScreen::build() {
   QPointer<GestionCommandeController> controller(controller_.get());
   form_ = new CommandeCardAdd(
       controller_->commandeEdit->value(),
-      [controller](Commande& c) { startDetached(save(controller, c, true), "insertCommande"); },
+      [controller](Commande& c) {
+        if (controller) startDetached(controller->insertCommande(c, true), "insertCommande");
+      },
       this);
   if (Platform::isPhone()) {
     scroll->setWidget(form_);

@@ -8,7 +8,6 @@
 #include "presentation/gestion_commandes/widgets/commande_card_add.h"
 
 class QListView;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zelvora {
@@ -16,6 +15,7 @@ namespace zelvora {
 class CommandeCard;
 class CommandeCardAdd;
 class GestionCommandeController;
+class ListPage;
 class XButton;
 class XDropDownBase;
 
@@ -38,17 +38,15 @@ class GestionCommandeScreen : public QWidget {
   bool showsNoData() const;
 
  private:
-  QWidget* buildList();
   void buildSideForm();
 
   std::shared_ptr<GestionCommandeController> controller_;
   std::string route_;
+  ListPage* page_ = nullptr;
   QListView* list_ = nullptr;
   CommandeCard* cards_ = nullptr;
-  QStackedWidget* stack_ = nullptr;
   XDropDownBase* status_ = nullptr;
   XButton* add_ = nullptr;
-  QVBoxLayout* sidePanel_ = nullptr;
   QPointer<CommandeCardAdd> sideForm_;
 };
 

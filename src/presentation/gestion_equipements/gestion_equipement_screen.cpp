@@ -3,10 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -17,6 +15,8 @@
 #include "platform/urls/contact_links.h"
 #include "platform/urls/url_opener.h"
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/components/confirm_card_delete.h"
+#include "presentation/core/components/list_page.h"
 #include "presentation/core/color_for.h"
 #include "presentation/core/components/equipement_card.h"
 #include "presentation/core/components/supplier_order_hook.h"
@@ -24,7 +24,6 @@
 #include "presentation/core/no_data_widget.h"
 #include "presentation/core/page_text.h"
 #include "presentation/core/popover.h"
-#include "presentation/core/surface.h"
 #include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_search.h"
@@ -34,21 +33,6 @@
 
 namespace zelvora {
 namespace {
-
-// The side panel's raised card.
-class SidePanel final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Surface::paint(p, rect(),
-                   Surface::Style{.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(10),
-                                  .elevation = 3});
-  }
-};
 
 QString numberOrNull(const std::optional<std::int64_t>& value) {
   return value ? QString::number(*value) : QStringLiteral("null");
@@ -139,70 +123,53 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
     : QWidget(parent), controller_(std::move(controller)), route_(std::move(route)) {
   setObjectName(QStringLiteral("GestionEquipementScreen"));
   EquipementController* c = controller_.get();
-  const bool phone = Platform::isPhone();
   const bool access = Routes::haveRoleAccess(route_);
-
-  auto* left = new QWidget;
-  auto* column = new QVBoxLayout(left);
-  column->setContentsMargins(phone ? 8 : 10, phone ? 0 : 10, phone ? 8 : 10, 0);
-  column->setSpacing(10);
   search_ = new XTextSearch([c](const QString& t) { c->searchEquipement(t); }, [] {},
                             trText("Rechercher une désignation/ produit"));
   search_->setObjectName(QStringLiteral("search"));
-  if (phone) {
-    auto* top = new QWidget;
-    top->setFixedHeight(65);
-    auto* row = new QHBoxLayout(top);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(search_, 1);
-    if (access) {
-      plus_ = XButton::primary(
-          [c] {
-            c->equipementEdit->set(std::make_shared<Equipement>());
-            openRoute("/equipements/create");
-          },
-          QStringLiteral("+"), {.fontSize = 20, .height = 44, .width = 48});
-      plus_->setObjectName(QStringLiteral("plus"));
-      row->addWidget(plus_);
-    }
-    column->addWidget(top);
-  } else {
-    column->addWidget(search_);
-    if (access) {
-      auto* row = new QHBoxLayout;
-      row->setSpacing(10);
-      categories_ = XButton::primary([] { openRoute("/category"); },
-                                     trText("Gestion des categories et unités"), {.height = 40});
-      categories_->setObjectName(QStringLiteral("categories"));
-      row->addWidget(categories_, 10);
-      QPointer<EquipementController> guard(c);
-      filter_ = new XAutoCompleteTextFormField<Category>(
-          [guard] { return guard ? guard->listCategoryDisplay.items() : std::vector<Category>{}; },
-          &suggestion,
-          [guard](const Category& chosen) {
-            if (guard) guard->chooseCategory(chosen);
-          },
-          [guard](const QString& t) {
-            if (guard) guard->filterCategories(t);
-          },
-          {.controller = &c->categoryFieldController,
-           .label = trText("Categories..."),
-           .hint = trText("Categories...")});
-      filter_->setObjectName(QStringLiteral("categoryFilter"));
-      filter_->setMinimumWidth(150);
-      // As high as its label and field need (40 cut the label).
-      filter_->setFixedHeight(std::max(40, filter_->sizeHint().height()));
-      row->addWidget(filter_, 7);
-      column->addLayout(row);
-    }
+  std::function<void()> plus;
+  if (access) {
+    plus = [c] {
+      c->equipementEdit->set(std::make_shared<Equipement>());
+      openRoute("/equipements/create");
+    };
   }
-
-  stack_ = new QStackedWidget;
-  list_ = new QListView;
-  list_->setObjectName(QStringLiteral("cards"));
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setResizeMode(QListView::Adjust);
-  list_->setModel(c->listEquipementDisplay);
+  page_ = new ListPage(c, c->listEquipementDisplay, search_, std::move(plus),
+                       trText("Nouvelle désignation/ produit"), this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(page_);
+  plus_ = page_->plusButton();
+  list_ = page_->listView();
+  if (!Platform::isPhone() && access) {
+    auto* row = new QWidget;
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(10);
+    categories_ = XButton::primary([] { openRoute("/category"); },
+                                   trText("Gestion des categories et unités"), {.height = 40});
+    categories_->setObjectName(QStringLiteral("categories"));
+    rowLayout->addWidget(categories_, 10);
+    QPointer<EquipementController> guard(c);
+    filter_ = new XAutoCompleteTextFormField<Category>(
+        [guard] { return guard ? guard->listCategoryDisplay.items() : std::vector<Category>{}; },
+        &suggestion,
+        [guard](const Category& chosen) {
+          if (guard) guard->chooseCategory(chosen);
+        },
+        [guard](const QString& t) {
+          if (guard) guard->filterCategories(t);
+        },
+        {.controller = &c->categoryFieldController,
+         .label = trText("Categories..."),
+         .hint = trText("Categories...")});
+    filter_->setObjectName(QStringLiteral("categoryFilter"));
+    filter_->setMinimumWidth(150);
+    // As high as its label and field need (40 cut the label).
+    filter_->setFixedHeight(std::max(40, filter_->sizeHint().height()));
+    rowLayout->addWidget(filter_, 7);
+    page_->setFilterRow(row);
+  }
   cards_ = new EquipementCard({.showCommandeMenu = true, .edit = true, .remove = true}, this);
   cards_->setOrderAccess(access);
   cards_->install(list_);
@@ -210,50 +177,7 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
           [this](const QString& action, const QModelIndex& index, const QRect& rect) {
             cardAction(action, index, rect);
           });
-  noData_ = new NoDataWidget(c);
-  stack_->addWidget(list_);
-  stack_->addWidget(noData_);
-  column->addWidget(stack_, 1);
-  QAbstractItemModel* shown = c->listEquipementDisplay;
-  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-    connect(shown, signal, this, [this] { updateShown(); });
-  }
-  connect(shown, &QAbstractItemModel::modelReset, this, [this] { updateShown(); });
-  connect(shown, &QAbstractItemModel::layoutChanged, this, [this] { updateShown(); });
-  updateShown();
-
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(0, 0, phone ? 0 : 6, phone ? 0 : 6);
-  outer->setSpacing(6);
-  // The columns keep their shares whatever their contents ask for.
-  left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  outer->addWidget(left, 3);
-  if (!phone) {
-    auto* side = new SidePanel;
-    side->setObjectName(QStringLiteral("sidePanel"));
-    auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(side);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget;
-    inner->setObjectName(QStringLiteral("sideInner"));
-    sideColumn_ = new QVBoxLayout(inner);
-    sideColumn_->setContentsMargins(8, 12, 8, 12);
-    sideColumn_->setSpacing(10);
-    QLabel* title = textLabel(trText("Nouvelle désignation/ produit"), 18, QColor(0x13, 0x13, 0x13),
-                              QFont::Bold, inner);
-    title->setObjectName(QStringLiteral("sideTitle"));
-    title->setWordWrap(true);
-    sideColumn_->addWidget(title);
-    sideColumn_->addStretch(1);
-    scroll->setWidget(inner);
-    sideLayout->addWidget(scroll);
-    side->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    outer->addWidget(side, 2);
-    buildSideForm();
-  }
+  buildSideForm();
 
   connect(&c->refreshFlag, &ObservableBase::changed, this, [this] {
     list_->viewport()->update();
@@ -266,16 +190,11 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
 EquipementCardAdd* GestionEquipementScreen::sideForm() const { return sideForm_; }
 Popover* GestionEquipementScreen::orderMenu() const { return orderMenu_; }
 
-bool GestionEquipementScreen::showsList() const { return stack_->currentWidget() == list_; }
-
-void GestionEquipementScreen::updateShown() {
-  stack_->setCurrentWidget(controller_->listEquipementDisplay->rowCount() == 0
-                               ? static_cast<QWidget*>(noData_)
-                               : list_);
-}
+NoDataWidget* GestionEquipementScreen::noData() const { return page_->noData(); }
+bool GestionEquipementScreen::showsList() const { return page_->showsList(); }
 
 void GestionEquipementScreen::buildSideForm() {
-  if (!sideColumn_) return;
+  if (!page_->sidePanel()) return;
   EquipementController* c = controller_.get();
   disconnect(sideHolder_);
   sideHolder_ = connect(c->equipementSideForm.get(), &ObservableBase::changed, this,
@@ -292,16 +211,12 @@ void GestionEquipementScreen::buildSideForm() {
       [guard](const Equipement& product) {
         if (guard) guard->showEdit(product);
       });
-  if (sideForm_) sideForm_->deleteLater();
   sideForm_ = form;
-  sideColumn_->insertWidget(1, form);
+  page_->setSideForm(form);
 }
 
 void GestionEquipementScreen::trigger(const QString& action, int row) {
-  const QModelIndex index = list_->model()->index(row, 0);
-  const QRect rect = cards_->actionRect(list_, index, action);
-  if (rect.isEmpty()) return;
-  cardAction(action, index, rect);
+  cards_->trigger(list_, row, action);
 }
 
 void GestionEquipementScreen::cardAction(const QString& action, const QModelIndex& index,
@@ -310,7 +225,6 @@ void GestionEquipementScreen::cardAction(const QString& action, const QModelInde
   if (!shown) return;
   const Equipement product = *shown;
   EquipementController* c = controller_.get();
-  QPointer<EquipementController> guard(c);
   if (action == QStringLiteral("label")) {
     pdfPreviewBarCode(EquipementCard::codeOf(product));
   } else if (action == QStringLiteral("order")) {
@@ -319,12 +233,8 @@ void GestionEquipementScreen::cardAction(const QString& action, const QModelInde
     c->equipementEdit->set(std::make_shared<Equipement>(product));
     openRoute("/equipements/create");
   } else if (action == QStringLiteral("delete")) {
-    openDeleteConfirmation(cardAnchor(list_, rect), [guard, product] {
-      if (!guard) return;
-      startDetached(guard->deletedEquipement(product), "deletedEquipement");
-      guard->refreshApp();
-      AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
-    });
+    confirmCardDelete(list_, rect, c, &EquipementController::deletedEquipement, product,
+                      "deletedEquipement");
   }
 }
 

@@ -11,14 +11,13 @@
 
 class QListView;
 class QModelIndex;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace zelvora {
 
 class EquipementCard;
 class EquipementCardAdd;
 class EquipementController;
+class ListPage;
 class NoDataWidget;
 class Popover;
 class XButton;
@@ -41,7 +40,7 @@ class GestionEquipementScreen : public QWidget {
   XButton* categoriesButton() const { return categories_; }
   XAutoCompleteTextFormField<Category>* categoryFilter() const { return filter_; }
   QListView* listView() const { return list_; }
-  NoDataWidget* noData() const { return noData_; }
+  NoDataWidget* noData() const;
   bool showsList() const;
   EquipementCard* cards() const { return cards_; }
   // nullptr on phones.
@@ -53,7 +52,6 @@ class GestionEquipementScreen : public QWidget {
   Popover* orderMenu() const;
 
  private:
-  void updateShown();
   void buildSideForm();
   void cardAction(const QString& action, const QModelIndex& index, const QRect& rect);
 
@@ -63,11 +61,9 @@ class GestionEquipementScreen : public QWidget {
   XButton* plus_ = nullptr;
   XButton* categories_ = nullptr;
   XAutoCompleteTextFormField<Category>* filter_ = nullptr;
-  QStackedWidget* stack_ = nullptr;
+  ListPage* page_ = nullptr;
   QListView* list_ = nullptr;
-  NoDataWidget* noData_ = nullptr;
   EquipementCard* cards_ = nullptr;
-  QVBoxLayout* sideColumn_ = nullptr;
   QPointer<EquipementCardAdd> sideForm_;
   QPointer<Popover> orderMenu_;
   QMetaObject::Connection sideHolder_;

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "domain/providers/commande_repository_impl.h"
 #include "infrastructure/dal/services/equipement_services.h"
+#include "infrastructure/dal/store_changes.h"
 #include "presentation/core/components/stock_info_list.h"
 #include "presentation/core/broken_link.h"
 #include "presentation/core/components/supplier_order_hook.h"
@@ -439,6 +440,87 @@ TEST_F(CommandesTest, AFailedStoreSendsNothing) {
   EXPECT_EQ(toast(), "error||Erreur|Un probleme est survenu");
   EXPECT_EQ(previews, 0);
   EXPECT_TRUE(urls->opened.empty());
+}
+
+// The open list follows the store: an order stored elsewhere (a pull, the
+// supplier dialog) shows at once, newest first; one that leaves the status
+// shown, or is deleted, leaves the list.
+TEST_F(CommandesTest, TheListFollowsTheStore) {
+  openPage("/commandes");
+  ASSERT_TRUE(list()->showsNoData());
+  const auto arrives = [&](std::int64_t id, CommandeStatus status, int age) {
+    Commande c{.id = id,
+               .structureId = kStructureId,
+               .commandeStatus = status,
+               .createAt = Clock::now().addSeconds(-age),
+               .updateAt = Clock::now().addSeconds(-age)};
+    db->collection<Commande>().put(c);
+    return c;
+  };
+  const auto shown = [&] {
+    std::vector<std::int64_t> ids;
+    QAbstractItemModel* model = list()->listView()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      ids.push_back(RecordListModel::recordAt<Commande>(model->index(row, 0))->id.value_or(0));
+    }
+    return ids;
+  };
+  const auto reports = [] {
+    if (auto changes = StoreChanges::shared()) changes->flush();
+    test::settle();
+  };
+
+  arrives(501, CommandeStatus::EN_COURS, 60);
+  Commande newer = arrives(502, CommandeStatus::EN_COURS, 5);
+  arrives(503, CommandeStatus::LIVRE, 1);
+  Commande elsewhere = arrives(504, CommandeStatus::EN_COURS, 30);
+  elsewhere.structureId = kStructureId + 1;
+  db->collection<Commande>().put(elsewhere);
+  reports();
+  EXPECT_EQ(shown(), (std::vector<std::int64_t>{502, 501}));
+  EXPECT_FALSE(list()->showsNoData());
+
+  newer.commandeStatus = CommandeStatus::LIVRE;
+  db->collection<Commande>().put(newer);
+  Commande gone = *db->collection<Commande>().get(501);
+  gone.deleteAt = Clock::now();
+  db->collection<Commande>().put(gone);
+  reports();
+  EXPECT_TRUE(shown().empty());
+  EXPECT_TRUE(list()->showsNoData());
+}
+
+// The delivery dialog keeps a press on its card (its title, between its
+// fields); only a press beside the card closes it, receiving nothing.
+TEST_F(CommandesTest, APressOnTheDialogsCardKeepsItOpen) {
+  window->resize(851, 650);
+  pages->setGeometry(window->rect());
+  EquipementEmbedded line{.id = 101, .name = "Ciment 50kg", .qteInitial = 20};
+  Commande c{.id = 601,
+             .structureId = kStructureId,
+             .commandeStatus = CommandeStatus::EN_COURS,
+             .equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
+                 1, std::make_shared<EquipementEmbedded>(line)),
+             .createAt = Clock::now(),
+             .updateAt = Clock::now()};
+  db->collection<Commande>().put(c);
+  openPage("/commandes");
+  chooseStatus(1);
+  QPointer<LivraisonDialog> dialog = deliveryDialog();
+  ASSERT_NE(dialog, nullptr);
+  QWidget* card = dialog->card();
+  for (QWidget* target : {static_cast<QWidget*>(dialog->findChild<QLabel*>(QStringLiteral("title"))),
+                          card}) {
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(2, 2));
+    test::settle();
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+  }
+  QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+  test::settle();
+  EXPECT_TRUE(dialog.isNull());
+  EXPECT_EQ(stored(101).qteRestante, 3);
 }
 
 TEST_F(CommandesTest, AnAccountantSeesTheOrdersButNoForm) {

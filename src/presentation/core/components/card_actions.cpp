@@ -46,6 +46,12 @@ QStringList ActionCardDelegate::actionNames(const QAbstractItemView* view,
   return names;
 }
 
+bool ActionCardDelegate::trigger(QAbstractItemView* view, int row, const QString& action) {
+  const QModelIndex index = view->model()->index(row, 0);
+  const QRect rect = actionRect(view, index, action);
+  return !rect.isEmpty() && runAction(action, index, view, rect);
+}
+
 bool ActionCardDelegate::runAction(const QString& action, const QModelIndex& index,
                                    QAbstractItemView*, const QRect& at) {
   emit actionTriggered(action, index, at);

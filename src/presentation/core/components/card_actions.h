@@ -44,6 +44,9 @@ class ActionCardDelegate : public RecordCardDelegate {
   // empty rectangle when that card offers no such action.
   QRect actionRect(const QAbstractItemView* view, const QModelIndex& index,
                    const QString& action) const;
+  // Runs `action` of the card on row `row` of `view` as a click on it does;
+  // false when that card offers no such action.
+  bool trigger(QAbstractItemView* view, int row, const QString& action);
   // The names of the actions the card of `index` offers in `view`.
   QStringList actionNames(const QAbstractItemView* view, const QModelIndex& index) const;
   // The content rectangle of a card drawn in the row rectangle `row`.

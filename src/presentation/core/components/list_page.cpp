@@ -74,6 +74,7 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
     bandRow->addStretch(1);
   } else {
     auto* searchRow = new QHBoxLayout;
+    searchRow_ = searchRow;
     if (search_) {
       search_->setParent(left_);
       searchRow->addWidget(search_, 1);
@@ -90,12 +91,16 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
       column->addLayout(searchRow);
     } else {
       delete searchRow;
+      searchRow_ = nullptr;
     }
   }
 
   stack_ = new QStackedWidget(left_);
   list_ = new QListView(stack_);
   list_->setObjectName(QStringLiteral("cards"));
+  // Cards as wide as the list, laid out again when it is resized.
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setResizeMode(QListView::Adjust);
   list_->setModel(shown);
   noData_ = new NoDataWidget(controller, stack_);
   stack_->addWidget(list_);
@@ -158,7 +163,16 @@ void ListPage::setShownModel(QAbstractItemModel* model) {
 void ListPage::setFilterRow(QWidget* row) {
   if (filterRow_) filterRow_->deleteLater();
   filterRow_ = row;
-  if (row) column_->insertWidget(column_->indexOf(stack_), row);
+  if (!row) return;
+  if (!search_ && searchRow_) {
+    // The row takes the search field's place, and the room the stretch kept.
+    for (int i = searchRow_->count() - 1; i >= 0; --i) {
+      if (searchRow_->itemAt(i)->spacerItem()) delete searchRow_->takeAt(i);
+    }
+    searchRow_->insertWidget(0, row, 1);
+  } else {
+    column_->insertWidget(column_->indexOf(stack_), row);
+  }
 }
 
 void ListPage::setSideForm(QWidget* form) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class QHBoxLayout;
 class QListView;
 class QScrollArea;
 class QStackedWidget;
@@ -23,7 +24,8 @@ class XTextSearch;
 // list on three fifths of the width, a scrolling side panel with a bold title
 // (none for an empty title) and a form on the other two. The empty view of
 // the page's controller stands in for the list while it shows no row. A page
-// without search gives a null search field.
+// without search gives a null search field. The list lays its cards out as
+// wide as itself, again at each resize.
 class ListPage : public QWidget {
   Q_OBJECT
 
@@ -53,7 +55,8 @@ class ListPage : public QWidget {
   // Puts `form` (taken over) into the side panel in place of the one before.
   void setSideForm(QWidget* form);
   // Puts `row` (taken over; filter chips, pickers...) between the search
-  // field and the list, in place of the one before.
+  // field and the list, in place of the one before. A page without a search
+  // field (`search` nullptr) shows it in the search field's place.
   void setFilterRow(QWidget* row);
   QWidget* filterRow() const { return filterRow_; }
   // Shows `model` in the list (a page that switches between lists).
@@ -89,6 +92,7 @@ class ListPage : public QWidget {
   QVBoxLayout* sideColumn_ = nullptr;
   QPointer<QWidget> sideForm_;
   QVBoxLayout* column_ = nullptr;
+  QHBoxLayout* searchRow_ = nullptr;
   QPointer<QWidget> filterRow_;
   QList<QMetaObject::Connection> shownLinks_;
   QPointer<QWidget> other_;

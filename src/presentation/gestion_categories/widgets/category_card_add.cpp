@@ -22,15 +22,27 @@ QString shown(const std::optional<std::string>& value) {
 
 }  // namespace
 
-const CategoryFormKind CategoryProduitCardAdd::kKind{
+const CategoryFormKind kCategoryProduitKind{
     "/category/create-category-produit", "Nom de la category", "Le nom est requis",
     "Description de la category", "Quantite maximal de produit", CategoryType::PRODUIT};
-const CategoryFormKind CategoryServiceCardAdd::kKind{
+const CategoryFormKind kCategoryServiceKind{
     "/category/create-category-service", "Nom de la category", "Le nom est requis",
     "Description de la category", "Quantite maximal de services", CategoryType::SERVICE};
-const CategoryFormKind UniteCardAdd::kKind{"/category/create-category-unite", "Symbol",
+const CategoryFormKind kUniteKind{"/category/create-category-unite", "Symbol",
                                            "Le symbol de l'unité est requis", "Libelé", nullptr,
                                            CategoryType::UNITE};
+
+const CategoryFormKind& categoryFormKind(CategoryType type) {
+  switch (type) {
+    case CategoryType::PRODUIT:
+      return kCategoryProduitKind;
+    case CategoryType::SERVICE:
+      return kCategoryServiceKind;
+    case CategoryType::UNITE:
+      return kUniteKind;
+  }
+  return kCategoryProduitKind;
+}
 
 std::optional<std::int64_t> CategoryCardAdd::wholeOf(const QString& t) {
   return form_parts::wholeNumber(t);

@@ -62,31 +62,26 @@ class CategoryCardAdd : public QWidget {
   XButton* save_ = nullptr;
 };
 
-// The form of a product category ("/category/create-category-produit").
-class CategoryProduitCardAdd final : public CategoryCardAdd {
-  Q_OBJECT
+// The three kinds: product categories ("/category/create-category-produit"),
+// service categories ("/category/create-category-service") and units
+// ("/category/create-category-unite": symbol and label).
+extern const CategoryFormKind kCategoryProduitKind;
+extern const CategoryFormKind kCategoryServiceKind;
+extern const CategoryFormKind kUniteKind;
+// The kind of forms of records of `type`.
+const CategoryFormKind& categoryFormKind(CategoryType type);
+
+// The form of one kind.
+template <const CategoryFormKind& Kind>
+class CategoryKindCardAdd final : public CategoryCardAdd {
  public:
-  static const CategoryFormKind kKind;
-  CategoryProduitCardAdd(std::shared_ptr<Category> category, Save onSave, QWidget* parent = nullptr)
-      : CategoryCardAdd(kKind, std::move(category), std::move(onSave), parent) {}
+  static constexpr const CategoryFormKind& kKind = Kind;
+  CategoryKindCardAdd(std::shared_ptr<Category> category, Save onSave, QWidget* parent = nullptr)
+      : CategoryCardAdd(Kind, std::move(category), std::move(onSave), parent) {}
 };
 
-// The form of a service category ("/category/create-category-service").
-class CategoryServiceCardAdd final : public CategoryCardAdd {
-  Q_OBJECT
- public:
-  static const CategoryFormKind kKind;
-  CategoryServiceCardAdd(std::shared_ptr<Category> category, Save onSave, QWidget* parent = nullptr)
-      : CategoryCardAdd(kKind, std::move(category), std::move(onSave), parent) {}
-};
-
-// The form of a unit ("/category/create-category-unite"): symbol and label.
-class UniteCardAdd final : public CategoryCardAdd {
-  Q_OBJECT
- public:
-  static const CategoryFormKind kKind;
-  UniteCardAdd(std::shared_ptr<Category> category, Save onSave, QWidget* parent = nullptr)
-      : CategoryCardAdd(kKind, std::move(category), std::move(onSave), parent) {}
-};
+using CategoryProduitCardAdd = CategoryKindCardAdd<kCategoryProduitKind>;
+using CategoryServiceCardAdd = CategoryKindCardAdd<kCategoryServiceKind>;
+using UniteCardAdd = CategoryKindCardAdd<kUniteKind>;
 
 }  // namespace zelvora

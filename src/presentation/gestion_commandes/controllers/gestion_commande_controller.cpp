@@ -11,6 +11,8 @@
 #include "domain/providers/session_state.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
+#include "presentation/core/save_flow.h"
 #include "presentation/core/launch_whatsapp.h"
 #include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/gestion_commandes/commande_whatsapp.h"
@@ -22,11 +24,20 @@ GestionCommandeController::GestionCommandeController(
     : commandeServices(std::move(commandes_)),
       depenseServices(std::move(depenses)),
       commandes(makeRecordListModel<Commande>(this)),
+      commandesDisplay(new RecordListFilter(commandes, this)),
       commandeEdit(std::make_shared<Holder>(std::make_shared<Commande>(blankCommande()))),
       commandeSideForm(std::make_shared<Holder>(std::make_shared<Commande>(blankCommande()))) {
   preview_ = [](const Commande& c, std::function<void()> share) {
     pdfPreviewCommande(c, std::move(share));
   };
+  // Newest change first, where a reload would put each row.
+  commandesDisplay->sortBy(QStringLiteral("updateAt"), Qt::DescendingOrder);
+  followStoreRows<Commande>(
+      this, commandes, commandeServices ? commandeServices->commande : nullptr,
+      [this](const Commande& c) {
+        return liveInStructure(c) && c.commandeStatus == statusFilter.value();
+      },
+      [this] { refreshApp(); });
 }
 
 Commande GestionCommandeController::blankCommande() {
@@ -64,46 +75,37 @@ QCoro::Task<> GestionCommandeController::getAllCommande() {
   logLine(line + "]");
 }
 
-QCoro::Task<std::int64_t> GestionCommandeController::insertCommande(Commande commande,
-                                                                    bool saveAndBack) {
-  QPointer<GestionCommandeController> self(this);
+QCoro::Task<> GestionCommandeController::insertCommande(Commande commande, bool saveAndBack) {
   const std::shared_ptr<CommandeServices> services = commandeServices;
-  const auto overlay = AppLoadingOverlay::instance();
-  overlay->show("");
   const std::string message = supplierOrderMessage(commande);
   Commande copy = record::copyWith(commande,
                                    record::with<&Commande::montantTotal>(commandeTotal(commande)));
   copy.structureId = SessionState::shared()->currentStructure->id;
   if (!copy.commandeStatus) copy.commandeStatus = CommandeStatus::EN_COURS;
-  std::int64_t id = 0;
-  try {
-    id = co_await services->insertCommande(copy);
-  } catch (const std::exception& e) {
-    logError("insertCommande " + errorText(e));
-  }
-  overlay->dismiss();
-  if (!self) co_return id;
-  if (id > 0) {
-    copy.id = id;
-    CustomToast::successToast({.back = saveAndBack});
-    const QString phone = QString::fromStdString(
-        copy.fourniseurAccount ? copy.fourniseurAccount->phone.value_or("") : "");
-    const QString text = QString::fromStdString(message);
-    if (preview_) preview_(copy, [phone, text] { launchWhatsapp(phone, text); });
-  } else {
-    // Nothing stored: no document and no message.
-    CustomToast::errorToast();
-  }
-  co_await getAllCommande();
-  if (!self) co_return id;
-  if (id > 0) {
-    auto fresh = std::make_shared<Holder>(std::make_shared<Commande>(blankCommande()));
-    commandeEdit = fresh;
-    commandeSideForm = fresh;
-    emit holdersReplaced();
-  }
-  refresh();
-  co_return id;
+  SaveSteps<Commande> steps{
+      .insert = [services](Commande& c) { return services->insertCommande(c); },
+      .stored =
+          [this](const Commande& c) {
+            if (c.commandeStatus == statusFilter.value()) commandes->upsert(c);
+          },
+      .reset =
+          [this] {
+            auto fresh = std::make_shared<Holder>(std::make_shared<Commande>(blankCommande()));
+            commandeEdit = fresh;
+            commandeSideForm = fresh;
+            emit holdersReplaced();
+          },
+      // Once stored, its document, whose share action sends the message.
+      .then =
+          [this, message](const Commande& c) {
+            const QString phone = QString::fromStdString(
+                c.fourniseurAccount ? c.fourniseurAccount->phone.value_or("") : "");
+            const QString text = QString::fromStdString(message);
+            if (preview_) preview_(c, [phone, text] { launchWhatsapp(phone, text); });
+          },
+      .back = saveAndBack,
+      .what = "insertCommande"};
+  co_await saveRecord(this, std::move(copy), std::move(steps));
 }
 
 QCoro::Task<> GestionCommandeController::updateCommande(Commande commande) {
@@ -113,6 +115,7 @@ QCoro::Task<> GestionCommandeController::updateCommande(Commande commande) {
   const auto overlay = AppLoadingOverlay::instance();
   overlay->show("");
   std::int64_t id = 0;
+  bool failed = false;
   try {
     id = co_await services->updateCommande(commande);
     std::vector<Depense> linked = co_await depenses->findAllDepensesByCommandeId(id);
@@ -135,14 +138,13 @@ QCoro::Task<> GestionCommandeController::updateCommande(Commande commande) {
     }
   } catch (const std::exception& e) {
     logError("updateCommande " + errorText(e));
-    if (self) CustomToast::errorToast();
+    failed = true;
   }
-  if (!self) {
-    overlay->dismiss();
-    co_return;
-  }
-  co_await getAllCommande();
   overlay->dismiss();
+  // The store's report brings the change; a failure shows the list as stored.
+  if (!self || !failed) co_return;
+  CustomToast::errorToast();
+  co_await getAllCommande();
 }
 
 QCoro::Task<> GestionCommandeController::deleteCommande(Commande commande) {
@@ -150,18 +152,20 @@ QCoro::Task<> GestionCommandeController::deleteCommande(Commande commande) {
   const std::shared_ptr<CommandeServices> services = commandeServices;
   const auto overlay = AppLoadingOverlay::instance();
   overlay->show("");
+  bool failed = false;
   try {
     co_await services->deleteCommande(commande);
   } catch (const std::exception& e) {
     logError("deleteCommande " + errorText(e));
-    if (self) CustomToast::errorToast();
+    failed = true;
   }
-  if (!self) {
-    overlay->dismiss();
-    co_return;
-  }
-  co_await getAllCommande();
   overlay->dismiss();
+  if (!self) co_return;
+  // The store's report removes the row; a failure shows the list as stored.
+  if (failed) {
+    CustomToast::errorToast();
+    co_await getAllCommande();
+  }
   // The orders page stays where it is.
   if (self) refresh();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/list/record_list_filter.h"
 #include "core/list/record_list_model.h"
 #include "core/observable.h"
 #include "core/page_controller.h"
@@ -34,14 +35,15 @@ class GestionCommandeController : public PageController {
   // Stores the order with its total under the current structure; once it is
   // stored, tells so (closing the form page first with `saveAndBack`) and
   // offers its document, whose share action sends the supplier the message.
-  // A failed store shows the error and offers nothing. Returns the id (0
-  // when nothing was stored).
-  QCoro::Task<std::int64_t> insertCommande(Commande commande, bool saveAndBack = true);
+  // A failed store shows the error, keeps the form as typed and offers
+  // nothing. The list follows the store's report: no reload.
+  QCoro::Task<> insertCommande(Commande commande, bool saveAndBack = true);
   // Saves a status change and moves the order's expense requests with it:
   // LIVRE validates them, ANNULER rejects and deletes them, EN_COURS puts
-  // them back to pending.
+  // them back to pending. The list follows the store's report; after a
+  // failure it is read again.
   QCoro::Task<> updateCommande(Commande commande);
-  // Deletes the order logically and reloads; the page stays.
+  // Deletes the order logically; the page stays.
   QCoro::Task<> deleteCommande(Commande commande);
   void refreshApp() { refreshFlag.set(!refreshFlag.value()); }
   // A new order of the signed-in user for the current structure.
@@ -52,6 +54,8 @@ class GestionCommandeController : public PageController {
   const std::shared_ptr<CommandeServices> commandeServices;
   const std::shared_ptr<DepenseServices> depenseServices;
   RecordListModel* const commandes;
+  // What the page shows: `commandes`, newest change first.
+  RecordListFilter* const commandesDisplay;
   Observable<bool> refreshFlag{false};
   Observable<CommandeStatus> statusFilter{CommandeStatus::EN_COURS};
   std::shared_ptr<Holder> commandeEdit;

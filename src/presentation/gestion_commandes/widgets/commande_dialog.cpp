@@ -4,30 +4,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "presentation/core/surface.h"
 
 namespace zelvora {
-namespace {
-
-class Card final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Surface::paint(p, rect(),
-                   Surface::Style{.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(16),
-                                  .elevation = 3});
-  }
-};
-
-}  // namespace
-
 void whiteBackground(QWidget* scrollArea) {
   const QColor white(0xFD, 0xFD, 0xFE);
   QList<QWidget*> widgets{scrollArea};
@@ -43,6 +26,22 @@ void whiteBackground(QWidget* scrollArea) {
   }
 }
 
+QVBoxLayout* CommandeDialog::addRows(int spacing) {
+  auto* scroll = new QScrollArea(card_);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* rows = new QWidget();
+  rows->setObjectName(QStringLiteral("rows"));
+  auto* column = new QVBoxLayout(rows);
+  column->setContentsMargins(0, 0, 4, 0);
+  column->setSpacing(spacing);
+  scroll->setWidget(rows);
+  whiteBackground(scroll);
+  content_->addWidget(scroll, 1);
+  return column;
+}
+
 QWidget* dialogWindow(QWidget* host) {
   if (host) return host->window();
   if (QWidget* active = QApplication::activeWindow()) return active;
@@ -55,8 +54,10 @@ QWidget* dialogWindow(QWidget* host) {
 CommandeDialog::CommandeDialog(QWidget* host, const QString& title, int width,
                                double heightShare)
     : Barrier(dialogWindow(host)), width_(width), heightShare_(heightShare) {
-  card_ = new Card(this);
+  card_ = new QWidget(this);
   card_->setObjectName(QStringLiteral("dialogCard"));
+  // A press on the card is the card's: only one beside it closes the dialog.
+  card_->setAttribute(Qt::WA_NoMousePropagation);
   auto* column = new QVBoxLayout(card_);
   column->setContentsMargins(16, 14, 16, 14);
   column->setSpacing(10);
@@ -74,6 +75,15 @@ CommandeDialog::CommandeDialog(QWidget* host, const QString& title, int width,
   buttons_ = new QHBoxLayout();
   buttons_->setSpacing(10);
   column->addLayout(buttons_);
+}
+
+void CommandeDialog::paintEvent(QPaintEvent* event) {
+  Barrier::paintEvent(event);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  Surface::paint(p, card_->geometry(),
+                 Surface::Style{.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(16),
+                                .elevation = 3});
 }
 
 void CommandeDialog::place() {

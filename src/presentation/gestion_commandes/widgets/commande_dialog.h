@@ -11,7 +11,8 @@ class QVBoxLayout;
 namespace zelvora {
 
 // A centred card over the dimmed window: a bold title, the caller's content
-// and a row of buttons. A tap beside it, Escape and the close step close it.
+// and a row of buttons. A tap beside it (never on it), Escape and the close
+// step close it.
 class CommandeDialog : public Barrier {
   Q_OBJECT
 
@@ -26,8 +27,13 @@ class CommandeDialog : public Barrier {
   CommandeDialog(QWidget* host, const QString& title, int width, double heightShare);
 
   QVBoxLayout* content() const { return content_; }
+  // A scrolling column (its widget named "rows", in the card's white) that
+  // fills the rest of the content; rows go into the column returned.
+  QVBoxLayout* addRows(int spacing);
   QHBoxLayout* buttons() const { return buttons_; }
   void place() override;
+  // The dimmed window, and the card's raised box.
+  void paintEvent(QPaintEvent* event) override;
   void closed() override { emit finished(); }
 
  private:

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/detached_task.h"
@@ -78,15 +77,8 @@ LivraisonDialog::LivraisonDialog(QWidget* host, Commande commande, std::vector<L
       services_(std::move(services)) {
   setObjectName(QStringLiteral("LivraisonDialog"));
   const QColor dark(0x13, 0x13, 0x13);
-  auto* scroll = new QScrollArea(card());
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* list = new QWidget();
-  list->setObjectName(QStringLiteral("rows"));
-  auto* column = new QVBoxLayout(list);
-  column->setContentsMargins(0, 0, 4, 0);
-  column->setSpacing(8);
+  QVBoxLayout* column = addRows(8);
+  QWidget* list = column->parentWidget();
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const Equipement& p = rows_[i].product;
     auto* name = new QLabel(QString::fromStdString(p.name.value_or("")), list);
@@ -123,9 +115,6 @@ LivraisonDialog::LivraisonDialog(QWidget* host, Commande commande, std::vector<L
     column->addLayout(pair);
   }
   column->addStretch(1);
-  scroll->setWidget(list);
-  whiteBackground(scroll);
-  content()->addWidget(scroll, 1);
 
   skip_ = XButton::primaryFull([this] { dismiss(); }, trText("Ne rien faire"),
                                {.background = XButton::deleteRed(),

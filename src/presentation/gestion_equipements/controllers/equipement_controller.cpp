@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <algorithm>
 #include <exception>
-#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "infrastructure/dal/store_changes.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
 #include "presentation/core/save_flow.h"
 #include "presentation/main/controllers/menu_controller.h"
 
@@ -33,34 +33,22 @@ EquipementController::EquipementController(std::shared_ptr<EquipementServices> e
   listEquipementDisplay->setSearchColumns({QStringLiteral("name"), QStringLiteral("codeBar"),
                                            QStringLiteral("codeNPIU"),
                                            QStringLiteral("description")});
+  followStoreRows<Equipement>(this, listEquipement, services ? services->equipement : nullptr,
+                              [](const Equipement& e) {
+                                return liveInStructure(e) &&
+                                       e.equipementType == EquipementType::PRODUIT;
+                              });
   StoreChanges::follow(this, [this](const objectdb::Changes& changes) { applyStoreChanges(changes); });
 }
 
 void EquipementController::applyStoreChanges(const objectdb::Changes& changes) {
-  const std::optional<std::int64_t> structureId = SessionState::shared()->currentStructure->id;
-  if (changes.wasCleared(Equipement::kClassName)) listEquipement->setRecords(std::vector<Equipement>{});
-  const auto& products = changes.idsOf(Equipement::kClassName);
-  if (!products.empty() && services) {
-    const std::vector<std::int64_t> ids(products.begin(), products.end());
-    std::vector<Equipement> stored = services->storedEquipements(ids);
-    std::unordered_set<std::int64_t> listed;
-    for (const Equipement& e : stored) {
-      if (!e.deleteAt && e.structureId == structureId &&
-          e.equipementType == EquipementType::PRODUIT) {
-        listEquipement->upsert(e);
-        listed.insert(*e.id);
-      }
-    }
-    for (const std::int64_t id : ids) {
-      if (!listed.contains(id)) listEquipement->remove(id);
-    }
-  }
   if (changes.wasCleared(Category::kClassName)) {
     listCategory.assignAll({toutes()});
     listCategoryDisplay.assignAll({toutes()});
   }
   const auto& categories = changes.idsOf(Category::kClassName);
   if (categories.empty() || !categoryServices) return;
+  const std::optional<std::int64_t> structureId = SessionState::shared()->currentStructure->id;
   std::vector<Category> shown = listCategory.items();
   for (const Category& c :
        categoryServices->storedCategories({categories.begin(), categories.end()})) {

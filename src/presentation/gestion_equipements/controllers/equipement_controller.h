@@ -67,9 +67,8 @@ class EquipementController : public PageController {
   // Writes a relayed code into the product of the form page.
   void receiveCode(const std::string& code);
 
-  // The store's report: changed products of the structure take their rows in
-  // place (new ones join, deleted ones leave; no reset, so the scroll and
-  // selection stay) and the category filter follows its categories.
+  // The store's report for the category filter, which follows its
+  // categories (the product rows follow it through followStoreRows).
   void applyStoreChanges(const objectdb::Changes& changes);
 
   // The filter's entry for every category.
