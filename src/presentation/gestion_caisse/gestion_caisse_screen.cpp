@@ -1,14 +1,11 @@
 #include "presentation/gestion_caisse/gestion_caisse_screen.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/platform.h"
 #include "presentation/core/components/global_stats.h"
 #include "presentation/gestion_caisse/controllers/gestion_caisse_controller.h"
 #include "presentation/core/components/facture_list.h"
@@ -25,33 +22,17 @@ QLabel* title(const QString& text, QWidget* parent) {
   return label;
 }
 
-QSize screenSize() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->size() : QSize(400, 800);
-}
-
 }  // namespace
 
 GestionCaisseScreen::GestionCaisseScreen(std::shared_ptr<GestionCaisseController> controller,
                                          Router* router, QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)) {
   setObjectName(QStringLiteral("GestionCaisseScreen"));
-  list_ = new FactureList(controller_, router, screenSize(), false, this);
-  if (Platform::isPhone()) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->addWidget(list_, 1);
-    return;
-  }
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 10, 10, 10);
-  row->setSpacing(12);
+  list_ = new FactureList(controller_, router, FactureList::screenSize(), false, this);
+  QHBoxLayout* row = FactureList::pageRow(this, list_);
+  if (!row) return;
 
-  auto* panel = new QWidget(this);
-  panel->setObjectName(QStringLiteral("recettePanel"));
-  panel->setAttribute(Qt::WA_StyledBackground);
-  panel->setStyleSheet(
-      QStringLiteral("#recettePanel { background: #FDFDFE; border-radius: 10px; }"));
+  QWidget* panel = FactureList::sidePanel(this);
   auto* scroll = new QScrollArea(panel);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);

@@ -1,6 +1,5 @@
 #include "presentation/core/pdf/template/pdf_template.h"
 
-#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QFile>
 #include <QImage>
@@ -16,6 +15,7 @@
 #include "domain/providers/session_state.h"
 #include "output/documents/document_rates.h"
 #include "output/documents_module.h"
+#include "presentation/core/app_identity.h"
 #include "presentation/core/date_format.h"
 #include "presentation/core/personal_colors.h"
 #include "presentation/core/print_price.h"
@@ -57,9 +57,8 @@ output::DocumentFormats formatsFor(const Structure& structure) {
 
 std::string appLine() {
   // The same values as the shell's menu controller shows.
-  const QString appVersion = QCoreApplication::applicationVersion();
-  const std::string version = appVersion.isEmpty() ? std::string(ZELVORA_VERSION) : appVersion.toStdString();
-  return QCoreApplication::applicationName().toStdString() + " v" + version;
+  const AppIdentity id = appIdentity();
+  return id.appName + " v" + id.version;
 }
 
 output::Image assetPicture(const char* path) {
