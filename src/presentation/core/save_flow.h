@@ -82,4 +82,22 @@ QCoro::Task<std::int64_t> saveRecord(PageController* page, R record, SaveSteps<R
   co_return id;
 }
 
+// One delete of a page's record: `dropShown` takes its card away at once
+// (the store's report confirms it), then `remove(record)` deletes it from the
+// store; a failure is logged under `what`. False when the page closed
+// meanwhile (the caller must not touch it then).
+template <class R, class Remove>
+QCoro::Task<bool> deleteRecord(PageController* page, R record,
+                               std::function<void(std::int64_t)> dropShown, Remove remove,
+                               std::string what) {
+  QPointer<PageController> self(page);
+  if (record.id) dropShown(*record.id);
+  try {
+    co_await remove(record);
+  } catch (const std::exception& e) {
+    logError(what + " " + errorText(e));
+  }
+  co_return !self.isNull();
+}
+
 }  // namespace zelvora

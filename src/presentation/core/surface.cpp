@@ -1,6 +1,7 @@
 #include "presentation/core/surface.h"
 
 #include <QPainter>
+#include <QScrollArea>
 #include <algorithm>
 
 #include "presentation/core/app_icons.h"
@@ -57,6 +58,16 @@ void Surface::paint(QPainter& p, const QRectF& bounds, const Style& style) {
 void Surface::paintWidget(QWidget& widget, const Style& style) {
   QPainter p(&widget);
   paint(p, widget.rect(), style);
+}
+
+QScrollArea* Surface::clearScroll(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
+                                       " { background: transparent; }"));
+  return scroll;
 }
 
 void SurfaceBox::paintEvent(QPaintEvent*) { Surface::paintWidget(*this, style_); }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QPainter;
+class QScrollArea;
 
 namespace zelvora {
 
@@ -40,6 +41,8 @@ class Surface {
   static void paint(QPainter& painter, const QRectF& bounds, const Style& style);
   // Paints `style` over the whole of `widget` (from its paintEvent).
   static void paintWidget(QWidget& widget, const Style& style);
+  // A frameless, vertical-only scroll area that lets the box under it show.
+  static QScrollArea* clearScroll(QWidget* parent);
 };
 
 // A plain widget drawn as one Surface box: the cards of dialogs and panels.

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "presentation/core/components/global_stats.h"
+#include "presentation/core/surface.h"
 #include "presentation/gestion_caisse/controllers/gestion_caisse_controller.h"
 #include "presentation/core/components/facture_list.h"
 
@@ -33,12 +34,7 @@ GestionCaisseScreen::GestionCaisseScreen(std::shared_ptr<GestionCaisseController
   if (!row) return;
 
   QWidget* panel = FactureList::sidePanel(this);
-  auto* scroll = new QScrollArea(panel);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
-                                       " { background: transparent; }"));
+  QScrollArea* scroll = Surface::clearScroll(panel);
   auto* inner = new QWidget();
   figuresBox_ = new QVBoxLayout(inner);
   figuresBox_->setContentsMargins(15, 25, 15, 25);

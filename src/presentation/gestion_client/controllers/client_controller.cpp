@@ -82,17 +82,11 @@ SaveSteps<Client> ClientController::saveSteps() {
 }
 
 QCoro::Task<> ClientController::deletedClient(Client client) {
-  QPointer<ClientController> self(this);
   const std::shared_ptr<ClientServices> data = services;
-  // The card goes at once; the store's report confirms it.
-  if (client.id) listClient->remove(*client.id);
-  try {
-    co_await data->deleteClient(client);
-  } catch (const std::exception& e) {
-    logError("deletedClient " + errorText(e));
-  }
-  if (!self) co_return;
-  refreshApp();
+  const bool open = co_await deleteRecord(
+      this, std::move(client), [this](std::int64_t id) { listClient->remove(id); },
+      [data](Client& c) { return data->deleteClient(c); }, "deletedClient");
+  if (open) refreshApp();
 }
 
 void ClientController::searchClient(const QString& text) { listClientDisplay->setSearchText(text); }
