@@ -83,9 +83,10 @@ SaveSteps<Client> ClientController::saveSteps() {
 
 QCoro::Task<> ClientController::deletedClient(Client client) {
   const std::shared_ptr<ClientServices> data = services;
-  const bool open = co_await deleteRecord(
-      this, std::move(client), [this](std::int64_t id) { listClient->remove(id); },
-      [data](Client& c) { return data->deleteClient(c); }, "deletedClient");
+  DeleteSteps<Client> steps{.dropShown = [this](std::int64_t id) { listClient->remove(id); },
+                            .remove = [data](Client& c) { return data->deleteClient(c); },
+                            .what = "deletedClient"};
+  const bool open = co_await deleteRecord(this, std::move(client), std::move(steps));
   if (open) refreshApp();
 }
 

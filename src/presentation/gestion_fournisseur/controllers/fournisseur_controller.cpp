@@ -84,9 +84,11 @@ SaveSteps<Fourniseur> FournisseurController::saveSteps() {
 
 QCoro::Task<> FournisseurController::deletedUserAccount(Fourniseur fournisseur) {
   const std::shared_ptr<FourniseurServices> data = services;
-  const bool open = co_await deleteRecord(
-      this, std::move(fournisseur), [this](std::int64_t id) { listFournisseur->remove(id); },
-      [data](Fourniseur& f) { return data->deleteFourniseur(f); }, "deletedUserAccount");
+  DeleteSteps<Fourniseur> steps{
+      .dropShown = [this](std::int64_t id) { listFournisseur->remove(id); },
+      .remove = [data](Fourniseur& f) { return data->deleteFourniseur(f); },
+      .what = "deletedUserAccount"};
+  const bool open = co_await deleteRecord(this, std::move(fournisseur), std::move(steps));
   if (open) refreshApp();
 }
 
