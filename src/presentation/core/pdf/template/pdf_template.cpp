@@ -25,6 +25,10 @@ namespace {
 
 constexpr const char* kDefaultStore = ":/assets/default_store.png";
 
+QByteArray templatePdfBytes(const std::string& bytes) {
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 PdfTemplate::Fetch& fetchSlot() {
   static PdfTemplate::Fetch fetch;
   return fetch;
@@ -128,12 +132,12 @@ QCoro::Task<QByteArray> PdfTemplate::buildPdfFactureMini(Facture facture) {
   data.now = documentDate_;
   data.formats = formatsFor(structure);
   const std::string bytes = output::documents().ticketPdf(data);
-  co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  co_return templatePdfBytes(bytes);
 }
 
 QCoro::Task<QByteArray> PdfTemplate::printProduitBarCode(std::string code) {
   const std::string bytes = output::documents().labelPdf(code, currentStructure().name.value_or(""));
-  co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  co_return templatePdfBytes(bytes);
 }
 
 namespace {
@@ -164,31 +168,34 @@ QCoro::Task<QByteArray> PdfTemplate::buildPdf(std::string title, std::string ref
   const Structure structure = currentStructure();
   const std::string bytes = output::documents().a4Pdf(themeOf(structure, storeLogo_),
                                           output::A4Document{documentTitle_, documentReference_, documentDate_, bodyBlocks_});
-  co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  co_return templatePdfBytes(bytes);
+}
+
+QCoro::Task<output::Image> PdfTemplate::loadLogoAndSignature(Structure structure) {
+  co_await loadStoreLogo();
+  co_return co_await fetchPicture(structure.signatureDeLaDirectionPath);
 }
 
 QCoro::Task<QByteArray> PdfTemplate::buildPdfDevis(Facture facture) {
-  co_await loadStoreLogo();
   const Structure structure = currentStructure();
-  const output::Image signature = co_await fetchPicture(structure.signatureDeLaDirectionPath);
+  const output::Image signature = co_await loadLogoAndSignature(structure);
   documentTitle_ = "Devis/ Facture";
   documentReference_ = facture.reference.value_or("");
   documentDate_ = facture.createAt.value_or(documentDate_);
   const price::Rates rates = output::documentRates(facture, price::ratesOf(structure));
   const std::string bytes =
       output::documents().facturePdf(themeOf(structure, storeLogo_), facture, rates, signature, documentDate_);
-  co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  co_return templatePdfBytes(bytes);
 }
 
 QCoro::Task<QByteArray> PdfTemplate::buildPdfInvoce(Commande commande) {
-  co_await loadStoreLogo();
   const Structure structure = currentStructure();
-  const output::Image signature = co_await fetchPicture(structure.signatureDeLaDirectionPath);
+  const output::Image signature = co_await loadLogoAndSignature(structure);
   documentTitle_ = "Commande de produits/equipements";
   documentReference_ = output::documents().commandeReference(commande);
   documentDate_ = commande.createAt.value_or(documentDate_);
   const std::string bytes = output::documents().commandePdf(themeOf(structure, storeLogo_), commande, signature, documentDate_);
-  co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  co_return templatePdfBytes(bytes);
 }
 
 }  // namespace zelvora
