@@ -33,39 +33,6 @@ namespace {
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-// A panel's card: corner radius 10 on a near-white fill.
-class PanelCard final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    Surface::Style style;
-    style.fill = QColor(0xFD, 0xFD, 0xFE);
-    style.corners = Corners::all(10);
-    Surface::paint(p, rect(), style);
-  }
-};
-
-// A tile of the attendance panel: a count over its word on a light fill.
-class Tile final : public QWidget {
- public:
-  Tile(QColor fill, QWidget* parent) : QWidget(parent), fill_(fill) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    Surface::Style style;
-    style.fill = fill_;
-    style.corners = Corners::all(10);
-    Surface::paint(p, rect(), style);
-  }
-
- private:
-  QColor fill_;
-};
-
 QWidget* divider(QWidget* parent) {
   auto* line = new QWidget(parent);
   line->setFixedHeight(1);
@@ -305,7 +272,8 @@ QWidget* ComptabiliteScreen::filterRow() {
 
 QWidget* ComptabiliteScreen::panel(const QString& title, const std::string& route, QWidget* content,
                                    int height) {
-  auto* card = new PanelCard(this);
+  // A panel's card: corner radius 10 on a near-white fill.
+  auto* card = new SurfaceBox({.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(10)}, this);
   card->setObjectName(QString::fromStdString(route).mid(1) + QStringLiteral("Panel"));
   if (height > 0) card->setFixedHeight(height);
   auto* column = new QVBoxLayout(card);
@@ -331,7 +299,7 @@ QWidget* ComptabiliteScreen::presencePanel() {
   row->setContentsMargins(0, 4, 0, 0);
   row->setSpacing(10);
   auto tile = [&](QColor fill, const QString& word, QLabel*& count) {
-    auto* t = new Tile(fill, box);
+    auto* t = new SurfaceBox({.fill = fill, .corners = Corners::all(10)}, box);
     auto* column = new QVBoxLayout(t);
     column->setAlignment(Qt::AlignCenter);
     count = textLabel(QStringLiteral("0"), 30, QColor(0x13, 0x13, 0x13), QFont::Bold, t);

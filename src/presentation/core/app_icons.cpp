@@ -16,6 +16,20 @@ QString resolve(const QString& assetPath) {
   return {};
 }
 
+// A transparent `size` picture of the asset at `assetPath`, drawn by
+// `draw(painter, file, isSvg)`; null when there is no such asset.
+template <class Draw>
+QPixmap drawnAsset(const QString& assetPath, QSize size, Draw draw) {
+  const QString file = resolve(assetPath);
+  if (file.isEmpty() || size.isEmpty()) return {};
+  QPixmap pixmap(size);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  draw(p, file, file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive));
+  return pixmap;
+}
+
 // Draws `glyph` in a 24 x 24 box.
 void drawGlyph(QPainter& p, Glyph glyph, const QColor& color) {
   QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -111,47 +125,37 @@ QIcon AppIcons::glyphIcon(Glyph glyph, const QColor& color, int size) {
 bool AppIcons::hasAsset(const QString& assetPath) { return !resolve(assetPath).isEmpty(); }
 
 QPixmap AppIcons::tinted(const QString& assetPath, const QColor& tint, QSize size) {
-  const QString file = resolve(assetPath);
-  if (file.isEmpty() || size.isEmpty()) return {};
-  QPixmap pixmap(size);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-    QSvgRenderer renderer(file);
-    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
-  } else {
-    p.drawPixmap(QRect(QPoint(0, 0), size), QPixmap(file));
-  }
-  p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  p.fillRect(pixmap.rect(), tint);
-  return pixmap;
+  return drawnAsset(assetPath, size, [&](QPainter& p, const QString& file, bool svg) {
+    if (svg) {
+      QSvgRenderer renderer(file);
+      renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    } else {
+      p.drawPixmap(QRect(QPoint(0, 0), size), QPixmap(file));
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRect(QPoint(0, 0), size), tint);
+  });
 }
 
 QPixmap AppIcons::cover(const QString& assetPath, QSize size) {
-  const QString file = resolve(assetPath);
-  if (file.isEmpty() || size.isEmpty()) return {};
-  QPixmap pixmap(size);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-    QSvgRenderer renderer(file);
-    const QSizeF own =
-        renderer.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(renderer.defaultSize());
-    const QSizeF drawn = own.scaled(QSizeF(size), Qt::KeepAspectRatioByExpanding);
-    renderer.render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2,
-                                       (size.height() - drawn.height()) / 2),
-                               drawn));
-  } else {
-    const QPixmap source(file);
-    const QPixmap scaled =
-        source.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    p.drawPixmap((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2,
-                 scaled);
-  }
-  return pixmap;
+  return drawnAsset(assetPath, size, [&](QPainter& p, const QString& file, bool svg) {
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (svg) {
+      QSvgRenderer renderer(file);
+      const QSizeF own =
+          renderer.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(renderer.defaultSize());
+      const QSizeF drawn = own.scaled(QSizeF(size), Qt::KeepAspectRatioByExpanding);
+      renderer.render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2,
+                                         (size.height() - drawn.height()) / 2),
+                                 drawn));
+    } else {
+      const QPixmap source(file);
+      const QPixmap scaled =
+          source.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+      p.drawPixmap((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2,
+                   scaled);
+    }
+  });
 }
 
 }  // namespace zelvora

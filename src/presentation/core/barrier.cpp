@@ -15,6 +15,16 @@ Barrier::Barrier(QWidget* window) : QWidget(window) {
   if (window) window->installEventFilter(this);
 }
 
+QWidget* Barrier::windowFor(QWidget* host) {
+  if (host) return host->window();
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  const auto tops = QApplication::topLevelWidgets();
+  for (QWidget* w : tops) {
+    if (w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
 void Barrier::showOver() {
   place();
   show();
@@ -52,6 +62,10 @@ void Barrier::paintEvent(QPaintEvent*) {
 
 void Barrier::mousePressEvent(QMouseEvent* event) {
   // Only the layer gets here: panels keep their own clicks.
+  if (!closesOnTap_) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
   event->accept();
   dismiss();
 }

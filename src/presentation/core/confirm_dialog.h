@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QColor>
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
+
+#include <functional>
+
+#include "presentation/core/barrier.h"
 
 class QLabel;
 
@@ -26,8 +28,9 @@ struct ConfirmDialogOptions {
 
 // A modal dialog over a dimmed window: title, content, a cancel button and a
 // confirm button. It lies above the pages, so the close step and Escape
-// close it (as cancel does). It holds the keyboard focus while it is open.
-class ConfirmDialog : public QWidget {
+// close it (as cancel does); a tap beside it does not. It holds the keyboard
+// focus while it is open.
+class ConfirmDialog : public Barrier {
   Q_OBJECT
 
  public:
@@ -49,20 +52,17 @@ class ConfirmDialog : public QWidget {
   void finished(bool confirmed);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void place() override;
+  void closed() override { emit finished(confirmed_); }
 
  private:
   ConfirmDialog(QWidget* window, Options options);
-  void place();
 
   Options options_;
   QWidget* card_ = nullptr;
   XButton* cancel_ = nullptr;
   XButton* confirm_ = nullptr;
-  bool done_ = false;
-  QPointer<QWidget> focusBefore_;
+  bool confirmed_ = false;
 };
 
 }  // namespace zelvora

@@ -8,6 +8,18 @@
 
 namespace zelvora {
 
+PickerButtons addPickerButtons(QDialog* dialog, QBoxLayout* column) {
+  auto* buttons = new QDialogButtonBox(dialog);
+  PickerButtons made;
+  made.cancel = buttons->addButton(QString::fromStdString(zelvora::tr("Annuler")),
+                                   QDialogButtonBox::RejectRole);
+  made.ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  column->addWidget(buttons);
+  return made;
+}
+
 DatePickerDialog::DatePickerDialog(const QDate& opening, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("DatePickerDialog"));
   auto* column = new QVBoxLayout(this);
@@ -16,14 +28,10 @@ DatePickerDialog::DatePickerDialog(const QDate& opening, QWidget* parent) : QDia
   calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   calendar_->setSelectedDate(std::clamp(opening, firstDate(), lastDate()));
   column->addWidget(calendar_);
-  auto* buttons = new QDialogButtonBox(this);
-  cancel_ = buttons->addButton(QString::fromStdString(zelvora::tr("Annuler")),
-                               QDialogButtonBox::RejectRole);
-  ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  const PickerButtons buttons = addPickerButtons(this, column);
+  cancel_ = buttons.cancel;
+  ok_ = buttons.ok;
   connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
-  column->addWidget(buttons);
 }
 
 }  // namespace zelvora

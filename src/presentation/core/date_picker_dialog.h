@@ -5,7 +5,17 @@
 #include <QDialog>
 #include <QPushButton>
 
+class QBoxLayout;
+
 namespace zelvora {
+
+// The pickers' "Annuler" and "OK" row at the end of `column`: OK accepts
+// `dialog`, Annuler rejects it.
+struct PickerButtons {
+  QPushButton* cancel = nullptr;
+  QPushButton* ok = nullptr;
+};
+PickerButtons addPickerButtons(QDialog* dialog, QBoxLayout* column);
 
 // The date dialog: a month calendar from 1940-01-01 to 2050-01-01, "Annuler"
 // and "OK".

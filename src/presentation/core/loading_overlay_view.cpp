@@ -39,27 +39,9 @@ class LoadingOverlayView::Indicator final : public QWidget {
   QVariantAnimation turn_;
 };
 
-namespace {
-
-class Box final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    Surface::Style style;
-    style.fill = QColor(0xFD, 0xFD, 0xFE);
-    style.corners = Corners::all(10);
-    Surface::paint(p, rect(), style);
-  }
-};
-
-}  // namespace
-
 LoadingOverlayView::LoadingOverlayView(QWidget* host) : QWidget(host) {
   setObjectName(QStringLiteral("LoadingOverlay"));
-  box_ = new Box(this);
+  box_ = new SurfaceBox({.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(10)}, this);
   auto* column = new QVBoxLayout(box_);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(12);

@@ -9,6 +9,7 @@
 #include "core/detached_task.h"
 #include "core/platform.h"
 #include "presentation/core/app_icons.h"
+#include "presentation/core/surface.h"
 #include "presentation/core/app_loading_overlay.h"
 
 namespace zelvora {
@@ -16,26 +17,6 @@ namespace {
 
 const QString kText = QStringLiteral("Pas de données");
 constexpr int kMinPixelSize = 12;
-
-class PatternBox final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 10, 10);
-    p.setClipPath(clip);
-    const QPixmap pattern = AppIcons::cover(QStringLiteral("assets/images/pattern_2.svg"), size());
-    if (pattern.isNull()) {
-      p.fillRect(rect(), QColor(0xF2, 0xF4, 0xF8));
-    } else {
-      p.drawPixmap(0, 0, pattern);
-    }
-  }
-};
 
 }  // namespace
 
@@ -45,7 +26,9 @@ NoDataWidget::NoDataWidget(PageController* controller, QWidget* parent)
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addStretch();
-  box_ = new PatternBox(this);
+  box_ = new CoverBox({.asset = QStringLiteral("assets/images/pattern_2.svg"),
+                       .fallback = QColor(0xF2, 0xF4, 0xF8)},
+                      this);
   auto* column = new QVBoxLayout(box_);
   column->setContentsMargins(20, 5, 20, 15);
   column->setSpacing(Platform::isPhone() ? 6 : 12);

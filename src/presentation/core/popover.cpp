@@ -14,23 +14,13 @@ namespace {
 
 constexpr int kGap = 4;
 
-class Panel final : public QWidget {
+class Panel final : public SurfaceBox {
  public:
-  Panel(const QColor& background, QWidget* parent) : QWidget(parent), background_(background) {}
+  Panel(const QColor& background, QWidget* parent)
+      : SurfaceBox({.fill = background, .corners = Corners::all(8), .elevation = 3}, parent) {}
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    Surface::Style style;
-    style.fill = background_;
-    style.corners = Corners::all(8);
-    style.elevation = 3;
-    Surface::paint(p, rect(), style);
-  }
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-
- private:
-  QColor background_;
 };
 
 }  // namespace

@@ -115,7 +115,9 @@ Router::PageId Router::push(std::string_view route, QVariant arguments) {
 
 QCoro::Task<QVariant> Router::pushAndWait(std::string route, QVariant arguments) {
   const PageId id = push(route, std::move(arguments));
-  co_return co_await ClosedAwaiter(this, id);
+  // A named awaiter: GCC 12 destroys a temporary one twice.
+  ClosedAwaiter closed(this, id);
+  co_return co_await closed;
 }
 
 bool Router::isOpen(PageId id) const {

@@ -87,4 +87,28 @@ QCoro::Task<std::int64_t> saveRecord(PageController* page, R record, SaveSteps<R
   co_return id;
 }
 
+// What one delete of a page does around the store.
+template <class R>
+struct DeleteSteps {
+  std::function<void(std::int64_t id)> dropShown;  // takes the card away
+  std::function<QCoro::Task<bool>(R&)> remove;      // deletes from the store
+  std::string what;                                 // names a failure in the log
+};
+
+// One delete of a page's record: its card goes at once (the store's report
+// confirms it), then the store deletes it; a failure is logged. False when the
+// page closed meanwhile (the caller must not touch it then). Pass the steps
+// as a named variable, as for saveRecord.
+template <class R>
+QCoro::Task<bool> deleteRecord(PageController* page, R record, DeleteSteps<R> steps) {
+  QPointer<PageController> self(page);
+  if (record.id && steps.dropShown) steps.dropShown(*record.id);
+  try {
+    co_await steps.remove(record);
+  } catch (const std::exception& e) {
+    logError(steps.what + " " + errorText(e));
+  }
+  co_return !self.isNull();
+}
+
 }  // namespace zelvora

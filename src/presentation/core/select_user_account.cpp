@@ -100,13 +100,9 @@ void SelectUserAccount::rebuild() {
 }
 
 void SelectUserAccount::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  Surface::Style style;
-  style.fill = AppColors::primaryMain.toQColor();
-  style.border = AppColors::primaryMain.toQColor();
-  style.borderWidth = 1;
-  style.corners = Corners::all(10);
-  Surface::paint(p, rect(), style);
+  const QColor primary = AppColors::primaryMain.toQColor();
+  Surface::paintWidget(
+      *this, {.fill = primary, .border = primary, .borderWidth = 1, .corners = Corners::all(10)});
 }
 
 }  // namespace zelvora

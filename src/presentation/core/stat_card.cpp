@@ -180,12 +180,8 @@ void StatCard::openDescription() {
 }
 
 void StatCard::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  Surface::Style style;
-  style.fill = AppColors::bgColorCard.toQColor();
-  style.corners = Corners::all(10);
-  style.elevation = 3;
-  Surface::paint(p, rect(), style);
+  Surface::paintWidget(
+      *this, {.fill = AppColors::bgColorCard.toQColor(), .corners = Corners::all(10), .elevation = 3});
 }
 
 }  // namespace zelvora

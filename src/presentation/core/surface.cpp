@@ -1,7 +1,10 @@
 #include "presentation/core/surface.h"
 
 #include <QPainter>
+#include <QScrollArea>
 #include <algorithm>
+
+#include "presentation/core/app_icons.h"
 
 namespace zelvora {
 
@@ -50,6 +53,38 @@ void Surface::paint(QPainter& p, const QRectF& bounds, const Style& style) {
     p.drawPath(roundedPath(box.adjusted(half, half, -half, -half), style.corners));
   }
   p.restore();
+}
+
+void Surface::paintWidget(QWidget& widget, const Style& style) {
+  QPainter p(&widget);
+  paint(p, widget.rect(), style);
+}
+
+QScrollArea* Surface::clearScroll(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
+                                       " { background: transparent; }"));
+  return scroll;
+}
+
+void SurfaceBox::paintEvent(QPaintEvent*) { Surface::paintWidget(*this, style_); }
+
+void CoverBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(rect()), 10, 10);
+  p.setClipPath(clip);
+  if (cover_.size() != size()) cover_ = AppIcons::cover(look_.asset, size());
+  if (cover_.isNull()) {
+    p.fillRect(rect(), look_.fallback);
+  } else {
+    p.drawPixmap(0, 0, cover_);
+  }
+  p.fillRect(rect(), look_.shade);
 }
 
 }  // namespace zelvora

@@ -2,9 +2,13 @@
 
 #include <QColor>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRectF>
+#include <QString>
+#include <QWidget>
 
 class QPainter;
+class QScrollArea;
 
 namespace zelvora {
 
@@ -35,6 +39,43 @@ class Surface {
   static QRectF boxRect(const QRectF& bounds, int elevation);
   static QPainterPath roundedPath(const QRectF& rect, const Corners& corners);
   static void paint(QPainter& painter, const QRectF& bounds, const Style& style);
+  // Paints `style` over the whole of `widget` (from its paintEvent).
+  static void paintWidget(QWidget& widget, const Style& style);
+  // A frameless, vertical-only scroll area that lets the box under it show.
+  static QScrollArea* clearScroll(QWidget* parent);
+};
+
+// A plain widget drawn as one Surface box: the cards of dialogs and panels.
+class SurfaceBox : public QWidget {
+ public:
+  explicit SurfaceBox(Surface::Style style, QWidget* parent = nullptr)
+      : QWidget(parent), style_(style) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Surface::Style style_;
+};
+
+// A box with corners of 10 filled by an asset scaled to cover it, then
+// `shade` over it; `fallback` fills it when the asset is missing.
+class CoverBox : public QWidget {
+ public:
+  struct Look {
+    QString asset;
+    QColor fallback = Qt::transparent;
+    QColor shade = Qt::transparent;
+  };
+  explicit CoverBox(Look look, QWidget* parent = nullptr)
+      : QWidget(parent), look_(std::move(look)) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Look look_;
+  QPixmap cover_;
 };
 
 }  // namespace zelvora

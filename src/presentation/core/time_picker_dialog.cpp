@@ -1,9 +1,8 @@
 #include "presentation/core/time_picker_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QVBoxLayout>
 
-#include "core/translation_store.h"
+#include "presentation/core/date_picker_dialog.h"
 
 namespace zelvora {
 
@@ -17,13 +16,9 @@ TimePickerDialog::TimePickerDialog(const QTime& opening, QWidget* parent) : QDia
   f.setPixelSize(24);
   edit_->setFont(f);
   column->addWidget(edit_);
-  auto* buttons = new QDialogButtonBox(this);
-  cancel_ = buttons->addButton(QString::fromStdString(zelvora::tr("Annuler")),
-                               QDialogButtonBox::RejectRole);
-  ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  column->addWidget(buttons);
+  const PickerButtons buttons = addPickerButtons(this, column);
+  cancel_ = buttons.cancel;
+  ok_ = buttons.ok;
 }
 
 }  // namespace zelvora

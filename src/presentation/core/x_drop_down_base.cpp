@@ -149,12 +149,8 @@ void XDropDownBase::choose(int index) {
 
 void XDropDownBase::paintEvent(QPaintEvent*) {
   if (look_ == Look::flat) return;
-  QPainter p(this);
-  Surface::Style style;
-  style.fill = AppColors::primaryMain.toQColor();
-  style.corners = Corners::all(10);
-  style.elevation = 3;
-  Surface::paint(p, rect(), style);
+  Surface::paintWidget(
+      *this, {.fill = AppColors::primaryMain.toQColor(), .corners = Corners::all(10), .elevation = 3});
 }
 
 void XDropDownBase::mousePressEvent(QMouseEvent* event) {

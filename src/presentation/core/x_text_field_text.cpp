@@ -158,25 +158,33 @@ class XTextFieldText::Frame final : public QWidget {
   XTextFieldText* field_;
 };
 
-XTextFieldText* XTextFieldText::borderGris(const QColor& borderColor,
-                                           std::optional<QColor> fillColor, const QString& label,
-                                           Changed onChanged, const QColor& textColor,
-                                           BorderGrisOptions o) {
+// What both option sets hold, into the field's setup.
+template <class Options>
+XTextFieldText::Setup XTextFieldText::sharedSetup(const QString& label, Changed onChanged,
+                                                  const QColor& textColor, Options& o) {
   Setup s;
   s.label = label;
   s.hint = o.hintText;
-  s.fill = fillColor.value_or(AppColors::bgColor.toQColor());
-  s.border = borderColor;
   s.text = textColor;
-  s.suffix = o.suffixIcon;
   s.maxLines = o.maxLines.value_or(1);
   s.obscure = o.obscureText.value_or(false);
   s.keyboard = o.keyboardType;
   s.initialValue = o.initialValue;
-  s.controller = o.controllerField;
   s.onChanged = std::move(onChanged);
   s.validator = std::move(o.validator);
   s.padding = o.padding;
+  return s;
+}
+
+XTextFieldText* XTextFieldText::borderGris(const QColor& borderColor,
+                                           std::optional<QColor> fillColor, const QString& label,
+                                           Changed onChanged, const QColor& textColor,
+                                           BorderGrisOptions o) {
+  Setup s = sharedSetup(label, std::move(onChanged), textColor, o);
+  s.fill = fillColor.value_or(AppColors::bgColor.toQColor());
+  s.border = borderColor;
+  s.suffix = o.suffixIcon;
+  s.controller = o.controllerField;
   s.contentPadding = o.contentPadding;
   s.fontSize = o.fontSize;
   return new XTextFieldText(s);
@@ -184,21 +192,11 @@ XTextFieldText* XTextFieldText::borderGris(const QColor& borderColor,
 
 XTextFieldText* XTextFieldText::full(TextEditingController* controller, const QString& label,
                                      Changed onChanged, const QColor& textColor, FullOptions o) {
-  Setup s;
-  s.label = label;
-  s.hint = o.hintText;
+  Setup s = sharedSetup(label, std::move(onChanged), textColor, o);
   s.fill = o.color.value_or(AppColors::bgColor.toQColor());
   s.border = o.borderColor;
-  s.text = textColor;
   s.prefix = o.prefixIcon;
-  s.maxLines = o.maxLines.value_or(1);
-  s.obscure = o.obscureText.value_or(false);
-  s.keyboard = o.keyboardType;
-  s.initialValue = o.initialValue;
   s.controller = controller;
-  s.onChanged = std::move(onChanged);
-  s.validator = std::move(o.validator);
-  s.padding = o.padding;
   s.contentPadding = QMargins(12, 12, 12, 12);
   s.fontSize = 14;
   return new XTextFieldText(s);

@@ -115,6 +115,9 @@ class XTextFieldText : public QWidget {
     qreal fontSize = 14;
   };
 
+  template <class Options>
+  static Setup sharedSetup(const QString& label, Changed onChanged, const QColor& textColor,
+                           Options& o);
   explicit XTextFieldText(const Setup& setup);
 
   void edited(const QString& text);

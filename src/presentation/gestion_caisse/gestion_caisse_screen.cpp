@@ -1,15 +1,13 @@
 #include "presentation/gestion_caisse/gestion_caisse_screen.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/platform.h"
 #include "presentation/core/components/global_stats.h"
+#include "presentation/core/surface.h"
 #include "presentation/gestion_caisse/controllers/gestion_caisse_controller.h"
 #include "presentation/core/components/facture_list.h"
 
@@ -25,39 +23,18 @@ QLabel* title(const QString& text, QWidget* parent) {
   return label;
 }
 
-QSize screenSize() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->size() : QSize(400, 800);
-}
-
 }  // namespace
 
 GestionCaisseScreen::GestionCaisseScreen(std::shared_ptr<GestionCaisseController> controller,
                                          Router* router, QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)) {
   setObjectName(QStringLiteral("GestionCaisseScreen"));
-  list_ = new FactureList(controller_, router, screenSize(), false, this);
-  if (Platform::isPhone()) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->addWidget(list_, 1);
-    return;
-  }
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 10, 10, 10);
-  row->setSpacing(12);
+  list_ = new FactureList(controller_, router, FactureList::screenSize(), false, this);
+  QHBoxLayout* row = FactureList::pageRow(this, list_);
+  if (!row) return;
 
-  auto* panel = new QWidget(this);
-  panel->setObjectName(QStringLiteral("recettePanel"));
-  panel->setAttribute(Qt::WA_StyledBackground);
-  panel->setStyleSheet(
-      QStringLiteral("#recettePanel { background: #FDFDFE; border-radius: 10px; }"));
-  auto* scroll = new QScrollArea(panel);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
-                                       " { background: transparent; }"));
+  QWidget* panel = FactureList::sidePanel(this);
+  QScrollArea* scroll = Surface::clearScroll(panel);
   auto* inner = new QWidget();
   figuresBox_ = new QVBoxLayout(inner);
   figuresBox_->setContentsMargins(15, 25, 15, 25);

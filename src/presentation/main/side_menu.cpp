@@ -22,6 +22,7 @@
 #include "presentation/core/network_image.h"
 #include "presentation/core/personal_colors.h"
 #include "presentation/core/router.h"
+#include "presentation/core/surface.h"
 #include "presentation/core/x_button.h"
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/main/drawer_list_tile.h"
@@ -108,12 +109,8 @@ SideMenu::SideMenu(QString version, std::function<void()> onToggle,
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScrollArea* scroll = Surface::clearScroll(this);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the wheel still scrolls
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto* content = new QWidget();
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 10);

@@ -7,11 +7,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/detached_task.h"
-#include "core/list/record_rows.h"
 #include "core/platform.h"
 #include "core/translation_store.h"
 #include "presentation/core/app_colors.h"
@@ -21,7 +19,7 @@
 #include "presentation/core/surface.h"
 #include "presentation/core/x_button.h"
 #include "presentation/register/controllers/register_controller.h"
-#include "presentation/register/widgets/structure_card.h"
+#include "presentation/register/widgets/structure_list.h"
 #include "presentation/core/palette.h"
 #include "presentation/core/widget_text.h"
 
@@ -100,45 +98,25 @@ MesStructuresScreen::MesStructuresScreen(std::shared_ptr<RegisterController> con
   heading->setObjectName(QStringLiteral("heading"));
   v->addWidget(heading);
 
-  content_ = new QStackedWidget(panel_);
-  list_ = new QListView(content_);
-  list_->setObjectName(QStringLiteral("structures"));
-  model_ = makeRecordListModel<Structure>(this);
-  list_->setModel(model_);
-  card_ = new StructureCard(list_);
-  card_->install(list_);
-  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-  content_->addWidget(list_);
-  noData_ = new NoDataWidget(controller_.get(), content_);
-  content_->addWidget(noData_);
-  v->addWidget(content_, 1);
-
-  RegisterController* c = controller_.get();
-  connect(card_, &StructureCard::continuer, this, [c](const Structure& chosen) {
-    startDetached(c->switchStructure(chosen), "switchStructure");
-  });
-  connect(card_, &StructureCard::logoTapped, this, [](const Structure&) {
-    if (Router* router = Navigator::instance().router()) router->push("/clients");
-  });
-  const auto show = [this, c] {
-    std::vector<Structure> shown;
-    for (const Structure& s : c->structureList) {
-      if (!s.deleteAt) shown.push_back(s);
-    }
-    content_->setCurrentWidget(shown.empty() ? static_cast<QWidget*>(noData_) : list_);
-    model_->setRecords(std::move(shown));
-  };
-  c->structureList.bind(this, [show](const ObservableList<Structure>&) { show(); });
-  c->refreshFlag.bind(this, [this](bool) { list_->viewport()->update(); });
-  list_->viewport()->installEventFilter(this);
+  structures_ = new StructureList(controller_.get(), StructureList::Deleted::hidden, panel_);
+  v->addWidget(structures_, 1);
+  QListView* list = structures_->listView();
+  list->viewport()->installEventFilter(this);
   layOut();
 }
 
+QListView* MesStructuresScreen::listView() const { return structures_->listView(); }
+
+StructureCard* MesStructuresScreen::card() const { return structures_->card(); }
+
+NoDataWidget* MesStructuresScreen::noData() const { return structures_->noData(); }
+
 bool MesStructuresScreen::eventFilter(QObject* watched, QEvent* event) {
   // Pulling down from the top of the list (wheel or touchpad) refreshes it.
-  if (watched == list_->viewport() && event->type() == QEvent::Wheel &&
+  QListView* list = structures_->listView();
+  if (watched == list->viewport() && event->type() == QEvent::Wheel &&
       static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 &&
-      list_->verticalScrollBar()->value() == list_->verticalScrollBar()->minimum()) {
+      list->verticalScrollBar()->value() == list->verticalScrollBar()->minimum()) {
     refreshList();
     return true;
   }

@@ -6,14 +6,13 @@
 class QLabel;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 
 namespace zelvora {
 
 class NoDataWidget;
-class RecordListModel;
 class RegisterController;
 class StructureCard;
+class StructureList;
 class XButton;
 
 // The user's structures: a card each, "Continuer" switches to it; the top bar
@@ -25,9 +24,9 @@ class MesStructuresScreen : public QWidget {
   explicit MesStructuresScreen(std::shared_ptr<RegisterController> controller,
                                QWidget* parent = nullptr);
 
-  QListView* listView() const { return list_; }
-  StructureCard* card() const { return card_; }
-  NoDataWidget* noData() const { return noData_; }
+  QListView* listView() const;
+  StructureCard* card() const;
+  NoDataWidget* noData() const;
   QPushButton* backButton() const { return back_; }
   XButton* addButton() const { return add_; }
   QWidget* panel() const { return panel_; }
@@ -47,11 +46,7 @@ class MesStructuresScreen : public QWidget {
   QWidget* panel_ = nullptr;
   QPushButton* back_ = nullptr;
   XButton* add_ = nullptr;
-  QStackedWidget* content_ = nullptr;
-  QListView* list_ = nullptr;
-  RecordListModel* model_ = nullptr;
-  StructureCard* card_ = nullptr;
-  NoDataWidget* noData_ = nullptr;
+  StructureList* structures_ = nullptr;
 };
 
 }  // namespace zelvora

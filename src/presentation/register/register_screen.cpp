@@ -16,6 +16,7 @@
 #include "platform/urls/url_opener.h"
 #include "presentation/core/app_colors.h"
 #include "presentation/core/app_icons.h"
+#include "presentation/core/surface.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/page_text.h"
 #include "presentation/core/personal_colors.h"
@@ -117,29 +118,6 @@ class RegisterScreen::PicturePanel : public QWidget {
     }
     p.drawPixmap(0, 0, cover_);
     p.fillRect(rect(), QColor(0, 0, 0, 102));  // 40 %
-  }
-
- private:
-  QPixmap cover_;
-};
-
-// The closing step's box: a picture behind the play button.
-class RegisterScreen::VideoBox : public QWidget {
- public:
-  explicit VideoBox(QWidget* parent) : QWidget(parent) { setFixedHeight(200); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 10, 10);
-    p.setClipPath(clip);
-    if (cover_.size() != size()) {
-      cover_ = AppIcons::cover(QStringLiteral("assets/images/register_video.svg"), size());
-    }
-    p.drawPixmap(0, 0, cover_);
-    p.fillRect(rect(), QColor(0, 0, 0, 60));
   }
 
  private:
@@ -349,7 +327,11 @@ QWidget* RegisterScreen::buildClosing() {
       14, kDark, QFont::Normal, box);
   closingText_->setWordWrap(true);
   v->addWidget(closingText_);
-  auto* video = new VideoBox(box);
+  // The closing step's box: a picture behind the play button.
+  auto* video = new CoverBox({.asset = QStringLiteral("assets/images/register_video.svg"),
+                              .shade = QColor(0, 0, 0, 60)},
+                             box);
+  video->setFixedHeight(200);
   auto* center = new QVBoxLayout(video);
   play_ = new QPushButton(video);
   play_->setObjectName(QStringLiteral("play"));

@@ -46,7 +46,6 @@ class RegisterScreen : public QWidget {
  private:
   class StepMark;
   class PicturePanel;
-  class VideoBox;
 
   struct Step {
     StepMark* mark = nullptr;

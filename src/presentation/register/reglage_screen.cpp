@@ -6,21 +6,18 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "core/detached_task.h"
-#include "core/list/record_rows.h"
 #include "core/platform.h"
 #include "presentation/core/app_colors.h"
 #include "presentation/core/navigator.h"
-#include "presentation/core/no_data_widget.h"
 #include "presentation/core/page_text.h"
 #include "presentation/core/x_button.h"
 #include "presentation/register/controllers/register_controller.h"
-#include "presentation/register/widgets/structure_card.h"
+#include "presentation/register/widgets/structure_list.h"
 #include "presentation/register/widgets/structure_form.h"
 #include "presentation/core/palette.h"
 
@@ -60,6 +57,10 @@ ReglageScreen::ReglageScreen(std::shared_ptr<RegisterController> controller, QWi
   layOut();
 }
 
+QListView* ReglageScreen::listView() const { return structures_ ? structures_->listView() : nullptr; }
+
+NoDataWidget* ReglageScreen::noData() const { return structures_ ? structures_->noData() : nullptr; }
+
 QWidget* ReglageScreen::buildPane() {
   RegisterController* c = controller_.get();
   auto* pane = new QWidget(this);
@@ -77,28 +78,8 @@ QWidget* ReglageScreen::buildPane() {
                               QFont::Bold, pane);
   heading->setWordWrap(true);
   v->addWidget(heading);
-  content_ = new QStackedWidget(pane);
-  list_ = new QListView(content_);
-  list_->setObjectName(QStringLiteral("structures"));
-  model_ = makeRecordListModel<Structure>(this);
-  list_->setModel(model_);
-  card_ = new StructureCard(list_);
-  card_->install(list_);
-  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-  content_->addWidget(list_);
-  noData_ = new NoDataWidget(c, content_);
-  content_->addWidget(noData_);
-  v->addWidget(content_, 1);
-  connect(card_, &StructureCard::continuer, this, [c](const Structure& chosen) {
-    startDetached(c->switchStructure(chosen), "switchStructure");
-  });
-  connect(card_, &StructureCard::logoTapped, this, [](const Structure&) { openRoute("/clients"); });
-  c->structureList.bind(this, [this](const ObservableList<Structure>& list) {
-    std::vector<Structure> shown(list.begin(), list.end());
-    content_->setCurrentWidget(shown.empty() ? static_cast<QWidget*>(noData_) : list_);
-    model_->setRecords(std::move(shown));
-  });
-  c->refreshFlag.bind(this, [this](bool) { list_->viewport()->update(); });
+  structures_ = new StructureList(c, StructureList::Deleted::shown, pane);
+  v->addWidget(structures_, 1);
   return pane;
 }
 

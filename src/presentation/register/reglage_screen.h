@@ -6,14 +6,12 @@
 class QListView;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 
 namespace zelvora {
 
 class NoDataWidget;
-class RecordListModel;
 class RegisterController;
-class StructureCard;
+class StructureList;
 class StructureForm;
 class XButton;
 
@@ -29,8 +27,8 @@ class ReglageScreen : public QWidget {
   StructureForm* form() const { return form_; }
   QScrollArea* formScroll() const { return scroll_; }
   QWidget* structuresPane() const { return pane_; }
-  QListView* listView() const { return list_; }
-  NoDataWidget* noData() const { return noData_; }
+  QListView* listView() const;
+  NoDataWidget* noData() const;
   XButton* addButton() const { return add_; }
   QPushButton* otherStructuresLink() const { return others_; }
 
@@ -46,11 +44,7 @@ class ReglageScreen : public QWidget {
   QScrollArea* scroll_ = nullptr;
   StructureForm* form_ = nullptr;
   XButton* add_ = nullptr;
-  QStackedWidget* content_ = nullptr;
-  QListView* list_ = nullptr;
-  RecordListModel* model_ = nullptr;
-  StructureCard* card_ = nullptr;
-  NoDataWidget* noData_ = nullptr;
+  StructureList* structures_ = nullptr;
   QPushButton* others_ = nullptr;
 };
 

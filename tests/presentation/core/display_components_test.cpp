@@ -4,10 +4,14 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QUrlQuery>
+#include <qcoro/qcorotask.h>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "presentation/core/broken_link.h"
+#include "presentation/core/confirm_dialog.h"
 #include "presentation/core/contact_number.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/delete_button.h"
@@ -21,6 +25,9 @@
 #include "presentation/core/select_user_account.h"
 #include "presentation/core/something_went_wrong.h"
 #include "presentation/core/stat_card.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_text_field_text.h"
+#include "presentation/vente/widgets/remise_approval_dialog.h"
 #include "support/widget_test.h"
 
 namespace zelvora {
@@ -430,3 +437,106 @@ TEST_F(DisplayComponentsTest, BrokenLinkTexts) {
 
 }  // namespace
 }  // namespace zelvora
+
+namespace zelvora::test {
+namespace {
+
+class OverlayDialogsTest : public WidgetTest {};
+
+QCoro::Task<> keepDialogAnswer(std::function<QCoro::Task<bool>()> ask, std::optional<bool>* answer) {
+  QCoro::Task<bool> asked = ask();
+  const bool given = co_await asked;
+  *answer = given;
+}
+
+// Asks `ask` and returns the dialog it opened over the window.
+template <class Dialog>
+Dialog* startAskingDialog(QWidget* window, std::function<QCoro::Task<bool>()> ask,
+                    std::optional<bool>* answer) {
+  keepDialogAnswer(std::move(ask), answer);
+  return window->findChild<Dialog*>();
+}
+
+std::function<QCoro::Task<bool>()> askConfirmDialog(QWidget* window) {
+  return [window] { return ConfirmDialog::ask(window, {.title = "Supprimer", .content = "Sur ?"}); };
+}
+
+std::function<QCoro::Task<bool>()> askRemiseDialog(QWidget* window) {
+  return [window] {
+    return RemiseApprovalDialog::ask(
+        QSize(1000, 700), [](QString) -> QCoro::Task<bool> { co_return true; }, window);
+  };
+}
+
+TEST_F(OverlayDialogsTest, ConfirmAnswersByItsButtonsAndEscapeNotByATapBeside) {
+  struct Case {
+    const char* name;
+    std::function<void(ConfirmDialog*)> act;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"confirm", [](ConfirmDialog* d) { QTest::mouseClick(d->confirmButton(), Qt::LeftButton); },
+       true},
+      {"cancel", [](ConfirmDialog* d) { QTest::mouseClick(d->cancelButton(), Qt::LeftButton); },
+       false},
+      {"escape", [](ConfirmDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, false},
+      {"close step", [](ConfirmDialog*) { Navigator::instance().backPage(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<bool> answer;
+    ConfirmDialog* dialog = startAskingDialog<ConfirmDialog>(window.get(), askConfirmDialog(window.get()), &answer);
+    ASSERT_NE(dialog, nullptr);
+    // A tap on the dimmed layer beside the card leaves the question open.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    settle();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(answer.has_value());
+
+    c.act(dialog);
+    settle();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, c.expected);
+    EXPECT_EQ(window->findChild<ConfirmDialog*>(), nullptr);
+    EXPECT_EQ(Navigator::instance().topOverlay(), nullptr);
+  }
+}
+
+TEST_F(OverlayDialogsTest, RemiseApprovalStaysOpenOnATapBesideAndAnswersOnValidation) {
+  std::optional<bool> answer;
+  auto* dialog =
+      startAskingDialog<RemiseApprovalDialog>(window.get(), askRemiseDialog(window.get()), &answer);
+  ASSERT_NE(dialog, nullptr);
+  QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+  settle();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(answer.has_value());
+
+  QTest::keyClicks(dialog->passwordField()->lineEdit(), "secret");
+  QTest::mouseClick(dialog->validateButton(), Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_TRUE(*answer);
+}
+
+// A dialog taken down with its window (or by its owner) answers "no" rather
+// than leaving the step that asked waiting for ever.
+TEST_F(OverlayDialogsTest, ADialogDestroyedWithoutAnAnswerCompletesTheAskWithNo) {
+  {
+    std::optional<bool> answer;
+    delete startAskingDialog<ConfirmDialog>(window.get(), askConfirmDialog(window.get()), &answer);
+    settle();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(*answer);
+  }
+  {
+    std::optional<bool> answer;
+    delete startAskingDialog<RemiseApprovalDialog>(window.get(), askRemiseDialog(window.get()), &answer);
+    settle();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(*answer);
+  }
+}
+
+}  // namespace
+}  // namespace zelvora::test

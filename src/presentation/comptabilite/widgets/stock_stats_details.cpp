@@ -88,15 +88,7 @@ class SellerRow final : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    Surface::Style style;
-    style.fill = Qt::white;
-    style.border = QColor(0xE0, 0xE0, 0xE0);
-    style.borderWidth = 1;
-    style.corners = Corners::all(15);
-    Surface::paint(p, rect(), style);
-  }
+  void paintEvent(QPaintEvent*) override { Surface::paintWidget(*this, kStockInfoFrame); }
 };
 
 }  // namespace
@@ -162,11 +154,7 @@ void StockStatsDetails::setData(const std::vector<StockStatsInfo>& classes,
 }
 
 void StockStatsDetails::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  Surface::Style style;
-  style.fill = QColor(0xFD, 0xFD, 0xFE);
-  style.corners = Corners::all(10);
-  Surface::paint(p, rect(), style);
+  Surface::paintWidget(*this, {.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(10)});
 }
 
 }  // namespace zelvora

@@ -1,6 +1,10 @@
 #include "presentation/core/components/facture_list.h"
 
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QListView>
+#include <QScreen>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/detached_task.h"
@@ -32,6 +36,33 @@ QCoro::Task<> remove(QPointer<FacturePayementController> c, Facture facture) {
 }
 
 }  // namespace
+
+QSize FactureList::screenSize() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->size() : QSize(400, 800);
+}
+
+QHBoxLayout* FactureList::pageRow(QWidget* page, FactureList* list) {
+  if (Platform::isPhone()) {
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->addWidget(list, 1);
+    return nullptr;
+  }
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(10, 10, 10, 10);
+  row->setSpacing(12);
+  return row;
+}
+
+QWidget* FactureList::sidePanel(QWidget* page) {
+  auto* panel = new QWidget(page);
+  panel->setObjectName(QStringLiteral("recettePanel"));
+  panel->setAttribute(Qt::WA_StyledBackground);
+  panel->setStyleSheet(
+      QStringLiteral("#recettePanel { background: #FDFDFE; border-radius: 10px; }"));
+  return panel;
+}
 
 FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, Router* router,
                          QSize screenSize, bool logOnPay, QWidget* parent)

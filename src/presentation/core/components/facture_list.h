@@ -7,6 +7,7 @@
 
 #include "domain/models/facture.h"
 
+class QHBoxLayout;
 class QListView;
 
 namespace zelvora {
@@ -37,6 +38,15 @@ class FactureList : public QWidget {
   FactureList(std::shared_ptr<FacturePayementController> controller, Router* router,
               QSize screenSize, bool logOnPay, const QString& sideTitle,
               QWidget* parent = nullptr);
+
+  // The primary screen's size (400 x 800 without one), as pages pass it.
+  static QSize screenSize();
+  // Lays `page` out around `list`: on phones the list alone fills it and the
+  // result is null; on desktops the result is the empty row (margins 10,
+  // spacing 12) the page fills with the list and its side panel.
+  static QHBoxLayout* pageRow(QWidget* page, FactureList* list);
+  // The white rounded panel ("recettePanel") beside the list.
+  static QWidget* sidePanel(QWidget* page);
 
   // Opens the payment dialog of an invoice that has some left to pay; null
   // otherwise.

@@ -34,20 +34,19 @@ void paintRow(QPainter& p, const QRect& card, const QString& title, const QStrin
   const int half = card.height() / 2;
   const QRect top(card.left(), card.top(), card.width(), half);
   const QRect bottom(card.left(), card.top() + half, card.width(), card.height() - half);
-  p.setFont(bold);
-  p.setPen(amountColor);
-  const int amountWidth = p.fontMetrics().horizontalAdvance(amount);
-  p.drawText(top, Qt::AlignRight | Qt::AlignVCenter, amount);
-  p.setPen(QColor(0x13, 0x13, 0x13));
-  p.drawText(top.adjusted(0, 0, -amountWidth - 10, 0), Qt::AlignLeft | Qt::AlignVCenter,
-             p.fontMetrics().elidedText(title, Qt::ElideRight, top.width() - amountWidth - 10));
-  p.setFont(small);
-  p.setPen(statusColor);
-  const int statusWidth = p.fontMetrics().horizontalAdvance(status);
-  p.drawText(bottom, Qt::AlignRight | Qt::AlignVCenter, status);
-  p.setPen(QColor(0x60, 0x60, 0x60));
-  p.drawText(bottom.adjusted(0, 0, -statusWidth - 10, 0), Qt::AlignLeft | Qt::AlignVCenter,
-             p.fontMetrics().elidedText(date, Qt::ElideRight, bottom.width() - statusWidth - 10));
+  // One line: `right` whole at the right, `left` elided before it.
+  const auto line = [&p](const QRect& at, const QFont& font, const QString& left,
+                         const QColor& leftColor, const QString& right, const QColor& rightColor) {
+    p.setFont(font);
+    p.setPen(rightColor);
+    const int rightWidth = p.fontMetrics().horizontalAdvance(right);
+    p.drawText(at, Qt::AlignRight | Qt::AlignVCenter, right);
+    p.setPen(leftColor);
+    p.drawText(at.adjusted(0, 0, -rightWidth - 10, 0), Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(left, Qt::ElideRight, at.width() - rightWidth - 10));
+  };
+  line(top, bold, title, QColor(0x13, 0x13, 0x13), amount, amountColor);
+  line(bottom, small, date, QColor(0x60, 0x60, 0x60), status, statusColor);
 }
 
 class FactureRow final : public RecordCardDelegate {

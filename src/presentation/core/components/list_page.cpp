@@ -19,21 +19,6 @@
 namespace zelvora {
 namespace {
 
-// The side panel's raised card.
-class SidePanel final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Surface::paint(p, rect(),
-                   Surface::Style{.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(10),
-                                  .elevation = 3});
-  }
-};
-
 // The light band the search field sits in.
 class TintedBand final : public QWidget {
  public:
@@ -108,7 +93,9 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
   column->addWidget(stack_, 1);
 
   if (!phone && layout.sidePanel) {
-    side_ = new SidePanel(this);
+    // The side panel's raised card.
+    side_ = new SurfaceBox(
+        {.fill = QColor(0xFD, 0xFD, 0xFE), .corners = Corners::all(10), .elevation = 3}, this);
     side_->setObjectName(QStringLiteral("sidePanel"));
     auto* sideLayout = new QVBoxLayout(side_);
     sideLayout->setContentsMargins(0, 0, 0, 0);

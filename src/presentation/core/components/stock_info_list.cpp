@@ -144,14 +144,6 @@ void StockInfoList::choose(std::size_t index) {
   if (const CommandeLauncher& launch = launchCommandeWhatsapp()) launch(supplier, group, window());
 }
 
-void StockInfoList::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  Surface::Style style;
-  style.fill = Qt::white;
-  style.border = QColor(0xE0, 0xE0, 0xE0);
-  style.borderWidth = 1;
-  style.corners = Corners::all(15);
-  Surface::paint(p, rect(), style);
-}
+void StockInfoList::paintEvent(QPaintEvent*) { Surface::paintWidget(*this, kStockInfoFrame); }
 
 }  // namespace zelvora

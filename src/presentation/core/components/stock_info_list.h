@@ -9,9 +9,15 @@
 #include "domain/models/fourniseur.h"
 #include "domain/models/no_stored/stock_stats.h"
 #include "presentation/core/popover.h"
+#include "presentation/core/surface.h"
 
 namespace zelvora {
 
+// The frame of a stock class's block and of its best sellers' rows.
+inline const Surface::Style kStockInfoFrame{.fill = Qt::white,
+                                            .border = QColor(0xE0, 0xE0, 0xE0),
+                                            .borderWidth = 1,
+                                            .corners = Corners::all(15)};
 
 class XButton;
 

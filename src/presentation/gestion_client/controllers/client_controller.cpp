@@ -82,17 +82,12 @@ SaveSteps<Client> ClientController::saveSteps() {
 }
 
 QCoro::Task<> ClientController::deletedClient(Client client) {
-  QPointer<ClientController> self(this);
   const std::shared_ptr<ClientServices> data = services;
-  // The card goes at once; the store's report confirms it.
-  if (client.id) listClient->remove(*client.id);
-  try {
-    co_await data->deleteClient(client);
-  } catch (const std::exception& e) {
-    logError("deletedClient " + errorText(e));
-  }
-  if (!self) co_return;
-  refreshApp();
+  DeleteSteps<Client> steps{.dropShown = [this](std::int64_t id) { listClient->remove(id); },
+                            .remove = [data](Client& c) { return data->deleteClient(c); },
+                            .what = "deletedClient"};
+  const bool open = co_await deleteRecord(this, std::move(client), std::move(steps));
+  if (open) refreshApp();
 }
 
 void ClientController::searchClient(const QString& text) { listClientDisplay->setSearchText(text); }

@@ -20,7 +20,7 @@
 namespace zelvora {
 namespace {
 
-std::optional<std::int64_t> wholeNumber(const QString& typed) {
+std::optional<std::int64_t> deliveredCount(const QString& typed) {
   bool ok = false;
   const qlonglong n = typed.trimmed().toLongLong(&ok);
   if (!ok || n < 0) return std::nullopt;
@@ -28,7 +28,7 @@ std::optional<std::int64_t> wholeNumber(const QString& typed) {
 }
 
 std::optional<QString> quantityRule(const QString& typed) {
-  if (wholeNumber(typed)) return std::nullopt;
+  if (deliveredCount(typed)) return std::nullopt;
   return QStringLiteral("entre une qte initial correct");
 }
 
@@ -95,7 +95,7 @@ LivraisonDialog::LivraisonDialog(QWidget* host, Commande commande, std::vector<L
       XTextFieldText* f = XTextFieldText::borderGris(
           QColor(0xE1, 0xE1, 0xE4), Qt::white, trText(label),
           [this, i, target](const QString& typed) {
-            if (const auto n = wholeNumber(typed)) rows_[i].*target = *n;
+            if (const auto n = deliveredCount(typed)) rows_[i].*target = *n;
           },
           dark,
           {.contentPadding = QMargins(8, 6, 8, 6),

@@ -83,17 +83,13 @@ SaveSteps<Fourniseur> FournisseurController::saveSteps() {
 }
 
 QCoro::Task<> FournisseurController::deletedUserAccount(Fourniseur fournisseur) {
-  QPointer<FournisseurController> self(this);
   const std::shared_ptr<FourniseurServices> data = services;
-  // The card goes at once; the store's report confirms it.
-  if (fournisseur.id) listFournisseur->remove(*fournisseur.id);
-  try {
-    co_await data->deleteFourniseur(fournisseur);
-  } catch (const std::exception& e) {
-    logError("deletedUserAccount " + errorText(e));
-  }
-  if (!self) co_return;
-  refreshApp();
+  DeleteSteps<Fourniseur> steps{
+      .dropShown = [this](std::int64_t id) { listFournisseur->remove(id); },
+      .remove = [data](Fourniseur& f) { return data->deleteFourniseur(f); },
+      .what = "deletedUserAccount"};
+  const bool open = co_await deleteRecord(this, std::move(fournisseur), std::move(steps));
+  if (open) refreshApp();
 }
 
 void FournisseurController::searchUserAccount(const QString& text) {

@@ -1,7 +1,6 @@
 #include "presentation/main/controllers/menu_controller.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QSettings>
 
 #include <algorithm>
@@ -33,14 +32,11 @@
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/confirm_dialog.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/app_identity.h"
 #include "presentation/core/follow_rows.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
 #include "presentation/core/short_toast.h"
-
-#ifndef ZELVORA_VERSION
-#define ZELVORA_VERSION ""
-#endif
 
 namespace zelvora {
 namespace {
@@ -112,13 +108,11 @@ QCoro::Task<> MenuController::onInit() {
     co_await updateUsersInfo(*stored);
     if (!self) co_return;
   }
-  appName = QCoreApplication::applicationName().toStdString();
-  packageName = QCoreApplication::organizationDomain().isEmpty()
-                    ? QCoreApplication::applicationName().toLower().toStdString()
-                    : QCoreApplication::organizationDomain().toStdString();
-  const QString appVersion = QCoreApplication::applicationVersion();
-  version = appVersion.isEmpty() ? std::string(ZELVORA_VERSION) : appVersion.toStdString();
-  buildNumber = std::string("1");
+  const AppIdentity id = appIdentity();
+  appName = id.appName;
+  packageName = id.packageName;
+  version = id.version;
+  buildNumber = id.buildNumber;
 }
 
 QCoro::Task<> MenuController::onReady() {

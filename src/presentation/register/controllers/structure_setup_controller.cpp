@@ -1,6 +1,5 @@
 #include "presentation/register/controllers/structure_setup_controller.h"
 
-#include <QCoreApplication>
 #include <QDirIterator>
 #include <QSettings>
 
@@ -15,6 +14,7 @@
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/image_upload.h"
 #include "infrastructure/session/session_records.h"
+#include "presentation/core/app_identity.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/navigator.h"
@@ -117,13 +117,11 @@ void StructureSetupController::startSetup() {
   if (const auto prefs = registeredPreferences()) {
     prefs->setValue("apiObjetId", QString::fromStdString(getRandomString(kAccountCodeLength)));
   }
-  appName = QCoreApplication::applicationName().toStdString();
-  packageName = QCoreApplication::organizationDomain().isEmpty()
-                    ? QCoreApplication::applicationName().toLower().toStdString()
-                    : QCoreApplication::organizationDomain().toStdString();
-  const QString appVersion = QCoreApplication::applicationVersion();
-  version = appVersion.isEmpty() ? std::string(ZELVORA_VERSION) : appVersion.toStdString();
-  buildNumber = std::string("1");
+  const AppIdentity id = appIdentity();
+  appName = id.appName;
+  packageName = id.packageName;
+  version = id.version;
+  buildNumber = id.buildNumber;
 }
 
 bool StructureSetupController::validateStructureForm() {

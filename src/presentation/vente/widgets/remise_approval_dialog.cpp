@@ -1,15 +1,11 @@
 #include "presentation/vente/widgets/remise_approval_dialog.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <coroutine>
-#include <memory>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -17,81 +13,30 @@
 #include "core/platform.h"
 #include "core/translation_store.h"
 #include "presentation/core/app_colors.h"
-#include "presentation/core/navigator.h"
 #include "presentation/core/surface.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/core/widget_text.h"
 
 namespace zelvora {
-namespace {
-
-class Card final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    Surface::Style style;
-    style.fill = AppColors::bgColor.toQColor();
-    style.corners = Corners::all(20);
-    style.elevation = 3;
-    Surface::paint(p, rect(), style);
-  }
-};
-
-QWidget* hostWindow(QWidget* host) {
-  if (host) return host->window();
-  if (QWidget* active = QApplication::activeWindow()) return active;
-  const auto tops = QApplication::topLevelWidgets();
-  for (QWidget* w : tops) {
-    if (w->isVisible() && w->isWindow()) return w;
-  }
-  return nullptr;
-}
-
-struct Answer {
-  std::optional<bool> value;
-  std::coroutine_handle<> waiting;
-};
-
-class AnswerAwaiter {
- public:
-  explicit AnswerAwaiter(std::shared_ptr<Answer> answer) : answer_(std::move(answer)) {}
-  bool await_ready() const { return answer_->value.has_value(); }
-  void await_suspend(std::coroutine_handle<> handle) { answer_->waiting = handle; }
-  bool await_resume() const { return answer_->value.value_or(false); }
-
- private:
-  std::shared_ptr<Answer> answer_;
-};
-
-}  // namespace
 
 RemiseApprovalDialog* RemiseApprovalDialog::open(QWidget* host, QSize screenSize,
                                                  Approve approve) {
-  return new RemiseApprovalDialog(hostWindow(host), screenSize, std::move(approve));
+  return new RemiseApprovalDialog(Barrier::windowFor(host), screenSize, std::move(approve));
 }
 
 QCoro::Task<bool> RemiseApprovalDialog::ask(QSize screenSize, Approve approve, QWidget* host) {
-  auto answer = std::make_shared<Answer>();
-  RemiseApprovalDialog* dialog = open(host, screenSize, std::move(approve));
-  QObject::connect(dialog, &RemiseApprovalDialog::finished, [answer](bool approved) {
-    answer->value = approved;
-    if (const auto handle = std::exchange(answer->waiting, {})) {
-      QTimer::singleShot(0, [handle] { handle.resume(); });
-    }
-  });
-  co_return co_await AnswerAwaiter(answer);
+  return awaitAnswer(open(host, screenSize, std::move(approve)));
 }
 
 RemiseApprovalDialog::RemiseApprovalDialog(QWidget* window, QSize screenSize, Approve approve)
-    : QWidget(window), approve_(std::move(approve)) {
+    : Barrier(window), approve_(std::move(approve)) {
   setObjectName(QStringLiteral("RemiseApprovalDialog"));
+  setClosesOnTap(false);
   cardSize_ = Platform::isPhone() ? QSize(screenSize.width(), screenSize.height() / 3)
                                   : QSize(400, 300);
-  card_ = new Card(this);
+  card_ = new SurfaceBox(
+      {.fill = AppColors::bgColor.toQColor(), .corners = Corners::all(20), .elevation = 3}, this);
   card_->setObjectName(QStringLiteral("RemiseApprovalCard"));
   auto* column = new QVBoxLayout(card_);
   column->setContentsMargins(24, 20, 24, 20);
@@ -135,17 +80,12 @@ RemiseApprovalDialog::RemiseApprovalDialog(QWidget* window, QSize screenSize, Ap
   row->addWidget(validate_, 1);
   column->addLayout(row);
 
-  if (window) window->installEventFilter(this);
-  place();
-  show();
-  raise();
-  setFocusPolicy(Qt::StrongFocus);
+  showOver();
   if (field_->lineEdit()) field_->lineEdit()->setFocus(Qt::OtherFocusReason);
-  Navigator::instance().pushOverlay(this, [this] { finish(false); });
 }
 
 QCoro::Task<> RemiseApprovalDialog::valider() {
-  if (checking_ || done_) co_return;
+  if (checking_ || isClosed()) co_return;
   const QPointer<RemiseApprovalDialog> self(this);
   denied_ = false;
   if (!field_->validate()) co_return;
@@ -154,7 +94,7 @@ QCoro::Task<> RemiseApprovalDialog::valider() {
   const bool approved = co_await approve(field_->text());
   if (!self) co_return;
   checking_ = false;
-  if (done_) co_return;
+  if (isClosed()) co_return;
   if (approved) {
     finish(true);
     co_return;
@@ -164,28 +104,24 @@ QCoro::Task<> RemiseApprovalDialog::valider() {
 }
 
 void RemiseApprovalDialog::finish(bool approved) {
-  if (done_) return;
-  done_ = true;
-  Navigator::instance().removeOverlay(this);
+  if (isClosed()) return;
+  approved_ = approved;
+  dismiss();
+}
+
+void RemiseApprovalDialog::closed() {
   // The typed password is not kept once the dialog closes.
   field_->setText(QString());
-  hide();
-  deleteLater();
-  emit finished(approved);
+  emit finished(approved_);
 }
 
 void RemiseApprovalDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    event->accept();
-    finish(false);
-    return;
-  }
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !done_) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !isClosed()) {
     event->accept();
     startDetached(valider(), "Remise approval");
     return;
   }
-  QWidget::keyPressEvent(event);
+  Barrier::keyPressEvent(event);
 }
 
 void RemiseApprovalDialog::place() {
@@ -198,16 +134,6 @@ void RemiseApprovalDialog::place() {
   const int w = std::min(cardSize_.width(), width());
   const int h = std::min(std::max(cardSize_.height(), card_->minimumSizeHint().height()), height());
   card_->setGeometry((width() - w) / 2, std::max(0, (height() - h) / 2), w, h);
-}
-
-void RemiseApprovalDialog::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), QColor(0, 0, 0, 80));
-}
-
-bool RemiseApprovalDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) place();
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace zelvora

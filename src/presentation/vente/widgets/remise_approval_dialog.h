@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QPointer>
 #include <QSize>
 #include <QString>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+
+#include "presentation/core/barrier.h"
 
 namespace zelvora {
 
@@ -17,8 +17,8 @@ class XTextFieldText;
 // "Valider" asks `approve` with the typed password; the dialog closes when it
 // answers yes and keeps its message under the field when it answers no.
 // "Annuler", Escape and the close step leave without approval. The typed
-// text is cleared when the dialog closes.
-class RemiseApprovalDialog : public QWidget {
+// text is cleared when the dialog closes. A tap beside it does not close it.
+class RemiseApprovalDialog : public Barrier {
   Q_OBJECT
 
  public:
@@ -49,13 +49,12 @@ class RemiseApprovalDialog : public QWidget {
   void finished(bool approved);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void place() override;
+  void closed() override;
 
  private:
   RemiseApprovalDialog(QWidget* window, QSize screenSize, Approve approve);
-  void place();
 
   Approve approve_;
   QSize cardSize_;
@@ -65,7 +64,7 @@ class RemiseApprovalDialog : public QWidget {
   XButton* validate_ = nullptr;
   bool denied_ = false;
   bool checking_ = false;
-  bool done_ = false;
+  bool approved_ = false;
 };
 
 }  // namespace zelvora

@@ -1,6 +1,5 @@
 #include "presentation/core/pdf/template/pdf_template.h"
 
-#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QFile>
 #include <QImage>
@@ -16,6 +15,7 @@
 #include "domain/providers/session_state.h"
 #include "output/documents/document_rates.h"
 #include "output/documents_module.h"
+#include "presentation/core/app_identity.h"
 #include "presentation/core/date_format.h"
 #include "presentation/core/personal_colors.h"
 #include "presentation/core/print_price.h"
@@ -24,6 +24,10 @@ namespace zelvora {
 namespace {
 
 constexpr const char* kDefaultStore = ":/assets/default_store.png";
+
+QByteArray templatePdfBytes(const std::string& bytes) {
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
 
 PdfTemplate::Fetch& fetchSlot() {
   static PdfTemplate::Fetch fetch;
@@ -57,9 +61,8 @@ output::DocumentFormats formatsFor(const Structure& structure) {
 
 std::string appLine() {
   // The same values as the shell's menu controller shows.
-  const QString appVersion = QCoreApplication::applicationVersion();
-  const std::string version = appVersion.isEmpty() ? std::string(ZELVORA_VERSION) : appVersion.toStdString();
-  return QCoreApplication::applicationName().toStdString() + " v" + version;
+  const AppIdentity id = appIdentity();
+  return id.appName + " v" + id.version;
 }
 
 output::Image assetPicture(const char* path) {
@@ -129,12 +132,12 @@ QCoro::Task<QByteArray> PdfTemplate::buildPdfFactureMini(Facture facture) {
   data.now = documentDate_;
   data.formats = formatsFor(structure);
   const std::string bytes = output::documents().ticketPdf(data);
-  co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  co_return templatePdfBytes(bytes);
 }
 
 QCoro::Task<QByteArray> PdfTemplate::printProduitBarCode(std::string code) {
   const std::string bytes = output::documents().labelPdf(code, currentStructure().name.value_or(""));
-  co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  co_return templatePdfBytes(bytes);
 }
 
 namespace {
@@ -165,31 +168,34 @@ QCoro::Task<QByteArray> PdfTemplate::buildPdf(std::string title, std::string ref
   const Structure structure = currentStructure();
   const std::string bytes = output::documents().a4Pdf(themeOf(structure, storeLogo_),
                                           output::A4Document{documentTitle_, documentReference_, documentDate_, bodyBlocks_});
-  co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  co_return templatePdfBytes(bytes);
+}
+
+QCoro::Task<output::Image> PdfTemplate::loadLogoAndSignature(Structure structure) {
+  co_await loadStoreLogo();
+  co_return co_await fetchPicture(structure.signatureDeLaDirectionPath);
 }
 
 QCoro::Task<QByteArray> PdfTemplate::buildPdfDevis(Facture facture) {
-  co_await loadStoreLogo();
   const Structure structure = currentStructure();
-  const output::Image signature = co_await fetchPicture(structure.signatureDeLaDirectionPath);
+  const output::Image signature = co_await loadLogoAndSignature(structure);
   documentTitle_ = "Devis/ Facture";
   documentReference_ = facture.reference.value_or("");
   documentDate_ = facture.createAt.value_or(documentDate_);
   const price::Rates rates = output::documentRates(facture, price::ratesOf(structure));
   const std::string bytes =
       output::documents().facturePdf(themeOf(structure, storeLogo_), facture, rates, signature, documentDate_);
-  co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  co_return templatePdfBytes(bytes);
 }
 
 QCoro::Task<QByteArray> PdfTemplate::buildPdfInvoce(Commande commande) {
-  co_await loadStoreLogo();
   const Structure structure = currentStructure();
-  const output::Image signature = co_await fetchPicture(structure.signatureDeLaDirectionPath);
+  const output::Image signature = co_await loadLogoAndSignature(structure);
   documentTitle_ = "Commande de produits/equipements";
   documentReference_ = output::documents().commandeReference(commande);
   documentDate_ = commande.createAt.value_or(documentDate_);
   const std::string bytes = output::documents().commandePdf(themeOf(structure, storeLogo_), commande, signature, documentDate_);
-  co_return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  co_return templatePdfBytes(bytes);
 }
 
 }  // namespace zelvora

@@ -13,6 +13,7 @@
 #include "core/date_time.h"
 #include "domain/models/commande.h"
 #include "domain/models/facture.h"
+#include "domain/models/structure.h"
 #include "output/documents/doc_text.h"
 #include "output/documents/page_flow.h"
 
@@ -58,6 +59,8 @@ class PdfTemplate {
  private:
   QCoro::Task<> loadStoreLogo();
   QCoro::Task<output::Image> fetchPicture(std::optional<std::string> url);
+  // The store's logo, then the structure's management signature.
+  QCoro::Task<output::Image> loadLogoAndSignature(Structure structure);
 
   output::Image storeLogo_;
   DateTime documentDate_;
