@@ -26,6 +26,7 @@
 #include "presentation/gestion_categories/controllers/category_controller.h"
 #include "presentation/gestion_categories/widgets/category_card.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 namespace {
@@ -119,6 +120,7 @@ GestionCategoryScreen::GestionCategoryScreen(std::shared_ptr<CategoryController>
 
   stack_ = new QStackedWidget;
   list_ = new QListView;
+  PullRefresh::watch(list_);
   list_->setObjectName(QStringLiteral("cards"));
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setResizeMode(QListView::Adjust);

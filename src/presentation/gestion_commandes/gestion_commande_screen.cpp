@@ -23,6 +23,7 @@
 #include "presentation/gestion_commandes/widgets/commande_card.h"
 #include "presentation/gestion_commandes/widgets/commande_card_add.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 namespace {
@@ -140,6 +141,7 @@ QWidget* GestionCommandeScreen::buildList() {
   }
 
   list_ = new QListView(box);
+  PullRefresh::watch(list_);
   list_->setObjectName(QStringLiteral("commandes"));
   list_->setModel(controller_->commandes);
   CommandeCard::Callbacks callbacks;

@@ -20,6 +20,7 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_search.h"
+#include "presentation/core/components/pull_refresh.h"
 #include "presentation/gestion_depenses/controllers/gestion_depense_controller.h"
 
 namespace zelvora {
@@ -126,6 +127,7 @@ QWidget* GestionDepenseScreen::buildList() {
   }
 
   list_ = new QListView(box);
+  PullRefresh::watch(list_);
   list_->setObjectName(QStringLiteral("depenses"));
   list_->setModel(filter_);
   QPointer<Router> router = router_;

@@ -31,6 +31,7 @@
 #include "presentation/gestion_equipements/controllers/equipement_controller.h"
 #include "presentation/gestion_equipements/widgets/equipement_card_add.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 namespace {
@@ -198,6 +199,7 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
 
   stack_ = new QStackedWidget;
   list_ = new QListView;
+  PullRefresh::watch(list_);
   list_->setObjectName(QStringLiteral("cards"));
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setResizeMode(QListView::Adjust);

@@ -19,6 +19,7 @@
 #include "presentation/core/router.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_search.h"
+#include "presentation/core/components/pull_refresh.h"
 #include "presentation/gestion_notes/controllers/notes_controller.h"
 #include "presentation/gestion_notes/widgets/notes_card.h"
 #include "presentation/gestion_notes/widgets/notes_card_add.h"
@@ -103,6 +104,7 @@ AddNotesScreen::AddNotesScreen(std::shared_ptr<NotesController> controller, QWid
   v->addLayout(row);
   v->addStretch(1);
   auto* scroll = new QScrollArea;
+  PullRefresh::watch(scroll);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(inside);

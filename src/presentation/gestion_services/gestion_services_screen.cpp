@@ -22,6 +22,7 @@
 #include "presentation/core/router.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_search.h"
+#include "presentation/core/components/pull_refresh.h"
 #include "presentation/gestion_services/controllers/services_controller.h"
 #include "presentation/gestion_services/widgets/services_card.h"
 #include "presentation/gestion_services/widgets/services_card_add.h"
@@ -106,6 +107,7 @@ QWidget* GestionServicesScreen::buildList() {
   stack_ = new QStackedWidget;
   noData_ = new NoDataWidget(controller_.get());
   list_ = new QListView;
+  PullRefresh::watch(list_);
   list_->setObjectName(QStringLiteral("servicesList"));
   model_ = makeRecordListModel<Equipement>(this);
   list_->setModel(model_);

@@ -23,6 +23,7 @@
 #include "presentation/core/router.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_search.h"
+#include "presentation/core/components/pull_refresh.h"
 #include "presentation/gestion_taches/calendar/planning_calendar.h"
 #include "presentation/gestion_taches/controllers/tache_controller.h"
 #include "presentation/gestion_taches/tache_data_source.h"
@@ -85,6 +86,7 @@ GestionTacheScreen::GestionTacheScreen(std::shared_ptr<TacheController> controll
   body_ = new QStackedWidget;
   noData_ = new NoDataWidget(c);
   list_ = new QListView;
+  PullRefresh::watch(list_);
   list_->setObjectName(QStringLiteral("tachesList"));
   list_->setFrameShape(QFrame::NoFrame);
   model_ = makeRecordListModel<Tache>(this);

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -24,6 +23,7 @@
 #include "presentation/register/widgets/structure_card.h"
 #include "presentation/core/palette.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 
@@ -130,19 +130,10 @@ MesStructuresScreen::MesStructuresScreen(std::shared_ptr<RegisterController> con
   };
   c->structureList.bind(this, [show](const ObservableList<Structure>&) { show(); });
   c->refreshFlag.bind(this, [this](bool) { list_->viewport()->update(); });
-  list_->viewport()->installEventFilter(this);
+  // Pulling down from the top of the list refreshes it.
+  new PullRefresh(panel_, [this] { refreshList(); });
+  PullRefresh::watch(list_);
   layOut();
-}
-
-bool MesStructuresScreen::eventFilter(QObject* watched, QEvent* event) {
-  // Pulling down from the top of the list (wheel or touchpad) refreshes it.
-  if (watched == list_->viewport() && event->type() == QEvent::Wheel &&
-      static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 &&
-      list_->verticalScrollBar()->value() == list_->verticalScrollBar()->minimum()) {
-    refreshList();
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void MesStructuresScreen::refreshList() {
