@@ -1,15 +1,22 @@
 // The products page over 20,000 stored products: loading them into the
 // page's list (store read, list model, the filter over it), one keystroke of
 // the search, choosing a category, and the card list laid out and drawn after
-// a keystroke, and one product saved with the list updated from the store's
-// report. One frame is 16 ms.
+// a keystroke, one product saved with the list updated from the store's
+// report, and the whole list scrolled with every product's picture coming
+// from a loopback picture server. One frame is 16 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScrollBar>
 #include <QListView>
 #include <QPixmap>
 #include <QSettings>
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,9 +28,11 @@
 #include "platform/network/switchable_connectivity_probe.h"
 #include "platform/objectdb/object_db.h"
 #include "presentation/core/components/equipement_card.h"
+#include "presentation/core/components/picture_cache.h"
 #include "presentation/gestion_equipements/controllers/equipement_controller.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
+#include "support/test_backend.h"
 
 namespace {
 
@@ -56,6 +65,19 @@ class Ground {
     locator.put<ConnectivityProbe>(std::make_shared<SwitchableConnectivityProbe>(false));
     locator.put(std::make_shared<IdGenerator>(
         QString::fromStdString((dir_.path() / "ids.ini").string())));
+    // Every product has its own picture on a loopback server; they are
+    // kept in a folder of this run.
+    if (!pictureServer.start()) throw std::runtime_error("no loopback picture server");
+    QImage picture(200, 200, QImage::Format_RGB32);
+    picture.fill(QColor(0x2C, 0x85, 0x1E));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    pictureServer.script("*", test::Answer::reply(200, png, "image/png"));
+    pictures = std::make_unique<PictureStore>(
+        QString::fromStdString((dir_.path() / "pictures").string()));
+    PictureStore::useShared(pictures.get());
     Structure& structure = *SessionState::shared()->currentStructure;
     structure.id = kStructureId;
     structure.margeProduit = 10;
@@ -78,6 +100,7 @@ class Ground {
       e.unite = "pc";
       e.prix = 100.0 + i % 997;
       e.equipementType = EquipementType::PRODUIT;
+      e.urlMedia = pictureServer.baseUrl() + "/pictures/" + std::to_string(i) + ".png";
       e.createAt = Clock::now();
       e.updateAt = e.createAt;
       products.push_back(std::move(e));
@@ -98,9 +121,13 @@ class Ground {
   ~Ground() {
     view.reset();
     controller.reset();
+    PictureStore::useShared(nullptr);
+    pictures.reset();
     ServiceLocator::instance().clear();
   }
 
+  test::TestBackend pictureServer;
+  std::unique_ptr<PictureStore> pictures;
   std::shared_ptr<objectdb::ObjectDb> db;
   std::shared_ptr<EquipementController> controller;
   std::unique_ptr<QListView> view;
@@ -177,6 +204,41 @@ void BM_SaveOneProductListUpdated(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveOneProductListUpdated)->Unit(benchmark::kMicrosecond);
+
+// The whole list of 20,000 scrolled a page at a time, every product with its
+// own picture from the loopback server: each frame lets what came arrive (the
+// server answers in this same thread), then draws the visible cards. Frame
+// time is the mean per page; the worst frame is reported too.
+void BM_ScrollWholeListWithPictures(benchmark::State& state) {
+  Ground& g = ground();
+  g.controller->searchEquipement(QString());
+  g.controller->chooseCategory(EquipementController::toutes());
+  g.view->doItemsLayout();
+  QScrollBar* bar = g.view->verticalScrollBar();
+  QPixmap canvas(g.view->size());
+  double frames = 0;
+  double total = 0;
+  double worst = 0;
+  for (auto _ : state) {
+    for (int value = bar->minimum();; value += bar->pageStep()) {
+      QElapsedTimer frame;
+      frame.start();
+      bar->setValue(std::min(value, bar->maximum()));
+      QCoreApplication::processEvents();
+      g.view->render(&canvas);
+      const double ms = static_cast<double>(frame.nsecsElapsed()) / 1e6;
+      total += ms;
+      worst = std::max(worst, ms);
+      frames += 1;
+      if (value >= bar->maximum()) break;
+    }
+  }
+  state.counters["frames"] = frames;
+  state.counters["frame_ms"] = total / std::max(1.0, frames);
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["fetched"] = g.pictures->fetches();
+}
+BENCHMARK(BM_ScrollWholeListWithPictures)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
