@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QListView>
 #include <functional>
@@ -173,6 +175,26 @@ TEST_F(CardPicturesTest, ALargePictureIsKeptCutDown) {
   ASSERT_TRUE(waitUntil([&] { return photoColor(0) == QColor(Qt::blue); }));
   const QPixmap kept = store->cached(address("/p/wide.png"));
   EXPECT_EQ(kept.size(), QSize(640, 320));
+}
+
+TEST(PictureStoreTest, TheFolderIsCutToItsSizeAtStartKeepingTheNewestFiles) {
+  test::TempDir dir;
+  const QString folder = QString::fromStdString((dir.path() / "pictures").string());
+  QDir().mkpath(folder);
+  const QDateTime now = QDateTime::currentDateTime();
+  for (int i = 0; i < 4; ++i) {
+    QFile file(folder + QStringLiteral("/f%1").arg(i));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000, 'x'));
+    file.flush();
+    file.setFileTime(now.addSecs(-100 * i), QFileDevice::FileModificationTime);
+  }
+  PictureStore::Limits limits;
+  limits.diskBytes = 2500;
+  {
+    PictureStore store(folder, limits);
+  }  // its work is done when it goes
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"f0", "f1"}));
 }
 
 }  // namespace

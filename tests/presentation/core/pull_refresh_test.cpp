@@ -96,14 +96,15 @@ TEST_F(PullRefreshTest, WhatIsNoPull) {
 
 TEST_F(PullRefreshTest, ATouchDragDownFromTheTopRefreshes) {
   // A touch screen's press and moves, as the system makes them from a finger.
-  static const QPointingDevice screen(QStringLiteral("test touch screen"), 4242,
+  const QPointingDevice screen(QStringLiteral("test touch screen"), 4242,
                                 QInputDevice::DeviceType::TouchScreen,
                                 QPointingDevice::PointerType::Finger,
                                 QInputDevice::Capability::Position, 1, 0);
   QWidget* viewport = list->viewport();
   const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons,
-                      Qt::NoModifier, &screen);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, Qt::NoModifier,
+                      &screen);
     QCoreApplication::sendEvent(viewport, &event);
   };
   send(QEvent::MouseButtonPress, QPointF(50, 20), Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -58,7 +59,19 @@ PictureStore::PictureStore(QString folder, Limits limits, QObject* parent)
   made_.setMaxCost(static_cast<int>(std::max<qint64>(1, limits_.memoryBytes / 4096)));
   workers_.setMaxThreadCount(2);
   clock_.start();
-  if (!folder_.isEmpty()) QDir().mkpath(folder_);
+  if (folder_.isEmpty()) return;
+  QDir().mkpath(folder_);
+  const QString where = folder_;
+  const qint64 keep = limits_.diskBytes;
+  workers_.start([where, keep] {
+    qint64 total = 0;
+    const QFileInfoList files =
+        QDir(where).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time);
+    for (const QFileInfo& file : files) {  // newest first
+      total += file.size();
+      if (total > keep) QFile::remove(file.absoluteFilePath());
+    }
+  });
 }
 
 PictureStore::~PictureStore() {

@@ -36,6 +36,7 @@ class PictureStore : public QObject {
     qint64 maxDownload = 8 * 1024 * 1024;      // bytes of one picture
     int maxSide = 640;                         // longest side kept, in pixels
     qint64 memoryBytes = 96LL * 1024 * 1024;   // pictures kept in memory
+    qint64 diskBytes = 256LL * 1024 * 1024;    // the folder, pruned at start
     int inFlight = 6;                          // fetches at once
     int waiting = 120;                         // queued fetches kept, newest first
     std::chrono::milliseconds timeout{20000};  // one fetch, without progress
@@ -43,6 +44,7 @@ class PictureStore : public QObject {
   };
 
   // `folder` holds the pictures on disk; empty keeps them in memory only.
+  // Past `diskBytes`, the files written longest ago are removed at start.
   explicit PictureStore(QString folder, Limits limits, QObject* parent = nullptr);
   explicit PictureStore(QString folder, QObject* parent = nullptr)
       : PictureStore(std::move(folder), Limits{}, parent) {}
