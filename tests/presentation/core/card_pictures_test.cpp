@@ -98,9 +98,11 @@ class CardPicturesTest : public test::WidgetTest {
           Fourniseur{.id = id++, .nom = "Bois", .profileImage = address(path).toStdString()});
     }
     model->setRecords(std::move(suppliers));
+    view->setModel(model);
     card = new FournisseurCard(false, view.get());
     card->installOn(view.get());
     view->show();
+    view->doItemsLayout();
     test::settle();
   }
 
