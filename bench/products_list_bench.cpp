@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
+#include <QThread>
 #include <QListView>
 #include <QPixmap>
 #include <QSettings>
@@ -65,16 +66,27 @@ class Ground {
     locator.put<ConnectivityProbe>(std::make_shared<SwitchableConnectivityProbe>(false));
     locator.put(std::make_shared<IdGenerator>(
         QString::fromStdString((dir_.path() / "ids.ini").string())));
-    // Every product has its own picture on a loopback server; they are
-    // kept in a folder of this run.
-    if (!pictureServer.start()) throw std::runtime_error("no loopback picture server");
+    // Every product has its own picture on a loopback server, which answers
+    // from a thread of its own as a real server would; the pictures are kept
+    // in a folder of this run.
     QImage picture(200, 200, QImage::Format_RGB32);
     picture.fill(QColor(0x2C, 0x85, 0x1E));
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
-    pictureServer.script("*", test::Answer::reply(200, png, "image/png"));
+    serverThread.start();
+    serverHome.moveToThread(&serverThread);
+    bool started = false;
+    QMetaObject::invokeMethod(
+        &serverHome,
+        [this, &started, png] {
+          pictureServer = std::make_unique<test::TestBackend>();
+          started = pictureServer->start();
+          pictureServer->script("*", test::Answer::reply(200, png, "image/png"));
+        },
+        Qt::BlockingQueuedConnection);
+    if (!started) throw std::runtime_error("no loopback picture server");
     pictures = std::make_unique<PictureStore>(
         QString::fromStdString((dir_.path() / "pictures").string()));
     PictureStore::useShared(pictures.get());
@@ -100,7 +112,7 @@ class Ground {
       e.unite = "pc";
       e.prix = 100.0 + i % 997;
       e.equipementType = EquipementType::PRODUIT;
-      e.urlMedia = pictureServer.baseUrl() + "/pictures/" + std::to_string(i) + ".png";
+      e.urlMedia = pictureServer->baseUrl() + "/pictures/" + std::to_string(i) + ".png";
       e.createAt = Clock::now();
       e.updateAt = e.createAt;
       products.push_back(std::move(e));
@@ -123,10 +135,16 @@ class Ground {
     controller.reset();
     PictureStore::useShared(nullptr);
     pictures.reset();
+    QMetaObject::invokeMethod(
+        &serverHome, [this] { pictureServer.reset(); }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
     ServiceLocator::instance().clear();
   }
 
-  test::TestBackend pictureServer;
+  QThread serverThread;
+  QObject serverHome;
+  std::unique_ptr<test::TestBackend> pictureServer;
   std::unique_ptr<PictureStore> pictures;
   std::shared_ptr<objectdb::ObjectDb> db;
   std::shared_ptr<EquipementController> controller;
@@ -207,8 +225,8 @@ BENCHMARK(BM_SaveOneProductListUpdated)->Unit(benchmark::kMicrosecond);
 
 // The whole list of 20,000 scrolled a page at a time, every product with its
 // own picture from the loopback server: each frame lets what came arrive (the
-// server answers in this same thread), then draws the visible cards. Frame
-// time is the mean per page; the worst frame is reported too.
+// server answers from its own thread), then draws the visible cards. Frame
+// time is the mean per page, with the median, the 99th centile and the worst.
 void BM_ScrollWholeListWithPictures(benchmark::State& state) {
   Ground& g = ground();
   g.controller->searchEquipement(QString());
@@ -216,9 +234,7 @@ void BM_ScrollWholeListWithPictures(benchmark::State& state) {
   g.view->doItemsLayout();
   QScrollBar* bar = g.view->verticalScrollBar();
   QPixmap canvas(g.view->size());
-  double frames = 0;
-  double total = 0;
-  double worst = 0;
+  std::vector<double> times;
   for (auto _ : state) {
     for (int value = bar->minimum();; value += bar->pageStep()) {
       QElapsedTimer frame;
@@ -226,16 +242,21 @@ void BM_ScrollWholeListWithPictures(benchmark::State& state) {
       bar->setValue(std::min(value, bar->maximum()));
       QCoreApplication::processEvents();
       g.view->render(&canvas);
-      const double ms = static_cast<double>(frame.nsecsElapsed()) / 1e6;
-      total += ms;
-      worst = std::max(worst, ms);
-      frames += 1;
+      times.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
       if (value >= bar->maximum()) break;
     }
   }
-  state.counters["frames"] = frames;
-  state.counters["frame_ms"] = total / std::max(1.0, frames);
-  state.counters["worst_frame_ms"] = worst;
+  double total = 0;
+  for (double t : times) total += t;
+  std::sort(times.begin(), times.end());
+  const auto at = [&](double share) {
+    return times.empty() ? 0.0 : times[static_cast<std::size_t>(share * (times.size() - 1))];
+  };
+  state.counters["frames"] = static_cast<double>(times.size());
+  state.counters["frame_ms"] = total / std::max<double>(1.0, static_cast<double>(times.size()));
+  state.counters["median_ms"] = at(0.5);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["worst_ms"] = at(1.0);
   state.counters["fetched"] = g.pictures->fetches();
 }
 BENCHMARK(BM_ScrollWholeListWithPictures)->Iterations(1)->Unit(benchmark::kMillisecond);

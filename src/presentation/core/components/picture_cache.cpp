@@ -1,6 +1,7 @@
 #include "presentation/core/components/picture_cache.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -87,10 +88,27 @@ PictureStore::~PictureStore() {
 
 PictureStore& PictureStore::shared() {
   if (givenPictureStore) return *givenPictureStore;
-  static auto* own = new PictureStore(
-      QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-      QStringLiteral("/pictures"));
+  static PictureStore* own = [] {
+    auto* store = new PictureStore(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                   QStringLiteral("/pictures"));
+    // No decoding may outlive the application (its picture plug-ins go with it).
+    qAddPostRoutine([] { PictureStore::shared().stop(); });
+    return store;
+  }();
   return *own;
+}
+
+void PictureStore::stop() {
+  stopped_ = true;
+  queue_.clear();
+  for (const QPointer<QNetworkReply>& reply : std::as_const(replies_)) {
+    if (!reply) continue;
+    reply->disconnect(this);
+    reply->abort();
+  }
+  replies_.clear();
+  workers_.clear();
+  workers_.waitForDone();
 }
 
 void PictureStore::useShared(PictureStore* store) { givenPictureStore = store; }
@@ -115,7 +133,7 @@ void PictureStore::put(const QString& address, const QPixmap& picture) {
 
 bool PictureStore::request(const QString& address) {
   if (memory_.contains(address) || underway_.contains(address)) return true;
-  if (!isPictureAddress(address)) return false;
+  if (stopped_ || !isPictureAddress(address)) return false;
   if (auto failed = failedAt_.constFind(address); failed != failedAt_.constEnd()) {
     if (clock_.elapsed() - *failed < limits_.retryAfter.count()) return false;
     failedAt_.erase(failed);

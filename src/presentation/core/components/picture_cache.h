@@ -64,6 +64,9 @@ class PictureStore : public QObject {
   bool request(const QString& address);
   // A picture to use for `address` without fetching it.
   void put(const QString& address, const QPixmap& picture);
+  // Ends what is underway and refuses further requests (the application
+  // is closing).
+  void stop();
   // Fetches started on the network so far.
   int fetches() const { return fetches_; }
 
@@ -97,6 +100,7 @@ class PictureStore : public QObject {
   QNetworkAccessManager* network_ = nullptr;
   QThreadPool workers_;
   int fetches_ = 0;
+  bool stopped_ = false;
 };
 
 // One owner's view of the shared store: `picture` answers from memory and

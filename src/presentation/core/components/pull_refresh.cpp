@@ -62,14 +62,15 @@ class PullIndicator : public QWidget {
 // Watches one list's viewport; a pull goes to the host above the list.
 class PullWatch : public QObject {
  public:
-  explicit PullWatch(QAbstractScrollArea* list) : QObject(list), list_(list) {
+  explicit PullWatch(QAbstractScrollArea* list)
+      : QObject(list), list_(list), viewport_(list->viewport()) {
     setObjectName(QStringLiteral("pullWatch"));
-    list->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!list_ || watched != list_->viewport()) return false;
+    if (!list_ || !viewport_ || watched != viewport_) return false;
     switch (event->type()) {
       case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
@@ -121,6 +122,7 @@ class PullWatch : public QObject {
   }
 
   QPointer<QAbstractScrollArea> list_;
+  QPointer<QWidget> viewport_;
   int wheelPull_ = 0;
   qreal dragFrom_ = -1;
 };
