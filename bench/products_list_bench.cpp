@@ -227,8 +227,13 @@ BENCHMARK(BM_SaveOneProductListUpdated)->Unit(benchmark::kMicrosecond);
 // own picture from the loopback server: each frame lets what came arrive (the
 // server answers from its own thread), then draws the visible cards. Frame
 // time is the mean per page, with the median, the 99th centile and the worst.
+// With argument 0 the same scroll draws the initials alone (a store that
+// fetches nothing), as the baseline.
 void BM_ScrollWholeListWithPictures(benchmark::State& state) {
   Ground& g = ground();
+  PictureStore none{QString()};
+  none.stop();
+  PictureStore::useShared(state.range(0) == 0 ? &none : g.pictures.get());
   g.controller->searchEquipement(QString());
   g.controller->chooseCategory(EquipementController::toutes());
   g.view->doItemsLayout();
@@ -257,9 +262,14 @@ void BM_ScrollWholeListWithPictures(benchmark::State& state) {
   state.counters["median_ms"] = at(0.5);
   state.counters["p99_ms"] = at(0.99);
   state.counters["worst_ms"] = at(1.0);
-  state.counters["fetched"] = g.pictures->fetches();
+  state.counters["fetched"] = state.range(0) == 0 ? 0 : g.pictures->fetches();
+  PictureStore::useShared(g.pictures.get());
 }
-BENCHMARK(BM_ScrollWholeListWithPictures)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollWholeListWithPictures)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
