@@ -1,15 +1,23 @@
 // The products page over 20,000 stored products: loading them into the
 // page's list (store read, list model, the filter over it), one keystroke of
 // the search, choosing a category, and the card list laid out and drawn after
-// a keystroke, and one product saved with the list updated from the store's
-// report. One frame is 16 ms.
+// a keystroke, one product saved with the list updated from the store's
+// report, and the whole list scrolled with every product's picture coming
+// from a loopback picture server. One frame is 16 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScrollBar>
+#include <QThread>
 #include <QListView>
 #include <QPixmap>
 #include <QSettings>
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,9 +29,11 @@
 #include "platform/network/switchable_connectivity_probe.h"
 #include "platform/objectdb/object_db.h"
 #include "presentation/core/components/equipement_card.h"
+#include "presentation/core/components/picture_cache.h"
 #include "presentation/gestion_equipements/controllers/equipement_controller.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
+#include "support/test_backend.h"
 
 namespace {
 
@@ -56,6 +66,30 @@ class Ground {
     locator.put<ConnectivityProbe>(std::make_shared<SwitchableConnectivityProbe>(false));
     locator.put(std::make_shared<IdGenerator>(
         QString::fromStdString((dir_.path() / "ids.ini").string())));
+    // Every product has its own picture on a loopback server, which answers
+    // from a thread of its own as a real server would; the pictures are kept
+    // in a folder of this run.
+    QImage picture(200, 200, QImage::Format_RGB32);
+    picture.fill(QColor(0x2C, 0x85, 0x1E));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    serverThread.start();
+    serverHome.moveToThread(&serverThread);
+    bool started = false;
+    QMetaObject::invokeMethod(
+        &serverHome,
+        [this, &started, png] {
+          pictureServer = std::make_unique<test::TestBackend>();
+          started = pictureServer->start();
+          pictureServer->script("*", test::Answer::reply(200, png, "image/png"));
+        },
+        Qt::BlockingQueuedConnection);
+    if (!started) throw std::runtime_error("no loopback picture server");
+    pictures = std::make_unique<PictureStore>(
+        QString::fromStdString((dir_.path() / "pictures").string()));
+    PictureStore::useShared(pictures.get());
     Structure& structure = *SessionState::shared()->currentStructure;
     structure.id = kStructureId;
     structure.margeProduit = 10;
@@ -78,6 +112,7 @@ class Ground {
       e.unite = "pc";
       e.prix = 100.0 + i % 997;
       e.equipementType = EquipementType::PRODUIT;
+      e.urlMedia = pictureServer->baseUrl() + "/pictures/" + std::to_string(i) + ".png";
       e.createAt = Clock::now();
       e.updateAt = e.createAt;
       products.push_back(std::move(e));
@@ -98,9 +133,19 @@ class Ground {
   ~Ground() {
     view.reset();
     controller.reset();
+    PictureStore::useShared(nullptr);
+    pictures.reset();
+    QMetaObject::invokeMethod(
+        &serverHome, [this] { pictureServer.reset(); }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
     ServiceLocator::instance().clear();
   }
 
+  QThread serverThread;
+  QObject serverHome;
+  std::unique_ptr<test::TestBackend> pictureServer;
+  std::unique_ptr<PictureStore> pictures;
   std::shared_ptr<objectdb::ObjectDb> db;
   std::shared_ptr<EquipementController> controller;
   std::unique_ptr<QListView> view;
@@ -188,6 +233,54 @@ void BM_SaveOneProductListUpdated(benchmark::State& state) {
 }
 // Wall time: the write's sync to disk counts against the frame too.
 BENCHMARK(BM_SaveOneProductListUpdated)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The whole list of 20,000 scrolled a page at a time, every product with its
+// own picture from the loopback server: each frame lets what came arrive (the
+// server answers from its own thread), then draws the visible cards. Frame
+// time is the mean per page, with the median, the 99th centile and the worst.
+// With argument 0 the same scroll draws the initials alone (a store that
+// fetches nothing), as the baseline.
+void BM_ScrollWholeListWithPictures(benchmark::State& state) {
+  Ground& g = ground();
+  PictureStore none{QString()};
+  none.stop();
+  PictureStore::useShared(state.range(0) == 0 ? &none : g.pictures.get());
+  g.controller->searchEquipement(QString());
+  g.controller->chooseCategory(EquipementController::toutes());
+  g.view->doItemsLayout();
+  QScrollBar* bar = g.view->verticalScrollBar();
+  QPixmap canvas(g.view->size());
+  std::vector<double> times;
+  for (auto _ : state) {
+    for (int value = bar->minimum();; value += bar->pageStep()) {
+      QElapsedTimer frame;
+      frame.start();
+      bar->setValue(std::min(value, bar->maximum()));
+      QCoreApplication::processEvents();
+      g.view->render(&canvas);
+      times.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
+      if (value >= bar->maximum()) break;
+    }
+  }
+  double total = 0;
+  for (double t : times) total += t;
+  std::sort(times.begin(), times.end());
+  const auto at = [&](double share) {
+    return times.empty() ? 0.0 : times[static_cast<std::size_t>(share * (times.size() - 1))];
+  };
+  state.counters["frames"] = static_cast<double>(times.size());
+  state.counters["frame_ms"] = total / std::max<double>(1.0, static_cast<double>(times.size()));
+  state.counters["median_ms"] = at(0.5);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["worst_ms"] = at(1.0);
+  state.counters["fetched"] = state.range(0) == 0 ? 0 : g.pictures->fetches();
+  PictureStore::useShared(g.pictures.get());
+}
+BENCHMARK(BM_ScrollWholeListWithPictures)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_search.h"
+#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 namespace {
@@ -42,6 +43,7 @@ QWidget* divider(QWidget* parent) {
 
 QScrollArea* scrolling(QWidget* content, QWidget* parent) {
   auto* area = new QScrollArea(parent);
+  PullRefresh::watch(area);
   area->setWidget(content);
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);

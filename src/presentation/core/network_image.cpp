@@ -1,47 +1,30 @@
 #include "presentation/core/network_image.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "presentation/core/components/picture_cache.h"
+
 namespace zelvora {
-namespace {
-
-QNetworkAccessManager& network() {
-  static auto* manager = new QNetworkAccessManager();
-  return *manager;
-}
-
-}  // namespace
 
 NetworkImage::NetworkImage(const QString& url, const QColor& background, QSize size, Shape shape,
                            qreal radius, QWidget* parent)
     : QWidget(parent), url_(url), background_(background), shape_(shape), radius_(radius) {
   setFixedSize(size);
-  const QString scheme = url_.scheme().toLower();
-  if (url_.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"))) {
-    QNetworkRequest request(url_);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network().get(request);
-    reply_ = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-      reply->deleteLater();
-      if (reply->error() != QNetworkReply::NoError) return;
-      QPixmap loaded;
-      if (loaded.loadFromData(reply->readAll())) setPicture(loaded);
-    });
-  }
+  // Through the shared picture store: memory, then disk, then the network.
+  PictureStore& store = PictureStore::shared();
+  const QString address = url;
+  if (address.isEmpty()) return;
+  picture_ = store.cached(address);
+  if (!picture_.isNull()) return;
+  if (!store.request(address)) return;
+  connect(&store, &PictureStore::done, this, [this, address](const QString& came, bool ok) {
+    if (!ok || came != address || !picture_.isNull()) return;
+    setPicture(PictureStore::shared().cached(address));
+  });
 }
 
-NetworkImage::~NetworkImage() {
-  if (reply_) {
-    reply_->disconnect(this);
-    reply_->abort();
-    reply_->deleteLater();
-  }
-}
+NetworkImage::~NetworkImage() = default;
 
 void NetworkImage::setPicture(const QPixmap& picture) {
   picture_ = picture;

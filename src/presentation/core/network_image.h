@@ -6,13 +6,12 @@
 #include <QUrl>
 #include <QWidget>
 
-class QNetworkReply;
-
 namespace zelvora {
 
 // A picture from the network drawn over a colour, covering a circle or a
 // rounded square. Until the picture has come (or when it never comes) the
-// colour shows alone. Only http and https addresses are fetched.
+// colour shows alone. Only http and https addresses are fetched, through
+// the shared picture store.
 class NetworkImage : public QWidget {
   Q_OBJECT
 
@@ -37,7 +36,6 @@ class NetworkImage : public QWidget {
   Shape shape_;
   qreal radius_;
   QPixmap picture_;
-  QPointer<QNetworkReply> reply_;
 };
 
 }  // namespace zelvora

@@ -24,6 +24,7 @@
 #include "presentation/gestion_categories/controllers/category_controller.h"
 #include "presentation/gestion_categories/widgets/category_card.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 namespace {

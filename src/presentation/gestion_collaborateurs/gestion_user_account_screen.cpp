@@ -20,6 +20,7 @@
 #include "presentation/core/x_text_search.h"
 #include "presentation/gestion_collaborateurs/controllers/user_account_controller.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 namespace {
@@ -150,6 +151,7 @@ AddUserAccountScreen::AddUserAccountScreen(std::shared_ptr<UserAccountController
     };
   }
   auto* scroll = new QScrollArea(this);
+  PullRefresh::watch(scroll);
   scroll->setObjectName(QStringLiteral("formScroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -19,6 +19,7 @@
 #include "presentation/gestion_commandes/widgets/commande_card.h"
 #include "presentation/gestion_commandes/widgets/commande_card_add.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 

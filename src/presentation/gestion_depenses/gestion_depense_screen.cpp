@@ -17,6 +17,7 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_search.h"
+#include "presentation/core/components/pull_refresh.h"
 #include "presentation/gestion_depenses/controllers/gestion_depense_controller.h"
 
 namespace zelvora {

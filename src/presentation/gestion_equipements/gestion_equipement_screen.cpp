@@ -30,6 +30,7 @@
 #include "presentation/gestion_equipements/controllers/equipement_controller.h"
 #include "presentation/gestion_equipements/widgets/equipement_card_add.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 namespace {

@@ -16,6 +16,7 @@
 #include "presentation/core/router.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_search.h"
+#include "presentation/core/components/pull_refresh.h"
 #include "presentation/gestion_notes/controllers/notes_controller.h"
 #include "presentation/gestion_notes/widgets/notes_card.h"
 #include "presentation/gestion_notes/widgets/notes_card_add.h"

@@ -14,6 +14,7 @@
 #include "presentation/core/router.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_search.h"
+#include "presentation/core/components/pull_refresh.h"
 #include "presentation/gestion_services/controllers/services_controller.h"
 #include "presentation/gestion_services/widgets/services_card.h"
 #include "presentation/gestion_services/widgets/services_card_add.h"

@@ -21,6 +21,7 @@
 #include "presentation/core/router.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_search.h"
+#include "presentation/core/components/pull_refresh.h"
 #include "presentation/gestion_taches/calendar/planning_calendar.h"
 #include "presentation/gestion_taches/controllers/tache_controller.h"
 #include "presentation/gestion_taches/tache_data_source.h"

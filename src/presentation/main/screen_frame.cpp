@@ -31,6 +31,7 @@
 #include "presentation/main/frame_slots.h"
 #include "presentation/main/side_menu.h"
 #include "presentation/core/palette.h"
+#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 
@@ -294,6 +295,8 @@ QWidget* ScreenFrame::buildActions(bool withProgress) {
 QWidget* ScreenFrame::buildGatedBody() {
   gate_ = new QStackedWidget(this);
   gate_->setObjectName(QStringLiteral("gate"));
+  // The pull at the top of the page's lists (PullRefresh::watch).
+  new PullRefresh(gate_, [this] { pullToRefresh(); });
   gateOpen_ = Routes::haveRoleAccess(route_);
   if (body_) gate_->addWidget(body_);
   if (!gateOpen_) {

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QVBoxLayout>
 
 #include "core/detached_task.h"
@@ -22,6 +21,7 @@
 #include "presentation/register/widgets/structure_list.h"
 #include "presentation/core/palette.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 
@@ -100,8 +100,9 @@ MesStructuresScreen::MesStructuresScreen(std::shared_ptr<RegisterController> con
 
   structures_ = new StructureList(controller_.get(), StructureList::Deleted::hidden, panel_);
   v->addWidget(structures_, 1);
-  QListView* list = structures_->listView();
-  list->viewport()->installEventFilter(this);
+  // Pulling down from the top of the list refreshes it.
+  new PullRefresh(panel_, [this] { refreshList(); });
+  PullRefresh::watch(structures_->listView());
   layOut();
 }
 
@@ -110,18 +111,6 @@ QListView* MesStructuresScreen::listView() const { return structures_->listView(
 StructureCard* MesStructuresScreen::card() const { return structures_->card(); }
 
 NoDataWidget* MesStructuresScreen::noData() const { return structures_->noData(); }
-
-bool MesStructuresScreen::eventFilter(QObject* watched, QEvent* event) {
-  // Pulling down from the top of the list (wheel or touchpad) refreshes it.
-  QListView* list = structures_->listView();
-  if (watched == list->viewport() && event->type() == QEvent::Wheel &&
-      static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 &&
-      list->verticalScrollBar()->value() == list->verticalScrollBar()->minimum()) {
-    refreshList();
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
-}
 
 void MesStructuresScreen::refreshList() {
   startDetached(controller_->onInit(), "onInit");

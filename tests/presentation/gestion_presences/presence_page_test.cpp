@@ -30,7 +30,7 @@ using test::runTask;
 
 constexpr std::int64_t kCollaborator = 7;
 
-DateTime at(int month, int day, int hour, int minute, int second = 0) {
+DateTime pageAt(int month, int day, int hour, int minute, int second = 0) {
   return DateTime::local(2024, month, day, hour, minute, second);
 }
 
@@ -69,7 +69,7 @@ class PresencePageTest : public test::AttendanceFixture {
   }
 
   test::ScopedTz tz{"UTC0"};
-  DateTime now = at(5, 6, 17, 0);
+  DateTime now = pageAt(5, 6, 17, 0);
   ScopedClock clock{[this] { return now; }};
   std::shared_ptr<PresenceController> controller;
 };
@@ -77,30 +77,30 @@ class PresencePageTest : public test::AttendanceFixture {
 TEST_F(PresencePageTest, ShowsTheCollaboratorsDayHoursAndHistory) {
   put(Presence{.id = 1, .structureId = kStructureId,
                                           .userAccountId = kCollaborator,
-                                          .dayId = dayOf(at(5, 6, 9, 0)),
+                                          .dayId = dayOf(pageAt(5, 6, 9, 0)),
                                           .heureCumuleDuJour = 509 / 60.0,
                                           .heureCumuleDuMois = 24.483333,
                                           .checkInAdresse = "Cameroun, Bonanjo, Wouri",
                                           .currentLatitude = 4.0604,
                                           .currentLongitude = 9.7,
-                                          .checkInAt = at(5, 6, 8, 0),
-                                          .checkOutAt = at(5, 6, 16, 29, 59),
-                                          .createAt = at(5, 6, 7, 0),
-                                          .updateAt = at(5, 6, 16, 30)});
+                                          .checkInAt = pageAt(5, 6, 8, 0),
+                                          .checkOutAt = pageAt(5, 6, 16, 29, 59),
+                                          .createAt = pageAt(5, 6, 7, 0),
+                                          .updateAt = pageAt(5, 6, 16, 30)});
   for (int d : {2, 3}) {
     put(Presence{.id = 10 + d, .structureId = kStructureId,
                                             .userAccountId = kCollaborator,
-                                            .dayId = dayOf(at(5, d, 9, 0)),
+                                            .dayId = dayOf(pageAt(5, d, 9, 0)),
                                             .heureCumuleDuJour = 8.0,
-                                            .createAt = at(5, d, 7, 0),
-                                            .updateAt = at(5, d, 17, 0)});
+                                            .createAt = pageAt(5, d, 7, 0),
+                                            .updateAt = pageAt(5, d, 17, 0)});
   }
   put(Presence{.id = 20, .structureId = kStructureId,
                                           .userAccountId = kCollaborator,
-                                          .dayId = dayOf(at(4, 30, 9, 0)),
+                                          .dayId = dayOf(pageAt(4, 30, 9, 0)),
                                           .heureCumuleDuJour = 9.0,
-                                          .createAt = at(4, 30, 7, 0),
-                                          .updateAt = at(4, 30, 17, 0)});
+                                          .createAt = pageAt(4, 30, 7, 0),
+                                          .updateAt = pageAt(4, 30, 17, 0)});
   GestionPresenceScreen* page = open(QStringLiteral("7"));
   EXPECT_EQ(controller->userId, kCollaborator);
   // The collaborator, not the signed-in user (id 1, "Awa Ndiaye").
@@ -175,14 +175,14 @@ TEST_F(PresencePageTest, PhoneLayout) {
   window->resize(390, 800);
   put(Presence{.id = 1, .structureId = kStructureId,
                                           .userAccountId = kCollaborator,
-                                          .dayId = dayOf(at(5, 6, 9, 0)),
+                                          .dayId = dayOf(pageAt(5, 6, 9, 0)),
                                           .heureCumuleDuJour = 4.0,
                                           .checkInAdresse = "Cameroun, Bonanjo, Wouri",
                                           .currentLatitude = 4.0505,
                                           .currentLongitude = 9.7,
-                                          .checkInAt = at(5, 6, 8, 0),
-                                          .createAt = at(5, 6, 7, 0),
-                                          .updateAt = at(5, 6, 12, 0)});
+                                          .checkInAt = pageAt(5, 6, 8, 0),
+                                          .createAt = pageAt(5, 6, 7, 0),
+                                          .updateAt = pageAt(5, 6, 12, 0)});
   GestionPresenceScreen* page = open(QStringLiteral("7"), QSize(390, 800));
   auto* framed = new MenuScreenSimple(page, controller.get(), "/presence");
   place(framed, QSize(390, 800));

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QStringListModel>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "core/clock.h"
 #include "core/detached_task.h"
@@ -15,6 +17,7 @@
 #include "infrastructure/navigation/nav.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/broken_link.h"
+#include "presentation/core/components/list_page.h"
 #include "presentation/core/confirm_dialog.h"
 #include "presentation/core/no_data_widget.h"
 #include "presentation/core/placeholder_screen.h"
@@ -22,6 +25,7 @@
 #include "presentation/core/side_sheet.h"
 #include "presentation/core/x_auto_complete_base.h"
 #include "presentation/core/x_button.h"
+#include "presentation/core/x_text_search.h"
 #include "presentation/main/app_startup.h"
 #include "presentation/main/drawer_list_tile.h"
 #include "presentation/main/frame_slots.h"
@@ -281,6 +285,35 @@ TEST_F(FrameTest, RefreshAndSyncButtons) {
   frame.pullToRefresh();
   idle();
   EXPECT_EQ(page.readies, 2);
+}
+
+TEST_F(FrameTest, APullAtTheTopOfAListPageRunsThePagesRefreshWithItsIndicator) {
+  class Page final : public PageController {
+   public:
+    QCoro::Task<> onReady() override {
+      ++readies;
+      co_return;
+    }
+    int readies = 0;
+  } page;
+  ScopedPlatformKind phone(PlatformKind::phone);
+  router->offAll("/devis");
+  QStringListModel rows(QStringList{QStringLiteral("Un"), QStringLiteral("Deux")});
+  auto* search = new XTextSearch([](const QString&) {}, [] {}, QStringLiteral("Rechercher"));
+  auto* body = new ListPage(&page, &rows, search, {}, QStringLiteral("Liste"));
+  MenuScreen frame(body, &page, "/devis");
+  frame.resize(420, 800);
+  frame.show();
+  idle();
+  QWidget* viewport = body->listView()->viewport();
+  QWheelEvent pull(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(),
+                   QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(viewport, &pull);
+  idle();
+  EXPECT_EQ(page.readies, 1);
+  auto* indicator = frame.findChild<QWidget*>(QStringLiteral("pullIndicator"));
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_TRUE(indicator->isVisible());
 }
 
 TEST_F(FrameTest, PhoneDrawerClosesBeforeNavigating) {

@@ -14,6 +14,7 @@
 #include "presentation/core/print_price.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/palette.h"
+#include "presentation/core/components/card_picture.h"
 
 namespace zelvora {
 
@@ -213,22 +214,19 @@ std::vector<ActionCardDelegate::Area> EquipementCard::actionAreas(const QRect& c
 }
 
 void EquipementCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
-                               const QStyleOptionViewItem&) const {
+                               const QStyleOptionViewItem& option) const {
   const Equipement* e = recordOf<Equipement>(index);
   if (!e || e->deleteAt) return;
   const Layout l = layoutOf(card, *e);
   const QString name = QString::fromStdString(e->name.value_or(""));
 
-  // The picture's ground, with the name's initial.
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(colorFor(e->name.value_or("")).toQColor());
-  p.drawRoundedRect(l.image, 10, 10);
-  p.setPen(kLight);
-  p.setFont(saleFont(26, 700));
-  p.drawText(l.image, Qt::AlignCenter, name.left(1).toUpper());
-  p.restore();
+  // The product's picture, or its ground with the name's initial.
+  card_paint::picture(p, l.image,
+                      {.address = QString::fromStdString(e->urlMedia.value_or("")),
+                       .ground = colorFor(e->name.value_or("")).toQColor(),
+                       .initialOf = name,
+                       .radius = 10},
+                      option, index);
 
   // The name on up to two lines; the description in the lines left.
   const QStringList nameLines = wrappedLines(name, 15, 700, l.name.width(), 2);

@@ -22,6 +22,7 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/palette.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/components/card_picture.h"
 
 namespace zelvora {
 
@@ -217,17 +218,19 @@ std::vector<ActionCardDelegate::Area> FactureCard::areasOf(const QRect& card, co
   return areas;
 }
 
-void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f, bool withPay) {
+void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f, bool withPay,
+                               const QStyleOptionViewItem& option, const QModelIndex& index) {
   if (f.deleteAt) return;
   const Layout l = layoutOf(card, f, withPay);
   const QString client = qs(f.client ? f.client->nomComplet.value_or("") : "");
   if (!l.picture.isEmpty()) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(l.picture), 10, 10);
-    p.fillPath(path, colorFor(client.toStdString()).toQColor());
-    p.restore();
+    // The first linked document's picture over the client's colour.
+    const auto& first = f.documentLiee->front();
+    card_paint::picture(p, l.picture,
+                        {.address = qs(first ? first->urlLink.value_or("") : std::string()),
+                         .ground = colorFor(client.toStdString()).toQColor(),
+                         .radius = 10},
+                        option, index);
   }
   card_paint::pill(p, l.status, statusColor(f), statusLabel(f), kLight, 10, 5);
   QColor payement = colorFor(payementLabel(f).toStdString()).toQColor();
@@ -332,8 +335,8 @@ QSize FactureCard::sizeHint(const QStyleOptionViewItem& option, const QModelInde
 }
 
 void FactureCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
-                            const QStyleOptionViewItem&) const {
-  if (const Facture* f = recordOf<Facture>(index)) paintFacture(p, card, *f, withPay_);
+                            const QStyleOptionViewItem& option) const {
+  if (const Facture* f = recordOf<Facture>(index)) paintFacture(p, card, *f, withPay_, option, index);
 }
 
 FacturePrintActions& facturePrintActions() {

@@ -29,7 +29,9 @@ class FactureCard final : public ActionCardDelegate {
   static bool offersPay(const Facture& facture, bool withPay);
   static int heightOf(const Facture& facture, bool withPay);
   static std::vector<Area> areasOf(const QRect& card, const Facture& facture, bool withPay);
-  static void paintFacture(QPainter& p, const QRect& card, const Facture& facture, bool withPay);
+  // `option` and `index`: the row drawn, repainted when the picture comes.
+  static void paintFacture(QPainter& p, const QRect& card, const Facture& facture, bool withPay,
+                           const QStyleOptionViewItem& option, const QModelIndex& index);
 
   static QString statusLabel(const Facture& facture);
   static QColor statusColor(const Facture& facture);

@@ -30,13 +30,13 @@ QSize FactureListCard::sizeHint(const QStyleOptionViewItem& option,
 }
 
 void FactureListCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
-                                const QStyleOptionViewItem&) const {
+                                const QStyleOptionViewItem& option) const {
   const Facture* f = recordOf<Facture>(index);
   if (!f) return;
   if (f->isCashReceipt()) {
     RecetteCard::paintRecette(p, card, *f, withActions_);
   } else {
-    FactureCard::paintFacture(p, card, *f, withActions_);
+    FactureCard::paintFacture(p, card, *f, withActions_, option, index);
   }
 }
 

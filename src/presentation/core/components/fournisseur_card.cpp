@@ -7,6 +7,7 @@
 #include "presentation/core/components/menu_client.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/palette.h"
+#include "presentation/core/components/card_picture.h"
 
 namespace zelvora {
 
@@ -49,12 +50,16 @@ std::vector<ActionCardDelegate::Area> FournisseurCard::actionAreas(const QRect& 
 }
 
 void FournisseurCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
-                                const QStyleOptionViewItem&) const {
+                                const QStyleOptionViewItem& option) const {
   const Fourniseur* f = recordOf<Fourniseur>(index);
   if (!f || f->deleteAt) return;
   const Layout l = layoutOf(card, *f);
   const std::string nom = f->nom.value_or("");
-  card_paint::portrait(p, l.photo, colorFor(nom).toQColor(), QString::fromStdString(nom));
+  card_paint::picture(p, l.photo,
+                      {.address = QString::fromStdString(f->profileImage.value_or("")),
+                       .ground = colorFor(nom).toQColor(),
+                       .initialOf = QString::fromStdString(nom)},
+                      option, index);
   card_paint::line(p, l.name, QString::fromStdString(nom), kDark, 15, 800);
   card_paint::line(p, l.adresse, QString::fromStdString(f->adresse.value_or("")),
                    QColor(0x49, 0x4C, 0x5D), 12);

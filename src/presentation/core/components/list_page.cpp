@@ -15,6 +15,7 @@
 #include "presentation/core/surface.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_search.h"
+#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 namespace {
@@ -87,6 +88,8 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setResizeMode(QListView::Adjust);
   list_->setModel(shown);
+  // A pull at the top of the list runs the framed page's refresh.
+  PullRefresh::watch(list_);
   noData_ = new NoDataWidget(controller, stack_);
   stack_->addWidget(list_);
   stack_->addWidget(noData_);

@@ -1,46 +1,279 @@
 #include "presentation/core/components/picture_cache.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace zelvora {
+namespace {
+
+PictureStore* givenPictureStore = nullptr;
+
+bool isPictureAddress(const QString& address) {
+  const QUrl url(address);
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && !url.host().isEmpty() &&
+         (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// The picture in `bytes`, its longest side cut down to `maxSide`; null when
+// the bytes are no picture.
+QImage decodePicture(const QByteArray& bytes, int maxSide) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  const QSize size = reader.size();
+  if (size.isValid() && std::max(size.width(), size.height()) > maxSide) {
+    reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+  }
+  QImage image = reader.read();
+  if (!image.isNull() && std::max(image.width(), image.height()) > maxSide) {
+    image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  return image;
+}
+
+qint64 bytesOf(const QPixmap& picture) {
+  return std::max<qint64>(1, static_cast<qint64>(picture.width()) * picture.height() *
+                                 std::max(1, picture.depth() / 8));
+}
+
+}  // namespace
+
+PictureStore::PictureStore(QString folder, Limits limits, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)), limits_(limits) {
+  // Costs in kilobytes.
+  memory_.setMaxCost(static_cast<int>(std::max<qint64>(1, limits_.memoryBytes / 1024)));
+  made_.setMaxCost(static_cast<int>(std::max<qint64>(1, limits_.memoryBytes / 4096)));
+  workers_.setMaxThreadCount(2);
+  clock_.start();
+  if (folder_.isEmpty()) return;
+  QDir().mkpath(folder_);
+  const QString where = folder_;
+  const qint64 keep = limits_.diskBytes;
+  workers_.start([where, keep] {
+    qint64 total = 0;
+    const QFileInfoList files =
+        QDir(where).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time);
+    for (const QFileInfo& file : files) {  // newest first
+      total += file.size();
+      if (total > keep) QFile::remove(file.absoluteFilePath());
+    }
+  });
+}
+
+PictureStore::~PictureStore() {
+  for (const QPointer<QNetworkReply>& reply : std::as_const(replies_)) {
+    if (!reply) continue;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+  }
+  // Work posted back after this is dropped with the object's events.
+  workers_.waitForDone();
+}
+
+PictureStore& PictureStore::shared() {
+  if (givenPictureStore) return *givenPictureStore;
+  static PictureStore* own = [] {
+    auto* store = new PictureStore(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                   QStringLiteral("/pictures"));
+    // No decoding may outlive the application (its picture plug-ins go with it).
+    qAddPostRoutine([] { PictureStore::shared().stop(); });
+    return store;
+  }();
+  return *own;
+}
+
+void PictureStore::stop() {
+  stopped_ = true;
+  queue_.clear();
+  for (const QPointer<QNetworkReply>& reply : std::as_const(replies_)) {
+    if (!reply) continue;
+    reply->disconnect(this);
+    reply->abort();
+  }
+  replies_.clear();
+  workers_.clear();
+  workers_.waitForDone();
+}
+
+void PictureStore::useShared(PictureStore* store) { givenPictureStore = store; }
+
+QPixmap PictureStore::cached(const QString& address) const {
+  if (const QPixmap* found = memory_.object(address)) return *found;
+  return {};
+}
+
+QPixmap PictureStore::made(const QString& key) const {
+  if (const QPixmap* found = made_.object(key)) return *found;
+  return {};
+}
+
+void PictureStore::keepMade(const QString& key, const QPixmap& picture) {
+  made_.insert(key, new QPixmap(picture), static_cast<int>(bytesOf(picture) / 1024 + 1));
+}
+
+void PictureStore::put(const QString& address, const QPixmap& picture) {
+  memory_.insert(address, new QPixmap(picture), static_cast<int>(bytesOf(picture) / 1024 + 1));
+}
+
+bool PictureStore::request(const QString& address) {
+  if (memory_.contains(address) || underway_.contains(address)) return true;
+  if (stopped_ || !isPictureAddress(address)) return false;
+  if (auto failed = failedAt_.constFind(address); failed != failedAt_.constEnd()) {
+    if (clock_.elapsed() - *failed < limits_.retryAfter.count()) return false;
+    failedAt_.erase(failed);
+  }
+  underway_.insert(address);
+  if (folder_.isEmpty()) {
+    enqueue(address);
+  } else {
+    readDisk(address);
+  }
+  return true;
+}
+
+QString PictureStore::fileOf(const QString& address) const {
+  return folder_ + QLatin1Char('/') +
+         QString::fromLatin1(
+             QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+void PictureStore::readDisk(const QString& address) {
+  const QString file = fileOf(address);
+  const int maxSide = limits_.maxSide;
+  workers_.start([this, address, file, maxSide] {
+    QImage image;
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly)) image = decodePicture(f.readAll(), maxSide);
+    QMetaObject::invokeMethod(
+        this,
+        [this, address, image] {
+          if (!image.isNull()) {
+            arrived(address, image);
+          } else {
+            enqueue(address);
+          }
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void PictureStore::enqueue(const QString& address) {
+  queue_.push_front(address);
+  while (queue_.size() > static_cast<std::size_t>(std::max(1, limits_.waiting))) {
+    // The oldest wish goes: its row has most likely scrolled away.
+    const QString dropped = queue_.back();
+    queue_.pop_back();
+    underway_.remove(dropped);
+    emit done(dropped, false);
+  }
+  pump();
+}
+
+void PictureStore::pump() {
+  while (!queue_.empty() && replies_.size() < limits_.inFlight) {
+    const QString next = queue_.front();
+    queue_.pop_front();
+    fetch(next);
+  }
+}
+
+void PictureStore::fetch(const QString& address) {
+  if (!network_) network_ = new QNetworkAccessManager(this);
+  QNetworkRequest request{QUrl(address)};
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setTransferTimeout(static_cast<int>(limits_.timeout.count()));
+  QNetworkReply* reply = network_->get(request);
+  ++fetches_;
+  replies_.insert(address, reply);
+  const qint64 maxDownload = limits_.maxDownload;
+  connect(reply, &QNetworkReply::downloadProgress, this,
+          [reply, maxDownload](qint64 received, qint64 total) {
+            if (received > maxDownload || total > maxDownload) reply->abort();
+          });
+  connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
+    reply->deleteLater();
+    replies_.remove(address);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+      fail(address, true);
+    } else {
+      decode(address, reply->readAll());
+    }
+    pump();
+  });
+}
+
+void PictureStore::decode(const QString& address, const QByteArray& bytes) {
+  const QString file = folder_.isEmpty() ? QString() : fileOf(address);
+  const int maxSide = limits_.maxSide;
+  workers_.start([this, address, bytes, file, maxSide] {
+    const QImage image = decodePicture(bytes, maxSide);
+    if (!image.isNull() && !file.isEmpty()) {
+      QSaveFile out(file);
+      if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) out.commit();
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, address, image] {
+          if (image.isNull()) {
+            fail(address, true);
+          } else {
+            arrived(address, image);
+          }
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void PictureStore::arrived(const QString& address, const QImage& image) {
+  underway_.remove(address);
+  put(address, QPixmap::fromImage(image));
+  emit done(address, true);
+}
+
+void PictureStore::fail(const QString& address, bool forAWhile) {
+  underway_.remove(address);
+  if (forAWhile) failedAt_.insert(address, clock_.elapsed());
+  emit done(address, false);
+}
 
 PictureCache::PictureCache(std::function<void()> arrived, QObject* parent)
-    : QObject(parent), arrived_(std::move(arrived)) {}
+    : QObject(parent), arrived_(std::move(arrived)) {
+  connect(&PictureStore::shared(), &PictureStore::done, this,
+          [this](const QString& address, bool ok) {
+            if (!asked_.remove(address) || !ok) return;
+            if (arrived_) arrived_();
+          });
+}
 
 QPixmap PictureCache::picture(const QString& address) {
   if (address.isEmpty()) return {};
-  if (auto it = pictures_.find(address); it != pictures_.end()) return *it;
-  const QUrl url(address);
-  const QString scheme = url.scheme().toLower();
-  if (asked_.contains(address) || !url.isValid() ||
-      (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-    return {};
-  }
-  asked_.insert(address);
-  if (!network_) network_ = new QNetworkAccessManager(this);
-  QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
-  QNetworkReply* reply = network_->get(request);
-  connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) return;
-    QPixmap loaded;
-    if (!loaded.loadFromData(reply->readAll())) return;
-    pictures_.insert(address, loaded);
-    if (arrived_) arrived_();
-  });
+  PictureStore& store = PictureStore::shared();
+  QPixmap found = store.cached(address);
+  if (!found.isNull()) return found;
+  if (store.request(address)) asked_.insert(address);
   return {};
 }
 
 void PictureCache::put(const QString& address, const QPixmap& picture) {
-  pictures_.insert(address, picture);
-  asked_.insert(address);
+  PictureStore::shared().put(address, picture);
 }
 
 void PictureCache::paintCovering(QPainter& p, const QRectF& box, const QPixmap& picture,

@@ -1,23 +1,112 @@
 #pragma once
 
+#include <QCache>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
+#include <chrono>
+#include <deque>
 #include <functional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 class QPainter;
 
 namespace zelvora {
 
-// Pictures that painted widgets and card delegates draw by address: each
-// http or https address is fetched once and kept; `arrived` runs when one
-// has come, so the owner repaints. Until then (or when it never comes) the
-// picture is null and the owner paints its ground alone.
+// The one store of pictures fetched by address: in memory (bounded by its
+// bytes), on disk (one file per address, named by the address's hash) and
+// from the network (http and https only). Nothing here blocks the caller:
+// `cached` answers from memory alone, `request` reads the disk or fetches in
+// the background and `done` tells when an address has come or given up.
+// Pictures are decoded off the interface thread, cut down to `maxSide`.
+class PictureStore : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Limits {
+    qint64 maxDownload = 8 * 1024 * 1024;      // bytes of one picture
+    int maxSide = 640;                         // longest side kept, in pixels
+    qint64 memoryBytes = 96LL * 1024 * 1024;   // pictures kept in memory
+    qint64 diskBytes = 256LL * 1024 * 1024;    // the folder, pruned at start
+    int inFlight = 6;                          // fetches at once
+    int waiting = 120;                         // queued fetches kept, newest first
+    std::chrono::milliseconds timeout{20000};  // one fetch, without progress
+    std::chrono::milliseconds retryAfter{60000};  // a failed address is not asked sooner
+  };
+
+  // `folder` holds the pictures on disk; empty keeps them in memory only.
+  // Past `diskBytes`, the files written longest ago are removed at start.
+  explicit PictureStore(QString folder, Limits limits, QObject* parent = nullptr);
+  explicit PictureStore(QString folder, QObject* parent = nullptr)
+      : PictureStore(std::move(folder), Limits{}, parent) {}
+  ~PictureStore() override;
+
+  // The application's store (the system's cache folder), or the one given
+  // to useShared.
+  static PictureStore& shared();
+  // Makes `store` the shared one (tests and benchmarks); null goes back to
+  // the application's own.
+  static void useShared(PictureStore* store);
+
+  // The picture of `address` when it is in memory; null otherwise.
+  QPixmap cached(const QString& address) const;
+  // Asks for `address` unless it is in memory or underway. False when it
+  // cannot come (not a web address, or it failed a moment ago).
+  bool request(const QString& address);
+  // A picture to use for `address` without fetching it.
+  void put(const QString& address, const QPixmap& picture);
+  // Ends what is underway and refuses further requests (the application
+  // is closing).
+  void stop();
+  // Fetches started on the network so far.
+  int fetches() const { return fetches_; }
+
+  // Pictures made for one place (cut, rounded, scaled), by the caller's key.
+  QPixmap made(const QString& key) const;
+  void keepMade(const QString& key, const QPixmap& picture);
+
+ signals:
+  // `address` came (`ok`) or will not come for now.
+  void done(const QString& address, bool ok);
+
+ private:
+  void readDisk(const QString& address);
+  void enqueue(const QString& address);
+  void pump();
+  void fetch(const QString& address);
+  void decode(const QString& address, const QByteArray& bytes);
+  void arrived(const QString& address, const QImage& image);
+  void fail(const QString& address, bool forAWhile);
+  QString fileOf(const QString& address) const;
+
+  QString folder_;
+  Limits limits_;
+  QCache<QString, QPixmap> memory_;
+  QCache<QString, QPixmap> made_;
+  QSet<QString> underway_;
+  std::deque<QString> queue_;  // newest first
+  QHash<QString, qint64> failedAt_;
+  QElapsedTimer clock_;
+  QHash<QString, QPointer<QNetworkReply>> replies_;
+  QNetworkAccessManager* network_ = nullptr;
+  QThreadPool workers_;
+  int fetches_ = 0;
+  bool stopped_ = false;
+};
+
+// One owner's view of the shared store: `picture` answers from memory and
+// asks for what is missing; `arrived` runs when one of the addresses this
+// owner asked for has come, so the owner repaints. Until then (or when it
+// never comes) the picture is null and the owner paints its ground alone.
 class PictureCache : public QObject {
   Q_OBJECT
 
@@ -37,8 +126,6 @@ class PictureCache : public QObject {
 
  private:
   std::function<void()> arrived_;
-  QNetworkAccessManager* network_ = nullptr;
-  QHash<QString, QPixmap> pictures_;
   QSet<QString> asked_;
 };
 

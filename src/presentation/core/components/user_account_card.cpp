@@ -7,6 +7,7 @@
 #include "presentation/core/hex_color.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/palette.h"
+#include "presentation/core/components/card_picture.h"
 
 namespace zelvora {
 
@@ -71,13 +72,17 @@ std::vector<ActionCardDelegate::Area> UserAccountCard::actionAreas(const QRect& 
 }
 
 void UserAccountCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
-                                const QStyleOptionViewItem&) const {
+                                const QStyleOptionViewItem& option) const {
   const UserAccount* account = recordOf<UserAccount>(index);
   if (!account || account->deleteAt) return;
   const Layout l = layoutOf(card, *account);
   const QString name = QString::fromStdString(account->firstName.value_or("")) + " " +
                        QString::fromStdString(account->lastName.value_or("")) + " ";
-  card_paint::portrait(p, l.portrait, HexColor::fromHex(account->color).toQColor(), name);
+  card_paint::picture(p, l.portrait,
+                      {.address = QString::fromStdString(account->profileImage.value_or("")),
+                       .ground = HexColor::fromHex(account->color).toQColor(),
+                       .initialOf = name},
+                      option, index);
   card_paint::line(p, l.name, name, kDark, 15, 700);
   card_paint::line(p, l.role, roleLabel(*account), QColor(0x49, 0x4C, 0x5D), 12);
   if (const Presence* presence = presenceOf_ ? presenceOf_(account->id.value_or(0)) : nullptr) {

@@ -32,6 +32,7 @@
 #include "presentation/gestion_commandes/widgets/livraison_dialog.h"
 #include "presentation/core/palette.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/components/card_picture.h"
 
 namespace zelvora {
 
@@ -212,7 +213,7 @@ QSize CommandeCard::sizeHint(const QStyleOptionViewItem& option, const QModelInd
 }
 
 void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
-                             const QStyleOptionViewItem&) const {
+                             const QStyleOptionViewItem& option) const {
   const Commande* shown = recordOf<Commande>(index);
   if (shown == nullptr || shown->deleteAt) return;
   const Commande& c = *shown;
@@ -221,14 +222,14 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
 
   // Header: supplier square, badge, name and address, phone, print.
   const std::string nom = c.fourniseurAccount ? c.fourniseurAccount->nom.value_or("") : "";
-  QPainterPath square;
-  square.addRoundedRect(QRectF(g.picture), 10, 10);
-  p.fillPath(square, colorFor(nom).toQColor());
-  if (!nom.empty()) {
-    p.setPen(kLight);
-    p.setFont(card_paint::font(24, QFont::Bold));
-    p.drawText(g.picture, Qt::AlignCenter, QString::fromStdString(nom).left(1).toUpper());
-  }
+  card_paint::picture(p, g.picture,
+                      {.address = QString::fromStdString(
+                           c.fourniseurAccount ? c.fourniseurAccount->profileImage.value_or("")
+                                               : ""),
+                       .ground = colorFor(nom).toQColor(),
+                       .initialOf = QString::fromStdString(nom),
+                       .radius = 10},
+                      option, index);
   QPainterPath badge;
   badge.addRoundedRect(QRectF(g.badge), 5, 5);
   p.fillPath(badge, card_paint::badgeColor(statusLabel(c)));

@@ -16,6 +16,7 @@
 #include "presentation/core/color_for.h"
 #include "presentation/core/date_format.h"
 #include "presentation/core/palette.h"
+#include "presentation/core/components/card_picture.h"
 
 namespace zelvora {
 
@@ -39,18 +40,17 @@ std::string nameOf(const UserAccountEmbedded* user) {
   return user ? user->firstName.value_or("") : std::string{};
 }
 
-void paintAvatar(QPainter& p, const QRect& box, const std::string& name, const QColor& border) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(border, 1));
-  p.setBrush(colorFor(name).toQColor());
-  p.drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
-  if (!name.empty()) {
-    p.setPen(Qt::white);
-    p.setFont(card_paint::font(box.height() / 2 - 2, QFont::DemiBold));
-    p.drawText(box, Qt::AlignCenter, QString::fromStdString(name).left(1).toUpper());
-  }
-  p.restore();
+void paintAvatar(QPainter& p, const QRect& box, const UserAccountEmbedded* user,
+                 const QColor& border, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) {
+  const std::string name = nameOf(user);
+  card_paint::picture(p, box,
+                      {.address = QString::fromStdString(
+                           user ? user->profileImage.value_or("") : std::string{}),
+                       .ground = colorFor(name).toQColor(),
+                       .initialOf = QString::fromStdString(name),
+                       .border = border},
+                      option, index);
 }
 
 void paintButton(QPainter& p, const QRect& box, const QString& label, bool filled,
@@ -164,10 +164,10 @@ void NotesCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
     // The last one first, so that each avatar lies over the one after it.
     for (std::size_t i = shared.size(); i-- > 0;) {
       const int shift = kAvatarShift * static_cast<int>(i + 1);
-      paintAvatar(p, author.translated(shift, 0), nameOf(shared[i].get()), kAmber);
+      paintAvatar(p, author.translated(shift, 0), shared[i].get(), kAmber, option, index);
     }
   }
-  paintAvatar(p, author, nameOf(note->userAccount.get()), kGreen);
+  paintAvatar(p, author, note->userAccount.get(), kGreen, option, index);
 
   if (isMine(*note)) {
     const QRect row = option.rect;

@@ -1,21 +1,15 @@
 #include "presentation/gestion_taches/calendar/resource_images.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
 
 #include "presentation/core/app_fonts.h"
 #include "presentation/core/app_icons.h"
+#include "presentation/core/components/picture_cache.h"
 
 namespace zelvora::calendar {
 namespace {
-
-QNetworkAccessManager& network() {
-  static auto* manager = new QNetworkAccessManager();
-  return *manager;
-}
 
 bool isWebAddress(const QString& image) {
   const QString scheme = QUrl(image).scheme().toLower();
@@ -39,16 +33,14 @@ QPixmap round(const QPixmap& source, int size) {
 
 }  // namespace
 
-ResourceImages::ResourceImages(QObject* parent) : QObject(parent) {}
-
-ResourceImages::~ResourceImages() {
-  for (const QPointer<QNetworkReply>& reply : std::as_const(pending_)) {
-    if (!reply) continue;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
-  }
+ResourceImages::ResourceImages(QObject* parent) : QObject(parent) {
+  connect(&PictureStore::shared(), &PictureStore::done, this,
+          [this](const QString& address, bool ok) {
+            if (asked_.remove(address) && ok) emit arrived();
+          });
 }
+
+ResourceImages::~ResourceImages() = default;
 
 QPixmap ResourceImages::picture(const CalendarResource& resource, int size) {
   const QString& image = resource.image;
@@ -56,23 +48,10 @@ QPixmap ResourceImages::picture(const CalendarResource& resource, int size) {
   if (auto found = made_.constFind(key); found != made_.constEnd()) return *found;
   QPixmap source;
   if (isWebAddress(image)) {
-    if (auto got = fetched_.constFind(image); got != fetched_.constEnd()) {
-      source = *got;
-    } else if (!pending_.contains(image)) {
-      QNetworkRequest request{QUrl(image)};
-      request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                           QNetworkRequest::NoLessSafeRedirectPolicy);
-      QNetworkReply* reply = network().get(request);
-      pending_.insert(image, reply);
-      connect(reply, &QNetworkReply::finished, this, [this, reply, image] {
-        reply->deleteLater();
-        pending_.remove(image);
-        QPixmap loaded;
-        if (reply->error() == QNetworkReply::NoError) loaded.loadFromData(reply->readAll());
-        fetched_.insert(image, loaded);  // a null picture: never asked again
-        if (!loaded.isNull()) emit arrived();
-      });
-    }
+    // Through the shared picture store: memory, then disk, then the network.
+    PictureStore& store = PictureStore::shared();
+    source = store.cached(image);
+    if (source.isNull() && store.request(image)) asked_.insert(image);
   } else if (!image.isEmpty() && !missing_.contains(image)) {
     source = AppIcons::cover(image, QSize(size, size));
     if (source.isNull()) missing_.insert(image);

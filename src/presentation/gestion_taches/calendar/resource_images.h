@@ -9,14 +9,13 @@
 
 #include "presentation/gestion_taches/calendar/planning_calendar.h"
 
-class QNetworkReply;
-
 namespace zelvora::calendar {
 
 // The round pictures of the timeline's resources, made once per picture and
-// size. An asset path is drawn at once; an http(s) address is fetched once
-// and `arrived` tells when it came. Until then, and for a picture that cannot
-// be had, the resource's colour with its initial stands in.
+// size. An asset path is drawn at once; an http(s) address comes through the
+// shared picture store and `arrived` tells when it came. Until then, and for
+// a picture that cannot be had, the resource's colour with its initial stands
+// in.
 class ResourceImages : public QObject {
   Q_OBJECT
 
@@ -34,9 +33,8 @@ class ResourceImages : public QObject {
 
   QHash<QString, QPixmap> made_;      // by picture and size
   QHash<QString, QPixmap> standIns_;  // by name, colour and size
-  QHash<QString, QPixmap> fetched_;   // by address, as it came (null: failed)
   QSet<QString> missing_;             // asset paths with no asset
-  QHash<QString, QPointer<QNetworkReply>> pending_;
+  QSet<QString> asked_;               // addresses asked of the picture store
 };
 
 }  // namespace zelvora::calendar

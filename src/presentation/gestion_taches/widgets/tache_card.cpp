@@ -21,6 +21,7 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/palette.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/components/card_picture.h"
 
 namespace zelvora {
 
@@ -77,12 +78,6 @@ int stripHeight(const Tache& t) {
   return h;
 }
 
-void tile(QPainter& p, const QRect& at, const QColor& color) {
-  QPainterPath path;
-  path.addRoundedRect(QRectF(at), 5, 5);
-  p.fillPath(path, color);
-}
-
 void cross(QPainter& p, const QRect& at) {
   p.setPen(QPen(kMutedInk, 1.6));
   const QRect c = at.adjusted(6, 6, -6, -6);
@@ -110,10 +105,21 @@ void underlined(QPainter& p, const QRect& at, const QString& title) {
   p.drawText(at, Qt::AlignLeft | Qt::AlignVCenter, title);
 }
 
-void imageStrip(QPainter& p, int left, int y, int width, int count, QSize size) {
+// A tile with the picture at `address` over `ground` (the ground alone while
+// it comes or without one).
+void pictureTile(QPainter& p, const QRect& at, const std::string& address, const QColor& ground,
+                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+  card_paint::picture(p, at,
+                      {.address = QString::fromStdString(address), .ground = ground, .radius = 5},
+                      option, index);
+}
+
+void imageStrip(QPainter& p, int left, int y, int width, const std::vector<std::string>& images,
+                QSize size, const QStyleOptionViewItem& option, const QModelIndex& index) {
   int x = left;
-  for (int i = 0; i < count && x + size.width() <= left + width; ++i) {
-    tile(p, QRect(x, y + 2, size.width(), size.height()), QColor(0xE9, 0xEA, 0xEE));
+  for (std::size_t i = 0; i < images.size() && x + size.width() <= left + width; ++i) {
+    pictureTile(p, QRect(x, y + 2, size.width(), size.height()), images[i],
+                QColor(0xE9, 0xEA, 0xEE), option, index);
     x += size.width() + 6;
   }
 }
@@ -216,7 +222,7 @@ QSize TacheCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&
 }
 
 void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
-                          const QStyleOptionViewItem&) const {
+                          const QStyleOptionViewItem& option) const {
   const Tache* shown = recordOf<Tache>(index);
   if (shown == nullptr || shown->deleteAt) return;
   const Tache& t = *shown;
@@ -288,7 +294,8 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
       y += kSectionTitle;
       for (const auto& e : *t.equipements) {
         const QString name = e ? textOrEmpty(e->name) : QString();
-        tile(p, QRect(card.left(), y + 4, 30, 30), colorFor(name.toStdString()).toQColor());
+        pictureTile(p, QRect(card.left(), y + 4, 30, 30), e ? e->urlMedia.value_or("") : "",
+                    colorFor(name.toStdString()).toQColor(), option, index);
         const bool described = e && e->description && !e->description->empty();
         card_paint::line(p, QRect(card.left() + 38, y + (described ? 2 : 9), card.width() - 72, 18),
                          name, kDark, 12, 700);
@@ -334,12 +341,12 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
       underlined(p, QRect(card.left(), y, card.width(), kSectionTitle),
                  QStringLiteral("Catalogue: ") + textOrEmpty(t.catalogue->label));
       y += kSectionTitle;
-      imageStrip(p, card.left(), y, card.width(), static_cast<int>(t.catalogue->urlsImages->size()),
-                 QSize(65, 100));
+      imageStrip(p, card.left(), y, card.width(), *t.catalogue->urlsImages, QSize(65, 100), option,
+                 index);
       y += 104;
       if (t.catalogue->urlsImagesPatron && !t.catalogue->urlsImagesPatron->empty()) {
-        imageStrip(p, card.left(), y, card.width(),
-                   static_cast<int>(t.catalogue->urlsImagesPatron->size()), QSize(65, 100));
+        imageStrip(p, card.left(), y, card.width(), *t.catalogue->urlsImagesPatron, QSize(65, 100),
+                   option, index);
         y += 104;
       }
     }
@@ -350,7 +357,8 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
       int x = card.left();
       for (const auto& d : *t.urlsImagesEquipementClient) {
         if (x + 55 > card.right()) break;
-        tile(p, QRect(x, y + 2, 55, 80), QColor(0xE9, 0xEA, 0xEE));
+        pictureTile(p, QRect(x, y + 2, 55, 80), d ? d->urlLink.value_or("") : "",
+                    QColor(0xE9, 0xEA, 0xEE), option, index);
         card_paint::line(p, QRect(x, y + 84, 55, 16), d ? textOrEmpty(d->title) : QString(), kDark, 10,
                          400, Qt::AlignCenter);
         x += 61;
@@ -361,8 +369,8 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
       underlined(p, QRect(card.left(), y, card.width(), kSectionTitle),
                  QStringLiteral("Images de realisations"));
       y += kSectionTitle;
-      imageStrip(p, card.left(), y, card.width(), static_cast<int>(t.urlsImagesProduitFini->size()),
-                 QSize(65, 100));
+      imageStrip(p, card.left(), y, card.width(), *t.urlsImagesProduitFini, QSize(65, 100), option,
+                 index);
       y += 104;
     }
   }
