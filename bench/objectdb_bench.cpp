@@ -335,7 +335,9 @@ std::size_t sqliteQuery(sqlite3* db, sqlite3_stmt* st, const OffsetsTable& offse
     const std::int64_t id = sqlite3_column_int64(st, 0);
     const void* blob = sqlite3_column_blob(st, 1);
     const int size = sqlite3_column_bytes(st, 1);
-    found.push_back(recordDeserialize(id, RecordReader(blob, std::size_t(size)), offsets, embedded));
+    // Its own blobs, read as the object database reads its own bytes.
+    const auto reader = RecordReader::ownBytes({static_cast<const std::byte*>(blob), std::size_t(size)});
+    found.push_back(recordDeserialize(id, reader, offsets, embedded));
   }
   sqlite3_reset(st);
   (void)db;

@@ -1,7 +1,8 @@
 // Stored form against JSON text for the largest records: an invoice with 20
 // item lines and a quote with catalogue entries, item lines and measures.
 // Writing reuses one buffer sized by the estimate; a write that allocates
-// anything is reported as an error. Ends with the stored/JSON ratios.
+// anything is reported as an error. Reading is the database's reading of its
+// own bytes (bounds checked, UTF-8 not checked again). Ends with the stored/JSON ratios.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -276,7 +277,8 @@ void storedRead(benchmark::State& state, const R& r) {
   const auto& t = tables<R>();
   const std::vector<std::byte> bytes = encodeOnce(r);
   for (auto _ : state) {
-    const objectdb::RecordReader rd(bytes.data(), bytes.size());
+    // As the database reads what it stored: bounds checked, texts not checked again.
+    const auto rd = objectdb::RecordReader::ownBytes(bytes);
     benchmark::DoNotOptimize(Codec::deserialize(*r.id, rd, t.table, t.embedded));
   }
   state.SetItemsProcessed(state.iterations());

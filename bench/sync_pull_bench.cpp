@@ -3,7 +3,7 @@
 // parsing the same reply body with nlohmann::json alone, in the same run:
 // - PullClients: syncClientSchema(0) end to end;
 // - HttpAndParse: the same request through the HTTP client alone (transfer and parse);
-// - DecodeAndStore: the body parsed, built into records and stored, no HTTP;
+// - DecodeAndStore: the body read element by element into records and stored, no HTTP;
 // - ParseOnly: Json::parse of the body, the floor.
 // Ends with "ratio <name>: time / parse time" for each of the others.
 
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json_list_reader.h"
 #include "core/service_locator.h"
 #include "domain/providers/session_state.h"
 #include "domain/providers/synchronisation_smart_repository_impl.h"
@@ -95,10 +96,12 @@ void BM_PullClients(benchmark::State& state) {
 void BM_DecodeAndStore(benchmark::State& state) {
   Bench& b = bench();
   for (auto _ : state) {
-    const Json list = Json::parse(b.text);
+    // Element by element, as a pull reads its reply.
     std::vector<Client> records;
-    records.reserve(list.size());
-    for (const Json& e : list) records.push_back(*record::fromJson<Client>(e));
+    records.reserve(kClients);
+    bool isList = false;
+    readJsonList(
+        b.text, [&](Json&& e) { records.push_back(*record::fromJson<Client>(e)); }, isList);
     b.db->collection<Client>().putAll(records);
   }
   state.SetItemsProcessed(state.iterations() * kClients);

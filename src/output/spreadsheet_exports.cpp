@@ -100,6 +100,14 @@ XlsxTable produitsServicesTable(const std::vector<Equipement>& items, const pric
 
 XlsxTable financesTable(const std::vector<Facture>& factures, const std::vector<Depense>& depenses,
                         DateTime now) {
+  std::vector<FinanceEntry> entries;
+  entries.reserve(factures.size() + depenses.size());
+  for (const Facture& f : factures) entries.push_back(FinanceEntry::of(f));
+  for (const Depense& d : depenses) entries.push_back(FinanceEntry::of(d));
+  return financesTable(entries, now);
+}
+
+XlsxTable financesTable(const std::vector<FinanceEntry>& entries, DateTime now) {
   XlsxTable t{"Finances",
               {"REFERENCE", "FLUX", "STATUS", "MONTANT TOTAL HT", "MONTANT TOTAL", "RESTE A PAYER",
                "REMISE", "TYPE DE PAYEMENT", "MOTIF", "DATE"},
@@ -109,21 +117,22 @@ XlsxTable financesTable(const std::vector<Facture>& factures, const std::vector<
     std::vector<std::string> row;
   };
   std::vector<Dated> dated;
-  dated.reserve(factures.size() + depenses.size());
+  dated.reserve(entries.size());
   auto when = [&](const std::optional<DateTime>& d) {
     return (d ? *d : now).microsecondsSinceEpoch();
   };
-  for (const Facture& f : factures) {
-    dated.push_back({when(f.updateAt),
-                     {cellText(f.id), "ENTREE", labelOr(f.factureStatus), cellText(f.montantTotalHt),
-                      cellText(f.montantTotal), cellText(f.resteApayer), cellText(f.remise),
-                      labelOr(f.payementType), "Facture", cellText(f.updateAt)}});
-  }
-  for (const Depense& d : depenses) {
-    dated.push_back({when(d.updateAt),
-                     {cellText(d.id), "SORTIE", labelOr(d.depenseState), "/",
-                      cellText(d.sommeDepense), "/", "/", "/", labelOr(d.depenseType),
-                      cellText(d.updateAt)}});
+  for (const FinanceEntry& e : entries) {
+    if (e.entree) {
+      dated.push_back({when(e.updateAt),
+                       {cellText(e.id), "ENTREE", labelOr(e.factureStatus), cellText(e.montantTotalHt),
+                        cellText(e.montantTotal), cellText(e.resteApayer), cellText(e.remise),
+                        labelOr(e.payementType), "Facture", cellText(e.updateAt)}});
+    } else {
+      dated.push_back({when(e.updateAt),
+                       {cellText(e.id), "SORTIE", labelOr(e.depenseState), "/",
+                        cellText(e.montantTotal), "/", "/", "/", labelOr(e.depenseType),
+                        cellText(e.updateAt)}});
+    }
   }
   std::stable_sort(dated.begin(), dated.end(),
                    [](const Dated& a, const Dated& b) { return a.at < b.at; });

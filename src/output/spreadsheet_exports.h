@@ -8,6 +8,7 @@
 #include "domain/models/depense.h"
 #include "domain/models/equipement.h"
 #include "domain/models/facture.h"
+#include "domain/models/no_stored/finance_entry.h"
 #include "domain/models/user_account.h"
 #include "domain/prices/price_rules.h"
 
@@ -40,6 +41,9 @@ XlsxTable collaborateursTable(const std::vector<UserAccount>& users);
 XlsxTable produitsServicesTable(const std::vector<Equipement>& items, const price::Rates& rates);
 XlsxTable financesTable(const std::vector<Facture>& factures, const std::vector<Depense>& depenses,
                         DateTime now);
+// The same from the entries of the invoices and expenses, in the order given
+// (invoices first), as read from their stored fields.
+XlsxTable financesTable(const std::vector<FinanceEntry>& entries, DateTime now);
 
 // Writes `table` as the only sheet of a new workbook at `path` (replacing a
 // file there): the header row on a light fill in dark Calibri, each column as

@@ -19,6 +19,8 @@ class SpreadsheetsModule {
                                           const price::Rates& rates) const = 0;
   virtual XlsxTable financesTable(const std::vector<Facture>& factures,
                                   const std::vector<Depense>& depenses, DateTime now) const = 0;
+  virtual XlsxTable financesTable(const std::vector<FinanceEntry>& entries,
+                                  DateTime now) const = 0;
   virtual bool writeXlsxTable(const std::string& path, const XlsxTable& table,
                               std::string* error) const = 0;
 };

@@ -21,6 +21,9 @@ class SpreadsheetsModuleImpl final : public SpreadsheetsModule {
                           DateTime now) const override {
     return output::financesTable(factures, depenses, now);
   }
+  XlsxTable financesTable(const std::vector<FinanceEntry>& entries, DateTime now) const override {
+    return output::financesTable(entries, now);
+  }
   bool writeXlsxTable(const std::string& path, const XlsxTable& table,
                       std::string* error) const override {
     return output::writeXlsxTable(path, table, error);

@@ -418,6 +418,14 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
   if (declaresJson(result.header("Content-Type")) && !body.empty() &&
       (ok || body.size() <= kMaxDecodedErrorBytes)) {
     // Too deep a nesting reads as no JSON at all.
+    if (ok && request.readJson) {
+      if (!request.readJson(body)) {
+        result.text = std::move(body);
+        throw HttpError(HttpErrorKind::kUnreadableReply,
+                        HttpError::textFor(HttpErrorKind::kUnreadableReply), std::move(result));
+      }
+      co_return result;  // read by the caller
+    }
     Json json = parseJson(body);
     if (!json.is_discarded()) {
       result.json = std::move(json);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,11 @@ struct HttpRequest {
   std::optional<std::vector<MultipartPart>> multipart;
   // Set on a request sent again after a 401, so it is never sent a third time.
   bool resent = false;
+  // When set, the JSON body of a 2xx reply is handed to it instead of being
+  // decoded into the reply (which then holds neither `json` nor `text`); it
+  // returns false when the body is not readable JSON, which fails the request
+  // as an undecodable body does.
+  std::function<bool(std::string_view body)> readJson;
 };
 
 }  // namespace zelvora

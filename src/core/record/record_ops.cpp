@@ -1,5 +1,6 @@
 #include "core/record/record_ops.h"
 
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include <charconv>
@@ -126,25 +127,9 @@ std::string jsonTextForm(const Json& v) {
   return out;
 }
 
-std::int64_t mixHash(std::uint64_t x) {
-  // splitmix64 finaliser.
-  x += 0x9E3779B97F4A7C15ULL;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-  x ^= x >> 31;
-  return static_cast<std::int64_t>(x);
-}
-
 std::int64_t hashText(std::string_view s) {
-  // XXH3 over the UTF-8 bytes: one pass, many bytes at a time.
+  // XXH3 over the UTF-8 bytes: one pass, many bytes at a time (inlined here).
   return static_cast<std::int64_t>(XXH3_64bits(s.data(), s.size()));
-}
-
-std::int64_t hashDecimal(double d) {
-  if (d == 0) d = 0;  // -0.0 equals 0.0
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &d, sizeof bits);
-  return mixHash(bits);
 }
 
 }  // namespace zelvora::record::detail

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <any>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -33,9 +34,19 @@ std::int64_t readDigitText(const Json& v, std::string_view className, std::strin
 double readDecimal(const Json& v, std::string_view className, std::string_view key);
 std::optional<DateTime> readDateTime(const Json& v, std::string_view className, std::string_view key);
 std::string jsonTextForm(const Json& v);
-std::int64_t mixHash(std::uint64_t v);
+// splitmix64 finaliser; inline, as a record's hash calls it for nearly every field.
+inline std::int64_t mixHash(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  return static_cast<std::int64_t>(x);
+}
 std::int64_t hashText(std::string_view s);
-std::int64_t hashDecimal(double d);
+inline std::int64_t hashDecimal(double d) {
+  if (d == 0) d = 0;  // -0.0 equals 0.0
+  return mixHash(std::bit_cast<std::uint64_t>(d));
+}
 inline constexpr std::int64_t kAbsentHash = 0x2545F4914F6CDD1DLL;
 
 // Reads key after key, expecting the order in which they were written.

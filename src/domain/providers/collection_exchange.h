@@ -17,6 +17,7 @@
 #include "core/async_gate.h"
 #include "core/config/http_client.h"
 #include "core/error_text.h"
+#include "core/json_list_reader.h"
 #include "core/log.h"
 #include "core/record/record_ops.h"
 #include "domain/providers/id_generator.h"
@@ -89,6 +90,19 @@ class CollectionExchange {
   // The reply's elements as records; a bad element is logged and skipped.
   template <class R>
   static std::vector<R> decode(const HttpReply& reply, std::string_view path);
+  // One element as a record, added to out; a bad one is logged and skipped.
+  template <class R>
+  static void decodeElement(const Json& element, std::vector<R>& out);
+  // A reply body read straight into records, element by element (no JSON
+  // value of the whole reply): the client hands it over.
+  template <class R>
+  struct ReadReply {
+    bool read = false;    // the client handed a body
+    bool isList = false;  // it was a list
+    std::vector<R> records;
+  };
+  template <class R>
+  static bool readReply(std::string_view text, ReadReply<R>& out);
   // The signed-in account's code; empty when nobody is signed in.
   static std::string signedInAccount();
   // A reply record of another account: its apiObjetId is set and is not `account`.
@@ -233,14 +247,31 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
   body += ']';
   outgoing.clear();
 
-  const HttpReply reply = co_await client_->post(std::string(route.path), std::move(body),
-                                                 query(route.withStructureId));
+  // The reply's records are read from its text as it is parsed.
+  const auto read = std::make_shared<ReadReply<R>>();
+  HttpRequest request;
+  request.method = "POST";
+  request.path = std::string(route.path);
+  request.query = query(route.withStructureId);
+  request.body = std::move(body);
+  request.readJson = [read](std::string_view text) { return readReply<R>(text, *read); };
+  const HttpReply reply = co_await client_->send(std::move(request));
 
   std::vector<R> received;
-  if (reply.status == 200) received = decode<R>(reply, route.path);
+  bool listed = false;
+  if (read->read) {
+    listed = read->isList;
+    if (reply.status == 200 && !listed) {
+      throw SyncReplyError("The reply of " + std::string(route.path) + " is not a list");
+    }
+    if (reply.status == 200) received = std::move(read->records);
+  } else if (reply.status == 200) {
+    received = decode<R>(reply, route.path);
+    listed = reply.json && reply.json->is_array();
+  }
   // Only a list acknowledges: an empty 200 reply (a misbehaving proxy) leaves
   // every sent change pending.
-  const bool acknowledged = reply.status == 200 && reply.json && reply.json->is_array();
+  const bool acknowledged = reply.status == 200 && listed;
 
   SyncOutcome outcome;
   database_->write([&](objectdb::WriteTxn& txn) {
@@ -309,16 +340,32 @@ std::vector<R> CollectionExchange::decode(const HttpReply& reply, std::string_vi
     throw SyncReplyError("The reply of " + std::string(path) + " is not a list");
   }
   out.reserve(reply.json->size());
-  for (const Json& element : *reply.json) {
-    try {
-      std::optional<R> r = record::fromJson<R>(element);
-      if (!r) throw record::RecordReadError(std::string(R::kClassName) + " is null");
-      out.push_back(std::move(*r));
-    } catch (const std::exception& e) {
-      logError(errorText(e));
-    }
-  }
+  for (const Json& element : *reply.json) decodeElement<R>(element, out);
   return out;
+}
+
+template <class R>
+void CollectionExchange::decodeElement(const Json& element, std::vector<R>& out) {
+  try {
+    std::optional<R> r = record::fromJson<R>(element);
+    if (!r) throw record::RecordReadError(std::string(R::kClassName) + " is null");
+    out.push_back(std::move(*r));
+  } catch (const std::exception& e) {
+    logError(errorText(e));
+  }
+}
+
+template <class R>
+bool CollectionExchange::readReply(std::string_view text, ReadReply<R>& out) {
+  out = ReadReply<R>{};  // a request sent again reads its own reply
+  out.read = true;
+  try {
+    return readJsonList(
+        text, [&](Json&& element) { decodeElement<R>(element, out.records); }, out.isList);
+  } catch (const std::exception& e) {
+    logError(errorText(e));
+    return false;
+  }
 }
 
 }  // namespace zelvora

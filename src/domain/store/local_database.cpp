@@ -13,8 +13,11 @@ std::vector<objectdb::CollectionSchema> localDatabaseSchemas() {
   return schemas;
 }
 
-std::unique_ptr<objectdb::ObjectDb> openLocalDatabase(const std::filesystem::path& directory) {
+std::unique_ptr<objectdb::ObjectDb> openLocalDatabase(
+    const std::filesystem::path& directory,
+    std::function<void(std::size_t done, std::size_t total)> onIndexBuild) {
   objectdb::ObjectDb::Options options;
+  options.onIndexBuild = std::move(onIndexBuild);
   options.directory = directory;
   options.name = "zelvora";
   options.maxSizeMiB = 10240;

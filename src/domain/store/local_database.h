@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,7 +15,10 @@ namespace zelvora::store {
 std::vector<objectdb::CollectionSchema> localDatabaseSchemas();
 
 // Opens (creating it when needed) the local database in the directory: the
-// instance "zelvora" with every collection and a size limit of 10240 MiB.
-std::unique_ptr<objectdb::ObjectDb> openLocalDatabase(const std::filesystem::path& directory);
+// instance "zelvora" with every collection and a size limit of 10240 MiB;
+// onIndexBuild is told the progress of indexes built meanwhile.
+std::unique_ptr<objectdb::ObjectDb> openLocalDatabase(
+    const std::filesystem::path& directory,
+    std::function<void(std::size_t done, std::size_t total)> onIndexBuild = {});
 
 }  // namespace zelvora::store

@@ -104,6 +104,13 @@ constexpr StoredType storedTypeOf(Kind kind) {
 template <record::Record E>
 struct EmbeddedCodecOf;
 
+// The table of embedded type E, found by E's number (resolved once) rather than its name.
+template <record::Record E>
+const OffsetsTable& embeddedTable(const EmbeddedOffsets& eo) {
+  static const std::size_t number = EmbeddedOffsets::typeNumber(E::kClassName);
+  return eo.byNumber(number, E::kClassName);
+}
+
 inline std::int64_t textEstimate(std::string_view text) {
   return 3 + 3 * static_cast<std::int64_t>(objectdb::utf8::utf16Length(text));
 }
@@ -130,11 +137,11 @@ struct FieldCodec {
       return 3 + 8 * static_cast<std::int64_t>(v->size());
     } else if constexpr (kind == Kind::Object) {
       using E = typename record::KindOf<Member>::Element;
-      return 3 + EmbeddedCodecOf<E>::estimateSize(*v, eo[E::kClassName], eo);
+      return 3 + EmbeddedCodecOf<E>::estimateSize(*v, embeddedTable<E>(eo), eo);
     } else if constexpr (kind == Kind::ObjectList) {
       using E = typename record::KindOf<Member>::Element;
       std::int64_t n = 3 + 3 * static_cast<std::int64_t>(v->size());
-      const OffsetsTable& table = eo[E::kClassName];
+      const OffsetsTable& table = embeddedTable<E>(eo);
       for (const auto& e : *v) {
         if (e) n += EmbeddedCodecOf<E>::estimateSize(*e, table, eo);
       }
@@ -168,7 +175,7 @@ struct FieldCodec {
       w.writeLongList(slot, v);
     } else {
       using E = typename record::KindOf<Member>::Element;
-      const OffsetsTable& table = eo[E::kClassName];
+      const OffsetsTable& table = embeddedTable<E>(eo);
       auto serialize = [&](const E& e, RecordWriter& nested) {
         EmbeddedCodecOf<E>::serialize(e, nested, table, eo);
       };
@@ -210,12 +217,12 @@ struct FieldCodec {
       using E = typename record::KindOf<Member>::Element;
       const auto nested = rd.readObject(slot);
       if (!nested) return nullptr;
-      return std::make_shared<E>(EmbeddedCodecOf<E>::deserialize(0, *nested, eo[E::kClassName], eo));
+      return std::make_shared<E>(EmbeddedCodecOf<E>::deserialize(0, *nested, embeddedTable<E>(eo), eo));
     } else {
       using E = typename record::KindOf<Member>::Element;
       const auto view = rd.readObjectList(slot);
       if (!view) return nullptr;
-      const OffsetsTable& table = eo[E::kClassName];
+      const OffsetsTable& table = embeddedTable<E>(eo);
       auto list = std::make_shared<std::vector<std::shared_ptr<E>>>();
       list->reserve(view->size());
       view->forEach([&](std::size_t, const std::optional<RecordReader>& element) {

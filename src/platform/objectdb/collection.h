@@ -136,7 +136,7 @@ class Collection {
     if (!p) throw ObjectDbError("Unknown property \"" + std::string(property) + "\"");
     auto bytes = core_->getBytes(txn, id);
     if (!bytes) return std::nullopt;
-    return codec_->deserializeProp(RecordReader(*bytes), p->id, p->slot, core_->embeddedOffsets());
+    return codec_->deserializeProp(RecordReader::ownBytes(*bytes), p->id, p->slot, core_->embeddedOffsets());
   }
 
   Query<T> query() const { return Query<T>(*core_, *codec_); }
@@ -151,7 +151,7 @@ class Collection {
     }
   }
   T build(std::int64_t id, std::span<const std::byte> bytes) const {
-    const RecordReader reader(bytes);
+    const RecordReader reader = RecordReader::ownBytes(bytes);
     T record = codec_->deserialize(id, reader, core_->offsets(), core_->embeddedOffsets());
     if (codec_->attach) codec_->attach(*core_, id, record);
     return record;

@@ -175,7 +175,7 @@ class Query {
     return q;
   }
   T build(const CollectionCore::Hit& h) const {
-    const RecordReader reader(h.bytes);
+    const RecordReader reader = RecordReader::ownBytes(h.bytes);
     T record = codec_->deserialize(h.id, reader, core_->offsets(), core_->embeddedOffsets());
     if (codec_->attach) codec_->attach(*core_, h.id, record);
     return record;

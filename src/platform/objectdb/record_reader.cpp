@@ -107,7 +107,7 @@ std::optional<std::string_view> RecordReader::readStringBytes(std::uint32_t slot
 
 std::optional<std::string_view> RecordReader::readStringView(std::uint32_t slot) const {
   auto s = readStringBytes(slot);
-  if (s) checkedText(*s);
+  if (s && !own_) checkedText(*s);
   return s;
 }
 
@@ -134,8 +134,8 @@ std::optional<std::vector<std::string>> RecordReader::readStringList(std::uint32
     }
     const std::size_t length = e - 1;
     need(at, length);
-    list.emplace_back(
-        checkedText(std::string_view(reinterpret_cast<const char*>(bytes_.data()) + at, length)));
+    const std::string_view text(reinterpret_cast<const char*>(bytes_.data()) + at, length);
+    list.emplace_back(own_ ? text : checkedText(text));
     at += length;
   }
   return list;
@@ -158,7 +158,7 @@ std::optional<RecordReader> RecordReader::readObject(std::uint32_t slot) const {
   if (offset == 0) return std::nullopt;
   const std::uint32_t length = read24(offset);
   need(std::size_t(offset) + 3, length);
-  return RecordReader(bytes_.subspan(std::size_t(offset) + 3, length));
+  return sub(std::size_t(offset) + 3, length);
 }
 
 std::optional<ObjectListView> RecordReader::readObjectList(std::uint32_t slot) const {

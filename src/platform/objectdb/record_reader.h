@@ -19,12 +19,22 @@ class ObjectListView;
 // is not valid UTF-8 throws FormatError. A slot at or beyond the object's own
 // static size reads as null, whatever its type. Embedded objects and list
 // elements are read through views of the same bytes.
+//
+// A reader of bytes the database wrote itself (ownBytes) skips the UTF-8
+// check of texts, which the writer stored sanitised; bounds are still checked.
+// Bytes from anywhere else are read with the default, checked reader.
 class RecordReader {
  public:
   // Throws RangeError for fewer than 2 bytes.
   explicit RecordReader(std::span<const std::byte> bytes);
   RecordReader(const void* data, std::size_t size)
       : RecordReader(std::span<const std::byte>(static_cast<const std::byte*>(data), size)) {}
+  // A reader of an object the database stored itself.
+  static RecordReader ownBytes(std::span<const std::byte> bytes) {
+    RecordReader r(bytes);
+    r.own_ = true;
+    return r;
+  }
 
   std::span<const std::byte> bytes() const { return bytes_; }
   std::uint32_t staticSize() const { return staticSize_; }
@@ -68,8 +78,16 @@ class RecordReader {
   // Offset of a dynamic value, checked to lie in the dynamic section; 0 for null.
   std::uint32_t dynamicOffset(std::uint32_t slot) const;
 
+  // A reader over part of the same bytes, as trusted as this one.
+  RecordReader sub(std::size_t at, std::size_t length) const {
+    RecordReader r(bytes_.subspan(at, length));
+    r.own_ = own_;
+    return r;
+  }
+
   std::span<const std::byte> bytes_;
   std::uint32_t staticSize_;
+  bool own_ = false;
 };
 
 // The elements of a stored object list; a null element is given as nullopt.
@@ -90,7 +108,7 @@ class ObjectListView {
       }
       const std::size_t length = e - 1;
       owner_.need(at, length);
-      f(i, std::optional<RecordReader>(RecordReader(owner_.bytes_.subspan(at, length))));
+      f(i, std::optional<RecordReader>(owner_.sub(at, length)));
       at += length;
     }
   }

@@ -140,6 +140,10 @@ void walk(std::string_view text, Emit&& emit) {
 }  // namespace
 
 std::size_t utf16Length(std::string_view text) {
+  // Nearly every stored text is ASCII: one unit per byte.
+  if (asciiPrefix(reinterpret_cast<const unsigned char*>(text.data()), text.size()) == text.size()) {
+    return text.size();
+  }
   std::size_t units = 0;
   walk(text, [&](char32_t, const unsigned char*, std::size_t, std::size_t u) { units += u; });
   return units;

@@ -24,6 +24,7 @@
 #include "presentation/core/app_fonts.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/toast_error_toaster.h"
+#include "presentation/main/index_build_progress.h"
 #include "presentation/main/permanent_controllers.h"
 
 namespace zelvora {
@@ -64,7 +65,9 @@ std::filesystem::path AppStartup::applicationSupportDirectory() {
 void AppStartup::openLocalDatabase() {
   const std::filesystem::path dir = applicationSupportDirectory();
   logLine("dir.current " + dir.string());
-  LocalStoreServices::open(dir);
+  // An existing file that gains an index builds it now, before the first window.
+  IndexBuildProgress progress;
+  LocalStoreServices::open(dir, progress.callback());
 }
 
 void AppStartup::initNecessaireData() {

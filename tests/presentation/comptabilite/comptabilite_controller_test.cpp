@@ -118,7 +118,6 @@ TEST_F(ComptabiliteControllerTest, FiguresOfThePeriodOnly) {
   EXPECT_EQ(c->statCards[0].value("color").value<QColor>(), QColor(0x21, 0x96, 0xF3));
   EXPECT_EQ(c->statCards[1].value("icons").toString(), "assets/icons/depences.svg");
   EXPECT_EQ(ids(c->depensesEnAttente), (std::vector<std::int64_t>{23}));
-  EXPECT_EQ(ids(c->facturesNonPayees).size(), 3u);
 
   const QStringList lines = description(*c, 1).split('\n');
   ASSERT_EQ(lines.size(), 10) << description(*c, 1).toStdString();

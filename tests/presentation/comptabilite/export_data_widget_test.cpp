@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include "domain/models/client.h"
+#include "infrastructure/dal/services/comptabilite_services.h"
+#include "output/spreadsheet_exports.h"
 #include "presentation/comptabilite/comptabilite_fixture.h"
 #include "presentation/comptabilite/widgets/export_data_widget.h"
 #include "presentation/core/custom_toast.h"
@@ -163,6 +165,40 @@ TEST_F(ExportDataWidgetTest, WritesTheFileNamedWithTheMillisecondsAndOffersToOpe
   EXPECT_EQ(rows[0], "Finances");
   EXPECT_TRUE(rows[2].startsWith("7|SORTIE|")) << rows[2].toStdString();
   EXPECT_TRUE(rows[3].startsWith("6|ENTREE|")) << rows[3].toStdString();
+}
+
+// The finances rows read from the stored fields are those built from the
+// records: every kind of value, empty ones, equal change times (in the lists'
+// order), a deleted record and another structure's left out.
+TEST_F(ExportDataWidgetTest, FinancesRowsFromTheStoredFieldsAreThoseOfTheRecords) {
+  const DateTime at = now().addSeconds(-3600);
+  store(Facture{.id = 1, .montantTotal = 1500.5, .montantTotalHt = 1271.61, .resteApayer = 0.004,
+                .remise = 10, .factureStatus = FactureStatus::AVANCES,
+                .payementType = PayementType::MOBILE, .createAt = at});
+  store(Facture{.id = 2, .createAt = at});  // nothing but its id and times
+  store(Facture{.id = 3, .montantTotal = -0.0, .factureStatus = FactureStatus::PAYE, .createAt = at,
+                .updateAt = at.addSeconds(60)});
+  store(Facture{.id = 4, .montantTotal = 99, .deleteAt = at, .createAt = at});
+  Facture other{.id = 5, .structureId = kStructureId + 1, .montantTotal = 7, .createAt = at,
+                .updateAt = at};
+  db->collection<Facture>().put(other);
+  store(Depense{.id = 6, .depenseType = DepenseType::LOYER,
+                .depenseState = DemandeDepenseState::VALIDE, .sommeDepense = 250.25, .createAt = at});
+  store(Depense{.id = 7, .createAt = at.addSeconds(-1)});
+  Facture undated{.id = 8, .structureId = kStructureId, .montantTotal = 3};
+  db->collection<Facture>().put(undated);
+
+  ComptabiliteServices services;
+  const auto entries = test::runTask(services.getFinanceEntries());
+  const auto factures = test::runTask(services.facture->findAllFactures());
+  const auto depenses = test::runTask(services.depense->findAllDepenses());
+  const output::XlsxTable fromFields = output::financesTable(entries, now());
+  const output::XlsxTable fromRecords = output::financesTable(factures, depenses, now());
+  EXPECT_EQ(fromFields.headers, fromRecords.headers);
+  ASSERT_EQ(fromFields.rows.size(), 6u);
+  EXPECT_EQ(fromFields.rows, fromRecords.rows);
+  EXPECT_EQ(fromFields.rows[0][0], "7");
+  EXPECT_EQ(fromFields.rows.back()[0], "8") << "no date: counted as now";
 }
 
 TEST_F(ExportDataWidgetTest, OpeningRefusedOrFailedSaysSo) {

@@ -6,6 +6,26 @@
 #include "domain/store/facture_schema.h"
 
 namespace zelvora {
+namespace {
+
+std::optional<double> financeNumber(const objectdb::FieldValue& v) {
+  if (v.isNull()) return std::nullopt;
+  return v.number();
+}
+
+// A stored date as the record reader builds it.
+std::optional<DateTime> financeDate(const objectdb::FieldValue& v) {
+  if (v.isNull()) return std::nullopt;
+  return DateTime::fromMicrosecondsSinceEpoch(v.i, false);
+}
+
+template <class E>
+std::optional<E> financeEnum(const objectdb::FieldValue& v) {
+  if (v.isNull()) return std::nullopt;
+  return enumFromName<E>(v.text);
+}
+
+}  // namespace
 
 QCoro::Task<DashboardFigures> ComptabiliteServices::getFigures(DateTime start, DateTime end,
                                                                std::optional<std::int64_t> userId) {
@@ -53,6 +73,71 @@ QCoro::Task<DashboardFigures> ComptabiliteServices::getFigures(DateTime start, D
         }
       });
   co_return f;
+}
+
+CashDeskFigures ComptabiliteServices::getCashDeskFigures(DateTime start, DateTime end,
+                                                         std::int64_t userId) const {
+  const std::shared_ptr<objectdb::ObjectDb> db = registeredDatabase();
+  const auto structureId = SessionState::shared()->currentStructure->id;
+  const std::string_view nonPaye = enumName(FactureStatus::NON_PAYE);
+  const std::string_view avances = enumName(FactureStatus::AVANCES);
+  CashDeskFigures f;
+  factures(*db)
+      .deleteAtIsNull()
+      .structureIdEqualTo(structureId)
+      .vendeurIdEqualTo(userId)
+      .createAtBetween(start, end)
+      .query()
+      .forEachFields({"montantTotal", "resteApayer", "factureStatus"},
+                     [&](std::int64_t, std::span<const objectdb::FieldValue> v) {
+                       const double rest = v[1].number();
+                       f.recette += v[0].number() - rest;
+                       if (!v[2].isNull() && (v[2].text == nonPaye || v[2].text == avances)) {
+                         f.impayees += rest;
+                       }
+                     });
+  return f;
+}
+
+QCoro::Task<std::vector<FinanceEntry>> ComptabiliteServices::getFinanceEntries() {
+  co_await facture->sync(0);
+  co_await depense->sync(0);
+  const std::shared_ptr<objectdb::ObjectDb> db = registeredDatabase();
+  const auto structureId = SessionState::shared()->currentStructure->id;
+  std::vector<FinanceEntry> out;
+  factures(*db)
+      .deleteAtIsNull()
+      .structureIdEqualTo(structureId)
+      .sortByUpdateAtDesc()
+      .query()
+      .forEachFields({"factureStatus", "montantTotalHt", "montantTotal", "resteApayer", "remise",
+                      "payementType", "updateAt"},
+                     [&](std::int64_t id, std::span<const objectdb::FieldValue> v) {
+                       out.push_back({.entree = true,
+                                      .id = id,
+                                      .factureStatus = financeEnum<FactureStatus>(v[0]),
+                                      .montantTotalHt = financeNumber(v[1]),
+                                      .montantTotal = financeNumber(v[2]),
+                                      .resteApayer = financeNumber(v[3]),
+                                      .remise = financeNumber(v[4]),
+                                      .payementType = financeEnum<PayementType>(v[5]),
+                                      .updateAt = financeDate(v[6])});
+                     });
+  depenses(*db)
+      .deleteAtIsNull()
+      .structureIdEqualTo(structureId)
+      .sortByUpdateAtDesc()
+      .query()
+      .forEachFields({"depenseState", "sommeDepense", "depenseType", "updateAt"},
+                     [&](std::int64_t id, std::span<const objectdb::FieldValue> v) {
+                       out.push_back({.entree = false,
+                                      .id = id,
+                                      .depenseState = financeEnum<DemandeDepenseState>(v[0]),
+                                      .montantTotal = financeNumber(v[1]),
+                                      .depenseType = financeEnum<DepenseType>(v[2]),
+                                      .updateAt = financeDate(v[3])});
+                     });
+  co_return out;
 }
 
 }  // namespace zelvora

@@ -12,6 +12,7 @@
 #include "domain/providers/facture_repository_impl.h"
 #include "domain/providers/tache_repository_impl.h"
 #include "domain/providers/user_account_repository_impl.h"
+#include "domain/models/no_stored/finance_entry.h"
 
 namespace zelvora {
 
@@ -27,6 +28,13 @@ struct DashboardFigures {
   std::array<double, enumCount<DepenseType>()> depensesParType{};
   double depenses = 0;
   std::size_t depensesEnAttente = 0;  // requests pending
+};
+
+// The cash desk's figures of one seller's invoices of a period (not deleted,
+// of the current structure): paid so far, and the rests of the open ones.
+struct CashDeskFigures {
+  double recette = 0;   // total less the rest to pay, of every invoice
+  double impayees = 0;  // rests of the invoices not paid or paid in part
 };
 
 // The accounting dashboard's queries over a period, for every collaborator or one.
@@ -82,6 +90,13 @@ class ComptabiliteServices {
   // fields without building a record; after the pull of both collections.
   QCoro::Task<DashboardFigures> getFigures(DateTime start, DateTime end,
                                            std::optional<std::int64_t> userId = std::nullopt);
+  // The cash desk's figures of the seller's invoices created in the period, as
+  // stored now (after the pull of the invoice list), read from the stored fields.
+  CashDeskFigures getCashDeskFigures(DateTime start, DateTime end, std::int64_t userId) const;
+  // The finances export's entries: the structure's invoices, then its
+  // expenses, not deleted, each newest change first (the lists' order), read
+  // from the stored fields after the pull of both collections.
+  QCoro::Task<std::vector<FinanceEntry>> getFinanceEntries();
   QCoro::Task<std::vector<Tache>> getAllPlanning() { return tache->findAllTaches(); }
   QCoro::Task<std::vector<Tache>> getAllPlanningByUser(std::int64_t userId) {
     return tache->findAllTacheByEmployeAccountId(userId);

@@ -27,10 +27,12 @@ R localStoreRecord(std::int64_t id) {
 
 }  // namespace
 
-void LocalStoreServices::open(const std::filesystem::path& directory) {
+void LocalStoreServices::open(const std::filesystem::path& directory,
+                              std::function<void(std::size_t, std::size_t)> onIndexBuild) {
   ServiceLocator& locator = ServiceLocator::instance();
   if (locator.find<objectdb::ObjectDb>()) return;
-  locator.put(std::shared_ptr<objectdb::ObjectDb>(store::openLocalDatabase(directory)));
+  locator.put(std::shared_ptr<objectdb::ObjectDb>(
+      store::openLocalDatabase(directory, std::move(onIndexBuild))));
 }
 
 Structure LocalStoreServices::storedStructure(std::int64_t id) {

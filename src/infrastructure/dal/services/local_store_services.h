@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@ namespace zelvora {
 class LocalStoreServices {
  public:
   // Opens the local database in `directory` and registers it, unless one is
-  // registered. Throws what opening throws.
-  static void open(const std::filesystem::path& directory);
+  // registered. Throws what opening throws. onIndexBuild is told the progress
+  // of indexes built meanwhile (objects done, of total).
+  static void open(const std::filesystem::path& directory,
+                   std::function<void(std::size_t, std::size_t)> onIndexBuild = {});
   // The stored record of this id, else an empty one (also for id 0).
   static Structure storedStructure(std::int64_t id);
   static UserAccount storedUser(std::int64_t id);

@@ -92,7 +92,6 @@ void ComptabiliteController::forget() {
   depensesValidees.clear();
   depensesEnAttente.clear();
   factures.clear();
-  facturesNonPayees.clear();
   equipements.clear();
   tachesDuJour.clear();
   taches.clear();
@@ -163,7 +162,7 @@ QCoro::Task<> ComptabiliteController::provideData(bool withOverlay) {
   const bool all = chosen == -1;
   const std::int64_t u = chosen.value_or(0);
   std::vector<Depense> valides, enAttente;
-  std::vector<Facture> toutes, nonPayees;
+  std::vector<Facture> toutes;
   std::vector<Tache> planning;
   if (all) {
     valides = co_await s.getAllDepenseByState(DemandeDepenseState::VALIDE, start, end);
@@ -171,8 +170,6 @@ QCoro::Task<> ComptabiliteController::provideData(bool withOverlay) {
     enAttente = co_await s.getAllDepenseByState(DemandeDepenseState::EN_ATTENTTE, start, end);
     if (!self) co_return;
     toutes = co_await s.getAllFacture(start, end);
-    if (!self) co_return;
-    nonPayees = co_await s.getAllFacturePasToutPaye(start, end);
     if (!self) co_return;
   } else {
     valides = co_await s.getAllDepenseByStateByAccount(DemandeDepenseState::VALIDE, start, end, u);
@@ -182,9 +179,11 @@ QCoro::Task<> ComptabiliteController::provideData(bool withOverlay) {
     if (!self) co_return;
     toutes = co_await s.getAllFactureByUserId(start, end, u);
     if (!self) co_return;
-    nonPayees = co_await s.getAllFacturePasToutPayeByUserId(start, end, u);
-    if (!self) co_return;
   }
+  // The cards' sums, read from the stored fields (no record built).
+  const DashboardFigures figures =
+      co_await s.getFigures(start, end, all ? std::nullopt : std::optional<std::int64_t>(u));
+  if (!self) co_return;
   std::vector<Equipement> produits = co_await s.getAllEquipements();
   if (!self) co_return;
   if (all) {
@@ -202,13 +201,11 @@ QCoro::Task<> ComptabiliteController::provideData(bool withOverlay) {
   depensesValidees.assignAll(std::move(valides));
   depensesEnAttente.assignAll(std::move(enAttente));
   factures.assignAll(std::move(toutes));
-  facturesNonPayees.assignAll(std::move(nonPayees));
   equipements.assignAll(std::move(produits));
   taches.assignAll(std::move(planning));
   tachesDuJour.assignAll(std::move(duJour));
 
-  co_await provideStats();
-  if (!self) co_return;
+  provideStats(figures);
   co_await provideStatsStock();
   if (!self) co_return;
   co_await providePresence();
@@ -216,25 +213,10 @@ QCoro::Task<> ComptabiliteController::provideData(bool withOverlay) {
   refreshApp();
 }
 
-QCoro::Task<> ComptabiliteController::provideStats() {
-  double recu = 0, mainOeuvre = 0, marge = 0, impayees = 0;
-  for (const Facture& f : factures) {
-    recu += f.montantTotal.value_or(0) - f.resteApayer.value_or(0);
-    mainOeuvre += f.montantMainOeuvre.value_or(0);
-    marge += f.montantMargeMateriel.value_or(0);
-  }
-  for (const Facture& f : facturesNonPayees) {
-    // The checkout's cent rule: a rest below half a cent is paid.
-    const double rest = f.resteApayer.value_or(0);
-    if (f.factureStatus != FactureStatus::PAYE && price::toCents(rest) > 0) impayees += rest;
-  }
-  std::array<double, enumCount<DepenseType>()> parType{};
-  double depenses = 0;
-  for (const Depense& d : depensesValidees) {
-    const double somme = d.sommeDepense.value_or(0);
-    parType[enumIndex(d.depenseType.value_or(DepenseType::OTHER))] += somme;
-    depenses += somme;
-  }
+void ComptabiliteController::provideStats(const DashboardFigures& figures) {
+  const double recu = figures.recu, mainOeuvre = figures.mainOeuvre, marge = figures.marge,
+               impayees = figures.impayees, depenses = figures.depenses;
+  const auto& parType = figures.depensesParType;
   auto typeAmount = [&](DepenseType t) { return compactAmount(parType[enumIndex(t)]); };
 
   const QString depensesText =
@@ -266,7 +248,6 @@ QCoro::Task<> ComptabiliteController::provideStats() {
                QStringLiteral("Somme total de facture non regle ou regle a mointie par vos clients"),
                impayees, 0xFFFF9800),
   });
-  co_return;
 }
 
 std::vector<StockStatsInfo> ComptabiliteController::stockClasses(

@@ -21,8 +21,9 @@ namespace zelvora {
 
 // The accounting dashboard's controller, registered for the whole session by
 // start-up and the login. For the chosen period and collaborator (id -1: all)
-// it loads the expenses, invoices, products and tasks and derives the four
-// statistic cards, the stock classes, today's agenda and today's attendance.
+// it loads the expenses, invoices, products and tasks, reads the four
+// statistic cards' sums from the stored fields (ComptabiliteServices::getFigures),
+// and derives the stock classes, today's agenda and today's attendance.
 class ComptabiliteController : public PageController {
   Q_OBJECT
 
@@ -51,8 +52,8 @@ class ComptabiliteController : public PageController {
   void applyStoreChanges(const objectdb::Changes& changes);
   QCoro::Task<PeriodRange> getPeriodRange(int id);
   // The four stat-card maps ("icons", "title", "description", "somme",
-  // "color") from the loaded lists.
-  QCoro::Task<> provideStats();
+  // "color") from the period's figures.
+  void provideStats(const DashboardFigures& figures);
   // The three stock classes of `equipements`.
   QCoro::Task<> provideStatsStock();
   // Today's present and absent collaborators; creates today's attendance
@@ -72,7 +73,6 @@ class ComptabiliteController : public PageController {
   ObservableList<Depense> depensesValidees;
   ObservableList<Depense> depensesEnAttente;
   ObservableList<Facture> factures;
-  ObservableList<Facture> facturesNonPayees;
   ObservableList<Equipement> equipements;
   ObservableList<Tache> tachesDuJour;
   ObservableList<Tache> taches;

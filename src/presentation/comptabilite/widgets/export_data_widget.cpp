@@ -17,6 +17,7 @@
 #include "core/module_loader.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/services/client_services.h"
+#include "infrastructure/dal/services/comptabilite_services.h"
 #include "infrastructure/dal/services/depense_services.h"
 #include "infrastructure/dal/services/devis_facture_services.h"
 #include "infrastructure/dal/services/equipement_services.h"
@@ -65,7 +66,7 @@ void openWrittenFile(const QString& path) {
 ExportServices ExportServices::make() {
   return {std::make_shared<DevisFactureServices>(), std::make_shared<DepenseServices>(),
           std::make_shared<EquipementServices>(), std::make_shared<UserAccountServices>(),
-          std::make_shared<ClientServices>()};
+          std::make_shared<ClientServices>(), std::make_shared<ComptabiliteServices>()};
 }
 
 ExportDataWidget::ExportDataWidget(QWidget* control, ExportServices services, QWidget* parent)
@@ -160,9 +161,9 @@ QCoro::Task<> ExportDataWidget::runExport(Kind kind) {
     }
     switch (kind) {
       case Kind::finances: {
-        std::vector<Facture> factures = co_await services.factures->findAllFactures();
-        std::vector<Depense> depenses = co_await services.depenses->findAllDepenses();
-        table = output::spreadsheets().financesTable(factures, depenses, Clock::now());
+        // Read from the stored fields: no invoice with its lines is built.
+        const std::vector<FinanceEntry> entries = co_await services.comptabilite->getFinanceEntries();
+        table = output::spreadsheets().financesTable(entries, Clock::now());
         break;
       }
       case Kind::equipements: {

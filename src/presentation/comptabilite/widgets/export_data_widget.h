@@ -14,6 +14,7 @@
 namespace zelvora {
 
 class ClientServices;
+class ComptabiliteServices;
 class DepenseServices;
 class DevisFactureServices;
 class EquipementServices;
@@ -27,6 +28,7 @@ struct ExportServices {
   std::shared_ptr<EquipementServices> equipements;
   std::shared_ptr<UserAccountServices> users;
   std::shared_ptr<ClientServices> clients;
+  std::shared_ptr<ComptabiliteServices> comptabilite;
 
   // New services of each kind.
   static ExportServices make();

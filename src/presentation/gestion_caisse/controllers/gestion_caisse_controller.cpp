@@ -32,10 +32,11 @@ QCoro::Task<> GestionCaisseController::getAllFacture() {
   overlay->show("");
   listFacture.clear();
   std::vector<Facture> loaded;
-  std::vector<Facture> unpaid;
+  CashDeskFigures figures;
   try {
     loaded = co_await data->getAllFactureByUserId(start, end, userId);
-    unpaid = co_await data->getAllFacturePasToutPayeByUserId(start, end, userId);
+    // Read from the stored fields, no record built.
+    figures = data->getCashDeskFigures(start, end, userId);
   } catch (const std::exception& e) {
     logError("getAllFacture " + errorText(e));
   }
@@ -43,23 +44,17 @@ QCoro::Task<> GestionCaisseController::getAllFacture() {
   if (!self) co_return;
   listFacture.assignAll(loaded);
   listFactureDisplay.assignAll(loaded);
-  listFactureNonPaye.assignAll(std::move(unpaid));
   std::string line = "getAllFacture [";
   for (std::size_t i = 0; i < loaded.size(); ++i) {
     if (i > 0) line += ", ";
     line += consoleText(loaded[i]);
   }
   logLine(line + "]");
-  provideStats();
+  provideStats(figures);
 }
 
-void GestionCaisseController::provideStats() {
-  double recette = 0;
-  for (const Facture& f : listFacture) recette += price::alreadyPaid(f.montantTotal, f.resteApayer);
-  double impayees = 0;
-  for (const Facture& f : listFactureNonPaye) {
-    if (f.factureStatus != FactureStatus::PAYE) impayees += f.resteApayer.value_or(0);
-  }
+void GestionCaisseController::provideStats(const CashDeskFigures& figures) {
+  const double recette = figures.recette, impayees = figures.impayees;
   stats.assignAll({
       QVariantMap{{QStringLiteral("icons"), QStringLiteral("assets/icons/chiffre_afaire.svg")},
                   {QStringLiteral("title"), QStringLiteral("Recette total")},

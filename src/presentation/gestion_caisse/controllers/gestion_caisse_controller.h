@@ -15,13 +15,12 @@ class GestionCaisseController : public FacturePayementController {
   explicit GestionCaisseController(std::shared_ptr<ComptabiliteServices> services);
 
   QCoro::Task<> getAllFacture() override;
-  // Rebuilds the figures from the loaded lists: "Recette total" (paid so
-  // far) and "Impayees" (what is left on the open invoices).
-  void provideStats();
+  // The two figure cards: "Recette total" (paid so far) and "Impayees" (what
+  // is left on the open invoices).
+  void provideStats(const CashDeskFigures& figures);
   // The start of a period, local time, from the clock.
   static DateTime getPeriodRange(int periodId);
 
-  ObservableList<Facture> listFactureNonPaye;
   ObservableList<QVariantMap> stats;
 };
 
