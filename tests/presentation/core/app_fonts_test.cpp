@@ -69,9 +69,15 @@ void expectBothFamiliesAfterStartUp() {
     const QString latin = drawnWith(font, QStringLiteral("Connexion"));
     const QString ext = drawnWith(font, QStringLiteral("\u0151\u0142"));
     const std::string shown = font.families().join(QLatin1Char(',')).toStdString();
-    EXPECT_TRUE(latin == QFontInfo(font).family() && !latin.endsWith(QLatin1String(" Ext")))
+    // The face the toolkit keeps for the family holds the Latin letters (not the other half,
+    // which would send every text through a fallback lookup).
+    EXPECT_TRUE(QRawFont::fromFont(font).supportsCharacter(QLatin1Char('C'))) << shown;
+    // (A face reached by substitution may report its family in lower case.)
+    EXPECT_TRUE(latin.compare(QFontInfo(font).family(), Qt::CaseInsensitive) == 0 &&
+                !latin.endsWith(QLatin1String(" Ext"), Qt::CaseInsensitive))
         << shown << ": " << latin.toStdString();
-    EXPECT_EQ(ext, latin + QStringLiteral(" Ext")) << shown;
+    EXPECT_EQ(ext.compare(latin + QStringLiteral(" Ext"), Qt::CaseInsensitive), 0)
+        << shown << ": " << ext.toStdString();
   }
 }
 
