@@ -1,11 +1,14 @@
 // Start-up to the first painted frame: `zelvora --quit-on-first-paint` with an
 // empty store against `bare_window`, a bare Qt program that shows a main
 // window and quits the same way (both quit from the same event filter at their
-// first paint event). Each iteration times one process from its start to its
-// exit, 20 processes each; the line "ratio StartUp: ..." gives the application's
-// median / the bare window's median (goal: 1.3 at most), then the same for the
-// minima. Medians and minima, not means: on a shared machine a few processes
-// wait for a core far longer than the rest.
+// first paint event). Each iteration times one process of each from its start to
+// its exit, the two in turn (which goes first alternates), so both see the same
+// load on a shared machine; 20 processes each. The line "ratio StartUp: ..."
+// gives the application's median / the bare window's median (goal: 1.3 at most),
+// then the same for the minima, then for the processor time (user and system) of
+// the processes, which waiting for a core does not lengthen. Medians and minima,
+// not means: on a shared machine a few processes wait for a core far longer than
+// the rest.
 //
 // The application runs with its own empty settings and data folders (made
 // once, before timing). Without a display the offscreen platform is used.
@@ -14,6 +17,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,8 +57,13 @@ std::vector<std::string> environment() {
   return env;
 }
 
-// Runs the program to its end; returns the seconds it took.
-double runOnce(const char* program, const std::vector<std::string>& args) {
+struct ProcessRun {
+  double seconds = 0;    // from start to exit
+  double processor = 0;  // user and system time of the process
+};
+
+// Runs the program to its end.
+ProcessRun runOnce(const char* program, const std::vector<std::string>& args) {
   std::vector<std::string> env = environment();
   std::vector<char*> argv{const_cast<char*>(program)};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -71,30 +80,23 @@ double runOnce(const char* program, const std::vector<std::string>& args) {
   pid_t pid = 0;
   if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data()) != 0) std::abort();
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   const auto end = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s did not end cleanly\n", program);
     std::abort();
   }
-  return std::chrono::duration<double>(end - start).count();
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return {std::chrono::duration<double>(end - start).count(),
+          seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
-// The times of each program's processes, by program.
-std::map<std::string, std::vector<double>>& processTimes() {
-  static std::map<std::string, std::vector<double>> times;
-  return times;
-}
-
-void run(benchmark::State& state, const char* program, std::vector<std::string> args) {
-  runOnce(program, args);  // creates the empty store, warms the file cache
-  std::vector<double>& times = processTimes()[program];
-  for (auto _ : state) {
-    const double seconds = runOnce(program, args);
-    times.push_back(seconds);
-    state.SetIterationTime(seconds);
-  }
+// The runs of each program's processes, by program.
+std::map<std::string, std::vector<ProcessRun>>& processRuns() {
+  static std::map<std::string, std::vector<ProcessRun>> runs;
+  return runs;
 }
 
 double medianOf(std::vector<double> values) {
@@ -103,32 +105,57 @@ double medianOf(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void BM_StartUp_Zelvora(benchmark::State& state) {
-  run(state, ZELVORA_APP_PATH, {"--quit-on-first-paint"});
-}
-void BM_StartUp_BareWindow(benchmark::State& state) { run(state, ZELVORA_BARE_WINDOW_PATH, {}); }
+const std::vector<std::string> kAppArgs{"--quit-on-first-paint"};
 
-BENCHMARK(BM_StartUp_Zelvora)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_StartUp_BareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+void BM_StartUp_ZelvoraAndBareWindow(benchmark::State& state) {
+  // Creates the empty store and warms the file cache.
+  runOnce(ZELVORA_APP_PATH, kAppArgs);
+  runOnce(ZELVORA_BARE_WINDOW_PATH, {});
+  std::vector<ProcessRun>& app = processRuns()[ZELVORA_APP_PATH];
+  std::vector<ProcessRun>& bare = processRuns()[ZELVORA_BARE_WINDOW_PATH];
+  bool appFirst = true;
+  for (auto _ : state) {
+    if (appFirst) app.push_back(runOnce(ZELVORA_APP_PATH, kAppArgs));
+    bare.push_back(runOnce(ZELVORA_BARE_WINDOW_PATH, {}));
+    if (!appFirst) app.push_back(runOnce(ZELVORA_APP_PATH, kAppArgs));
+    appFirst = !appFirst;
+    state.SetIterationTime(app.back().seconds);
+  }
+}
+
+BENCHMARK(BM_StartUp_ZelvoraAndBareWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto& times = processTimes();
-    auto app = times.find(ZELVORA_APP_PATH);
-    auto bare = times.find(ZELVORA_BARE_WINDOW_PATH);
-    if (app == times.end() || bare == times.end() || app->second.empty() || bare->second.empty()) {
+    const auto& runs = processRuns();
+    auto app = runs.find(ZELVORA_APP_PATH);
+    auto bare = runs.find(ZELVORA_BARE_WINDOW_PATH);
+    if (app == runs.end() || bare == runs.end() || app->second.empty() || bare->second.empty()) {
       return;
     }
-    const double appMedian = medianOf(app->second) * 1e3;
-    const double bareMedian = medianOf(bare->second) * 1e3;
-    const double appMin = *std::min_element(app->second.begin(), app->second.end()) * 1e3;
-    const double bareMin = *std::min_element(bare->second.begin(), bare->second.end()) * 1e3;
+    const auto values = [](const std::vector<ProcessRun>& of, double ProcessRun::*field) {
+      std::vector<double> out;
+      for (const ProcessRun& run : of) out.push_back(run.*field * 1e3);
+      return out;
+    };
+    const std::vector<double> appTimes = values(app->second, &ProcessRun::seconds);
+    const std::vector<double> bareTimes = values(bare->second, &ProcessRun::seconds);
+    const double appMedian = medianOf(appTimes);
+    const double bareMedian = medianOf(bareTimes);
+    const double appMin = *std::min_element(appTimes.begin(), appTimes.end());
+    const double bareMin = *std::min_element(bareTimes.begin(), bareTimes.end());
+    const double appProcessor = medianOf(values(app->second, &ProcessRun::processor));
+    const double bareProcessor = medianOf(values(bare->second, &ProcessRun::processor));
     std::printf(
         "ratio StartUp: %.2f (median: application %.1f ms / bare window %.1f ms; goal <= 1.30); "
-        "minimum: %.2f (%.1f ms / %.1f ms)\n",
-        appMedian / bareMedian, appMedian, bareMedian, appMin / bareMin, appMin, bareMin);
+        "minimum: %.2f (%.1f ms / %.1f ms); processor time, median: %.2f (%.1f ms / %.1f ms)\n",
+        appMedian / bareMedian, appMedian, bareMedian, appMin / bareMin, appMin, bareMin,
+        appProcessor / bareProcessor, appProcessor, bareProcessor);
   }
 };
 

@@ -10,6 +10,8 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(LMDB REQUIRED IMPORTED_TARGET lmdb)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+# The bundled type faces are handed to fontconfig as a folder it keeps in its cache.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 if(ZELVORA_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

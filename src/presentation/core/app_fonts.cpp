@@ -1,10 +1,17 @@
 #include "presentation/core/app_fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMap>
+#include <QSaveFile>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -27,6 +34,82 @@ QMap<int, QString>& textFaces() {
 
 constexpr int kTextWeights[] = {100, 300, 400, 500, 600, 700, 800, 900};
 
+// Notes the families the face files were filed under, by file: the weights of the text family,
+// the theme family's longer name, and the extended-Latin half of each family (its own family,
+// "Poppins Ext"...) as the substitute that draws what the Latin half lacks.
+void noteFaceFamilies(const QMap<QString, QString>& families) {
+  for (auto it = families.cbegin(); it != families.cend(); ++it) {
+    const QString& name = it.key();
+    if (name.contains(QLatin1String("-latin-ext-"))) continue;
+    const QString ext = families.value(QString(name).replace(QLatin1String("-latin-"),
+                                                               QLatin1String("-latin-ext-")));
+    if (!ext.isEmpty() && ext != *it && !QFont::substitutes(*it).contains(ext)) {
+      QFont::insertSubstitution(*it, ext);
+    }
+    if (name.startsWith(QLatin1String("poppins-")) && name.endsWith(QLatin1String("-normal.ttf"))) {
+      const int weight = name.section(QLatin1Char('-'), -2, -2).toInt();
+      textFaces().insert(weight, *it);
+    } else if (name == QLatin1String("raleway-latin-400-normal.ttf") &&
+               *it != QLatin1String(AppFonts::themeFamily)) {
+      // The face files its family under a longer name; the short one leads to it.
+      QStringList substitutes{*it};
+      if (!ext.isEmpty()) substitutes << ext;
+      QFont::insertSubstitutions(QLatin1String(AppFonts::themeFamily), substitutes);
+    }
+  }
+}
+
+// Registers each face with the toolkit, which reads every file whole. Returns the faces that
+// could not be loaded.
+QStringList registerEachFace(const QString& directory) {
+  const QDir dir(directory);
+  QStringList missing;
+  QMap<QString, QString> families;
+  for (const QString& name : AppFonts::files()) {
+    const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
+    if (id < 0) {
+      missing << name;
+      continue;
+    }
+    const QStringList filed = QFontDatabase::applicationFontFamilies(id);
+    if (!filed.isEmpty()) families.insert(name, filed.first());
+  }
+  noteFaceFamilies(families);
+  return missing;
+}
+
+// Hands the folder of faces to fontconfig, which keeps what it learns of them in its cache:
+// from the second start on no face is read before it is drawn. True when every face is known
+// to fontconfig and the toolkit lists the text family.
+bool registerFacesFolder(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(path.constData()))) {
+    return false;
+  }
+  FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
+  if (!set) return false;
+  QMap<QString, QString> families;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcChar8* file = nullptr;
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+        FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) {
+      continue;
+    }
+    const QFileInfo info(QFile::decodeName(reinterpret_cast<const char*>(file)));
+    if (info.absolutePath() != folder) continue;
+    families.insert(info.fileName(), QString::fromUtf8(reinterpret_cast<const char*>(family)));
+  }
+  for (const QString& name : AppFonts::files()) {
+    if (!families.contains(name)) return false;
+  }
+  // The toolkit reads fontconfig's list once: when it has read it already, the folder's faces
+  // are not in it.
+  if (!QFontDatabase::families().contains(QLatin1String(AppFonts::textFamily))) return false;
+  noteFaceFamilies(families);
+  return true;
+}
+
 }  // namespace
 
 const QStringList& AppFonts::files() {
@@ -45,28 +128,45 @@ const QStringList& AppFonts::files() {
   return list;
 }
 
+QString AppFonts::facesFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/faces");
+}
+
+bool AppFonts::copyFaces(const QString& directory, const QString& folder) {
+  if (!QDir().mkpath(folder)) return false;
+  const QDir from(directory);
+  const QDir to(folder);
+  for (const QString& name : files()) {
+    const QFileInfo source(from.filePath(name));
+    if (!source.exists()) return false;
+    const QFileInfo copy(to.filePath(name));
+    const QDateTime stamp = source.lastModified();
+    if (copy.exists() && copy.size() == source.size() &&
+        (!stamp.isValid() || copy.lastModified() == stamp)) {
+      continue;
+    }
+    QFile in(source.filePath());
+    QSaveFile out(copy.filePath());
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
+    const QByteArray bytes = in.readAll();
+    if (out.write(bytes) != bytes.size() || !out.flush()) return false;
+    // The copy carries its source's time: a changed face is copied again.
+    if (stamp.isValid()) out.setFileTime(stamp, QFileDevice::FileModificationTime);
+    if (!out.commit()) return false;
+  }
+  return true;
+}
+
 bool AppFonts::install(const QString& directory) {
   const QString key = QDir(directory).absolutePath();
   if (installedFrom().contains(key)) return true;
-  const QDir dir(directory);
   QStringList missing;
-  for (const QString& name : files()) {
-    const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
-    if (id < 0) {
-      missing << name;
-      continue;
-    }
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty()) continue;
-    if (name.startsWith(QLatin1String("poppins-")) && name.endsWith(QLatin1String("-normal.ttf"))) {
-      const int weight = name.section(QLatin1Char('-'), -2, -2).toInt();
-      textFaces().insert(weight, families.first());
-    } else if (name == QLatin1String("raleway-latin-400-normal.ttf") &&
-               families.first() != QLatin1String(themeFamily)) {
-      // The face files its family under a longer name; the short one leads to it.
-      QFont::insertSubstitution(QLatin1String(themeFamily), families.first());
-    }
-  }
+  // Compiled-in faces are copied to a folder once, for fontconfig to keep in its cache; where
+  // that cannot be, the toolkit reads each face.
+  const QString folder = facesFolder();
+  const bool cached = directory.startsWith(QLatin1Char(':')) && copyFaces(directory, folder) &&
+                      registerFacesFolder(QDir(folder).absolutePath());
+  if (!cached) missing = registerEachFace(directory);
   const QStringList available = QFontDatabase::families();
   QStringList chosen;
   if (available.contains(QLatin1String(textFamily))) chosen << QLatin1String(textFamily);

@@ -8,7 +8,9 @@ namespace zelvora {
 
 // The bundled type faces (assets/fonts/*.woff2, written out as TrueType at build time and
 // compiled in under ":/assets/fonts/", so registering them decompresses nothing): Raleway is
-// the theme's family, Poppins the family of the text.
+// the theme's family, Poppins the family of the text. At start-up the compiled-in faces are
+// copied once to a folder that fontconfig keeps in its cache, so no face is read before it
+// is drawn.
 class AppFonts {
  public:
   static constexpr const char* themeFamily = "Raleway";
@@ -17,8 +19,15 @@ class AppFonts {
   // The face files, by name, of both families.
   static const QStringList& files();
 
-  // Registers every face found in `directory` and makes the text family, over
-  // the theme family, the application's font. Faces that cannot be loaded are
+  // Where the compiled-in faces are copied (the application's cache folder).
+  static QString facesFolder();
+
+  // Copies each face of `directory` into `folder` where its copy is missing or differs from
+  // it in size or time. False when a face is missing or the folder cannot be written.
+  static bool copyFaces(const QString& directory, const QString& folder);
+
+  // Registers every face found in `directory` (compiled-in faces through their copies in
+  // facesFolder()) and makes the text family, over the theme family, the application's font. Faces that cannot be loaded are
   // named in one console line and left to the system's sans-serif font; the
   // application goes on. Returns true when every face was loaded. Registering
   // twice loads nothing again.

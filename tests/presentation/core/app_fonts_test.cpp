@@ -1,11 +1,21 @@
 // The bundled type faces: registered at start-up, and a missing face never
 // stops it.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QLabel>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <filesystem>
+#include <fstream>
 
 #include "presentation/core/app_fonts.h"
 #include "presentation/main/app_startup.h"
@@ -24,7 +34,18 @@ TEST(AppFontsTest, AMissingFaceIsNamedOnceAndStartUpGoesOn) {
   EXPECT_TRUE(QApplication::font().families().contains(QStringLiteral("sans-serif")));
 }
 
-TEST(AppFontsTest, StartUpRegistersBothFamilies) {
+// The family of the face that draws `text` (one run).
+QString drawnWith(const QFont& font, const QString& text) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  const QList<QGlyphRun> runs = layout.glyphRuns();
+  return runs.size() == 1 ? runs.first().rawFont().familyName() : QString();
+}
+
+// Start-up, then both families drawn with their own faces in every weight the screens use.
+void expectBothFamiliesAfterStartUp() {
   AppStartup::setUpApplication();
   // Asked for by name, each family is drawn with its bundled faces.
   for (const QString& family : {QStringLiteral("Poppins"), QStringLiteral("Raleway")}) {
@@ -41,6 +62,76 @@ TEST(AppFontsTest, StartUpRegistersBothFamilies) {
     EXPECT_TRUE(info.family().startsWith(QStringLiteral("Poppins"))) << weight;
     EXPECT_EQ(info.weight(), weight) << weight;
   }
+  // Latin letters are drawn by each family's Latin half itself, the extended-Latin ones by its
+  // other half, in every weight.
+  for (const QFont& font : {label.font(), AppFonts::weighted(label.font(), 500),
+                            AppFonts::weighted(label.font(), 700), QFont(QStringLiteral("Raleway"))}) {
+    const QString latin = drawnWith(font, QStringLiteral("Connexion"));
+    const QString ext = drawnWith(font, QStringLiteral("\u0151\u0142"));
+    const std::string shown = font.families().join(QLatin1Char(',')).toStdString();
+    // The face the toolkit keeps for the family holds the Latin letters (not the other half,
+    // which would send every text through a fallback lookup).
+    EXPECT_TRUE(QRawFont::fromFont(font).supportsCharacter(QLatin1Char('C'))) << shown;
+    // (A face reached by substitution may report its family in lower case.)
+    EXPECT_TRUE(latin.compare(QFontInfo(font).family(), Qt::CaseInsensitive) == 0 &&
+                !latin.endsWith(QLatin1String(" Ext"), Qt::CaseInsensitive))
+        << shown << ": " << latin.toStdString();
+    EXPECT_EQ(ext.compare(latin + QStringLiteral(" Ext"), Qt::CaseInsensitive), 0)
+        << shown << ": " << ext.toStdString();
+  }
+}
+
+TEST(AppFontsTest, StartUpRegistersBothFamiliesThroughTheCachedFolder) {
+  test::TempDir cache;
+  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path().string()));
+  expectBothFamiliesAfterStartUp();
+  // The faces lie in the folder and fontconfig keeps what it read of them: the next start
+  // reads none of them.
+  const QString folder = AppFonts::facesFolder();
+  ASSERT_TRUE(folder.startsWith(QString::fromStdString(cache.path().string())));
+  for (const QString& name : AppFonts::files()) {
+    EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + name)) << name.toStdString();
+  }
+  FcCache* kept = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(QFile::encodeName(folder).constData()),
+                                 nullptr, nullptr);
+  EXPECT_NE(kept, nullptr);
+  if (kept) FcDirCacheUnload(kept);
+}
+
+TEST(AppFontsTest, AnUnwritableCacheFolderStillGivesBothFamilies) {
+  test::TempDir dir;
+  const std::filesystem::path blocked = dir.path() / "not-a-folder";
+  std::ofstream(blocked) << "x";
+  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(blocked.string()));
+  expectBothFamiliesAfterStartUp();
+}
+
+TEST(AppFontsTest, ADamagedOrChangedCopyIsWrittenAgain) {
+  test::TempDir dir;
+  const QString folder = QString::fromStdString((dir.path() / "faces").string());
+  const QString source = QStringLiteral(":/assets/fonts");
+  ASSERT_TRUE(AppFonts::copyFaces(source, folder));
+  const QString cut = folder + QStringLiteral("/poppins-latin-400-normal.ttf");
+  const QString stale = folder + QStringLiteral("/raleway-latin-400-normal.ttf");
+  std::filesystem::resize_file(cut.toStdString(), 100);
+  {
+    // Same size, other bytes and time: an older face left by another version.
+    QFile file(stale);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray zeros(64, '\0');
+    file.write(zeros);
+    file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime);
+  }
+  ASSERT_TRUE(AppFonts::copyFaces(source, folder));
+  for (const QString& copy : {cut, stale}) {
+    QFile written(copy);
+    QFile original(source + QLatin1Char('/') + QFileInfo(copy).fileName());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll() == original.readAll()) << copy.toStdString();
+  }
+  // A missing source face is reported, nothing is claimed copied.
+  test::TempDir empty;
+  EXPECT_FALSE(AppFonts::copyFaces(QString::fromStdString(empty.path().string()), folder));
 }
 
 }  // namespace
