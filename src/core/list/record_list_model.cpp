@@ -36,6 +36,14 @@ void RecordListModel::assignRows(void* records) {
   endResetModel();
 }
 
+bool RecordListModel::sameIds(const void* records, int count) const {
+  if (count != rows_->size()) return false;
+  for (int row = 0; row < count; ++row) {
+    if (rows_->idOf(rows_->element(records, row)) != rows_->idOf(rows_->recordAt(row))) return false;
+  }
+  return true;
+}
+
 void RecordListModel::upsertRow(const void* record) {
   const std::int64_t id = rows_->idOf(record);
   if (const auto it = rowOfId_.find(id); it != rowOfId_.end()) {

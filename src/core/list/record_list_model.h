@@ -38,6 +38,8 @@ class RecordListAdapter {
   virtual void remove(int row) = 0;
   // Takes the records of a std::vector of the record type, moved from.
   virtual void assign(void* records) = 0;
+  // The record at `row` of a std::vector of the record type.
+  virtual const void* element(const void* records, int row) const = 0;
 };
 
 // A list of records for views, delegates and exports: one column per field
@@ -61,6 +63,18 @@ class RecordListModel final : public QAbstractItemModel {
   void setRecords(std::vector<R> records) {
     checkType(typeid(R));
     assignRows(&records);
+  }
+  // The same, except that records of the same ids in the same order as the
+  // rows change those rows in place: a refresh that brings the list back
+  // keeps the view's pressed row, so a click across it is not lost.
+  template <class R>
+  void refreshRecords(std::vector<R> records) {
+    checkType(typeid(R));
+    if (!sameIds(&records, static_cast<int>(records.size()))) {
+      assignRows(&records);
+      return;
+    }
+    for (const R& record : records) upsertRow(&record);
   }
   // Changes the row of the record's id in place, or appends the record.
   template <class R>
@@ -106,6 +120,9 @@ class RecordListModel final : public QAbstractItemModel {
   void checkType(const std::type_info& type) const;
   void assignRows(void* records);
   void upsertRow(const void* record);
+  // Whether `records` (a std::vector of the record type, `count` long) has
+  // the rows' ids in their order.
+  bool sameIds(const void* records, int count) const;
   void reindex();
 
   std::unique_ptr<RecordListAdapter> rows_;

@@ -55,6 +55,9 @@ class RecordRows final : public RecordListAdapter {
   }
   void remove(int row) override { records_.erase(records_.begin() + row); }
   void assign(void* records) override { records_ = std::move(*static_cast<std::vector<R>*>(records)); }
+  const void* element(const void* records, int row) const override {
+    return &(*static_cast<const std::vector<R>*>(records))[static_cast<std::size_t>(row)];
+  }
 
  private:
   using Cell = QVariant (*)(const R&, bool sorting);

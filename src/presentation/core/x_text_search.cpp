@@ -1,7 +1,9 @@
 #include "presentation/core/x_text_search.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "core/platform.h"
@@ -46,8 +48,12 @@ XTextSearch::XTextSearch(std::function<void(const QString&)> onChanged,
   edit_->setPalette(palette);
   const std::string hint = zelvora::tr(hintText.toStdString());
   edit_->setPlaceholderText(capitalised(QString::fromStdString(hint)));
-  // The hint shows whole while the field is empty.
-  edit_->setMinimumWidth(QFontMetrics(f).horizontalAdvance(edit_->placeholderText()) + 8);
+  // The hint shows whole while the field is empty: at its size where there is
+  // room, smaller (down to 10 px) where there is not.
+  basePixelSize_ = f.pixelSize();
+  QFont smallest = f;
+  smallest.setPixelSize(std::min(basePixelSize_, 10));
+  edit_->setMinimumWidth(QFontMetrics(smallest).horizontalAdvance(edit_->placeholderText()) + 8);
   if (controller_) edit_->setText(controller_->text());
   row->addWidget(edit_, 1);
 
@@ -60,6 +66,7 @@ XTextSearch::XTextSearch(std::function<void(const QString&)> onChanged,
   search_->setFocusPolicy(Qt::NoFocus);
   row->addWidget(search_);
 
+  connect(edit_, &QLineEdit::textChanged, this, [this] { fitHint(); });
   connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (controller_) controller_->setText(text);
     if (onChanged_) onChanged_(text);
@@ -79,6 +86,27 @@ void XTextSearch::showEvent(QShowEvent* event) {
   if (focusedOnce_) return;
   focusedOnce_ = true;
   if (Platform::isDesktop()) edit_->setFocus(Qt::OtherFocusReason);
+}
+
+void XTextSearch::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitHint();
+}
+
+void XTextSearch::fitHint() {
+  QFont f = edit_->font();
+  int size = basePixelSize_;
+  if (edit_->text().isEmpty()) {
+    // The line edit keeps a few pixels of its own around the text.
+    const int room = edit_->contentsRect().width() - 8;
+    for (; size > 10; --size) {
+      f.setPixelSize(size);
+      if (QFontMetrics(f).horizontalAdvance(edit_->placeholderText()) <= room) break;
+    }
+  }
+  if (edit_->font().pixelSize() == size) return;
+  f.setPixelSize(size);
+  edit_->setFont(f);
 }
 
 void XTextSearch::paintEvent(QPaintEvent*) {

@@ -31,11 +31,15 @@ class XTextSearch : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   std::function<void(const QString&)> onChanged_;
   std::function<void()> onSearch_;
   QPointer<TextEditingController> controller_;
+  // While the field is empty its font shrinks (down to 10 px) until the hint fits.
+  void fitHint();
+  int basePixelSize_ = 0;
   QLineEdit* edit_ = nullptr;
   QToolButton* search_ = nullptr;
   bool focusedOnce_ = false;

@@ -77,8 +77,11 @@ MesStructuresScreen::MesStructuresScreen(std::shared_ptr<RegisterController> con
   title->setObjectName(QStringLiteral("title"));
   bar->addWidget(title, 1);
   XButton::PrimaryOptions addOptions;
-  addOptions.height = 36;
-  addOptions.width = 210;
+  // Phones: as wide as the title leaves it, its label on two lines if need be.
+  if (!phone) {
+    addOptions.height = 36;
+    addOptions.width = 210;
+  }
   add_ = XButton::primary(
       [] {
         if (Router* router = Navigator::instance().router()) {

@@ -65,7 +65,8 @@ std::vector<QString> shortenedByDesign() {
         "Coton imprimé", "Retouche ourlet et ajustement de la taille",
         "Établissements Tchoumi et Frères Import-Export", "Jean-Baptiste Emmanuel Mbarga Atangana",
         "Christelle Ngo Bassong Epse Kamga", "Marie-Thérèse Eyenga Ondoua",
-        "Tissus et pagnes imprimés", "Atelier Soleil Couture et Confection"}) {
+        "Tissus et pagnes imprimés", "Atelier Soleil Couture et Confection",
+        "Fil à coudre polyester", "Loyer de l'atelier et de la boutique du marché central"}) {
     texts.push_back(QString::fromUtf8(text));
   }
   return texts;

@@ -388,6 +388,30 @@ TEST_F(StructuresListTest, SettingsPaneSwitchesAtTheFirstClick) {
   EXPECT_EQ(SessionState::shared()->currentStructure->id, 2);
 }
 
+// The list's fetch may land between the press and the release of a click
+// (the page asks for the structures each time it opens): the click still
+// switches.
+TEST_F(StructuresListTest, AClickAcrossARefreshOfTheListStillSwitches) {
+  window->resize(851, 650);
+  pages->setGeometry(QRect(QPoint(0, 0), QSize(851, 650)));
+  router->offAll("/comptabilite");
+  router->push("/reglages");
+  ASSERT_TRUE(waitFor([&] { return controller()->structureList.size() == 2; }));
+  ASSERT_TRUE(waitFor([] { return !AppLoadingOverlay::instance()->isShowing(); }));
+  test::settle();
+  auto* screen = router->currentScreen()->findChild<ReglageScreen*>();
+  if (screen == nullptr) screen = qobject_cast<ReglageScreen*>(router->currentScreen());
+  ASSERT_NE(screen, nullptr);
+  QListView* view = screen->listView();
+  const QPoint at = test::cardActionRect(view, view->model()->index(0, 0), "continue").center();
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+  controller()->structureList.assignAll(controller()->structureList.items());
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_TRUE(waitFor([&] { return router->routes() == std::vector<std::string>{"/comptabilite"}; }))
+      << router->currentRoute();
+  EXPECT_EQ(SessionState::shared()->currentStructure->id, 2);
+}
+
 TEST_F(StructuresListTest, FailedSynchronisationIsReportedAndKeepsLocalChanges) {
   router->offAll("/comptabilite");
   router->push("/reglages/mes-structures");

@@ -56,14 +56,27 @@ void PresenceCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
       // Headings, times and dates are written smaller rather than shortened;
       // only an address (what the user typed) may be.
       const bool address = l == 1 && c < 2;
+      const QString& text = texts.columns[c][l];
+      const int size = font.pixelSize();
       while (!address && font.pixelSize() > 8 &&
-             QFontMetrics(font).horizontalAdvance(texts.columns[c][l]) > box.width()) {
+             QFontMetrics(font).horizontalAdvance(text) > box.width()) {
         font.setPixelSize(font.pixelSize() - 1);
       }
-      p.setFont(font);
       p.setPen(l == 0 ? QColor(0x13, 0x13, 0x13) : QColor(0x49, 0x4C, 0x5D));
+      if (!address && QFontMetrics(font).horizontalAdvance(text) > box.width()) {
+        // Still too wide: on two lines, as large as they fit.
+        for (font.setPixelSize(size);
+             font.pixelSize() > 7 &&
+             QFontMetrics(font).boundingRect(box, Qt::TextWordWrap, text).height() > box.height();
+             font.setPixelSize(font.pixelSize() - 1)) {
+        }
+        p.setFont(font);
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+        continue;
+      }
+      p.setFont(font);
       p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                 QFontMetrics(font).elidedText(texts.columns[c][l], Qt::ElideRight, box.width()));
+                 QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
     }
   }
 }

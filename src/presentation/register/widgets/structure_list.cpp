@@ -36,7 +36,7 @@ StructureList::StructureList(RegisterController* controller, Deleted deleted, QW
       if (deleted == Deleted::shown || !s.deleteAt) shown.push_back(s);
     }
     setCurrentWidget(shown.empty() ? static_cast<QWidget*>(noData_) : list_);
-    model_->setRecords(std::move(shown));
+    model_->refreshRecords(std::move(shown));
   });
   controller->refreshFlag.bind(this, [this](bool) { list_->viewport()->update(); });
 }
