@@ -33,6 +33,9 @@ class RefusingFactureRepository final : public FactureRepository {
   bool failWrites = false;
 
   QCoro::Task<> sync(std::int64_t id) override { return inner->sync(id); }
+  std::vector<Facture> storedRecords(const std::vector<std::int64_t>& ids) override {
+    return inner->storedRecords(ids);
+  }
   QCoro::Task<std::int64_t> insertFactureVente(Facture& f, std::vector<Equipement>& s) override {
     return inner->insertFactureVente(f, s);
   }

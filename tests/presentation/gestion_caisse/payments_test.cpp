@@ -73,6 +73,36 @@ TEST_F(PaymentsTest, APartialPaymentThenTheRestPayTheInvoiceOnTheCashDesk) {
   EXPECT_TRUE(actionOf(list, 1, QStringLiteral("pay")).isEmpty()) << "nothing left to pay";
 }
 
+// Invoices stored while a page is open (a sale on another page, a pull) join
+// its list, and a deleted one leaves it, without a reload; the cash desk
+// keeps to the signed-in seller's invoices.
+TEST_F(PaymentsTest, TheListsFollowTheStore) {
+  as(UserRole::MANAGER);
+  desktop();
+  invoice(1, 10000, 10000, now().addSeconds(-3600));
+  for (const char* route : {"/caisse", "/factures"}) {
+    SCOPED_TRACE(route);
+    open(route);
+    const bool caisseOpen = std::string_view(route) == "/caisse";
+    FactureList* list = caisseOpen ? caisse()->list() : factures()->list();
+    ASSERT_EQ(shownIds(list), std::vector<std::int64_t>{1});
+    invoice(2, 5000, 0, now().addSeconds(-60));
+    invoice(3, 7000, 0, now().addSeconds(-30), kPaulId);
+    Facture gone = *stored(1);
+    gone.deleteAt = now();
+    db->collection<Facture>().put(gone);
+    idle();
+    EXPECT_EQ(shownIds(list), caisseOpen ? std::vector<std::int64_t>{2}
+                                         : (std::vector<std::int64_t>{3, 2}));
+    gone.deleteAt.reset();
+    db->collection<Facture>().put(gone);
+    for (const std::int64_t id : {2, 3}) db->collection<Facture>().remove(id);
+    idle();
+    router->back();
+    idle();
+  }
+}
+
 TEST_F(PaymentsTest, TheDialogRefusesAnAmountOutsideTheRest) {
   struct Case {
     const char* text;

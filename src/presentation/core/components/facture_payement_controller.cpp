@@ -9,6 +9,8 @@
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
+#include "presentation/core/period_filter.h"
 #include "presentation/core/util/path/pdf_preview.h"
 
 namespace zelvora {
@@ -17,6 +19,24 @@ FacturePayementController::FacturePayementController(
     std::shared_ptr<ComptabiliteServices> services, std::string route, int period)
     : services(std::move(services)), selectedPeriod(period), route_(std::move(route)) {
   preview_ = [](const Facture& f) { pdfPreviewFacture(f, factureShareAction(f)); };
+  // Invoices stored anywhere (a sale, a payment, a pull) take their place in
+  // the lists; no reload.
+  followStoreItems<Facture>(
+      this, listFacture, this->services ? this->services->facture : nullptr,
+      [this](const Facture& f) { return shows(f); },
+      [this] {
+        listFactureDisplay.assignAll(listFacture.items());
+        afterStoreReport();
+        refreshApp();
+      });
+}
+
+bool FacturePayementController::shows(const Facture& facture) const {
+  const DateTime end = Clock::now();
+  const std::int64_t at = facture.createAt ? facture.createAt->microsecondsSinceEpoch() : 0;
+  return liveInStructure(facture) &&
+         at >= periodStart(selectedPeriod(), end).microsecondsSinceEpoch() &&
+         at <= end.microsecondsSinceEpoch();
 }
 
 QCoro::Task<> FacturePayementController::onReady() { co_await getAllFacture(); }
@@ -122,9 +142,8 @@ QCoro::Task<bool> FacturePayementController::deletedFacture(Facture facture) {
     CustomToast::errorToast();
     co_return false;
   }
-  co_await getAllFacture();
-  if (!self) co_return true;
-  refreshApp();
+  // The lists follow the store's report of the deletion.
+  co_await storeReported();
   co_return true;
 }
 

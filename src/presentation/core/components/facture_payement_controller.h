@@ -68,6 +68,11 @@ class FacturePayementController : public PageController {
  protected:
   // Replaces the record with that id in both lists.
   void replaceInLists(const Facture& facture);
+  // Whether a stored invoice belongs to the lists: of the current structure,
+  // not deleted, created in the chosen period.
+  virtual bool shows(const Facture& facture) const;
+  // After the store's report changed the lists.
+  virtual void afterStoreReport() {}
 
  private:
   std::string route_;

@@ -26,8 +26,7 @@ QCoro::Task<> GestionCaisseController::getAllFacture() {
   const std::shared_ptr<ComptabiliteServices> data = services;
   const DateTime start = getPeriodRange(selectedPeriod());
   const DateTime end = Clock::now();
-  const std::optional<UserAccount> me = SessionView::current().currentUser();
-  const std::int64_t userId = me ? me->id.value_or(0) : 0;
+  const std::int64_t userId = signedInUserId();
   const auto overlay = AppLoadingOverlay::instance();
   overlay->show("");
   listFacture.clear();
@@ -51,6 +50,24 @@ QCoro::Task<> GestionCaisseController::getAllFacture() {
   }
   logLine(line + "]");
   provideStats(figures);
+}
+
+std::int64_t GestionCaisseController::signedInUserId() {
+  const std::optional<UserAccount> me = SessionView::current().currentUser();
+  return me ? me->id.value_or(0) : 0;
+}
+
+bool GestionCaisseController::shows(const Facture& facture) const {
+  return FacturePayementController::shows(facture) && facture.vendeurId == signedInUserId();
+}
+
+void GestionCaisseController::afterStoreReport() {
+  try {
+    provideStats(services->getCashDeskFigures(getPeriodRange(selectedPeriod()), Clock::now(),
+                                              signedInUserId()));
+  } catch (const std::exception& e) {
+    logError("getCashDeskFigures " + errorText(e));
+  }
 }
 
 void GestionCaisseController::provideStats(const CashDeskFigures& figures) {

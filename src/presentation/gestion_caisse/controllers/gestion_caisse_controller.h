@@ -22,6 +22,15 @@ class GestionCaisseController : public FacturePayementController {
   static DateTime getPeriodRange(int periodId);
 
   ObservableList<QVariantMap> stats;
+
+ protected:
+  // Only the signed-in user's invoices.
+  bool shows(const Facture& facture) const override;
+  // The figures read again from the store.
+  void afterStoreReport() override;
+
+ private:
+  static std::int64_t signedInUserId();
 };
 
 }  // namespace zelvora

@@ -9,6 +9,7 @@
 #include "domain/providers/session_state.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
 #include "presentation/core/period_filter.h"
 #include "presentation/core/save_flow.h"
 
@@ -132,8 +133,8 @@ QCoro::Task<Facture> GestionFactureDevisController::saveRecette(Facture recette,
   // Nothing stored: id 0, the form keeps what was typed.
   stored.id = id > 0 ? id : 0;
   if (!self || id <= 0) co_return stored;
-  co_await getAllFacture();
-  if (self) refreshApp();
+  // The lists follow the store's report of the receipt.
+  co_await storeReported();
   co_return stored;
 }
 
