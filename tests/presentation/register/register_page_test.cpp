@@ -281,6 +281,20 @@ class StructuresListTest : public RegisterPageTest {
     for (const Structure& s : controller()->structureList) names.push_back(*s.name);
     return names;
   }
+  // The settings page at the narrowest window, its structures listed.
+  void openSettingsPane(QListView*& view) {
+    window->resize(851, 650);
+    pages->setGeometry(QRect(QPoint(0, 0), QSize(851, 650)));
+    router->offAll("/comptabilite");
+    router->push("/reglages");
+    ASSERT_TRUE(waitFor([&] { return controller()->structureList.size() == 2; }));
+    ASSERT_TRUE(waitFor([] { return !AppLoadingOverlay::instance()->isShowing(); }));
+    test::settle();
+    auto* screen = router->currentScreen()->findChild<ReglageScreen*>();
+    if (screen == nullptr) screen = qobject_cast<ReglageScreen*>(router->currentScreen());
+    ASSERT_NE(screen, nullptr);
+    view = screen->listView();
+  }
   void clickContinuer(int row) {
     // The home page below may still be loading behind the overlay.
     ASSERT_TRUE(waitFor([] { return !AppLoadingOverlay::instance()->isShowing(); }));
@@ -365,17 +379,8 @@ TEST_F(StructuresListTest, SwitchingSavesUserAndStructureSynchronisesAndOpensHom
 // The settings page's own list of structures, at the narrowest window: the
 // first press and release on "CONTINUER" switches.
 TEST_F(StructuresListTest, SettingsPaneSwitchesAtTheFirstClick) {
-  window->resize(851, 650);
-  pages->setGeometry(QRect(QPoint(0, 0), QSize(851, 650)));
-  router->offAll("/comptabilite");
-  router->push("/reglages");
-  ASSERT_TRUE(waitFor([&] { return controller()->structureList.size() == 2; }));
-  ASSERT_TRUE(waitFor([] { return !AppLoadingOverlay::instance()->isShowing(); }));
-  test::settle();
-  auto* screen = router->currentScreen()->findChild<ReglageScreen*>();
-  if (screen == nullptr) screen = qobject_cast<ReglageScreen*>(router->currentScreen());
-  ASSERT_NE(screen, nullptr);
-  QListView* view = screen->listView();
+  QListView* view = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openSettingsPane(view));
   ASSERT_TRUE(view->isVisible());
   const QRect button = test::cardActionRect(view, view->model()->index(0, 0), "continue");
   ASSERT_FALSE(button.isEmpty());  // "Atelier Bali"
@@ -392,17 +397,8 @@ TEST_F(StructuresListTest, SettingsPaneSwitchesAtTheFirstClick) {
 // (the page asks for the structures each time it opens): the click still
 // switches.
 TEST_F(StructuresListTest, AClickAcrossARefreshOfTheListStillSwitches) {
-  window->resize(851, 650);
-  pages->setGeometry(QRect(QPoint(0, 0), QSize(851, 650)));
-  router->offAll("/comptabilite");
-  router->push("/reglages");
-  ASSERT_TRUE(waitFor([&] { return controller()->structureList.size() == 2; }));
-  ASSERT_TRUE(waitFor([] { return !AppLoadingOverlay::instance()->isShowing(); }));
-  test::settle();
-  auto* screen = router->currentScreen()->findChild<ReglageScreen*>();
-  if (screen == nullptr) screen = qobject_cast<ReglageScreen*>(router->currentScreen());
-  ASSERT_NE(screen, nullptr);
-  QListView* view = screen->listView();
+  QListView* view = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openSettingsPane(view));
   const QPoint at = test::cardActionRect(view, view->model()->index(0, 0), "continue").center();
   QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
   controller()->structureList.assignAll(controller()->structureList.items());
