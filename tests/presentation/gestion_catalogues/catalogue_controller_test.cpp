@@ -127,6 +127,21 @@ TEST_F(CatalogueControllerTest, EditKeepsCreationDateOwnerAndVisibility) {
   EXPECT_EQ(db->collection<Catalogue>().getAll().size(), 1u);
 }
 
+// Entries stored after the lists were read (another device's, through a
+// pull) join them, and a search in force stays applied.
+TEST_F(CatalogueControllerTest, TheListsFollowTheStore) {
+  storeEntry(1, kStructureId, "Robe");
+  test::runTask(controller->onReady());
+  controller->searchMesCreation(QStringLiteral("jupe"));
+  storeEntry(2, kStructureId, "Jupe");
+  storeEntry(3, kStructureId + 1, "Pagne", true);
+  storeEntry(4, kStructureId, "Jupon", false);
+  idle();
+  EXPECT_EQ(ids(controller->listMesCreation), (std::vector<std::int64_t>{4, 2, 1}));
+  EXPECT_EQ(ids(controller->listMesCreationDisplay), (std::vector<std::int64_t>{2}));
+  EXPECT_EQ(ids(controller->listCatalogue), (std::vector<std::int64_t>{3, 2, 1}));
+}
+
 TEST_F(CatalogueControllerTest, DeletionReloadsBothLists) {
   storeEntry(1, kStructureId, "Robe");
   storeEntry(2, kStructureId, "Jupe");

@@ -37,6 +37,9 @@ constexpr std::int64_t kOtherStructure = 11;
 class SwitchableCatalogues final : public CatalogueRepository {
  public:
   QCoro::Task<> sync(std::int64_t id) override { return real->sync(id); }
+  std::vector<Catalogue> storedRecords(const std::vector<std::int64_t>& ids) override {
+    return real->storedRecords(ids);
+  }
   QCoro::Task<std::vector<Catalogue>> findAllMesCreations() override {
     return real->findAllMesCreations();
   }

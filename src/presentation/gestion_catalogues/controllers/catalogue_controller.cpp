@@ -12,6 +12,7 @@
 #include "domain/providers/session_state.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
 #include "presentation/core/navigator.h"
 
 namespace zelvora {
@@ -42,7 +43,28 @@ std::vector<Catalogue> matching(const ObservableList<Catalogue>& all, const QStr
 
 CatalogueController::CatalogueController(std::shared_ptr<CatalogueServices> catalogueServices,
                                          QObject* parent)
-    : PageController(parent), services(std::move(catalogueServices)) {}
+    : PageController(parent), services(std::move(catalogueServices)) {
+  // Catalogues stored anywhere (a save, a deletion, a pull) take their place
+  // in both lists; the searches in force stay.
+  const std::shared_ptr<CatalogueRepository> repository =
+      services ? services->catalogue : nullptr;
+  if (!repository) return;
+  StoreChanges::follow(this, [this, repository](const objectdb::Changes& changes) {
+    const std::function<std::vector<Catalogue>(const std::vector<std::int64_t>&)> read =
+        [repository](const std::vector<std::int64_t>& ids) {
+          return repository->storedRecords(ids);
+        };
+    const bool mine = applyStoreItems<Catalogue>(changes, listMesCreation, read,
+                                                 liveInStructure<Catalogue>);
+    const bool shared = applyStoreItems<Catalogue>(
+        changes, listCatalogue, read,
+        [](const Catalogue& c) { return !c.deleteAt && c.isPublic == true; });
+    if (!mine && !shared) return;
+    searchMesCreation(mesCreationSearch_);
+    searchCatalogue(catalogueSearch_);
+    refreshApp();
+  });
+}
 
 QCoro::Task<> CatalogueController::onReady() { co_await reloadBoth(); }
 
@@ -98,7 +120,8 @@ Catalogue CatalogueController::toStore(const Catalogue& entry) {
 
 QCoro::Task<bool> CatalogueController::finishSave(std::int64_t id) {
   QPointer<CatalogueController> self(this);
-  co_await reloadBoth();
+  // The lists follow the store's report of the save.
+  co_await storeReported();
   if (!self) co_return false;
   if (id <= 0) {
     // Not stored: the form stays open with what was typed.
@@ -156,16 +179,17 @@ QCoro::Task<> CatalogueController::deletedCatalogue(Catalogue entry) {
     logError(std::string("deletedCatalogue: ") + e.what());
   }
   if (!self) co_return;
-  co_await reloadBoth();
-  if (!self) co_return;
-  refreshApp();
+  // The lists follow the store's report of the deletion.
+  co_await storeReported();
 }
 
 void CatalogueController::searchMesCreation(const QString& text) {
+  mesCreationSearch_ = text;
   listMesCreationDisplay.assignAll(matching(listMesCreation, text));
 }
 
 void CatalogueController::searchCatalogue(const QString& text) {
+  catalogueSearch_ = text;
   listCatalogueDisplay.assignAll(matching(listCatalogue, text));
 }
 

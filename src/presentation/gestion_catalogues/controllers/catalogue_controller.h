@@ -59,6 +59,9 @@ class CatalogueController : public PageController {
  private:
   QCoro::Task<> reloadBoth();
   QCoro::Task<bool> finishSave(std::int64_t id);
+
+  QString mesCreationSearch_;
+  QString catalogueSearch_;
 };
 
 }  // namespace zelvora
