@@ -288,19 +288,25 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
     p.drawText(QRect(card.left(), y, third, 34), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                amount);
     p.setFont(card_paint::font(11));
-    // Two lines at most; a name too long is shortened, never the phone number after it.
+    // Two lines at most; a name too long is shortened, never the phone number
+    // after it, which keeps a line of its own.
     const auto twoLines = [&p](const QRect& at, const QString& text) {
       const QFontMetrics fm(p.font());
-      QString shown = text;
-      if (fm.horizontalAdvance(text) > 2 * at.width() - fm.averageCharWidth()) {
-        const qsizetype open = text.endsWith(QLatin1Char(')')) ? text.lastIndexOf(QStringLiteral(" (")) : -1;
-        const QString kept = open >= 0 ? text.mid(open) : QString();
-        const QString head = open >= 0 ? text.left(open) : text;
-        shown = fm.elidedText(head, Qt::ElideRight,
-                              2 * at.width() - 3 * fm.averageCharWidth() - fm.horizontalAdvance(kept)) +
-                kept;
+      const qsizetype open =
+          text.endsWith(QLatin1Char(')')) ? text.lastIndexOf(QStringLiteral(" (")) : -1;
+      if (open < 0 || fm.horizontalAdvance(text.trimmed()) <= at.width()) {
+        QString shown = text;
+        if (fm.horizontalAdvance(text) > 2 * at.width() - fm.averageCharWidth()) {
+          shown = fm.elidedText(text, Qt::ElideRight, 2 * at.width() - 3 * fm.averageCharWidth());
+        }
+        p.drawText(at, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
+        return;
       }
-      p.drawText(at, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
+      const QRect first(at.left(), at.top(), at.width(), fm.height());
+      p.drawText(first, Qt::AlignHCenter | Qt::AlignTop,
+                 fm.elidedText(text.left(open).trimmed(), Qt::ElideRight, at.width()));
+      p.drawText(first.translated(0, fm.height()), Qt::AlignHCenter | Qt::AlignTop,
+                 text.mid(open).trimmed());
     };
     twoLines(QRect(card.left() + third, y, third, 34), values[1]);
     twoLines(QRect(card.left() + 2 * third, y, card.width() - 2 * third, 34), values[2]);
