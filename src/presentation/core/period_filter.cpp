@@ -28,4 +28,10 @@ PeriodRange periodRange(int id) {
   return {periodStart(id, now), now};
 }
 
+bool createdInPeriod(const std::optional<DateTime>& createAt, int id) {
+  const DateTime end = Clock::now();
+  const std::int64_t at = createAt ? createAt->microsecondsSinceEpoch() : 0;
+  return at >= periodStart(id, end).microsecondsSinceEpoch() && at <= end.microsecondsSinceEpoch();
+}
+
 }  // namespace zelvora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "core/date_time.h"
@@ -38,5 +39,9 @@ DateTime periodStart(int id, DateTime now);
 
 // (start of `id`, now), with now read once from the clock.
 PeriodRange periodRange(int id);
+
+// Whether a record created at `createAt` (none: the epoch) falls in period `id`
+// as it stands now: what the period's lists keep when the store reports it.
+bool createdInPeriod(const std::optional<DateTime>& createAt, int id);
 
 }  // namespace zelvora

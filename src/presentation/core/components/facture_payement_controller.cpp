@@ -32,11 +32,7 @@ FacturePayementController::FacturePayementController(
 }
 
 bool FacturePayementController::shows(const Facture& facture) const {
-  const DateTime end = Clock::now();
-  const std::int64_t at = facture.createAt ? facture.createAt->microsecondsSinceEpoch() : 0;
-  return liveInStructure(facture) &&
-         at >= periodStart(selectedPeriod(), end).microsecondsSinceEpoch() &&
-         at <= end.microsecondsSinceEpoch();
+  return liveInStructure(facture) && createdInPeriod(facture.createAt, selectedPeriod());
 }
 
 QCoro::Task<> FacturePayementController::onReady() { co_await getAllFacture(); }

@@ -52,11 +52,7 @@ DepenseController::DepenseController(std::shared_ptr<DepenseServices> depenseSer
   followStoreItems<Depense>(
       this, listDepense, this->depenseServices ? this->depenseServices->depense : nullptr,
       [this](const Depense& d) {
-        const DateTime end = Clock::now();
-        const std::int64_t at = d.createAt ? d.createAt->microsecondsSinceEpoch() : 0;
-        return liveInStructure(d) &&
-               at >= periodStart(selectedPeriod(), end).microsecondsSinceEpoch() &&
-               at <= end.microsecondsSinceEpoch();
+        return liveInStructure(d) && createdInPeriod(d.createAt, selectedPeriod());
       },
       [this] {
         searchDepense(searchText_);
