@@ -25,12 +25,19 @@ std::optional<E> financeEnum(const objectdb::FieldValue& v) {
   return enumFromName<E>(v.text);
 }
 
+// Pulls the invoices and the expenses. It holds its own references: the
+// services that asked may go while it runs.
+QCoro::Task<> syncFinanceCollections(std::shared_ptr<FactureRepository> invoices,
+                                     std::shared_ptr<DepenseRepository> expenses) {
+  co_await invoices->sync(0);
+  co_await expenses->sync(0);
+}
+
 }  // namespace
 
 QCoro::Task<DashboardFigures> ComptabiliteServices::getFigures(DateTime start, DateTime end,
                                                                std::optional<std::int64_t> userId) {
-  co_await facture->sync(0);
-  co_await depense->sync(0);
+  co_await syncFinanceCollections(facture, depense);
   const std::shared_ptr<objectdb::ObjectDb> db = registeredDatabase();
   const auto structureId = SessionState::shared()->currentStructure->id;
   DashboardFigures f;
@@ -100,8 +107,7 @@ CashDeskFigures ComptabiliteServices::getCashDeskFigures(DateTime start, DateTim
 }
 
 QCoro::Task<std::vector<FinanceEntry>> ComptabiliteServices::getFinanceEntries() {
-  co_await facture->sync(0);
-  co_await depense->sync(0);
+  co_await syncFinanceCollections(facture, depense);
   const std::shared_ptr<objectdb::ObjectDb> db = registeredDatabase();
   const auto structureId = SessionState::shared()->currentStructure->id;
   std::vector<FinanceEntry> out;
