@@ -113,6 +113,12 @@ class CollectionCore {
   void removeIndexEntries(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes);
   void setUpComposites(WriteTxn& txn, const BuildProgress& progress);
   void compile(const QueryPlan& q, Compiled& c) const;
+  // readFields from the keys of the composite index the query walks, when its
+  // walk answers the whole filter in result order and the names are integer
+  // parts of its key (no stored object read); false, nothing given, otherwise.
+  bool readKeyFields(const Txn& txn, const QueryPlan& query,
+                     std::span<const PropertyLayout* const> props,
+                     std::vector<FieldValue>& values, const FieldsFn& fn) const;
   // Picks the composite index that serves the filter and sort best, if any.
   void pickComposite(Compiled& c, bool hasLimit) const;
   void insertIndexEntry(WriteTxn& txn, const IndexState& ix, std::int64_t id,

@@ -243,6 +243,7 @@ struct CollectionCore::Compiled {
   std::vector<SortKey> sorts;
   bool ordered = false;  // the composite walk gives the sort's order
   bool idOrder = false;  // the composite walk's hits go back to object id order
+  bool covered = false;  // the composite walk's keys answer the whole filter
 };
 
 void CollectionCore::pickComposite(Compiled& c, bool hasLimit) const {
@@ -258,6 +259,7 @@ void CollectionCore::pickComposite(Compiled& c, bool hasLimit) const {
   struct Choice {
     Compiled::CompositeScan scan;
     std::size_t pinned = 0;
+    std::vector<const Cond*> pins;
     bool ranged = false;
     bool ordered = false;
     bool full = false;
@@ -293,6 +295,7 @@ void CollectionCore::pickComposite(Compiled& c, bool hasLimit) const {
         }
       }
       if (!pin) break;
+      ch.pins.push_back(pin);
       if (nullOnly) {
         at += ix.putNull(i, pin->op == Filter::Op::IsNull, low + at);
       } else {
@@ -342,6 +345,11 @@ void CollectionCore::pickComposite(Compiled& c, bool hasLimit) const {
   if (!best) return;
   c.composite = best->scan;
   c.ordered = best->ordered;
+  // Every condition pins a part: the keys walked are exactly the results.
+  std::vector<const Cond*> used = best->pins;
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  c.covered = used.size() == top.size();
   // Unsorted results come in object id order, as a walk of equal keys gives them.
   c.idOrder = c.sorts.empty() && !best->full;
 }
@@ -426,7 +434,11 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& s
       const std::int64_t id = lmdb::idFromKey(v);
       auto bytes = getBytes(txn, id);
       if (!bytes) throw ObjectDbError("Index \"" + s.index->def.name + "\" names a missing object");
-      offer(id, *bytes, nullptr);
+      if (c.covered) {
+        if (!sink(Hit{id, *bytes})) stopped = true;
+      } else {
+        offer(id, *bytes, nullptr);
+      }
     }
   }
   for (const Compiled::IndexScan& s : c.scans) {
@@ -609,6 +621,7 @@ void CollectionCore::readFields(const Txn& txn, const QueryPlan& q,
     }
     fn(h.id, std::span<const FieldValue>(values));
   };
+  if (readKeyFields(txn, q, props, values, fn)) return;
   if (q.sort.empty() && q.offset == 0 && !q.limit) {
     // Streamed in the order of the walk: no hit kept, none sorted.
     Compiled c;
@@ -622,6 +635,82 @@ void CollectionCore::readFields(const Txn& txn, const QueryPlan& q,
   std::vector<Hit> hits;
   run(txn, q, hits);
   for (const Hit& h : hits) give(h);
+}
+
+bool CollectionCore::readKeyFields(const Txn& txn, const QueryPlan& q,
+                                   std::span<const PropertyLayout* const> props,
+                                   std::vector<FieldValue>& values, const FieldsFn& fn) const {
+  Compiled c;
+  compile(q, c);
+  if (!c.composite || !c.covered) return false;
+  if (!c.ordered && !(c.sorts.empty() && q.offset == 0 && !q.limit)) return false;
+  const CompositeState& ix = *c.composite->index;
+  // Where each name's value lies in the key: value parts of integer kinds only.
+  struct KeyPart {
+    std::size_t at;
+    bool descending;
+    bool isBool;
+  };
+  std::vector<KeyPart> parts;
+  parts.reserve(props.size());
+  for (const PropertyLayout* p : props) {
+    std::size_t at = 0;
+    std::optional<KeyPart> found;
+    for (std::size_t i = 0; i < ix.props.size(); ++i) {
+      const bool nullOnly = ix.def.parts[i].nullOnly;
+      const StoredType t = ix.props[i]->type;
+      const std::size_t width = nullOnly || t == StoredType::Bool ? 1 : 8;
+      if (ix.props[i] == p && !nullOnly && t != StoredType::Double) {
+        found = KeyPart{at, ix.def.parts[i].descending, t == StoredType::Bool};
+        break;
+      }
+      at += width;
+    }
+    if (!found) return false;
+    parts.push_back(*found);
+  }
+  const Compiled::CompositeScan& s = *c.composite;
+  lmdb::Cursor cur(txn.handle(), ix.dbi);
+  MDB_val k = s.low.val(), v;
+  bool ok = s.low.size ? cur.get(k, v, MDB_SET_RANGE) : cur.get(k, v, MDB_FIRST);
+  std::size_t skip = q.offset;
+  std::size_t left = q.limit ? *q.limit : std::numeric_limits<std::size_t>::max();
+  for (; ok && left > 0; ok = cur.get(k, v, MDB_NEXT)) {
+    if (s.high.size && (k.mv_size < s.high.size ||
+                        std::memcmp(k.mv_data, s.high.data.data(), s.high.size) > 0)) {
+      break;
+    }
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    const auto* key = static_cast<const unsigned char*>(k.mv_data);
+    if (k.mv_size < ix.keySize) throw FormatError("A short key in index \"" + ix.def.name + "\"");
+    for (std::size_t j = 0; j < parts.size(); ++j) {
+      const KeyPart& part = parts[j];
+      const unsigned char flip = part.descending ? 0xFF : 0;
+      FieldValue& out = values[j];
+      out = FieldValue{};
+      if (part.isBool) {
+        const unsigned char b = key[part.at] ^ flip;
+        if (b == 1 || b == 2) {
+          out.kind = FieldValue::Kind::Bool;
+          out.b = b == 2;
+        }
+        continue;
+      }
+      std::uint64_t raw = 0;
+      for (std::size_t b = 0; b < 8; ++b) raw = (raw << 8) | (key[part.at + b] ^ flip);
+      const auto value = static_cast<std::int64_t>(raw ^ 0x8000000000000000ULL);
+      if (value != kNullLong) {
+        out.kind = FieldValue::Kind::Long;
+        out.i = value;
+      }
+    }
+    fn(lmdb::idFromKey(v), std::span<const FieldValue>(values));
+    --left;
+  }
+  return true;
 }
 
 std::string CollectionCore::indexOf(const QueryPlan& q) const {

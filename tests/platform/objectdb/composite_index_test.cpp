@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db_fixture.h"
@@ -99,6 +100,11 @@ const std::vector<Case>& cases() {
              .limit(4);
        },
        "list"},
+      {"unsorted, whole",
+       [](Query<Item> q) {
+         return q.filter(Filter::isNull("deleteAt")).filter(Filter::equalTo("structureId", 3));
+       },
+       "list"},
       {"unsorted with a limit keeps id order",
        [](Query<Item> q) {
          return q.filter(Filter::isNull("deleteAt"))
@@ -175,13 +181,32 @@ class CompositeIndexTest : public DbTest {
       std::vector<std::int64_t> built;
       for (const Item& it : qa.findAll()) built.push_back(*it.id);
       EXPECT_EQ(built, ida);
-      // A fields-only read gives the same objects; unsorted, in the walk's order.
-      std::vector<std::int64_t> read;
-      qa.forEachFields({"updateAt"}, [&](std::int64_t id, std::span<const FieldValue>) {
-        read.push_back(id);
-      });
-      if (qa.plan().sort.empty()) std::sort(read.begin(), read.end());
-      EXPECT_EQ(read, ida);
+      // A fields-only read gives the same objects and values (read from the
+      // index's keys where its walk answers the query); unsorted, in the
+      // walk's order.
+      using Row = std::tuple<std::int64_t, std::optional<std::int64_t>, std::optional<std::int64_t>>;
+      auto rowsOf = [](const Query<Item>& q) {
+        std::vector<Row> rows;
+        q.forEachFields({"updateAt", "structureId"},
+                        [&](std::int64_t id, std::span<const FieldValue> v) {
+                          auto value = [](const FieldValue& f) {
+                            return f.isNull() ? std::nullopt : std::optional(f.i);
+                          };
+                          rows.emplace_back(id, value(v[0]), value(v[1]));
+                        });
+        if (q.plan().sort.empty()) std::sort(rows.begin(), rows.end());
+        return rows;
+      };
+      const std::vector<Row> read = rowsOf(qa);
+      EXPECT_EQ(read, rowsOf(qb));
+      std::vector<std::int64_t> readIds;
+      for (const Row& r : read) readIds.push_back(std::get<0>(r));
+      if (qa.plan().sort.empty()) std::sort(readIds.begin(), readIds.end());
+      EXPECT_EQ(readIds, qa.plan().sort.empty() ? [&] {
+        auto sorted = ida;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+      }() : ida);
     }
   }
 
