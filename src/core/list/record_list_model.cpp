@@ -26,7 +26,7 @@ void RecordListModel::reindex() {
   rowOfId_.clear();
   const int n = rows_->size();
   rowOfId_.reserve(static_cast<std::size_t>(n));
-  for (int row = 0; row < n; ++row) rowOfId_[rows_->idOf(rows_->recordAt(row))] = row;
+  for (int row = 0; row < n; ++row) rowOfId_[rows_->idAt(row)] = row;
 }
 
 void RecordListModel::assignRows(void* records) {
@@ -39,7 +39,7 @@ void RecordListModel::assignRows(void* records) {
 bool RecordListModel::sameIds(const void* records, int count) const {
   if (count != rows_->size()) return false;
   for (int row = 0; row < count; ++row) {
-    if (rows_->idOf(rows_->element(records, row)) != rows_->idOf(rows_->recordAt(row))) return false;
+    if (rows_->idOf(rows_->element(records, row)) != rows_->idAt(row)) return false;
   }
   return true;
 }
@@ -121,7 +121,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     case SortRole:
       return rows_->sortValue(index.row(), index.column());
     case IdRole:
-      return QVariant::fromValue<qint64>(rows_->idOf(rows_->recordAt(index.row())));
+      return QVariant::fromValue<qint64>(rows_->idAt(index.row()));
     default:
       return {};
   }

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/list/list_rows.h"
+
 namespace zelvora {
 
 // What a column holds, for sorting, searching and exports.
@@ -21,7 +23,10 @@ struct RecordColumn {
 
 // The rows of one record type, kept by the model. RecordRows<R>
 // (core/list/record_rows.h) derives it from R's field description; records
-// travel through it as const void* of the adapter's own record type.
+// travel through it as const void* of the adapter's own record type. Rows are
+// whole records (assign) or ids and keys whose records are built when asked
+// (assignRows): recordAt's record then stays valid until the event loop turns
+// and for at least the next 4,096 rows built.
 class RecordListAdapter {
  public:
   virtual ~RecordListAdapter() = default;
@@ -29,6 +34,7 @@ class RecordListAdapter {
   virtual const std::vector<RecordColumn>& columns() const = 0;
   virtual int size() const = 0;
   virtual const void* recordAt(int row) const = 0;
+  virtual std::int64_t idAt(int row) const = 0;
   // Throws std::invalid_argument for a record without id.
   virtual std::int64_t idOf(const void* record) const = 0;
   virtual QVariant display(int row, int column) const = 0;
@@ -38,6 +44,8 @@ class RecordListAdapter {
   virtual void remove(int row) = 0;
   // Takes the records of a std::vector of the record type, moved from.
   virtual void assign(void* records) = 0;
+  // Takes a ListRows of the record type, moved from.
+  virtual void assignRows(void* rows) = 0;
   // The record at `row` of a std::vector of the record type.
   virtual const void* element(const void* records, int row) const = 0;
 };
@@ -63,6 +71,16 @@ class RecordListModel final : public QAbstractItemModel {
   void setRecords(std::vector<R> records) {
     checkType(typeid(R));
     assignRows(&records);
+  }
+  // Replaces every row by rows whose records are built when they are shown
+  // or asked for; sorts on the held key columns read no record.
+  template <class R>
+  void setRows(ListRows<R> rows) {
+    checkType(typeid(R));
+    beginResetModel();
+    rows_->assignRows(&rows);
+    reindex();
+    endResetModel();
   }
   // The same, except that records of the same ids in the same order as the
   // rows change those rows in place: a refresh that brings the list back

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <functional>
+#include <list>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,8 +36,17 @@ class RecordRows final : public RecordListAdapter {
 
   const std::type_info& recordType() const override { return typeid(R); }
   const std::vector<RecordColumn>& columns() const override { return columns_; }
-  int size() const override { return static_cast<int>(records_.size()); }
-  const void* recordAt(int row) const override { return &records_[static_cast<std::size_t>(row)]; }
+  int size() const override {
+    return static_cast<int>(lazy_ ? lazyIds_.size() : records_.size());
+  }
+  const void* recordAt(int row) const override {
+    if (!lazy_) return &records_[static_cast<std::size_t>(row)];
+    return &built(row, true);
+  }
+  std::int64_t idAt(int row) const override {
+    if (lazy_) return lazyIds_[static_cast<std::size_t>(row)];
+    return idOf(&records_[static_cast<std::size_t>(row)]);
+  }
 
   std::int64_t idOf(const void* record) const override {
     const auto& id = static_cast<const R*>(record)->id;
@@ -41,20 +55,87 @@ class RecordRows final : public RecordListAdapter {
   }
 
   QVariant display(int row, int column) const override {
-    return kCells[static_cast<std::size_t>(column)](records_[static_cast<std::size_t>(row)], false);
+    return kCells[static_cast<std::size_t>(column)](rowRecord(row), false);
   }
   QVariant sortValue(int row, int column) const override {
-    return kCells[static_cast<std::size_t>(column)](records_[static_cast<std::size_t>(row)], true);
+    if (lazy_) {
+      for (std::size_t k = 0; k < keyColumns_.size(); ++k) {
+        if (keyColumns_[k] != column) continue;
+        const std::int64_t key = keys_[static_cast<std::size_t>(row) * keyColumns_.size() + k];
+        if (key == ListRows<R>::kNoKey) return {};
+        return QVariant::fromValue<qint64>(key);
+      }
+    }
+    return kCells[static_cast<std::size_t>(column)](rowRecord(row), true);
   }
 
   void insert(int row, const void* record) override {
-    records_.insert(records_.begin() + row, *static_cast<const R*>(record));
+    const R& r = *static_cast<const R*>(record);
+    if (!lazy_) {
+      records_.insert(records_.begin() + row, r);
+      return;
+    }
+    const std::int64_t id = idOf(record);
+    lazyIds_.insert(lazyIds_.begin() + row, id);
+    const auto at = static_cast<std::ptrdiff_t>(row) * static_cast<std::ptrdiff_t>(keyColumns_.size());
+    keys_.insert(keys_.begin() + at, keyColumns_.size(), ListRows<R>::kNoKey);
+    take(row, r);
   }
   void replace(int row, const void* record) override {
-    records_[static_cast<std::size_t>(row)] = *static_cast<const R*>(record);
+    const R& r = *static_cast<const R*>(record);
+    if (!lazy_) {
+      records_[static_cast<std::size_t>(row)] = r;
+      return;
+    }
+    take(row, r);
   }
-  void remove(int row) override { records_.erase(records_.begin() + row); }
-  void assign(void* records) override { records_ = std::move(*static_cast<std::vector<R>*>(records)); }
+  void remove(int row) override {
+    if (!lazy_) {
+      records_.erase(records_.begin() + row);
+      return;
+    }
+    const std::int64_t id = lazyIds_[static_cast<std::size_t>(row)];
+    lazyIds_.erase(lazyIds_.begin() + row);
+    const auto at = static_cast<std::ptrdiff_t>(row) * static_cast<std::ptrdiff_t>(keyColumns_.size());
+    keys_.erase(keys_.begin() + at, keys_.begin() + at + static_cast<std::ptrdiff_t>(keyColumns_.size()));
+    given_.erase(id);
+    forget(id);
+  }
+  void assign(void* records) override {
+    dropLazy();
+    records_ = std::move(*static_cast<std::vector<R>*>(records));
+  }
+  void assignRows(void* rows) override {
+    ListRows<R>& given = *static_cast<ListRows<R>*>(rows);
+    std::vector<int> keyColumns;
+    for (const std::string& name : given.keyNames) {
+      const QString key = QString::fromStdString(name);
+      int found = -1;
+      for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (columns_[c].name == key && (columns_[c].type == ColumnType::Integer ||
+                                        columns_[c].type == ColumnType::DateTime)) {
+          found = static_cast<int>(c);
+        }
+      }
+      if (found < 0) {
+        throw std::invalid_argument("No integer or date column \"" + name + "\" in a list of " +
+                                    std::string(R::kClassName));
+      }
+      keyColumns.push_back(found);
+    }
+    if (given.keys.size() != given.ids.size() * keyColumns.size() || !given.read) {
+      throw std::invalid_argument("Rows of " + std::string(R::kClassName) +
+                                  " without their keys or their reader");
+    }
+    dropLazy();
+    records_.clear();
+    records_.shrink_to_fit();
+    lazy_ = true;
+    lazyIds_ = std::move(given.ids);
+    keyColumns_ = std::move(keyColumns);
+    keys_ = std::move(given.keys);
+    read_ = std::move(given.read);
+  }
   const void* element(const void* records, int row) const override {
     return &(*static_cast<const std::vector<R>*>(records))[static_cast<std::size_t>(row)];
   }
@@ -114,8 +195,118 @@ class RecordRows final : public RecordListAdapter {
   static constexpr auto kCells =
       cells(std::make_index_sequence<record::kFieldCount<R>>());
 
+  // Records built for rows: those handed out by recordAt are pinned until the
+  // event loop turns (at most kMaxPinned, oldest dropped first); the others
+  // are kept for the last kKeptRows rows read.
+  static constexpr std::size_t kKeptRows = 256;
+  static constexpr std::size_t kMaxPinned = 4096;
+  struct Built {
+    R record;
+    bool pinned = false;
+    typename std::list<std::int64_t>::iterator at;
+  };
+
+  const R& rowRecord(int row) const {
+    if (!lazy_) return records_[static_cast<std::size_t>(row)];
+    return built(row, false);
+  }
+
+  const R& built(int row, bool pin) const {
+    const std::int64_t id = lazyIds_[static_cast<std::size_t>(row)];
+    if (const auto g = given_.find(id); g != given_.end()) return g->second;
+    auto it = cache_.find(id);
+    if (it == cache_.end()) {
+      std::vector<R> found = read_({id});
+      R record{};
+      if (!found.empty() && found.front().id == id) {
+        record = std::move(found.front());
+      } else {
+        record.id = id;  // gone from the store since: the store's report removes the row
+      }
+      kept_.push_front(id);
+      it = cache_.emplace(id, Built{std::move(record), false, kept_.begin()}).first;
+    } else {
+      auto& from = it->second.pinned ? pinned_ : kept_;
+      from.splice(from.begin(), from, it->second.at);
+    }
+    Built& b = it->second;
+    if (pin && !b.pinned) {
+      pinned_.splice(pinned_.begin(), kept_, b.at);
+      b.pinned = true;
+      if (!settleQueued_) {
+        settleQueued_ = true;
+        QMetaObject::invokeMethod(
+            settleGuard_.get(), [this] { settle(); }, Qt::QueuedConnection);
+      }
+    }
+    trim(id);
+    return b.record;
+  }
+
+  // Drops the oldest records past the bounds, never `keep`.
+  void trim(std::int64_t keep) const {
+    while (kept_.size() > kKeptRows && kept_.back() != keep) {
+      cache_.erase(kept_.back());
+      kept_.pop_back();
+    }
+    while (pinned_.size() > kMaxPinned && pinned_.back() != keep) {
+      cache_.erase(pinned_.back());
+      pinned_.pop_back();
+    }
+  }
+
+  void settle() const {
+    settleQueued_ = false;
+    for (const std::int64_t id : pinned_) cache_.find(id)->second.pinned = false;
+    kept_.splice(kept_.begin(), pinned_);
+    trim(ListRows<R>::kNoKey);
+  }
+
+  void forget(std::int64_t id) const {
+    const auto it = cache_.find(id);
+    if (it == cache_.end()) return;
+    (it->second.pinned ? pinned_ : kept_).erase(it->second.at);
+    cache_.erase(it);
+  }
+
+  // A record given for a lazy row (an insert or a change): kept with the row.
+  void take(int row, const R& r) {
+    const std::int64_t id = lazyIds_[static_cast<std::size_t>(row)];
+    for (std::size_t k = 0; k < keyColumns_.size(); ++k) {
+      const QVariant v = kCells[static_cast<std::size_t>(keyColumns_[k])](r, true);
+      keys_[static_cast<std::size_t>(row) * keyColumns_.size() + k] =
+          v.isValid() ? v.toLongLong() : ListRows<R>::kNoKey;
+    }
+    given_.insert_or_assign(id, r);
+    if (const auto it = cache_.find(id); it != cache_.end()) it->second.record = r;
+  }
+
+  void dropLazy() {
+    lazy_ = false;
+    lazyIds_.clear();
+    keyColumns_.clear();
+    keys_.clear();
+    read_ = nullptr;
+    given_.clear();
+    cache_.clear();
+    kept_.clear();
+    pinned_.clear();
+  }
+
   std::vector<RecordColumn> columns_;
   std::vector<R> records_;
+  // Rows built on demand.
+  bool lazy_ = false;
+  std::vector<std::int64_t> lazyIds_;
+  std::vector<int> keyColumns_;
+  std::vector<std::int64_t> keys_;
+  std::function<std::vector<R>(const std::vector<std::int64_t>&)> read_;
+  std::unordered_map<std::int64_t, R> given_;
+  mutable std::unordered_map<std::int64_t, Built> cache_;
+  mutable std::list<std::int64_t> kept_;    // newest first
+  mutable std::list<std::int64_t> pinned_;  // newest first
+  mutable bool settleQueued_ = false;
+  std::unique_ptr<QObject> settleGuard_ = std::make_unique<QObject>();
 };
 
 // A list model over records of type R, owned by parent (by the caller when

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <map>
 #include <memory>
+#include <vector>
 #include <stdexcept>
 
 #include "core/list/record_list_filter.h"
@@ -76,16 +79,60 @@ struct Signals {
   }
 };
 
-class RecordListModelTest : public ::testing::Test {
+// The store behind rows built on demand: the records by id, and how many
+// were built.
+struct PartStore {
+  std::map<std::int64_t, Part> parts;
+  int built = 0;
+
+  ListRows<Part> rows(const std::vector<Part>& shown) {
+    ListRows<Part> rows;
+    rows.keyNames = {"createAt"};
+    for (const Part& p : shown) {
+      parts[*p.id] = p;
+      rows.ids.push_back(*p.id);
+      rows.keys.push_back(p.createAt ? p.createAt->microsecondsSinceEpoch()
+                                     : ListRows<Part>::kNoKey);
+    }
+    rows.read = [this](const std::vector<std::int64_t>& ids) {
+      std::vector<Part> found;
+      for (const std::int64_t id : ids) {
+        if (const auto it = parts.find(id); it != parts.end()) {
+          found.push_back(it->second);
+          ++built;
+        }
+      }
+      return found;
+    };
+    return rows;
+  }
+};
+
+// Every behaviour holds with whole records and with rows built on demand.
+class RecordListModelTest : public ::testing::TestWithParam<bool> {
  protected:
   std::unique_ptr<RecordListModel> model{makeRecordListModel<Part>(nullptr)};
+  PartStore store;
+
+  void load(const std::vector<Part>& parts) {
+    if (GetParam()) {
+      model->setRows(store.rows(parts));
+    } else {
+      model->setRecords(parts);
+    }
+  }
+  // A change saved, then given to the list as the store reports it.
+  void save(const Part& p) {
+    store.parts[*p.id] = p;
+    model->upsert(p);
+  }
 
   QString nameAt(const QAbstractItemModel& m, int row) {
     return m.data(m.index(row, 1)).toString();
   }
 };
 
-TEST_F(RecordListModelTest, ColumnsAndCellsComeFromTheFieldList) {
+TEST_P(RecordListModelTest, ColumnsAndCellsComeFromTheFieldList) {
   ASSERT_EQ(model->columnCount(), 7);
   const char* names[] = {"id", "name", "prix", "active", "createAt", "shelf", "tags"};
   const ColumnType types[] = {ColumnType::Integer,  ColumnType::Text,   ColumnType::Decimal,
@@ -105,7 +152,7 @@ TEST_F(RecordListModelTest, ColumnsAndCellsComeFromTheFieldList) {
   p.tags = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"a"});
   Part bare;
   bare.id = 8;
-  model->setRecords(std::vector<Part>{p, bare});
+  load({p, bare});
 
   auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
     return model->data(model->index(row, column), role);
@@ -123,17 +170,17 @@ TEST_F(RecordListModelTest, ColumnsAndCellsComeFromTheFieldList) {
   for (int c = 1; c < 7; ++c) EXPECT_FALSE(cell(1, c).isValid()) << "empty field " << c;
 }
 
-TEST_F(RecordListModelTest, UpdatesByIdAreRowSignalsNotResets) {
-  model->setRecords(std::vector<Part>{part(1, "a", 1), part(2, "b", 2), part(3, "c", 3)});
+TEST_P(RecordListModelTest, UpdatesByIdAreRowSignalsNotResets) {
+  load({part(1, "a", 1), part(2, "b", 2), part(3, "c", 3)});
   Signals s(model.get());
 
-  model->upsert(part(2, "B", 20));
+  save(part(2, "B", 20));
   EXPECT_EQ(s.changed, 1);
   EXPECT_EQ(s.changedFrom, model->index(1, 0));
   EXPECT_EQ(s.changedTo, model->index(1, 6));
   EXPECT_EQ(nameAt(*model, 1), "B");
 
-  model->upsert(part(4, "d", 4));
+  save(part(4, "d", 4));
   EXPECT_EQ(s.inserted, 1);
   EXPECT_EQ(model->rowOfId(4), 3);
 
@@ -145,23 +192,23 @@ TEST_F(RecordListModelTest, UpdatesByIdAreRowSignalsNotResets) {
   // Rows after a removal are found under their ids.
   EXPECT_EQ(model->rowOfId(3), 1);
   EXPECT_EQ(model->rowOfId(4), 2);
-  model->upsert(part(4, "D", 40));
+  save(part(4, "D", 40));
   EXPECT_EQ(nameAt(*model, 2), "D");
   EXPECT_EQ(model->rowCount(), 3);
   EXPECT_EQ(model->record<Part>(0).name, "B");
 }
 
-TEST_F(RecordListModelTest, WrongRecordTypeOrMissingIdIsRefused) {
+TEST_P(RecordListModelTest, WrongRecordTypeOrMissingIdIsRefused) {
+  load({part(1, "a", 1)});
   Other other;
   other.id = 1;
   EXPECT_THROW(model->upsert(other), std::logic_error);
   EXPECT_THROW(model->upsert(Part{}), std::invalid_argument);
-  EXPECT_EQ(model->rowCount(), 0);
+  EXPECT_EQ(model->rowCount(), 1);
 }
 
-TEST_F(RecordListModelTest, FilterSearchesSortsAndFollowsUpdates) {
-  model->setRecords(std::vector<Part>{part(1, "Vis 10", 10), part(2, "écrou", 9),
-                                      part(3, "VIS 4", 100), part(4, "Clou", 0.5)});
+TEST_P(RecordListModelTest, FilterSearchesSortsAndFollowsUpdates) {
+  load({part(1, "Vis 10", 10), part(2, "écrou", 9), part(3, "VIS 4", 100), part(4, "Clou", 0.5)});
   RecordListFilter filter(model.get());
   ASSERT_TRUE(filter.sortBy("prix"));
   EXPECT_EQ(nameAt(filter, 0), "Clou");
@@ -174,8 +221,8 @@ TEST_F(RecordListModelTest, FilterSearchesSortsAndFollowsUpdates) {
   EXPECT_EQ(RecordListModel::recordAt<Other>(filter.index(1, 0)), nullptr);
 
   // A change that leaves or enters the search moves the row in or out.
-  model->upsert(part(3, "Boulon", 100));
-  model->upsert(part(5, "Vis 6", 1));
+  save(part(3, "Boulon", 100));
+  save(part(5, "Vis 6", 1));
   ASSERT_EQ(filter.rowCount(), 2);
   EXPECT_EQ(nameAt(filter, 0), "Vis 6");
 
@@ -197,6 +244,58 @@ TEST_F(RecordListModelTest, FilterSearchesSortsAndFollowsUpdates) {
   filter.setRowTest([&](int row) { return *model->record<Part>(row).prix >= 9; });
   EXPECT_EQ(filter.rowCount(), 2);
   EXPECT_FALSE(filter.sortBy("nothing"));
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeOrOnDemand, RecordListModelTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OnDemand" : "Whole"; });
+
+// Rows built on demand: a record is built when its row is shown or asked for,
+// never for a sort on a held key; few are kept, and one handed out stays valid
+// until the event loop turns.
+TEST(RecordListModelOnDemand, BuildsOnlyTheRowsAskedFor) {
+  std::unique_ptr<RecordListModel> model{makeRecordListModel<Part>(nullptr)};
+  PartStore store;
+  std::vector<Part> parts;
+  for (int i = 0; i < 5000; ++i) {
+    Part p = part(i + 1, "part " + std::to_string(i), i);
+    p.createAt = DateTime::utc(2024, 1, 1).addSeconds((i * 7919) % 5000);  // shuffled times
+    parts.push_back(std::move(p));
+  }
+  model->setRows(store.rows(parts));
+  EXPECT_EQ(model->rowCount(), 5000);
+  EXPECT_EQ(model->rowOfId(4321), 4320);
+  EXPECT_EQ(model->data(model->index(10, 0), RecordListModel::IdRole).toLongLong(), 11);
+
+  RecordListFilter newestFirst(model.get());
+  ASSERT_TRUE(newestFirst.sortBy("createAt", Qt::DescendingOrder));
+  EXPECT_EQ(store.built, 0) << "the held keys sort the rows";
+  const Part* first = RecordListModel::recordAt<Part>(newestFirst.index(0, 0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->createAt, DateTime::utc(2024, 1, 1).addSeconds(4999));
+  EXPECT_EQ(RecordListModel::recordAt<Part>(newestFirst.index(0, 0)), first);
+  EXPECT_EQ(newestFirst.data(newestFirst.index(0, 1)).toString(), QString::fromStdString(*first->name));
+  EXPECT_EQ(store.built, 1) << "a row asked again is not built again";
+
+  // A search builds the rows as it goes, keeping a few; the record handed out
+  // first is still whole.
+  newestFirst.setSearchText("part 4999");
+  EXPECT_EQ(newestFirst.rowCount(), 1);
+  EXPECT_EQ(store.built, 5000);
+  EXPECT_EQ(first->name, "part " + std::to_string(*first->id - 1));
+  QCoreApplication::processEvents();
+  model->data(model->index(0, 1));
+  EXPECT_EQ(store.built, 5001) << "the first rows built were let go";
+
+  // A row gone from the store since shows its id alone until the store's
+  // report removes it.
+  store.parts.erase(3);
+  const Part& gone = model->record<Part>(2);
+  EXPECT_EQ(gone.id, 3);
+  EXPECT_FALSE(gone.name.has_value());
+
+  ListRows<Part> unknownKey = store.rows({part(1, "a", 1)});
+  unknownKey.keyNames = {"name"};
+  EXPECT_THROW(model->setRows(std::move(unknownKey)), std::invalid_argument);
 }
 
 }  // namespace
