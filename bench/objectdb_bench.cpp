@@ -11,7 +11,13 @@
 // - QueryFresh/<n>: the same query, once per fresh process that opens the
 //   existing store (the process sets the allocator as the application does);
 // - QueryPage/<n>, QueryPageFresh/<n>: the first page (50 records) of that
-//   list: its cost should not grow with n.
+//   list: its cost should not grow with n;
+// - ListOpen/<n>, ListOpenFresh/<n>: what a list page needs to open with its
+//   rows built on demand: the ids and change times of the whole list, then
+//   the records of the 50 rows a screen shows, each read by its id as the
+//   list model reads it. SQLite selects the ids and change times over its
+//   index (which covers them: no row of the table read), then reads and
+//   decodes the same 50 blobs by id with one prepared statement.
 // Each pair ends with "ratio <name>: object database time / SQLite time"
 // (below 1: the object database is faster) and its goal; then the file size
 // after ten replacements of the same records against the first write.
@@ -39,6 +45,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -316,8 +323,13 @@ void makeQueryStores(int count) {
 
 // The first page of a list, or (0) the whole list.
 constexpr std::size_t kPage = 50;
+// A list opened with its rows built on demand (ListOpen).
+constexpr std::size_t kOpen = std::size_t(-1);
+
+std::size_t objectDbOpen(ObjectDb& db);
 
 std::size_t objectDbQuery(ObjectDb& db, std::size_t page) {
+  if (page == kOpen) return objectDbOpen(db);
   // The list query of the repositories.
   auto query =
       factures(db).deleteAtIsNull().structureIdEqualTo(kQueryStructure).sortByUpdateAtDesc();
@@ -345,6 +357,59 @@ std::size_t sqliteQuery(sqlite3* db, sqlite3_stmt* st, const OffsetsTable& offse
   return found.size();
 }
 
+// A list opened with its rows built on demand (ListOpen): the ids and keys,
+// then the first kPage rows' records.
+
+std::size_t objectDbOpen(ObjectDb& db) {
+  // Not owned: the rows live shorter than the database.
+  std::shared_ptr<ObjectDb> shared(std::shared_ptr<void>{}, &db);
+  ListRows<BenchRecord> rows =
+      factures(db).deleteAtIsNull().structureIdEqualTo(kQueryStructure).sortByUpdateAtDesc()
+          .findRows(shared);
+  std::size_t built = 0;
+  for (std::size_t i = 0; i < std::min(kPage, rows.ids.size()); ++i) {
+    std::vector<BenchRecord> one = rows.read({rows.ids[i]});
+    benchmark::DoNotOptimize(one.data());
+    built += one.size();
+  }
+  benchmark::DoNotOptimize(rows.keys.data());
+  return rows.ids.size() + built;
+}
+
+constexpr const char* kKeysSql =
+    "SELECT id, updateAt FROM records WHERE structureId = ? AND deleteAt IS NULL "
+    "ORDER BY updateAt DESC, id";
+constexpr const char* kByIdSql = "SELECT data FROM records WHERE id = ?";
+
+std::size_t sqliteOpen(sqlite3_stmt* keysSt, sqlite3_stmt* byIdSt, const OffsetsTable& offsets,
+                       const EmbeddedOffsets& embedded) {
+  std::vector<std::int64_t> ids, keys;
+  sqlite3_bind_int64(keysSt, 1, kQueryStructure);
+  while (sqlite3_step(keysSt) == SQLITE_ROW) {
+    ids.push_back(sqlite3_column_int64(keysSt, 0));
+    keys.push_back(sqlite3_column_type(keysSt, 1) == SQLITE_NULL
+                       ? std::numeric_limits<std::int64_t>::min()
+                       : sqlite3_column_int64(keysSt, 1));
+  }
+  sqlite3_reset(keysSt);
+  std::size_t built = 0;
+  for (std::size_t i = 0; i < std::min(kPage, ids.size()); ++i) {
+    sqlite3_bind_int64(byIdSt, 1, ids[i]);
+    if (sqlite3_step(byIdSt) == SQLITE_ROW) {
+      const void* blob = sqlite3_column_blob(byIdSt, 0);
+      const int size = sqlite3_column_bytes(byIdSt, 0);
+      const auto reader =
+          RecordReader::ownBytes({static_cast<const std::byte*>(blob), std::size_t(size)});
+      BenchRecord r = recordDeserialize(ids[i], reader, offsets, embedded);
+      benchmark::DoNotOptimize(&r);
+      ++built;
+    }
+    sqlite3_reset(byIdSt);
+  }
+  benchmark::DoNotOptimize(keys.data());
+  return ids.size() + built;
+}
+
 constexpr const char* kQuerySql =
     "SELECT id, data FROM records WHERE structureId = ? AND deleteAt IS NULL "
     "ORDER BY updateAt DESC, id LIMIT ?";
@@ -362,12 +427,22 @@ void querySqlite(benchmark::State& state, std::size_t page) {
   const int count = int(state.range(0));
   makeQueryStores(count);
   sqlite3* db = openSqlite(storeName("sqlite", count));
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, kQuerySql, -1, &st, nullptr);
   std::size_t n = 0;
-  for (auto _ : state) n = sqliteQuery(db, st, layout().offsets, layout().embedded, page);
+  if (page == kOpen) {
+    sqlite3_stmt* keys = nullptr;
+    sqlite3_stmt* byId = nullptr;
+    sqlite3_prepare_v2(db, kKeysSql, -1, &keys, nullptr);
+    sqlite3_prepare_v2(db, kByIdSql, -1, &byId, nullptr);
+    for (auto _ : state) n = sqliteOpen(keys, byId, layout().offsets, layout().embedded);
+    sqlite3_finalize(keys);
+    sqlite3_finalize(byId);
+  } else {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kQuerySql, -1, &st, nullptr);
+    for (auto _ : state) n = sqliteQuery(db, st, layout().offsets, layout().embedded, page);
+    sqlite3_finalize(st);
+  }
   state.counters["results"] = double(n);
-  sqlite3_finalize(st);
   sqlite3_close(db);
 }
 
@@ -375,6 +450,8 @@ void BM_Query_ObjectDb(benchmark::State& state) { queryObjectDb(state, 0); }
 void BM_Query_SQLite(benchmark::State& state) { querySqlite(state, 0); }
 void BM_QueryPage_ObjectDb(benchmark::State& state) { queryObjectDb(state, kPage); }
 void BM_QueryPage_SQLite(benchmark::State& state) { querySqlite(state, kPage); }
+void BM_ListOpen_ObjectDb(benchmark::State& state) { queryObjectDb(state, kOpen); }
+void BM_ListOpen_SQLite(benchmark::State& state) { querySqlite(state, kOpen); }
 
 // In a fresh process (this program with --fresh-query=<side> <directory>):
 // opens the store, then times one query; prints the seconds.
@@ -393,10 +470,20 @@ int freshQuery(const std::string& side, std::size_t page, const std::filesystem:
     const OffsetsTable offsets = layoutDb->collectionCore(kCollection).offsets();
     const EmbeddedOffsets embedded = layoutDb->embeddedOffsets();
     const auto start = std::chrono::steady_clock::now();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, kQuerySql, -1, &st, nullptr);
-    sqliteQuery(db, st, offsets, embedded, page);
-    sqlite3_finalize(st);
+    if (page == kOpen) {
+      sqlite3_stmt* keys = nullptr;
+      sqlite3_stmt* byId = nullptr;
+      sqlite3_prepare_v2(db, kKeysSql, -1, &keys, nullptr);
+      sqlite3_prepare_v2(db, kByIdSql, -1, &byId, nullptr);
+      sqliteOpen(keys, byId, offsets, embedded);
+      sqlite3_finalize(keys);
+      sqlite3_finalize(byId);
+    } else {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, kQuerySql, -1, &st, nullptr);
+      sqliteQuery(db, st, offsets, embedded, page);
+      sqlite3_finalize(st);
+    }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     sqlite3_close(db);
   }
@@ -413,7 +500,7 @@ double runFresh(const std::string& side, std::size_t page, const std::filesystem
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   const std::string flag = "--fresh-query=" + side;
-  const std::string pageText = std::to_string(page);
+  const std::string pageText = page == kOpen ? "open" : std::to_string(page);
   const std::string where = dir.string();
   char self[] = "/proc/self/exe";
   char* argv[] = {self, const_cast<char*>(flag.c_str()), const_cast<char*>(pageText.c_str()),
@@ -442,6 +529,8 @@ void BM_QueryFresh_ObjectDb(benchmark::State& s) { fresh(s, "objectdb", 0); }
 void BM_QueryFresh_SQLite(benchmark::State& s) { fresh(s, "sqlite", 0); }
 void BM_QueryPageFresh_ObjectDb(benchmark::State& s) { fresh(s, "objectdb", kPage); }
 void BM_QueryPageFresh_SQLite(benchmark::State& s) { fresh(s, "sqlite", kPage); }
+void BM_ListOpenFresh_ObjectDb(benchmark::State& s) { fresh(s, "objectdb", kOpen); }
+void BM_ListOpenFresh_SQLite(benchmark::State& s) { fresh(s, "sqlite", kOpen); }
 
 BENCHMARK(BM_PutAll10kEmpty_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kEmpty_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -455,10 +544,14 @@ BENCHMARK(BM_Query_ObjectDb)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Query_SQLite)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QueryPage_ObjectDb)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QueryPage_SQLite)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListOpen_ObjectDb)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListOpen_SQLite)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QueryFresh_ObjectDb)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_QueryFresh_SQLite)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_QueryPageFresh_ObjectDb)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_QueryPageFresh_SQLite)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_ListOpenFresh_ObjectDb)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_ListOpenFresh_SQLite)->ZELVORA_QUERY_SIZES->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // ---- File size when the same records are replaced --------------------------------
 
@@ -534,7 +627,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
                                                  {"Query", 0.5},
                                                  {"QueryFresh", 0.5},
                                                  {"QueryPage", 0.5},
-                                                 {"QueryPageFresh", 0.5}};
+                                                 {"QueryPageFresh", 0.5},
+                                                 {"ListOpen", 0.5},
+                                                 {"ListOpenFresh", 0.5}};
     const std::string suffix = "_ObjectDb";
     for (const auto& [name, ours] : times_) {
       const auto at = name.find(suffix);
@@ -564,7 +659,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strncmp(argv[1], "--fresh-query=", 14) == 0) {
-    return freshQuery(argv[1] + 14, std::strtoul(argv[2], nullptr, 10), argv[3]);
+    const std::size_t page =
+        std::strcmp(argv[2], "open") == 0 ? kOpen : std::strtoul(argv[2], nullptr, 10);
+    return freshQuery(argv[1] + 14, page, argv[3]);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zelvora {
@@ -25,5 +27,38 @@ struct ListRows {
 
   std::size_t size() const { return ids.size(); }
 };
+
+// Rows of records already built (a repository without a store behind it):
+// their ids and change times (`updateAt`), each record read from the list
+// given.
+template <class R>
+ListRows<R> rowsOfRecords(std::vector<R> records) {
+  ListRows<R> rows;
+  rows.keyNames = {"updateAt"};
+  for (const R& r : records) {
+    if (!r.id) continue;
+    rows.ids.push_back(*r.id);
+    rows.keys.push_back(r.updateAt ? r.updateAt->microsecondsSinceEpoch() : ListRows<R>::kNoKey);
+  }
+  struct Held {
+    std::vector<R> records;
+    std::unordered_map<std::int64_t, std::size_t> at;
+  };
+  auto held = std::make_shared<Held>();
+  held->records = std::move(records);
+  for (std::size_t i = 0; i < held->records.size(); ++i) {
+    if (held->records[i].id) held->at.emplace(*held->records[i].id, i);
+  }
+  rows.read = [held](const std::vector<std::int64_t>& ids) {
+    std::vector<R> found;
+    for (const std::int64_t id : ids) {
+      if (const auto it = held->at.find(id); it != held->at.end()) {
+        found.push_back(held->records[it->second]);
+      }
+    }
+    return found;
+  };
+  return rows;
+}
 
 }  // namespace zelvora

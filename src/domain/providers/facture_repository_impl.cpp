@@ -58,6 +58,14 @@ QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFacturesByCreate
   return listRecords([start, end](FactureQuery q) { return q.createAtBetween(start, end); });
 }
 
+QCoro::Task<ListRows<Facture>> FactureRepositoryImpl::findFactureRowsByCreateDateBetween(
+    DateTime start, DateTime end, std::optional<std::int64_t> userId) {
+  return listRows([start, end, userId](FactureQuery q) {
+    if (userId) q = q.vendeurIdEqualTo(*userId);
+    return q.createAtBetween(start, end);
+  });
+}
+
 QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFacturesByCreateDateBetweenByUser(
     DateTime start, DateTime end, std::int64_t userId) {
   return listRecords([start, end, userId](FactureQuery q) {

@@ -15,6 +15,8 @@ class FactureRepositoryImpl final : public RepositoryFrame<FactureRepository, Fa
   std::optional<Facture> findFactureById(std::int64_t id) const override;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(DateTime start,
                                                                        DateTime end) override;
+  QCoro::Task<ListRows<Facture>> findFactureRowsByCreateDateBetween(
+      DateTime start, DateTime end, std::optional<std::int64_t> userId) override;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenByUser(
       DateTime start, DateTime end, std::int64_t userId) override;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenAndStatus(

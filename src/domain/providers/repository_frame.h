@@ -143,6 +143,15 @@ class RepositoryFrame : public Interface {
   QCoro::Task<std::vector<R>> listRecords() {
     return listRecords([](Q q) { return q; });
   }
+  // The same rows, their records built when a list shows them.
+  template <class Conditions>
+  QCoro::Task<ListRows<R>> listRows(Conditions conditions) {
+    const std::shared_ptr<objectdb::ObjectDb> db = database;
+    co_await syncRecord(0);
+    const auto structureId = SessionState::shared()->currentStructure->id;
+    Q list = store::collectionQuery<Q, R>(*db).deleteAtIsNull().structureIdEqualTo(structureId);
+    co_return conditions(std::move(list)).sortByUpdateAtDesc().findRows(db);
+  }
 
   // One write transaction stores the record and marks it pending; then its push starts.
   std::int64_t storeAndPush(R& record) {

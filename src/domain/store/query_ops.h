@@ -5,10 +5,14 @@
 // .sortByUpdateAtDesc().findAll(). Each step returns a new query.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/list/list_rows.h"
+#include "platform/objectdb/collection.h"
 #include "platform/objectdb/object_db.h"
 #include "platform/objectdb/query.h"
 
@@ -35,6 +39,31 @@ class QueryOps {
   Self sortByUpdateAtDesc() const { return Self(query_.sortByDesc("updateAt")); }
 
   std::vector<R> findAll() const { return query_.findAll(); }
+  // The results as rows of a list whose records are built when shown: the
+  // ids and the change times (read along the lists' index from its keys when
+  // it answers the query, else from the stored fields; no record built), and
+  // a reader of `db`'s records as stored when a row is shown.
+  ListRows<R> findRows(std::shared_ptr<objectdb::ObjectDb> db) const {
+    ListRows<R> rows;
+    rows.keyNames = {"updateAt"};
+    query_.forEachFields({"updateAt"},
+                         [&rows](std::int64_t id, std::span<const objectdb::FieldValue> v) {
+                           rows.ids.push_back(id);
+                           rows.keys.push_back(v[0].isNull() ? ListRows<R>::kNoKey : v[0].i);
+                         });
+    rows.read = [db = std::move(db)](const std::vector<std::int64_t>& ids) {
+      std::vector<R> found;
+      found.reserve(ids.size());
+      auto records = db->collection<R>();
+      db->read([&](const objectdb::Txn& txn) {
+        for (const std::int64_t id : ids) {
+          if (std::optional<R> r = records.get(txn, id)) found.push_back(std::move(*r));
+        }
+      });
+      return found;
+    };
+    return rows;
+  }
   std::vector<R> findAll(const objectdb::Txn& txn) const { return query_.findAll(txn); }
   std::optional<R> findFirst() const { return query_.findFirst(); }
   std::size_t count() const { return query_.count(); }

@@ -113,6 +113,23 @@ TEST_F(GoodsRepositoriesTest, InvoiceQueriesOverAPeriod) {
        {4}},
   };
   for (Case& c : cases) EXPECT_EQ(idsOf(runTask(std::move(c.list))), c.expected) << c.query;
+
+  // The same period as rows built on demand: the ids and change times in list
+  // order, each record read as stored when its row is shown.
+  using Seller = std::optional<std::int64_t>;
+  for (const Seller seller : {Seller{}, Seller{7}}) {
+    ListRows<Facture> rows = runTask(repo->findFactureRowsByCreateDateBetween(from, to, seller));
+    const Ids expected = seller ? Ids{4, 2} : Ids{6, 4, 3, 2};
+    EXPECT_EQ(rows.ids, expected);
+    ASSERT_EQ(rows.keyNames, std::vector<std::string>{"updateAt"});
+    ASSERT_EQ(rows.keys.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(rows.keys[i], start.addSeconds(expected[i]).microsecondsSinceEpoch());
+    }
+    const std::vector<Facture> built = rows.read({expected.back(), 99});
+    ASSERT_EQ(built.size(), 1u) << "an id not stored is left out";
+    EXPECT_EQ(built.front().vendeurId, 7);
+  }
 }
 
 TEST_F(GoodsRepositoriesTest, ExpenseQueries) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "core/list/list_rows.h"
 #include "domain/core/interfaces/record_repository.h"
 #include "domain/models/equipement.h"
 #include "domain/models/facture.h"
@@ -35,6 +36,18 @@ class FactureRepository : public RecordRepository<Facture> {
   // Created between start and end, both included.
   virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(DateTime start,
                                                                                DateTime end) = 0;
+  // The same (sold by the user when one is given) as rows of a list whose
+  // records are built when shown. By default, from the records the lists give.
+  virtual QCoro::Task<ListRows<Facture>> findFactureRowsByCreateDateBetween(
+      DateTime start, DateTime end, std::optional<std::int64_t> userId) {
+    std::vector<Facture> found;
+    if (userId) {
+      found = co_await findAllFacturesByCreateDateBetweenByUser(start, end, *userId);
+    } else {
+      found = co_await findAllFacturesByCreateDateBetween(start, end);
+    }
+    co_return rowsOfRecords(std::move(found));
+  }
   // Sold by the user in the period.
   virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenByUser(
       DateTime start, DateTime end, std::int64_t userId) = 0;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/detached_task.h"
+#include "core/list/record_list_filter.h"
 #include "core/list/record_rows.h"
 #include "core/log.h"
 #include "core/platform.h"
@@ -77,8 +78,12 @@ FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, 
       screenSize_(screenSize),
       logOnPay_(logOnPay) {
   setObjectName(QStringLiteral("FactureList"));
-  model_ = makeRecordListModel<Facture>(this);
-  page_ = new ListPage(controller_.get(), model_, nullptr, {}, sideTitle,
+  model_ = controller_->rows;
+  // Newest change first, as loaded; a record stored since takes its place
+  // (sorted on the change times the rows hold: no record built).
+  shown_ = new RecordListFilter(model_, this);
+  shown_->sortBy(QStringLiteral("updateAt"), Qt::DescendingOrder);
+  page_ = new ListPage(controller_.get(), shown_, nullptr, {}, sideTitle,
                        ListPage::Layout{.sidePanel = !sideTitle.isEmpty()}, this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -139,15 +144,13 @@ FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, 
             }
           });
 
-  controller_->listFactureDisplay.bind(this, [this](const ObservableList<Facture>& shown) {
-    for (const Facture& f : shown) {
-      logLine("depositaireId -> " +
-              (f.depositaireId ? std::to_string(*f.depositaireId) : std::string("null")));
-    }
-    model_->setRecords(shown.items());
-  });
-  connect(controller_.get(), &FacturePayementController::factureChanged, this,
-          [this](const Facture& f) { model_->upsert(f); });
+  // A controller that loads rows on demand fills them itself.
+  if (!controller_->rowsOnDemand()) {
+    controller_->listFactureDisplay.bind(this, [this](const ObservableList<Facture>& shown) {
+      for (const Facture& f : shown) FacturePayementController::logDepositaire(f);
+      model_->setRecords(shown.items());
+    });
+  }
   controller_->refreshFlag.bind(this, [this](bool) {
     list_->doItemsLayout();
     list_->viewport()->update();
@@ -164,6 +167,8 @@ PayementDialog* FactureList::nouveauPayement(const Facture& facture) {
         startDetached(pay(c, facture, entry, withFacture), "newPayementFacture");
       });
 }
+
+QAbstractItemModel* FactureList::model() const { return shown_; }
 
 bool FactureList::showsNoData() const { return !page_->showsList(); }
 

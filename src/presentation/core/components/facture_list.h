@@ -7,6 +7,7 @@
 
 #include "domain/models/facture.h"
 
+class QAbstractItemModel;
 class QHBoxLayout;
 class QListView;
 
@@ -16,6 +17,7 @@ class FacturePayementController;
 class FactureListCard;
 class ListPage;
 class PayementDialog;
+class RecordListFilter;
 class RecordListModel;
 class Router;
 class XButton;
@@ -55,7 +57,8 @@ class FactureList : public QWidget {
   ListPage* page() const { return page_; }
   QListView* listView() const { return list_; }
   FactureListCard* cards() const { return cards_; }
-  RecordListModel* model() const { return model_; }
+  // The shown rows: the controller's, newest change first.
+  QAbstractItemModel* model() const;
   XDropDownBase* periodDropDown() const { return period_; }
   // Null on desktops.
   XButton* addButton() const { return add_; }
@@ -69,6 +72,7 @@ class FactureList : public QWidget {
   QSize screenSize_;
   bool logOnPay_;
   RecordListModel* model_ = nullptr;
+  RecordListFilter* shown_ = nullptr;
   ListPage* page_ = nullptr;
   QListView* list_ = nullptr;
   FactureListCard* cards_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/error_text.h"
+#include "core/list/record_rows.h"
 #include "core/log.h"
 #include "domain/prices/price_rules.h"
 #include "infrastructure/navigation/routes.h"
@@ -16,14 +17,28 @@
 namespace zelvora {
 
 FacturePayementController::FacturePayementController(
-    std::shared_ptr<ComptabiliteServices> services, std::string route, int period)
-    : services(std::move(services)), selectedPeriod(period), route_(std::move(route)) {
+    std::shared_ptr<ComptabiliteServices> services, std::string route, int period,
+    bool rowsOnDemand)
+    : services(std::move(services)),
+      rows(makeRecordListModel<Facture>(this)),
+      selectedPeriod(period),
+      route_(std::move(route)),
+      rowsOnDemand_(rowsOnDemand) {
   preview_ = [](const Facture& f) { pdfPreviewFacture(f, factureShareAction(f)); };
   // Invoices stored anywhere (a sale, a payment, a pull) take their place in
   // the lists; no reload.
+  const auto repository = this->services ? this->services->facture : nullptr;
+  if (rowsOnDemand_) {
+    followStoreRows<Facture>(
+        this, rows, repository, [this](const Facture& f) { return shows(f); },
+        [this] {
+          afterStoreReport();
+          refreshApp();
+        });
+    return;
+  }
   followStoreItems<Facture>(
-      this, listFacture, this->services ? this->services->facture : nullptr,
-      [this](const Facture& f) { return shows(f); },
+      this, listFacture, repository, [this](const Facture& f) { return shows(f); },
       [this] {
         listFactureDisplay.assignAll(listFacture.items());
         afterStoreReport();
@@ -42,6 +57,11 @@ PayementHistorieEmbedded FacturePayementController::newEntry(const Facture& fact
                                   .montantTotal = facture.montantTotal};
 }
 
+void FacturePayementController::logDepositaire(const Facture& f) {
+  logLine("depositaireId -> " +
+          (f.depositaireId ? std::to_string(*f.depositaireId) : std::string("null")));
+}
+
 double FacturePayementController::alreadyPaid(const Facture& facture) {
   double paid = 0;
   if (facture.payementHistorie) {
@@ -58,6 +78,7 @@ void FacturePayementController::replaceInLists(const Facture& facture) {
       if ((*list)[i].id == facture.id) list->set(i, facture);
     }
   }
+  if (facture.id && rows->rowOfId(*facture.id) >= 0) rows->upsert(facture);
   emit factureChanged(facture);
 }
 

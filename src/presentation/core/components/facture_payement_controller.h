@@ -15,8 +15,13 @@
 
 namespace zelvora {
 
+class RecordListModel;
+
 // What the cash desk and the invoices page share: the records of the chosen
-// period, the payments of open invoices and the deletion of receipts. A
+// period (the list's rows: whole records kept in the observable lists, or,
+// for a page that loads rows on demand, ids and change times whose records
+// are built when shown), the payments of open invoices and the deletion of
+// receipts. A
 // payment or a deletion works on the invoice as stored at that moment, never
 // on the copy a card was drawn from, so two of them in a row keep both.
 class FacturePayementController : public PageController {
@@ -27,7 +32,7 @@ class FacturePayementController : public PageController {
   using Preview = std::function<void(const Facture&)>;
 
   FacturePayementController(std::shared_ptr<ComptabiliteServices> services, std::string route,
-                            int period);
+                            int period, bool rowsOnDemand = false);
 
   QCoro::Task<> onReady() override;
   // Reloads the lists of the chosen period.
@@ -36,6 +41,9 @@ class FacturePayementController : public PageController {
   // The payment entry the dialog starts from: the invoice's account reference
   // and total.
   static PayementHistorieEmbedded newEntry(const Facture& facture);
+  // Writes "depositaireId -> " and the record's depositor to the console, as
+  // the list does for each entry it draws.
+  static void logDepositaire(const Facture& facture);
   // The sum of the amounts of the invoice's payments.
   static double alreadyPaid(const Facture& facture);
 
@@ -55,7 +63,12 @@ class FacturePayementController : public PageController {
   const std::string& route() const { return route_; }
   void setPreview(Preview preview) { preview_ = std::move(preview); }
 
+  bool rowsOnDemand() const { return rowsOnDemand_; }
+
   const std::shared_ptr<ComptabiliteServices> services;
+  // The list's rows, following the store; filled from listFactureDisplay
+  // unless the page loads rows on demand.
+  RecordListModel* const rows;
   Observable<int> selectedPeriod;
   ObservableList<Facture> listFacture;
   ObservableList<Facture> listFactureDisplay;
@@ -77,6 +90,7 @@ class FacturePayementController : public PageController {
  private:
   std::string route_;
   Preview preview_;
+  bool rowsOnDemand_;
 };
 
 }  // namespace zelvora

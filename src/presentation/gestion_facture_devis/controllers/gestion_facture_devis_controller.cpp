@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/error_text.h"
+#include "core/list/record_rows.h"
 #include "core/log.h"
 #include "core/random_string.h"
 #include "domain/providers/session_state.h"
@@ -33,7 +34,7 @@ ClientEmbedded structureClient() {
 
 GestionFactureDevisController::GestionFactureDevisController(
     std::shared_ptr<ComptabiliteServices> services)
-    : FacturePayementController(std::move(services), "/factures", 4),
+    : FacturePayementController(std::move(services), "/factures", 4, true),
       defaultClient(structureClient()) {}
 
 std::shared_ptr<Facture> GestionFactureDevisController::blankRecette() {
@@ -53,17 +54,22 @@ QCoro::Task<> GestionFactureDevisController::getAllFacture() {
   const DateTime end = Clock::now();
   const auto overlay = AppLoadingOverlay::instance();
   overlay->show("");
-  listFacture.clear();
-  std::vector<Facture> loaded;
+  // The period's ids and change times; a record is built when its card is drawn.
+  ListRows<Facture> loaded;
   try {
-    loaded = co_await data->getAllFacture(start, end);
+    loaded = co_await data->facture->findFactureRowsByCreateDateBetween(start, end, std::nullopt);
   } catch (const std::exception& e) {
     logError("getAllFacture " + errorText(e));
   }
   overlay->dismiss();
   if (!self) co_return;
-  listFacture.assignAll(loaded);
-  listFactureDisplay.assignAll(std::move(loaded));
+  if (!loaded.read) loaded = rowsOfRecords(std::vector<Facture>{});
+  loaded.read = [read = std::move(loaded.read)](const std::vector<std::int64_t>& ids) {
+    std::vector<Facture> built = read(ids);
+    for (const Facture& f : built) logDepositaire(f);
+    return built;
+  };
+  rows->setRows(std::move(loaded));
 }
 
 QCoro::Task<Facture> GestionFactureDevisController::saveRecette(Facture recette,
