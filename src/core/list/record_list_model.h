@@ -35,6 +35,9 @@ class RecordListAdapter {
   virtual int size() const = 0;
   virtual const void* recordAt(int row) const = 0;
   virtual std::int64_t idAt(int row) const = 0;
+  // The row's record when it is at hand without being built; null otherwise.
+  // Valid until the rows change or another is built.
+  virtual const void* peekAt(int row) const = 0;
   // Throws std::invalid_argument for a record without id.
   virtual std::int64_t idOf(const void* record) const = 0;
   virtual QVariant display(int row, int column) const = 0;
@@ -115,6 +118,15 @@ class RecordListModel final : public QAbstractItemModel {
     const auto [model, row] = sourceOf(index);
     if (model == nullptr || model->rows_->recordType() != typeid(R)) return nullptr;
     return static_cast<const R*>(model->rows_->recordAt(row));
+  }
+
+  // The same when the record is at hand without being built (whole records,
+  // or a row built or changed lately); null otherwise.
+  template <class R>
+  static const R* peekAt(const QModelIndex& index) {
+    const auto [model, row] = sourceOf(index);
+    if (model == nullptr || model->rows_->recordType() != typeid(R)) return nullptr;
+    return static_cast<const R*>(model->rows_->peekAt(row));
   }
 
   int rowOfId(std::int64_t id) const;  // -1 when absent

@@ -43,6 +43,13 @@ class RecordRows final : public RecordListAdapter {
     if (!lazy_) return &records_[static_cast<std::size_t>(row)];
     return &built(row, true);
   }
+  const void* peekAt(int row) const override {
+    if (!lazy_) return &records_[static_cast<std::size_t>(row)];
+    const std::int64_t id = lazyIds_[static_cast<std::size_t>(row)];
+    if (const auto g = given_.find(id); g != given_.end()) return &g->second;
+    if (const auto c = cache_.find(id); c != cache_.end()) return &c->second.record;
+    return nullptr;
+  }
   std::int64_t idAt(int row) const override {
     if (lazy_) return lazyIds_[static_cast<std::size_t>(row)];
     return idOf(&records_[static_cast<std::size_t>(row)]);

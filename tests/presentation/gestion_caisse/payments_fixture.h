@@ -51,6 +51,18 @@ class RefusingFactureRepository final : public FactureRepository {
       DateTime s, DateTime e, std::int64_t u) override {
     return inner->findAllFacturesByCreateDateBetweenByUser(s, e, u);
   }
+  // The device's rows; `built` counts the records built for them.
+  QCoro::Task<ListRows<Facture>> findFactureRowsByCreateDateBetween(
+      DateTime s, DateTime e, std::optional<std::int64_t> u) override {
+    ListRows<Facture> rows = co_await inner->findFactureRowsByCreateDateBetween(s, e, u);
+    rows.read = [this, read = std::move(rows.read)](const std::vector<std::int64_t>& ids) {
+      std::vector<Facture> found = read(ids);
+      built += static_cast<int>(found.size());
+      return found;
+    };
+    co_return rows;
+  }
+  int built = 0;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenAndStatus(
       DateTime s, DateTime e, FactureStatus st) override {
     return inner->findAllFacturesByCreateDateBetweenAndStatus(s, e, st);

@@ -103,6 +103,28 @@ TEST_F(PaymentsTest, TheListsFollowTheStore) {
   }
 }
 
+// The invoices page reads its period's ids and change times and builds an
+// invoice's record when its card is drawn.
+TEST_F(PaymentsTest, TheInvoicesPageBuildsTheCardsItDraws) {
+  as(UserRole::MANAGER);
+  desktop();
+  for (std::int64_t id = 1; id <= 300; ++id) {
+    invoice(id, 1000, 1000, now().addSeconds(-3600 + (id * 37) % 300));
+  }
+  open("/factures");
+  FactureList* list = factures()->list();
+  ASSERT_EQ(list->model()->rowCount(), 300);
+  EXPECT_GT(repository->built, 0);
+  EXPECT_LT(repository->built, 60) << "only the cards drawn";
+  // Newest change first: (id * 37) % 300 is highest for id 227.
+  EXPECT_EQ(*RecordListModel::recordAt<Facture>(list->model()->index(0, 0))->id, 227);
+  list->listView()->scrollToBottom();
+  idle();
+  const QModelIndex last = list->model()->index(299, 0);
+  EXPECT_EQ(*RecordListModel::recordAt<Facture>(last)->id, 300);
+  EXPECT_LT(repository->built, 150);
+}
+
 TEST_F(PaymentsTest, TheDialogRefusesAnAmountOutsideTheRest) {
   struct Case {
     const char* text;

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 
+#include "core/list/record_list_model.h"
 #include "domain/models/facture.h"
 #include "presentation/core/components/facture_card.h"
 #include "presentation/core/components/recette_card.h"
@@ -21,18 +22,44 @@ std::vector<ActionCardDelegate::Area> FactureListCard::actionAreas(
                             : FactureCard::areasOf(card, *f, withActions_);
 }
 
+int FactureListCard::heightOf(const Facture& f, std::int64_t id) const {
+  const int h = f.isCashReceipt() ? RecetteCard::heightOf(f, withActions_)
+                                  : FactureCard::heightOf(f, withActions_);
+  heights_[id] = h;
+  return h;
+}
+
 QSize FactureListCard::sizeHint(const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
-  const Facture* f = recordOf<Facture>(index);
-  if (!f) return {option.rect.width(), cardHeight()};
-  return {option.rect.width(), f->isCashReceipt() ? RecetteCard::heightOf(*f, withActions_)
-                                                  : FactureCard::heightOf(*f, withActions_)};
+  const int width = option.rect.width();
+  const std::int64_t id = index.data(RecordListModel::IdRole).toLongLong();
+  // A short list, or a record at hand: its own height.
+  const bool shortList = index.model() && index.model()->rowCount() <= kExactHeightsUpTo;
+  const Facture* f = shortList ? recordOf<Facture>(index) : RecordListModel::peekAt<Facture>(index);
+  if (f) return {width, heightOf(*f, id)};
+  if (const auto known = heights_.find(id); known != heights_.end()) return {width, known->second};
+  return {width, estimatedHeight()};
+}
+
+// Not built yet: the height of an invoice of one line to pay, until drawn.
+int FactureListCard::estimatedHeight() const {
+  Facture estimate;
+  estimate.resteApayer = 1.0;
+  return FactureCard::heightOf(estimate, withActions_);
 }
 
 void FactureListCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
                                 const QStyleOptionViewItem& option) const {
   const Facture* f = recordOf<Facture>(index);
   if (!f) return;
+  const std::int64_t id = index.data(RecordListModel::IdRole).toLongLong();
+  const auto known = heights_.find(id);
+  const int before = known == heights_.end() ? estimatedHeight() : known->second;
+  if (heightOf(*f, id) != before && index.model() &&
+      index.model()->rowCount() > kExactHeightsUpTo) {
+    // Laid out with an estimate: laid out again with its own height.
+    emit const_cast<FactureListCard*>(this)->sizeHintChanged(index);
+  }
   if (f->isCashReceipt()) {
     RecetteCard::paintRecette(p, card, *f, withActions_);
   } else {

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QPointer>
+#include <cstdint>
+#include <unordered_map>
 
 #include "presentation/core/components/card_actions.h"
 
 class QAbstractItemView;
 
 namespace zelvora {
+
+struct Facture;
 
 // The cards of a list of invoices and receipts: a record with a depositor is
 // drawn as a receipt (RecetteCard), any other as an invoice (FactureCard).
@@ -17,6 +21,9 @@ class FactureListCard final : public ActionCardDelegate {
   Q_OBJECT
 
  public:
+  // Lists up to this long lay every row out with its own record.
+  static constexpr int kExactHeightsUpTo = 200;
+
   explicit FactureListCard(bool withActions, QObject* parent = nullptr);
 
   std::vector<Area> actionAreas(const QRect& card, const QModelIndex& index) const override;
@@ -35,7 +42,15 @@ class FactureListCard final : public ActionCardDelegate {
  private:
   void act(const QString& action, const QModelIndex& index, const QRect& rect);
 
+  // The height of a row, known once its record was at hand.
+  int heightOf(const Facture& f, std::int64_t id) const;
+  int estimatedHeight() const;
+
   bool withActions_;
+  // Heights by id, kept so that a long list built on demand lays its rows out
+  // without building every record; rows not built yet take an estimate and
+  // are laid out again once drawn.
+  mutable std::unordered_map<std::int64_t, int> heights_;
   QPointer<QAbstractItemView> view_;
   QPointer<Popover> popover_;
 };
