@@ -81,7 +81,12 @@ class RecordListModel final : public QAbstractItemModel {
   void setRows(ListRows<R> rows) {
     checkType(typeid(R));
     beginResetModel();
-    rows_->assignRows(&rows);
+    try {
+      rows_->assignRows(&rows);  // refused rows leave the rows as they were
+    } catch (...) {
+      endResetModel();
+      throw;
+    }
     reindex();
     endResetModel();
   }

@@ -296,6 +296,7 @@ TEST(RecordListModelOnDemand, BuildsOnlyTheRowsAskedFor) {
   ListRows<Part> unknownKey = store.rows({part(1, "a", 1)});
   unknownKey.keyNames = {"name"};
   EXPECT_THROW(model->setRows(std::move(unknownKey)), std::invalid_argument);
+  EXPECT_EQ(model->rowCount(), 5000) << "refused rows change nothing";
 }
 
 }  // namespace
