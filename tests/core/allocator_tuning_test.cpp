@@ -10,11 +10,23 @@
 #include <malloc.h>
 #endif
 
+// A sanitizer's allocator stands in for the C library's.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELVORA_OWN_ALLOCATOR 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELVORA_OWN_ALLOCATOR 0
+#endif
+#endif
+#ifndef ZELVORA_OWN_ALLOCATOR
+#define ZELVORA_OWN_ALLOCATOR 1
+#endif
+
 namespace zelvora {
 namespace {
 
 TEST(AllocatorTuningTest, LargeBlocksComeFromTheHeap) {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+#if !defined(__GLIBC__) || !ZELVORA_OWN_ALLOCATOR
   GTEST_SKIP() << "the C library's own allocator only";
 #else
   tuneAllocator();
