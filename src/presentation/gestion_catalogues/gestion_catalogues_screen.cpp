@@ -123,17 +123,14 @@ void CatalogueListScreen::cardAction(const QString& action, const QModelIndex& i
   }
 }
 
-AddCatalogueScreen::AddCatalogueScreen(std::shared_ptr<CatalogueController> controller,
-                                       QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+AddCatalogueScreen::AddCatalogueScreen(std::shared_ptr<CatalogueController> controller)
+    : FormScreen(std::move(controller)) {
   QPointer<CatalogueController> guard(controller_.get());
-  form_ = new CatalogueCardAdd(controller_->catalogueEdit, [guard](const Catalogue& entry) {
-    startDetached(saveEntry(guard, entry), "saveCatalogue");
-  });
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new FormPage(form_, QStringLiteral("catalogueFormBox"),
-                                {.boxDivisor = 2.1, .formDivisor = 2.7}));
+  showInFormPage(new CatalogueCardAdd(controller_->catalogueEdit,
+                                      [guard](const Catalogue& entry) {
+                                        startDetached(saveEntry(guard, entry), "saveCatalogue");
+                                      }),
+                 QStringLiteral("catalogueFormBox"), {.boxDivisor = 2.1, .formDivisor = 2.7});
 }
 
 }  // namespace zelvora

@@ -147,8 +147,8 @@ void GestionClientScreen::cardAction(const QString& action, const QModelIndex& i
   }
 }
 
-AddClientScreen::AddClientScreen(std::shared_ptr<ClientController> controller, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+AddClientScreen::AddClientScreen(std::shared_ptr<ClientController> controller)
+    : FormScreen(std::move(controller)) {
   setObjectName(QStringLiteral("AddClientScreen"));
   QPointer<ClientController> guard(controller_.get());
   form_ = new ClientCardAdd(
@@ -160,17 +160,7 @@ AddClientScreen::AddClientScreen(std::shared_ptr<ClientController> controller, Q
         if (guard) guard->showEdit(client);
       },
       this);
-}
-
-void AddClientScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (Platform::isPhone()) {
-    form_->setGeometry(rect());
-    return;
-  }
-  const int w = std::min(width(), std::max(380, static_cast<int>(window()->width() / 2.7)));
-  const int h = std::min(height() - 20, std::max(form_->sizeHint().height(), 360));
-  form_->setGeometry((width() - w) / 2, 10, w, h);
+  centreForm(380, 360);
 }
 
 }  // namespace zelvora

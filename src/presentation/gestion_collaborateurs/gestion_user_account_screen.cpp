@@ -128,7 +128,7 @@ void GestionUserAccountScreen::cardAction(const QString& action, const QModelInd
 
 AddUserAccountScreen::AddUserAccountScreen(std::shared_ptr<UserAccountController> controller,
                                            bool isProfile, std::string route, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+    : FormScreen(std::move(controller), parent) {
   setObjectName(isProfile ? QStringLiteral("ProfilScreen") : QStringLiteral("AddUserAccountScreen"));
   QPointer<UserAccountController> guard(controller_.get());
   std::shared_ptr<UserAccount> account;

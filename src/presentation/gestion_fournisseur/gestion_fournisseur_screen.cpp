@@ -108,9 +108,8 @@ void GestionFournisseurScreen::cardAction(const QString& action, const QModelInd
   }
 }
 
-AddFournisseurScreen::AddFournisseurScreen(std::shared_ptr<FournisseurController> controller,
-                                           QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+AddFournisseurScreen::AddFournisseurScreen(std::shared_ptr<FournisseurController> controller)
+    : FormScreen(std::move(controller)) {
   setObjectName(QStringLiteral("AddFournisseurScreen"));
   QPointer<FournisseurController> guard(controller_.get());
   form_ = new FournisseurCardAdd(
@@ -127,17 +126,7 @@ AddFournisseurScreen::AddFournisseurScreen(std::shared_ptr<FournisseurController
         if (guard) guard->showEdit(f);
       },
       this);
-}
-
-void AddFournisseurScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (Platform::isPhone()) {
-    form_->setGeometry(rect());
-    return;
-  }
-  const int w = std::min(width(), std::max(380, static_cast<int>(window()->width() / 2.7)));
-  const int h = std::min(height() - 20, std::max(form_->sizeHint().height(), 420));
-  form_->setGeometry((width() - w) / 2, 10, w, h);
+  centreForm(380, 420);
 }
 
 }  // namespace zelvora
