@@ -92,15 +92,8 @@ QCoro::Task<> NotesController::onReady() { co_await getAllNotes(); }
 
 QCoro::Task<> NotesController::getAllNotes() {
   QPointer<NotesController> self(this);
-  const auto overlay = AppLoadingOverlay::instance();
-  overlay->show("");
-  std::vector<Notes> found;
-  try {
-    found = co_await notesServices->findAllNotes();
-  } catch (const std::exception& e) {
-    logError(std::string("getAllNotes: ") + e.what());
-  }
-  overlay->dismiss();
+  FetchAll<Notes> fetch = [data = notesServices] { return data->findAllNotes(); };
+  std::vector<Notes> found = co_await fetchRecords(std::move(fetch), "getAllNotes");
   if (!self) co_return;
   setNotes(std::move(found));
   logLine("getAllNotes " + listText(notes.items()));

@@ -65,15 +65,8 @@ QCoro::Task<> ServicesController::onReady() { co_await getAllEquipement(); }
 
 QCoro::Task<> ServicesController::getAllEquipement() {
   QPointer<ServicesController> self(this);
-  const auto overlay = AppLoadingOverlay::instance();
-  overlay->show("");
-  std::vector<Equipement> found;
-  try {
-    found = co_await equipementServices->findAllServices();
-  } catch (const std::exception& e) {
-    logError(std::string("getAllEquipement: ") + e.what());
-  }
-  overlay->dismiss();
+  FetchAll<Equipement> fetch = [data = equipementServices] { return data->findAllServices(); };
+  std::vector<Equipement> found = co_await fetchRecords(std::move(fetch), "getAllEquipement");
   if (!self) co_return;
   // Replaced as a whole: overlapping reloads never add to each other.
   listServices.assignAll(found);
