@@ -97,11 +97,7 @@ bool CatalogueListScreen::offersActions(const Catalogue& entry) const {
 }
 
 void CatalogueListScreen::trigger(const QString& action, int row) {
-  QListView* view = page_->listView();
-  const QModelIndex index = view->model()->index(row, 0);
-  const QRect rect = card_->actionRect(view, index, action);
-  if (rect.isEmpty()) return;
-  cardAction(action, index, rect);
+  card_->trigger(page_->listView(), row, action);
 }
 
 void CatalogueListScreen::cardAction(const QString& action, const QModelIndex& index,

@@ -11,6 +11,7 @@
 #include "presentation/core/components/card_actions.h"
 #include "presentation/core/components/client_card.h"
 #include "presentation/core/components/client_card_add.h"
+#include "presentation/core/components/confirm_card_delete.h"
 #include "presentation/core/components/list_page.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/x_button.h"
@@ -106,11 +107,7 @@ void GestionClientScreen::buildSideForm() {
 }
 
 void GestionClientScreen::trigger(const QString& action, int row) {
-  QListView* view = page_->listView();
-  const QModelIndex index = view->model()->index(row, 0);
-  const QRect rect = cards_->actionRect(view, index, action);
-  if (rect.isEmpty()) return;
-  cardAction(action, index, rect);
+  cards_->trigger(page_->listView(), row, action);
 }
 
 void GestionClientScreen::cardAction(const QString& action, const QModelIndex& index,
@@ -138,12 +135,8 @@ void GestionClientScreen::cardAction(const QString& action, const QModelIndex& i
     c->clientEdit->set(std::make_shared<Client>(client));
     openRoute("/clients/create");
   } else if (action == QStringLiteral("delete")) {
-    openDeleteConfirmation(anchor, [guard, client] {
-      if (!guard) return;
-      startDetached(guard->deletedClient(client), "deletedClient");
-      guard->refreshApp();
-      AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
-    });
+    confirmCardDelete(page_->listView(), rect, c, &ClientController::deletedClient, client,
+                      "deletedClient");
   }
 }
 

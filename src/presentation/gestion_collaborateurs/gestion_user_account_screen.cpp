@@ -86,11 +86,7 @@ void GestionUserAccountScreen::buildSideForm() {
 }
 
 void GestionUserAccountScreen::trigger(const QString& action, int row) {
-  QListView* view = page()->listView();
-  const QModelIndex index = view->model()->index(row, 0);
-  const QRect rect = cards_->actionRect(view, index, action);
-  if (rect.isEmpty()) return;
-  cardAction(action, index, rect);
+  cards_->trigger(page()->listView(), row, action);
 }
 
 void GestionUserAccountScreen::cardAction(const QString& action, const QModelIndex& index,
