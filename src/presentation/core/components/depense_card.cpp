@@ -271,15 +271,15 @@ bool DepenseCard::helpEvent(QHelpEvent* event, QAbstractItemView* view,
 
 void DepenseCard::chooseState(Depense depense, DemandeDepenseState state) const {
   depense.depenseState = state;
-  if (!callbacks_.onUpdate) return;
-  std::int64_t id = 0;
-  depense.validateBy = std::make_shared<UserAccountEmbedded>(signedInCopy(&id));
-  depense.validateByAccountId = id;
-  callbacks_.onUpdate(depense);
+  updateSigned(std::move(depense));
 }
 
 void DepenseCard::chooseRecurrence(Depense depense, RecurrencePeriod period) const {
   depense.recurrencePeriod = period;
+  updateSigned(std::move(depense));
+}
+
+void DepenseCard::updateSigned(Depense depense) const {
   if (!callbacks_.onUpdate) return;
   std::int64_t id = 0;
   depense.validateBy = std::make_shared<UserAccountEmbedded>(signedInCopy(&id));

@@ -78,6 +78,8 @@ class DepenseCard final : public ActionCardDelegate {
                  const QModelIndex& index) override;
 
  private:
+  // The signed-in user as the expense's validator, then the page's update.
+  void updateSigned(Depense depense) const;
   // The menu of every value of E beside `at`, `width` wide, in the colour of
   // the badge showing `current`; a choice runs `choose` on the expense.
   template <class E>
