@@ -4,15 +4,20 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScreen>
 
 #include "app/quit_on_first_paint.h"
+#include "presentation/main/window_size.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   zelvora::QuitOnFirstPaint firstPaint;
   app.installEventFilter(&firstPaint);
   QMainWindow window;
-  window.resize(851, 650);  // the application window's least size
+  // The size the application window opens at on this screen: the same pixels to fill.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  window.resize(zelvora::openingWindowSize(screen ? screen->availableGeometry().size()
+                                                  : QSize(1280, 800)));
   window.show();
   return QApplication::exec();
 }

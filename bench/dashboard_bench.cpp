@@ -4,10 +4,14 @@
 //   received, expenses by type, profit, unpaid with the cent rule, pending
 //   requests) through the accounting services: invoices and expenses of the
 //   current structure, not deleted, created within the period, read from
-//   their stored fields along the periods' index, no record built;
+//   the entries of the periods' index, which carry the summed fields (no
+//   object looked up, no record built);
 // - Figures<Period>_SQLite: the same sums in SQL over a table per collection
 //   holding the filtered and summed fields as columns, with an index on
-//   (structureId, createAt).
+//   (structureId, createAt);
+// - Figures<Period>_SQLiteCovering: the same on a copy whose indexes also
+//   hold every filtered and summed column (SQLite reads the index alone, as
+//   the object database reads its periods' index), printed beside the ratio.
 // The data: n invoices (10,000, 50,000 and 200,000) and n / 5 expenses of one
 // structure created over one year (one in seven deleted), plus as many of
 // another structure. Periods: one month and the whole year, five times each.
@@ -172,16 +176,29 @@ struct Bench {
     }
     sqlite3_finalize(st);
     exec("COMMIT; ANALYZE;");
+
+    // A copy whose indexes also hold the filtered and summed columns.
+    const std::string copy = (dir.path() / "covering.sqlite").string();
+    exec(("VACUUM INTO '" + copy + "'").c_str());
+    if (sqlite3_open(copy.c_str(), &covering) != SQLITE_OK) std::abort();
+    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-1048576; "
+         "PRAGMA mmap_size=4294967296; PRAGMA temp_store=MEMORY;"
+         "CREATE INDEX factures_covering ON factures(structureId, createAt, deleteAt,"
+         " factureStatus, montantTotal, resteApayer, montantMainOeuvre, montantMargeMateriel);"
+         "CREATE INDEX depenses_covering ON depenses(structureId, createAt, deleteAt,"
+         " depenseState, depenseType, sommeDepense); ANALYZE;",
+         covering);
   }
   ~Bench() {
+    sqlite3_close(covering);
     sqlite3_close(lite);
     services.reset();
     ServiceLocator::instance().clear();
   }
 
-  void exec(const char* sql) {
+  void exec(const char* sql, sqlite3* on = nullptr) {
     char* err = nullptr;
-    if (sqlite3_exec(lite, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    if (sqlite3_exec(on ? on : lite, sql, nullptr, nullptr, &err) != SQLITE_OK) {
       std::fprintf(stderr, "sqlite: %s\n", err);
       std::abort();
     }
@@ -199,13 +216,13 @@ struct Bench {
     return f;
   }
 
-  Figures sqlite(DateTime start, DateTime end) {
+  Figures sqlite(DateTime start, DateTime end, sqlite3* on) {
     Figures f;
     const std::int64_t from = start.microsecondsSinceEpoch();
     const std::int64_t to = end.microsecondsSinceEpoch();
     auto run = [&](const char* sql, auto&& row) {
       sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(lite, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
+      if (sqlite3_prepare_v2(on, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
       sqlite3_bind_int64(st, 1, kStructure);
       sqlite3_bind_int64(st, 2, from);
       sqlite3_bind_int64(st, 3, to);
@@ -240,6 +257,7 @@ struct Bench {
   std::shared_ptr<objectdb::ObjectDb> db;
   std::unique_ptr<ComptabiliteServices> services;
   sqlite3* lite = nullptr;
+  sqlite3* covering = nullptr;
 };
 
 std::unique_ptr<Bench> theBench;
@@ -263,26 +281,31 @@ const DateTime kYearEnd = DateTime::utc(2025, 1, 1).addMicroseconds(-1);
 bool sameFigures(Bench& bench) {
   for (auto [start, end] : {std::pair{kMonthStart, kMonthEnd}, std::pair{kYearStart, kYearEnd}}) {
     const Figures a = bench.objectDb(start, end);
-    const Figures b = bench.sqlite(start, end);
-    if (std::abs(a.recu - b.recu) > 1e-3 || std::abs(a.impayees - b.impayees) > 1e-3 ||
-        std::abs(a.depenses - b.depenses) > 1e-3 || std::abs(a.benefice - b.benefice) > 1e-3 ||
-        a.pending != b.pending) {
-      std::fprintf(stderr, "figures differ: %f/%f %f/%f %f/%f %zu/%zu\n", a.recu, b.recu,
-                   a.impayees, b.impayees, a.depenses, b.depenses, a.pending, b.pending);
-      return false;
+    for (sqlite3* on : {bench.lite, bench.covering}) {
+      const Figures b = bench.sqlite(start, end, on);
+      if (std::abs(a.recu - b.recu) > 1e-3 || std::abs(a.impayees - b.impayees) > 1e-3 ||
+          std::abs(a.depenses - b.depenses) > 1e-3 || std::abs(a.benefice - b.benefice) > 1e-3 ||
+          a.pending != b.pending) {
+        std::fprintf(stderr, "figures differ: %f/%f %f/%f %f/%f %zu/%zu\n", a.recu, b.recu,
+                     a.impayees, b.impayees, a.depenses, b.depenses, a.pending, b.pending);
+        return false;
+      }
     }
   }
   return true;
 }
 
-void figures(benchmark::State& state, bool objectDb, DateTime start, DateTime end) {
+// side: 0 the object database, 1 SQLite, 2 SQLite with covering indexes.
+void figures(benchmark::State& state, int side, DateTime start, DateTime end) {
   Bench& bench = benchOf(int(state.range(0)));
   if (!sameFigures(bench)) {
     state.SkipWithError("the figures differ");
     return;
   }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(objectDb ? bench.objectDb(start, end) : bench.sqlite(start, end));
+    benchmark::DoNotOptimize(side == 0   ? bench.objectDb(start, end)
+                             : side == 1 ? bench.sqlite(start, end, bench.lite)
+                                         : bench.sqlite(start, end, bench.covering));
   }
 }
 
@@ -309,6 +332,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (ours == times_.end() || theirs == times_.end()) continue;
         std::printf("ratio %s%s: %.2f (%.3f ms / SQLite %.3f ms; goal <= 1)\n", name,
                     size.c_str(), ours->second / theirs->second, ours->second, theirs->second);
+        const auto cover = times_.find(std::string("BM_") + name + "_SQLiteCovering" + size);
+        if (cover == times_.end()) continue;
+        std::printf("  against covering SQLite indexes: %.2f (SQLite %.3f ms)\n",
+                    ours->second / cover->second, cover->second);
       }
     }
   }
@@ -327,10 +354,10 @@ int main(int argc, char** argv) {
   for (int n : kSizes) {
     for (auto [name, start, end] : {std::tuple{"FiguresMonth", kMonthStart, kMonthEnd},
                                     std::tuple{"FiguresYear", kYearStart, kYearEnd}}) {
-      for (bool objectDb : {true, false}) {
-        const std::string full =
-            std::string("BM_") + name + (objectDb ? "_ObjectDb" : "_SQLite");
-        benchmark::RegisterBenchmark(full.c_str(), figures, objectDb, start, end)
+      for (int side : {0, 1, 2}) {
+        const char* sides[] = {"_ObjectDb", "_SQLite", "_SQLiteCovering"};
+        const std::string full = std::string("BM_") + name + sides[side];
+        benchmark::RegisterBenchmark(full.c_str(), figures, side, start, end)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()

@@ -1,7 +1,13 @@
 #include "core/allocator_tuning.h"
 
+// Any C library header first: it defines __GLIBC__, which the tuning below depends on.
+#include <cstdint>
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace zelvora {
@@ -13,6 +19,16 @@ void tuneAllocator() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   mallopt(M_TOP_PAD, 16 << 20);
+  // The first frame fills a few MiB of fresh heap (the font list, the window's pixels): asked
+  // for in 2 MiB pages where the system has them, that is a few page faults instead of a
+  // thousand. Growing the heap once here takes its first 16 MiB in one piece.
+  void* grown = std::malloc(4 << 20);
+  if (!grown) return;
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(grown) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  std::free(grown);
 #endif
 }
 

@@ -76,24 +76,44 @@ std::int64_t localSeconds(std::int64_t year, std::int64_t month, std::int64_t da
   return static_cast<std::int64_t>(t);
 }
 
-std::string pad(int value, int width) {
-  char buf[16];
-  if (value < 0) {
-    std::snprintf(buf, sizeof buf, "-%0*d", width, -value);
-  } else {
-    std::snprintf(buf, sizeof buf, "%0*d", width, value);
+// Writes value with at least `width` digits (zeros in front), a minus first
+// when negative, at p; returns the end.
+char* putPadded(char* p, int value, int width) {
+  std::int64_t v = value;
+  if (v < 0) {
+    *p++ = '-';
+    v = -v;
   }
-  return buf;
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (n < width) digits[n++] = '0';
+  while (n > 0) *p++ = digits[--n];
+  return p;
 }
 
 std::string format(const DateTime& dt, char separator) {
   const DateTimeFields f = dt.fields();
-  std::string s = pad(f.year, 4) + '-' + pad(f.month, 2) + '-' + pad(f.day, 2) + separator +
-                  pad(f.hour, 2) + ':' + pad(f.minute, 2) + ':' + pad(f.second, 2) + '.' +
-                  pad(f.millisecond, 3);
-  if (f.microsecond != 0) s += pad(f.microsecond, 3);
-  if (dt.isUtc()) s += 'Z';
-  return s;
+  char buf[64];
+  char* p = putPadded(buf, f.year, 4);
+  *p++ = '-';
+  p = putPadded(p, f.month, 2);
+  *p++ = '-';
+  p = putPadded(p, f.day, 2);
+  *p++ = separator;
+  p = putPadded(p, f.hour, 2);
+  *p++ = ':';
+  p = putPadded(p, f.minute, 2);
+  *p++ = ':';
+  p = putPadded(p, f.second, 2);
+  *p++ = '.';
+  p = putPadded(p, f.millisecond, 3);
+  if (f.microsecond != 0) p = putPadded(p, f.microsecond, 3);
+  if (dt.isUtc()) *p++ = 'Z';
+  return std::string(buf, p);
 }
 
 }  // namespace

@@ -112,32 +112,43 @@ XlsxTable financesTable(const std::vector<FinanceEntry>& entries, DateTime now) 
               {"REFERENCE", "FLUX", "STATUS", "MONTANT TOTAL HT", "MONTANT TOTAL", "RESTE A PAYER",
                "REMISE", "TYPE DE PAYEMENT", "MOTIF", "DATE"},
               {}};
-  struct Dated {
-    std::int64_t at;
-    std::vector<std::string> row;
-  };
-  std::vector<Dated> dated;
-  dated.reserve(entries.size());
-  auto when = [&](const std::optional<DateTime>& d) {
-    return (d ? *d : now).microsecondsSinceEpoch();
-  };
-  for (const FinanceEntry& e : entries) {
-    if (e.entree) {
-      dated.push_back({when(e.updateAt),
-                       {cellText(e.id), "ENTREE", labelOr(e.factureStatus), cellText(e.montantTotalHt),
-                        cellText(e.montantTotal), cellText(e.resteApayer), cellText(e.remise),
-                        labelOr(e.payementType), "Facture", cellText(e.updateAt)}});
-    } else {
-      dated.push_back({when(e.updateAt),
-                       {cellText(e.id), "SORTIE", labelOr(e.depenseState), "/",
-                        cellText(e.montantTotal), "/", "/", "/", labelOr(e.depenseType),
-                        cellText(e.updateAt)}});
-    }
+  // The entries in date order (equal dates keep the order given), then each
+  // row made in place, its texts moved in.
+  const std::int64_t nowAt = now.microsecondsSinceEpoch();
+  std::vector<std::pair<std::int64_t, std::size_t>> order;
+  order.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& at = entries[i].updateAt;
+    order.emplace_back(at ? at->microsecondsSinceEpoch() : nowAt, i);
   }
-  std::stable_sort(dated.begin(), dated.end(),
-                   [](const Dated& a, const Dated& b) { return a.at < b.at; });
-  t.rows.reserve(dated.size());
-  for (Dated& d : dated) t.rows.push_back(std::move(d.row));
+  std::sort(order.begin(), order.end());
+  t.rows.resize(order.size());
+  for (std::size_t r = 0; r < order.size(); ++r) {
+    const FinanceEntry& e = entries[order[r].second];
+    std::vector<std::string>& row = t.rows[r];
+    row.reserve(t.headers.size());
+    row.push_back(cellText(e.id));
+    if (e.entree) {
+      row.emplace_back("ENTREE");
+      row.push_back(labelOr(e.factureStatus));
+      row.push_back(cellText(e.montantTotalHt));
+      row.push_back(cellText(e.montantTotal));
+      row.push_back(cellText(e.resteApayer));
+      row.push_back(cellText(e.remise));
+      row.push_back(labelOr(e.payementType));
+      row.emplace_back("Facture");
+    } else {
+      row.emplace_back("SORTIE");
+      row.push_back(labelOr(e.depenseState));
+      row.emplace_back("/");
+      row.push_back(cellText(e.montantTotal));
+      row.emplace_back("/");
+      row.emplace_back("/");
+      row.emplace_back("/");
+      row.push_back(labelOr(e.depenseType));
+    }
+    row.push_back(cellText(e.updateAt));
+  }
   return t;
 }
 

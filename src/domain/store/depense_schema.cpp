@@ -10,7 +10,8 @@ ZELVORA_COLLECTION_CODEC_DEFINITIONS(Depense, depense)
 const objectdb::CollectionSchema& DepenseSchema() {
   static const objectdb::CollectionSchema schema =
       store::collectionSchema<Depense>({store::structureIdIndex()},
-                                         {store::periodIndex()});
+                                         {store::periodIndex({"sommeDepense", "depenseType",
+                                                              "depenseState", "neededByAccountId"})});
   return schema;
 }
 

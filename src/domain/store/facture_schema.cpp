@@ -14,7 +14,9 @@ ZELVORA_EMBEDDED_CODEC_DEFINITIONS(PayementHistorieEmbedded, payementHistorieEmb
 const objectdb::CollectionSchema& FactureSchema() {
   static const objectdb::CollectionSchema schema =
       store::collectionSchema<Facture>({store::structureIdIndex()},
-                                         {store::periodIndex()});
+                                         {store::periodIndex(
+                                             {"montantTotal", "resteApayer", "montantMainOeuvre",
+                                              "montantMargeMateriel", "factureStatus", "vendeurId"})});
   return schema;
 }
 

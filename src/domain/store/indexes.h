@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/objectdb/schema.h"
 
 namespace zelvora::store {
@@ -15,13 +19,16 @@ inline objectdb::IndexSchema structureIdIndex() {
 }
 
 // The periods' ordered index: of a structure, deleted or not, by creation time
-// (the dashboard's and the cash desk's period queries).
-inline objectdb::CompositeIndexSchema periodIndex() {
+// (the dashboard's and the cash desk's period queries). Its entries carry the
+// fields those queries sum and filter on, so their figures never read the
+// records.
+inline objectdb::CompositeIndexSchema periodIndex(std::vector<std::string> carried = {}) {
   return objectdb::CompositeIndexSchema{
       .name = "period",
       .parts = {{.property = "structureId"},
                 {.property = "deleteAt", .nullOnly = true},
-                {.property = "createAt"}}};
+                {.property = "createAt"}},
+      .carried = std::move(carried)};
 }
 
 }  // namespace zelvora::store

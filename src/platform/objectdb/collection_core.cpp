@@ -64,6 +64,24 @@ std::string compositeDefinition(const CompositeIndexSchema& d,
   return s;
 }
 
+// The carried part of a composite index's definition (empty when it carries
+// nothing, so the definitions of indexes that carry nothing stay as stored).
+std::string carriedDefinition(const CollectionCore::CompositeState& ix) {
+  std::string s;
+  for (std::size_t j = 0; j < ix.carried.size(); ++j) {
+    s += j == 0 ? "|" : ";";
+    s += ix.carried[j]->name;
+    s.push_back('\0');
+    s.push_back(char(ix.carried[j]->type));
+    s += std::to_string(ix.carried[j]->slot);
+    for (const std::string& text : *ix.carriedTexts[j]) {
+      s.push_back(',');
+      s += text;
+    }
+  }
+  return s;
+}
+
 bool fixedWidth(StoredType t) {
   return t == StoredType::Bool || t == StoredType::Long || t == StoredType::DateTime ||
          t == StoredType::Double;
@@ -185,6 +203,87 @@ void CollectionCore::CompositeState::key(const RecordReader& r, IndexKey& out) c
                                 : putValue(i, readScalar(r, *props[i]), p + at);
   }
   out.size = at;
+}
+
+std::int64_t idOfEntry(const MDB_val& v) {
+  if (v.mv_size < 8) throw ObjectDbError("Malformed index entry");
+  return lmdb::idFromKey(MDB_val{8, v.mv_data});
+}
+
+void CollectionCore::CompositeState::value(const RecordReader& r, std::int64_t id,
+                                           IndexValue& out) const {
+  unsigned char* p = out.data.data();
+  const lmdb::IdKey idk = lmdb::idKey(id);
+  std::memcpy(p, idk.data(), 8);
+  for (std::size_t j = 0; j < carried.size(); ++j) {
+    const Scalar v = readScalar(r, *carried[j]);
+    unsigned char* at = p + carriedAt[j];
+    switch (carried[j]->type) {
+      case StoredType::Bool:
+        at[0] = static_cast<unsigned char>(v.i);
+        break;
+      case StoredType::Long:
+      case StoredType::DateTime:
+        std::memcpy(at, &v.i, 8);
+        break;
+      case StoredType::Double: {
+        const double d = v.kind == Scalar::Kind::Double ? v.d : std::numeric_limits<double>::quiet_NaN();
+        std::memcpy(at, &d, 8);
+        break;
+      }
+      default: {
+        unsigned char rank = 0;  // null
+        if (v.kind == Scalar::Kind::Text) {
+          const std::vector<std::string>& texts = *carriedTexts[j];
+          const auto it = std::find(texts.begin(), texts.end(), v.s);
+          rank = it == texts.end() ? kOtherRank : static_cast<unsigned char>(it - texts.begin() + 1);
+        }
+        at[0] = rank;
+        break;
+      }
+    }
+  }
+  out.size = valueSize;
+}
+
+bool CollectionCore::CompositeState::carriedValue(const unsigned char* value, std::size_t j,
+                                                  FieldValue& out) const {
+  const unsigned char* at = value + carriedAt[j];
+  out = FieldValue{};
+  switch (carried[j]->type) {
+    case StoredType::Bool:
+      if (at[0] != 0) {
+        out.kind = FieldValue::Kind::Bool;
+        out.b = at[0] == 2;
+      }
+      return true;
+    case StoredType::Long:
+    case StoredType::DateTime: {
+      std::int64_t i;
+      std::memcpy(&i, at, 8);
+      if (i != kNullLong) {
+        out.kind = FieldValue::Kind::Long;
+        out.i = i;
+      }
+      return true;
+    }
+    case StoredType::Double: {
+      double d;
+      std::memcpy(&d, at, 8);
+      if (d == d) {
+        out.kind = FieldValue::Kind::Double;
+        out.d = d;
+      }
+      return true;
+    }
+    default:
+      if (at[0] == kOtherRank) return false;
+      if (at[0] != 0) {
+        out.kind = FieldValue::Kind::Text;
+        out.text = (*carriedTexts[j])[at[0] - 1];
+      }
+      return true;
+  }
 }
 
 bool CollectionCore::IndexState::isNull(const Scalar& v) const {
@@ -393,6 +492,28 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
       ix.props.push_back(prop);
       ix.keySize += part.nullOnly ? 1 : slotWidth(prop->type);
     }
+    static const std::vector<std::string> kNoTexts;
+    for (const std::string& carried : def.carried) {
+      const PropertyLayout* prop = property(carried);
+      if (!prop) {
+        throw ObjectDbError("Index \"" + def.name + "\" of \"" + name +
+                            "\": Unknown property \"" + carried + "\"");
+      }
+      const std::vector<std::string>& texts = schema_.properties[std::size_t(prop->id)].enumValues;
+      const bool enumText = prop->type == StoredType::String && !texts.empty() &&
+                            texts.size() < kOtherRank;
+      if (!fixedWidth(prop->type) && !enumText) {
+        throw ObjectDbError("Index \"" + def.name + "\": property \"" + carried + "\" of type " +
+                            std::string(storedTypeName(prop->type)) + " cannot be carried");
+      }
+      ix.carried.push_back(prop);
+      ix.carriedTexts.push_back(enumText ? &texts : &kNoTexts);
+      ix.carriedAt.push_back(ix.valueSize);
+      ix.valueSize += enumText ? 1 : slotWidth(prop->type);
+    }
+    if (ix.valueSize > IndexValue::kMax) {
+      throw ObjectDbError("Index \"" + def.name + "\" of \"" + name + "\" carries too many properties");
+    }
     const std::string dbName = "x/" + name + "/" + def.name;
     lmdb::check(mdb_dbi_open(txn, dbName.c_str(), MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &ix.dbi),
                 "Opening index " + def.name);
@@ -404,7 +525,8 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
   const std::size_t objects = count(setupTxn);
   for (std::size_t i = 0; i < composites_.size(); ++i) {
     const std::string key = prefix + composites_[i].def.name;
-    const std::string want = compositeDefinition(composites_[i].def, composites_[i].props);
+    const std::string want = compositeDefinition(composites_[i].def, composites_[i].props) +
+                             carriedDefinition(composites_[i]);
     // One entry per object; another count means a program that did not keep
     // the index wrote the file in between.
     MDB_stat st;
@@ -418,39 +540,47 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
   }
   if (!rebuild.empty()) {
     const std::size_t total = objects;
-    // (key, id) entries of every object, sorted, then written in order.
-    struct Entry {
-      IndexKey key;
-      lmdb::IdKey id;
-    };
-    std::vector<std::vector<Entry>> entries(rebuild.size());
-    for (auto& e : entries) e.reserve(total);
+    // (key, value) entries of every object, each index's of one width, sorted,
+    // then written in order.
+    std::vector<std::vector<unsigned char>> entries(rebuild.size());
+    for (std::size_t j = 0; j < rebuild.size(); ++j) {
+      const CompositeState& ix = composites_[rebuild[j]];
+      entries[j].reserve(total * (ix.keySize + ix.valueSize));
+    }
     {
       lmdb::Cursor cur(txn, dataDbi_);
       MDB_val k, v;
+      IndexKey key;
+      IndexValue value;
       std::size_t done = 0;
       for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
         const RecordReader reader(lmdb::bytesOf(v));
         const std::int64_t id = lmdb::idFromKey(k);
         for (std::size_t j = 0; j < rebuild.size(); ++j) {
-          Entry& e = entries[j].emplace_back();
-          composites_[rebuild[j]].key(reader, e.key);
-          e.id = lmdb::idKey(id);
+          const CompositeState& ix = composites_[rebuild[j]];
+          ix.key(reader, key);
+          ix.value(reader, id, value);
+          entries[j].insert(entries[j].end(), key.data.begin(), key.data.begin() + long(key.size));
+          entries[j].insert(entries[j].end(), value.data.begin(),
+                            value.data.begin() + long(value.size));
         }
         if (progress && ++done % 4096 == 0) progress(done, total);
       }
     }
     for (std::size_t j = 0; j < rebuild.size(); ++j) {
-      auto& list = entries[j];
-      std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
-        const int c = std::memcmp(a.key.data.data(), b.key.data.data(), a.key.size);
-        return c != 0 ? c < 0 : a.id < b.id;
+      const CompositeState& ix = composites_[rebuild[j]];
+      const std::size_t stride = ix.keySize + ix.valueSize;
+      std::vector<unsigned char>& list = entries[j];
+      std::vector<std::uint32_t> order(list.size() / stride);
+      for (std::size_t e = 0; e < order.size(); ++e) order[e] = std::uint32_t(e);
+      // Key first, then the value, which starts with the id.
+      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return std::memcmp(list.data() + a * stride, list.data() + b * stride, stride) < 0;
       });
-      const MDB_dbi dbi = composites_[rebuild[j]].dbi;
-      for (const Entry& e : list) {
-        MDB_val k = e.key.val(), v = lmdb::val(e.id);
-        lmdb::check(mdb_put(txn, dbi, &k, &v, MDB_APPENDDUP), "Writing index",
-                    composites_[rebuild[j]].def.name);
+      for (std::uint32_t e : order) {
+        unsigned char* at = list.data() + e * stride;
+        MDB_val k = lmdb::val(at, ix.keySize), v = lmdb::val(at + ix.keySize, ix.valueSize);
+        lmdb::check(mdb_put(txn, ix.dbi, &k, &v, MDB_APPENDDUP), "Writing index", ix.def.name);
       }
       list = {};
     }
@@ -544,14 +674,18 @@ void CollectionCore::removeIndexEntries(WriteTxn& wtxn, std::int64_t id,
   for (std::size_t i = 0; i < indexes_.size(); ++i) {
     indexes_[i].key(readScalar(reader, *indexes_[i].prop), keys[i], scratch);
   }
+  std::vector<IndexValue>& values = valueScratch_;
+  values.resize(composites_.size());
   for (std::size_t i = 0; i < composites_.size(); ++i) {
     composites_[i].key(reader, keys[indexes_.size() + i]);
+    composites_[i].value(reader, id, values[i]);
   }
   const lmdb::IdKey idk = lmdb::idKey(id);
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const bool composite = i >= indexes_.size();
     const MDB_dbi dbi = composite ? composites_[i - indexes_.size()].dbi : indexes_[i].dbi;
-    MDB_val k = keys[i].val(), v = lmdb::val(idk);
+    MDB_val k = keys[i].val();
+    MDB_val v = composite ? values[i - indexes_.size()].val() : lmdb::val(idk);
     const int rc = mdb_del(txn, dbi, &k, &v);
     if (rc != MDB_NOTFOUND) {
       lmdb::check(rc, "Writing index",
@@ -578,10 +712,11 @@ void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const s
   if (!composites_.empty()) {
     const RecordReader reader(bytes);
     IndexKey key;
-    MDB_val v = lmdb::val(idk);
+    IndexValue value;
     for (const CompositeState& ix : composites_) {
       ix.key(reader, key);
-      MDB_val k = key.val();
+      ix.value(reader, id, value);
+      MDB_val k = key.val(), v = value.val();
       lmdb::check(mdb_put(txn, ix.dbi, &k, &v, above ? MDB_APPENDDUP : 0), "Writing index",
                   ix.def.name);
     }

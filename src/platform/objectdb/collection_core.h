@@ -24,6 +24,7 @@ class ObjectDb;
 class Txn;
 class WriteTxn;
 struct IndexKey;
+struct IndexValue;
 
 // A property as the collection lays it out.
 struct PropertyLayout {
@@ -128,6 +129,12 @@ class CollectionCore {
   // Gives each candidate that passes to sink, until it returns false.
   using HitSink = std::function<bool(const Hit&)>;
   void collect(const Txn& txn, const Compiled& c, const HitSink& sink) const;
+  // A fields-only read along a composite index whose entries carry every
+  // named property and answer the whole filter; false when none does. give
+  // reads an object whose carried text the index cannot name.
+  bool readCarried(const Txn& txn, const Compiled& c, std::span<const PropertyLayout* const> props,
+                   std::vector<FieldValue>& values, const FieldsFn& fn,
+                   const std::function<void(const Hit&)>& give) const;
 
   ObjectDb& db_;
   CollectionSchema schema_;
@@ -136,6 +143,7 @@ class CollectionCore {
   std::vector<IndexState> indexes_;
   std::vector<CompositeState> composites_;
   std::vector<IndexKey> keyScratch_;  // old keys of a replaced object
+  std::vector<IndexValue> valueScratch_;  // its old composite entries' values
   unsigned dataDbi_ = 0;
   unsigned metaDbi_ = 0;
 };

@@ -42,6 +42,20 @@ struct IndexKey {
   }
 };
 
+// A composite index entry's value: the object id and the carried values.
+struct IndexValue {
+  static constexpr std::size_t kMax = 256;
+  std::array<unsigned char, kMax> data;
+  std::size_t size = 0;
+  MDB_val val() const { return MDB_val{size, const_cast<unsigned char*>(data.data())}; }
+};
+
+// A carried enumeration text not among the enumeration's names.
+inline constexpr unsigned char kOtherRank = 0xFF;
+
+// The object id at the start of an index entry's value.
+std::int64_t idOfEntry(const MDB_val& v);
+
 struct CollectionCore::IndexState {
   IndexSchema def;
   const PropertyLayout* prop = nullptr;
@@ -59,9 +73,20 @@ struct CollectionCore::CompositeState {
   std::vector<const PropertyLayout*> props;  // by part
   MDB_dbi dbi = 0;
   std::size_t keySize = 0;
+  // Carried properties, the enumeration texts of each (empty for other
+  // types), and each one's offset in an entry's value (after the 8-byte id).
+  std::vector<const PropertyLayout*> carried;
+  std::vector<const std::vector<std::string>*> carriedTexts;
+  std::vector<std::size_t> carriedAt;
+  std::size_t valueSize = 8;
 
   // The key of a stored object.
   void key(const RecordReader& r, IndexKey& out) const;
+  // The entry's value: the object id, then the carried values.
+  void value(const RecordReader& r, std::int64_t id, IndexValue& out) const;
+  // Carried property j of an entry's value; false for a text the rank does
+  // not name (read the object instead).
+  bool carriedValue(const unsigned char* value, std::size_t j, FieldValue& out) const;
   // Writes part i's bytes for a value (value parts) at p; returns the width.
   std::size_t putValue(std::size_t i, const Scalar& v, unsigned char* p) const;
   // Writes part i's bytes for null or not (nullOnly parts) at p; returns 1.

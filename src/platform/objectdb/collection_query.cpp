@@ -238,6 +238,8 @@ struct CollectionCore::Compiled {
   std::vector<IdRange> ranges;  // merged, in id order
   std::vector<IndexScan> scans;
   std::optional<CompositeScan> composite;
+  // Conditions of the top AND group that the composite walk answers exactly.
+  std::vector<const Cond*> consumed;
   bool fullScan = false;
   bool dedupe = false;
   std::vector<SortKey> sorts;
@@ -259,10 +261,10 @@ void CollectionCore::pickComposite(Compiled& c, bool hasLimit) const {
   struct Choice {
     Compiled::CompositeScan scan;
     std::size_t pinned = 0;
-    std::vector<const Cond*> pins;
     bool ranged = false;
     bool ordered = false;
     bool full = false;
+    std::vector<const Cond*> consumed;
   };
   std::optional<Choice> best;
   auto better = [&](const Choice& a, const Choice& b) {
@@ -295,7 +297,7 @@ void CollectionCore::pickComposite(Compiled& c, bool hasLimit) const {
         }
       }
       if (!pin) break;
-      ch.pins.push_back(pin);
+      ch.consumed.push_back(pin);
       if (nullOnly) {
         at += ix.putNull(i, pin->op == Filter::Op::IsNull, low + at);
       } else {
@@ -323,6 +325,10 @@ void CollectionCore::pickComposite(Compiled& c, bool hasLimit) const {
               at + ix.putValue(i, desc ? cond->low : cond->high, ch.scan.high.data.data() + at);
         }
         ch.ranged = true;
+        // The walk includes keys equal to either bound.
+        if ((!cond->hasLow || cond->includeLow) && (!cond->hasHigh || cond->includeHigh)) {
+          ch.consumed.push_back(cond);
+        }
         break;
       }
     }
@@ -344,9 +350,10 @@ void CollectionCore::pickComposite(Compiled& c, bool hasLimit) const {
   }
   if (!best) return;
   c.composite = best->scan;
+  c.consumed = best->consumed;
   c.ordered = best->ordered;
-  // Every condition pins a part: the keys walked are exactly the results.
-  std::vector<const Cond*> used = best->pins;
+  // The walk answers every condition: the keys walked are exactly the results.
+  std::vector<const Cond*> used = best->consumed;
   std::sort(used.begin(), used.end());
   used.erase(std::unique(used.begin(), used.end()), used.end());
   c.covered = used.size() == top.size();
@@ -431,7 +438,7 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& s
            std::memcmp(k.mv_data, s.high.data.data(), s.high.size) > 0)) {
         break;
       }
-      const std::int64_t id = lmdb::idFromKey(v);
+      const std::int64_t id = idOfEntry(v);
       auto bytes = getBytes(txn, id);
       if (!bytes) throw ObjectDbError("Index \"" + s.index->def.name + "\" names a missing object");
       if (c.covered) {
@@ -585,7 +592,7 @@ void CollectionCore::readFields(const Txn& txn, const QueryPlan& q,
     props.push_back(p);
   }
   std::vector<FieldValue> values(props.size());
-  auto give = [&](const Hit& h) {
+  const std::function<void(const Hit&)> give = [&](const Hit& h) {
     const RecordReader r(h.bytes);
     for (std::size_t j = 0; j < props.size(); ++j) {
       const Scalar v = readScalar(r, *props[j]);
@@ -626,6 +633,7 @@ void CollectionCore::readFields(const Txn& txn, const QueryPlan& q,
     // Streamed in the order of the walk: no hit kept, none sorted.
     Compiled c;
     compile(q, c);
+    if (readCarried(txn, c, props, values, fn, give)) return;
     collect(txn, c, [&](const Hit& h) {
       give(h);
       return true;
@@ -635,6 +643,135 @@ void CollectionCore::readFields(const Txn& txn, const QueryPlan& q,
   std::vector<Hit> hits;
   run(txn, q, hits);
   for (const Hit& h : hits) give(h);
+}
+
+namespace {
+
+// A condition a carried value answers: an equality of a bool, long or
+// dateTime, or a null test.
+struct CarriedCheck {
+  std::size_t j;  // the carried property
+  const Cond* cond;
+};
+
+bool carriedPasses(const CollectionCore::CompositeState& ix, const unsigned char* value,
+                   const CarriedCheck& check) {
+  const unsigned char* at = value + ix.carriedAt[check.j];
+  const StoredType type = ix.carried[check.j]->type;
+  bool isNull = false;
+  std::int64_t i = 0;
+  switch (type) {
+    case StoredType::Bool:
+      i = at[0];
+      isNull = i == 0;
+      break;
+    case StoredType::Long:
+    case StoredType::DateTime:
+      std::memcpy(&i, at, 8);
+      isNull = i == kNullLong;
+      break;
+    case StoredType::Double: {
+      double d;
+      std::memcpy(&d, at, 8);
+      isNull = d != d;
+      break;
+    }
+    default:
+      isNull = at[0] == 0;
+      break;
+  }
+  switch (check.cond->op) {
+    case Filter::Op::IsNull:
+      return isNull;
+    case Filter::Op::IsNotNull:
+      return !isNull;
+    default:
+      return i == check.cond->low.i;  // an equality of an integer kind
+  }
+}
+
+}  // namespace
+
+bool CollectionCore::readCarried(const Txn& txn, const Compiled& c,
+                                 std::span<const PropertyLayout* const> props,
+                                 std::vector<FieldValue>& values, const FieldsFn& fn,
+                                 const std::function<void(const Hit&)>& give) const {
+  if (!c.composite || c.fullScan || !c.ranges.empty() || !c.scans.empty() || c.dedupe) {
+    return false;
+  }
+  const CompositeState& ix = *c.composite->index;
+  if (ix.carried.empty()) return false;
+  auto carriedIndex = [&](const PropertyLayout* p) -> std::optional<std::size_t> {
+    for (std::size_t j = 0; j < ix.carried.size(); ++j) {
+      if (ix.carried[j] == p) return j;
+    }
+    return std::nullopt;
+  };
+  std::vector<std::size_t> from;
+  from.reserve(props.size());
+  for (const PropertyLayout* p : props) {
+    const auto j = carriedIndex(p);
+    if (!j) return false;
+    from.push_back(*j);
+  }
+  // Every condition is answered by the walk or by a carried value.
+  std::vector<CarriedCheck> checks;
+  if (c.hasFilter) {
+    std::vector<const Cond*> top;
+    if (c.filter.op == Filter::Op::And) {
+      for (const Cond& ch : c.filter.children) top.push_back(&ch);
+    } else {
+      top.push_back(&c.filter);
+    }
+    for (const Cond* cond : top) {
+      if (std::find(c.consumed.begin(), c.consumed.end(), cond) != c.consumed.end()) continue;
+      if (!cond->prop) return false;
+      const auto j = carriedIndex(cond->prop);
+      if (!j) return false;
+      const StoredType t = cond->prop->type;
+      const bool integer = t == StoredType::Bool || t == StoredType::Long || t == StoredType::DateTime;
+      const bool nullTest = cond->op == Filter::Op::IsNull || cond->op == Filter::Op::IsNotNull;
+      if (!nullTest && !(cond->op == Filter::Op::EqualTo && integer)) return false;
+      checks.push_back({*j, cond});
+    }
+  }
+
+  const Compiled::CompositeScan& s = *c.composite;
+  lmdb::Cursor cur(txn.handle(), ix.dbi);
+  MDB_val k = s.low.val(), v;
+  bool ok = s.low.size ? cur.get(k, v, MDB_SET_RANGE) : cur.get(k, v, MDB_FIRST);
+  for (; ok; ok = cur.get(k, v, MDB_NEXT)) {
+    if (s.high.size && (k.mv_size < s.high.size ||
+                        std::memcmp(k.mv_data, s.high.data.data(), s.high.size) > 0)) {
+      break;
+    }
+    if (v.mv_size != ix.valueSize) {
+      throw ObjectDbError("Index \"" + ix.def.name + "\" holds a malformed entry");
+    }
+    const auto* value = static_cast<const unsigned char*>(v.mv_data);
+    bool pass = true;
+    for (const CarriedCheck& check : checks) {
+      if (!carriedPasses(ix, value, check)) {
+        pass = false;
+        break;
+      }
+    }
+    if (!pass) continue;
+    const std::int64_t id = idOfEntry(v);
+    bool carried = true;
+    for (std::size_t j = 0; j < from.size() && carried; ++j) {
+      carried = ix.carriedValue(value, from[j], values[j]);
+    }
+    if (carried) {
+      fn(id, std::span<const FieldValue>(values));
+      continue;
+    }
+    // A text the rank does not name: read from the object.
+    auto bytes = getBytes(txn, id);
+    if (!bytes) throw ObjectDbError("Index \"" + ix.def.name + "\" names a missing object");
+    give(Hit{id, *bytes});
+  }
+  return true;
 }
 
 bool CollectionCore::readKeyFields(const Txn& txn, const QueryPlan& q,
@@ -707,7 +844,7 @@ bool CollectionCore::readKeyFields(const Txn& txn, const QueryPlan& q,
         out.i = value;
       }
     }
-    fn(lmdb::idFromKey(v), std::span<const FieldValue>(values));
+    fn(idOfEntry(v), std::span<const FieldValue>(values));
     --left;
   }
   return true;

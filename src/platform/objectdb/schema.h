@@ -59,9 +59,16 @@ struct IndexPart {
 // the leading parts (equality, or null / not null) and whose sort is the
 // parts that follow reads its results in order, stopping at its limit; a
 // range on the part after the pinned ones narrows the walk.
+//
+// Each entry may carry the values of further properties beside its object id
+// (bool, long, dateTime, double, or an enumeration's text as its rank): a
+// fields-only read of carried properties whose filter the walk answers (the
+// pinned parts, an inclusive range, equalities and null tests of carried
+// properties) reads the index alone, never the objects.
 struct CompositeIndexSchema {
   std::string name;
   std::vector<IndexPart> parts;
+  std::vector<std::string> carried = {};
 
   std::int64_t id() const { return schemaId(name); }
 };

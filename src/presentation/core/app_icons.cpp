@@ -137,25 +137,46 @@ QPixmap AppIcons::tinted(const QString& assetPath, const QColor& tint, QSize siz
   });
 }
 
+namespace {
+
+// Draws the asset in `file` scaled to cover `size` (cut to it) at the painter's origin.
+void drawCovering(QPainter& p, const QString& file, bool svg, QSize size) {
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (svg) {
+    QSvgRenderer renderer(file);
+    const QSizeF own =
+        renderer.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(renderer.defaultSize());
+    const QSizeF drawn = own.scaled(QSizeF(size), Qt::KeepAspectRatioByExpanding);
+    renderer.render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2,
+                                       (size.height() - drawn.height()) / 2),
+                               drawn));
+  } else {
+    const QPixmap source(file);
+    const QPixmap scaled =
+        source.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    p.drawPixmap((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2,
+                 scaled);
+  }
+}
+
+}  // namespace
+
 QPixmap AppIcons::cover(const QString& assetPath, QSize size) {
   return drawnAsset(assetPath, size, [&](QPainter& p, const QString& file, bool svg) {
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (svg) {
-      QSvgRenderer renderer(file);
-      const QSizeF own =
-          renderer.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(renderer.defaultSize());
-      const QSizeF drawn = own.scaled(QSizeF(size), Qt::KeepAspectRatioByExpanding);
-      renderer.render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2,
-                                         (size.height() - drawn.height()) / 2),
-                                 drawn));
-    } else {
-      const QPixmap source(file);
-      const QPixmap scaled =
-          source.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-      p.drawPixmap((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2,
-                   scaled);
-    }
+    drawCovering(p, file, svg, size);
   });
+}
+
+bool AppIcons::paintCover(QPainter& p, const QString& assetPath, const QRect& area) {
+  const QString file = resolve(assetPath);
+  if (file.isEmpty() || area.isEmpty()) return false;
+  p.save();
+  p.setClipRect(area, Qt::IntersectClip);
+  p.translate(area.topLeft());
+  p.setRenderHint(QPainter::Antialiasing);
+  drawCovering(p, file, file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive), area.size());
+  p.restore();
+  return true;
 }
 
 }  // namespace zelvora

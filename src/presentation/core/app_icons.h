@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+class QPainter;
+
 namespace zelvora {
 
 // The small line icons the shared components draw themselves.
@@ -37,6 +39,9 @@ class AppIcons {
   // The asset in its own colours, scaled to cover `size` and cut to it; a null
   // pixmap when there is no such asset.
   static QPixmap cover(const QString& assetPath, QSize size);
+  // The same drawn straight onto `p` over `area` (no picture in between); false when there is
+  // no such asset.
+  static bool paintCover(QPainter& p, const QString& assetPath, const QRect& area);
 };
 
 }  // namespace zelvora

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/error_text.h"
@@ -85,6 +86,28 @@ QCoro::Task<std::int64_t> saveRecord(PageController* page, R record, SaveSteps<R
   if (self && steps.then) steps.then(record);
   if (self) self->refresh();
   co_return id;
+}
+
+// The read of a page's records, for fetchRecords.
+template <class R>
+using FetchAll = std::function<QCoro::Task<std::vector<R>>()>;
+
+// One read of a page's records behind the loading overlay: what `fetch`
+// returns, none when it throws (logged as "`what`: error"). The caller checks
+// that its page is still open before it shows them. Pass `fetch` as a named
+// variable, as for saveRecord.
+template <class R>
+QCoro::Task<std::vector<R>> fetchRecords(FetchAll<R> fetch, const char* what) {
+  const auto overlay = AppLoadingOverlay::instance();
+  overlay->show("");
+  std::vector<R> found;
+  try {
+    found = co_await fetch();
+  } catch (const std::exception& e) {
+    logError(std::string(what) + ": " + e.what());
+  }
+  overlay->dismiss();
+  co_return found;
 }
 
 // What one delete of a page does around the store.

@@ -44,59 +44,39 @@ XButton::XButton(Action onTap, const QString& label, const Look& look)
 }
 
 XButton* XButton::primary(Action onTap, const QString& label, PrimaryOptions o) {
-  Look look;
-  look.background = AppColors::primaryMain.toQColor();
-  look.borderColor = AppColors::primaryMain.toQColor();
-  look.textColor = kDarkText;
-  look.disableColor = kDefaultDisabled;
-  look.corners = o.borderRadius;
-  look.fontSize = o.fontSize;
-  look.startIcon = o.startIcon;
-  look.endIcon = o.endIcon;
-  look.width = o.width;
-  look.height = o.height;
-  return new XButton(std::move(onTap), label, look);
+  const QColor main = AppColors::primaryMain.toQColor();
+  return new XButton(std::move(onTap), label,
+                     {.background = main, .borderColor = main, .textColor = kDarkText,
+                      .disableColor = kDefaultDisabled, .corners = o.borderRadius,
+                      .fontSize = o.fontSize, .startIcon = o.startIcon, .endIcon = o.endIcon,
+                      .width = o.width, .height = o.height});
 }
 
 XButton* XButton::secondary(Action onTap, const QString& label, SecondaryOptions o) {
-  Look look;
-  look.background = AppColors::secondary.toQColor();
-  look.borderColor = AppColors::secondary.toQColor();
-  look.textColor = kDarkText;
-  look.disableColor = kDefaultDisabled;
-  look.corners = Corners::all(8);
-  look.fontSize = 12;
-  look.width = o.width;
-  return new XButton(std::move(onTap), label, look);
+  const QColor fill = AppColors::secondary.toQColor();
+  return new XButton(std::move(onTap), label,
+                     {.background = fill, .borderColor = fill, .textColor = kDarkText,
+                      .disableColor = kDefaultDisabled, .corners = Corners::all(8),
+                      .fontSize = 12, .width = o.width});
 }
 
 XButton* XButton::deleteButton(Action onTap, const QString& label, DeleteOptions o) {
-  Look look;
-  look.background = deleteRed();
-  look.borderColor = Qt::transparent;
-  look.textColor = AppColors::bgColorCard.toQColor();
-  look.disableColor = o.disableColor.value_or(kDefaultDisabled);
-  look.corners = Corners::all(8);
-  look.fontSize = o.fontSize;
-  look.width = o.width;
-  look.height = o.height;
-  look.enabled = o.enabled;
-  return new XButton(std::move(onTap), label, look);
+  return new XButton(std::move(onTap), label,
+                     {.background = deleteRed(), .borderColor = Qt::transparent,
+                      .textColor = AppColors::bgColorCard.toQColor(),
+                      .disableColor = o.disableColor.value_or(kDefaultDisabled),
+                      .corners = Corners::all(8), .fontSize = o.fontSize, .width = o.width,
+                      .height = o.height, .enabled = o.enabled});
 }
 
 XButton* XButton::primaryFull(Action onTap, const QString& label, PrimaryFullOptions o) {
-  Look look;
-  look.background = o.background;
-  look.borderColor = o.borderColor;
-  look.textColor = o.textColor;
-  look.disableColor = o.disableColor.value_or(kDefaultDisabled);
-  look.corners = o.borderRadius;
-  look.fontSize = o.fontSize;
-  look.endIcon = o.endIcon;
-  look.width = o.width;
-  look.height = o.height;
-  look.enabled = o.enabled;
-  auto* button = new XButton(std::move(onTap), label, look);
+  auto* button = new XButton(std::move(onTap), label,
+                             {.background = o.background, .borderColor = o.borderColor,
+                              .textColor = o.textColor,
+                              .disableColor = o.disableColor.value_or(kDefaultDisabled),
+                              .corners = o.borderRadius, .fontSize = o.fontSize,
+                              .endIcon = o.endIcon, .width = o.width, .height = o.height,
+                              .enabled = o.enabled});
   if (!o.width) button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   return button;
 }

@@ -97,11 +97,7 @@ bool CatalogueListScreen::offersActions(const Catalogue& entry) const {
 }
 
 void CatalogueListScreen::trigger(const QString& action, int row) {
-  QListView* view = page_->listView();
-  const QModelIndex index = view->model()->index(row, 0);
-  const QRect rect = card_->actionRect(view, index, action);
-  if (rect.isEmpty()) return;
-  cardAction(action, index, rect);
+  card_->trigger(page_->listView(), row, action);
 }
 
 void CatalogueListScreen::cardAction(const QString& action, const QModelIndex& index,
@@ -123,17 +119,14 @@ void CatalogueListScreen::cardAction(const QString& action, const QModelIndex& i
   }
 }
 
-AddCatalogueScreen::AddCatalogueScreen(std::shared_ptr<CatalogueController> controller,
-                                       QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+AddCatalogueScreen::AddCatalogueScreen(std::shared_ptr<CatalogueController> controller)
+    : FormScreen(std::move(controller)) {
   QPointer<CatalogueController> guard(controller_.get());
-  form_ = new CatalogueCardAdd(controller_->catalogueEdit, [guard](const Catalogue& entry) {
-    startDetached(saveEntry(guard, entry), "saveCatalogue");
-  });
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new FormPage(form_, QStringLiteral("catalogueFormBox"),
-                                {.boxDivisor = 2.1, .formDivisor = 2.7}));
+  showInFormPage(new CatalogueCardAdd(controller_->catalogueEdit,
+                                      [guard](const Catalogue& entry) {
+                                        startDetached(saveEntry(guard, entry), "saveCatalogue");
+                                      }),
+                 QStringLiteral("catalogueFormBox"), {.boxDivisor = 2.1, .formDivisor = 2.7});
 }
 
 }  // namespace zelvora

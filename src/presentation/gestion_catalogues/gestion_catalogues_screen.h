@@ -7,6 +7,7 @@
 #include <string>
 
 #include "domain/models/catalogue.h"
+#include "presentation/core/components/form_screen.h"
 
 class QListView;
 
@@ -82,18 +83,11 @@ class GestionCatalogueScreen final : public CatalogueListScreen {
 
 // "/mes-catalogues/create" and "/catalogues/create": the creation form on the
 // controller's `catalogueEdit`; a stored save closes the page.
-class AddCatalogueScreen : public QWidget {
+class AddCatalogueScreen : public FormScreen<CatalogueController, CatalogueCardAdd> {
   Q_OBJECT
 
  public:
-  explicit AddCatalogueScreen(std::shared_ptr<CatalogueController> controller,
-                              QWidget* parent = nullptr);
-
-  CatalogueCardAdd* form() const { return form_; }
-
- private:
-  std::shared_ptr<CatalogueController> controller_;
-  CatalogueCardAdd* form_ = nullptr;
+  explicit AddCatalogueScreen(std::shared_ptr<CatalogueController> controller);
 };
 
 }  // namespace zelvora

@@ -177,7 +177,7 @@ void GestionCategoryScreen::cardAction(const QString& action, const QModelIndex&
 
 AddCategoryScreen::AddCategoryScreen(std::shared_ptr<CategoryController> controller,
                                      const CategoryFormKind& kind, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+    : FormScreen(std::move(controller), parent) {
   setObjectName(QStringLiteral("AddCategoryScreen"));
   QPointer<CategoryController> guard(controller_.get());
   form_ = new CategoryCardAdd(
@@ -186,17 +186,7 @@ AddCategoryScreen::AddCategoryScreen(std::shared_ptr<CategoryController> control
         if (guard) startDetached(guard->addNewCategory(std::move(category)), "addNewCategory");
       },
       this);
-}
-
-void AddCategoryScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (Platform::isPhone()) {
-    form_->setGeometry(rect());
-    return;
-  }
-  const int w = std::min(width(), std::max(360, static_cast<int>(window()->width() / 2.7)));
-  const int h = std::min(height() - 20, std::max(form_->sizeHint().height(), 300));
-  form_->setGeometry((width() - w) / 2, 10, w, h);
+  centreForm(360, 300);
 }
 
 }  // namespace zelvora

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "domain/models/category.h"
+#include "presentation/core/components/form_screen.h"
 #include "presentation/gestion_categories/widgets/category_card_add.h"
 
 class QAbstractButton;
@@ -72,21 +73,12 @@ class GestionCategoryScreen : public QWidget {
 
 // A full-page form of the categories page on the controller's `categoryEdit`;
 // a save closes the page.
-class AddCategoryScreen : public QWidget {
+class AddCategoryScreen : public FormScreen<CategoryController, CategoryCardAdd> {
   Q_OBJECT
 
  public:
   AddCategoryScreen(std::shared_ptr<CategoryController> controller, const CategoryFormKind& kind,
                     QWidget* parent = nullptr);
-
-  CategoryCardAdd* form() const { return form_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  std::shared_ptr<CategoryController> controller_;
-  CategoryCardAdd* form_ = nullptr;
 };
 
 // "/category/create-category-produit".

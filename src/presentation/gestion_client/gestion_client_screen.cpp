@@ -11,6 +11,7 @@
 #include "presentation/core/components/card_actions.h"
 #include "presentation/core/components/client_card.h"
 #include "presentation/core/components/client_card_add.h"
+#include "presentation/core/components/confirm_card_delete.h"
 #include "presentation/core/components/list_page.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/x_button.h"
@@ -106,11 +107,7 @@ void GestionClientScreen::buildSideForm() {
 }
 
 void GestionClientScreen::trigger(const QString& action, int row) {
-  QListView* view = page_->listView();
-  const QModelIndex index = view->model()->index(row, 0);
-  const QRect rect = cards_->actionRect(view, index, action);
-  if (rect.isEmpty()) return;
-  cardAction(action, index, rect);
+  cards_->trigger(page_->listView(), row, action);
 }
 
 void GestionClientScreen::cardAction(const QString& action, const QModelIndex& index,
@@ -138,17 +135,13 @@ void GestionClientScreen::cardAction(const QString& action, const QModelIndex& i
     c->clientEdit->set(std::make_shared<Client>(client));
     openRoute("/clients/create");
   } else if (action == QStringLiteral("delete")) {
-    openDeleteConfirmation(anchor, [guard, client] {
-      if (!guard) return;
-      startDetached(guard->deletedClient(client), "deletedClient");
-      guard->refreshApp();
-      AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
-    });
+    confirmCardDelete(page_->listView(), rect, c, &ClientController::deletedClient, client,
+                      "deletedClient");
   }
 }
 
-AddClientScreen::AddClientScreen(std::shared_ptr<ClientController> controller, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+AddClientScreen::AddClientScreen(std::shared_ptr<ClientController> controller)
+    : FormScreen(std::move(controller)) {
   setObjectName(QStringLiteral("AddClientScreen"));
   QPointer<ClientController> guard(controller_.get());
   form_ = new ClientCardAdd(
@@ -160,17 +153,7 @@ AddClientScreen::AddClientScreen(std::shared_ptr<ClientController> controller, Q
         if (guard) guard->showEdit(client);
       },
       this);
-}
-
-void AddClientScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (Platform::isPhone()) {
-    form_->setGeometry(rect());
-    return;
-  }
-  const int w = std::min(width(), std::max(380, static_cast<int>(window()->width() / 2.7)));
-  const int h = std::min(height() - 20, std::max(form_->sizeHint().height(), 360));
-  form_->setGeometry((width() - w) / 2, 10, w, h);
+  centreForm(380, 360);
 }
 
 }  // namespace zelvora

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "presentation/core/components/form_screen.h"
+
 namespace zelvora {
 
 class ClientCard;
@@ -41,20 +43,11 @@ class GestionClientScreen : public QWidget {
 };
 
 // "/clients/create": the client form on the controller's edited client.
-class AddClientScreen : public QWidget {
+class AddClientScreen : public FormScreen<ClientController, ClientCardAdd> {
   Q_OBJECT
 
  public:
-  explicit AddClientScreen(std::shared_ptr<ClientController> controller, QWidget* parent = nullptr);
-
-  ClientCardAdd* form() const { return form_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  std::shared_ptr<ClientController> controller_;
-  ClientCardAdd* form_ = nullptr;
+  explicit AddClientScreen(std::shared_ptr<ClientController> controller);
 };
 
 }  // namespace zelvora

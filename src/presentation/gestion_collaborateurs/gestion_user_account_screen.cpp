@@ -86,11 +86,7 @@ void GestionUserAccountScreen::buildSideForm() {
 }
 
 void GestionUserAccountScreen::trigger(const QString& action, int row) {
-  QListView* view = page()->listView();
-  const QModelIndex index = view->model()->index(row, 0);
-  const QRect rect = cards_->actionRect(view, index, action);
-  if (rect.isEmpty()) return;
-  cardAction(action, index, rect);
+  cards_->trigger(page()->listView(), row, action);
 }
 
 void GestionUserAccountScreen::cardAction(const QString& action, const QModelIndex& index,
@@ -128,7 +124,7 @@ void GestionUserAccountScreen::cardAction(const QString& action, const QModelInd
 
 AddUserAccountScreen::AddUserAccountScreen(std::shared_ptr<UserAccountController> controller,
                                            bool isProfile, std::string route, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+    : FormScreen(std::move(controller), parent) {
   setObjectName(isProfile ? QStringLiteral("ProfilScreen") : QStringLiteral("AddUserAccountScreen"));
   QPointer<UserAccountController> guard(controller_.get());
   std::shared_ptr<UserAccount> account;

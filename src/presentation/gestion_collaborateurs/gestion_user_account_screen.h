@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "presentation/core/components/form_screen.h"
 #include "presentation/core/components/list_screen.h"
 
 namespace zelvora {
@@ -37,21 +38,17 @@ class GestionUserAccountScreen : public ListScreen {
 
 // "/employers/create" and "/profile": the collaborator form on the edited
 // account, or on the signed-in user's own.
-class AddUserAccountScreen : public QWidget {
+class AddUserAccountScreen : public FormScreen<UserAccountController, UserAccountCardAdd> {
   Q_OBJECT
 
  public:
   AddUserAccountScreen(std::shared_ptr<UserAccountController> controller, bool isProfile,
                        std::string route, QWidget* parent = nullptr);
 
-  UserAccountCardAdd* form() const { return form_; }
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  std::shared_ptr<UserAccountController> controller_;
-  UserAccountCardAdd* form_ = nullptr;
   QWidget* scroll_ = nullptr;
 };
 

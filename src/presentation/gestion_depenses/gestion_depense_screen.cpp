@@ -124,16 +124,15 @@ DepenseCardAdd* GestionDepenseScreen::sideForm() const {
 
 bool GestionDepenseScreen::showsNoData() const { return !page()->showsList(); }
 
-AddDepenseScreen::AddDepenseScreen(std::shared_ptr<DepenseController> controller, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+AddDepenseScreen::AddDepenseScreen(std::shared_ptr<DepenseController> controller)
+    : FormScreen(std::move(controller)) {
   setObjectName(QStringLiteral("AddDepenseScreen"));
   QPointer<DepenseController> c(controller_.get());
-  form_ = new DepenseCardAdd(controller_->depenseEdit(), [c](Depense& d) {
-    startDetached(saveRequest(c, d, true), "addNewDepense");
-  });
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new FormPage(form_, QStringLiteral("depenseFormBox"), {.boxDivisor = 2}));
+  showInFormPage(new DepenseCardAdd(controller_->depenseEdit(),
+                                    [c](Depense& d) {
+                                      startDetached(saveRequest(c, d, true), "addNewDepense");
+                                    }),
+                 QStringLiteral("depenseFormBox"), {.boxDivisor = 2});
 }
 
 }  // namespace zelvora

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "presentation/core/components/form_screen.h"
 #include "presentation/core/components/list_screen.h"
 
 namespace zelvora {
@@ -51,18 +52,11 @@ class GestionDepenseScreen : public ListScreen {
 
 // The body of "/depenses/create": the request form on the controller's
 // edited expense; saving closes the page.
-class AddDepenseScreen : public QWidget {
+class AddDepenseScreen : public FormScreen<DepenseController, DepenseCardAdd> {
   Q_OBJECT
 
  public:
-  explicit AddDepenseScreen(std::shared_ptr<DepenseController> controller,
-                            QWidget* parent = nullptr);
-
-  DepenseCardAdd* form() const { return form_; }
-
- private:
-  std::shared_ptr<DepenseController> controller_;
-  DepenseCardAdd* form_ = nullptr;
+  explicit AddDepenseScreen(std::shared_ptr<DepenseController> controller);
 };
 
 }  // namespace zelvora

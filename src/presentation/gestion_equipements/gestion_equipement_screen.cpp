@@ -239,9 +239,8 @@ void GestionEquipementScreen::cardAction(const QString& action, const QModelInde
   }
 }
 
-AddEquipementScreen::AddEquipementScreen(std::shared_ptr<EquipementController> controller,
-                                         QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+AddEquipementScreen::AddEquipementScreen(std::shared_ptr<EquipementController> controller)
+    : FormScreen(std::move(controller)) {
   setObjectName(QStringLiteral("AddEquipementScreen"));
   EquipementController* c = controller_.get();
   QPointer<EquipementController> guard(c);

@@ -7,6 +7,7 @@
 
 #include "domain/models/category.h"
 #include "domain/models/equipement.h"
+#include "presentation/core/components/form_screen.h"
 #include "presentation/core/x_auto_complete_text_form_field.h"
 
 class QListView;
@@ -71,23 +72,18 @@ class GestionEquipementScreen : public QWidget {
 
 // "/equipements/create": the product form on the controller's
 // `equipementEdit`; a save closes the page.
-class AddEquipementScreen : public QWidget {
+class AddEquipementScreen : public FormScreen<EquipementController, EquipementCardAdd> {
   Q_OBJECT
 
  public:
-  explicit AddEquipementScreen(std::shared_ptr<EquipementController> controller,
-                               QWidget* parent = nullptr);
-
-  EquipementCardAdd* form() const { return form_; }
+  explicit AddEquipementScreen(std::shared_ptr<EquipementController> controller);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  std::shared_ptr<EquipementController> controller_;
   QWidget* scroll_ = nullptr;
   QWidget* box_ = nullptr;
-  EquipementCardAdd* form_ = nullptr;
 };
 
 }  // namespace zelvora

@@ -53,17 +53,15 @@ void GestionFactureDevisScreen::buildSideForm() {
       }));
 }
 
-AddRecetteScreen::AddRecetteScreen(std::shared_ptr<GestionFactureDevisController> controller,
-                                   QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+AddRecetteScreen::AddRecetteScreen(std::shared_ptr<GestionFactureDevisController> controller)
+    : FormScreen(std::move(controller)) {
   setObjectName(QStringLiteral("AddRecetteScreen"));
   QPointer<GestionFactureDevisController> c(controller_.get());
-  form_ = new RecetteCardAdd(controller_->currentRecette(), [c](Facture& r) {
-    startDetached(save(c, r, true), "saveRecette");
-  });
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new FormPage(form_, QStringLiteral("recetteFormBox"), {.boxDivisor = 2.7}));
+  showInFormPage(new RecetteCardAdd(controller_->currentRecette(),
+                                    [c](Facture& r) {
+                                      startDetached(save(c, r, true), "saveRecette");
+                                    }),
+                 QStringLiteral("recetteFormBox"), {.boxDivisor = 2.7});
 }
 
 }  // namespace zelvora

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "presentation/core/components/form_screen.h"
+
 namespace zelvora {
 
 class FactureList;
@@ -33,18 +35,11 @@ class GestionFactureDevisScreen : public QWidget {
 };
 
 // The body of "/factures/create": the receipt form; saving closes the page.
-class AddRecetteScreen : public QWidget {
+class AddRecetteScreen : public FormScreen<GestionFactureDevisController, RecetteCardAdd> {
   Q_OBJECT
 
  public:
-  explicit AddRecetteScreen(std::shared_ptr<GestionFactureDevisController> controller,
-                            QWidget* parent = nullptr);
-
-  RecetteCardAdd* form() const { return form_; }
-
- private:
-  std::shared_ptr<GestionFactureDevisController> controller_;
-  RecetteCardAdd* form_ = nullptr;
+  explicit AddRecetteScreen(std::shared_ptr<GestionFactureDevisController> controller);
 };
 
 }  // namespace zelvora

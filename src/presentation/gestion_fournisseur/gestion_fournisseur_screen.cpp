@@ -10,6 +10,7 @@
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/components/card_actions.h"
+#include "presentation/core/components/confirm_card_delete.h"
 #include "presentation/core/components/fournisseur_card.h"
 #include "presentation/core/components/fournisseur_card_add.h"
 #include "presentation/core/components/list_page.h"
@@ -71,11 +72,7 @@ void GestionFournisseurScreen::buildSideForm() {
 }
 
 void GestionFournisseurScreen::trigger(const QString& action, int row) {
-  QListView* view = page_->listView();
-  const QModelIndex index = view->model()->index(row, 0);
-  const QRect rect = cards_->actionRect(view, index, action);
-  if (rect.isEmpty()) return;
-  cardAction(action, index, rect);
+  cards_->trigger(page_->listView(), row, action);
 }
 
 void GestionFournisseurScreen::cardAction(const QString& action, const QModelIndex& index,
@@ -99,18 +96,13 @@ void GestionFournisseurScreen::cardAction(const QString& action, const QModelInd
     c->fournisseurEdit->set(std::make_shared<Fourniseur>(f));
     openRoute("/fournisseur/create");
   } else if (action == QStringLiteral("delete")) {
-    openDeleteConfirmation(anchor, [guard, f] {
-      if (!guard) return;
-      startDetached(guard->deletedUserAccount(f), "deletedUserAccount");
-      guard->refreshApp();
-      AppLoadingOverlay::instance()->showToast(QStringLiteral("Effectuer"));
-    });
+    confirmCardDelete(page_->listView(), rect, c, &FournisseurController::deletedUserAccount, f,
+                      "deletedUserAccount");
   }
 }
 
-AddFournisseurScreen::AddFournisseurScreen(std::shared_ptr<FournisseurController> controller,
-                                           QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+AddFournisseurScreen::AddFournisseurScreen(std::shared_ptr<FournisseurController> controller)
+    : FormScreen(std::move(controller)) {
   setObjectName(QStringLiteral("AddFournisseurScreen"));
   QPointer<FournisseurController> guard(controller_.get());
   form_ = new FournisseurCardAdd(
@@ -127,17 +119,7 @@ AddFournisseurScreen::AddFournisseurScreen(std::shared_ptr<FournisseurController
         if (guard) guard->showEdit(f);
       },
       this);
-}
-
-void AddFournisseurScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (Platform::isPhone()) {
-    form_->setGeometry(rect());
-    return;
-  }
-  const int w = std::min(width(), std::max(380, static_cast<int>(window()->width() / 2.7)));
-  const int h = std::min(height() - 20, std::max(form_->sizeHint().height(), 420));
-  form_->setGeometry((width() - w) / 2, 10, w, h);
+  centreForm(380, 420);
 }
 
 }  // namespace zelvora

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "presentation/core/components/form_screen.h"
+
 namespace zelvora {
 
 class FournisseurCard;
@@ -37,21 +39,11 @@ class GestionFournisseurScreen : public QWidget {
 };
 
 // "/fournisseur/create": the supplier form on the controller's edited supplier.
-class AddFournisseurScreen : public QWidget {
+class AddFournisseurScreen : public FormScreen<FournisseurController, FournisseurCardAdd> {
   Q_OBJECT
 
  public:
-  explicit AddFournisseurScreen(std::shared_ptr<FournisseurController> controller,
-                                QWidget* parent = nullptr);
-
-  FournisseurCardAdd* form() const { return form_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  std::shared_ptr<FournisseurController> controller_;
-  FournisseurCardAdd* form_ = nullptr;
+  explicit AddFournisseurScreen(std::shared_ptr<FournisseurController> controller);
 };
 
 }  // namespace zelvora

@@ -79,14 +79,14 @@ void GestionNotesScreen::editNote(const Notes& note) {
   if (router_) router_->push("/notes/create");
 }
 
-AddNotesScreen::AddNotesScreen(std::shared_ptr<NotesController> controller, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+AddNotesScreen::AddNotesScreen(std::shared_ptr<NotesController> controller)
+    : FormScreen(std::move(controller)) {
   NotesController* c = controller_.get();
-  editor_ = new NotesCardAdd(c, c->editedNotes,
-                             [c](const Notes& note) { startDetached(c->addNewNotes(note), "addNewNotes"); });
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new FormPage(editor_, QStringLiteral("notesFormBox"), {.boxDivisor = 2}));
+  showInFormPage(new NotesCardAdd(c, c->editedNotes,
+                                  [c](const Notes& note) {
+                                    startDetached(c->addNewNotes(note), "addNewNotes");
+                                  }),
+                 QStringLiteral("notesFormBox"), {.boxDivisor = 2});
 }
 
 }  // namespace zelvora

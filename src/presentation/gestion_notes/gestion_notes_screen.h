@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "presentation/core/components/form_screen.h"
 #include "presentation/core/components/list_screen.h"
 
 namespace zelvora {
@@ -43,17 +44,13 @@ class GestionNotesScreen : public ListScreen {
 };
 
 // "/notes/create": the editor on the note handed to it; a save closes the page.
-class AddNotesScreen : public QWidget {
+class AddNotesScreen : public FormScreen<NotesController, NotesCardAdd> {
   Q_OBJECT
 
  public:
-  explicit AddNotesScreen(std::shared_ptr<NotesController> controller, QWidget* parent = nullptr);
+  explicit AddNotesScreen(std::shared_ptr<NotesController> controller);
 
-  NotesCardAdd* editor() const { return editor_; }
-
- private:
-  std::shared_ptr<NotesController> controller_;
-  NotesCardAdd* editor_ = nullptr;
+  NotesCardAdd* editor() const { return form(); }
 };
 
 }  // namespace zelvora

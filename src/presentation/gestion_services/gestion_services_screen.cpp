@@ -67,16 +67,15 @@ void GestionServicesScreen::editService(const Equipement& service) {
   if (router_) router_->push("/services/create");
 }
 
-AddServicesScreen::AddServicesScreen(std::shared_ptr<ServicesController> controller,
-                                     QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+AddServicesScreen::AddServicesScreen(std::shared_ptr<ServicesController> controller)
+    : FormScreen(std::move(controller)) {
   ServicesController* c = controller_.get();
-  form_ = new ServicesCardAdd(c->serviceEdit, [c](const Equipement& service) {
-    startDetached(c->addNewEquipement(service), "addNewEquipement");
-  });
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new FormPage(form_, QStringLiteral("servicesFormBox"), {.boxDivisor = 2.7}));
+  showInFormPage(new ServicesCardAdd(c->serviceEdit,
+                                     [c](const Equipement& service) {
+                                       startDetached(c->addNewEquipement(service),
+                                                     "addNewEquipement");
+                                     }),
+                 QStringLiteral("servicesFormBox"), {.boxDivisor = 2.7});
 }
 
 }  // namespace zelvora

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "domain/models/equipement.h"
+#include "presentation/core/components/form_screen.h"
 #include "presentation/core/components/list_screen.h"
 
 namespace zelvora {
@@ -44,18 +45,11 @@ class GestionServicesScreen : public ListScreen {
 
 // "/services/create": the form on the controller's `serviceEdit`; a save
 // closes the page.
-class AddServicesScreen : public QWidget {
+class AddServicesScreen : public FormScreen<ServicesController, ServicesCardAdd> {
   Q_OBJECT
 
  public:
-  explicit AddServicesScreen(std::shared_ptr<ServicesController> controller,
-                             QWidget* parent = nullptr);
-
-  ServicesCardAdd* form() const { return form_; }
-
- private:
-  std::shared_ptr<ServicesController> controller_;
-  ServicesCardAdd* form_ = nullptr;
+  explicit AddServicesScreen(std::shared_ptr<ServicesController> controller);
 };
 
 }  // namespace zelvora

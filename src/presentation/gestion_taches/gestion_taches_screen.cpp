@@ -184,8 +184,8 @@ void GestionTacheScreen::editTache(const Tache& tache) {
   if (router_) router_->push("/plannings/create");
 }
 
-AddTacheScreen::AddTacheScreen(std::shared_ptr<TacheController> controller, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+AddTacheScreen::AddTacheScreen(std::shared_ptr<TacheController> controller)
+    : FormScreen(std::move(controller)) {
   TacheController* c = controller_.get();
   auto* inside = new QWidget;
   auto* v = new QVBoxLayout(inside);

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "presentation/core/components/form_screen.h"
 #include "presentation/core/components/list_screen.h"
 
 class QToolButton;
@@ -60,17 +61,11 @@ class GestionTacheScreen : public ListScreen {
 };
 
 // "/plannings/create": the form on the task handed to it; a save closes the page.
-class AddTacheScreen : public QWidget {
+class AddTacheScreen : public FormScreen<TacheController, TacheCardAdd> {
   Q_OBJECT
 
  public:
-  explicit AddTacheScreen(std::shared_ptr<TacheController> controller, QWidget* parent = nullptr);
-
-  TacheCardAdd* form() const { return form_; }
-
- private:
-  std::shared_ptr<TacheController> controller_;
-  TacheCardAdd* form_ = nullptr;
+  explicit AddTacheScreen(std::shared_ptr<TacheController> controller);
 };
 
 // "/plannings/details": an empty page.

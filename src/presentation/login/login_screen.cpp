@@ -75,16 +75,12 @@ class LoginScreen::BrandPanel : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), PersonalColors::instance().primaryMainPers().toQColor());
+    // The pattern's shapes are drawn straight onto the panel, faded: they do not overlap, so
+    // this matches a faded picture of them, without a picture the panel's size to fill and lay
+    // over it (whose painting took the toolkit's worker threads before the first frame).
     p.setOpacity(0.35);
-    // The pattern is rendered again only when the panel's size changes.
-    if (pattern_.size() != size()) {
-      pattern_ = AppIcons::cover(QStringLiteral("assets/images/pattern_1.svg"), size());
-    }
-    p.drawPixmap(0, 0, pattern_);
+    AppIcons::paintCover(p, QStringLiteral("assets/images/pattern_1.svg"), rect());
   }
-
- private:
-  QPixmap pattern_;
 };
 
 // The form's light grey box with curved corners (desktop); plain on a phone.

@@ -32,9 +32,7 @@ MainWindow::MainWindow(const std::string& startPage, QWidget* parent)
   router_->offAll(startPage);
 }
 
-QSize MainWindow::openingSize(QSize available) {
-  return QSize(1280, 800).boundedTo(available).expandedTo(minimumWindowSize);
-}
+QSize MainWindow::openingSize(QSize available) { return openingWindowSize(available); }
 
 MainWindow::~MainWindow() {
   // The overlay's view is one of the children destroyed next.

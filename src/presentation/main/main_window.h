@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "presentation/main/window_size.h"
+
 class QStackedWidget;
 
 namespace zelvora {
@@ -21,7 +23,7 @@ class MainWindow : public QMainWindow {
 
   Router& router() { return *router_; }
 
-  static constexpr QSize minimumWindowSize{851, 650};
+  static constexpr QSize minimumWindowSize = kMinimumWindowSize;
   // 1280 x 800 within the screen's free area, and never below the minimum.
   static QSize openingSize(QSize available);
 

@@ -10,9 +10,8 @@
 
 namespace zelvora {
 
-AddStructureScreen::AddStructureScreen(std::shared_ptr<AddStructureController> controller,
-                                       QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+AddStructureScreen::AddStructureScreen(std::shared_ptr<AddStructureController> controller)
+    : FormScreen(std::move(controller)) {
   setObjectName(QStringLiteral("AddStructureScreen"));
   form_ = new StructureForm(StructureForm::Copy::addStructure, controller_.get());
   scroll_ = form_->inScrollArea(this, Qt::ScrollBarAlwaysOff);

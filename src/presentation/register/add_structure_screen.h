@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "presentation/core/components/form_screen.h"
+
 class QScrollArea;
 
 namespace zelvora {
@@ -12,14 +14,11 @@ class StructureForm;
 
 // A further structure of the account: the structure form on a card (desktop)
 // or at the full width (phones).
-class AddStructureScreen : public QWidget {
+class AddStructureScreen : public FormScreen<AddStructureController, StructureForm> {
   Q_OBJECT
 
  public:
-  explicit AddStructureScreen(std::shared_ptr<AddStructureController> controller,
-                              QWidget* parent = nullptr);
-
-  StructureForm* form() const { return form_; }
+  explicit AddStructureScreen(std::shared_ptr<AddStructureController> controller);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -27,9 +26,7 @@ class AddStructureScreen : public QWidget {
  private:
   void layOut();
 
-  std::shared_ptr<AddStructureController> controller_;
   QScrollArea* scroll_ = nullptr;
-  StructureForm* form_ = nullptr;
 };
 
 }  // namespace zelvora

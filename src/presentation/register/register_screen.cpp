@@ -62,6 +62,30 @@ XTextFieldText* textField(TextEditingController* field, const QString& label,
   return f;
 }
 
+// The top of a registration form: its bold `title`, then a picture box
+// named `boxName` that picks into `field`, beside its `hint`. Returns the
+// form's column.
+QVBoxLayout* registerFormTop(QWidget* form, RegisterController* c, TextEditingController* field,
+                             PictureBox*& box, const char* boxName, const QString& title,
+                             const QString& hint) {
+  auto* v = new QVBoxLayout(form);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(12);
+  v->addWidget(textLabel(title, 16, kDark, QFont::Bold, form));
+  auto* row = new QHBoxLayout;
+  row->setSpacing(12);
+  box = new PictureBox(80, [c, field] {
+    startDetached(c->pickPicture(field), "pickPicture");
+  }, form);
+  box->setObjectName(QString::fromLatin1(boxName));
+  row->addWidget(box);
+  QLabel* hintLabel = textLabel(hint, 13, kGrey, QFont::Normal, form);
+  hintLabel->setWordWrap(true);
+  row->addWidget(hintLabel, 1);
+  v->addLayout(row);
+  return v;
+}
+
 }  // namespace
 
 // The numbered circle of a step: coloured once the step is reached.
@@ -256,22 +280,9 @@ QWidget* RegisterScreen::buildStructureForm() {
   RegisterController* c = controller_.get();
   auto* form = new QWidget;
   form->setObjectName(QStringLiteral("structureForm"));
-  auto* v = new QVBoxLayout(form);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(12);
-  v->addWidget(textLabel(trText("Informations sur votre entreprise"), 16, kDark, QFont::Bold, form));
-  auto* row = new QHBoxLayout;
-  row->setSpacing(12);
-  logoBox_ = new PictureBox(80, [c] {
-    startDetached(c->pickPicture(&c->structureLogoField), "pickPicture");
-  }, form);
-  logoBox_->setObjectName(QStringLiteral("logoBox"));
-  row->addWidget(logoBox_);
-  QLabel* hint = textLabel(trText("Selectionner le logo de votre entreprise (Optionnel)"), 13, kGrey,
-                           QFont::Normal, form);
-  hint->setWordWrap(true);
-  row->addWidget(hint, 1);
-  v->addLayout(row);
+  QVBoxLayout* v = registerFormTop(form, c, &c->structureLogoField, logoBox_, "logoBox",
+                                   trText("Informations sur votre entreprise"),
+                                   trText("Selectionner le logo de votre entreprise (Optionnel)"));
   v->addWidget(textField(&c->structureNameField, trText("Quelle est son nom ?"),
                          c->structureNameValidator, KeyboardType::name, "structureName"));
   v->addWidget(textField(&c->structureContactField, trText("Email ou telephone de l'entreprise"),
@@ -287,22 +298,9 @@ QWidget* RegisterScreen::buildUserForm() {
   RegisterController* c = controller_.get();
   auto* form = new QWidget;
   form->setObjectName(QStringLiteral("userForm"));
-  auto* v = new QVBoxLayout(form);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(12);
-  v->addWidget(textLabel(trText("Vos information personnel"), 16, kDark, QFont::Bold, form));
-  auto* row = new QHBoxLayout;
-  row->setSpacing(12);
-  profileBox_ = new PictureBox(80, [c] {
-    startDetached(c->pickPicture(&c->profileImageField), "pickPicture");
-  }, form);
-  profileBox_->setObjectName(QStringLiteral("profileBox"));
-  row->addWidget(profileBox_);
-  QLabel* hint = textLabel(trText("Selectionner votre image de profil (Optionnel)"), 13, kGrey,
-                           QFont::Normal, form);
-  hint->setWordWrap(true);
-  row->addWidget(hint, 1);
-  v->addLayout(row);
+  QVBoxLayout* v = registerFormTop(form, c, &c->profileImageField, profileBox_, "profileBox",
+                                   trText("Vos information personnel"),
+                                   trText("Selectionner votre image de profil (Optionnel)"));
   v->addWidget(textField(&c->firstNameField, QStringLiteral("Nom"), c->firstNameValidator,
                          KeyboardType::name, "firstName"));
   v->addWidget(textField(&c->lastNameField, QStringLiteral("Prénom"), c->lastNameValidator,

@@ -181,6 +181,21 @@ TEST_F(EquipementServicesTest, DashboardFiguresAreTheListsSums) {
     EXPECT_EQ(got.depensesEnAttente, want.depensesEnAttente);
     EXPECT_GT(got.recu, 0);
     EXPECT_GT(got.impayees, 0);
+
+    // The cash desk's figures of the seller: every rest of an open invoice.
+    if (user) {
+      CashDeskFigures desk;
+      for (const Facture& f : toutes) {
+        desk.recette += f.montantTotal.value_or(0) - f.resteApayer.value_or(0);
+        if (f.factureStatus == FactureStatus::NON_PAYE || f.factureStatus == FactureStatus::AVANCES) {
+          desk.impayees += f.resteApayer.value_or(0);
+        }
+      }
+      const CashDeskFigures gotDesk = services.getCashDeskFigures(start, end, *user);
+      EXPECT_DOUBLE_EQ(gotDesk.recette, desk.recette);
+      EXPECT_DOUBLE_EQ(gotDesk.impayees, desk.impayees);
+      EXPECT_GT(gotDesk.impayees, 0);
+    }
   }
 }
 

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 
 #include "core/config/http_clients.h"
@@ -21,6 +25,7 @@
 #include "platform/network/switchable_connectivity_probe.h"
 #include "platform/objectdb/object_db.h"
 #include "presentation/comptabilite/controllers/comptabilite_controller.h"
+#include "presentation/core/app_icons.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/navigator.h"
@@ -287,6 +292,42 @@ TEST_F(LoginPageTest, Screenshots) {
     test::settle();
     const QString path = dir + "/" + c.name + ".png";
     EXPECT_TRUE(pages->grab().save(path)) << path.toStdString();
+  }
+}
+
+// The brand panel draws its pattern's shapes straight onto its colour, faded: the same pixels
+// as a faded picture of the pattern laid over it (the shapes do not overlap).
+TEST(LoginBrandPatternTest, DrawnStraightMatchesTheFadedPicture) {
+  const QString pattern = QStringLiteral("assets/images/pattern_1.svg");
+  const QColor brand(0x1F, 0x4E, 0x8C);
+  for (const QSize size : {QSize(426, 800), QSize(640, 300)}) {
+    QImage viaPicture(size, QImage::Format_ARGB32_Premultiplied);
+    viaPicture.fill(brand);
+    {
+      QPainter p(&viaPicture);
+      p.setOpacity(0.35);
+      p.drawPixmap(0, 0, AppIcons::cover(pattern, size));
+    }
+    QImage straight(size, QImage::Format_ARGB32_Premultiplied);
+    straight.fill(brand);
+    {
+      QPainter p(&straight);
+      p.setOpacity(0.35);
+      ASSERT_TRUE(AppIcons::paintCover(p, pattern, QRect(QPoint(0, 0), size)));
+    }
+    int drawn = 0;
+    int worst = 0;
+    for (int y = 0; y < size.height(); ++y) {
+      for (int x = 0; x < size.width(); ++x) {
+        const QRgb a = viaPicture.pixel(x, y);
+        const QRgb b = straight.pixel(x, y);
+        if (a != brand.rgb()) ++drawn;
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+      }
+    }
+    EXPECT_GT(drawn, 1000) << size.width();
+    EXPECT_LE(worst, 2) << size.width();
   }
 }
 

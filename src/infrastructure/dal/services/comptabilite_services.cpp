@@ -111,6 +111,8 @@ QCoro::Task<std::vector<FinanceEntry>> ComptabiliteServices::getFinanceEntries()
   const std::shared_ptr<objectdb::ObjectDb> db = registeredDatabase();
   const auto structureId = SessionState::shared()->currentStructure->id;
   std::vector<FinanceEntry> out;
+  // At most every stored invoice and expense.
+  out.reserve(db->collection<Facture>().count() + db->collection<Depense>().count());
   factures(*db)
       .deleteAtIsNull()
       .structureIdEqualTo(structureId)

@@ -240,9 +240,9 @@ bool DepenseCard::runAction(const QString& action, const QModelIndex& index,
   if (view == nullptr || shown == nullptr) return false;
   const Depense depense = *shown;
   if (action == QLatin1String("state")) {
-    openStateMenu(view, at, depense);
+    openValueMenu(view, at, depense, 200, stateLabel(depense), &DepenseCard::chooseState);
   } else if (action == QLatin1String("recurrence")) {
-    openRecurrenceMenu(view, at, depense);
+    openValueMenu(view, at, depense, 220, recurrenceLabel(depense), &DepenseCard::chooseRecurrence);
   } else if (action == QLatin1String("edit")) {
     callbacks_.onEdit(depense);
   } else if (action == QLatin1String("remove")) {
@@ -271,15 +271,15 @@ bool DepenseCard::helpEvent(QHelpEvent* event, QAbstractItemView* view,
 
 void DepenseCard::chooseState(Depense depense, DemandeDepenseState state) const {
   depense.depenseState = state;
-  if (!callbacks_.onUpdate) return;
-  std::int64_t id = 0;
-  depense.validateBy = std::make_shared<UserAccountEmbedded>(signedInCopy(&id));
-  depense.validateByAccountId = id;
-  callbacks_.onUpdate(depense);
+  updateSigned(std::move(depense));
 }
 
 void DepenseCard::chooseRecurrence(Depense depense, RecurrencePeriod period) const {
   depense.recurrencePeriod = period;
+  updateSigned(std::move(depense));
+}
+
+void DepenseCard::updateSigned(Depense depense) const {
   if (!callbacks_.onUpdate) return;
   std::int64_t id = 0;
   depense.validateBy = std::make_shared<UserAccountEmbedded>(signedInCopy(&id));
@@ -287,35 +287,20 @@ void DepenseCard::chooseRecurrence(Depense depense, RecurrencePeriod period) con
   callbacks_.onUpdate(depense);
 }
 
-void DepenseCard::openStateMenu(QAbstractItemView* view, const QRect& at, const Depense& depense) {
+template <class E>
+void DepenseCard::openValueMenu(QAbstractItemView* view, const QRect& at, const Depense& depense,
+                                int width, const QString& current,
+                                void (DepenseCard::*choose)(Depense, E) const) {
   if (popover_) return;
-  const auto states = enumValues<DemandeDepenseState>();
+  const auto values = enumValues<E>();
   QStringList labels;
-  for (const auto s : states) labels << labelOf(s);
+  for (const auto v : values) labels << labelOf(v);
   QPointer<DepenseCard> self(this);
   QWidget* anchor = newCardAnchor(view, at);
   popover_ = openCardMenu(
-      anchor, QStringLiteral("DepenseCardMenu"), labels, 200,
-      card_paint::badgeColor(stateLabel(depense)),
-      [self, depense, states](int i) {
-        if (self) self->chooseState(depense, states[static_cast<std::size_t>(i)]);
-      },
-      [anchor] { anchor->deleteLater(); });
-}
-
-void DepenseCard::openRecurrenceMenu(QAbstractItemView* view, const QRect& at,
-                                     const Depense& depense) {
-  if (popover_) return;
-  const auto periods = enumValues<RecurrencePeriod>();
-  QStringList labels;
-  for (const auto r : periods) labels << labelOf(r);
-  QPointer<DepenseCard> self(this);
-  QWidget* anchor = newCardAnchor(view, at);
-  popover_ = openCardMenu(
-      anchor, QStringLiteral("DepenseCardMenu"), labels, 220,
-      card_paint::badgeColor(recurrenceLabel(depense)),
-      [self, depense, periods](int i) {
-        if (self) self->chooseRecurrence(depense, periods[static_cast<std::size_t>(i)]);
+      anchor, QStringLiteral("DepenseCardMenu"), labels, width, card_paint::badgeColor(current),
+      [self, depense, values, choose](int i) {
+        if (self) (self.data()->*choose)(depense, values[static_cast<std::size_t>(i)]);
       },
       [anchor] { anchor->deleteLater(); });
 }

@@ -78,8 +78,13 @@ class DepenseCard final : public ActionCardDelegate {
                  const QModelIndex& index) override;
 
  private:
-  void openStateMenu(QAbstractItemView* view, const QRect& at, const Depense& depense);
-  void openRecurrenceMenu(QAbstractItemView* view, const QRect& at, const Depense& depense);
+  // The signed-in user as the expense's validator, then the page's update.
+  void updateSigned(Depense depense) const;
+  // The menu of every value of E beside `at`, `width` wide, in the colour of
+  // the badge showing `current`; a choice runs `choose` on the expense.
+  template <class E>
+  void openValueMenu(QAbstractItemView* view, const QRect& at, const Depense& depense, int width,
+                     const QString& current, void (DepenseCard::*choose)(Depense, E) const);
   void openDeleteConfirmation(QAbstractItemView* view, const QRect& at, const Depense& depense);
 
   Callbacks callbacks_;

@@ -21,12 +21,12 @@
 namespace zelvora {
 
 using palette::kDark;
+using palette::kDeleteRed;
+using palette::kGreen;
 using palette::kGrey;
 namespace {
 
-const QColor kGreen{0x2C, 0x85, 0x1E};
 const QColor kRed{0xFF, 0x4C, 0x00};
-const QColor kDeleteRed{0xE5, 0x39, 0x35};
 const QColor kLine{0xD0, 0xD3, 0xDA};
 
 constexpr int kLineHeight = 20;

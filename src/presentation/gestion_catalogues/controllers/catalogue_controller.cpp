@@ -14,6 +14,7 @@
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/follow_rows.h"
 #include "presentation/core/navigator.h"
+#include "presentation/core/save_flow.h"
 
 namespace zelvora {
 namespace {
@@ -77,15 +78,8 @@ QCoro::Task<> CatalogueController::reloadBoth() {
 
 QCoro::Task<> CatalogueController::getAllMesCreation() {
   QPointer<CatalogueController> self(this);
-  const auto overlay = AppLoadingOverlay::instance();
-  overlay->show("");
-  std::vector<Catalogue> found;
-  try {
-    found = co_await services->findAllMesCreations();
-  } catch (const std::exception& e) {
-    logError(std::string("getAllMesCreation: ") + e.what());
-  }
-  overlay->dismiss();
+  FetchAll<Catalogue> fetch = [data = services] { return data->findAllMesCreations(); };
+  std::vector<Catalogue> found = co_await fetchRecords(std::move(fetch), "getAllMesCreation");
   if (!self) co_return;
   listMesCreation.assignAll(found);
   listMesCreationDisplay.assignAll(std::move(found));
@@ -95,15 +89,8 @@ QCoro::Task<> CatalogueController::getAllMesCreation() {
 
 QCoro::Task<> CatalogueController::getAllCatalogue() {
   QPointer<CatalogueController> self(this);
-  const auto overlay = AppLoadingOverlay::instance();
-  overlay->show("");
-  std::vector<Catalogue> found;
-  try {
-    found = co_await services->findAllCataloguesByPublic();
-  } catch (const std::exception& e) {
-    logError(std::string("getAllCatalogue: ") + e.what());
-  }
-  overlay->dismiss();
+  FetchAll<Catalogue> fetch = [data = services] { return data->findAllCataloguesByPublic(); };
+  std::vector<Catalogue> found = co_await fetchRecords(std::move(fetch), "getAllCatalogue");
   if (!self) co_return;
   listCatalogue.assignAll(found);
   listCatalogueDisplay.assignAll(std::move(found));

@@ -37,9 +37,8 @@
 namespace zelvora {
 
 using palette::kDark;
+using palette::kGreen;
 namespace {
-
-const QColor kGreen(0x2C, 0x85, 0x1E);
 
 // A coloured square with the initial of a name.
 class Square final : public QWidget {

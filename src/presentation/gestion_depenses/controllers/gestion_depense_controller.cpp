@@ -19,6 +19,7 @@
 #include "presentation/core/period_filter.h"
 #include "presentation/core/save_flow.h"
 #include "presentation/main/controllers/menu_controller.h"
+#include "presentation/core/show_matching.h"
 
 namespace zelvora {
 namespace {
@@ -29,10 +30,6 @@ std::vector<DepensePeriod> periodTable() {
           {2, "Ce mois jusqu'ici"},
           {3, "Cette annee jusqu'ici"},
           {4, "Depuis le debut"}};
-}
-
-bool holds(const std::optional<std::string>& field, const QString& folded) {
-  return QString::fromStdString(field.value_or("")).toLower().contains(folded);
 }
 
 }  // namespace
@@ -172,16 +169,9 @@ QCoro::Task<> DepenseController::deletedDepense(Depense depense) {
 
 void DepenseController::searchDepense(const QString& text) {
   searchText_ = text;
-  if (text.isEmpty()) {
-    listDepenseDisplay.assignAll(listDepense.items());
-    return;
-  }
-  const QString folded = text.toLower();
-  std::vector<Depense> found;
-  for (const Depense& d : listDepense) {
-    if (holds(d.label, folded) || holds(d.commentaire, folded)) found.push_back(d);
-  }
-  listDepenseDisplay.assignAll(std::move(found));
+  showMatching(listDepenseDisplay, listDepense, text, [](const Depense& d, const QString& needle) {
+    return textHolds(d.label, needle) || textHolds(d.commentaire, needle);
+  });
 }
 
 }  // namespace zelvora

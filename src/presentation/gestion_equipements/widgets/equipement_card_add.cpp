@@ -403,52 +403,38 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   column->addLayout(prices);
 
   QPointer<EquipementCardAdd> self(this);
-  auto* category = new PickerBox(
-      trText("Associer une category ? (Optionnel)"),
-      [self] {
-        if (self) self->openCategoryMenu();
-      },
-      [self] {
-        if (!self) return;
-        self->equipement_->category.reset();
-        self->equipement_->categoryId.reset();
-        self->refreshPickers();
-        self->edited();
-      });
-  category->setObjectName(QStringLiteral("categoryPicker"));
-  categoryBox_ = category;
-  column->addWidget(category);
-
-  auto* unite = new PickerBox(
-      trText("Associer une unite ? (Optionnel)"),
-      [self] {
-        if (self) self->openUniteMenu();
-      },
-      [self] {
-        if (!self) return;
-        self->equipement_->unite.reset();
-        self->refreshPickers();
-        self->edited();
-      });
-  unite->setObjectName(QStringLiteral("unitePicker"));
-  uniteBox_ = unite;
-  column->addWidget(unite);
-
-  auto* fournisseur = new PickerBox(
-      trText("Associer un fournisseur ? (Optionnel)"),
-      [self] {
-        if (self) self->openFournisseurMenu();
-      },
-      [self] {
-        if (!self) return;
-        self->equipement_->fourniseurUserAccount = nullptr;
-        self->equipement_->fourniseurId.reset();
-        self->refreshPickers();
-        self->edited();
-      });
-  fournisseur->setObjectName(QStringLiteral("fournisseurPicker"));
-  fournisseurBox_ = fournisseur;
-  column->addWidget(fournisseur);
+  // A picker box named `name` at the end of the column: a tap opens its menu
+  // (`open`), the cross empties the product's field (`clear`).
+  const auto addPicker = [self, column](const QString& label, const char* name,
+                                        Popover* (EquipementCardAdd::*open)(),
+                                        void (*clear)(Equipement&)) {
+    auto* box = new PickerBox(
+        label,
+        [self, open] {
+          if (self) (self.data()->*open)();
+        },
+        [self, clear] {
+          if (!self) return;
+          clear(*self->equipement_);
+          self->refreshPickers();
+          self->edited();
+        });
+    box->setObjectName(QString::fromLatin1(name));
+    column->addWidget(box);
+    return box;
+  };
+  categoryBox_ = addPicker(trText("Associer une category ? (Optionnel)"), "categoryPicker",
+                           &EquipementCardAdd::openCategoryMenu, [](Equipement& e) {
+                             e.category.reset();
+                             e.categoryId.reset();
+                           });
+  uniteBox_ = addPicker(trText("Associer une unite ? (Optionnel)"), "unitePicker",
+                        &EquipementCardAdd::openUniteMenu, [](Equipement& e) { e.unite.reset(); });
+  fournisseurBox_ = addPicker(trText("Associer un fournisseur ? (Optionnel)"), "fournisseurPicker",
+                              &EquipementCardAdd::openFournisseurMenu, [](Equipement& e) {
+                                e.fourniseurUserAccount = nullptr;
+                                e.fourniseurId.reset();
+                              });
   refreshPickers();
 
   save_ = XButton::secondary(

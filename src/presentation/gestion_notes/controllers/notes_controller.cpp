@@ -17,6 +17,7 @@
 #include "presentation/core/follow_rows.h"
 #include "presentation/core/save_flow.h"
 #include "presentation/main/controllers/menu_controller.h"
+#include "presentation/core/show_matching.h"
 
 namespace zelvora {
 namespace {
@@ -92,15 +93,8 @@ QCoro::Task<> NotesController::onReady() { co_await getAllNotes(); }
 
 QCoro::Task<> NotesController::getAllNotes() {
   QPointer<NotesController> self(this);
-  const auto overlay = AppLoadingOverlay::instance();
-  overlay->show("");
-  std::vector<Notes> found;
-  try {
-    found = co_await notesServices->findAllNotes();
-  } catch (const std::exception& e) {
-    logError(std::string("getAllNotes: ") + e.what());
-  }
-  overlay->dismiss();
+  FetchAll<Notes> fetch = [data = notesServices] { return data->findAllNotes(); };
+  std::vector<Notes> found = co_await fetchRecords(std::move(fetch), "getAllNotes");
   if (!self) co_return;
   setNotes(std::move(found));
   logLine("getAllNotes " + listText(notes.items()));
@@ -177,17 +171,10 @@ QCoro::Task<> NotesController::deletedNotes(Notes note) {
 
 void NotesController::searchNotes(const QString& text) {
   searchInForce_ = text;
-  if (text.isEmpty()) {
-    notesDisplayed.assignAll(notes.items());
-    return;
-  }
-  const QString needle = text.toLower();
-  std::vector<Notes> found;
-  for (const Notes& note : notes) {
+  showMatching(notesDisplayed, notes, text, [this](const Notes& note, const QString& needle) {
     const auto it = searchText_.find(note.id.value_or(0));
-    if (it != searchText_.end() && it->second.contains(needle)) found.push_back(note);
-  }
-  notesDisplayed.assignAll(std::move(found));
+    return it != searchText_.end() && it->second.contains(needle);
+  });
 }
 
 QCoro::Task<std::vector<UserAccount>> NotesController::getAllUser() {

@@ -21,12 +21,12 @@
 namespace zelvora {
 
 using palette::kDark;
+using palette::kDeleteRed;
+using palette::kGreen;
 using palette::kGrey;
 namespace {
 
 const QColor kAmber{0xFF, 0xC1, 0x07};
-const QColor kGreen{0x2C, 0x85, 0x1E};
-const QColor kRed{0xE5, 0x39, 0x35};
 
 constexpr int kStrip = 4;
 constexpr int kDateHeight = 18;
@@ -75,7 +75,7 @@ void paintButton(QPainter& p, const QRect& box, const QString& label, bool fille
 }  // namespace
 
 NotesCard::NotesCard(Callback onDelete, Callback onEdit, QObject* parent)
-    : ActionCardDelegate(parent), onDelete_(std::move(onDelete)), onEdit_(std::move(onEdit)) {}
+    : EditRemoveCard(std::move(onDelete), std::move(onEdit), parent) {}
 
 bool NotesCard::isMine(const Notes& note) {
   const auto& me = SessionState::shared()->currentUser->id;
@@ -171,7 +171,7 @@ void NotesCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
 
   if (isMine(*note)) {
     const QRect row = option.rect;
-    paintButton(p, deleteButtonRect(row), QStringLiteral("Supprimer"), true, kRed);
+    paintButton(p, deleteButtonRect(row), QStringLiteral("Supprimer"), true, kDeleteRed);
     paintButton(p, editButtonRect(row), QStringLiteral("Modifier"), false, kDark);
   }
 }
@@ -182,17 +182,6 @@ std::vector<ActionCardDelegate::Area> NotesCard::actionAreas(const QRect& row,
   if (note == nullptr || !isMine(*note)) return {};
   return {{QStringLiteral("remove"), deleteButtonRect(row)},
           {QStringLiteral("edit"), editButtonRect(row)}};
-}
-
-bool NotesCard::runAction(const QString& action, const QModelIndex& index, QAbstractItemView*,
-                          const QRect&) {
-  const Notes* note = recordOf<Notes>(index);
-  if (note == nullptr) return false;
-  // A copy: the callback may reload the list the record lives in.
-  const Notes record = *note;
-  const Callback& callback = action == QLatin1String("remove") ? onDelete_ : onEdit_;
-  if (callback) callback(record);
-  return true;
 }
 
 }  // namespace zelvora

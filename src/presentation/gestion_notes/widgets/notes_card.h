@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "domain/models/notes.h"
-#include "presentation/core/components/card_actions.h"
+#include "presentation/core/components/edit_remove_card.h"
 
 class QListView;
 
@@ -19,12 +19,10 @@ namespace zelvora {
 // change, its rich text read-only ("Note vide" when the stored text cannot be
 // read), the author's and the shared users' avatars, and for the author
 // only "Supprimer" and "Modifier". Cards are as high as their text.
-class NotesCard final : public ActionCardDelegate {
+class NotesCard final : public EditRemoveCard<Notes> {
   Q_OBJECT
 
  public:
-  using Callback = std::function<void(const Notes&)>;
-
   NotesCard(Callback onDelete, Callback onEdit, QObject* parent = nullptr);
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -42,9 +40,6 @@ class NotesCard final : public ActionCardDelegate {
  protected:
   void paintCard(QPainter& painter, const QRect& card, const QModelIndex& index,
                  const QStyleOptionViewItem& option) const override;
-  QRect areaFrame(const QRect& row) const override { return row; }
-  bool runAction(const QString& action, const QModelIndex& index, QAbstractItemView* view,
-                 const QRect& at) override;
 
  private:
   struct Shown {
@@ -56,8 +51,6 @@ class NotesCard final : public ActionCardDelegate {
   int avatarSize() const;
   int textWidth() const;
 
-  Callback onDelete_;
-  Callback onEdit_;
   mutable std::unordered_map<std::int64_t, Shown> shown_;
 };
 

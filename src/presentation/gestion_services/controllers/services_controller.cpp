@@ -14,6 +14,7 @@
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/follow_rows.h"
 #include "presentation/core/save_flow.h"
+#include "presentation/core/show_matching.h"
 
 namespace zelvora {
 namespace {
@@ -25,10 +26,6 @@ std::string listText(const std::vector<Equipement>& services) {
     text += consoleText(services[i]);
   }
   return text + "]";
-}
-
-bool holds(const std::optional<std::string>& field, const QString& needle) {
-  return field && QString::fromStdString(*field).toLower().contains(needle);
 }
 
 // The record with this id, marked deleted in place; whether one was found.
@@ -65,15 +62,8 @@ QCoro::Task<> ServicesController::onReady() { co_await getAllEquipement(); }
 
 QCoro::Task<> ServicesController::getAllEquipement() {
   QPointer<ServicesController> self(this);
-  const auto overlay = AppLoadingOverlay::instance();
-  overlay->show("");
-  std::vector<Equipement> found;
-  try {
-    found = co_await equipementServices->findAllServices();
-  } catch (const std::exception& e) {
-    logError(std::string("getAllEquipement: ") + e.what());
-  }
-  overlay->dismiss();
+  FetchAll<Equipement> fetch = [data = equipementServices] { return data->findAllServices(); };
+  std::vector<Equipement> found = co_await fetchRecords(std::move(fetch), "getAllEquipement");
   if (!self) co_return;
   // Replaced as a whole: overlapping reloads never add to each other.
   listServices.assignAll(found);
@@ -159,16 +149,10 @@ QCoro::Task<> ServicesController::deletedEquipement(Equipement service) {
 
 void ServicesController::searchEquipement(const QString& text) {
   searchText_ = text;
-  if (text.isEmpty()) {
-    listServicesDisplay.assignAll(listServices.items());
-    return;
-  }
-  const QString needle = text.toLower();
-  std::vector<Equipement> found;
-  for (const Equipement& service : listServices) {
-    if (holds(service.name, needle) || holds(service.description, needle)) found.push_back(service);
-  }
-  listServicesDisplay.assignAll(std::move(found));
+  showMatching(listServicesDisplay, listServices, text,
+               [](const Equipement& service, const QString& needle) {
+                 return textHolds(service.name, needle) || textHolds(service.description, needle);
+               });
 }
 
 }  // namespace zelvora

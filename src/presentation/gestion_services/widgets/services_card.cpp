@@ -16,10 +16,9 @@
 namespace zelvora {
 
 using palette::kDark;
+using palette::kDeleteRed;
 using palette::kGrey;
 namespace {
-
-const QColor kRed{0xE5, 0x39, 0x35};
 
 constexpr int kNameHeight = 22;
 constexpr int kDescriptionHeight = 18;
@@ -46,7 +45,7 @@ void paintButton(QPainter& p, const QRect& box, const QString& label, const QCol
   QPainterPath path;
   path.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
   p.fillPath(path, fill);
-  p.setPen(QPen(fill == kRed ? fill : QColor(0xD0, 0xD3, 0xDA), 1));
+  p.setPen(QPen(fill == kDeleteRed ? fill : QColor(0xD0, 0xD3, 0xDA), 1));
   p.drawPath(path);
   p.setPen(text);
   p.setFont(card_paint::font(11, QFont::DemiBold));
@@ -61,7 +60,7 @@ void paintElided(QPainter& p, const QRect& box, const QString& text, int flags) 
 }  // namespace
 
 ServicesCard::ServicesCard(Callback onDelete, Callback onEdit, QObject* parent)
-    : ActionCardDelegate(parent), onDelete_(std::move(onDelete)), onEdit_(std::move(onEdit)) {}
+    : EditRemoveCard(std::move(onDelete), std::move(onEdit), parent) {}
 
 QString ServicesCard::costText(const Equipement& service) {
   return QString::fromStdString(printPrice(service.prix.value_or(0), {.full = true}));
@@ -123,7 +122,7 @@ void ServicesCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
 
   paintButton(p, editButtonRect(option.rect), QStringLiteral("Modifer"),
               AppColors::primaryMain.toQColor(), kDark);
-  paintButton(p, deleteButtonRect(option.rect), QStringLiteral("Supprimer"), kRed, Qt::white);
+  paintButton(p, deleteButtonRect(option.rect), QStringLiteral("Supprimer"), kDeleteRed, Qt::white);
 }
 
 std::vector<ActionCardDelegate::Area> ServicesCard::actionAreas(const QRect& row,
@@ -134,21 +133,7 @@ std::vector<ActionCardDelegate::Area> ServicesCard::actionAreas(const QRect& row
           {QStringLiteral("remove"), deleteButtonRect(row)}};
 }
 
-bool ServicesCard::runAction(const QString& action, const QModelIndex& index, QAbstractItemView*,
-                             const QRect& at) {
-  const Equipement* service = recordOf<Equipement>(index);
-  if (service == nullptr) return false;
-  // A copy: the callback may reload the list the record lives in.
-  const Equipement record = *service;
-  if (action == QLatin1String("edit")) {
-    if (onEdit_) onEdit_(record);
-  } else {
-    askDelete(record, at);
-  }
-  return true;
-}
-
-void ServicesCard::askDelete(const Equipement& service, const QRect& at) {
+void ServicesCard::remove(const Equipement& service, const QRect& at) {
   if (!listView()) return;
   if (confirmation_ && confirmation_->popover()) return;
   delete confirmation_;

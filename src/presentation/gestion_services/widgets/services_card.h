@@ -6,7 +6,7 @@
 
 #include "domain/models/equipement.h"
 #include "presentation/core/delete_button.h"
-#include "presentation/core/components/card_actions.h"
+#include "presentation/core/components/edit_remove_card.h"
 
 class QListView;
 
@@ -18,12 +18,10 @@ namespace zelvora {
 // when it has one, its cost and its cost with the margin, "Modifer" and
 // "Supprimer" (which asks "Continuer" / "Annuler" first). It checks no role.
 // A deleted service shows nothing.
-class ServicesCard final : public ActionCardDelegate {
+class ServicesCard final : public EditRemoveCard<Equipement> {
   Q_OBJECT
 
  public:
-  using Callback = std::function<void(const Equipement&)>;
-
   ServicesCard(Callback onDelete, Callback onEdit, QObject* parent = nullptr);
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -43,15 +41,10 @@ class ServicesCard final : public ActionCardDelegate {
  protected:
   void paintCard(QPainter& painter, const QRect& card, const QModelIndex& index,
                  const QStyleOptionViewItem& option) const override;
-  QRect areaFrame(const QRect& row) const override { return row; }
-  bool runAction(const QString& action, const QModelIndex& index, QAbstractItemView* view,
-                 const QRect& at) override;
+  // Asks "Continuer" / "Annuler" first.
+  void remove(const Equipement& service, const QRect& at) override;
 
  private:
-  void askDelete(const Equipement& service, const QRect& at);
-
-  Callback onDelete_;
-  Callback onEdit_;
   QPointer<DeleteButton> confirmation_;
 };
 

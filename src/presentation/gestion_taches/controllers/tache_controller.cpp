@@ -18,6 +18,7 @@
 #include "presentation/core/date_format.h"
 #include "presentation/core/hex_color.h"
 #include "presentation/main/controllers/menu_controller.h"
+#include "presentation/core/show_matching.h"
 
 namespace zelvora {
 namespace {
@@ -189,19 +190,9 @@ void TacheController::filterActiviteCollaborateurBySelectedDay(std::optional<QDa
 }
 
 void TacheController::searchTache(const QString& text) {
-  if (text.isEmpty()) {
-    listTacheDisplay.assignAll(listTache.items());
-    return;
-  }
-  const QString needle = text.toLower();
-  std::vector<Tache> found;
-  for (const Tache& tache : listTache) {
-    if (QString::fromStdString(tache.label.value_or("")).toLower().contains(needle) ||
-        QString::fromStdString(tache.description.value_or("")).toLower().contains(needle)) {
-      found.push_back(tache);
-    }
-  }
-  listTacheDisplay.assignAll(std::move(found));
+  showMatching(listTacheDisplay, listTache, text, [](const Tache& tache, const QString& needle) {
+    return textHolds(tache.label, needle) || textHolds(tache.description, needle);
+  });
 }
 
 void TacheController::selectDay(std::optional<QDate> day) {

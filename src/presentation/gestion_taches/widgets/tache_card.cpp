@@ -26,6 +26,7 @@
 namespace zelvora {
 
 using palette::kDark;
+using palette::kGreen;
 using palette::kLight;
 namespace {
 
@@ -39,7 +40,6 @@ constexpr int kProductLine = 38;
 constexpr int kMeasureRow = 20;
 
 const QColor kMutedInk{0x6B, 0x6B, 0x75};
-const QColor kGreen{0x2C, 0x85, 0x1E};
 
 QString dateText(const std::optional<DateTime>& at) {
   return QString::fromStdString(

@@ -37,6 +37,7 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
 #include "presentation/core/short_toast.h"
+#include "presentation/core/show_matching.h"
 
 namespace zelvora {
 namespace {
@@ -343,16 +344,10 @@ void MenuController::provideSeachList() {
 }
 
 void MenuController::filterSearchPages(const QString& text) {
-  if (text.isEmpty()) {
-    displayedSearchPages.assignAll(searchPages.items());
-    return;
-  }
-  const QString needle = text.toLower();
-  std::vector<NamedPage> kept;
-  for (const NamedPage& page : searchPages) {
-    if (QString::fromStdString(page.title).toLower().contains(needle)) kept.push_back(page);
-  }
-  displayedSearchPages.assignAll(std::move(kept));
+  showMatching(displayedSearchPages, searchPages, text,
+               [](const NamedPage& page, const QString& needle) {
+                 return QString::fromStdString(page.title).toLower().contains(needle);
+               });
 }
 
 std::string MenuController::getPageName() const {

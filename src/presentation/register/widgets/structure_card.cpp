@@ -29,6 +29,21 @@ QString textOf(const std::optional<std::string>& value) {
   return QString::fromStdString(value.value_or(std::string()));
 }
 
+// One line of `text` across `box` from `top`, elided at the right, in the
+// painter's font at `pixels`; returns its height.
+int paintStructureLine(QPainter& p, const QRect& box, int top, const QString& text, int pixels,
+                       bool bold, const QColor& ink) {
+  QFont font = p.font();
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  p.setFont(font);
+  p.setPen(ink);
+  const QFontMetrics metrics(font);
+  p.drawText(QRect(box.left(), top, box.width(), metrics.height()),
+             Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, box.width()));
+  return metrics.height();
+}
+
 }  // namespace
 
 StructureCard::StructureCard(QObject* parent)
@@ -82,26 +97,9 @@ void StructureCard::paintCard(QPainter& p, const QRect& card, const QModelIndex&
 
   const QRect textBox(logoBox.right() + 12, card.top(), card.right() - logoBox.right() - 12,
                       kLogo);
-  QFont bold = p.font();
-  bold.setPixelSize(15);
-  bold.setBold(true);
-  p.setFont(bold);
-  p.setPen(kDark);
-  const QFontMetrics boldMetrics(bold);
-  p.drawText(QRect(textBox.left(), textBox.top() + 4, textBox.width(), boldMetrics.height()),
-             Qt::AlignLeft | Qt::AlignVCenter,
-             boldMetrics.elidedText(name, Qt::ElideRight, textBox.width()));
-  QFont small = p.font();
-  small.setPixelSize(12);
-  small.setBold(false);
-  p.setFont(small);
-  p.setPen(kGrey);
-  const QFontMetrics smallMetrics(small);
+  const int nameHeight = paintStructureLine(p, textBox, textBox.top() + 4, name, 15, true, kDark);
   const QString line = textOf(structure->adresse) + QStringLiteral(" | ") + textOf(structure->email);
-  p.drawText(QRect(textBox.left(), textBox.top() + 8 + boldMetrics.height(), textBox.width(),
-                   smallMetrics.height()),
-             Qt::AlignLeft | Qt::AlignVCenter,
-             smallMetrics.elidedText(line, Qt::ElideRight, textBox.width()));
+  paintStructureLine(p, textBox, textBox.top() + 8 + nameHeight, line, 12, false, kGrey);
 
   // The primary button "Continuer", its label in capitals.
   const QRect button = buttonRect(card);

@@ -32,10 +32,10 @@
 namespace zelvora {
 
 using palette::kDark;
+using palette::kDeleteRed;
 using palette::kGrey;
 namespace {
 
-const QColor kRed{0xE5, 0x39, 0x35};
 constexpr int kStretch[6] = {2, 1, 2, 2, 2, 1};
 constexpr const char* kColumn = "factureColumn";  // a cell's column in the lines
 
@@ -188,13 +188,13 @@ FactureVentePane::FactureVentePane(VenteController* controller, QSize screenSize
   v->addLayout(totalRow);
   auto* changeRow = new QHBoxLayout;
   changeRow->addStretch(1);
-  change_ = whole(cell({}, 14, QFont::DemiBold, Qt::AlignRight, kRed));
+  change_ = whole(cell({}, 14, QFont::DemiBold, Qt::AlignRight, kDeleteRed));
   change_->setObjectName(QStringLiteral("factureChange"));
   changeRow->addWidget(change_);
   v->addLayout(changeRow);
   auto* restRow = new QHBoxLayout;
   restRow->addStretch(1);
-  rest_ = whole(cell({}, 14, QFont::DemiBold, Qt::AlignRight, kRed));
+  rest_ = whole(cell({}, 14, QFont::DemiBold, Qt::AlignRight, kDeleteRed));
   rest_->setObjectName(QStringLiteral("factureRest"));
   rest_->hide();
   restRow->addWidget(rest_);
