@@ -102,7 +102,7 @@ TEST_F(ProductCardDrawingTest, ACardDrawnFromWhatItKeptEqualsOneDrawnAfresh) {
     Equipement e = product();
     const Shown kept = show(e, 520);
     const QImage before = drawn(kept);
-    ASSERT_EQ(drawn(kept), before) << "drawn twice from what it kept";
+    ASSERT_TRUE(drawn(kept) == before) << "drawn twice from what it kept";
 
     if (c.record) {
       c.record(e);
@@ -112,8 +112,8 @@ TEST_F(ProductCardDrawingTest, ACardDrawnFromWhatItKeptEqualsOneDrawnAfresh) {
     kept.view->resize(c.width, kept.view->height());
     const QImage after = drawn(kept);
     const Shown fresh = show(e, c.width);
-    EXPECT_NE(after, before) << "the change shows on the card";
-    EXPECT_EQ(after, drawn(fresh));
+    EXPECT_FALSE(after == before) << "the change shows on the card";
+    EXPECT_TRUE(after == drawn(fresh)) << "drawn from what was kept for the old values";
 
     SessionState::shared()->currentStructure->tva = tva;
     session->currency = "XAF";
