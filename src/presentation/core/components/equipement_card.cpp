@@ -221,10 +221,10 @@ EquipementCard::Row& EquipementCard::rowOf(const Equipement& e) const {
            r.left == e.qteRestante && r.initial == e.qteInitial;
   };
   if (slot && same(*slot)) return *slot;
-  if (!slot && rows_.size() > 600) {
-    // A bound on what is kept: the rows scrolled past go; the row asked
-    // for is made again below.
+  if (!slot && rows_.size() > kKeptRows) {
+    // A bound on what is kept; the row asked for is made again below.
     rows_.clear();
+    withBars_.clear();
     return rowOf(e);
   }
   auto r = std::make_unique<Row>();
@@ -399,6 +399,15 @@ void EquipementCard::paintCard(QPainter& p, const QRect& card, const QModelIndex
     r.bars = equipementBars(barsSize, ratio, codeOf(*e));
     r.barsSize = barsSize;
     r.barsRatio = ratio;
+    // Only the rows drawn last keep their bars.
+    withBars_.push_back(e->id.value_or(0));
+    if (withBars_.size() > kRowsWithBars) {
+      if (auto old = rows_.find(withBars_.front()); old != rows_.end() && old->second.get() != &r) {
+        old->second->bars = QPixmap();
+        old->second->barsSize = QSize();
+      }
+      withBars_.pop_front();
+    }
   }
   if (!r.bars.isNull()) p.drawPixmap(l.barcode.topLeft(), r.bars);
   p.save();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -91,7 +92,12 @@ class EquipementCard final : public ActionCardDelegate {
 
   EquipementCardOptions options_;
   bool orderAccess_ = false;
+  // Every listed row's figures are kept (a layout of the list asks each card
+  // its height); the bars only for the rows drawn last.
+  static constexpr std::size_t kKeptRows = 50'000;
+  static constexpr std::size_t kRowsWithBars = 256;
   mutable std::unordered_map<std::int64_t, std::unique_ptr<Row>> rows_;
+  mutable std::deque<std::int64_t> withBars_;  // oldest first
   // The application's font the rows were measured in.
   mutable QFont measuredIn_;
   mutable QPixmap printGlyph_;
