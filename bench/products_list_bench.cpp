@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QScrollBar>
 #include <QThread>
@@ -234,12 +235,26 @@ void BM_SaveOneProductListUpdated(benchmark::State& state) {
 // Wall time: the write's sync to disk counts against the frame too.
 BENCHMARK(BM_SaveOneProductListUpdated)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// Counts the paints of one widget.
+class PaintCount : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
 // The whole list of 20,000 scrolled a page at a time, every product with its
-// own picture from the loopback server: each frame lets what came arrive (the
-// server answers from its own thread), then draws the visible cards. Frame
-// time is the mean per page, with the median, the 99th centile and the worst.
-// With argument 0 the same scroll draws the initials alone (a store that
-// fetches nothing), as the baseline.
+// own picture from the loopback server: each frame is the scroll, then one
+// turn of the event loop, in which what came arrives (the server answers from
+// its own thread) and the window draws its page of new cards, once, as on
+// screen (the run stops with an error for a frame that drew it more or less
+// often). Frame time is the mean per page, with the median, the 99th centile
+// and the worst. With argument 0 the same scroll draws the initials alone (a
+// store that fetches nothing), as the baseline.
 void BM_ScrollWholeListWithPictures(benchmark::State& state) {
   Ground& g = ground();
   PictureStore none{QString()};
@@ -248,19 +263,28 @@ void BM_ScrollWholeListWithPictures(benchmark::State& state) {
   g.controller->searchEquipement(QString());
   g.controller->chooseCategory(EquipementController::toutes());
   g.view->doItemsLayout();
+  QCoreApplication::processEvents();
   QScrollBar* bar = g.view->verticalScrollBar();
-  QPixmap canvas(g.view->size());
+  PaintCount count;
+  g.view->viewport()->installEventFilter(&count);
   std::vector<double> times;
+  int miscounted = 0;
   for (auto _ : state) {
     for (int value = bar->minimum();; value += bar->pageStep()) {
+      count.paints = 0;
       QElapsedTimer frame;
       frame.start();
       bar->setValue(std::min(value, bar->maximum()));
       QCoreApplication::processEvents();
-      g.view->render(&canvas);
       times.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
+      if (value > bar->minimum() && count.paints != 1) ++miscounted;
       if (value >= bar->maximum()) break;
     }
+  }
+  g.view->viewport()->removeEventFilter(&count);
+  if (miscounted > 0) {
+    const std::string error = std::to_string(miscounted) + " frames did not draw the page once";
+    state.SkipWithError(error.c_str());
   }
   double total = 0;
   for (double t : times) total += t;

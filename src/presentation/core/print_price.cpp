@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "infrastructure/session/session_view.h"
 
@@ -28,21 +29,31 @@ bool isCurrencyCode(const std::string& code) {
   return true;
 }
 
-std::optional<std::string> frenchCurrency(double amount, const std::string& code) {
-  if (!std::isfinite(amount) || !isCurrencyCode(code)) return std::nullopt;
+// The French currency format of `code` (upper case), made once per thread
+// and code: making one reads the locale's data and costs far more than a
+// format. Null when the code has none.
+icu::NumberFormat* frenchCurrencyFormat(const std::string& code) {
+  thread_local std::unordered_map<std::string, std::unique_ptr<icu::NumberFormat>> formats;
+  if (auto found = formats.find(code); found != formats.end()) return found->second.get();
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::NumberFormat> format(
       icu::NumberFormat::createCurrencyInstance(icu::Locale("fr", "FR"), status));
-  if (U_FAILURE(status) || !format) return std::nullopt;
+  if (U_FAILURE(status) || !format) return nullptr;
   UChar iso[4] = {};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const char c = code[i];
-    iso[i] = static_cast<UChar>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  }
+  for (std::size_t i = 0; i < 3; ++i) iso[i] = static_cast<UChar>(code[i]);
   format->setCurrency(iso, status);
-  if (U_FAILURE(status)) return std::nullopt;
+  if (U_FAILURE(status)) return nullptr;
   format->setMinimumFractionDigits(2);
   format->setMaximumFractionDigits(2);
+  return formats.emplace(code, std::move(format)).first->second.get();
+}
+
+std::optional<std::string> frenchCurrency(double amount, const std::string& code) {
+  if (!std::isfinite(amount) || !isCurrencyCode(code)) return std::nullopt;
+  std::string upper = code;
+  for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  const icu::NumberFormat* format = frenchCurrencyFormat(upper);
+  if (!format) return std::nullopt;
   icu::UnicodeString text;
   format->format(amount, text);
   std::string out;

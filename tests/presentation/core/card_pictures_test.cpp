@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QImage>
 #include <QListView>
+#include <QThread>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -177,6 +179,34 @@ TEST_F(CardPicturesTest, ALargePictureIsKeptCutDown) {
   ASSERT_TRUE(waitUntil([&] { return photoColor(0) == QColor(Qt::blue); }));
   const QPixmap kept = store->cached(address("/p/wide.png"));
   EXPECT_EQ(kept.size(), QSize(640, 320));
+}
+
+TEST_F(CardPicturesTest, PicturesAreCutToTheirBoxesOnAWorkerAsTheyComeOrFromMemory) {
+  QThread* const interface = QThread::currentThread();
+  std::atomic<int> cuts = 0;
+  std::atomic<bool> offInterface = true;
+  const auto cut = [&](const QImage& source) {
+    ++cuts;
+    if (QThread::currentThread() == interface) offInterface = false;
+    return source.scaled(10, 10);
+  };
+  // Fetched from the loopback server: cut as it comes.
+  const QString fetched = address("/p/red.png");
+  ASSERT_TRUE(store->requestMade(fetched, QStringLiteral("fetched"), cut));
+  ASSERT_TRUE(waitUntil([&] { return !store->made(QStringLiteral("fetched")).isNull(); }));
+  // Already in memory: cut on a worker all the same, the first paint draws the initial.
+  const QString kept = QStringLiteral("http://127.0.0.1:1/kept.png");
+  QPixmap picture(40, 40);
+  picture.fill(Qt::green);
+  store->put(kept, picture);
+  ASSERT_TRUE(store->requestMade(kept, QStringLiteral("kept"), cut));
+  EXPECT_TRUE(store->made(QStringLiteral("kept")).isNull());
+  ASSERT_TRUE(waitUntil([&] { return !store->made(QStringLiteral("kept")).isNull(); }));
+  EXPECT_EQ(store->made(QStringLiteral("kept")).size(), QSize(10, 10));
+  EXPECT_EQ(cuts, 2);
+  EXPECT_TRUE(offInterface);
+  // What cannot come is not waited for.
+  EXPECT_FALSE(store->requestMade(QStringLiteral("assets/p.png"), QStringLiteral("no"), cut));
 }
 
 TEST(PictureStoreTest, TheFolderIsCutToItsSizeAtStartKeepingTheNewestFiles) {

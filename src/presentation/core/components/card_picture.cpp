@@ -58,10 +58,11 @@ QPainterPath cardPictureShape(const QRectF& box, qreal radius) {
   return shape;
 }
 
-// The picture cut to the box's shape at the device's pixel ratio.
-QPixmap madeCardPicture(const QPixmap& source, QSize size, qreal ratio, qreal radius,
-                        const QColor& ground) {
-  QPixmap out((QSizeF(size) * ratio).toSize());
+// The picture cut to the box's shape at the device's pixel ratio (on a
+// worker of the picture store).
+QImage cutCardPicture(const QImage& source, QSize size, qreal ratio, qreal radius,
+                      const QColor& ground) {
+  QImage out((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
   out.setDevicePixelRatio(ratio);
   out.fill(Qt::transparent);
   QPainter p(&out);
@@ -70,12 +71,12 @@ QPixmap madeCardPicture(const QPixmap& source, QSize size, qreal ratio, qreal ra
   const QRectF box(QPointF(0, 0), QSizeF(size));
   p.setClipPath(cardPictureShape(box, radius));
   if (ground.isValid()) p.fillRect(box, ground);
-  const QPixmap scaled = source.scaled((QSizeF(size) * ratio).toSize(),
-                                       Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-  p.drawPixmap(QRectF((size.width() - scaled.width() / ratio) / 2.0,
-                      (size.height() - scaled.height() / ratio) / 2.0, scaled.width() / ratio,
-                      scaled.height() / ratio),
-               scaled, QRectF(scaled.rect()));
+  const QImage scaled = source.scaled((QSizeF(size) * ratio).toSize(),
+                                      Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+  p.drawImage(QRectF((size.width() - scaled.width() / ratio) / 2.0,
+                     (size.height() - scaled.height() / ratio) / 2.0, scaled.width() / ratio,
+                     scaled.height() / ratio),
+              scaled, QRectF(scaled.rect()));
   return out;
 }
 
@@ -96,17 +97,14 @@ void picture(QPainter& p, const QRect& box, const CardPicture& look,
                             .arg(look.radius)
                             .arg(ratio)
                             .arg(look.ground.rgba());
-    QPixmap ready = store.made(key);
-    if (ready.isNull()) {
-      const QPixmap source = store.cached(look.address);
-      if (!source.isNull()) {
-        ready = madeCardPicture(source, box.size(), ratio, look.radius, look.ground);
-        store.keepMade(key, ready);
-      }
-    }
+    const QPixmap ready = store.made(key);
     if (!ready.isNull()) {
       p.drawPixmap(box.topLeft(), ready);
-    } else if (store.request(look.address)) {
+    } else if (store.requestMade(look.address, key,
+                                 [size = box.size(), ratio, radius = look.radius,
+                                  ground = look.ground](const QImage& source) {
+                                   return cutCardPicture(source, size, ratio, radius, ground);
+                                 })) {
       auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
       if (view && index.isValid()) CardPictureWaits::of(view)->wait(look.address, index);
     }

@@ -19,10 +19,12 @@ struct CardPicture {
   QColor border;        // a 1-wide ring around the box when valid
 };
 
-// The picture of `look` in `box` when the shared picture store holds it in
-// memory; otherwise its ground with the initial, and the picture is asked
-// for: when it comes, the row of `index` in the view painting (the option's
-// widget) is drawn again. Never waits for the disk or the network.
+// The picture of `look` in `box` when the shared picture store holds it cut
+// to that box; otherwise its ground with the initial, and the picture is
+// asked for (read from disk or fetched, and cut to the box on the store's
+// workers): when it is ready, the row of `index` in the view painting (the
+// option's widget) is drawn again. Never waits for the disk, the network or
+// the cut.
 void picture(QPainter& p, const QRect& box, const CardPicture& look,
              const QStyleOptionViewItem& option, const QModelIndex& index);
 

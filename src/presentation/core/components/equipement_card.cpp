@@ -1,6 +1,8 @@
 #include "presentation/core/components/equipement_card.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTextOption>
 #include <algorithm>
@@ -8,7 +10,9 @@
 #include "infrastructure/dal/services/equipement_services.h"
 #include "core/module_loader.h"
 #include "output/documents_module.h"
+#include "infrastructure/session/session_view.h"
 #include "presentation/core/app_colors.h"
+#include "presentation/core/app_fonts.h"
 #include "presentation/core/app_icons.h"
 #include "presentation/core/color_for.h"
 #include "presentation/core/print_price.h"
@@ -36,23 +40,47 @@ QFont saleFont(int pixelSize, int weight = 400, bool italic = false) {
   return f;
 }
 
-void paintBars(QPainter& p, const QRect& box, const std::string& code) {
+// The code's bars `size` big at `ratio`; null when they cannot be made.
+QPixmap equipementBars(QSize size, qreal ratio, const std::string& code) {
   std::vector<bool> modules;
   try {
     modules = output::documents().code128Modules(code);
   } catch (const ModuleUnavailable&) {
-    return;  // logged by the loader; the card shows the code's text alone
+    return {};  // logged by the loader; the card shows the code's text alone
   }
-  if (modules.empty()) return;
-  const double module = static_cast<double>(box.width()) / static_cast<double>(modules.size());
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing, false);
+  if (modules.empty() || size.isEmpty()) return {};
+  QPixmap bars((QSizeF(size) * ratio).toSize());
+  bars.setDevicePixelRatio(ratio);
+  bars.fill(Qt::transparent);
+  QPainter p(&bars);
+  const double module = static_cast<double>(size.width()) / static_cast<double>(modules.size());
   for (std::size_t i = 0; i < modules.size(); ++i) {
     if (!modules[i]) continue;
-    const double x = box.left() + module * static_cast<double>(i);
-    p.fillRect(QRectF(x, box.top(), module, box.height()), kDark);
+    p.fillRect(QRectF(module * static_cast<double>(i), 0, module, size.height()), kDark);
   }
+  return bars;
+}
+
+// The font card_paint::line writes in.
+QFont equipementLineFont(int pixels, int weight) {
+  QFont f;
+  f.setPixelSize(pixels);
+  return AppFonts::weighted(f, weight);
+}
+
+// `text` already cut to `rect`, as card_paint::line writes it.
+void equipementLine(QPainter& p, const QRect& rect, const QString& text, const QColor& color,
+                    const QFont& font) {
+  p.save();
+  p.setPen(color);
+  p.setFont(font);
+  p.drawText(rect, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), text);
   p.restore();
+}
+
+const std::string& equipementText(const std::optional<std::string>& text) {
+  static const std::string none;
+  return text ? *text : none;
 }
 
 // `text` broken at spaces into at most `most` lines of `width`; the last keeps
@@ -77,8 +105,40 @@ QStringList wrappedLines(const QString& text, int pixels, int weight, int width,
 
 }  // namespace
 
+// One product's card as worked out for the frames that show it.
+struct EquipementCard::Row {
+  // What it was worked out from.
+  std::string name, description, unite, currency;
+  std::optional<std::string> codeBar;
+  std::int64_t id = 0;
+  double purchase = 0, sale = 0, saleWithTax = 0;
+  std::optional<std::int64_t> left, initial;
+
+  // The texts, and each figure's width with its gap.
+  QString nameText, code;
+  bool codeFromId = false;
+  QColor ground;
+  std::array<QString, 5> values;
+  std::array<int, 5> needs{};
+  // The figures' cells at tableWidth.
+  int tableWidth = -1;
+  std::vector<std::vector<QRect>> table;
+  // The name's and the description's lines, cut to textWidth.
+  int textWidth = -1;
+  QStringList nameLines, descriptionLines;
+  // The headings' sizes and their texts cut to the cells at tableWidth.
+  std::array<int, 5> headingPixels{};
+  std::array<QString, 5> headings, figures;
+  // The bars, as big as barsSize at barsRatio.
+  QSize barsSize;
+  qreal barsRatio = 0;
+  QPixmap bars;
+};
+
 EquipementCard::EquipementCard(EquipementCardOptions options, QObject* parent)
     : ActionCardDelegate(parent), options_(options) {}
+
+EquipementCard::~EquipementCard() = default;
 
 std::string EquipementCard::codeOf(const Equipement& e) {
   if (e.codeBar && !e.codeBar->empty()) return *e.codeBar;
@@ -118,10 +178,11 @@ bool EquipementCard::showsOrder(const Equipement& e) const {
   return options_.showCommandeMenu && orderAccess_ && e.fourniseurUserAccount != nullptr;
 }
 
-EquipementCard::Layout EquipementCard::layoutOf(const QRect& card, const Equipement& e) const {
+EquipementCard::Layout EquipementCard::layoutOf(const QRect& card, Row& row) const {
   Layout l;
   l.image = QRect(card.left(), card.top(), kImage, kImage);
-  const int codeWidth = std::min(barcodeWidth(codeOf(e)), std::max(100, card.width() / 2 - 40));
+  const int codeWidth = std::min(std::max(100, 10 * static_cast<int>(row.code.size())),
+                                 std::max(100, card.width() / 2 - 40));
   l.label = QRect(card.right() - 27, card.top(), 28, 28);
   l.barcode = QRect(l.label.left() - 6 - codeWidth, card.top(), codeWidth,
                     kBarsHeight + kCodeTextHeight);
@@ -131,7 +192,7 @@ EquipementCard::Layout EquipementCard::layoutOf(const QRect& card, const Equipem
       QRect(textLeft, card.top() + 24, std::max(0, l.barcode.left() - 8 - textLeft), 34);
   const int tableTop = card.top() + kBarsHeight + kCodeTextHeight + 14;
   l.table = QRect(card.left(), tableTop, card.width(),
-                  kTableRow * static_cast<int>(tableRows(card.width(), e).size()));
+                  kTableRow * static_cast<int>(tableOf(row, card.width()).size()));
   const int buttons = card.bottom() + 1 - kSaleButtonHeight;
   l.remove = QRect(card.right() - 95, buttons, 96, kSaleButtonHeight);
   l.edit = QRect((options_.remove ? l.remove.left() - 8 : card.right() + 1) - 84, buttons, 84,
@@ -142,6 +203,56 @@ EquipementCard::Layout EquipementCard::layoutOf(const QRect& card, const Equipem
   return l;
 }
 
+EquipementCard::Row& EquipementCard::rowOf(const Equipement& e) const {
+  // Widths measured in another application font are wrong.
+  if (!(measuredIn_ == QApplication::font())) {
+    rows_.clear();
+    measuredIn_ = QApplication::font();
+  }
+  const std::optional<std::string> currency = SessionView::current().currencyCode();
+  const double sale = EquipementServices::getProduitPrise(e);
+  const double saleWithTax = EquipementServices::getProduitPriseWithTva(e);
+  std::unique_ptr<Row>& slot = rows_[e.id.value_or(0)];
+  const auto same = [&](const Row& r) {
+    return r.name == equipementText(e.name) && r.description == equipementText(e.description) &&
+           r.codeBar == e.codeBar && r.id == e.id.value_or(0) &&
+           r.unite == equipementText(e.unite) && r.currency == equipementText(currency) &&
+           r.purchase == e.prix.value_or(0) && r.sale == sale && r.saleWithTax == saleWithTax &&
+           r.left == e.qteRestante && r.initial == e.qteInitial;
+  };
+  if (slot && same(*slot)) return *slot;
+  if (!slot && rows_.size() > kKeptRows) {
+    // A bound on what is kept; the row asked for is made again below.
+    rows_.clear();
+    withBars_.clear();
+    return rowOf(e);
+  }
+  auto r = std::make_unique<Row>();
+  r->name = equipementText(e.name);
+  r->description = equipementText(e.description);
+  r->unite = equipementText(e.unite);
+  r->currency = equipementText(currency);
+  r->codeBar = e.codeBar;
+  r->id = e.id.value_or(0);
+  r->purchase = e.prix.value_or(0);
+  r->sale = sale;
+  r->saleWithTax = saleWithTax;
+  r->left = e.qteRestante;
+  r->initial = e.qteInitial;
+  r->nameText = QString::fromStdString(r->name);
+  r->code = QString::fromStdString(codeOf(e));
+  r->codeFromId = codeFromId(e);
+  r->ground = colorFor(r->name).toQColor();
+  r->values = {purchaseText(e), saleText(e), saleWithTaxText(e),
+               quantityText(e.qteRestante, e.unite), quantityText(e.qteInitial, e.unite)};
+  const QFontMetrics figures(equipementLineFont(kFigurePixels, 700));
+  for (std::size_t i = 0; i < r->values.size(); ++i) {
+    r->needs[i] = figures.horizontalAdvance(r->values[i]) + kColumnGap;
+  }
+  slot = std::move(r);
+  return *slot;
+}
+
 QSize EquipementCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const Equipement* e = recordOf<Equipement>(index);
   // As wide as the view gives; never wider, so nothing is cut on the right.
@@ -150,41 +261,34 @@ QSize EquipementCard::sizeHint(const QStyleOptionViewItem& option, const QModelI
   const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
   if (view == nullptr) return {1, kHeight};
   const int width = contentRect(QRect(0, 0, view->viewport()->width(), kHeight)).width();
-  return {1, kHeight + kTableRow * (static_cast<int>(tableRows(width, *e).size()) - 1)};
+  return {1, kHeight + kTableRow * (static_cast<int>(tableOf(rowOf(*e), width).size()) - 1)};
 }
 
-std::array<QString, 5> EquipementCard::tableValues(const Equipement& e) {
-  return {purchaseText(e), saleText(e), saleWithTaxText(e), quantityText(e.qteRestante, e.unite),
-          quantityText(e.qteInitial, e.unite)};
-}
-
-std::vector<std::vector<QRect>> EquipementCard::tableRows(int width, const Equipement& e) {
+const std::vector<std::vector<QRect>>& EquipementCard::tableOf(Row& r, int width) {
+  if (r.tableWidth == width) return r.table;
   // Each figure takes the width it needs; the figures flow onto further rows
   // rather than shorten, and each row's figures share what is left over.
-  const std::array<QString, 5> values = tableValues(e);
   std::vector<std::vector<int>> rows{{}};
   int used = 0;
-  std::vector<int> needs;
-  for (const QString& value : values) {
-    const int need = card_paint::textWidth(value, kFigurePixels, 700) + kColumnGap;
-    needs.push_back(need);
+  for (std::size_t i = 0; i < r.needs.size(); ++i) {
+    const int need = r.needs[i];
     if (!rows.back().empty() && used + need > width) {
       rows.emplace_back();
       used = 0;
     }
-    rows.back().push_back(static_cast<int>(needs.size()) - 1);
+    rows.back().push_back(static_cast<int>(i));
     used += need;
   }
   std::vector<std::vector<QRect>> out;
   int y = 0;
   for (const auto& row : rows) {
     int total = 0;
-    for (int i : row) total += needs[static_cast<std::size_t>(i)];
+    for (int i : row) total += r.needs[static_cast<std::size_t>(i)];
     const int spare = std::max(0, width - total);
     std::vector<QRect> cells;
     int x = 0;
     for (std::size_t k = 0; k < row.size(); ++k) {
-      int w = needs[static_cast<std::size_t>(row[k])] + spare / static_cast<int>(row.size());
+      int w = r.needs[static_cast<std::size_t>(row[k])] + spare / static_cast<int>(row.size());
       if (k + 1 == row.size()) w = std::max(w, width - x);
       cells.emplace_back(x, y, w, kTableRow);
       x += w;
@@ -192,7 +296,29 @@ std::vector<std::vector<QRect>> EquipementCard::tableRows(int width, const Equip
     out.push_back(std::move(cells));
     y += kTableRow;
   }
-  return out;
+  // The headings and figures cut to their cells: a figure is never
+  // shortened; a heading too long for its figure's column is written smaller.
+  static const std::array<QString, 5> headers{
+      QStringLiteral("Prix d'achat"), QStringLiteral("Prix de vente"),
+      QStringLiteral("Prix de vente(TTC)"), QStringLiteral("En stock"),
+      QStringLiteral("Qte initiale")};
+  const QFontMetrics figures(equipementLineFont(kFigurePixels, 700));
+  std::size_t i = 0;
+  for (const auto& row : out) {
+    for (const QRect& cell : row) {
+      const int room = cell.width() - kColumnGap;
+      int pixels = 11;
+      while (pixels > 8 && card_paint::textWidth(headers[i], pixels) > room) --pixels;
+      r.headingPixels[i] = pixels;
+      r.headings[i] = QFontMetrics(equipementLineFont(pixels, 400))
+                          .elidedText(headers[i], Qt::ElideRight, room);
+      r.figures[i] = figures.elidedText(r.values[i], Qt::ElideRight, room);
+      ++i;
+    }
+  }
+  r.table = std::move(out);
+  r.tableWidth = width;
+  return r.table;
 }
 
 QColor EquipementCard::cardFill(const QModelIndex& index) const {
@@ -205,7 +331,7 @@ std::vector<ActionCardDelegate::Area> EquipementCard::actionAreas(const QRect& c
                                                                   const QModelIndex& index) const {
   const Equipement* e = recordOf<Equipement>(index);
   if (!e || e->deleteAt) return {};
-  const Layout l = layoutOf(card, *e);
+  const Layout l = layoutOf(card, rowOf(*e));
   std::vector<Area> areas{{QStringLiteral("label"), l.label}};
   if (showsOrder(*e)) areas.push_back({QStringLiteral("order"), l.order});
   if (options_.edit) areas.push_back({QStringLiteral("edit"), l.edit});
@@ -217,66 +343,94 @@ void EquipementCard::paintCard(QPainter& p, const QRect& card, const QModelIndex
                                const QStyleOptionViewItem& option) const {
   const Equipement* e = recordOf<Equipement>(index);
   if (!e || e->deleteAt) return;
-  const Layout l = layoutOf(card, *e);
-  const QString name = QString::fromStdString(e->name.value_or(""));
+  Row& r = rowOf(*e);
+  const Layout l = layoutOf(card, r);
 
   // The product's picture, or its ground with the name's initial.
   card_paint::picture(p, l.image,
                       {.address = QString::fromStdString(e->urlMedia.value_or("")),
-                       .ground = colorFor(e->name.value_or("")).toQColor(),
-                       .initialOf = name,
+                       .ground = r.ground,
+                       .initialOf = r.nameText,
                        .radius = 10},
                       option, index);
 
   // The name on up to two lines; the description in the lines left.
-  const QStringList nameLines = wrappedLines(name, 15, 700, l.name.width(), 2);
+  if (r.textWidth != l.name.width()) {
+    const int width = l.name.width();
+    QStringList names = wrappedLines(r.nameText, 15, 700, width, 2);
+    const QFontMetrics nameMetrics(equipementLineFont(15, 700));
+    for (QString& text : names) text = nameMetrics.elidedText(text, Qt::ElideRight, width);
+    QStringList descriptions;
+    if (!r.description.empty()) {
+      const QString text = QString::fromStdString(r.description).simplified();
+      const int top = std::max(l.description.top(),
+                               l.name.top() + 20 * static_cast<int>(names.size()) + 2);
+      const int lines = std::max(1, (l.description.bottom() + 1 - top) / 17);
+      descriptions = wrappedLines(text, 12, 400, l.description.width(), lines);
+      const QFontMetrics metrics(equipementLineFont(12, 400));
+      for (QString& part : descriptions) {
+        part = metrics.elidedText(part, Qt::ElideRight, l.description.width());
+      }
+    }
+    r.nameLines = std::move(names);
+    r.descriptionLines = std::move(descriptions);
+    r.textWidth = width;
+  }
+  const QFont nameFont = equipementLineFont(15, 700);
   int textTop = l.name.top();
-  for (const QString& text : nameLines) {
-    card_paint::line(p, QRect(l.name.left(), textTop, l.name.width(), 20), text, kDark, 15, 700);
+  for (const QString& text : r.nameLines) {
+    equipementLine(p, QRect(l.name.left(), textTop, l.name.width(), 20), text, kDark, nameFont);
     textTop += 20;
   }
-  if (e->description && !e->description->empty()) {
-    const QString text = QString::fromStdString(*e->description).simplified();
-    const int top = std::max(l.description.top(), textTop + 2);
-    const int lines = std::max(1, (l.description.bottom() + 1 - top) / 17);
-    int y = top;
-    for (const QString& part : wrappedLines(text, 12, 400, l.description.width(), lines)) {
-      card_paint::line(p, QRect(l.description.left(), y, l.description.width(), 17), part,
-                       QColor(0x49, 0x4C, 0x5D), 12);
+  if (!r.descriptionLines.isEmpty()) {
+    const QFont font = equipementLineFont(12, 400);
+    int y = std::max(l.description.top(), textTop + 2);
+    for (const QString& part : r.descriptionLines) {
+      equipementLine(p, QRect(l.description.left(), y, l.description.width(), 17), part,
+                     QColor(0x49, 0x4C, 0x5D), font);
       y += 17;
     }
   }
 
   // The code as a symbol, its text under the bars, and the label's print button.
-  const std::string code = codeOf(*e);
-  paintBars(p, QRect(l.barcode.left(), l.barcode.top(), l.barcode.width(), kBarsHeight), code);
+  const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QSize barsSize(l.barcode.width(), kBarsHeight);
+  if (r.barsSize != barsSize || r.barsRatio != ratio) {
+    r.bars = equipementBars(barsSize, ratio, codeOf(*e));
+    r.barsSize = barsSize;
+    r.barsRatio = ratio;
+    // Only the rows drawn last keep their bars.
+    withBars_.push_back(e->id.value_or(0));
+    if (withBars_.size() > kRowsWithBars) {
+      if (auto old = rows_.find(withBars_.front()); old != rows_.end() && old->second.get() != &r) {
+        old->second->bars = QPixmap();
+        old->second->barsSize = QSize();
+      }
+      withBars_.pop_front();
+    }
+  }
+  if (!r.bars.isNull()) p.drawPixmap(l.barcode.topLeft(), r.bars);
   p.save();
-  const bool fromId = codeFromId(*e);
-  p.setPen(fromId ? kGrey : kDark);
-  p.setFont(saleFont(11, 400, fromId));
+  p.setPen(r.codeFromId ? kGrey : kDark);
+  p.setFont(saleFont(11, 400, r.codeFromId));
   p.drawText(QRect(l.barcode.left(), l.barcode.top() + kBarsHeight, l.barcode.width(),
                    kCodeTextHeight),
-             Qt::AlignCenter, QString::fromStdString(code));
+             Qt::AlignCenter, r.code);
   p.restore();
-  p.drawPixmap(l.label.left() + 2, l.label.top() + 2, AppIcons::glyph(Glyph::print, kDark, 24));
+  if (printGlyph_.isNull()) printGlyph_ = AppIcons::glyph(Glyph::print, kDark, 24);
+  p.drawPixmap(l.label.left() + 2, l.label.top() + 2, printGlyph_);
 
-  // The prices and quantities: a figure is never shortened; a heading too
-  // long for its figure's column is written smaller.
-  const std::array<QString, 5> headers{QStringLiteral("Prix d'achat"),
-                                       QStringLiteral("Prix de vente"),
-                                       QStringLiteral("Prix de vente(TTC)"),
-                                       QStringLiteral("En stock"), QStringLiteral("Qte initiale")};
-  const std::array<QString, 5> values = tableValues(*e);
+  // The prices and quantities under their headings.
+  const QFont figureFont = equipementLineFont(kFigurePixels, 700);
   std::size_t i = 0;
-  for (const auto& row : tableRows(l.table.width(), *e)) {
+  for (const auto& row : tableOf(r, l.table.width())) {
     for (const QRect& cell : row) {
       const QRect at = cell.translated(l.table.topLeft());
       const int room = at.width() - kColumnGap;
-      int pixels = 11;
-      while (pixels > 8 && card_paint::textWidth(headers[i], pixels) > room) --pixels;
-      card_paint::line(p, QRect(at.left(), at.top(), room, 18), headers[i], kGrey, pixels);
-      card_paint::line(p, QRect(at.left(), at.top() + 20, room, 22), values[i], kDark,
-                       kFigurePixels, 700);
+      equipementLine(p, QRect(at.left(), at.top(), room, 18), r.headings[i], kGrey,
+                     equipementLineFont(r.headingPixels[i], 400));
+      equipementLine(p, QRect(at.left(), at.top() + 20, room, 22), r.figures[i], kDark,
+                     figureFont);
       ++i;
     }
   }

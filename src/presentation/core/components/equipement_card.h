@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <array>
-#include <vector>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "domain/models/equipement.h"
 #include "presentation/core/components/card_actions.h"
@@ -33,6 +39,7 @@ class EquipementCard final : public ActionCardDelegate {
   static constexpr int kHeight = 186;
 
   explicit EquipementCard(EquipementCardOptions options, QObject* parent = nullptr);
+  ~EquipementCard() override;
 
   // The code the card shows: codeBar, else the id in digits.
   static std::string codeOf(const Equipement& e);
@@ -68,19 +75,32 @@ class EquipementCard final : public ActionCardDelegate {
   static constexpr int kTableRow = 44;
   static constexpr int kFigurePixels = 13;
   static constexpr int kColumnGap = 6;
-  // The five figures under their headings.
-  static std::array<QString, 5> tableValues(const Equipement& e);
+  // What a card shows that takes time to work out (the figures' texts and
+  // widths, the wrapped lines, the bars), kept per product between frames.
+  // An entry serves only while the values it was worked out from are those
+  // of the row's record and of the session now; otherwise it is made again.
+  struct Row;
+  Row& rowOf(const Equipement& e) const;
   // The figures' cells, row by row, in a table `width` wide starting at 0, 0.
-  static std::vector<std::vector<QRect>> tableRows(int width, const Equipement& e);
+  static const std::vector<std::vector<QRect>>& tableOf(Row& row, int width);
 
   struct Layout {
     QRect image, name, description, barcode, label, table, order, edit, remove;
   };
-  Layout layoutOf(const QRect& card, const Equipement& e) const;
+  Layout layoutOf(const QRect& card, Row& row) const;
   bool showsOrder(const Equipement& e) const;
 
   EquipementCardOptions options_;
   bool orderAccess_ = false;
+  // Every listed row's figures are kept (a layout of the list asks each card
+  // its height); the bars only for the rows drawn last.
+  static constexpr std::size_t kKeptRows = 50'000;
+  static constexpr std::size_t kRowsWithBars = 256;
+  mutable std::unordered_map<std::int64_t, std::unique_ptr<Row>> rows_;
+  mutable std::deque<std::int64_t> withBars_;  // oldest first
+  // The application's font the rows were measured in.
+  mutable QFont measuredIn_;
+  mutable QPixmap printGlyph_;
 };
 
 }  // namespace zelvora

@@ -101,6 +101,9 @@ PictureStore& PictureStore::shared() {
 void PictureStore::stop() {
   stopped_ = true;
   queue_.clear();
+  scheduled_.clear();
+  wishes_.clear();
+  cutting_.clear();
   for (const QPointer<QNetworkReply>& reply : std::as_const(replies_)) {
     if (!reply) continue;
     reply->disconnect(this);
@@ -153,18 +156,30 @@ QString PictureStore::fileOf(const QString& address) const {
              QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+QList<PictureStore::Made> PictureStore::cutsOf(const QImage& image,
+                                               const QHash<QString, Cut>& cuts) {
+  QList<Made> made;
+  if (image.isNull()) return made;
+  for (auto cut = cuts.constBegin(); cut != cuts.constEnd(); ++cut) {
+    QImage picture = cut.value()(image);
+    if (!picture.isNull()) made.push_back({cut.key(), std::move(picture)});
+  }
+  return made;
+}
+
 void PictureStore::readDisk(const QString& address) {
   const QString file = fileOf(address);
   const int maxSide = limits_.maxSide;
-  workers_.start([this, address, file, maxSide] {
+  schedule([this, address, file, maxSide, cuts = wishes_.value(address)] {
     QImage image;
     QFile f(file);
     if (f.open(QIODevice::ReadOnly)) image = decodePicture(f.readAll(), maxSide);
+    const QList<Made> made = cutsOf(image, cuts);
     QMetaObject::invokeMethod(
         this,
-        [this, address, image] {
+        [this, address, image, made] {
           if (!image.isNull()) {
-            arrived(address, image);
+            arrived(address, image, made);
           } else {
             enqueue(address);
           }
@@ -180,6 +195,7 @@ void PictureStore::enqueue(const QString& address) {
     const QString dropped = queue_.back();
     queue_.pop_back();
     underway_.remove(dropped);
+    forget(dropped);
     emit done(dropped, false);
   }
   pump();
@@ -223,35 +239,97 @@ void PictureStore::fetch(const QString& address) {
 void PictureStore::decode(const QString& address, const QByteArray& bytes) {
   const QString file = folder_.isEmpty() ? QString() : fileOf(address);
   const int maxSide = limits_.maxSide;
-  workers_.start([this, address, bytes, file, maxSide] {
+  schedule([this, address, bytes, file, maxSide, cuts = wishes_.value(address)] {
     const QImage image = decodePicture(bytes, maxSide);
     if (!image.isNull() && !file.isEmpty()) {
       QSaveFile out(file);
       if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) out.commit();
     }
+    const QList<Made> made = cutsOf(image, cuts);
     QMetaObject::invokeMethod(
         this,
-        [this, address, image] {
+        [this, address, image, made] {
           if (image.isNull()) {
             fail(address, true);
           } else {
-            arrived(address, image);
+            arrived(address, image, made);
           }
         },
         Qt::QueuedConnection);
   });
 }
 
-void PictureStore::arrived(const QString& address, const QImage& image) {
+void PictureStore::arrived(const QString& address, const QImage& image,
+                           const QList<Made>& made) {
   underway_.remove(address);
   put(address, QPixmap::fromImage(image));
+  QHash<QString, Cut> rest = wishes_.take(address);
+  for (const Made& m : made) {
+    keepMade(m.key, QPixmap::fromImage(m.picture));
+    rest.remove(m.key);
+  }
+  // Places asked for while the picture was on its way.
+  for (auto cut = rest.begin(); cut != rest.end(); ++cut) {
+    cutLater(address, cut.key(), std::move(cut.value()), image);
+  }
   emit done(address, true);
 }
 
 void PictureStore::fail(const QString& address, bool forAWhile) {
   underway_.remove(address);
+  forget(address);
   if (forAWhile) failedAt_.insert(address, clock_.elapsed());
   emit done(address, false);
+}
+
+void PictureStore::forget(const QString& address) { wishes_.remove(address); }
+
+bool PictureStore::requestMade(const QString& address, const QString& key, Cut cut) {
+  if (made_.contains(key) || cutting_.contains(key)) return true;
+  if (stopped_) return false;
+  if (const QPixmap* source = memory_.object(address)) {
+    cutLater(address, key, std::move(cut), source->toImage());
+    return true;
+  }
+  QHash<QString, Cut>& wishes = wishes_[address];
+  wishes.insert(key, std::move(cut));
+  if (request(address)) return true;
+  wishes.remove(key);
+  if (wishes.isEmpty()) wishes_.remove(address);
+  return false;
+}
+
+void PictureStore::cutLater(const QString& address, const QString& key, Cut cut,
+                            QImage source) {
+  cutting_.insert(key);
+  schedule([this, address, key, cut = std::move(cut), source = std::move(source)] {
+    const QImage picture = cut(source);
+    QMetaObject::invokeMethod(
+        this,
+        [this, address, key, picture] {
+          if (!cutting_.remove(key) || picture.isNull()) return;
+          keepMade(key, QPixmap::fromImage(picture));
+          emit done(address, true);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void PictureStore::schedule(std::function<void()> job) {
+  scheduled_.push_back(std::move(job));
+  if (runPosted_) return;
+  runPosted_ = true;
+  QMetaObject::invokeMethod(this, [this] { runScheduled(); }, Qt::QueuedConnection);
+}
+
+void PictureStore::runScheduled() {
+  runPosted_ = false;
+  std::vector<std::function<void()>> jobs;
+  jobs.swap(scheduled_);
+  if (jobs.empty() || stopped_) return;
+  workers_.start([jobs = std::move(jobs)] {
+    for (const auto& job : jobs) job();
+  });
 }
 
 PictureCache::PictureCache(std::function<void()> arrived, QObject* parent)

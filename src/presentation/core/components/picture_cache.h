@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -73,19 +75,39 @@ class PictureStore : public QObject {
   // Pictures made for one place (cut, rounded, scaled), by the caller's key.
   QPixmap made(const QString& key) const;
   void keepMade(const QString& key, const QPixmap& picture);
+  // Makes a picture for one place from the picture of an address; runs on a
+  // worker thread.
+  using Cut = std::function<QImage(const QImage&)>;
+  // Asks for the picture of `address` made by `cut` and kept under `key`:
+  // made on a worker as the picture comes, or from memory when it is there
+  // already; `done` tells when it is kept. True when it is kept or underway;
+  // false when the picture cannot come (see request).
+  bool requestMade(const QString& address, const QString& key, Cut cut);
 
  signals:
   // `address` came (`ok`) or will not come for now.
   void done(const QString& address, bool ok);
 
  private:
+  struct Made {
+    QString key;
+    QImage picture;
+  };
+  // The picture `image` made for each place asked for (on a worker).
+  static QList<Made> cutsOf(const QImage& image, const QHash<QString, Cut>& cuts);
   void readDisk(const QString& address);
   void enqueue(const QString& address);
   void pump();
   void fetch(const QString& address);
   void decode(const QString& address, const QByteArray& bytes);
-  void arrived(const QString& address, const QImage& image);
+  void arrived(const QString& address, const QImage& image, const QList<Made>& made);
   void fail(const QString& address, bool forAWhile);
+  void forget(const QString& address);
+  void cutLater(const QString& address, const QString& key, Cut cut, QImage source);
+  // Runs `job` on a worker: the jobs of one turn of the event loop go
+  // together, so a page of cards wakes a worker once, not once a picture.
+  void schedule(std::function<void()> job);
+  void runScheduled();
   QString fileOf(const QString& address) const;
 
   QString folder_;
@@ -98,6 +120,10 @@ class PictureStore : public QObject {
   QElapsedTimer clock_;
   QHash<QString, QPointer<QNetworkReply>> replies_;
   QNetworkAccessManager* network_ = nullptr;
+  QHash<QString, QHash<QString, Cut>> wishes_;  // cuts asked per address, by key
+  QSet<QString> cutting_;                       // keys being cut
+  std::vector<std::function<void()>> scheduled_;
+  bool runPosted_ = false;
   QThreadPool workers_;
   int fetches_ = 0;
   bool stopped_ = false;
