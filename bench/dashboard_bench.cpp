@@ -37,6 +37,7 @@
 #include "domain/store/local_database.h"
 #include "infrastructure/dal/services/comptabilite_services.h"
 #include "platform/network/switchable_connectivity_probe.h"
+#include "offline_accounting_store.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 
@@ -101,18 +102,7 @@ struct Figures {
 struct Bench {
   explicit Bench(int invoices) : size(invoices) {
     const int expenses = invoices / 5;
-    objectdb::ObjectDb::Options o;
-    o.directory = dir.path();
-    o.name = "bench";
-    o.maxSizeMiB = 4096;
-    db = std::shared_ptr<objectdb::ObjectDb>(
-        objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
-    ServiceLocator& locator = ServiceLocator::instance();
-    locator.put(db);
-    locator.put<ConnectivityProbe>(std::make_shared<SwitchableConnectivityProbe>(false));
-    locator.put<SynchronisationSmartRepository>(
-        std::make_shared<SynchronisationSmartRepositoryImpl>(db, std::make_shared<HttpClient>()));
-    SessionState::shared()->updateSessionStructureInfo(Structure{.id = kStructure});
+    db = bench::openOfflineAccountingStore(dir.path(), 4096, kStructure);
     services = std::make_unique<ComptabiliteServices>();
 
     std::vector<Facture> factures;

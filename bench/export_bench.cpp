@@ -31,6 +31,7 @@
 #include "infrastructure/dal/services/comptabilite_services.h"
 #include "output/spreadsheet_exports.h"
 #include "platform/network/switchable_connectivity_probe.h"
+#include "offline_accounting_store.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 
@@ -45,18 +46,7 @@ const DateTime kNow = DateTime::utc(2025, 1, 1);
 
 struct Data {
   Data() {
-    objectdb::ObjectDb::Options o;
-    o.directory = dir.path();
-    o.name = "bench";
-    o.maxSizeMiB = 1024;
-    db = std::shared_ptr<objectdb::ObjectDb>(
-        objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
-    ServiceLocator& locator = ServiceLocator::instance();
-    locator.put(db);
-    locator.put<ConnectivityProbe>(std::make_shared<SwitchableConnectivityProbe>(false));
-    locator.put<SynchronisationSmartRepository>(
-        std::make_shared<SynchronisationSmartRepositoryImpl>(db, std::make_shared<HttpClient>()));
-    SessionState::shared()->updateSessionStructureInfo(Structure{.id = kStructure});
+    db = bench::openOfflineAccountingStore(dir.path(), 1024, kStructure);
     services = std::make_unique<ComptabiliteServices>();
 
     std::vector<Facture> factures;

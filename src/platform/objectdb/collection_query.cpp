@@ -248,16 +248,25 @@ struct CollectionCore::Compiled {
   bool covered = false;  // the composite walk's keys answer the whole filter
 };
 
+namespace {
+
+// The conditions of a filter's top AND group (the filter alone otherwise).
+std::vector<const Cond*> topConditions(const Cond& filter) {
+  std::vector<const Cond*> top;
+  if (filter.op == Filter::Op::And) {
+    for (const Cond& ch : filter.children) top.push_back(&ch);
+  } else {
+    top.push_back(&filter);
+  }
+  return top;
+}
+
+}  // namespace
+
 void CollectionCore::pickComposite(Compiled& c, bool hasLimit) const {
   if (composites_.empty() || (!c.hasFilter && c.sorts.empty())) return;
   std::vector<const Cond*> top;
-  if (c.hasFilter) {
-    if (c.filter.op == Filter::Op::And) {
-      for (const Cond& ch : c.filter.children) top.push_back(&ch);
-    } else {
-      top.push_back(&c.filter);
-    }
-  }
+  if (c.hasFilter) top = topConditions(c.filter);
   struct Choice {
     Compiled::CompositeScan scan;
     std::size_t pinned = 0;
@@ -527,12 +536,7 @@ void CollectionCore::compile(const QueryPlan& q, Compiled& c) const {
     const Cond* pick = nullptr;
     const IndexState* pickIndex = nullptr;
     if (c.hasFilter) {
-      std::vector<const Cond*> top;
-      if (c.filter.op == Filter::Op::And) {
-        for (const Cond& ch : c.filter.children) top.push_back(&ch);
-      } else {
-        top.push_back(&c.filter);
-      }
+      const std::vector<const Cond*> top = topConditions(c.filter);
       for (const Cond* cond : top) {
         if (pick || cond->op != Filter::Op::EqualTo || cond->prop->type == StoredType::Double) {
           continue;
@@ -717,12 +721,7 @@ bool CollectionCore::readCarried(const Txn& txn, const Compiled& c,
   // Every condition is answered by the walk or by a carried value.
   std::vector<CarriedCheck> checks;
   if (c.hasFilter) {
-    std::vector<const Cond*> top;
-    if (c.filter.op == Filter::Op::And) {
-      for (const Cond& ch : c.filter.children) top.push_back(&ch);
-    } else {
-      top.push_back(&c.filter);
-    }
+    const std::vector<const Cond*> top = topConditions(c.filter);
     for (const Cond* cond : top) {
       if (std::find(c.consumed.begin(), c.consumed.end(), cond) != c.consumed.end()) continue;
       if (!cond->prop) return false;
