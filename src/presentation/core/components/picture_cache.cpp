@@ -110,6 +110,10 @@ void PictureStore::stop() {
     reply->abort();
   }
   replies_.clear();
+  // The manager's connection thread must end with the application, not run
+  // on into the process's exit.
+  delete network_;
+  network_ = nullptr;
   workers_.clear();
   workers_.waitForDone();
 }
