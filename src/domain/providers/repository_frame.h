@@ -71,15 +71,7 @@ class RepositoryFrame : public Interface {
   }
   QCoro::Task<> sync(std::int64_t id) override { return syncRecord(id); }
   std::vector<R> storedRecords(const std::vector<std::int64_t>& ids) override {
-    std::vector<R> found;
-    found.reserve(ids.size());
-    auto collection = database->collection<R>();
-    database->read([&](const objectdb::Txn& txn) {
-      for (const std::int64_t id : ids) {
-        if (std::optional<R> record = collection.get(txn, id)) found.push_back(std::move(*record));
-      }
-    });
-    return found;
+    return store::storedRecordsOf<R>(*database, ids);
   }
 
   const std::shared_ptr<objectdb::ObjectDb> database;

@@ -18,6 +18,21 @@
 
 namespace zelvora::store {
 
+// The records of these ids as stored now, in the ids' order; ids not stored
+// are left out. One read transaction.
+template <class R>
+std::vector<R> storedRecordsOf(objectdb::ObjectDb& db, const std::vector<std::int64_t>& ids) {
+  std::vector<R> found;
+  found.reserve(ids.size());
+  auto records = db.collection<R>();
+  db.read([&](const objectdb::Txn& txn) {
+    for (const std::int64_t id : ids) {
+      if (std::optional<R> record = records.get(txn, id)) found.push_back(std::move(*record));
+    }
+  });
+  return found;
+}
+
 template <class R, class Self>
 class QueryOps {
  public:
@@ -52,15 +67,7 @@ class QueryOps {
                            rows.keys.push_back(v[0].isNull() ? ListRows<R>::kNoKey : v[0].i);
                          });
     rows.read = [db = std::move(db)](const std::vector<std::int64_t>& ids) {
-      std::vector<R> found;
-      found.reserve(ids.size());
-      auto records = db->collection<R>();
-      db->read([&](const objectdb::Txn& txn) {
-        for (const std::int64_t id : ids) {
-          if (std::optional<R> r = records.get(txn, id)) found.push_back(std::move(*r));
-        }
-      });
-      return found;
+      return storedRecordsOf<R>(*db, ids);
     };
     return rows;
   }
