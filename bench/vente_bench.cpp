@@ -130,6 +130,16 @@ void BM_SearchKeystrokeAndCart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SearchKeystrokeAndCart)->Unit(benchmark::kMicrosecond);
+// The keystroke alone, as the screen's search field runs it.
+void BM_SearchKeystroke(benchmark::State& state) {
+  VenteController& vente = *ground().vente;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    vente.searchEquipement(keystrokes()[i++ % keystrokes().size()]);
+    benchmark::DoNotOptimize(vente.equipementList.size());
+  }
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
 
 void BM_Scan(benchmark::State& state) {
   VenteController& vente = *ground().vente;

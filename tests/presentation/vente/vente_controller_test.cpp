@@ -460,6 +460,71 @@ TEST_F(VenteControllerTest, SearchByTextAndCategory) {
   EXPECT_EQ(vente->equipementList[0].get(), catalogueItem(1).get());
 }
 
+// Keystrokes one after the other (longer texts narrow the last result, others
+// search again) give what a search over the records from scratch gives, also
+// after the store changes a record's fields or its cart quantity.
+TEST_F(VenteControllerTest, KeystrokesFindWhatAFreshSearchFinds) {
+  const char* names[] = {"Câble rouge", "Câble modèle 12", "Écrou", "modèle 120", "Vis ab", nullptr};
+  for (std::int64_t id = 1; id <= 12; ++id) {
+    Equipement e = stored(id, 100, 5, Type::PRODUIT, "6000" + std::to_string(id));
+    e.name = names[id % 6] ? std::optional<std::string>(names[id % 6]) : std::nullopt;
+    e.description = id % 3 == 0 ? std::optional<std::string>("cd rayon " + std::to_string(id))
+                                : std::nullopt;
+    e.codeNPIU = id == 7   ? std::optional<std::string>("NPIU-7")
+                 : id == 5 ? std::optional<std::string>("cd-5")
+                           : std::nullopt;
+    if (id == 5) e.codeBar.reset();
+    e.categoryId = id % 2 == 0 ? 50 : 60;
+    db->collection<Equipement>().put(e);
+  }
+  load();
+  const auto expected = [&](const QString& text, std::int64_t category) {
+    const std::string needle = text.toLower().toStdString();
+    std::vector<std::int64_t> ids;
+    for (const auto& e : vente->allEquipementList) {
+      bool holds = needle.empty();
+      for (const auto* field : {&e->name, &e->codeBar, &e->codeNPIU, &e->description}) {
+        const std::string lowered =
+            QString::fromStdString(field->value_or("")).toLower().toStdString();
+        holds = holds || lowered.find(needle) != std::string::npos;
+      }
+      if (holds && (category == -1 || e->categoryId == category)) ids.push_back(*e->id);
+    }
+    return ids;
+  };
+  const auto typeAll = [&](std::int64_t category, std::initializer_list<const char*> texts) {
+    vente->selectedCategory = Category{.id = category};
+    for (const char* typed : texts) {
+      const QString text = QString::fromUtf8(typed);
+      SCOPED_TRACE(std::string(typed) + " in " + std::to_string(category));
+      vente->searchEquipement(text);
+      std::vector<std::int64_t> shown;
+      for (const auto& e : vente->equipementList) shown.push_back(*e->id);
+      EXPECT_EQ(shown, expected(text, category));
+    }
+  };
+  // "abcd" would only sit across the end of a name and the next field.
+  typeAll(-1, {"c", "câ", "CÂB", "câble m", "câble mod", "câble mo", "m", "mo", "modèle 1",
+               "modèle 12", "modèle 120", "", "6000", "60001", "npiu", "ab", "abc", "abcd",
+               "cd", "zz", "a", "ab"});
+  typeAll(50, {"", "c", "câ", "6000", "e"});
+  typeAll(60, {"e", "é", "écrou", ""});
+  // A record renamed and one put in the cart elsewhere: the next keystrokes
+  // and the cart follow the store.
+  Equipement renamed = *storedItem(3);
+  renamed.name = "Ampoule";
+  renamed.updateAt = Clock::now();
+  db->collection<Equipement>().put(renamed);
+  Equipement inCart = *storedItem(8);
+  inCart.qteSelectionne = 2;
+  inCart.updateAt = Clock::now();
+  db->collection<Equipement>().put(inCart);
+  settle();
+  typeAll(-1, {"a", "am", "amp", "écrou", "m"});
+  ASSERT_EQ(vente->panier.size(), 1u);
+  EXPECT_EQ(vente->panier[0].id, 8);
+}
+
 // Who may approve a discount.
 TEST_F(VenteControllerTest, DiscountApproval) {
   account(21, UserRole::MANAGER, "600000021");

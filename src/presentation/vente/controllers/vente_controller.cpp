@@ -239,19 +239,19 @@ QCoro::Task<> VenteController::getAllEquipement() {
 }
 
 void VenteController::indexCatalogue() {
-  foldedEquipements_.clear();
-  foldedEquipements_.reserve(allEquipementList.size());
+  productSearch_ = SearchIndex{};
+  serviceSearch_ = SearchIndex{};
   byCodeBar_.clear();
   byId_.clear();
   for (std::size_t i = 0; i < allEquipementList.size(); ++i) {
     const Equipement& e = *allEquipementList[i];
-    foldedEquipements_.push_back(foldedProduct(e));
+    productSearch_.texts.add(foldedProduct(e));
     if (e.codeBar) byCodeBar_.emplace(*e.codeBar, i);
     if (e.id) byId_.emplace(*e.id, i);
   }
-  foldedServices_.clear();
-  foldedServices_.reserve(allServiceList.size());
-  for (const Item& e : allServiceList) foldedServices_.push_back(foldedService(*e));
+  for (const Item& e : allServiceList) serviceSearch_.texts.add(foldedService(*e));
+  takeCartCandidates(allEquipementList, productCart_);
+  takeCartCandidates(allServiceList, serviceCart_);
 }
 
 QCoro::Task<> VenteController::getAllCategories() {
@@ -287,12 +287,44 @@ std::vector<price::Line> VenteController::cartLines() const {
   return lines;
 }
 
+void VenteController::takeCartCandidates(const ObservableList<Item>& list, CartCandidates& into) {
+  into.list = list.items().data();
+  into.size = list.size();
+  into.positions.clear();
+  for (std::uint32_t i = 0; i < list.size(); ++i) {
+    if (list[i]->qteSelectionne.value_or(0) >= 1) into.positions.push_back(i);
+  }
+}
+
+void VenteController::noteInCart(const Item& item) {
+  for (auto [list, cart] : {std::pair{&allEquipementList, &productCart_},
+                            std::pair{&allServiceList, &serviceCart_}}) {
+    const std::vector<Item>& items = list->items();
+    const auto at = std::find(items.begin(), items.end(), item);
+    if (at == items.end()) continue;
+    const auto i = static_cast<std::uint32_t>(at - items.begin());
+    std::vector<std::uint32_t>& positions = cart->positions;
+    const auto where = std::lower_bound(positions.begin(), positions.end(), i);
+    if (where == positions.end() || *where != i) positions.insert(where, i);
+    return;
+  }
+}
+
 void VenteController::equipementVendus() {
   std::vector<Equipement> cart;
-  for (const auto* list : {&allEquipementList, &allServiceList, &venteLibreList}) {
-    for (const Item& e : *list) {
-      if (e->qteSelectionne.value_or(0) >= 1) cart.push_back(record::copyWith(*e));
+  for (auto [list, candidates] : {std::pair{&allEquipementList, &productCart_},
+                                  std::pair{&allServiceList, &serviceCart_}}) {
+    // A list replaced since its last indexing is read whole.
+    if (candidates->list != list->items().data() || candidates->size != list->size()) {
+      takeCartCandidates(*list, *candidates);
     }
+    for (const std::uint32_t i : candidates->positions) {
+      const Equipement& e = *(*list)[i];
+      if (e.qteSelectionne.value_or(0) >= 1) cart.push_back(record::copyWith(e));
+    }
+  }
+  for (const Item& e : venteLibreList) {
+    if (e->qteSelectionne.value_or(0) >= 1) cart.push_back(record::copyWith(*e));
   }
   panier.assignAll(std::move(cart));
   computeFacture();
@@ -375,6 +407,7 @@ QCoro::Task<bool> VenteController::changeSelection(Item item, std::int64_t delta
       co_return false;
     }
     item->qteSelectionne = selected + delta;
+    noteInCart(item);
     equipementVendus();
     co_return true;
   }
@@ -393,40 +426,67 @@ QCoro::Task<bool> VenteController::changeSelection(Item item, std::int64_t delta
     co_return false;
   }
   *item = std::move(*stored);
+  noteInCart(item);
   equipementVendus();
   co_return true;
 }
 
 void VenteController::search(const QString& text, const ObservableList<Item>& all,
-                             ObservableList<Item>& shown, std::vector<std::string>& folded,
+                             ObservableList<Item>& shown, SearchIndex& index,
                              std::string (*foldItem)(const Equipement&)) {
   const std::string needle = text.toLower().toStdString();
   const std::int64_t categoryId = selectedCategory().id.value_or(-1);
   const bool anyCategory = categoryId == -1;
   if (anyCategory && needle.empty()) {
+    index.lastValid = false;
     shown.assignAll(all.items());
     return;
   }
-  if (folded.size() != all.size()) {
-    folded.clear();
-    folded.reserve(all.size());
-    for (const Item& e : all) folded.push_back(foldItem(*e));
+  if (index.texts.size() != all.size()) {
+    index.texts.clear();
+    for (const Item& e : all) index.texts.add(foldItem(*e));
+    index.lastValid = false;
   }
-  std::vector<Item> matches;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (!anyCategory && all[i]->categoryId != categoryId) continue;
-    if (!needle.empty() && folded[i].find(needle) == std::string::npos) continue;
-    matches.push_back(all[i]);
+  const void* list = all.items().data();
+  const bool narrows = index.lastValid && index.lastList == list &&
+                       index.lastCategory == categoryId && needle.starts_with(index.lastNeedle);
+  FoldedTexts::Hits hits;
+  if (narrows) {
+    hits = needle == index.lastNeedle ? index.lastShown : index.texts.holding(needle, index.lastShown);
+  } else if (anyCategory) {
+    hits = index.texts.holding(needle);
+  } else {
+    for (std::uint32_t i = 0; i < all.size(); ++i) {
+      if (all[i]->categoryId == categoryId) hits.positions.push_back(i);
+    }
+    if (!needle.empty()) hits = index.texts.holding(needle, hits);
   }
-  shown.assignAll(std::move(matches));
+  const std::vector<std::uint32_t>& positions = hits.positions;
+  index.lastValid = true;
+  index.lastList = list;
+  index.lastNeedle = needle;
+  index.lastCategory = categoryId;
+  // The same items as shown already: nothing to tell the views.
+  const std::vector<Item>& current = shown.items();
+  bool same = current.size() == positions.size();
+  for (std::size_t i = 0; same && i < positions.size(); ++i) {
+    same = current[i].get() == all[positions[i]].get();
+  }
+  if (!same) {
+    std::vector<Item> matches;
+    matches.reserve(positions.size());
+    for (const std::uint32_t i : positions) matches.push_back(all[i]);
+    shown.assignAll(std::move(matches));
+  }
+  index.lastShown = std::move(hits);
 }
 
 void VenteController::searchEquipement(const QString& text) {
-  search(text, allEquipementList, equipementList, foldedEquipements_, &foldedProduct);
+  search(text, allEquipementList, equipementList, productSearch_, &foldedProduct);
 }
 
 void VenteController::searchServices(const QString& text) {
-  search(text, allServiceList, serviceList, foldedServices_, &foldedService);
+  search(text, allServiceList, serviceList, serviceSearch_, &foldedService);
 }
 
 void VenteController::addServiceDirect() {

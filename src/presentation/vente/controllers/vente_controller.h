@@ -27,6 +27,7 @@
 #include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/dal/services/user_account_services.h"
 #include "presentation/core/text_editing_controller.h"
+#include "presentation/vente/controllers/folded_texts.h"
 
 namespace zelvora {
 
@@ -219,15 +220,35 @@ class VenteController : public PageController {
   std::vector<price::Line> cartLines() const;
   price::Rates rates() const;
   void refuse(const QString& reason) const;
+  // A list's search texts (kept from the last load) and what its last search
+  // showed, which a longer text of the same category only narrows.
+  struct SearchIndex {
+    FoldedTexts texts;
+    bool lastValid = false;
+    const void* lastList = nullptr;
+    std::string lastNeedle;
+    std::int64_t lastCategory = 0;
+    FoldedTexts::Hits lastShown;
+  };
   void search(const QString& text, const ObservableList<Item>& all, ObservableList<Item>& shown,
-              std::vector<std::string>& folded, std::string (*foldItem)(const Equipement&));
+              SearchIndex& index, std::string (*foldItem)(const Equipement&));
   void indexCatalogue();
   static void beep();
 
-  // The lowered searched text of each item of allEquipementList and
-  // allServiceList, in list order (kept from the last load).
-  std::vector<std::string> foldedEquipements_;
-  std::vector<std::string> foldedServices_;
+  SearchIndex productSearch_;
+  SearchIndex serviceSearch_;
+  // Positions in a catalogue list of every item that may be in the cart (a
+  // superset: taken at each indexing, added to at each change of selection),
+  // so that rebuilding the cart reads those items only.
+  struct CartCandidates {
+    const void* list = nullptr;
+    std::size_t size = 0;
+    std::vector<std::uint32_t> positions;
+  };
+  static void takeCartCandidates(const ObservableList<Item>& list, CartCandidates& into);
+  void noteInCart(const Item& item);
+  CartCandidates productCart_;
+  CartCandidates serviceCart_;
   // Position in allEquipementList of the first product of each codeBar and id.
   std::unordered_map<std::string, std::size_t> byCodeBar_;
   std::unordered_map<std::int64_t, std::size_t> byId_;
