@@ -11,11 +11,7 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kLight;
 namespace {
-
 
 QString labelOf(ClientType type) { return QString::fromLatin1(enumLabel(type).data()); }
 

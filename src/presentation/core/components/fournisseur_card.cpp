@@ -11,8 +11,6 @@
 
 namespace zelvora {
 
-using palette::kDark;
-using palette::kLight;
 FournisseurCard::FournisseurCard(bool roleAccess, QObject* parent)
     : ActionCardDelegate(parent), roleAccess_(roleAccess) {}
 

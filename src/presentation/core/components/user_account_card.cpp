@@ -11,8 +11,6 @@
 
 namespace zelvora {
 
-using palette::kDark;
-using palette::kLight;
 UserAccountCard::UserAccountCard(bool roleAccess, bool withActions, std::int64_t signedInId,
                                  PresenceOf presenceOf, QObject* parent)
     : ActionCardDelegate(parent),
