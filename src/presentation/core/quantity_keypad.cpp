@@ -5,11 +5,10 @@
 
 #include "presentation/core/app_colors.h"
 #include "presentation/core/app_icons.h"
+#include "presentation/core/palette.h"
 
 namespace zelvora {
 namespace {
-
-const QString kLight = QStringLiteral("#fdfdfe");
 
 QString keyStyle(const QString& background, const QString& border, const QString& text) {
   return QStringLiteral(
@@ -44,7 +43,8 @@ QuantityKeypad::QuantityKeypad(std::function<void()> onCancel, std::function<voi
   heading->addSpacing(18);
   auto* title = new QLabel(QStringLiteral("Deja existant. Ajoute une quantite."), this);
   title->setObjectName(QStringLiteral("title"));
-  title->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 800;").arg(kLight));
+  title->setStyleSheet(
+      QStringLiteral("color: %1; font-size: 16px; font-weight: 800;").arg(kLight.name()));
   heading->addWidget(title);
   heading->addStretch();
   column->addLayout(heading);
@@ -60,7 +60,7 @@ QuantityKeypad::QuantityKeypad(std::function<void()> onCancel, std::function<voi
   column->addSpacing(3);
 
   const QString numberStyle =
-      keyStyle(kLight, QStringLiteral("#f8f8fa"), QStringLiteral("#222533"));
+      keyStyle(kLight.name(), QStringLiteral("#f8f8fa"), QStringLiteral("#222533"));
   for (int r = 0; r < 3; ++r) {
     if (r > 0) column->addSpacing(10);
     auto* row = centredRow();
@@ -76,7 +76,8 @@ QuantityKeypad::QuantityKeypad(std::function<void()> onCancel, std::function<voi
   }
   column->addSpacing(25);
 
-  const QString red = keyStyle(QStringLiteral("#ff4c00"), QStringLiteral("#ff4c00"), kLight);
+  const QString red =
+      keyStyle(QStringLiteral("#ff4c00"), QStringLiteral("#ff4c00"), kLight.name());
   const QString primary = AppColors::primary.toQColor().name();
   auto* actions = new QHBoxLayout();
   actions->addStretch();

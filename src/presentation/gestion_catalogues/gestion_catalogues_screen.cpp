@@ -31,9 +31,7 @@ QCoro::Task<> saveEntry(QPointer<CatalogueController> controller, Catalogue entr
 
 CatalogueListScreen::CatalogueListScreen(std::shared_ptr<CatalogueController> controller,
                                          Router* router, bool ownCreations, QWidget* parent)
-    : QWidget(parent),
-      controller_(std::move(controller)),
-      router_(router),
+    : ListScreenOf(std::move(controller), router, parent),
       own_(ownCreations),
       access_(Routes::haveRoleAccess(ownCreations ? "/mes-catalogues" : "/catalogues")) {
   CatalogueController* c = controller_.get();
@@ -55,49 +53,35 @@ CatalogueListScreen::CatalogueListScreen(std::shared_ptr<CatalogueController> co
     };
   }
   model_ = makeRecordListModel<Catalogue>(this);
-  page_ = new ListPage(c, model_, search, std::move(plus), QString(),
-                       {.sidePanel = own_, .searchBand = true}, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page_);
+  setPage(new ListPage(c, model_, search, std::move(plus), QString(),
+                       {.sidePanel = own_, .searchBand = true}),
+          QStringLiteral("cards"));
 
-  card_ = new CatalogueCard([this](const Catalogue& entry) { return offersActions(entry); }, this);
-  card_->installOn(page_->listView());
-  connect(card_, &ActionCardDelegate::actionTriggered, this,
-          [this](const QString& action, const QModelIndex& index, const QRect& rect) {
-            cardAction(action, index, rect);
-          });
+  cards_ = new CatalogueCard([this](const Catalogue& entry) { return offersActions(entry); }, this);
+  cards_->installOn(list());
+  handleCardActions();
   auto& shown = own_ ? c->listMesCreationDisplay : c->listCatalogueDisplay;
   shown.bind(this, [this](const ObservableList<Catalogue>& entries) {
     model_->setRecords(entries.items());
   });
   c->refreshFlag.bind(this, [this](bool) {
-    page_->listView()->doItemsLayout();
-    page_->listView()->viewport()->update();
+    list()->doItemsLayout();
+    list()->viewport()->update();
   });
 
-  if (own_ && page_->sidePanel()) {
+  if (own_ && page()->sidePanel()) {
     QPointer<CatalogueController> guard(c);
-    side_ = new CatalogueCardAdd(c->catalogueSideForm, [guard](const Catalogue& entry) {
+    page()->setSideForm(new CatalogueCardAdd(c->catalogueSideForm, [guard](const Catalogue& entry) {
       startDetached(saveEntry(guard, entry), "saveCatalogue");
-    });
-    page_->setSideForm(side_);
+    }));
   }
 }
-
-QListView* CatalogueListScreen::list() const { return page_->listView(); }
-XTextSearch* CatalogueListScreen::search() const { return page_->search(); }
-XButton* CatalogueListScreen::addButton() const { return page_->plusButton(); }
 
 bool CatalogueListScreen::offersActions(const Catalogue& entry) const {
   if (!access_) return false;
   if (own_) return true;
   const auto& current = SessionState::shared()->currentStructure->id;
   return current.has_value() && entry.structureId == current;
-}
-
-void CatalogueListScreen::trigger(const QString& action, int row) {
-  card_->trigger(page_->listView(), row, action);
 }
 
 void CatalogueListScreen::cardAction(const QString& action, const QModelIndex& index,
@@ -110,7 +94,7 @@ void CatalogueListScreen::cardAction(const QString& action, const QModelIndex& i
     controller_->catalogueEdit.update([&entry](Catalogue& edited) { edited = entry; });
     if (router_) router_->push(kFormRoute);
   } else if (action == QStringLiteral("delete")) {
-    openDeleteConfirmation(cardAnchor(page_->listView(), rect), [guard, entry] {
+    openDeleteConfirmation(cardAnchor(list(), rect), [guard, entry] {
       if (!guard) return;
       startDetached(guard->deletedCatalogue(entry), "deletedCatalogue");
       guard->refreshApp();

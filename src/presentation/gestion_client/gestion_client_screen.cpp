@@ -50,7 +50,7 @@ Popover* openTypeMenu(QWidget* anchor, ClientType current, std::function<void(Cl
 
 GestionClientScreen::GestionClientScreen(std::shared_ptr<ClientController> controller,
                                          std::string route, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)), route_(std::move(route)) {
+    : ListScreenOf(std::move(controller), std::move(route), parent) {
   setObjectName(QStringLiteral("GestionClientScreen"));
   const bool access = Routes::haveRoleAccess(route_);
   ClientController* c = controller_.get();
@@ -64,32 +64,22 @@ GestionClientScreen::GestionClientScreen(std::shared_ptr<ClientController> contr
       openRoute("/clients/create");
     };
   }
-  page_ = new ListPage(c, c->listClientDisplay, search, std::move(plus), trText("Nouveau client"),
-                       this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page_);
+  setPage(new ListPage(c, c->listClientDisplay, search, std::move(plus), trText("Nouveau client")),
+          QStringLiteral("cards"));
 
   cards_ = new ClientCard(access, this);
-  cards_->install(page_->listView());
-  connect(cards_, &ActionCardDelegate::actionTriggered, this,
-          [this](const QString& action, const QModelIndex& index, const QRect& rect) {
-            cardAction(action, index, rect);
-          });
+  cards_->install(list());
+  handleCardActions();
   connect(&c->refreshFlag, &ObservableBase::changed, this, [this] {
-    page_->listView()->viewport()->update();
+    list()->viewport()->update();
     buildSideForm();
   });
   connect(c, &ClientController::holdersReplaced, this, [this] { buildSideForm(); });
   buildSideForm();
 }
 
-ClientCardAdd* GestionClientScreen::sideForm() const {
-  return qobject_cast<ClientCardAdd*>(page_->sideForm());
-}
-
 void GestionClientScreen::buildSideForm() {
-  if (!page_->sidePanel()) return;
+  if (!page()->sidePanel()) return;
   ClientController* c = controller_.get();
   disconnect(sideHolder_);
   sideHolder_ = connect(c->clientSideForm.get(), &ObservableBase::changed, this,
@@ -103,11 +93,7 @@ void GestionClientScreen::buildSideForm() {
       [guard](const Client& client) {
         if (guard) guard->showEdit(client);
       });
-  page_->setSideForm(form);
-}
-
-void GestionClientScreen::trigger(const QString& action, int row) {
-  cards_->trigger(page_->listView(), row, action);
+  page()->setSideForm(form);
 }
 
 void GestionClientScreen::cardAction(const QString& action, const QModelIndex& index,
@@ -117,7 +103,7 @@ void GestionClientScreen::cardAction(const QString& action, const QModelIndex& i
   const Client client = *shown;
   ClientController* c = controller_.get();
   QPointer<ClientController> guard(c);
-  QWidget* anchor = cardAnchor(page_->listView(), rect);
+  QWidget* anchor = cardAnchor(list(), rect);
   if (action == QStringLiteral("type")) {
     openTypeMenu(anchor, ClientCard::typeOf(client), [guard, client](ClientType type) {
       if (!guard) return;
@@ -135,7 +121,7 @@ void GestionClientScreen::cardAction(const QString& action, const QModelIndex& i
     c->clientEdit->set(std::make_shared<Client>(client));
     openRoute("/clients/create");
   } else if (action == QStringLiteral("delete")) {
-    confirmCardDelete(page_->listView(), rect, c, &ClientController::deletedClient, client,
+    confirmCardDelete(list(), rect, c, &ClientController::deletedClient, client,
                       "deletedClient");
   }
 }

@@ -34,7 +34,7 @@ std::int64_t viewerAccountId() {
 
 GestionUserAccountScreen::GestionUserAccountScreen(
     std::shared_ptr<UserAccountController> controller, std::string route, QWidget* parent)
-    : ListScreen(parent), controller_(std::move(controller)), route_(std::move(route)) {
+    : ListScreenOf(std::move(controller), std::move(route), parent) {
   setObjectName(QStringLiteral("GestionUserAccountScreen"));
   const bool access = Routes::haveRoleAccess(route_);
   UserAccountController* c = controller_.get();
@@ -59,19 +59,12 @@ GestionUserAccountScreen::GestionUserAccountScreen(
                                },
                                this);
   cards_->install(page()->listView());
-  connect(cards_, &ActionCardDelegate::actionTriggered, this,
-          [this](const QString& action, const QModelIndex& index, const QRect& rect) {
-            cardAction(action, index, rect);
-          });
+  handleCardActions();
   auto repaint = [this] { page()->listView()->viewport()->update(); };
   connect(&c->refreshFlag, &ObservableBase::changed, this, repaint);
   connect(c, &UserAccountController::presencesChanged, this, repaint);
   connect(c, &UserAccountController::holdersReplaced, this, [this] { buildSideForm(); });
   buildSideForm();
-}
-
-UserAccountCardAdd* GestionUserAccountScreen::sideForm() const {
-  return qobject_cast<UserAccountCardAdd*>(page()->sideForm());
 }
 
 void GestionUserAccountScreen::buildSideForm() {
@@ -83,10 +76,6 @@ void GestionUserAccountScreen::buildSideForm() {
         if (guard) startDetached(guard->addNewUserAccount(std::move(a), false), "addNewUserAccount");
       },
       {.isProfile = false, .showHours = Routes::roleController(route_)}));
-}
-
-void GestionUserAccountScreen::trigger(const QString& action, int row) {
-  cards_->trigger(page()->listView(), row, action);
 }
 
 void GestionUserAccountScreen::cardAction(const QString& action, const QModelIndex& index,

@@ -15,25 +15,18 @@ class UserAccountController;
 
 // "/employers": the search, the collaborator cards and, on a desktop, the
 // side form of a new collaborator.
-class GestionUserAccountScreen : public ListScreen {
+class GestionUserAccountScreen
+    : public ListScreenOf<UserAccountController, UserAccountCard, UserAccountCardAdd> {
   Q_OBJECT
 
  public:
   GestionUserAccountScreen(std::shared_ptr<UserAccountController> controller, std::string route,
                            QWidget* parent = nullptr);
 
-  UserAccountCard* cards() const { return cards_; }
-  UserAccountCardAdd* sideForm() const;
-  // Runs a card's action ("contact", "edit", "delete", "presence") on the shown row.
-  void trigger(const QString& action, int row);
-
  private:
-  void cardAction(const QString& action, const QModelIndex& index, const QRect& rect);
+  // The cards' actions "contact", "edit", "delete", "presence".
+  void cardAction(const QString& action, const QModelIndex& index, const QRect& rect) override;
   void buildSideForm();
-
-  std::shared_ptr<UserAccountController> controller_;
-  std::string route_;
-  UserAccountCard* cards_ = nullptr;
 };
 
 // "/employers/create" and "/profile": the collaborator form on the edited

@@ -25,7 +25,7 @@ namespace zelvora {
 
 GestionCommandeScreen::GestionCommandeScreen(std::shared_ptr<GestionCommandeController> controller,
                                              std::string route, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)), route_(std::move(route)) {
+    : ListScreenOf(std::move(controller), std::move(route), parent) {
   setObjectName(QStringLiteral("GestionCommandeScreen"));
   const bool access = Routes::haveRoleAccess(route_);
   QPointer<GestionCommandeController> guard(controller_.get());
@@ -39,15 +39,9 @@ GestionCommandeScreen::GestionCommandeScreen(std::shared_ptr<GestionCommandeCont
     };
   }
   // No search field: the status drop-down stands in its place.
-  page_ = new ListPage(controller_.get(), controller_->commandesDisplay, nullptr, std::move(plus),
-                       trText("Nouvelle commande de produit"), this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page_);
-  add_ = page_->plusButton();
-  if (add_) add_->setObjectName(QStringLiteral("add"));
-  list_ = page_->listView();
-  list_->setObjectName(QStringLiteral("commandes"));
+  setPage(new ListPage(controller_.get(), controller_->commandesDisplay, nullptr, std::move(plus),
+                       trText("Nouvelle commande de produit")),
+          QStringLiteral("commandes"), QStringLiteral("add"));
 
   std::vector<DropDownItem<CommandeStatus>> items;
   for (const CommandeStatus s : enumValues<CommandeStatus>()) {
@@ -64,7 +58,7 @@ GestionCommandeScreen::GestionCommandeScreen(std::shared_ptr<GestionCommandeCont
       });
   status->setObjectName(QStringLiteral("status"));
   status_ = status;
-  page_->setFilterRow(status);
+  page()->setFilterRow(status);
 
   CommandeCard::Callbacks callbacks;
   if (access) {
@@ -89,30 +83,29 @@ GestionCommandeScreen::GestionCommandeScreen(std::shared_ptr<GestionCommandeCont
     };
   }
   cards_ = new CommandeCard(std::move(callbacks), route_, controller_->commandeServices, this);
-  cards_->installOn(list_);
+  cards_->installOn(list());
   connect(&controller_->refreshFlag, &ObservableBase::changed, this, [this] {
-    list_->doItemsLayout();
-    list_->viewport()->update();
+    list()->doItemsLayout();
+    list()->viewport()->update();
   });
 
-  if (!page_->sidePanel()) return;
+  if (!page()->sidePanel()) return;
   connect(controller_.get(), &GestionCommandeController::holdersReplaced, this, [this] {
-    if (sideForm_) sideForm_->setCommande(controller_->commandeSideForm->value());
+    CommandeCardAdd* form = sideForm();
+    if (form) form->setCommande(controller_->commandeSideForm->value());
   });
   buildSideForm();
 }
 
 void GestionCommandeScreen::buildSideForm() {
   QPointer<GestionCommandeController> controller(controller_.get());
-  sideForm_ = new CommandeCardAdd(
-      controller_->commandeSideForm->value(),
-      [controller](Commande& c) {
+  page()->setSideForm(new CommandeCardAdd(
+      controller_->commandeSideForm->value(), [controller](Commande& c) {
         if (controller) startDetached(controller->insertCommande(c, false), "insertCommande");
-      });
-  page_->setSideForm(sideForm_);
+      }));
 }
 
-bool GestionCommandeScreen::showsNoData() const { return !page_->showsList(); }
+bool GestionCommandeScreen::showsNoData() const { return !page()->showsList(); }
 
 AddCommandeScreen::AddCommandeScreen(std::shared_ptr<GestionCommandeController> controller,
                                      QWidget* parent)

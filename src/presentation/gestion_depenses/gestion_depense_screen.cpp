@@ -32,7 +32,7 @@ QCoro::Task<> saveRequest(QPointer<DepenseController> controller, Depense depens
 
 GestionDepenseScreen::GestionDepenseScreen(std::shared_ptr<DepenseController> controller,
                                            Router* router, QWidget* parent)
-    : ListScreen(parent), controller_(std::move(controller)), router_(router) {
+    : ListScreenOf(std::move(controller), router, parent) {
   setObjectName(QStringLiteral("GestionDepenseScreen"));
   model_ = makeRecordListModel<Depense>(this);
   filter_ = new RecordListFilter(model_, this);
@@ -116,10 +116,6 @@ void GestionDepenseScreen::buildSideForm() {
 void GestionDepenseScreen::openForm() {
   controller_->depenseEdit = std::make_shared<Depense>();
   if (router_) router_->push("/depenses/create");
-}
-
-DepenseCardAdd* GestionDepenseScreen::sideForm() const {
-  return qobject_cast<DepenseCardAdd*>(page()->sideForm());
 }
 
 bool GestionDepenseScreen::showsNoData() const { return !page()->showsList(); }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -13,14 +12,13 @@ class DepenseCard;
 class DepenseCardAdd;
 class DepenseController;
 class RecordListFilter;
-class RecordListModel;
-class Router;
 class XDropDownBase;
 
 // The body of "/depenses": a ListPage: the search, the period drop-down, the
 // expense cards; on desktops the request form in the side panel, on phones a
 // "+" that opens the form page.
-class GestionDepenseScreen : public ListScreen {
+class GestionDepenseScreen
+    : public ListScreenOf<DepenseController, DepenseCard, DepenseCardAdd> {
   Q_OBJECT
 
  public:
@@ -28,11 +26,7 @@ class GestionDepenseScreen : public ListScreen {
                        QWidget* parent = nullptr);
 
   QListView* listView() const { return list(); }
-  DepenseCard* cards() const { return cards_; }
-  RecordListModel* model() const { return model_; }
   XDropDownBase* periodDropDown() const { return period_; }
-  // Null on phones.
-  DepenseCardAdd* sideForm() const;
   // The empty-list view shows instead of the cards.
   bool showsNoData() const;
 
@@ -42,11 +36,7 @@ class GestionDepenseScreen : public ListScreen {
   void buildSideForm();
   void openForm();
 
-  std::shared_ptr<DepenseController> controller_;
-  QPointer<Router> router_;
-  RecordListModel* model_ = nullptr;
   RecordListFilter* filter_ = nullptr;
-  DepenseCard* cards_ = nullptr;
   XDropDownBase* period_ = nullptr;
 };
 

@@ -121,13 +121,13 @@ Popover* openOrderMenu(QWidget* anchor, const Equipement& product) {
 
 GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementController> controller,
                                                  std::string route, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)), route_(std::move(route)) {
+    : ListScreenOf(std::move(controller), std::move(route), parent) {
   setObjectName(QStringLiteral("GestionEquipementScreen"));
   EquipementController* c = controller_.get();
   const bool access = Routes::haveRoleAccess(route_);
-  search_ = new XTextSearch([c](const QString& t) { c->searchEquipement(t); }, [] {},
-                            trText("Rechercher une désignation/ produit"));
-  search_->setObjectName(QStringLiteral("search"));
+  auto* search = new XTextSearch([c](const QString& t) { c->searchEquipement(t); }, [] {},
+                                 trText("Rechercher une désignation/ produit"));
+  search->setObjectName(QStringLiteral("search"));
   std::function<void()> plus;
   if (access) {
     plus = [c] {
@@ -135,13 +135,9 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
       openRoute("/equipements/create");
     };
   }
-  page_ = new ListPage(c, c->listEquipementDisplay, search_, std::move(plus),
-                       trText("Nouvelle désignation/ produit"), this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page_);
-  plus_ = page_->plusButton();
-  list_ = page_->listView();
+  setPage(new ListPage(c, c->listEquipementDisplay, search, std::move(plus),
+                       trText("Nouvelle désignation/ produit")),
+          QStringLiteral("cards"));
   if (!Platform::isPhone() && access) {
     auto* row = new QWidget;
     auto* rowLayout = new QHBoxLayout(row);
@@ -169,33 +165,28 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
     // As high as its label and field need (40 cut the label).
     filter_->setFixedHeight(std::max(40, filter_->sizeHint().height()));
     rowLayout->addWidget(filter_, 7);
-    page_->setFilterRow(row);
+    page()->setFilterRow(row);
   }
   cards_ = new EquipementCard({.showCommandeMenu = true, .edit = true, .remove = true}, this);
   cards_->setOrderAccess(access);
-  cards_->install(list_);
-  connect(cards_, &ActionCardDelegate::actionTriggered, this,
-          [this](const QString& action, const QModelIndex& index, const QRect& rect) {
-            cardAction(action, index, rect);
-          });
+  cards_->install(list());
+  handleCardActions();
   buildSideForm();
 
   connect(&c->refreshFlag, &ObservableBase::changed, this, [this] {
-    list_->viewport()->update();
-    if (sideForm_) sideForm_->rebuild();
+    list()->viewport()->update();
+    if (EquipementCardAdd* form = sideForm()) form->rebuild();
   });
-  connect(c, &PageController::refreshed, this, [this] { list_->viewport()->update(); });
+  connect(c, &PageController::refreshed, this, [this] { list()->viewport()->update(); });
   connect(c, &EquipementController::holdersReplaced, this, [this] { buildSideForm(); });
 }
 
-EquipementCardAdd* GestionEquipementScreen::sideForm() const { return sideForm_; }
 Popover* GestionEquipementScreen::orderMenu() const { return orderMenu_; }
 
-NoDataWidget* GestionEquipementScreen::noData() const { return page_->noData(); }
-bool GestionEquipementScreen::showsList() const { return page_->showsList(); }
+bool GestionEquipementScreen::showsList() const { return page()->showsList(); }
 
 void GestionEquipementScreen::buildSideForm() {
-  if (!page_->sidePanel()) return;
+  if (!page()->sidePanel()) return;
   EquipementController* c = controller_.get();
   disconnect(sideHolder_);
   sideHolder_ = connect(c->equipementSideForm.get(), &ObservableBase::changed, this,
@@ -212,12 +203,7 @@ void GestionEquipementScreen::buildSideForm() {
       [guard](const Equipement& product) {
         if (guard) guard->showEdit(product);
       });
-  sideForm_ = form;
-  page_->setSideForm(form);
-}
-
-void GestionEquipementScreen::trigger(const QString& action, int row) {
-  cards_->trigger(list_, row, action);
+  page()->setSideForm(form);
 }
 
 void GestionEquipementScreen::cardAction(const QString& action, const QModelIndex& index,
@@ -229,12 +215,12 @@ void GestionEquipementScreen::cardAction(const QString& action, const QModelInde
   if (action == QStringLiteral("label")) {
     pdfPreviewBarCode(EquipementCard::codeOf(product));
   } else if (action == QStringLiteral("order")) {
-    if (product.fourniseurUserAccount) orderMenu_ = openOrderMenu(cardAnchor(list_, rect), product);
+    if (product.fourniseurUserAccount) orderMenu_ = openOrderMenu(cardAnchor(list(), rect), product);
   } else if (action == QStringLiteral("edit")) {
     c->equipementEdit->set(std::make_shared<Equipement>(product));
     openRoute("/equipements/create");
   } else if (action == QStringLiteral("delete")) {
-    confirmCardDelete(list_, rect, c, &EquipementController::deletedEquipement, product,
+    confirmCardDelete(list(), rect, c, &EquipementController::deletedEquipement, product,
                       "deletedEquipement");
   }
 }

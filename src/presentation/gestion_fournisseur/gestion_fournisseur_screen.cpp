@@ -22,7 +22,7 @@
 namespace zelvora {
 GestionFournisseurScreen::GestionFournisseurScreen(
     std::shared_ptr<FournisseurController> controller, std::string route, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)), route_(std::move(route)) {
+    : ListScreenOf(std::move(controller), std::move(route), parent) {
   setObjectName(QStringLiteral("GestionFournisseurScreen"));
   const bool access = Routes::haveRoleAccess(route_);
   FournisseurController* c = controller_.get();
@@ -36,32 +36,23 @@ GestionFournisseurScreen::GestionFournisseurScreen(
       openRoute("/fournisseur/create");
     };
   }
-  page_ = new ListPage(c, c->listFournisseurDisplay, search, std::move(plus),
-                       trText("Nouveau fournisseur"), this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page_);
+  setPage(new ListPage(c, c->listFournisseurDisplay, search, std::move(plus),
+                       trText("Nouveau fournisseur")),
+          QStringLiteral("cards"));
 
   cards_ = new FournisseurCard(access, this);
-  cards_->install(page_->listView());
-  connect(cards_, &ActionCardDelegate::actionTriggered, this,
-          [this](const QString& action, const QModelIndex& index, const QRect& rect) {
-            cardAction(action, index, rect);
-          });
+  cards_->install(list());
+  handleCardActions();
   connect(&c->refreshFlag, &ObservableBase::changed, this,
-          [this] { page_->listView()->viewport()->update(); });
+          [this] { list()->viewport()->update(); });
   connect(c, &FournisseurController::holdersReplaced, this, [this] { buildSideForm(); });
   buildSideForm();
 }
 
-FournisseurCardAdd* GestionFournisseurScreen::sideForm() const {
-  return qobject_cast<FournisseurCardAdd*>(page_->sideForm());
-}
-
 void GestionFournisseurScreen::buildSideForm() {
-  if (!page_->sidePanel()) return;
+  if (!page()->sidePanel()) return;
   QPointer<FournisseurController> guard(controller_.get());
-  page_->setSideForm(new FournisseurCardAdd(
+  page()->setSideForm(new FournisseurCardAdd(
       controller_->fournisseurSideForm->value(),
       [guard](std::shared_ptr<Fourniseur> f) {
         if (guard) startDetached(guard->addNewUserAccount(std::move(f), false), "addNewUserAccount");
@@ -71,10 +62,6 @@ void GestionFournisseurScreen::buildSideForm() {
       }));
 }
 
-void GestionFournisseurScreen::trigger(const QString& action, int row) {
-  cards_->trigger(page_->listView(), row, action);
-}
-
 void GestionFournisseurScreen::cardAction(const QString& action, const QModelIndex& index,
                                           const QRect& rect) {
   const Fourniseur* shown = RecordListModel::recordAt<Fourniseur>(index);
@@ -82,7 +69,7 @@ void GestionFournisseurScreen::cardAction(const QString& action, const QModelInd
   const Fourniseur f = *shown;
   FournisseurController* c = controller_.get();
   QPointer<FournisseurController> guard(c);
-  QWidget* anchor = cardAnchor(page_->listView(), rect);
+  QWidget* anchor = cardAnchor(list(), rect);
   if (action == QStringLiteral("photo")) {
     openRoute("/clients");
   } else if (action == QStringLiteral("contact")) {
@@ -96,7 +83,7 @@ void GestionFournisseurScreen::cardAction(const QString& action, const QModelInd
     c->fournisseurEdit->set(std::make_shared<Fourniseur>(f));
     openRoute("/fournisseur/create");
   } else if (action == QStringLiteral("delete")) {
-    confirmCardDelete(page_->listView(), rect, c, &FournisseurController::deletedUserAccount, f,
+    confirmCardDelete(list(), rect, c, &FournisseurController::deletedUserAccount, f,
                       "deletedUserAccount");
   }
 }

@@ -42,7 +42,7 @@ QCoro::Task<> confirmAndDelete(std::shared_ptr<NotesController> controller, Note
 
 GestionNotesScreen::GestionNotesScreen(std::shared_ptr<NotesController> controller, Router* router,
                                        QWidget* parent)
-    : ListScreen(parent), controller_(std::move(controller)), router_(router) {
+    : ListScreenOf(std::move(controller), router, parent) {
   NotesController* c = controller_.get();
   auto* search = new XTextSearch([c](const QString& text) { c->searchNotes(text); }, [] {},
                             QStringLiteral("Rechercher une note"));
@@ -56,17 +56,16 @@ GestionNotesScreen::GestionNotesScreen(std::shared_ptr<NotesController> controll
   model_ = makeRecordListModel<Notes>(this);
   setPage(new ListPage(c, model_, search, std::move(plus), QStringLiteral("Nouvelle note")),
           QStringLiteral("notesList"), QStringLiteral("addNote"));
-  card_ = new NotesCard([this](const Notes& note) { deleteNote(note); },
-                        [this](const Notes& note) { editNote(note); }, this);
-  card_->installOn(list());
+  cards_ = new NotesCard([this](const Notes& note) { deleteNote(note); },
+                         [this](const Notes& note) { editNote(note); }, this);
+  cards_->installOn(list());
   controller_->notesDisplayed.bind(
       this, [this](const ObservableList<Notes>& shown) { model_->setRecords(shown.items()); });
   controller_->refreshFlag.bind(this, [this](bool) { list()->viewport()->update(); });
   if (page()->sidePanel()) {
-    pane_ = new NotesCardAdd(c, c->paneNotes, [c](const Notes& note) {
+    page()->setSideForm(new NotesCardAdd(c, c->paneNotes, [c](const Notes& note) {
       startDetached(c->addNewNotes(note, false), "addNewNotes");
-    });
-    page()->setSideForm(pane_);
+    }));
   }
 }
 

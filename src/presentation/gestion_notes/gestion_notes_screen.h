@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -12,35 +11,22 @@ namespace zelvora {
 class NotesCard;
 class NotesCardAdd;
 class NotesController;
-class RecordListModel;
-class Router;
 struct Notes;
 
 // "/notes": a ListPage: the search field and the list of notes; on phones a
 // "+" that opens the form page, on desktops the editor of a new note in the
 // side panel.
-class GestionNotesScreen : public ListScreen {
+class GestionNotesScreen : public ListScreenOf<NotesController, NotesCard, NotesCardAdd> {
   Q_OBJECT
 
  public:
   GestionNotesScreen(std::shared_ptr<NotesController> controller, Router* router,
                      QWidget* parent = nullptr);
 
-  RecordListModel* model() const { return model_; }
-  NotesCard* card() const { return card_; }
-  NotesCardAdd* pane() const { return pane_; }
-
   // A card's "Supprimer": asks first, then deletes.
   void deleteNote(const Notes& note);
   // A card's "Modifier": the form page on that note.
   void editNote(const Notes& note);
-
- private:
-  std::shared_ptr<NotesController> controller_;
-  QPointer<Router> router_;
-  RecordListModel* model_ = nullptr;
-  NotesCard* card_ = nullptr;
-  NotesCardAdd* pane_ = nullptr;
 };
 
 // "/notes/create": the editor on the note handed to it; a save closes the page.

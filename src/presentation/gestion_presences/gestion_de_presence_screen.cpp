@@ -25,9 +25,6 @@
 #include "presentation/core/widget_text.h"
 
 namespace zelvora {
-
-using palette::kDark;
-
 namespace {
 
 const QColor kSlate(0x49, 0x4C, 0x5D);

@@ -23,7 +23,7 @@ namespace zelvora {
 
 GestionServicesScreen::GestionServicesScreen(std::shared_ptr<ServicesController> controller,
                                              Router* router, QWidget* parent)
-    : ListScreen(parent), controller_(std::move(controller)), router_(router) {
+    : ListScreenOf(std::move(controller), router, parent) {
   ServicesController* c = controller_.get();
   auto* search = new XTextSearch([c](const QString& text) { c->searchEquipement(text); }, [] {},
                                  QStringLiteral("Rechercher un service"));
@@ -38,9 +38,9 @@ GestionServicesScreen::GestionServicesScreen(std::shared_ptr<ServicesController>
   setPage(new ListPage(c, model_, search, std::move(plus),
                        QStringLiteral("Nouvelle main oeuvre/ service")),
           QStringLiteral("servicesList"), QStringLiteral("addService"));
-  card_ = new ServicesCard([this](const Equipement& service) { deleteService(service); },
-                           [this](const Equipement& service) { editService(service); }, this);
-  card_->installOn(list());
+  cards_ = new ServicesCard([this](const Equipement& service) { deleteService(service); },
+                            [this](const Equipement& service) { editService(service); }, this);
+  cards_->installOn(list());
   controller_->listServicesDisplay.bind(this, [this](const ObservableList<Equipement>& shown) {
     model_->setRecords(shown.items());
   });
@@ -49,10 +49,9 @@ GestionServicesScreen::GestionServicesScreen(std::shared_ptr<ServicesController>
     list()->viewport()->update();
   });
   if (page()->sidePanel()) {
-    side_ = new ServicesCardAdd(c->serviceSideForm, [c](const Equipement& service) {
+    page()->setSideForm(new ServicesCardAdd(c->serviceSideForm, [c](const Equipement& service) {
       startDetached(c->addNewEquipement(service, false), "addNewEquipement");
-    });
-    page()->setSideForm(side_);
+    }));
   }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -10,8 +9,6 @@
 
 namespace zelvora {
 
-class RecordListModel;
-class Router;
 class ServicesCard;
 class ServicesCardAdd;
 class ServicesController;
@@ -19,28 +16,18 @@ class ServicesController;
 // "/services": a ListPage: the search field and the list of services; on
 // phones a "+" that opens the form page, on desktops the form of a new
 // service in the side panel.
-class GestionServicesScreen : public ListScreen {
+class GestionServicesScreen
+    : public ListScreenOf<ServicesController, ServicesCard, ServicesCardAdd> {
   Q_OBJECT
 
  public:
   GestionServicesScreen(std::shared_ptr<ServicesController> controller, Router* router,
                         QWidget* parent = nullptr);
 
-  RecordListModel* model() const { return model_; }
-  ServicesCard* card() const { return card_; }
-  ServicesCardAdd* sideForm() const { return side_; }
-
   // A card's confirmed "Supprimer".
   void deleteService(const Equipement& service);
   // A card's "Modifer": the form page on that service.
   void editService(const Equipement& service);
-
- private:
-  std::shared_ptr<ServicesController> controller_;
-  QPointer<Router> router_;
-  RecordListModel* model_ = nullptr;
-  ServicesCard* card_ = nullptr;
-  ServicesCardAdd* side_ = nullptr;
 };
 
 // "/services/create": the form on the controller's `serviceEdit`; a save

@@ -43,7 +43,7 @@ QDate stripLocalDate(const DateTime& at) {
 
 GestionTacheScreen::GestionTacheScreen(std::shared_ptr<TacheController> controller, Router* router,
                                        QWidget* parent)
-    : ListScreen(parent), controller_(std::move(controller)), router_(router) {
+    : ListScreenOf(std::move(controller), router, parent) {
   TacheController* c = controller_.get();
   auto* search = new XTextSearch([c](const QString& text) { c->searchTache(text); }, [] {},
                                  QStringLiteral("Rechercher une tache"));
@@ -71,8 +71,8 @@ GestionTacheScreen::GestionTacheScreen(std::shared_ptr<TacheController> controll
           },
       .onEdit = [this](const Tache& t) { editTache(t); },
       .onChange = [c](const Tache& t) { startDetached(c->updateTache(t), "updateTache"); }};
-  card_ = new TacheCard(std::move(callbacks), "/plannings", this);
-  card_->installOn(cards);
+  cards_ = new TacheCard(std::move(callbacks), "/plannings", this);
+  cards_->installOn(cards);
   calendar_ = new PlanningCalendar;
   calendar_->setObjectName(QStringLiteral("planningCalendar"));
   source_ = std::make_unique<TacheDataSource>(c->listTache, c->calendarResources);
@@ -135,10 +135,6 @@ QWidget* GestionTacheScreen::buildFilterRow() {
   stripScroll->setFixedHeight(Platform::isPhone() ? 70 : 78);
   h->addWidget(stripScroll, 1);
   return row;
-}
-
-TacheCardAdd* GestionTacheScreen::sideForm() const {
-  return qobject_cast<TacheCardAdd*>(page()->sideForm());
 }
 
 QWidget* GestionTacheScreen::currentBody() const { return page()->currentView(); }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -13,8 +12,6 @@ namespace zelvora {
 
 class DayStrip;
 class PlanningCalendar;
-class RecordListModel;
-class Router;
 class TacheCard;
 class TacheCardAdd;
 class TacheController;
@@ -24,7 +21,7 @@ struct Tache;
 // "/plannings": a ListPage: the search field, the view switch and the day
 // strip, the task cards or the calendar; on phones a "+" that opens the form
 // page, on desktops the form of a new task in the side panel.
-class GestionTacheScreen : public ListScreen {
+class GestionTacheScreen : public ListScreenOf<TacheController, TacheCard, TacheCardAdd> {
   Q_OBJECT
 
  public:
@@ -34,10 +31,7 @@ class GestionTacheScreen : public ListScreen {
 
   QToolButton* viewSwitch() const { return switch_; }
   DayStrip* strip() const { return strip_; }
-  RecordListModel* model() const { return model_; }
-  TacheCard* card() const { return card_; }
   PlanningCalendar* calendar() const { return calendar_; }
-  TacheCardAdd* sideForm() const;
   // The body shown now: the empty view, the list or the calendar.
   QWidget* currentBody() const;
 
@@ -50,12 +44,8 @@ class GestionTacheScreen : public ListScreen {
   void openCalendar();
   void rebuildSideForm();
 
-  std::shared_ptr<TacheController> controller_;
-  QPointer<Router> router_;
   QToolButton* switch_ = nullptr;
   DayStrip* strip_ = nullptr;
-  RecordListModel* model_ = nullptr;
-  TacheCard* card_ = nullptr;
   PlanningCalendar* calendar_ = nullptr;
   std::unique_ptr<TacheDataSource> source_;
 };

@@ -23,8 +23,6 @@
 #include "presentation/core/widget_text.h"
 
 namespace zelvora {
-
-using palette::kDark;
 namespace {
 
 constexpr QColor kFormBox{0xEE, 0xEE, 0xF0};

@@ -16,10 +16,7 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kDark;
 namespace {
-
 
 QLabel* text(const std::string& value, int weight, QWidget* parent) {
   auto* label = new QLabel(QString::fromStdString(value), parent);

@@ -34,8 +34,6 @@
 #include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
-
-using palette::kDark;
 namespace {
 
 constexpr int kSearchMinWidth = 160;

@@ -30,8 +30,6 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kLight;
 namespace {
 
 const QColor kMenuGrey(0xC2, 0xC3, 0xC9);

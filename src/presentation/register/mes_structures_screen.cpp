@@ -24,10 +24,7 @@
 #include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
-
-using palette::kDark;
 namespace {
-
 
 // The light panel with curved corners (desktop); plain on a phone.
 class Panel : public QWidget {

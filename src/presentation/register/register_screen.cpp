@@ -28,10 +28,6 @@
 #include "presentation/core/widget_text.h"
 
 namespace zelvora {
-
-using palette::kBorder;
-using palette::kDark;
-using palette::kGrey;
 namespace {
 
 constexpr const char* kDefaultTutorialUrl = "https://zelvora.example/tutoriel";

@@ -23,8 +23,6 @@
 
 namespace zelvora {
 
-using palette::kDark;
-
 ReglageScreen::ReglageScreen(std::shared_ptr<RegisterController> controller, QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)) {
   setObjectName(QStringLiteral("ReglageScreen"));

@@ -26,8 +26,7 @@
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/components/add_equipement_or_service.h"
 #include "presentation/core/components/camera_scan_view.h"
-#include "presentation/core/components/product_card.h"
-#include "presentation/core/components/service_card.h"
+#include "presentation/core/components/sale_card.h"
 #include "presentation/core/components/vente_libre_card.h"
 #include "presentation/core/no_data_widget.h"
 #include "presentation/core/personal_colors.h"
@@ -42,9 +41,6 @@
 #include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kGrey;
 namespace {
 
 const char* const kTabs[3] = {"Equipement/ produit", "Services/ Main oeuvre", "Vente libre"};
@@ -334,17 +330,17 @@ QWidget* VenteScreen::buildList(bool products) {
                                std::optional<std::string> reference) {
     if (weak) startDetached(withoutAnswer(weak->withdrawItem(item, std::move(reference))), "withdrawItem");
   };
+  auto* card = new SaleCard(products, itemAt, onChange, onRemove, this);
+  card->installOn(list);
   if (products) {
-    productCard_ = new ProductCard(itemAt, onChange, onRemove, this);
-    productCard_->installOn(list);
+    productCard_ = card;
     productStack_ = stack;
     productList_ = list;
     productModel_ = model;
     productFilter_ = filter;
     productNoData_ = noData;
   } else {
-    serviceCard_ = new ServiceCard(itemAt, onChange, onRemove, this);
-    serviceCard_->installOn(list);
+    serviceCard_ = card;
     serviceStack_ = stack;
     serviceList_ = list;
     serviceModel_ = model;

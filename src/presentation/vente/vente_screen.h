@@ -19,11 +19,10 @@ class AddEquipementOrServiceWidget;
 class CodeBarModeWidget;
 class FactureVentePane;
 class NoDataWidget;
-class ProductCard;
 class RecordListFilter;
 class RecordListModel;
+class SaleCard;
 class ScanDialog;
-class ServiceCard;
 class VenteController;
 class VenteLibreCard;
 class XAutoCompleteBase;
@@ -53,8 +52,8 @@ class VenteScreen : public QWidget {
   QListView* serviceList() const { return serviceList_; }
   RecordListFilter* shownProducts() const { return productFilter_; }
   RecordListFilter* shownServices() const { return serviceFilter_; }
-  ProductCard* productCard() const { return productCard_; }
-  ServiceCard* serviceCard() const { return serviceCard_; }
+  SaleCard* productCard() const { return productCard_; }
+  SaleCard* serviceCard() const { return serviceCard_; }
   NoDataWidget* productNoData() const { return productNoData_; }
   NoDataWidget* serviceNoData() const { return serviceNoData_; }
   VenteLibreCard* venteLibreCard() const { return venteLibre_; }
@@ -110,8 +109,8 @@ class VenteScreen : public QWidget {
   RecordListFilter* serviceFilter_ = nullptr;
   std::vector<char> productShown_;
   std::vector<char> serviceShown_;
-  ProductCard* productCard_ = nullptr;
-  ServiceCard* serviceCard_ = nullptr;
+  SaleCard* productCard_ = nullptr;
+  SaleCard* serviceCard_ = nullptr;
   NoDataWidget* productNoData_ = nullptr;
   NoDataWidget* serviceNoData_ = nullptr;
   VenteLibreCard* venteLibre_ = nullptr;

@@ -165,7 +165,7 @@ class CatalogueScreensTest : public test::MenuFixture {
 
   QRect actionOf(CatalogueListScreen* screen, std::int64_t id, const char* action) {
     const QModelIndex index = screen->model()->index(screen->model()->rowOfId(id), 0);
-    return screen->card()->actionRect(screen->list(), index, QString::fromLatin1(action));
+    return screen->cards()->actionRect(screen->list(), index, QString::fromLatin1(action));
   }
 
   void shoot(const QString& name) {

@@ -86,7 +86,7 @@ TEST_F(NotesScreensTest, TypingThenSavingStoresWhatIsOnScreen) {
   resize({1000, 700});
   GestionNotesScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
-  NotesCardAdd* pane = screen->pane();
+  NotesCardAdd* pane = screen->sideForm();
   ASSERT_NE(pane, nullptr);
   QTextEdit* editor = pane->editor();
   editor->setFocus();
@@ -188,7 +188,7 @@ TEST_F(NotesScreensTest, AddingACollaboratorKeepsTheTypedText) {
   resize({1000, 700});
   GestionNotesScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
-  NotesCardAdd* pane = screen->pane();
+  NotesCardAdd* pane = screen->sideForm();
   QTest::keyClicks(pane->editor(), QStringLiteral("Brouillon"));
   pane->choose(UserAccount{});
   idle();
@@ -221,10 +221,10 @@ TEST_F(NotesScreensTest, OnlyTheAuthorDeletesAndIsAskedFirst) {
   QWidget* viewport = screen->list()->viewport();
 
   // Someone else's note has no buttons: a click where "Supprimer" would be does nothing.
-  EXPECT_TRUE(screen->card()->actionNames(screen->list(), indexOf(screen, 102)).isEmpty());
+  EXPECT_TRUE(screen->cards()->actionNames(screen->list(), indexOf(screen, 102)).isEmpty());
   QTest::mouseClick(
       viewport, Qt::LeftButton, {},
-      screen->card()->deleteButtonRect(screen->list()->visualRect(indexOf(screen, 102))).center());
+      screen->cards()->deleteButtonRect(screen->list()->visualRect(indexOf(screen, 102))).center());
   test::settle();
   EXPECT_EQ(window->findChild<ConfirmDialog*>(), nullptr);
 
@@ -271,11 +271,11 @@ TEST_F(NotesScreensTest, Screenshots) {
   resize({851, 650});
   GestionNotesScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
-  QTextEdit* pane = screen->pane()->editor();
+  QTextEdit* pane = screen->sideForm()->editor();
   delta::loadDocument(kFormatted, *pane->document());
   shoot("gestion_notes-list-desktop");
   // The list shows whole; the editor beside it scrolls down, never sideways.
-  NotesCardAdd* editorPane = screen->pane();
+  NotesCardAdd* editorPane = screen->sideForm();
   const auto inPane = [editorPane](const QWidget* w) { return editorPane->isAncestorOf(w); };
   EXPECT_EQ(test::joined(test::cutControls(screen, inPane)), "");
   const QWidget* paneView = editorPane->parentWidget()->parentWidget();

@@ -221,15 +221,15 @@ TEST_F(ServicesScreensTest, CardDeletesAfterConfirmation) {
   ASSERT_NE(screen, nullptr);
   ASSERT_EQ(screen->model()->rowCount(), 2);
   clickCard(screen, 1, "remove");
-  ASSERT_NE(screen->card()->confirmation(), nullptr);
-  Popover* popover = screen->card()->confirmation()->popover();
+  ASSERT_NE(screen->cards()->confirmation(), nullptr);
+  Popover* popover = screen->cards()->confirmation()->popover();
   ASSERT_NE(popover, nullptr);
   QTest::mouseClick(popover->findChild<XButton*>(QStringLiteral("cancel")), Qt::LeftButton);
   idle();
   EXPECT_FALSE(stored(1)->deleteAt);
 
   clickCard(screen, 1, "remove");
-  popover = screen->card()->confirmation()->popover();
+  popover = screen->cards()->confirmation()->popover();
   ASSERT_NE(popover, nullptr);
   QTest::mouseClick(popover->findChild<XButton*>(QStringLiteral("continue")), Qt::LeftButton);
   // Before the reload: the card shows nothing.

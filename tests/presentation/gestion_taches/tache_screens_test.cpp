@@ -319,8 +319,8 @@ TEST_F(TacheScreensTest, MarkDoneThenCancelAndDeleteAfterConfirmation) {
   GestionTacheScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
   clickCard(screen, 7, "status");
-  ASSERT_NE(screen->card()->openPopover(), nullptr);
-  chooseInMenu(screen->card()->openPopover(), QStringLiteral("Tache termine"));
+  ASSERT_NE(screen->cards()->openPopover(), nullptr);
+  chooseInMenu(screen->cards()->openPopover(), QStringLiteral("Tache termine"));
   idle();
   EXPECT_EQ(db->collection<Tache>().get(7)->tacheStatus, TacheStatus::TERMINE);
 

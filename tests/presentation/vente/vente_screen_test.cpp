@@ -95,7 +95,7 @@ TEST_F(VenteScreenTest, CardsAndKeypadStayWithinTheStock) {
   stock();
   open();
   QListView* list = screen->productList();
-  ProductCard* card = screen->productCard();
+  SaleCard* card = screen->productCard();
   for (int i = 0; i < 3; ++i) clickCard(list, card, 1, "plus");
   EXPECT_EQ(selected(1), 3);
   EXPECT_EQ(left(1), 2);
@@ -143,7 +143,7 @@ TEST_F(VenteScreenTest, ReferenceTypedBeforeAnAddStays) {
   stock();
   open();
   QListView* list = screen->productList();
-  ProductCard* card = screen->productCard();
+  SaleCard* card = screen->productCard();
   clickCard(list, card, 1, "reference");
   ASSERT_NE(card->activeEditor(), nullptr);
   type(card->activeEditor(), "IMEI-3581");

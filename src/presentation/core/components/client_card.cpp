@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <tuple>
 
 #include "core/log.h"
 #include "presentation/core/app_icons.h"
@@ -11,11 +12,7 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kLight;
 namespace {
-
 
 QString labelOf(ClientType type) { return QString::fromLatin1(enumLabel(type).data()); }
 
@@ -39,14 +36,11 @@ ClientCard::Layout ClientCard::layoutOf(const QRect& card, const Client& client)
   const int badgeWidth = card_paint::textWidth(labelOf(typeOf(client)), 10, 500) + 12 +
                          (roleAccess_ ? 16 : 0);
   l.badge = QRect(card.left(), card.top(), badgeWidth, 20);
-  const int chipWidth = contactChipWidth(QString::fromStdString(client.telephone.value_or("")),
-                                         std::min(170, std::max(120, card.width() * 2 / 5)));
-  l.chip = QRect(card.right() - chipWidth + 1, card.top(), chipWidth, 35);
-  const int textWidth = card.width() - chipWidth - 10;
+  l.chip = contactCardChip(card, QString::fromStdString(client.telephone.value_or("")));
+  const int textWidth = card.width() - l.chip.width() - 10;
   l.name = QRect(card.left(), card.top() + 26, textWidth, 24);
   l.email = QRect(card.left(), card.top() + 52, textWidth, 18);
-  l.edit = QRect(card.left(), card.bottom() - 27, 84, 28);
-  l.remove = QRect(l.edit.right() + 11, card.bottom() - 27, 96, 28);
+  std::tie(l.edit, l.remove) = contactCardButtons(card, 96);
   return l;
 }
 

@@ -17,6 +17,11 @@ class EditRemoveCard : public ActionCardDelegate {
  public:
   using Callback = std::function<void(const Record&)>;
 
+  // The sizes of its two buttons.
+  static constexpr int kEditWidth = 88;
+  static constexpr int kDeleteWidth = 96;
+  static constexpr int kButtonHeight = 28;
+
  protected:
   EditRemoveCard(Callback onDelete, Callback onEdit, QObject* parent)
       : ActionCardDelegate(parent), onDelete_(std::move(onDelete)), onEdit_(std::move(onEdit)) {}

@@ -21,10 +21,6 @@
 #include "presentation/core/components/card_picture.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kGrey;
-using palette::kLight;
 namespace {
 
 constexpr int kImage = 70;

@@ -25,9 +25,6 @@
 #include "presentation/core/components/card_picture.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kLight;
 namespace {
 
 constexpr int kTop = 66;        // badges, reference, client

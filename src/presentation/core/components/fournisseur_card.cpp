@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <tuple>
 
 #include "presentation/core/color_for.h"
 #include "presentation/core/components/menu_client.h"
@@ -11,27 +12,18 @@
 
 namespace zelvora {
 
-using palette::kDark;
-using palette::kLight;
 FournisseurCard::FournisseurCard(bool roleAccess, QObject* parent)
     : ActionCardDelegate(parent), roleAccess_(roleAccess) {}
 
 FournisseurCard::Layout FournisseurCard::layoutOf(const QRect& card, const Fourniseur& f) const {
   Layout l;
   l.photo = QRect(card.left(), card.top(), 50, 50);
-  const int chipWidth =
-      roleAccess_ ? contactChipWidth(QString::fromStdString(f.phone.value_or("")),
-                                     std::min(170, std::max(120, card.width() * 2 / 5)))
-                  : 0;
-  if (roleAccess_) l.chip = QRect(card.right() - chipWidth + 1, card.top(), chipWidth, 35);
+  if (roleAccess_) l.chip = contactCardChip(card, QString::fromStdString(f.phone.value_or("")));
   const int textLeft = l.photo.right() + 11;
-  const int textWidth = card.right() - textLeft - chipWidth - 10;
+  const int textWidth = card.right() - textLeft - l.chip.width() - 10;
   l.name = QRect(textLeft, card.top() + 2, textWidth, 24);
   l.adresse = QRect(textLeft, card.top() + 28, textWidth, 18);
-  if (roleAccess_) {
-    l.edit = QRect(card.left(), card.bottom() - 27, 84, 28);
-    l.remove = QRect(l.edit.right() + 11, card.bottom() - 27, 96, 28);
-  }
+  if (roleAccess_) std::tie(l.edit, l.remove) = contactCardButtons(card, 96);
   return l;
 }
 

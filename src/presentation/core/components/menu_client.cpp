@@ -16,6 +16,16 @@ int contactChipWidth(const QString& phone, int preferred) {
   return std::max(preferred, card_paint::textWidth(phone, 12, 500) + 10 + 14 + 18 + 8 + 2);
 }
 
+QRect contactCardChip(const QRect& card, const QString& phone) {
+  const int width = contactChipWidth(phone, std::min(170, std::max(120, card.width() * 2 / 5)));
+  return {card.right() - width + 1, card.top(), width, 35};
+}
+
+std::pair<QRect, QRect> contactCardButtons(const QRect& card, int removeWidth) {
+  const QRect edit(card.left(), card.bottom() - 27, 84, 28);
+  return {edit, QRect(edit.right() + 11, card.bottom() - 27, removeWidth, 28)};
+}
+
 void paintContactChip(QPainter& p, const QRect& rect, const QString& phone, const QColor& fill) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);

@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 #include "domain/models/client.h"
 #include "presentation/core/popover.h"
@@ -52,6 +54,14 @@ class MenuClient : public ContactChip {
 // The width of a card's chip of `phone`: `preferred`, or more where the
 // number needs it (a number is never shortened).
 int contactChipWidth(const QString& phone, int preferred);
+
+// The chip of `phone` at the top right of a contact card (client, supplier,
+// collaborator): two fifths of the card's width kept between 120 and 170
+// (contactChipWidth), 35 high.
+QRect contactCardChip(const QRect& card, const QString& phone);
+// A contact card's "Modifier" (84 wide) and "Supprimer" (`removeWidth` wide)
+// at its bottom left, 28 high and 11 apart.
+std::pair<QRect, QRect> contactCardButtons(const QRect& card, int removeWidth);
 
 // Paints the chip of `phone` in `rect` (cards draw it this way).
 void paintContactChip(QPainter& p, const QRect& rect, const QString& phone, const QColor& fill);

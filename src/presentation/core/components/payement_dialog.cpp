@@ -18,10 +18,7 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kDark;
 namespace {
-
 
 QLabel* text(const QString& s, int pixels, QFont::Weight weight, QWidget* parent) {
   auto* label = new QLabel(s, parent);

@@ -11,9 +11,6 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kLight;
 namespace {
 
 constexpr int kBody = 20 + 6 + 20 + 2 + 18 + 15 + 18 + 34 + 15 + 24 + 34;

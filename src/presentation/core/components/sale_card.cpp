@@ -19,11 +19,6 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kDeleteRed;
-using palette::kGreen;
-using palette::kGrey;
 namespace {
 
 const QColor kRed{0xFF, 0x4C, 0x00};

@@ -25,7 +25,8 @@ namespace zelvora {
 // desktop a product card also has the reference field and both cards the
 // quantity field; they are painted, and a click on one puts a line edit over
 // it. The texts typed live until the next reset (each change of the sale).
-// ProductCard and ServiceCard are its two kinds.
+// `product` picks its kind: a product, or a service (no stock, no
+// reference, no upper limit).
 class SaleCard : public ActionCardDelegate {
   Q_OBJECT
 

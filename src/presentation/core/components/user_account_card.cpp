@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <tuple>
 
 #include "presentation/core/components/menu_client.h"
 #include "presentation/core/hex_color.h"
@@ -11,8 +12,6 @@
 
 namespace zelvora {
 
-using palette::kDark;
-using palette::kLight;
 UserAccountCard::UserAccountCard(bool roleAccess, bool withActions, std::int64_t signedInId,
                                  PresenceOf presenceOf, QObject* parent)
     : ActionCardDelegate(parent),
@@ -39,21 +38,14 @@ UserAccountCard::Layout UserAccountCard::layoutOf(const QRect& card,
   Layout l;
   l.portrait = QRect(card.left(), card.top(), 50, 50);
   const bool chip = roleAccess_ && !isOwn(account);
-  const int chipWidth =
-      chip ? contactChipWidth(QString::fromStdString(account.phone.value_or("")),
-                              std::min(170, std::max(120, card.width() * 2 / 5)))
-           : 0;
-  if (chip) l.chip = QRect(card.right() - chipWidth + 1, card.top(), chipWidth, 35);
+  if (chip) l.chip = contactCardChip(card, QString::fromStdString(account.phone.value_or("")));
   const int textLeft = l.portrait.right() + 11;
-  const int textWidth = card.right() - textLeft - chipWidth - 10;
+  const int textWidth = card.right() - textLeft - l.chip.width() - 10;
   l.name = QRect(textLeft, card.top(), textWidth, 22);
   l.role = QRect(textLeft, card.top() + 22, textWidth, 16);
   l.badge = QRect(textLeft, card.top() + 40, 150, 18);
   const bool actions = withActions_ && !isOwn(account);
-  if (actions) {
-    l.edit = QRect(card.left(), card.bottom() - 27, 84, 28);
-    l.remove = QRect(l.edit.right() + 11, card.bottom() - 27, 84, 28);
-  }
+  if (actions) std::tie(l.edit, l.remove) = contactCardButtons(card, 84);
   l.presence = QRect(card.right() - 95, card.bottom() - 27, 96, 28);
   return l;
 }

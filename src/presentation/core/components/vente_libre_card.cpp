@@ -14,9 +14,6 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kBorder;
-using palette::kDark;
 namespace {
 
 constexpr double kMaxQuantity = 1'000'000'000'000.0;

@@ -17,9 +17,6 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kGrey;
 namespace {
 
 const QColor kBlack{0, 0, 0};

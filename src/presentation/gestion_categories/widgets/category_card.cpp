@@ -7,9 +7,6 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kLight;
 namespace {
 
 constexpr QColor kSlate{0x49, 0x4C, 0x5D};

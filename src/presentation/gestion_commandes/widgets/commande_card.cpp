@@ -35,9 +35,6 @@
 #include "presentation/core/components/card_picture.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kLight;
 namespace {
 
 constexpr int kHeader = 60;

@@ -19,11 +19,6 @@
 #include "presentation/core/components/card_picture.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kDeleteRed;
-using palette::kGreen;
-using palette::kGrey;
 namespace {
 
 const QColor kAmber{0xFF, 0xC1, 0x07};
@@ -31,9 +26,6 @@ const QColor kAmber{0xFF, 0xC1, 0x07};
 constexpr int kStrip = 4;
 constexpr int kDateHeight = 18;
 constexpr int kSpace = 8;
-constexpr int kButtonHeight = 28;
-constexpr int kDeleteWidth = 96;
-constexpr int kEditWidth = 88;
 constexpr int kAvatarShift = 20;
 
 std::string nameOf(const UserAccountEmbedded* user) {

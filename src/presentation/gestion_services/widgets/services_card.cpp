@@ -14,20 +14,13 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kDeleteRed;
-using palette::kGrey;
 namespace {
 
 constexpr int kNameHeight = 22;
 constexpr int kDescriptionHeight = 18;
 constexpr int kHeaderHeight = 18;
 constexpr int kAmountHeight = 22;
-constexpr int kButtonHeight = 28;
 constexpr int kSpace = 6;
-constexpr int kEditWidth = 88;
-constexpr int kDeleteWidth = 96;
 
 bool hasDescription(const Equipement& service) {
   return service.description && !service.description->empty();
@@ -35,7 +28,7 @@ bool hasDescription(const Equipement& service) {
 
 int contentHeight(const Equipement& service) {
   return kNameHeight + kSpace + (hasDescription(service) ? kDescriptionHeight + kSpace : 0) +
-         kHeaderHeight + kAmountHeight + kSpace + kButtonHeight;
+         kHeaderHeight + kAmountHeight + kSpace + ServicesCard::kButtonHeight;
 }
 
 void paintButton(QPainter& p, const QRect& box, const QString& label, const QColor& fill,

@@ -14,10 +14,6 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora::calendar {
-
-using palette::kDark;
-using palette::kGrey;
-using palette::kLight;
 namespace {
 
 constexpr int kDragDistance = 8;

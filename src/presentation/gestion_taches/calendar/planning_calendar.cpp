@@ -22,9 +22,6 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kBorder;
-using palette::kGrey;
 namespace {
 
 using calendar::CalendarCanvas;

@@ -24,10 +24,6 @@
 #include "presentation/core/components/card_picture.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kGreen;
-using palette::kLight;
 namespace {
 
 constexpr int kBadgeHeight = 22;

@@ -18,9 +18,6 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kGrey;
 namespace {
 
 constexpr int kLogo = 50;

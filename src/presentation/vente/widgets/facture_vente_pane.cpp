@@ -30,10 +30,6 @@
 #include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kDark;
-using palette::kDeleteRed;
-using palette::kGrey;
 namespace {
 
 constexpr int kStretch[6] = {2, 1, 2, 2, 2, 1};
