@@ -15,12 +15,9 @@
 #include "presentation/core/select_user_account.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
-#include "presentation/core/palette.h"
 
 namespace zelvora {
 
-using palette::kBorder;
-using palette::kDark;
 
 DepenseCardAdd::DepenseCardAdd(std::shared_ptr<Depense> depense, Save onSave, QWidget* parent)
     : QWidget(parent),
@@ -36,25 +33,21 @@ void DepenseCardAdd::build() {
   if (column == nullptr) return;
   const std::shared_ptr<Depense> d = depense_;
 
-  objectif_ = XTextFieldText::borderGris(
-      kBorder, std::nullopt, QStringLiteral("Objectif"),
-      [this, d](const QString& text) {
-        d->label = text.toStdString();
-        if (objectif_) objectif_->validate();
-      },
-      kDark,
-      {.initialValue = QString::fromStdString(d->label.value_or("")),
-       .maxLines = 1,
-       .validator = form_parts::notBlank(QStringLiteral("L'objectif est requis"))});
-  objectif_->setObjectName(QStringLiteral("objectif"));
-  column->addWidget(objectif_);
-
-  comment_ = XTextFieldText::borderGris(
-      kBorder, std::nullopt, QStringLiteral("Dite pourquoi"),
-      [d](const QString& text) { d->commentaire = text.toStdString(); }, kDark,
-      {.initialValue = QString::fromStdString(d->commentaire.value_or("")), .maxLines = 2});
-  comment_->setObjectName(QStringLiteral("commentaire"));
-  column->addWidget(comment_);
+  const auto record = [d]() -> Depense& { return *d; };
+  fields_.add(column,
+              std::vector<FieldSpec<Depense>>{
+                  {.key = "objectif",
+                   .label = QStringLiteral("Objectif"),
+                   .member = &Depense::label,
+                   .validator = form_parts::notBlank(QStringLiteral("L'objectif est requis")),
+                   .look = FieldLook::grey,
+                   .checkAsTyped = true},
+                  {.key = "commentaire",
+                   .label = QStringLiteral("Dite pourquoi"),
+                   .member = &Depense::commentaire,
+                   .look = FieldLook::grey,
+                   .maxLines = 2}},
+              record);
 
   column->addWidget(form_parts::caption(QStringLiteral("Type de depense:"), this));
   type_ = new XDropDownSimple<DepenseType>(
@@ -83,22 +76,19 @@ void DepenseCardAdd::build() {
       d->neededByAccountId, this);
   column->addWidget(requester_);
 
-  somme_ = XTextFieldText::borderGris(
-      kBorder, std::nullopt, QStringLiteral("Somme voulue"),
-      [this, d](const QString& text) {
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (ok) d->sommeDepense = value;
-        if (somme_) somme_->validate();
-      },
-      kDark,
-      {.initialValue = QString::number(d->sommeDepense.value_or(0.0), 'f', 2),
-       .keyboardType = KeyboardType::numberDecimal,
-       .maxLines = 1,
-       .suffixIcon = form_parts::currencySuffix(),
-       .validator = form_parts::notBlank(QStringLiteral("La somme a depenser est requise"))});
-  somme_->setObjectName(QStringLiteral("sommeDepense"));
-  column->addWidget(somme_);
+  fields_.add(
+      column,
+      std::vector<FieldSpec<Depense>>{
+          {.key = "sommeDepense",
+           .label = QStringLiteral("Somme voulue"),
+           .member = &Depense::sommeDepense,
+           .kind = FieldKind::amount,
+           .keyboard = KeyboardType::numberDecimal,
+           .validator = form_parts::notBlank(QStringLiteral("La somme a depenser est requise")),
+           .look = FieldLook::grey,
+           .suffix = &form_parts::currencySuffix,
+           .checkAsTyped = true}},
+      record);
 
   column->addWidget(form_parts::caption(QStringLiteral("Récurrence de la dépense:"), this));
   recurrence_ = new XDropDownSimple<RecurrencePeriod>(
@@ -121,7 +111,7 @@ void DepenseCardAdd::build() {
 
 void DepenseCardAdd::submit() {
   if (!save_) return;
-  if (!XTextFieldText::validateAll(this)) return;
+  if (!fields_.validate()) return;
   if (onSave_) onSave_(*depense_);
 }
 

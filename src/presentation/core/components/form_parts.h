@@ -55,28 +55,6 @@ TextFieldValidator required(QString message);
 // The same where blanks alone count as empty.
 TextFieldValidator notBlank(QString message);
 
-// A `field` named `name` at the end of `column`, showing the text `member`
-// of the record `record()` returns; each edit is written back into that
-// record, then `edited` runs (when given).
-template <class Record, class Get>
-XTextFieldText* boundField(QBoxLayout* column, const char* name, const QString& label, Get record,
-                           std::optional<std::string> Record::*member,
-                           std::function<void()> edited, KeyboardType keyboard,
-                           TextFieldValidator validator = {}) {
-  const Record& shown = record();
-  XTextFieldText* f = field(
-      label, textOrEmpty(shown.*member),
-      [record, member, edited = std::move(edited)](const QString& text) {
-        Record& target = record();
-        target.*member = text.toStdString();
-        if (edited) edited();
-      },
-      keyboard, std::move(validator));
-  f->setObjectName(QString::fromLatin1(name));
-  column->addWidget(f);
-  return f;
-}
-
 // A whole number typed as digits only; nothing for any other text or one
 // too large.
 std::optional<std::int64_t> wholeNumber(const QString& text);

@@ -39,6 +39,25 @@ QString shown(const std::optional<std::string>& value) {
   return QString::fromStdString(value.value_or(""));
 }
 
+// The names and contact of an account, as the form shows them.
+std::vector<FieldSpec<UserAccount>> accountNameSpecs() {
+  return {{.key = "firstName",
+           .label = trText("Nom du collaborateur"),
+           .member = &UserAccount::firstName,
+           .keyboard = KeyboardType::name,
+           .validator = form_parts::required(QStringLiteral("Le nom est requis"))},
+          {.key = "lastName",
+           .label = trText("Prenom du collaborateur"),
+           .member = &UserAccount::lastName,
+           .keyboard = KeyboardType::name,
+           .validator = form_parts::required(QStringLiteral("Le prenom est requis"))},
+          {.key = "phone",
+           .label = trText("Numero ou email du collaborateur"),
+           .member = &UserAccount::phone,
+           .keyboard = KeyboardType::phone,
+           .validator = &contact_rules::phoneOrEmail}};
+}
+
 // Today at `hour`: what a new account's planned hours are stored as.
 DateTime todayAtHour(int hour) {
   const DateTimeFields f = Clock::now().fields();
@@ -119,28 +138,8 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
   }
   column->addWidget(photoBox, 0, Qt::AlignHCenter);
 
-  firstName_ = form_parts::field(
-      trText("Nom du collaborateur"), shown(a.firstName),
-      [this](const QString& v) { account_->firstName = v.toStdString(); }, KeyboardType::name,
-      [](const QString& v) { return contact_rules::required(v, QStringLiteral("Le nom est requis")); });
-  firstName_->setObjectName(QStringLiteral("firstName"));
-  column->addWidget(firstName_);
-
-  lastName_ = form_parts::field(
-      trText("Prenom du collaborateur"), shown(a.lastName),
-      [this](const QString& v) { account_->lastName = v.toStdString(); }, KeyboardType::name,
-      [](const QString& v) {
-        return contact_rules::required(v, QStringLiteral("Le prenom est requis"));
-      });
-  lastName_->setObjectName(QStringLiteral("lastName"));
-  column->addWidget(lastName_);
-
-  phone_ = form_parts::field(
-      trText("Numero ou email du collaborateur"), shown(a.phone),
-      [this](const QString& v) { account_->phone = v.toStdString(); }, KeyboardType::phone,
-      &contact_rules::phoneOrEmail);
-  phone_->setObjectName(QStringLiteral("phone"));
-  column->addWidget(phone_);
+  const auto record = [this]() -> UserAccount& { return *account_; };
+  fields_.add(column, accountNameSpecs(), record);
 
   if (!own) {
     auto* roleRow = new QVBoxLayout;
@@ -159,19 +158,17 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
 
   // A stored account keeps its password when the field stays empty.
   const bool stored = a.id.has_value();
-  password_ = form_parts::field(
-      trText("Mot de passe du collaborateur"), QString(),
-      [this](const QString& v) {
-        if (v.isEmpty()) {
-          account_->password.reset();
-        } else {
-          account_->password = v.toStdString();
-        }
-      },
-      KeyboardType::visiblePassword,
-      [stored](const QString& v) { return contact_rules::password(v, stored); }, true);
-  password_->setObjectName(QStringLiteral("password"));
-  column->addWidget(password_);
+  fields_.add(column,
+              std::vector<FieldSpec<UserAccount>>{
+                  {.key = "password",
+                   .label = trText("Mot de passe du collaborateur"),
+                   .member = &UserAccount::password,
+                   .kind = FieldKind::secret,
+                   .keyboard = KeyboardType::visiblePassword,
+                   .validator = [stored](const QString& v) {
+                     return contact_rules::password(v, stored);
+                   }}},
+              record);
 
   if (options_.showHours) {
     auto* hours = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -208,7 +205,7 @@ bool UserAccountCardAdd::isOwnAccount() const {
 }
 
 QCoro::Task<> UserAccountCardAdd::save() {
-  if (!allowed() || !XTextFieldText::validateAll(this)) co_return;
+  if (!allowed() || !fields_.validate()) co_return;
   QPointer<UserAccountCardAdd> self(this);
   const std::shared_ptr<UserAccount> record = account_;
   const form_parts::PhotoUpload photo =
@@ -220,7 +217,7 @@ QCoro::Task<> UserAccountCardAdd::save() {
   if (!self) co_return;
   // The typed password went with the save; nothing keeps it here.
   record->password.reset();
-  password_->lineEdit()->clear();
+  fields_.field("password")->lineEdit()->clear();
 }
 
 void UserAccountCardAdd::openPalette() {

@@ -37,7 +37,6 @@
 
 namespace zelvora {
 
-using palette::kBorder;
 using palette::kDark;
 namespace {
 
@@ -173,7 +172,7 @@ TacheCardAdd::TacheCardAdd(Tache tache, Save onSave, QWidget* parent)
   }
   tache_.equipements = products;
   build();
-  if (title_) startDetached(init(), "TacheCardAdd.init");
+  if (!fields_.empty()) startDetached(init(), "TacheCardAdd.init");
 }
 
 void TacheCardAdd::paintEvent(QPaintEvent*) {
@@ -213,28 +212,20 @@ void TacheCardAdd::build() {
     column->addWidget(new BrokenLink(this), 1);
     return;
   }
-  title_ = XTextFieldText::borderGris(
-      kBorder, std::nullopt, QStringLiteral("Titre de la tache"),
-      [this](const QString& t) {
-        tache_.label = t.toStdString();
-        if (title_) title_->validate();
-      },
-      kDark,
-      {.initialValue = textOrEmpty(tache_.label),
-       .maxLines = 1,
-       .validator = [](const QString& t) -> std::optional<QString> {
-         if (t.isEmpty()) return QStringLiteral("Le titre est requis");
-         return std::nullopt;
-       }});
-  title_->setObjectName(QStringLiteral("titre"));
-  column->addWidget(title_);
-
-  description_ = XTextFieldText::borderGris(
-      kBorder, std::nullopt, QStringLiteral("Description de l'tache"),
-      [this](const QString& t) { tache_.description = t.toStdString(); }, kDark,
-      {.initialValue = textOrEmpty(tache_.description), .maxLines = 2});
-  description_->setObjectName(QStringLiteral("description"));
-  column->addWidget(description_);
+  fields_.add(column,
+              std::vector<FieldSpec<Tache>>{
+                  {.key = "titre",
+                   .label = QStringLiteral("Titre de la tache"),
+                   .member = &Tache::label,
+                   .validator = form_parts::required(QStringLiteral("Le titre est requis")),
+                   .look = FieldLook::grey,
+                   .checkAsTyped = true},
+                  {.key = "description",
+                   .label = QStringLiteral("Description de l'tache"),
+                   .member = &Tache::description,
+                   .look = FieldLook::grey,
+                   .maxLines = 2}},
+              [this]() -> Tache& { return tache_; });
 
   auto* dates = new QBoxLayout(QBoxLayout::LeftToRight);
   dates_ = dates;
@@ -477,8 +468,8 @@ void TacheCardAdd::openProductMenu() {
 }
 
 void TacheCardAdd::submit() {
-  if (!title_) return;
-  if (!title_->validate()) return;
+  if (fields_.empty()) return;
+  if (!fields_.validate()) return;
   if (!tache_.startAt) {
     CustomToast::errorToast(QStringLiteral("Veuillez Sélectionner au moins la date de début"));
     return;
