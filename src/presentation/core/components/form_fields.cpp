@@ -49,7 +49,8 @@ XTextFieldText* FormFields::make(Look look, const QString& initial,
   XTextFieldText* field = nullptr;
   if (look.look == FieldLook::outlined) {
     field = form_parts::field(look.label, initial, std::move(write), look.keyboard,
-                              std::move(look.validator), look.obscure);
+                              std::move(look.validator), look.obscure,
+                              look.suffix ? look.suffix() : nullptr, look.maxLines);
   } else {
     const std::optional<QColor> fill =
         look.look == FieldLook::greyOnWhite ? std::optional<QColor>(Qt::white) : std::nullopt;

@@ -140,13 +140,14 @@ QCoro::Task<PhotoUpload> uploadPhoto(QPointer<PhotoField> photo, std::string who
 
 XTextFieldText* field(const QString& label, const QString& initial,
                       std::function<void(const QString&)> onChanged, KeyboardType keyboard,
-                      TextFieldValidator validator, bool obscure) {
+                      TextFieldValidator validator, bool obscure, QWidget* suffix, int maxLines) {
   XTextFieldText::BorderGrisOptions options;
   options.initialValue = initial;
   options.keyboardType = keyboard;
   options.validator = std::move(validator);
   options.obscureText = obscure;
-  options.maxLines = 1;
+  options.maxLines = maxLines;
+  options.suffixIcon = suffix;
   // The form's own margins frame the fields.
   options.padding = QMargins(0, 6, 0, 6);
   XTextFieldText* f = XTextFieldText::borderGris(QColor(0xC2, 0xC3, 0xC9), QColor(0xFD, 0xFD, 0xFE),

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "core/record/enumeration.h"
 #include "domain/models/user_account.h"
+#include "presentation/core/components/photo_field.h"
 #include "presentation/core/keyboard_type.h"
 #include "presentation/core/widget_text.h"
 #include "presentation/core/x_drop_down_base.h"
@@ -27,7 +29,6 @@ class QPainter;
 class QVBoxLayout;
 
 namespace zelvora {
-class PhotoField;
 class XButton;
 class SelectUserAccount;
 }  // namespace zelvora
@@ -44,11 +45,13 @@ namespace zelvora::form_parts {
 // is null: the form builds nothing more.
 QVBoxLayout* gatedColumn(QWidget* form, std::string_view route, int margin, int brokenMargin);
 
-// A one-line bordered field showing `initial`; each edit runs `onChanged`
-// and, once the user has typed, the field's own rule.
+// A bordered field showing `initial` (one line unless `maxLines` says more),
+// `suffix` at its end; each edit runs `onChanged` and, once the user has
+// typed, the field's own rule.
 XTextFieldText* field(const QString& label, const QString& initial,
                       std::function<void(const QString&)> onChanged, KeyboardType keyboard,
-                      TextFieldValidator validator = {}, bool obscure = false);
+                      TextFieldValidator validator = {}, bool obscure = false,
+                      QWidget* suffix = nullptr, int maxLines = 1);
 
 // A required text's rule: `message` while the text is empty.
 TextFieldValidator required(QString message);
@@ -103,6 +106,26 @@ struct PhotoUpload {
 // and told by an error toast (the main client has told a failed request
 // already; a second toast is dropped, a refused file is told here).
 QCoro::Task<PhotoUpload> uploadPhoto(QPointer<PhotoField> photo, std::string who);
+
+// The save of a form with a photo: uploads the photo `photo` holds, if new,
+// into the record's `profileImage`, forgets the pick and hands the record to
+// `onSave`. False when nothing was saved: the upload failed or `form` went
+// meanwhile.
+template <class Record>
+QCoro::Task<bool> saveWithPhoto(QPointer<QWidget> form, QPointer<PhotoField> photo,
+                                std::shared_ptr<Record> record,
+                                std::function<void(std::shared_ptr<Record>)> onSave,
+                                std::string who) {
+  // Nothing is saved when the picture could not go.
+  QCoro::Task<PhotoUpload> upload = uploadPhoto(photo, std::move(who));
+  const PhotoUpload sent = co_await upload;
+  if (!sent.ok || !form) co_return false;
+  if (sent.address) record->profileImage = *sent.address;
+  // The picture went into this record; the next one starts without it.
+  if (photo) photo->clear();
+  if (onSave) onSave(record);
+  co_return true;
+}
 
 // "Enregistre" (named "save") at the right of `column`, then the stretch;
 // Enter in `form` presses it.

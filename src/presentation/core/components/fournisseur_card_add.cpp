@@ -3,15 +3,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <exception>
 
 #include "core/detached_task.h"
-#include "core/error_text.h"
-#include "core/log.h"
 #include "core/translation_store.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/broken_link.h"
-#include "presentation/core/custom_toast.h"
 #include "presentation/core/components/contact_rules.h"
 #include "presentation/core/components/form_parts.h"
 #include "presentation/core/components/photo_field.h"
@@ -70,16 +66,9 @@ void FournisseurCardAdd::edited() {
 
 QCoro::Task<> FournisseurCardAdd::save() {
   if (!allowed() || !fields_.validate()) co_return;
-  QPointer<FournisseurCardAdd> self(this);
-  const std::shared_ptr<Fourniseur> record = fournisseur_;
-  // Nothing is saved when the picture could not go.
-  const form_parts::PhotoUpload photo =
-      co_await form_parts::uploadPhoto(photo_, "FournisseurCardAdd");
-  if (!photo.ok || !self) co_return;
-  if (photo.address) record->profileImage = *photo.address;
-  // The picture went into this record; the next one starts without it.
-  photo_->clear();
-  if (onSave_) onSave_(record);
+  QCoro::Task<bool> saved =
+      form_parts::saveWithPhoto(this, photo_, fournisseur_, onSave_, "FournisseurCardAdd");
+  co_await saved;
 }
 
 void FournisseurCardAdd::paintEvent(QPaintEvent*) {

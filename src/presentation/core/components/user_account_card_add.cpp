@@ -208,13 +208,9 @@ QCoro::Task<> UserAccountCardAdd::save() {
   if (!allowed() || !fields_.validate()) co_return;
   QPointer<UserAccountCardAdd> self(this);
   const std::shared_ptr<UserAccount> record = account_;
-  const form_parts::PhotoUpload photo =
-      co_await form_parts::uploadPhoto(photo_, "UserAccountCardAdd");
-  if (!photo.ok || !self) co_return;
-  if (photo.address) record->profileImage = *photo.address;
-  photo_->clear();
-  if (onSave_) onSave_(record);
-  if (!self) co_return;
+  QCoro::Task<bool> saved =
+      form_parts::saveWithPhoto(this, photo_, record, onSave_, "UserAccountCardAdd");
+  if (!co_await saved || !self) co_return;
   // The typed password went with the save; nothing keeps it here.
   record->password.reset();
   fields_.field("password")->lineEdit()->clear();

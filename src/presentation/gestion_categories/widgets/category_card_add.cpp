@@ -5,8 +5,6 @@
 #include <QVBoxLayout>
 
 #include "core/translation_store.h"
-#include "infrastructure/navigation/routes.h"
-#include "presentation/core/broken_link.h"
 #include "presentation/core/components/form_parts.h"
 #include "presentation/core/submit_on_enter.h"
 #include "presentation/core/x_button.h"
@@ -47,14 +45,8 @@ CategoryCardAdd::CategoryCardAdd(const CategoryFormKind& kind, std::shared_ptr<C
       category_(category ? std::move(category) : std::make_shared<Category>()),
       onSave_(std::move(onSave)) {
   setObjectName(QStringLiteral("CategoryCardAdd"));
-  auto* column = new QVBoxLayout(this);
-  if (!Routes::roleController(kind_.route)) {
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new BrokenLink(this));
-    return;
-  }
-  column->setContentsMargins(15, 15, 15, 15);
-  column->setSpacing(12);
+  QVBoxLayout* column = form_parts::gatedColumn(this, kind_.route, 15, 0);
+  if (column == nullptr) return;
   std::vector<FieldSpec<Category>> specs{
       {.key = "titre",
        .label = trText(kind_.nameLabel),

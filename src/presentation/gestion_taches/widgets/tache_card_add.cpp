@@ -17,9 +17,7 @@
 #include "infrastructure/dal/services/client_services.h"
 #include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/dal/services/user_account_services.h"
-#include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_icons.h"
-#include "presentation/core/broken_link.h"
 #include "presentation/core/color_for.h"
 #include "presentation/core/components/form_parts.h"
 #include "presentation/core/components/menu_client.h"
@@ -205,13 +203,8 @@ QCoro::Task<> TacheCardAdd::init() {
 }
 
 void TacheCardAdd::build() {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(10, 10, 10, 10);
-  column->setSpacing(12);
-  if (!Routes::roleController("/plannings/create")) {
-    column->addWidget(new BrokenLink(this), 1);
-    return;
-  }
+  QVBoxLayout* column = form_parts::gatedColumn(this, "/plannings/create", 10, 10);
+  if (column == nullptr) return;
   fields_.add(column,
               std::vector<FieldSpec<Tache>>{
                   {.key = "titre",
