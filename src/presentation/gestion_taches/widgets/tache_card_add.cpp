@@ -74,6 +74,14 @@ QLabel* label(const QString& content, int pixels, int weight = QFont::Normal) {
   return l;
 }
 
+// What an empty picker box says.
+void showTachePlaceholder(QWidget* box, const QString& text) {
+  auto* l = label(text, 13);
+  l->setContentsMargins(12, 0, 12, 0);
+  l->setAttribute(Qt::WA_TransparentForMouseEvents);
+  box->layout()->addWidget(l);
+}
+
 QToolButton* crossButton(std::function<void()> onTap) {
   auto* close = new QToolButton;
   close->setObjectName(QStringLiteral("remove"));
@@ -290,10 +298,7 @@ void TacheCardAdd::setDatesStacked(bool stacked) {
 void TacheCardAdd::rebuildAssignee() {
   clearLayout(assignee_->layout());
   if (!tache_.employeAccount) {
-    auto* l = label(QStringLiteral("Associer un collaborateur"), 13);
-    l->setContentsMargins(12, 0, 12, 0);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    assignee_->layout()->addWidget(l);
+    showTachePlaceholder(assignee_, QStringLiteral("Associer un collaborateur"));
     return;
   }
   const UserAccountEmbedded& u = *tache_.employeAccount;
@@ -304,10 +309,7 @@ void TacheCardAdd::rebuildAssignee() {
 void TacheCardAdd::rebuildClient() {
   clearLayout(client_->layout());
   if (!tache_.client) {
-    auto* l = label(QStringLiteral("Associer un client ? (Optionnel)"), 13);
-    l->setContentsMargins(12, 0, 12, 0);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    client_->layout()->addWidget(l);
+    showTachePlaceholder(client_, QStringLiteral("Associer un client ? (Optionnel)"));
     return;
   }
   const ClientEmbedded& c = *tache_.client;
