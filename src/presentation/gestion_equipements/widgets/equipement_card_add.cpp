@@ -199,6 +199,25 @@ void startDetachedCreation(EquipementCardAdd* form, const char* route) {
 
 // Relays a code read by the phone's camera to the desktop; its reply is the
 // desktop's sale total.
+// A picker's menu under `anchor`: first `addLabel`, which opens the creation
+// page `route`, then one entry per record, which `choose` takes.
+template <class R, class Label>
+Popover* openPickerMenu(EquipementCardAdd* form, QWidget* anchor, const QString& addLabel,
+                        const char* route, const std::vector<R>& records, Label labelOf,
+                        void (EquipementCardAdd::*choose)(const R&)) {
+  QPointer<EquipementCardAdd> self(form);
+  std::vector<std::pair<QString, std::function<void()>>> entries;
+  entries.emplace_back(addLabel, [self, route] {
+    if (self) startDetachedCreation(self, route);
+  });
+  for (const R& record : records) {
+    entries.emplace_back(labelOf(record), [self, record, choose] {
+      if (self) (self.data()->*choose)(record);
+    });
+  }
+  return openEntries(anchor, std::move(entries));
+}
+
 QCoro::Task<> relay(std::shared_ptr<MenuController> menu, std::string code) {
   const double total = co_await menu->scanResultSend(code);
   menu->saleTotal.set(total);
@@ -517,47 +536,30 @@ void EquipementCardAdd::chooseFournisseur(const Fourniseur& fournisseur) {
 }
 
 Popover* EquipementCardAdd::openCategoryMenu() {
-  QPointer<EquipementCardAdd> self(this);
-  std::vector<std::pair<QString, std::function<void()>>> entries;
-  entries.emplace_back(trText("Ajouter une category de produit"), [self] {
-    if (self) startDetachedCreation(self, "/category/create-category-produit");
-  });
-  for (const Category& c : listCategoryProduit_) {
-    entries.emplace_back(shown(c.titre), [self, c] {
-      if (self) self->chooseCategory(c);
-    });
-  }
-  return openEntries(categoryBox_, std::move(entries));
+  return openPickerMenu(this, categoryBox_, trText("Ajouter une category de produit"),
+                        "/category/create-category-produit", listCategoryProduit_,
+                        [](const Category& c) { return shown(c.titre); },
+                        &EquipementCardAdd::chooseCategory);
 }
 
 Popover* EquipementCardAdd::openUniteMenu() {
-  QPointer<EquipementCardAdd> self(this);
-  std::vector<std::pair<QString, std::function<void()>>> entries;
-  entries.emplace_back(trText("Ajouter une unité de produit"), [self] {
-    if (self) startDetachedCreation(self, "/category/create-category-unite");
-  });
-  for (const Category& u : listUnite_) {
-    entries.emplace_back(shown(u.titre), [self, u] {
-      if (self) self->chooseUnite(u);
-    });
-  }
-  return openEntries(uniteBox_, std::move(entries));
+  return openPickerMenu(this, uniteBox_, trText("Ajouter une unité de produit"),
+                        "/category/create-category-unite", listUnite_,
+                        [](const Category& u) { return shown(u.titre); },
+                        &EquipementCardAdd::chooseUnite);
 }
 
 Popover* EquipementCardAdd::openFournisseurMenu() {
-  QPointer<EquipementCardAdd> self(this);
-  std::vector<std::pair<QString, std::function<void()>>> entries;
-  entries.emplace_back(trText("Ajouter un fournisseur"), [self] {
-    if (self) startDetachedCreation(self, "/fournisseur/create");
-  });
-  for (const Fourniseur& f : listFourniseur_) {
-    QString label = shown(f.nom);
-    if (f.adresse && !f.adresse->empty()) label += QStringLiteral(" - ") + shown(f.adresse);
-    entries.emplace_back(label, [self, f] {
-      if (self) self->chooseFournisseur(f);
-    });
-  }
-  return openEntries(fournisseurBox_, std::move(entries));
+  return openPickerMenu(this, fournisseurBox_, trText("Ajouter un fournisseur"),
+                        "/fournisseur/create", listFourniseur_,
+                        [](const Fourniseur& f) {
+                          QString label = shown(f.nom);
+                          if (f.adresse && !f.adresse->empty()) {
+                            label += QStringLiteral(" - ") + shown(f.adresse);
+                          }
+                          return label;
+                        },
+                        &EquipementCardAdd::chooseFournisseur);
 }
 
 void EquipementCardAdd::scanForDevice() {
