@@ -50,20 +50,14 @@ ClientCardAdd::ClientCardAdd(std::shared_ptr<Client> client, Save onSave, Edited
 
   fields_.add(column, clientFieldSpecs(), record, changed);
 
-  auto* typeRow = new QVBoxLayout;
-  typeRow->addWidget(textLabel(trText("Type client:"), 14, QColor(0x13, 0x13, 0x13), QFont::Medium,
-                               this));
-  type_ = new XDropDownSimple<ClientType>(
+  type_ = form_parts::labelledChoice<ClientType>(
+      column, this, "clientType", trText("Type client:"),
       form_parts::enumItems(
           {ClientType::REVENDEUR, ClientType::PARTICULIER, ClientType::ENTREPRISE}),
-      client_->clientType.value_or(ClientType::PARTICULIER),
-      [this](const ClientType& t) {
+      client_->clientType.value_or(ClientType::PARTICULIER), [this](const ClientType& t) {
         client_->clientType = t;
         edited();
       });
-  type_->setObjectName(QStringLiteral("clientType"));
-  typeRow->addWidget(type_);
-  column->addLayout(typeRow);
 
   save_ = form_parts::saveButton(this, column, [this] { save(); });
 }

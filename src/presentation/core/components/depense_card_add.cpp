@@ -49,17 +49,14 @@ void DepenseCardAdd::build() {
                    .maxLines = 2}},
               record);
 
-  column->addWidget(form_parts::caption(QStringLiteral("Type de depense:"), this));
-  type_ = new XDropDownSimple<DepenseType>(
+  type_ = form_parts::captionedChoice<DepenseType>(
+      column, this, "depenseType", QStringLiteral("Type de depense:"),
       form_parts::enumItems<DepenseType>(), d->depenseType.value_or(DepenseType::OTHER),
       [this, d](const DepenseType& type) {
         d->depenseType = type;
         // A type brings the monthly recurrence, which the user may change after.
         if (recurrence_) recurrence_->choose(recurrence_->indexOf(RecurrencePeriod::MENSUELLE));
-      },
-      {}, this);
-  type_->setObjectName(QStringLiteral("depenseType"));
-  column->addWidget(type_);
+      });
 
   column->addWidget(form_parts::caption(QStringLiteral("Demande par:"), this));
   requester_ = form_parts::userPicker(
@@ -90,13 +87,11 @@ void DepenseCardAdd::build() {
            .checkAsTyped = true}},
       record);
 
-  column->addWidget(form_parts::caption(QStringLiteral("Récurrence de la dépense:"), this));
-  recurrence_ = new XDropDownSimple<RecurrencePeriod>(
+  recurrence_ = form_parts::captionedChoice<RecurrencePeriod>(
+      column, this, "recurrencePeriod", QStringLiteral("Récurrence de la dépense:"),
       form_parts::enumItems<RecurrencePeriod>(),
       d->recurrencePeriod.value_or(RecurrencePeriod::AUCUNE),
-      [d](const RecurrencePeriod& period) { d->recurrencePeriod = period; }, {}, this);
-  recurrence_->setObjectName(QStringLiteral("recurrencePeriod"));
-  column->addWidget(recurrence_);
+      [d](const RecurrencePeriod& period) { d->recurrencePeriod = period; });
 
   save_ = XButton::primaryFull([this] { submit(); }, QStringLiteral("Terminer"),
                                {.background = QColor(0x13, 0x13, 0x13),

@@ -83,6 +83,10 @@ QLabel* caption(const QString& text, QWidget* parent) {
   return label;
 }
 
+QLabel* choiceLabel(const QString& text, QWidget* parent) {
+  return textLabel(text, 14, QColor(0x13, 0x13, 0x13), QFont::Medium, parent);
+}
+
 SelectUserAccount* userPicker(std::function<void(const UserAccount&)> onChosen,
                               std::optional<std::int64_t> preselected, QWidget* parent) {
   if (!preselected) {

@@ -22,6 +22,7 @@
 #include "presentation/core/keyboard_type.h"
 #include "presentation/core/widget_text.h"
 #include "presentation/core/x_drop_down_base.h"
+#include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_field_text.h"
 
 class QLabel;
@@ -64,6 +65,8 @@ std::optional<std::int64_t> wholeNumber(const QString& text);
 
 // A bold caption over a field (13 pixels, wrapped).
 QLabel* caption(const QString& text, QWidget* parent);
+// The label over a drop-down of the contact forms (14 pixels, medium).
+QLabel* choiceLabel(const QString& text, QWidget* parent);
 
 // Drop-down entries of `values`, each labelled with its enumeration label.
 template <class E>
@@ -80,6 +83,32 @@ std::vector<DropDownItem<E>> enumItems() {
     items.push_back(DropDownItem<E>::text(value, labelOf(value)));
   }
   return items;
+}
+
+// A drop-down named `name` of `items` showing `initial`, under `label` (14
+// pixels, medium) at the end of `column`; `onChosen` takes each choice.
+template <class E>
+XDropDownSimple<E>* labelledChoice(QBoxLayout* column, QWidget* form, const char* name,
+                                   const QString& label, std::vector<DropDownItem<E>> items,
+                                   E initial, std::function<void(const E&)> onChosen) {
+  auto* row = new QVBoxLayout;
+  row->addWidget(choiceLabel(label, form));
+  auto* choice = new XDropDownSimple<E>(std::move(items), initial, std::move(onChosen));
+  choice->setObjectName(QString::fromLatin1(name));
+  row->addWidget(choice);
+  column->addLayout(row);
+  return choice;
+}
+// The same under a `caption`, straight in `column`.
+template <class E>
+XDropDownSimple<E>* captionedChoice(QBoxLayout* column, QWidget* form, const char* name,
+                                    const QString& text, std::vector<DropDownItem<E>> items,
+                                    E initial, std::function<void(const E&)> onChosen) {
+  column->addWidget(caption(text, form));
+  auto* choice = new XDropDownSimple<E>(std::move(items), initial, std::move(onChosen), {}, form);
+  choice->setObjectName(QString::fromLatin1(name));
+  column->addWidget(choice);
+  return choice;
 }
 
 // A picker of the structure's accounts showing `preselected` (else the

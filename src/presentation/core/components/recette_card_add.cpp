@@ -73,17 +73,14 @@ RecetteCardAdd::RecetteCardAdd(std::shared_ptr<Facture> recette, Save onSave, QW
 
   fields_.add(column, recetteFieldSpecs(), [r]() -> Facture& { return *r; });
 
-  column->addWidget(form_parts::caption(QStringLiteral("Mode de paiement:"), this));
-  payement_ = new XDropDownSimple<PayementType>(
+  payement_ = form_parts::captionedChoice<PayementType>(
+      column, this, "payementType", QStringLiteral("Mode de paiement:"),
       form_parts::enumItems<PayementType>(), r->payementType.value_or(PayementType::ESPECE),
       [this, r](const PayementType& type) {
         r->payementType = type;
         // Drawn again from the receipt: the amounts show with two decimals.
         fields_.fill({"somme", "manquant"});
-      },
-      {}, this);
-  payement_->setObjectName(QStringLiteral("payementType"));
-  column->addWidget(payement_);
+      });
 
   auto* row = new QHBoxLayout();
   row->addStretch(1);

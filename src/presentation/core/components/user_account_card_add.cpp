@@ -142,18 +142,11 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
   fields_.add(column, accountNameSpecs(), record);
 
   if (!own) {
-    auto* roleRow = new QVBoxLayout;
-    roleRow->addWidget(textLabel(trText("Role du collaborateur:"), 14, QColor(0x13, 0x13, 0x13),
-                                 QFont::Medium, this));
-    std::vector<DropDownItem<UserRole>> items;
-    for (UserRole r : {UserRole::MANAGER, UserRole::EMPLOYER, UserRole::COMPTABLE, UserRole::GERANT}) {
-      items.push_back(DropDownItem<UserRole>::text(r, QString::fromLatin1(enumLabel(r).data())));
-    }
-    role_ = new XDropDownSimple<UserRole>(std::move(items), a.role.value_or(UserRole::EMPLOYER),
-                                          [this](const UserRole& r) { account_->role = r; });
-    role_->setObjectName(QStringLiteral("role"));
-    roleRow->addWidget(role_);
-    column->addLayout(roleRow);
+    role_ = form_parts::labelledChoice<UserRole>(
+        column, this, "role", trText("Role du collaborateur:"),
+        form_parts::enumItems(
+            {UserRole::MANAGER, UserRole::EMPLOYER, UserRole::COMPTABLE, UserRole::GERANT}),
+        a.role.value_or(UserRole::EMPLOYER), [this](const UserRole& r) { account_->role = r; });
   }
 
   // A stored account keeps its password when the field stays empty.

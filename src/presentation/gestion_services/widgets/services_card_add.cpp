@@ -76,15 +76,9 @@ void ServicesCardAdd::buildFields() {
   auto* caption = new QLabel(QStringLiteral("Mode de facturation de service:"));
   caption->setWordWrap(true);
   v->addWidget(caption);
-  std::vector<DropDownItem<ServiceRangeType>> items;
-  using Traits = EnumTraits<ServiceRangeType>;
-  for (std::size_t i = 0; i < Traits::names.size(); ++i) {
-    items.push_back(DropDownItem<ServiceRangeType>::text(
-        static_cast<ServiceRangeType>(i), QString::fromUtf8(Traits::labels[i].data(),
-                                                            static_cast<qsizetype>(Traits::labels[i].size()))));
-  }
   rangeType_ = new XDropDownSimple<ServiceRangeType>(
-      std::move(items), record_.serviceRangeType.value_or(ServiceRangeType::MAIN_OEUVRE_GLOBALE),
+      form_parts::enumItems<ServiceRangeType>(),
+      record_.serviceRangeType.value_or(ServiceRangeType::MAIN_OEUVRE_GLOBALE),
       [this](const ServiceRangeType& chosen) {
         record_.serviceRangeType = chosen;
         // Built again once the drop-down has finished with its choice.
