@@ -158,14 +158,15 @@ class XTextFieldText::Frame final : public QWidget {
   XTextFieldText* field_;
 };
 
-// What both option sets hold, into the field's setup.
-template <class Options>
+// The options both factories read, into the field's setup.
 XTextFieldText::Setup XTextFieldText::sharedSetup(const QString& label, Changed onChanged,
                                                   const QColor& textColor, Options& o) {
   Setup s;
   s.label = label;
   s.hint = o.hintText;
   s.text = textColor;
+  s.prefix = o.prefixIcon;
+  s.suffix = o.suffixIcon;
   s.maxLines = o.maxLines.value_or(1);
   s.obscure = o.obscureText.value_or(false);
   s.keyboard = o.keyboardType;
@@ -173,32 +174,28 @@ XTextFieldText::Setup XTextFieldText::sharedSetup(const QString& label, Changed 
   s.onChanged = std::move(onChanged);
   s.validator = std::move(o.validator);
   s.padding = o.padding;
+  s.contentPadding = o.contentPadding;
+  s.fontSize = o.fontSize;
   return s;
 }
 
 XTextFieldText* XTextFieldText::borderGris(const QColor& borderColor,
                                            std::optional<QColor> fillColor, const QString& label,
                                            Changed onChanged, const QColor& textColor,
-                                           BorderGrisOptions o) {
+                                           Options o) {
   Setup s = sharedSetup(label, std::move(onChanged), textColor, o);
   s.fill = fillColor.value_or(AppColors::bgColor.toQColor());
   s.border = borderColor;
-  s.suffix = o.suffixIcon;
   s.controller = o.controllerField;
-  s.contentPadding = o.contentPadding;
-  s.fontSize = o.fontSize;
   return new XTextFieldText(s);
 }
 
 XTextFieldText* XTextFieldText::full(TextEditingController* controller, const QString& label,
-                                     Changed onChanged, const QColor& textColor, FullOptions o) {
+                                     Changed onChanged, const QColor& textColor, Options o) {
   Setup s = sharedSetup(label, std::move(onChanged), textColor, o);
   s.fill = o.color.value_or(AppColors::bgColor.toQColor());
   s.border = o.borderColor;
-  s.prefix = o.prefixIcon;
   s.controller = controller;
-  s.contentPadding = QMargins(12, 12, 12, 12);
-  s.fontSize = 14;
   return new XTextFieldText(s);
 }
 

@@ -18,7 +18,12 @@ namespace zelvora {
 // An error text, or nothing when the text is acceptable.
 using TextFieldValidator = std::function<std::optional<QString>(const QString&)>;
 
-struct XTextFieldTextBorderGrisOptions {
+// What a field may be given beyond its label. `borderGris` takes its outline
+// and fill as arguments and reads `controllerField`; `full` takes its
+// controller as an argument and reads `borderColor` and `color`.
+struct XTextFieldTextOptions {
+  QColor borderColor{0xE1, 0xE1, 0xE4};
+  std::optional<QColor> color;  // the fill
   QMargins contentPadding{12, 12, 12, 12};
   TextEditingController* controllerField = nullptr;
   qreal fontSize = 14;
@@ -28,19 +33,8 @@ struct XTextFieldTextBorderGrisOptions {
   std::optional<int> maxLines;
   std::optional<bool> obscureText;
   QMargins padding{12, 12, 12, 12};
-  QWidget* suffixIcon = nullptr;  // the field takes it over
-  TextFieldValidator validator;
-};
-struct XTextFieldTextFullOptions {
-  QColor borderColor{0xE1, 0xE1, 0xE4};
-  std::optional<QColor> color;  // the fill
-  QString hintText;
-  QString initialValue;  // used only without a controller
-  std::optional<KeyboardType> keyboardType;
-  std::optional<int> maxLines;
-  std::optional<bool> obscureText;
-  QMargins padding{12, 12, 12, 12};
   QWidget* prefixIcon = nullptr;  // the field takes it over
+  QWidget* suffixIcon = nullptr;  // the field takes it over
   TextFieldValidator validator;
 };
 
@@ -58,14 +52,15 @@ class XTextFieldText : public QWidget {
 
   static constexpr QColor kFullBorder{0xE1, 0xE1, 0xE4};
 
-  using BorderGrisOptions = XTextFieldTextBorderGrisOptions;
-  using FullOptions = XTextFieldTextFullOptions;
+  using Options = XTextFieldTextOptions;
+  using BorderGrisOptions = Options;
+  using FullOptions = Options;
 
   static XTextFieldText* borderGris(const QColor& borderColor, std::optional<QColor> fillColor,
                                     const QString& label, Changed onChanged,
-                                    const QColor& textColor, BorderGrisOptions options = {});
+                                    const QColor& textColor, Options options = {});
   static XTextFieldText* full(TextEditingController* controller, const QString& label,
-                              Changed onChanged, const QColor& textColor, FullOptions options = {});
+                              Changed onChanged, const QColor& textColor, Options options = {});
 
   // Validates every field under `form`; true when none shows an error.
   static bool validateAll(QWidget* form);
@@ -115,7 +110,6 @@ class XTextFieldText : public QWidget {
     qreal fontSize = 14;
   };
 
-  template <class Options>
   static Setup sharedSetup(const QString& label, Changed onChanged, const QColor& textColor,
                            Options& o);
   explicit XTextFieldText(const Setup& setup);

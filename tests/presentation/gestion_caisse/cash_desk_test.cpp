@@ -153,17 +153,17 @@ TEST_F(CashDeskTest, AReceiptIsRecordedThenDeletedAfterConfirmation) {
   EXPECT_TRUE(screen->list()->showsNoData());
   RecetteCardAdd* form = screen->sideForm();
   ASSERT_NE(form, nullptr);
-  type(form->sommeField(), QString());
+  type(form->field("somme"), QString());
   QTest::mouseClick(form->saveButton(), Qt::LeftButton);
   idle();
   ASSERT_EQ(screen->sideForm(), form) << "nothing saved";
-  EXPECT_EQ(form->sommeField()->errorText(), QStringLiteral("La somme de la recette est requise"));
+  EXPECT_EQ(form->field("somme")->errorText(), QStringLiteral("La somme de la recette est requise"));
   EXPECT_TRUE(db->collection<Facture>().getAll().empty());
-  type(form->descriptionField(), QStringLiteral("Versement du matin"));
-  type(form->sommeField(), QStringLiteral("11800"));
-  type(form->manquantField(), QStringLiteral("200"));
+  type(form->field("description"), QStringLiteral("Versement du matin"));
+  type(form->field("somme"), QStringLiteral("11800"));
+  type(form->field("manquant"), QStringLiteral("200"));
   form->payementDropDown()->choose(form->payementDropDown()->indexOf(PayementType::MOBILE));
-  EXPECT_EQ(form->sommeField()->text(), QStringLiteral("11800.00"));
+  EXPECT_EQ(form->field("somme")->text(), QStringLiteral("11800.00"));
   QTest::mouseClick(form->saveButton(), Qt::LeftButton);
   idle();
 
@@ -190,7 +190,7 @@ TEST_F(CashDeskTest, AReceiptIsRecordedThenDeletedAfterConfirmation) {
   EXPECT_EQ(saved.vendeur->password, std::nullopt);
   EXPECT_EQ(shownIds(screen->list()), std::vector<std::int64_t>{*saved.id});
   ASSERT_NE(screen->sideForm(), form);
-  EXPECT_EQ(screen->sideForm()->sommeField()->text(), QStringLiteral("0.00")) << "a new form";
+  EXPECT_EQ(screen->sideForm()->field("somme")->text(), QStringLiteral("0.00")) << "a new form";
   shoot(window.get(), QStringLiteral("factures_desktop_recette"));
 
   // "Supprimer" asks first; "Annuler" keeps it.
@@ -249,7 +249,7 @@ TEST_F(CashDeskTest, TheReceiptFormPageSavesAndCloses) {
   idle();
   auto* page = router->currentScreen()->findChild<AddRecetteScreen*>();
   ASSERT_NE(page, nullptr);
-  type(page->form()->sommeField(), QStringLiteral("5000"));
+  type(page->form()->field("somme"), QStringLiteral("5000"));
   shoot(window.get(), QStringLiteral("factures_phone_recette_form"));
   QTest::mouseClick(page->form()->saveButton(), Qt::LeftButton);
   idle();

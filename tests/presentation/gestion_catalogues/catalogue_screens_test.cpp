@@ -193,7 +193,7 @@ TEST_F(CatalogueScreensTest, OwnerPublishesACreationAndSeesOtherWorkshops) {
   EXPECT_EQ(creations->model()->rowCount(), 0);
   CatalogueCardAdd* form = creations->sideForm();
   ASSERT_NE(form, nullptr);
-  type(form->descriptionField(), QStringLiteral("Robe de mariée en dentelle"));
+  type(form->field("catalogueLabel"), QStringLiteral("Robe de mariée en dentelle"));
   picker->manyAnswers = {CatalogueCardAdd::Files{picture("face.png"), picture("dos.JPG")},
                          CatalogueCardAdd::Files{picture("patron.png")}};
   QTest::mouseClick(form->imagesGrid(), Qt::LeftButton);
@@ -293,7 +293,7 @@ TEST_F(CatalogueScreensTest, FailedUploadStopsTheSaveAndTheRetrySendsTheRest) {
   CatalogueCardAdd form(source, [&saved](const Catalogue& entry) { saved.push_back(entry); });
   form.resize(400, 600);
   form.show();
-  type(form.descriptionField(), QStringLiteral("Jupe"));
+  type(form.field("catalogueLabel"), QStringLiteral("Jupe"));
   picker->manyAnswers = {CatalogueCardAdd::Files{picture("a.png"), picture("b.png")}};
   form.pickImages();
   test::Answer first;
@@ -332,8 +332,8 @@ TEST_F(CatalogueScreensTest, FormRefusesAnEmptyDescriptionAndOtherFileTypes) {
   form.pickImages();
   form.pickPatrons();
   EXPECT_FALSE(test::runTask(form.save()));
-  EXPECT_EQ(form.descriptionField()->errorText(), QStringLiteral("Le nom du catalogue est requis"));
-  type(form.descriptionField(), QStringLiteral("Chemise"));
+  EXPECT_EQ(form.field("catalogueLabel")->errorText(), QStringLiteral("Le nom du catalogue est requis"));
+  type(form.field("catalogueLabel"), QStringLiteral("Chemise"));
   EXPECT_FALSE(test::runTask(form.save()));
   EXPECT_EQ(saves, 0);
   EXPECT_TRUE(backend.uploads().empty());
@@ -374,25 +374,25 @@ TEST_F(CatalogueScreensTest, FailedStoreKeepsTheFormOpen) {
   ASSERT_NE(creations, nullptr);
   repository->failStores = true;
   CatalogueCardAdd* side = creations->sideForm();
-  type(side->descriptionField(), QStringLiteral("Pagne tissé"));
+  type(side->field("catalogueLabel"), QStringLiteral("Pagne tissé"));
   picker->manyAnswers = {CatalogueCardAdd::Files{picture("pagne.png")}};
   QTest::mouseClick(side->imagesGrid(), Qt::LeftButton);
   QTest::mouseClick(side->saveButton(), Qt::LeftButton);
   waitFor([this] { return repository->stores == 1; });
   EXPECT_EQ(router->currentRoute(), "/mes-catalogues");
   EXPECT_TRUE(CustomToast::errorToastOpen());
-  EXPECT_EQ(side->descriptionField()->text(), QStringLiteral("Pagne tissé"));
+  EXPECT_EQ(side->field("catalogueLabel")->text(), QStringLiteral("Pagne tissé"));
   EXPECT_TRUE(storedEntries().empty());
 
   router->push("/mes-catalogues/create");
   idle();
   auto* page = router->currentScreen()->findChild<AddCatalogueScreen*>();
   ASSERT_NE(page, nullptr);
-  type(page->form()->descriptionField(), QStringLiteral("Sac en raphia"));
+  type(page->form()->field("catalogueLabel"), QStringLiteral("Sac en raphia"));
   QTest::mouseClick(page->form()->saveButton(), Qt::LeftButton);
   waitFor([this] { return repository->stores == 2; });
   EXPECT_EQ(router->currentRoute(), "/mes-catalogues/create");
-  EXPECT_EQ(page->form()->descriptionField()->text(), QStringLiteral("Sac en raphia"));
+  EXPECT_EQ(page->form()->field("catalogueLabel")->text(), QStringLiteral("Sac en raphia"));
   router->back();
   idle();
 
@@ -424,8 +424,8 @@ TEST_F(CatalogueScreensTest, CardEditsAndDeletes) {
   ASSERT_EQ(router->currentRoute(), "/mes-catalogues/create");
   auto* page = router->currentScreen()->findChild<AddCatalogueScreen*>();
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->form()->descriptionField()->text(), QStringLiteral("Robe"));
-  type(page->form()->descriptionField(), QStringLiteral("Robe longue"));
+  EXPECT_EQ(page->form()->field("catalogueLabel")->text(), QStringLiteral("Robe"));
+  type(page->form()->field("catalogueLabel"), QStringLiteral("Robe longue"));
   QTest::mouseClick(page->form()->saveButton(), Qt::LeftButton);
   waitFor([this] { return router->currentRoute() == "/mes-catalogues"; });
   EXPECT_EQ(router->currentRoute(), "/mes-catalogues");
@@ -481,7 +481,7 @@ TEST_F(CatalogueScreensTest, PhonePlusOpensAnEmptyForm) {
   ASSERT_EQ(router->currentRoute(), "/mes-catalogues/create");
   auto* page = router->currentScreen()->findChild<AddCatalogueScreen*>();
   ASSERT_NE(page, nullptr);
-  EXPECT_TRUE(page->form()->descriptionField()->text().isEmpty());
+  EXPECT_TRUE(page->form()->field("catalogueLabel")->text().isEmpty());
 }
 
 TEST_F(CatalogueScreensTest, Screenshots) {

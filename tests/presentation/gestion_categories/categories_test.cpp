@@ -78,12 +78,12 @@ TEST_F(CategoryPagesTest, SideFormCreatesEachKindUnderItsTab) {
 
   // A product category with its capacity.
   CategoryCardAdd* form = page()->sideForm();
-  ASSERT_NE(form->maximumField(), nullptr);
+  ASSERT_NE(form->field("maxItem"), nullptr);
   click(form->saveButton());
-  EXPECT_EQ(form->nameField()->errorText(), "Le nom est requis");
-  type(form->nameField(), "Quincaillerie");
-  type(form->descriptionField(), "Vis, clous, outils");
-  type(form->maximumField(), "20");
+  EXPECT_EQ(form->field("titre")->errorText(), "Le nom est requis");
+  type(form->field("titre"), "Quincaillerie");
+  type(form->field("description"), "Vis, clous, outils");
+  type(form->field("maxItem"), "20");
   click(form->saveButton());
   ASSERT_TRUE(saved());
   EXPECT_EQ(toast().substr(0, 7), "success");
@@ -96,7 +96,7 @@ TEST_F(CategoryPagesTest, SideFormCreatesEachKindUnderItsTab) {
   EXPECT_EQ(produit.structureId, kStructureId);
   EXPECT_EQ(shownTitles(), std::vector<std::string>{"Quincaillerie"});
   EXPECT_EQ(controller()->categoryEdit, controller()->categorySideForm);
-  EXPECT_TRUE(page()->sideForm()->nameField()->text().isEmpty());
+  EXPECT_TRUE(page()->sideForm()->field("titre")->text().isEmpty());
 
   // A unit: no capacity field, stored with 0 and 0; the side title stays the service one.
   click(static_cast<QAbstractButton*>(page()->tab(CategoryType::UNITE)));
@@ -104,11 +104,11 @@ TEST_F(CategoryPagesTest, SideFormCreatesEachKindUnderItsTab) {
   EXPECT_FALSE(page()->showsList());
   CategoryCardAdd* unit = page()->sideForm();
   ASSERT_NE(unit, nullptr);
-  EXPECT_EQ(unit->maximumField(), nullptr);
+  EXPECT_EQ(unit->field("maxItem"), nullptr);
   click(unit->saveButton());
-  EXPECT_EQ(unit->nameField()->errorText(), "Le symbol de l'unité est requis");
-  type(unit->nameField(), "kg");
-  type(unit->descriptionField(), "Kilogramme");
+  EXPECT_EQ(unit->field("titre")->errorText(), "Le symbol de l'unité est requis");
+  type(unit->field("titre"), "kg");
+  type(unit->field("description"), "Kilogramme");
   click(unit->saveButton());
   ASSERT_TRUE(saved());
   ASSERT_EQ(stored(CategoryType::UNITE).size(), 1u);
@@ -130,10 +130,10 @@ TEST_F(CategoryPagesTest, FullPageFormsEditAndDelete) {
   ASSERT_EQ(router->currentRoute(), "/category/create-category-produit");
   auto* add = screen<AddCategoryScreen>();
   ASSERT_NE(add, nullptr);
-  EXPECT_EQ(add->form()->maximumField()->text(), "20");
-  type(add->form()->maximumField(), "5");
-  type(add->form()->maximumField(), "");
-  type(add->form()->nameField(), "Outillage");
+  EXPECT_EQ(add->form()->field("maxItem")->text(), "20");
+  type(add->form()->field("maxItem"), "5");
+  type(add->form()->field("maxItem"), "");
+  type(add->form()->field("titre"), "Outillage");
   click(add->form()->saveButton());
   ASSERT_TRUE(saved());
   EXPECT_EQ(router->routes(), std::vector<std::string>{"/category"});
@@ -151,7 +151,7 @@ TEST_F(CategoryPagesTest, FullPageFormsEditAndDelete) {
   router->push("/category/create-category-service");
   add = screen<AddCategoryScreen>();
   ASSERT_NE(add, nullptr);
-  type(add->form()->nameField(), "Installation");
+  type(add->form()->field("titre"), "Installation");
   click(add->form()->saveButton());
   ASSERT_TRUE(saved());
   ASSERT_EQ(stored(CategoryType::SERVICE).size(), 2u);
@@ -195,7 +195,7 @@ TEST_F(CategoryPagesTest, AnEditFromAnOpenFormKeepsTheCount) {
   }
   ASSERT_EQ(db->collection<Category>().get(*tissus.id)->qteItem, 2);
 
-  type(add->form()->descriptionField(), "Pagnes et basins");
+  type(add->form()->field("description"), "Pagnes et basins");
   click(add->form()->saveButton());
   ASSERT_TRUE(saved());
   const Category edited = *db->collection<Category>().get(*tissus.id);

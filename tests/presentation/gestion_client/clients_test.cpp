@@ -96,9 +96,9 @@ TEST_F(ClientPagesTest, SideFormCreatesAClientAndStartsAfresh) {
   EXPECT_FALSE(list()->page()->showsList());  // nothing yet: the empty view
   ClientCardAdd* form = list()->sideForm();
   ASSERT_NE(form, nullptr);
-  type(form->nomField(), "Awa & Fils");
-  type(form->telephoneField(), "690000001");
-  type(form->emailField(), "awa@shop.cm");
+  type(form->field("nomComplet"), "Awa & Fils");
+  type(form->field("telephone"), "690000001");
+  type(form->field("email"), "awa@shop.cm");
   form->typeField()->choose(2);
   click(form->saveButton());
   ASSERT_TRUE(saved());
@@ -122,7 +122,7 @@ TEST_F(ClientPagesTest, SideFormCreatesAClientAndStartsAfresh) {
   // A new form on a new PARTICULIER client, shared with the edit holder.
   ClientCardAdd* fresh = list()->sideForm();
   ASSERT_NE(fresh, nullptr);
-  EXPECT_TRUE(fresh->nomField()->text().isEmpty());
+  EXPECT_TRUE(fresh->field("nomComplet")->text().isEmpty());
   EXPECT_EQ(fresh->client()->clientType, ClientType::PARTICULIER);
   EXPECT_EQ(controller()->clientEdit, controller()->clientSideForm);
 }
@@ -139,8 +139,8 @@ TEST_F(ClientPagesTest, EditOnTheFormPageKeepsIdAndCreationTime) {
   ASSERT_EQ(router->currentRoute(), "/clients/create");
   AddClientScreen* page = screen<AddClientScreen>();
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->form()->nomField()->text(), "Awa");
-  type(page->form()->nomField(), "Awa Ndiaye");
+  EXPECT_EQ(page->form()->field("nomComplet")->text(), "Awa");
+  type(page->form()->field("nomComplet"), "Awa Ndiaye");
   click(page->form()->saveButton());
   ASSERT_TRUE(saved());
   EXPECT_EQ(toast().substr(0, 7), "success");
@@ -245,13 +245,13 @@ TEST_F(ClientPagesTest, FormShowsItsMessagesAndRefusesRolesWithoutCreation) {
   int saves = 0;
   ClientCardAdd form(std::make_shared<Client>(), [&](std::shared_ptr<Client>) { ++saves; });
   form.show();
-  type(form.telephoneField(), "1234");
-  EXPECT_EQ(form.telephoneField()->errorText(), "invalid email or phone number");
+  type(form.field("telephone"), "1234");
+  EXPECT_EQ(form.field("telephone")->errorText(), "invalid email or phone number");
   click(form.saveButton());
-  EXPECT_EQ(form.nomField()->errorText(), "Le nom est requis");
+  EXPECT_EQ(form.field("nomComplet")->errorText(), "Le nom est requis");
   EXPECT_EQ(saves, 0);
-  type(form.nomField(), "Awa");
-  type(form.telephoneField(), "awa@shop.cm");
+  type(form.field("nomComplet"), "Awa");
+  type(form.field("telephone"), "awa@shop.cm");
   click(form.saveButton());
   EXPECT_EQ(saves, 1);
 
@@ -272,7 +272,7 @@ TEST_F(ClientPagesTest, PhonePlusOpensAnEmptyForm) {
   click(list()->page()->plusButton());
   ASSERT_EQ(router->currentRoute(), "/clients/create");
   AddClientScreen* page = screen<AddClientScreen>();
-  EXPECT_TRUE(page->form()->nomField()->text().isEmpty());
+  EXPECT_TRUE(page->form()->field("nomComplet")->text().isEmpty());
   EXPECT_EQ(page->form()->typeField()->value(), ClientType::PARTICULIER);
 }
 

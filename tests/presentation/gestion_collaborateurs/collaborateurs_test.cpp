@@ -87,11 +87,11 @@ class CollaboratorPagesTest : public test::ContactsFixture {
     openPage("/employers");
     router->push("/employers/create");
     UserAccountCardAdd* form = screen<AddUserAccountScreen>()->form();
-    type(form->firstNameField(), "Binta");
-    type(form->lastNameField(), "Sow");
-    type(form->phoneField(), "690000001");
+    type(form->field("firstName"), "Binta");
+    type(form->field("lastName"), "Sow");
+    type(form->field("phone"), "690000001");
     form->roleField()->choose(form->roleField()->indexOf(role));
-    type(form->passwordField(), kPassword);
+    type(form->field("password"), kPassword);
     click(form->saveButton());
     EXPECT_TRUE(saved());
     EXPECT_EQ(toast().substr(0, 7), "success");
@@ -148,10 +148,10 @@ TEST_F(CollaboratorPagesTest, TheFormShowsAndCreatesThePlannedHours) {
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(in->shownText(), "8:00");
   EXPECT_EQ(out->shownText(), "18:00");
-  type(form->firstNameField(), "Binta");
-  type(form->lastNameField(), "Sow");
-  type(form->phoneField(), "690000001");
-  type(form->passwordField(), kPassword);
+  type(form->field("firstName"), "Binta");
+  type(form->field("lastName"), "Sow");
+  type(form->field("phone"), "690000001");
+  type(form->field("password"), kPassword);
   const auto pickTime = [](XDateAndTimePicker* picker, QTime time) {
     QTest::mouseClick(picker, Qt::LeftButton);
     auto* dialog = qobject_cast<TimePickerDialog*>(picker->openDialog());
@@ -202,7 +202,7 @@ TEST_F(CollaboratorPagesTest, CreatedCollaboratorSignsInWithTheMenuOfItsChangedR
   list()->trigger("edit", rowOf("Binta"));
   ASSERT_EQ(router->currentRoute(), "/employers/create");
   UserAccountCardAdd* form = screen<AddUserAccountScreen>()->form();
-  EXPECT_TRUE(form->passwordField()->text().isEmpty());
+  EXPECT_TRUE(form->field("password")->text().isEmpty());
   form->roleField()->choose(form->roleField()->indexOf(UserRole::EMPLOYER));
   click(form->saveButton());
   ASSERT_TRUE(saved());
@@ -239,8 +239,8 @@ TEST_F(CollaboratorPagesTest, ProfileEditsOnesOwnAccountButNeverItsRole) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->roleField(), nullptr);
   EXPECT_NE(form->paletteButton(), nullptr);
-  EXPECT_TRUE(form->passwordField()->text().isEmpty());
-  type(form->lastNameField(), "Diallo");
+  EXPECT_TRUE(form->field("password")->text().isEmpty());
+  type(form->field("lastName"), "Diallo");
   form->account()->role = UserRole::MANAGER;  // a forged raise goes nowhere
   click(form->saveButton());
   ASSERT_TRUE(saved());
@@ -255,16 +255,16 @@ TEST_F(CollaboratorPagesTest, ProfileEditsOnesOwnAccountButNeverItsRole) {
   // A new password from the profile becomes the device's hash, nothing else.
   openPage("/profile");
   form = screen<AddUserAccountScreen>()->form();
-  type(form->passwordField(), "short");
+  type(form->field("password"), "short");
   click(form->saveButton());
-  EXPECT_EQ(form->passwordField()->errorText(), "password must be at least 8 digits long");
-  type(form->passwordField(), "n0uveau#mot");
+  EXPECT_EQ(form->field("password")->errorText(), "password must be at least 8 digits long");
+  type(form->field("password"), "n0uveau#mot");
   click(form->saveButton());
   ASSERT_TRUE(saved());
   EXPECT_TRUE(PasswordHashes(*prefs).matches(kUserId, "n0uveau#mot"));
   EXPECT_FALSE(stored(kUserId)->password.has_value());
   EXPECT_FALSE(form->account()->password.has_value());
-  EXPECT_TRUE(form->passwordField()->text().isEmpty());
+  EXPECT_TRUE(form->field("password")->text().isEmpty());
 }
 
 TEST_F(CollaboratorPagesTest, TheLastManagerStays) {
@@ -332,15 +332,15 @@ TEST_F(CollaboratorPagesTest, CardsAndFormFollowWhoIsLooking) {
   ASSERT_NE(form->roleField(), nullptr);
   EXPECT_EQ(form->roleField()->value(), UserRole::EMPLOYER);
   EXPECT_EQ(form->paletteButton(), nullptr);
-  type(form->phoneField(), "1234");
-  EXPECT_EQ(form->phoneField()->errorText(), "invalid email or phone number");
+  type(form->field("phone"), "1234");
+  EXPECT_EQ(form->field("phone")->errorText(), "invalid email or phone number");
   router->back();
 
   // A new account needs a password; an accountant gets no creation form.
   UserAccountCardAdd fresh(std::make_shared<UserAccount>(), {}, {});
   fresh.show();
   click(fresh.saveButton());
-  EXPECT_EQ(fresh.passwordField()->errorText(), "password is required");
+  EXPECT_EQ(fresh.field("password")->errorText(), "password is required");
   signIn(UserRole::COMPTABLE);
   UserAccountCardAdd refused(std::make_shared<UserAccount>(), {}, {});
   EXPECT_FALSE(refused.allowed());
@@ -351,9 +351,9 @@ TEST_F(CollaboratorPagesTest, FormNeverShowsAStoredPassword) {
   auto account = std::make_shared<UserAccount>(UserAccount{.id = 2, .firstName = "Binta"});
   account->password = "in-memory#secret";
   UserAccountCardAdd form(account, {}, {});
-  EXPECT_TRUE(form.passwordField()->text().isEmpty());
+  EXPECT_TRUE(form.field("password")->text().isEmpty());
   EXPECT_FALSE(account->password.has_value());
-  EXPECT_TRUE(form.passwordField()->isObscured());
+  EXPECT_TRUE(form.field("password")->isObscured());
 }
 
 TEST_F(CollaboratorPagesTest, Screenshots) {

@@ -136,8 +136,8 @@ TEST_F(ExpensesPagesTest, ManagerRequestsValidatesEditsAndDeletesAnExpense) {
   // A request from the side form, for Paul.
   DepenseCardAdd* side = screen->sideForm();
   ASSERT_NE(side, nullptr);
-  type(side->objectifField(), "Loyer boutique");
-  type(side->sommeField(), "15000");
+  type(side->field("objectif"), "Loyer boutique");
+  type(side->field("sommeDepense"), "15000");
   side->typeDropDown()->choose(side->typeDropDown()->indexOf(DepenseType::LOYER));
   ASSERT_NE(side->requesterPicker()->dropDown(), nullptr);
   side->requesterPicker()->dropDown()->choose(1);
@@ -153,7 +153,7 @@ TEST_F(ExpensesPagesTest, ManagerRequestsValidatesEditsAndDeletesAnExpense) {
   EXPECT_EQ(saved.neededByAccountId, kPaulId);
   EXPECT_EQ(router->currentRoute(), "/depenses") << "the side form keeps the page";
   ASSERT_NE(screen->sideForm(), side);
-  EXPECT_TRUE(screen->sideForm()->objectifField()->text().isEmpty()) << "a new empty form";
+  EXPECT_TRUE(screen->sideForm()->field("objectif")->text().isEmpty()) << "a new empty form";
   EXPECT_FALSE(screen->showsNoData());
   ASSERT_EQ(notifications().size(), 1u);
   EXPECT_EQ(notifications()[0].userId, kPaulId);
@@ -184,9 +184,9 @@ TEST_F(ExpensesPagesTest, ManagerRequestsValidatesEditsAndDeletesAnExpense) {
   ASSERT_EQ(router->currentRoute(), "/depenses/create");
   AddDepenseScreen* form = formScreen();
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->form()->objectifField()->text(), QStringLiteral("Loyer boutique"));
+  EXPECT_EQ(form->form()->field("objectif")->text(), QStringLiteral("Loyer boutique"));
   shoot(window.get(), QStringLiteral("depenses_desktop_form"));
-  type(form->form()->commentField(), "Mois de mai");
+  type(form->form()->field("commentaire"), "Mois de mai");
   QTest::mouseClick(form->form()->saveButton(), Qt::LeftButton);
   idle();
   EXPECT_EQ(router->currentRoute(), "/depenses");
@@ -424,19 +424,19 @@ TEST_F(ExpensesPagesTest, RequestFormRules) {
   // Untouched amount: 0.00 passes the required rule, and no amount is stored.
   auto* fresh = place(new DepenseCardAdd(std::make_shared<Depense>(), onSave), QSize(420, 700));
   idle();  // the accounts load under the loading overlay
-  EXPECT_EQ(fresh->sommeField()->text(), QStringLiteral("0.00"));
+  EXPECT_EQ(fresh->field("sommeDepense")->text(), QStringLiteral("0.00"));
   fresh->saveButton()->click();
   EXPECT_TRUE(saves.empty()) << "the objective is required";
-  EXPECT_EQ(fresh->objectifField()->errorText(), QStringLiteral("L'objectif est requis"));
-  type(fresh->objectifField(), "Papier");
+  EXPECT_EQ(fresh->field("objectif")->errorText(), QStringLiteral("L'objectif est requis"));
+  type(fresh->field("objectif"), "Papier");
   fresh->saveButton()->click();
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_FALSE(saves[0].sommeDepense);
   EXPECT_EQ(saves[0].neededByAccountId, kUserId) << "an untouched form asks for the signed-in user";
-  type(fresh->sommeField(), "");
+  type(fresh->field("sommeDepense"), "");
   fresh->saveButton()->click();
   EXPECT_EQ(saves.size(), 1u);
-  EXPECT_EQ(fresh->sommeField()->errorText(), QStringLiteral("La somme a depenser est requise"));
+  EXPECT_EQ(fresh->field("sommeDepense")->errorText(), QStringLiteral("La somme a depenser est requise"));
 
   // An edit keeps a requester who is no longer among the accounts...
   auto gone = std::make_shared<Depense>();
@@ -470,7 +470,7 @@ TEST_F(ExpensesPagesTest, AccountantAndEmployeeViews) {
   GestionDepenseScreen* screen = listScreen();
   ASSERT_NE(screen, nullptr);
   ASSERT_NE(screen->sideForm(), nullptr);
-  EXPECT_EQ(screen->sideForm()->objectifField(), nullptr) << "no request form";
+  EXPECT_EQ(screen->sideForm()->field("objectif"), nullptr) << "no request form";
   EXPECT_NE(screen->sideForm()->findChild<BrokenLink*>(), nullptr);
   EXPECT_TRUE(screen->cards()->menusEnabled()) << "validation stays with the accountant";
   open("/depenses/create");
@@ -508,7 +508,7 @@ TEST_F(ExpensesPagesTest, PhoneFormPageClosesAfterSaving) {
   ASSERT_EQ(router->currentRoute(), "/depenses/create");
   DepenseCardAdd* form = formScreen()->form();
   shoot(window.get(), QStringLiteral("depenses_phone_form"));
-  type(form->objectifField(), "Taxi");
+  type(form->field("objectif"), "Taxi");
   QTest::mouseClick(form->saveButton(), Qt::LeftButton);
   idle();
   EXPECT_EQ(router->currentRoute(), "/depenses");

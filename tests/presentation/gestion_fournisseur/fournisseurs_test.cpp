@@ -44,9 +44,9 @@ class SupplierPagesTest : public test::ContactsFixture {
 
   // Fills the form with a valid supplier.
   static void fill(FournisseurCardAdd* form, const char* nom) {
-    type(form->nomField(), nom);
-    type(form->phoneField(), "690000001");
-    type(form->adresseField(), "Rue 12, Akwa");
+    type(form->field("nom"), nom);
+    type(form->field("phone"), "690000001");
+    type(form->field("adresse"), "Rue 12, Akwa");
   }
 };
 
@@ -104,8 +104,8 @@ TEST_F(SupplierPagesTest, EditKeepsIdCreationAndPhoto) {
   list()->trigger("edit", 0);
   ASSERT_EQ(router->currentRoute(), "/fournisseur/create");
   FournisseurCardAdd* form = screen<AddFournisseurScreen>()->form();
-  EXPECT_EQ(form->nomField()->text(), "Sahel");
-  type(form->adresseField(), "Bonaberi");
+  EXPECT_EQ(form->field("nom")->text(), "Sahel");
+  type(form->field("adresse"), "Bonaberi");
   click(form->saveButton());
   ASSERT_TRUE(saved());
   EXPECT_EQ(router->routes(), std::vector<std::string>{"/fournisseur"});
@@ -140,18 +140,18 @@ TEST_F(SupplierPagesTest, SideFormSearchAndDelete) {
   seed({.phone = "690000009", .nom = "Sahel", .adresse = "Akwa"});
   openPage("/fournisseur");
   FournisseurCardAdd* form = list()->sideForm();
-  type(form->phoneField(), "abc");
-  EXPECT_EQ(form->phoneField()->errorText(), "il faut au moins 04 carractere");
+  type(form->field("phone"), "abc");
+  EXPECT_EQ(form->field("phone")->errorText(), "il faut au moins 04 carractere");
   click(form->saveButton());
-  EXPECT_EQ(form->nomField()->errorText(), "Le nom du fournisseur est requis");
-  EXPECT_EQ(form->adresseField()->errorText(), "L'adresse du fournisseur est requis");
+  EXPECT_EQ(form->field("nom")->errorText(), "Le nom du fournisseur est requis");
+  EXPECT_EQ(form->field("adresse")->errorText(), "L'adresse du fournisseur est requis");
   fill(form, "Atlantique");
   click(form->saveButton());
   ASSERT_TRUE(saved());
   EXPECT_EQ(router->routes(), std::vector<std::string>{"/fournisseur"});
   EXPECT_EQ(shownNames(), (std::vector<std::string>{"Atlantique", "Sahel"}));
   EXPECT_NE(list()->sideForm(), form);  // a new form on a new supplier
-  EXPECT_TRUE(list()->sideForm()->nomField()->text().isEmpty());
+  EXPECT_TRUE(list()->sideForm()->field("nom")->text().isEmpty());
 
   QLineEdit* search = list()->page()->search()->lineEdit();
   const struct {

@@ -95,15 +95,15 @@ TEST_F(ServicesScreensTest, DesktopPanelCreatesAService) {
   ASSERT_NE(screen, nullptr);
   ServicesCardAdd* form = screen->sideForm();
   ASSERT_NE(form, nullptr);
-  type(form->nameField(), QStringLiteral("Couture robe"));
-  type(form->descriptionField(), QStringLiteral("Sur mesure"));
-  type(form->costField(), QStringLiteral("12.5"));
+  type(form->field("serviceName"), QStringLiteral("Couture robe"));
+  type(form->field("serviceDescription"), QStringLiteral("Sur mesure"));
+  type(form->field("serviceCost"), QStringLiteral("12.5"));
   EXPECT_EQ(form->record().prix, 12.5);
   form->rangeType()->choose(2);
   idle();
   // Built again from the record: the cost shows with two decimals.
-  EXPECT_EQ(form->costField()->text(), QStringLiteral("12.50"));
-  EXPECT_EQ(form->nameField()->text(), QStringLiteral("Couture robe"));
+  EXPECT_EQ(form->field("serviceCost")->text(), QStringLiteral("12.50"));
+  EXPECT_EQ(form->field("serviceName")->text(), QStringLiteral("Couture robe"));
   QTest::mouseClick(form->saveButton(), Qt::LeftButton);
   idle();
 
@@ -117,8 +117,8 @@ TEST_F(ServicesScreensTest, DesktopPanelCreatesAService) {
   EXPECT_EQ(saved->serviceRangeType, ServiceRangeType::MAIN_OEUVRE_PAR_JOUR);
   EXPECT_EQ(router->currentRoute(), "/services");
   EXPECT_EQ(screen->model()->rowCount(), 1);
-  EXPECT_TRUE(form->nameField()->text().isEmpty());
-  EXPECT_TRUE(form->costField()->text().isEmpty());
+  EXPECT_TRUE(form->field("serviceName")->text().isEmpty());
+  EXPECT_TRUE(form->field("serviceCost")->text().isEmpty());
   EXPECT_FALSE(form->record().name);
 }
 
@@ -131,21 +131,21 @@ TEST_F(ServicesScreensTest, FormRefusesAMissingNameOrCost) {
   form.show();
   form.save();
   EXPECT_EQ(saves, 0);
-  EXPECT_EQ(form.nameField()->errorText(), QStringLiteral("Le nom est requis"));
-  EXPECT_EQ(form.costField()->errorText(), QStringLiteral("Le cout du service est requis"));
+  EXPECT_EQ(form.field("serviceName")->errorText(), QStringLiteral("Le nom est requis"));
+  EXPECT_EQ(form.field("serviceCost")->errorText(), QStringLiteral("Le cout du service est requis"));
 
-  type(form.nameField(), QStringLiteral("Retouche"));
-  type(form.costField(), QStringLiteral("5"));
-  type(form.costField(), QString());
+  type(form.field("serviceName"), QStringLiteral("Retouche"));
+  type(form.field("serviceCost"), QStringLiteral("5"));
+  type(form.field("serviceCost"), QString());
   // Cleared: the record keeps the last number, the form does not save.
   EXPECT_EQ(form.record().prix, 5.0);
   form.save();
   EXPECT_EQ(saves, 0);
-  EXPECT_EQ(form.costField()->errorText(), QStringLiteral("Le cout du service est requis"));
+  EXPECT_EQ(form.field("serviceCost")->errorText(), QStringLiteral("Le cout du service est requis"));
 
-  type(form.costField(), QStringLiteral("."));
+  type(form.field("serviceCost"), QStringLiteral("."));
   EXPECT_EQ(form.record().prix, 5.0);
-  type(form.costField(), QStringLiteral("7.25"));
+  type(form.field("serviceCost"), QStringLiteral("7.25"));
   form.save();
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(form.record().prix, 7.25);
@@ -171,7 +171,7 @@ TEST_F(ServicesScreensTest, FormOpensFromTheRecord) {
     service.serviceRangeType = c.mode;
     Observable<Equipement> source{service};
     ServicesCardAdd form(source, {});
-    EXPECT_EQ(form.costField()->text(), c.cost);
+    EXPECT_EQ(form.field("serviceCost")->text(), c.cost);
     EXPECT_EQ(form.rangeType()->currentIndex(), c.shownMode);
     // A mode never chosen is not written by opening the form.
     EXPECT_EQ(form.record().serviceRangeType, c.mode);
@@ -179,7 +179,7 @@ TEST_F(ServicesScreensTest, FormOpensFromTheRecord) {
   state->updateSessionStructureInfo(Structure{.id = kStructureId, .currencyCode = "EUR"});
   Observable<Equipement> source{Equipement{}};
   ServicesCardAdd form(source, {});
-  const auto* currency = form.costField()->findChild<QLabel*>(QStringLiteral("serviceCurrency"));
+  const auto* currency = form.field("serviceCost")->findChild<QLabel*>(QStringLiteral("serviceCurrency"));
   ASSERT_NE(currency, nullptr);
   EXPECT_EQ(currency->text(), QStringLiteral("EUR"));
 }
@@ -253,9 +253,9 @@ TEST_F(ServicesScreensTest, CardEditsOnTheFormPage) {
   auto* page = router->currentScreen()->findChild<AddServicesScreen*>();
   ASSERT_NE(page, nullptr);
   ServicesCardAdd* form = page->form();
-  EXPECT_EQ(form->nameField()->text(), QStringLiteral("Couture"));
-  EXPECT_EQ(form->costField()->text(), QStringLiteral("1500.00"));
-  type(form->nameField(), QStringLiteral("Couture fine"));
+  EXPECT_EQ(form->field("serviceName")->text(), QStringLiteral("Couture"));
+  EXPECT_EQ(form->field("serviceCost")->text(), QStringLiteral("1500.00"));
+  type(form->field("serviceName"), QStringLiteral("Couture fine"));
   QTest::mouseClick(form->saveButton(), Qt::LeftButton);
   idle();
 
@@ -314,9 +314,9 @@ TEST_F(ServicesScreensTest, PhonePlusOpensAnEmptyForm) {
   ASSERT_EQ(router->currentRoute(), "/services/create");
   auto* page = router->currentScreen()->findChild<AddServicesScreen*>();
   ASSERT_NE(page, nullptr);
-  EXPECT_TRUE(page->form()->nameField()->text().isEmpty());
-  type(page->form()->nameField(), QStringLiteral("Repassage"));
-  type(page->form()->costField(), QStringLiteral("300"));
+  EXPECT_TRUE(page->form()->field("serviceName")->text().isEmpty());
+  type(page->form()->field("serviceName"), QStringLiteral("Repassage"));
+  type(page->form()->field("serviceCost"), QStringLiteral("300"));
   QTest::mouseClick(page->form()->saveButton(), Qt::LeftButton);
   idle();
   EXPECT_EQ(router->currentRoute(), "/services");

@@ -178,8 +178,8 @@ TEST_F(TacheScreensTest, TaskForCollaboratorFromCalendarSlot) {
 
   TacheCardAdd* form = screen->sideForm();
   ASSERT_NE(form, nullptr);
-  ASSERT_NE(form->titleField(), nullptr);
-  QTest::keyClicks(form->titleField()->lineEdit(), QStringLiteral("Essayage robe"));
+  ASSERT_NE(form->field("titre"), nullptr);
+  QTest::keyClicks(form->field("titre")->lineEdit(), QStringLiteral("Essayage robe"));
   pick(form->startPicker(), QDate(2026, 5, 20), QTime(14, 0));
   pick(form->endPicker(), QDate(2026, 5, 20), QTime(15, 30));
   idle();
@@ -274,9 +274,9 @@ TEST_F(TacheScreensTest, EditThroughTheFormPageKeepsStatusReferenceAndCreator) {
   auto* page = router->currentScreen()->findChild<AddTacheScreen*>();
   ASSERT_NE(page, nullptr);
   TacheCardAdd* form = page->form();
-  EXPECT_EQ(form->titleField()->text(), QStringLiteral("Retouche"));
+  EXPECT_EQ(form->field("titre")->text(), QStringLiteral("Retouche"));
   EXPECT_EQ(form->startPicker()->value()->value(), localAt(5, 18));
-  QTest::keyClicks(form->titleField()->lineEdit(), QStringLiteral(" ourlet"));
+  QTest::keyClicks(form->field("titre")->lineEdit(), QStringLiteral(" ourlet"));
   QTest::mouseClick(form->saveButton(), Qt::LeftButton);
   idle();
   EXPECT_EQ(router->currentScreen()->findChild<AddTacheScreen*>(), nullptr);
@@ -363,7 +363,7 @@ TEST_F(TacheScreensTest, CollaboratorView) {
   auto* page = router->currentScreen()->findChild<AddTacheScreen*>();
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(page->form()->tache().employeAccount);
-  EXPECT_NE(page->form()->titleField(), nullptr);  // the role may create tasks
+  EXPECT_NE(page->form()->field("titre"), nullptr);  // the role may create tasks
 }
 
 TEST_F(TacheScreensTest, Screenshots) {

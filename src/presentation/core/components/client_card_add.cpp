@@ -15,6 +15,26 @@
 #include "presentation/core/widget_text.h"
 
 namespace zelvora {
+namespace {
+
+std::vector<FieldSpec<Client>> clientFieldSpecs() {
+  return {{.key = "nomComplet",
+           .label = trText("Nom du client"),
+           .member = &Client::nomComplet,
+           .keyboard = KeyboardType::name,
+           .validator = form_parts::required(QStringLiteral("Le nom est requis"))},
+          {.key = "telephone",
+           .label = trText("Telephone du client"),
+           .member = &Client::telephone,
+           .keyboard = KeyboardType::phone,
+           .validator = &contact_rules::phoneOrEmail},
+          {.key = "email",
+           .label = trText("Email du client"),
+           .member = &Client::email,
+           .keyboard = KeyboardType::emailAddress}};
+}
+
+}  // namespace
 
 ClientCardAdd::ClientCardAdd(std::shared_ptr<Client> client, Save onSave, Edited onEdited,
                              QWidget* parent)
@@ -28,29 +48,16 @@ ClientCardAdd::ClientCardAdd(std::shared_ptr<Client> client, Save onSave, Edited
   const auto record = [this]() -> Client& { return *client_; };
   const auto changed = [this] { edited(); };
 
-  nom_ = form_parts::boundField(column, "nomComplet", trText("Nom du client"), record,
-                                &Client::nomComplet, changed, KeyboardType::name,
-                                form_parts::required(QStringLiteral("Le nom est requis")));
-  telephone_ = form_parts::boundField(column, "telephone", trText("Telephone du client"), record,
-                                      &Client::telephone, changed, KeyboardType::phone,
-                                      &contact_rules::phoneOrEmail);
-  email_ = form_parts::boundField(column, "email", trText("Email du client"), record,
-                                  &Client::email, changed, KeyboardType::emailAddress);
+  fields_.add(column, clientFieldSpecs(), record, changed);
 
-  auto* typeRow = new QVBoxLayout;
-  typeRow->addWidget(textLabel(trText("Type client:"), 14, QColor(0x13, 0x13, 0x13), QFont::Medium,
-                               this));
-  type_ = new XDropDownSimple<ClientType>(
+  type_ = form_parts::labelledChoice<ClientType>(
+      column, this, "clientType", trText("Type client:"),
       form_parts::enumItems(
           {ClientType::REVENDEUR, ClientType::PARTICULIER, ClientType::ENTREPRISE}),
-      client_->clientType.value_or(ClientType::PARTICULIER),
-      [this](const ClientType& t) {
+      client_->clientType.value_or(ClientType::PARTICULIER), [this](const ClientType& t) {
         client_->clientType = t;
         edited();
       });
-  type_->setObjectName(QStringLiteral("clientType"));
-  typeRow->addWidget(type_);
-  column->addLayout(typeRow);
 
   save_ = form_parts::saveButton(this, column, [this] { save(); });
 }
@@ -60,7 +67,7 @@ void ClientCardAdd::edited() {
 }
 
 void ClientCardAdd::save() {
-  if (!allowed() || !XTextFieldText::validateAll(this)) return;
+  if (!allowed() || !fields_.validate()) return;
   if (onSave_) onSave_(client_);
 }
 

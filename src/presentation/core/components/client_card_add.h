@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "domain/models/client.h"
+#include "presentation/core/components/form_fields.h"
 #include "presentation/core/x_drop_down_simple.h"
 
 namespace zelvora {
 
 class XButton;
-class XTextFieldText;
 
 // The client form. Every change goes straight into the client it was given;
 // "Enregistre" validates and hands that same client to `onSave`. A role
@@ -27,10 +27,9 @@ class ClientCardAdd : public QWidget {
                 QWidget* parent = nullptr);
 
   const std::shared_ptr<Client>& client() const { return client_; }
-  bool allowed() const { return nom_ != nullptr; }
-  XTextFieldText* nomField() const { return nom_; }
-  XTextFieldText* telephoneField() const { return telephone_; }
-  XTextFieldText* emailField() const { return email_; }
+  bool allowed() const { return !fields_.empty(); }
+  // "nomComplet", "telephone", "email"; null without the right.
+  XTextFieldText* field(std::string_view key) const { return fields_.field(key); }
   XDropDownSimple<ClientType>* typeField() const { return type_; }
   XButton* saveButton() const { return save_; }
 
@@ -46,9 +45,7 @@ class ClientCardAdd : public QWidget {
   std::shared_ptr<Client> client_;
   Save onSave_;
   Edited onEdited_;
-  XTextFieldText* nom_ = nullptr;
-  XTextFieldText* telephone_ = nullptr;
-  XTextFieldText* email_ = nullptr;
+  FormFields fields_;
   XDropDownSimple<ClientType>* type_ = nullptr;
   XButton* save_ = nullptr;
 };

@@ -15,12 +15,9 @@
 #include "presentation/core/select_user_account.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
-#include "presentation/core/palette.h"
 
 namespace zelvora {
 
-using palette::kBorder;
-using palette::kDark;
 
 DepenseCardAdd::DepenseCardAdd(std::shared_ptr<Depense> depense, Save onSave, QWidget* parent)
     : QWidget(parent),
@@ -36,37 +33,30 @@ void DepenseCardAdd::build() {
   if (column == nullptr) return;
   const std::shared_ptr<Depense> d = depense_;
 
-  objectif_ = XTextFieldText::borderGris(
-      kBorder, std::nullopt, QStringLiteral("Objectif"),
-      [this, d](const QString& text) {
-        d->label = text.toStdString();
-        if (objectif_) objectif_->validate();
-      },
-      kDark,
-      {.initialValue = QString::fromStdString(d->label.value_or("")),
-       .maxLines = 1,
-       .validator = form_parts::notBlank(QStringLiteral("L'objectif est requis"))});
-  objectif_->setObjectName(QStringLiteral("objectif"));
-  column->addWidget(objectif_);
+  const auto record = [d]() -> Depense& { return *d; };
+  fields_.add(column,
+              std::vector<FieldSpec<Depense>>{
+                  {.key = "objectif",
+                   .label = QStringLiteral("Objectif"),
+                   .member = &Depense::label,
+                   .validator = form_parts::notBlank(QStringLiteral("L'objectif est requis")),
+                   .look = FieldLook::grey,
+                   .checkAsTyped = true},
+                  {.key = "commentaire",
+                   .label = QStringLiteral("Dite pourquoi"),
+                   .member = &Depense::commentaire,
+                   .look = FieldLook::grey,
+                   .maxLines = 2}},
+              record);
 
-  comment_ = XTextFieldText::borderGris(
-      kBorder, std::nullopt, QStringLiteral("Dite pourquoi"),
-      [d](const QString& text) { d->commentaire = text.toStdString(); }, kDark,
-      {.initialValue = QString::fromStdString(d->commentaire.value_or("")), .maxLines = 2});
-  comment_->setObjectName(QStringLiteral("commentaire"));
-  column->addWidget(comment_);
-
-  column->addWidget(form_parts::caption(QStringLiteral("Type de depense:"), this));
-  type_ = new XDropDownSimple<DepenseType>(
+  type_ = form_parts::captionedChoice<DepenseType>(
+      column, this, "depenseType", QStringLiteral("Type de depense:"),
       form_parts::enumItems<DepenseType>(), d->depenseType.value_or(DepenseType::OTHER),
       [this, d](const DepenseType& type) {
         d->depenseType = type;
         // A type brings the monthly recurrence, which the user may change after.
         if (recurrence_) recurrence_->choose(recurrence_->indexOf(RecurrencePeriod::MENSUELLE));
-      },
-      {}, this);
-  type_->setObjectName(QStringLiteral("depenseType"));
-  column->addWidget(type_);
+      });
 
   column->addWidget(form_parts::caption(QStringLiteral("Demande par:"), this));
   requester_ = form_parts::userPicker(
@@ -83,30 +73,25 @@ void DepenseCardAdd::build() {
       d->neededByAccountId, this);
   column->addWidget(requester_);
 
-  somme_ = XTextFieldText::borderGris(
-      kBorder, std::nullopt, QStringLiteral("Somme voulue"),
-      [this, d](const QString& text) {
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (ok) d->sommeDepense = value;
-        if (somme_) somme_->validate();
-      },
-      kDark,
-      {.initialValue = QString::number(d->sommeDepense.value_or(0.0), 'f', 2),
-       .keyboardType = KeyboardType::numberDecimal,
-       .maxLines = 1,
-       .suffixIcon = form_parts::currencySuffix(),
-       .validator = form_parts::notBlank(QStringLiteral("La somme a depenser est requise"))});
-  somme_->setObjectName(QStringLiteral("sommeDepense"));
-  column->addWidget(somme_);
+  fields_.add(
+      column,
+      std::vector<FieldSpec<Depense>>{
+          {.key = "sommeDepense",
+           .label = QStringLiteral("Somme voulue"),
+           .member = &Depense::sommeDepense,
+           .kind = FieldKind::amount,
+           .keyboard = KeyboardType::numberDecimal,
+           .validator = form_parts::notBlank(QStringLiteral("La somme a depenser est requise")),
+           .look = FieldLook::grey,
+           .suffix = &form_parts::currencySuffix,
+           .checkAsTyped = true}},
+      record);
 
-  column->addWidget(form_parts::caption(QStringLiteral("Récurrence de la dépense:"), this));
-  recurrence_ = new XDropDownSimple<RecurrencePeriod>(
+  recurrence_ = form_parts::captionedChoice<RecurrencePeriod>(
+      column, this, "recurrencePeriod", QStringLiteral("Récurrence de la dépense:"),
       form_parts::enumItems<RecurrencePeriod>(),
       d->recurrencePeriod.value_or(RecurrencePeriod::AUCUNE),
-      [d](const RecurrencePeriod& period) { d->recurrencePeriod = period; }, {}, this);
-  recurrence_->setObjectName(QStringLiteral("recurrencePeriod"));
-  column->addWidget(recurrence_);
+      [d](const RecurrencePeriod& period) { d->recurrencePeriod = period; });
 
   save_ = XButton::primaryFull([this] { submit(); }, QStringLiteral("Terminer"),
                                {.background = QColor(0x13, 0x13, 0x13),
@@ -121,7 +106,7 @@ void DepenseCardAdd::build() {
 
 void DepenseCardAdd::submit() {
   if (!save_) return;
-  if (!XTextFieldText::validateAll(this)) return;
+  if (!fields_.validate()) return;
   if (onSave_) onSave_(*depense_);
 }
 

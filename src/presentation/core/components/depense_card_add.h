@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "domain/models/depense.h"
+#include "presentation/core/components/form_fields.h"
 #include "presentation/core/x_drop_down_simple.h"
 
 namespace zelvora {
 
 class SelectUserAccount;
 class XButton;
-class XTextFieldText;
 
 // The request form of an expense: objective, reason, type, requester, amount
 // and recurrence, written straight into the expense it is given; "Terminer"
@@ -27,9 +27,8 @@ class DepenseCardAdd : public QWidget {
 
   const std::shared_ptr<Depense>& depense() const { return depense_; }
   // Null when the form is replaced by the no-permission view.
-  XTextFieldText* objectifField() const { return objectif_; }
-  XTextFieldText* commentField() const { return comment_; }
-  XTextFieldText* sommeField() const { return somme_; }
+  // "objectif", "commentaire", "sommeDepense".
+  XTextFieldText* field(std::string_view key) const { return fields_.field(key); }
   XDropDownSimple<DepenseType>* typeDropDown() const { return type_; }
   XDropDownSimple<RecurrencePeriod>* recurrenceDropDown() const { return recurrence_; }
   SelectUserAccount* requesterPicker() const { return requester_; }
@@ -45,9 +44,7 @@ class DepenseCardAdd : public QWidget {
   Save onSave_;
   // The requester stored before this form opened: kept unless another is chosen.
   std::optional<std::int64_t> storedRequester_;
-  XTextFieldText* objectif_ = nullptr;
-  XTextFieldText* comment_ = nullptr;
-  XTextFieldText* somme_ = nullptr;
+  FormFields fields_;
   XDropDownSimple<DepenseType>* type_ = nullptr;
   XDropDownSimple<RecurrencePeriod>* recurrence_ = nullptr;
   SelectUserAccount* requester_ = nullptr;

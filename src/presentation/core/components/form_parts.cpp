@@ -83,6 +83,10 @@ QLabel* caption(const QString& text, QWidget* parent) {
   return label;
 }
 
+QLabel* choiceLabel(const QString& text, QWidget* parent) {
+  return textLabel(text, 14, QColor(0x13, 0x13, 0x13), QFont::Medium, parent);
+}
+
 SelectUserAccount* userPicker(std::function<void(const UserAccount&)> onChosen,
                               std::optional<std::int64_t> preselected, QWidget* parent) {
   if (!preselected) {
@@ -140,13 +144,14 @@ QCoro::Task<PhotoUpload> uploadPhoto(QPointer<PhotoField> photo, std::string who
 
 XTextFieldText* field(const QString& label, const QString& initial,
                       std::function<void(const QString&)> onChanged, KeyboardType keyboard,
-                      TextFieldValidator validator, bool obscure) {
+                      TextFieldValidator validator, bool obscure, QWidget* suffix, int maxLines) {
   XTextFieldText::BorderGrisOptions options;
   options.initialValue = initial;
   options.keyboardType = keyboard;
   options.validator = std::move(validator);
   options.obscureText = obscure;
-  options.maxLines = 1;
+  options.maxLines = maxLines;
+  options.suffixIcon = suffix;
   // The form's own margins frame the fields.
   options.padding = QMargins(0, 6, 0, 6);
   XTextFieldText* f = XTextFieldText::borderGris(QColor(0xC2, 0xC3, 0xC9), QColor(0xFD, 0xFD, 0xFE),

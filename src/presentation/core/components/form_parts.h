@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,11 @@
 
 #include "core/record/enumeration.h"
 #include "domain/models/user_account.h"
+#include "presentation/core/components/photo_field.h"
 #include "presentation/core/keyboard_type.h"
 #include "presentation/core/widget_text.h"
 #include "presentation/core/x_drop_down_base.h"
+#include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_field_text.h"
 
 class QLabel;
@@ -27,7 +30,6 @@ class QPainter;
 class QVBoxLayout;
 
 namespace zelvora {
-class PhotoField;
 class XButton;
 class SelectUserAccount;
 }  // namespace zelvora
@@ -44,38 +46,18 @@ namespace zelvora::form_parts {
 // is null: the form builds nothing more.
 QVBoxLayout* gatedColumn(QWidget* form, std::string_view route, int margin, int brokenMargin);
 
-// A one-line bordered field showing `initial`; each edit runs `onChanged`
-// and, once the user has typed, the field's own rule.
+// A bordered field showing `initial` (one line unless `maxLines` says more),
+// `suffix` at its end; each edit runs `onChanged` and, once the user has
+// typed, the field's own rule.
 XTextFieldText* field(const QString& label, const QString& initial,
                       std::function<void(const QString&)> onChanged, KeyboardType keyboard,
-                      TextFieldValidator validator = {}, bool obscure = false);
+                      TextFieldValidator validator = {}, bool obscure = false,
+                      QWidget* suffix = nullptr, int maxLines = 1);
 
 // A required text's rule: `message` while the text is empty.
 TextFieldValidator required(QString message);
 // The same where blanks alone count as empty.
 TextFieldValidator notBlank(QString message);
-
-// A `field` named `name` at the end of `column`, showing the text `member`
-// of the record `record()` returns; each edit is written back into that
-// record, then `edited` runs (when given).
-template <class Record, class Get>
-XTextFieldText* boundField(QBoxLayout* column, const char* name, const QString& label, Get record,
-                           std::optional<std::string> Record::*member,
-                           std::function<void()> edited, KeyboardType keyboard,
-                           TextFieldValidator validator = {}) {
-  const Record& shown = record();
-  XTextFieldText* f = field(
-      label, textOrEmpty(shown.*member),
-      [record, member, edited = std::move(edited)](const QString& text) {
-        Record& target = record();
-        target.*member = text.toStdString();
-        if (edited) edited();
-      },
-      keyboard, std::move(validator));
-  f->setObjectName(QString::fromLatin1(name));
-  column->addWidget(f);
-  return f;
-}
 
 // A whole number typed as digits only; nothing for any other text or one
 // too large.
@@ -83,6 +65,8 @@ std::optional<std::int64_t> wholeNumber(const QString& text);
 
 // A bold caption over a field (13 pixels, wrapped).
 QLabel* caption(const QString& text, QWidget* parent);
+// The label over a drop-down of the contact forms (14 pixels, medium).
+QLabel* choiceLabel(const QString& text, QWidget* parent);
 
 // Drop-down entries of `values`, each labelled with its enumeration label.
 template <class E>
@@ -99,6 +83,32 @@ std::vector<DropDownItem<E>> enumItems() {
     items.push_back(DropDownItem<E>::text(value, labelOf(value)));
   }
   return items;
+}
+
+// A drop-down named `name` of `items` showing `initial`, under `label` (14
+// pixels, medium) at the end of `column`; `onChosen` takes each choice.
+template <class E>
+XDropDownSimple<E>* labelledChoice(QBoxLayout* column, QWidget* form, const char* name,
+                                   const QString& label, std::vector<DropDownItem<E>> items,
+                                   E initial, std::function<void(const E&)> onChosen) {
+  auto* row = new QVBoxLayout;
+  row->addWidget(choiceLabel(label, form));
+  auto* choice = new XDropDownSimple<E>(std::move(items), initial, std::move(onChosen));
+  choice->setObjectName(QString::fromLatin1(name));
+  row->addWidget(choice);
+  column->addLayout(row);
+  return choice;
+}
+// The same under a `caption`, straight in `column`.
+template <class E>
+XDropDownSimple<E>* captionedChoice(QBoxLayout* column, QWidget* form, const char* name,
+                                    const QString& text, std::vector<DropDownItem<E>> items,
+                                    E initial, std::function<void(const E&)> onChosen) {
+  column->addWidget(caption(text, form));
+  auto* choice = new XDropDownSimple<E>(std::move(items), initial, std::move(onChosen), {}, form);
+  choice->setObjectName(QString::fromLatin1(name));
+  column->addWidget(choice);
+  return choice;
 }
 
 // A picker of the structure's accounts showing `preselected` (else the
@@ -125,6 +135,26 @@ struct PhotoUpload {
 // and told by an error toast (the main client has told a failed request
 // already; a second toast is dropped, a refused file is told here).
 QCoro::Task<PhotoUpload> uploadPhoto(QPointer<PhotoField> photo, std::string who);
+
+// The save of a form with a photo: uploads the photo `photo` holds, if new,
+// into the record's `profileImage`, forgets the pick and hands the record to
+// `onSave`. False when nothing was saved: the upload failed or `form` went
+// meanwhile.
+template <class Record>
+QCoro::Task<bool> saveWithPhoto(QPointer<QWidget> form, QPointer<PhotoField> photo,
+                                std::shared_ptr<Record> record,
+                                std::function<void(std::shared_ptr<Record>)> onSave,
+                                std::string who) {
+  // Nothing is saved when the picture could not go.
+  QCoro::Task<PhotoUpload> upload = uploadPhoto(photo, std::move(who));
+  const PhotoUpload sent = co_await upload;
+  if (!sent.ok || !form) co_return false;
+  if (sent.address) record->profileImage = *sent.address;
+  // The picture went into this record; the next one starts without it.
+  if (photo) photo->clear();
+  if (onSave) onSave(record);
+  co_return true;
+}
 
 // "Enregistre" (named "save") at the right of `column`, then the stretch;
 // Enter in `form` presses it.

@@ -3,15 +3,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <exception>
 
 #include "core/detached_task.h"
-#include "core/error_text.h"
-#include "core/log.h"
 #include "core/translation_store.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/broken_link.h"
-#include "presentation/core/custom_toast.h"
 #include "presentation/core/components/contact_rules.h"
 #include "presentation/core/components/form_parts.h"
 #include "presentation/core/components/photo_field.h"
@@ -21,6 +17,28 @@
 #include "presentation/core/widget_text.h"
 
 namespace zelvora {
+namespace {
+
+std::vector<FieldSpec<Fourniseur>> fournisseurFieldSpecs() {
+  return {{.key = "nom",
+           .label = trText("Nom du fournisseur"),
+           .member = &Fourniseur::nom,
+           .keyboard = KeyboardType::name,
+           .validator = form_parts::required(QStringLiteral("Le nom du fournisseur est requis"))},
+          {.key = "phone",
+           .label = trText("Numero ou email du fournisseur"),
+           .member = &Fourniseur::phone,
+           .keyboard = KeyboardType::phone,
+           .validator = &contact_rules::fournisseurPhone},
+          {.key = "adresse",
+           .label = trText("Adresse du fournisseur"),
+           .member = &Fourniseur::adresse,
+           .keyboard = KeyboardType::streetAddress,
+           .validator =
+               form_parts::required(QStringLiteral("L'adresse du fournisseur est requis"))}};
+}
+
+}  // namespace
 
 FournisseurCardAdd::FournisseurCardAdd(std::shared_ptr<Fourniseur> fournisseur, Save onSave,
                                        Edited onEdited, QWidget* parent)
@@ -36,16 +54,7 @@ FournisseurCardAdd::FournisseurCardAdd(std::shared_ptr<Fourniseur> fournisseur, 
   photo_ = new PhotoField(textOrEmpty(fournisseur_->profileImage), QColor(0xE1, 0xE1, 0xE4), this);
   column->addWidget(photo_, 0, Qt::AlignHCenter);
 
-  nom_ = form_parts::boundField(
-      column, "nom", trText("Nom du fournisseur"), record, &Fourniseur::nom, changed,
-      KeyboardType::name, form_parts::required(QStringLiteral("Le nom du fournisseur est requis")));
-  phone_ = form_parts::boundField(column, "phone", trText("Numero ou email du fournisseur"), record,
-                                  &Fourniseur::phone, changed, KeyboardType::phone,
-                                  &contact_rules::fournisseurPhone);
-  adresse_ = form_parts::boundField(
-      column, "adresse", trText("Adresse du fournisseur"), record, &Fourniseur::adresse, changed,
-      KeyboardType::streetAddress,
-      form_parts::required(QStringLiteral("L'adresse du fournisseur est requis")));
+  fields_.add(column, fournisseurFieldSpecs(), record, changed);
 
   save_ = form_parts::saveButton(this, column,
                                  [this] { startDetached(save(), "FournisseurCardAdd save"); });
@@ -56,17 +65,10 @@ void FournisseurCardAdd::edited() {
 }
 
 QCoro::Task<> FournisseurCardAdd::save() {
-  if (!allowed() || !XTextFieldText::validateAll(this)) co_return;
-  QPointer<FournisseurCardAdd> self(this);
-  const std::shared_ptr<Fourniseur> record = fournisseur_;
-  // Nothing is saved when the picture could not go.
-  const form_parts::PhotoUpload photo =
-      co_await form_parts::uploadPhoto(photo_, "FournisseurCardAdd");
-  if (!photo.ok || !self) co_return;
-  if (photo.address) record->profileImage = *photo.address;
-  // The picture went into this record; the next one starts without it.
-  photo_->clear();
-  if (onSave_) onSave_(record);
+  if (!allowed() || !fields_.validate()) co_return;
+  QCoro::Task<bool> saved =
+      form_parts::saveWithPhoto(this, photo_, fournisseur_, onSave_, "FournisseurCardAdd");
+  co_await saved;
 }
 
 void FournisseurCardAdd::paintEvent(QPaintEvent*) {

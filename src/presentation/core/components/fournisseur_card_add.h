@@ -6,12 +6,12 @@
 #include <qcoro/qcorotask.h>
 
 #include "domain/models/fourniseur.h"
+#include "presentation/core/components/form_fields.h"
 
 namespace zelvora {
 
 class PhotoField;
 class XButton;
-class XTextFieldText;
 
 // The supplier form: photo, name, phone or e-mail, address. Changes go
 // straight into the supplier; "Enregistre" validates, uploads a picked photo
@@ -28,11 +28,10 @@ class FournisseurCardAdd : public QWidget {
                      QWidget* parent = nullptr);
 
   const std::shared_ptr<Fourniseur>& fournisseur() const { return fournisseur_; }
-  bool allowed() const { return nom_ != nullptr; }
+  bool allowed() const { return !fields_.empty(); }
   PhotoField* photo() const { return photo_; }
-  XTextFieldText* nomField() const { return nom_; }
-  XTextFieldText* phoneField() const { return phone_; }
-  XTextFieldText* adresseField() const { return adresse_; }
+  // "nom", "phone", "adresse"; null without the right.
+  XTextFieldText* field(std::string_view key) const { return fields_.field(key); }
   XButton* saveButton() const { return save_; }
 
   QCoro::Task<> save();
@@ -47,9 +46,7 @@ class FournisseurCardAdd : public QWidget {
   Save onSave_;
   Edited onEdited_;
   PhotoField* photo_ = nullptr;
-  XTextFieldText* nom_ = nullptr;
-  XTextFieldText* phone_ = nullptr;
-  XTextFieldText* adresse_ = nullptr;
+  FormFields fields_;
   XButton* save_ = nullptr;
 };
 

@@ -14,15 +14,35 @@
 #include "presentation/core/user_list_source.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
-#include "presentation/core/palette.h"
 
 namespace zelvora {
 
-using palette::kBorder;
-using palette::kDark;
 namespace {
 
-QString amountText(const std::optional<double>& v) { return QString::number(v.value_or(0), 'f', 2); }
+std::vector<FieldSpec<Facture>> recetteFieldSpecs() {
+  return {{.key = "description",
+           .label = QStringLiteral("Déscription de la recette"),
+           .member = &Facture::recetteDescription,
+           .look = FieldLook::grey,
+           .maxLines = 2},
+          {.key = "somme",
+           .label = QStringLiteral("Somme versé"),
+           .member = &Facture::montantTotal,
+           .kind = FieldKind::amount,
+           .keyboard = KeyboardType::number,
+           .validator = form_parts::notBlank(QStringLiteral("La somme de la recette est requise")),
+           .look = FieldLook::grey,
+           .suffix = &form_parts::currencySuffix,
+           .checkAsTyped = true},
+          // An emptied field means nothing is missing.
+          {.key = "manquant",
+           .label = QStringLiteral("Manquant"),
+           .member = &Facture::remise,
+           .kind = FieldKind::amountOrZero,
+           .keyboard = KeyboardType::number,
+           .look = FieldLook::grey,
+           .suffix = &form_parts::currencySuffix}};
+}
 
 }  // namespace
 
@@ -51,63 +71,16 @@ RecetteCardAdd::RecetteCardAdd(std::shared_ptr<Facture> recette, Save onSave, QW
       r->depositaireId, this);
   column->addWidget(depositaire_);
 
-  description_ = XTextFieldText::borderGris(
-      kBorder, std::nullopt, QStringLiteral("Déscription de la recette"),
-      [r](const QString& text) { r->recetteDescription = text.toStdString(); }, kDark,
-      {.initialValue = QString::fromStdString(r->recetteDescription.value_or("")),
-       .maxLines = 2});
-  description_->setObjectName(QStringLiteral("description"));
-  column->addWidget(description_);
+  fields_.add(column, recetteFieldSpecs(), [r]() -> Facture& { return *r; });
 
-  somme_ = XTextFieldText::borderGris(
-      kBorder, std::nullopt, QStringLiteral("Somme versé"),
-      [this, r](const QString& text) {
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (ok) r->montantTotal = value;
-        if (somme_) somme_->validate();
-      },
-      kDark,
-      {.initialValue = amountText(r->montantTotal),
-       .keyboardType = KeyboardType::number,
-       .maxLines = 1,
-       .suffixIcon = form_parts::currencySuffix(),
-       .validator = form_parts::notBlank(QStringLiteral("La somme de la recette est requise"))});
-  somme_->setObjectName(QStringLiteral("somme"));
-  column->addWidget(somme_);
-
-  manquant_ = XTextFieldText::borderGris(
-      kBorder, std::nullopt, QStringLiteral("Manquant"),
-      [r](const QString& text) {
-        // An emptied field means nothing is missing.
-        if (text.trimmed().isEmpty()) {
-          r->remise = 0.0;
-          return;
-        }
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (ok) r->remise = value;
-      },
-      kDark,
-      {.initialValue = amountText(r->remise),
-       .keyboardType = KeyboardType::number,
-       .maxLines = 1,
-       .suffixIcon = form_parts::currencySuffix()});
-  manquant_->setObjectName(QStringLiteral("manquant"));
-  column->addWidget(manquant_);
-
-  column->addWidget(form_parts::caption(QStringLiteral("Mode de paiement:"), this));
-  payement_ = new XDropDownSimple<PayementType>(
+  payement_ = form_parts::captionedChoice<PayementType>(
+      column, this, "payementType", QStringLiteral("Mode de paiement:"),
       form_parts::enumItems<PayementType>(), r->payementType.value_or(PayementType::ESPECE),
       [this, r](const PayementType& type) {
         r->payementType = type;
         // Drawn again from the receipt: the amounts show with two decimals.
-        if (somme_) somme_->setText(amountText(r->montantTotal));
-        if (manquant_) manquant_->setText(amountText(r->remise));
-      },
-      {}, this);
-  payement_->setObjectName(QStringLiteral("payementType"));
-  column->addWidget(payement_);
+        fields_.fill({"somme", "manquant"});
+      });
 
   auto* row = new QHBoxLayout();
   row->addStretch(1);
@@ -121,7 +94,7 @@ RecetteCardAdd::RecetteCardAdd(std::shared_ptr<Facture> recette, Save onSave, QW
 
 void RecetteCardAdd::submit() {
   if (!save_) return;
-  if (!XTextFieldText::validateAll(this)) return;
+  if (!fields_.validate()) return;
   if (onSave_) onSave_(*recette_);
 }
 

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "domain/models/facture.h"
+#include "presentation/core/components/form_fields.h"
 #include "presentation/core/x_drop_down_simple.h"
 
 namespace zelvora {
 
 class SelectUserAccount;
 class XButton;
-class XTextFieldText;
 
 // The form of a new cash receipt: who handed the money over, the
 // description, the amount paid in, the amount missing and the payment type,
@@ -29,9 +29,8 @@ class RecetteCardAdd : public QWidget {
   const std::shared_ptr<Facture>& recette() const { return recette_; }
   // Null when the form is replaced by the no-permission view.
   SelectUserAccount* depositairePicker() const { return depositaire_; }
-  XTextFieldText* descriptionField() const { return description_; }
-  XTextFieldText* sommeField() const { return somme_; }
-  XTextFieldText* manquantField() const { return manquant_; }
+  // "description", "somme", "manquant".
+  XTextFieldText* field(std::string_view key) const { return fields_.field(key); }
   XDropDownSimple<PayementType>* payementDropDown() const { return payement_; }
   XButton* saveButton() const { return save_; }
 
@@ -42,9 +41,7 @@ class RecetteCardAdd : public QWidget {
   std::shared_ptr<Facture> recette_;
   Save onSave_;
   SelectUserAccount* depositaire_ = nullptr;
-  XTextFieldText* description_ = nullptr;
-  XTextFieldText* somme_ = nullptr;
-  XTextFieldText* manquant_ = nullptr;
+  FormFields fields_;
   XDropDownSimple<PayementType>* payement_ = nullptr;
   XButton* save_ = nullptr;
 };

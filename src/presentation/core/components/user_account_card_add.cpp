@@ -39,6 +39,25 @@ QString shown(const std::optional<std::string>& value) {
   return QString::fromStdString(value.value_or(""));
 }
 
+// The names and contact of an account, as the form shows them.
+std::vector<FieldSpec<UserAccount>> accountNameSpecs() {
+  return {{.key = "firstName",
+           .label = trText("Nom du collaborateur"),
+           .member = &UserAccount::firstName,
+           .keyboard = KeyboardType::name,
+           .validator = form_parts::required(QStringLiteral("Le nom est requis"))},
+          {.key = "lastName",
+           .label = trText("Prenom du collaborateur"),
+           .member = &UserAccount::lastName,
+           .keyboard = KeyboardType::name,
+           .validator = form_parts::required(QStringLiteral("Le prenom est requis"))},
+          {.key = "phone",
+           .label = trText("Numero ou email du collaborateur"),
+           .member = &UserAccount::phone,
+           .keyboard = KeyboardType::phone,
+           .validator = &contact_rules::phoneOrEmail}};
+}
+
 // Today at `hour`: what a new account's planned hours are stored as.
 DateTime todayAtHour(int hour) {
   const DateTimeFields f = Clock::now().fields();
@@ -119,59 +138,30 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
   }
   column->addWidget(photoBox, 0, Qt::AlignHCenter);
 
-  firstName_ = form_parts::field(
-      trText("Nom du collaborateur"), shown(a.firstName),
-      [this](const QString& v) { account_->firstName = v.toStdString(); }, KeyboardType::name,
-      [](const QString& v) { return contact_rules::required(v, QStringLiteral("Le nom est requis")); });
-  firstName_->setObjectName(QStringLiteral("firstName"));
-  column->addWidget(firstName_);
-
-  lastName_ = form_parts::field(
-      trText("Prenom du collaborateur"), shown(a.lastName),
-      [this](const QString& v) { account_->lastName = v.toStdString(); }, KeyboardType::name,
-      [](const QString& v) {
-        return contact_rules::required(v, QStringLiteral("Le prenom est requis"));
-      });
-  lastName_->setObjectName(QStringLiteral("lastName"));
-  column->addWidget(lastName_);
-
-  phone_ = form_parts::field(
-      trText("Numero ou email du collaborateur"), shown(a.phone),
-      [this](const QString& v) { account_->phone = v.toStdString(); }, KeyboardType::phone,
-      &contact_rules::phoneOrEmail);
-  phone_->setObjectName(QStringLiteral("phone"));
-  column->addWidget(phone_);
+  const auto record = [this]() -> UserAccount& { return *account_; };
+  fields_.add(column, accountNameSpecs(), record);
 
   if (!own) {
-    auto* roleRow = new QVBoxLayout;
-    roleRow->addWidget(textLabel(trText("Role du collaborateur:"), 14, QColor(0x13, 0x13, 0x13),
-                                 QFont::Medium, this));
-    std::vector<DropDownItem<UserRole>> items;
-    for (UserRole r : {UserRole::MANAGER, UserRole::EMPLOYER, UserRole::COMPTABLE, UserRole::GERANT}) {
-      items.push_back(DropDownItem<UserRole>::text(r, QString::fromLatin1(enumLabel(r).data())));
-    }
-    role_ = new XDropDownSimple<UserRole>(std::move(items), a.role.value_or(UserRole::EMPLOYER),
-                                          [this](const UserRole& r) { account_->role = r; });
-    role_->setObjectName(QStringLiteral("role"));
-    roleRow->addWidget(role_);
-    column->addLayout(roleRow);
+    role_ = form_parts::labelledChoice<UserRole>(
+        column, this, "role", trText("Role du collaborateur:"),
+        form_parts::enumItems(
+            {UserRole::MANAGER, UserRole::EMPLOYER, UserRole::COMPTABLE, UserRole::GERANT}),
+        a.role.value_or(UserRole::EMPLOYER), [this](const UserRole& r) { account_->role = r; });
   }
 
   // A stored account keeps its password when the field stays empty.
   const bool stored = a.id.has_value();
-  password_ = form_parts::field(
-      trText("Mot de passe du collaborateur"), QString(),
-      [this](const QString& v) {
-        if (v.isEmpty()) {
-          account_->password.reset();
-        } else {
-          account_->password = v.toStdString();
-        }
-      },
-      KeyboardType::visiblePassword,
-      [stored](const QString& v) { return contact_rules::password(v, stored); }, true);
-  password_->setObjectName(QStringLiteral("password"));
-  column->addWidget(password_);
+  fields_.add(column,
+              std::vector<FieldSpec<UserAccount>>{
+                  {.key = "password",
+                   .label = trText("Mot de passe du collaborateur"),
+                   .member = &UserAccount::password,
+                   .kind = FieldKind::secret,
+                   .keyboard = KeyboardType::visiblePassword,
+                   .validator = [stored](const QString& v) {
+                     return contact_rules::password(v, stored);
+                   }}},
+              record);
 
   if (options_.showHours) {
     auto* hours = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -208,19 +198,15 @@ bool UserAccountCardAdd::isOwnAccount() const {
 }
 
 QCoro::Task<> UserAccountCardAdd::save() {
-  if (!allowed() || !XTextFieldText::validateAll(this)) co_return;
+  if (!allowed() || !fields_.validate()) co_return;
   QPointer<UserAccountCardAdd> self(this);
   const std::shared_ptr<UserAccount> record = account_;
-  const form_parts::PhotoUpload photo =
-      co_await form_parts::uploadPhoto(photo_, "UserAccountCardAdd");
-  if (!photo.ok || !self) co_return;
-  if (photo.address) record->profileImage = *photo.address;
-  photo_->clear();
-  if (onSave_) onSave_(record);
-  if (!self) co_return;
+  QCoro::Task<bool> saved =
+      form_parts::saveWithPhoto(this, photo_, record, onSave_, "UserAccountCardAdd");
+  if (!co_await saved || !self) co_return;
   // The typed password went with the save; nothing keeps it here.
   record->password.reset();
-  password_->lineEdit()->clear();
+  fields_.field("password")->lineEdit()->clear();
 }
 
 void UserAccountCardAdd::openPalette() {

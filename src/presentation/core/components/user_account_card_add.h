@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "domain/models/user_account.h"
+#include "presentation/core/components/form_fields.h"
 #include "presentation/core/x_drop_down_simple.h"
 
 namespace zelvora {
@@ -16,7 +17,6 @@ class PhotoField;
 class Popover;
 class XButton;
 class XDateAndTimePicker;
-class XTextFieldText;
 
 // The collaborator form, for a new account, another account and the signed-in
 // user's own profile. Changes go straight into the account. The password is
@@ -44,17 +44,15 @@ class UserAccountCardAdd : public QWidget {
   static const std::vector<QColor>& paletteColors();
 
   const std::shared_ptr<UserAccount>& account() const { return account_; }
-  bool allowed() const { return firstName_ != nullptr; }
+  bool allowed() const { return !fields_.empty(); }
   bool isOwnAccount() const;
   PhotoField* photo() const { return photo_; }
   // nullptr unless the account is the signed-in user's own.
   XButton* paletteButton() const { return palette_; }
-  XTextFieldText* firstNameField() const { return firstName_; }
-  XTextFieldText* lastNameField() const { return lastName_; }
-  XTextFieldText* phoneField() const { return phone_; }
+  // "firstName", "lastName", "phone", "password"; null without the right.
+  XTextFieldText* field(std::string_view key) const { return fields_.field(key); }
   // nullptr on the signed-in user's own account.
   XDropDownSimple<UserRole>* roleField() const { return role_; }
-  XTextFieldText* passwordField() const { return password_; }
   XDateAndTimePicker* checkInField() const { return checkIn_; }
   XDateAndTimePicker* checkOutField() const { return checkOut_; }
   XButton* saveButton() const { return save_; }
@@ -75,11 +73,8 @@ class UserAccountCardAdd : public QWidget {
   Options options_;
   PhotoField* photo_ = nullptr;
   XButton* palette_ = nullptr;
-  XTextFieldText* firstName_ = nullptr;
-  XTextFieldText* lastName_ = nullptr;
-  XTextFieldText* phone_ = nullptr;
+  FormFields fields_;
   XDropDownSimple<UserRole>* role_ = nullptr;
-  XTextFieldText* password_ = nullptr;
   XDateAndTimePicker* checkIn_ = nullptr;
   XDateAndTimePicker* checkOut_ = nullptr;
   QBoxLayout* hours_ = nullptr;

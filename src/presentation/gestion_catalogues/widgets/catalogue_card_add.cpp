@@ -7,20 +7,16 @@
 #include "core/detached_task.h"
 #include "core/service_locator.h"
 #include "presentation/core/components/form_gate.h"
+#include "presentation/core/components/form_parts.h"
 #include "presentation/core/components/image_picker.h"
 #include "presentation/core/components/photo_field.h"
 #include "presentation/core/page_text.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/gestion_catalogues/widgets/picture_grid.h"
-#include "presentation/core/palette.h"
 
 namespace zelvora {
-
-using palette::kBorder;
-using palette::kDark;
 namespace {
-
 
 std::shared_ptr<HttpClient> uploadClient() {
   const auto registered = ServiceLocator::instance().find<UploadClient>();
@@ -57,17 +53,16 @@ void CatalogueCardAdd::buildFields() {
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(10);
 
-  description_ = XTextFieldText::borderGris(
-      kBorder, Qt::white, QStringLiteral("Description de votre creation"),
-      [this](const QString& text) { record_.label = text.toStdString(); }, kDark,
-      {.initialValue = QString::fromStdString(record_.label.value_or("")),
-       .maxLines = 2,
-       .validator = [](const QString& text) -> std::optional<QString> {
-         if (text.isEmpty()) return QStringLiteral("Le nom du catalogue est requis");
-         return std::nullopt;
-       }});
-  description_->setObjectName(QStringLiteral("catalogueLabel"));
-  v->addWidget(description_);
+  fields_.clear();
+  fields_.add(v,
+              std::vector<FieldSpec<Catalogue>>{
+                  {.key = "catalogueLabel",
+                   .label = QStringLiteral("Description de votre creation"),
+                   .member = &Catalogue::label,
+                   .validator = form_parts::required(QStringLiteral("Le nom du catalogue est requis")),
+                   .look = FieldLook::greyOnWhite,
+                   .maxLines = 2}},
+              [this]() -> Catalogue& { return record_; });
 
   v->addWidget(textLabel(QStringLiteral("Image de creation"), 14, Qt::black, QFont::DemiBold,
                          nullptr));
@@ -115,7 +110,7 @@ QCoro::Task<> CatalogueCardAdd::saveTapped() { co_await save(); }
 
 QCoro::Task<bool> CatalogueCardAdd::save() {
   if (showsBrokenLink() || !gate_->fields() || saving_) co_return false;
-  if (!XTextFieldText::validateAll(gate_->fields())) co_return false;
+  if (!fields_.validate()) co_return false;
   QPointer<CatalogueCardAdd> self(this);
   const int load = loads_;
   saving_ = true;

@@ -9,6 +9,7 @@
 
 #include "core/observable.h"
 #include "domain/models/catalogue.h"
+#include "presentation/core/components/form_fields.h"
 #include "presentation/gestion_catalogues/controllers/catalogue_pictures.h"
 
 namespace zelvora {
@@ -17,7 +18,6 @@ class FormGate;
 class HttpClient;
 class PictureGrid;
 class XButton;
-class XTextFieldText;
 
 // The creation form: "Description de votre creation", the pictures of the
 // creation ("Image de creation") and of its pattern ("Ajouter un patron"),
@@ -38,7 +38,8 @@ class CatalogueCardAdd : public QWidget {
 
   const Catalogue& record() const { return record_; }
   const CataloguePictures& pictures() const { return pictures_; }
-  XTextFieldText* descriptionField() const { return description_; }
+  // "catalogueLabel".
+  XTextFieldText* field(std::string_view key) const { return fields_.field(key); }
   PictureGrid* imagesGrid() const { return images_; }
   PictureGrid* patronsGrid() const { return patrons_; }
   XButton* saveButton() const { return save_; }
@@ -65,7 +66,7 @@ class CatalogueCardAdd : public QWidget {
   int loads_ = 0;
   bool saving_ = false;
   FormGate* gate_ = nullptr;
-  XTextFieldText* description_ = nullptr;
+  FormFields fields_;
   PictureGrid* images_ = nullptr;
   PictureGrid* patrons_ = nullptr;
   XButton* save_ = nullptr;

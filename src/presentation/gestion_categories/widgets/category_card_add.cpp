@@ -5,8 +5,6 @@
 #include <QVBoxLayout>
 
 #include "core/translation_store.h"
-#include "infrastructure/navigation/routes.h"
-#include "presentation/core/broken_link.h"
 #include "presentation/core/components/form_parts.h"
 #include "presentation/core/submit_on_enter.h"
 #include "presentation/core/x_button.h"
@@ -14,14 +12,6 @@
 #include "presentation/core/widget_text.h"
 
 namespace zelvora {
-namespace {
-
-QString shown(const std::optional<std::string>& value) {
-  return QString::fromStdString(value.value_or(""));
-}
-
-}  // namespace
-
 const CategoryFormKind kCategoryProduitKind{
     "/category/create-category-produit", "Nom de la category", "Le nom est requis",
     "Description de la category", "Quantite maximal de produit", CategoryType::PRODUIT};
@@ -55,39 +45,24 @@ CategoryCardAdd::CategoryCardAdd(const CategoryFormKind& kind, std::shared_ptr<C
       category_(category ? std::move(category) : std::make_shared<Category>()),
       onSave_(std::move(onSave)) {
   setObjectName(QStringLiteral("CategoryCardAdd"));
-  auto* column = new QVBoxLayout(this);
-  if (!Routes::roleController(kind_.route)) {
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new BrokenLink(this));
-    return;
-  }
-  column->setContentsMargins(15, 15, 15, 15);
-  column->setSpacing(12);
-  const Category& c = *category_;
-  const QString required = QString::fromUtf8(kind_.nameRequired);
-  name_ = form_parts::field(
-      trText(kind_.nameLabel), shown(c.titre),
-      [this](const QString& v) { category_->titre = v.toStdString(); }, KeyboardType::text,
-      [required](const QString& v) -> std::optional<QString> {
-        if (v.isEmpty()) return required;
-        return std::nullopt;
-      });
-  name_->setObjectName(QStringLiteral("titre"));
-  column->addWidget(name_);
-
-  description_ = form_parts::field(
-      trText(kind_.descriptionLabel), shown(c.description),
-      [this](const QString& v) { category_->description = v.toStdString(); }, KeyboardType::text);
-  description_->setObjectName(QStringLiteral("description"));
-  column->addWidget(description_);
-
+  QVBoxLayout* column = form_parts::gatedColumn(this, kind_.route, 15, 0);
+  if (column == nullptr) return;
+  std::vector<FieldSpec<Category>> specs{
+      {.key = "titre",
+       .label = trText(kind_.nameLabel),
+       .member = &Category::titre,
+       .validator = form_parts::required(QString::fromUtf8(kind_.nameRequired))},
+      {.key = "description",
+       .label = trText(kind_.descriptionLabel),
+       .member = &Category::description}};
   if (kind_.maximumLabel) {
-    maximum_ = form_parts::field(
-        trText(kind_.maximumLabel), c.maxItem ? QString::number(*c.maxItem) : QString(),
-        [this](const QString& v) { category_->maxItem = wholeOf(v); }, KeyboardType::number);
-    maximum_->setObjectName(QStringLiteral("maxItem"));
-    column->addWidget(maximum_);
+    specs.push_back({.key = "maxItem",
+                     .label = trText(kind_.maximumLabel),
+                     .member = &Category::maxItem,
+                     .kind = FieldKind::whole,
+                     .keyboard = KeyboardType::number});
   }
+  fields_.add(column, std::move(specs), [this]() -> Category& { return *category_; });
 
   save_ = XButton::secondary([this] { save(); }, trText("Enregistre"), {.width = 130});
   save_->setObjectName(QStringLiteral("save"));
@@ -97,7 +72,7 @@ CategoryCardAdd::CategoryCardAdd(const CategoryFormKind& kind, std::shared_ptr<C
 }
 
 void CategoryCardAdd::save() {
-  if (!allowed() || !XTextFieldText::validateAll(this)) return;
+  if (!allowed() || !fields_.validate()) return;
   category_->categoryType = kind_.type;
   if (onSave_) onSave_(category_);
 }

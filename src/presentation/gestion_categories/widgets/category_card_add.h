@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "domain/models/category.h"
+#include "presentation/core/components/form_fields.h"
 
 namespace zelvora {
 
 class XButton;
-class XTextFieldText;
 
 // What sets one form of the family apart.
 struct CategoryFormKind {
@@ -36,11 +36,10 @@ class CategoryCardAdd : public QWidget {
                   QWidget* parent = nullptr);
 
   const std::shared_ptr<Category>& category() const { return category_; }
-  bool allowed() const { return name_ != nullptr; }
-  XTextFieldText* nameField() const { return name_; }
-  XTextFieldText* descriptionField() const { return description_; }
-  // nullptr in the unit form.
-  XTextFieldText* maximumField() const { return maximum_; }
+  bool allowed() const { return !fields_.empty(); }
+  // "titre", "description", "maxItem" (none in the unit form); null without
+  // the right.
+  XTextFieldText* field(std::string_view key) const { return fields_.field(key); }
   XButton* saveButton() const { return save_; }
 
   // Validates; when the fields pass, sets the type and calls onSave.
@@ -56,9 +55,7 @@ class CategoryCardAdd : public QWidget {
   CategoryFormKind kind_;
   std::shared_ptr<Category> category_;
   Save onSave_;
-  XTextFieldText* name_ = nullptr;
-  XTextFieldText* description_ = nullptr;
-  XTextFieldText* maximum_ = nullptr;
+  FormFields fields_;
   XButton* save_ = nullptr;
 };
 

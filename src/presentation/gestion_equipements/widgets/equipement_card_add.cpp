@@ -24,10 +24,8 @@
 #include "infrastructure/dal/services/category_services.h"
 #include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/dal/services/fourniseur_services.h"
-#include "infrastructure/navigation/routes.h"
 #include "platform/sound/sound_player.h"
 #include "presentation/core/app_icons.h"
-#include "presentation/core/broken_link.h"
 #include "presentation/core/color_for.h"
 #include "presentation/core/components/form_parts.h"
 #include "presentation/core/components/photo_field.h"
@@ -58,38 +56,6 @@ QString shown(const std::optional<std::string>& value) {
 
 QString wholeText(const std::optional<std::int64_t>& value) {
   return value && *value != 0 ? QString::number(*value) : QString();
-}
-
-QString currencyCode() {
-  const auto& code = SessionState::shared()->currentStructure->currencyCode;
-  return code && !code->empty() ? QString::fromStdString(*code) : QStringLiteral("XFA");
-}
-
-TextFieldValidator required(const char* message) {
-  const QString m = QString::fromUtf8(message);
-  return [m](const QString& t) -> std::optional<QString> {
-    if (t.isEmpty()) return m;
-    return std::nullopt;
-  };
-}
-
-XTextFieldText* numberField(const QString& label, const QString& initial,
-                            std::function<void(const QString&)> onChanged,
-                            TextFieldValidator validator, QWidget* suffix = nullptr) {
-  XTextFieldText::BorderGrisOptions options;
-  options.initialValue = initial;
-  options.keyboardType = KeyboardType::number;
-  options.validator = std::move(validator);
-  options.maxLines = 1;
-  options.padding = QMargins(0, 6, 0, 6);
-  options.suffixIcon = suffix;
-  XTextFieldText* f = XTextFieldText::borderGris(QColor(0xC2, 0xC3, 0xC9),
-                                                 QColor(0xFD, 0xFD, 0xFE), label,
-                                                 std::move(onChanged), kDark, options);
-  if (QLineEdit* line = f->lineEdit()) {
-    QObject::connect(line, &QLineEdit::textEdited, f, [f] { f->validate(); });
-  }
-  return f;
 }
 
 // The box of a picker: its placeholder, or the choice with a close button.
@@ -233,6 +199,25 @@ void startDetachedCreation(EquipementCardAdd* form, const char* route) {
 
 // Relays a code read by the phone's camera to the desktop; its reply is the
 // desktop's sale total.
+// A picker's menu under `anchor`: first `addLabel`, which opens the creation
+// page `route`, then one entry per record, which `choose` takes.
+template <class R, class Label>
+Popover* openPickerMenu(EquipementCardAdd* form, QWidget* anchor, const QString& addLabel,
+                        const char* route, const std::vector<R>& records, Label labelOf,
+                        void (EquipementCardAdd::*choose)(const R&)) {
+  QPointer<EquipementCardAdd> self(form);
+  std::vector<std::pair<QString, std::function<void()>>> entries;
+  entries.emplace_back(addLabel, [self, route] {
+    if (self) startDetachedCreation(self, route);
+  });
+  for (const R& record : records) {
+    entries.emplace_back(labelOf(record), [self, record, choose] {
+      if (self) (self.data()->*choose)(record);
+    });
+  }
+  return openEntries(anchor, std::move(entries));
+}
+
 QCoro::Task<> relay(std::shared_ptr<MenuController> menu, std::string code) {
   const double total = co_await menu->scanResultSend(code);
   menu->saleTotal.set(total);
@@ -280,14 +265,8 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
       onSave_(std::move(onSave)),
       onEdited_(std::move(onEdited)) {
   setObjectName(QStringLiteral("EquipementCardAdd"));
-  auto* column = new QVBoxLayout(this);
-  if (!Routes::roleController("/equipements/create")) {
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new BrokenLink(this));
-    return;
-  }
-  column->setContentsMargins(15, 15, 15, 15);
-  column->setSpacing(12);
+  QVBoxLayout* column = form_parts::gatedColumn(this, "/equipements/create", 15, 0);
+  if (column == nullptr) return;
   const Equipement& e = *equipement_;
 
   photo_ = new PhotoField(shown(e.urlMedia), QColor(0xE1, 0xE1, 0xE4), this, 150);
@@ -310,18 +289,13 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
         child);
     scanChooser_ = chooser;
   }
-  XTextFieldText::BorderGrisOptions codeOptions;
-  codeOptions.initialValue = shown(e.codeBar);
-  codeOptions.maxLines = 1;
-  codeOptions.padding = QMargins(0, 6, 0, 6);
-  codeOptions.suffixIcon = chooser;
-  codeBar_ = XTextFieldText::borderGris(
-      QColor(0xC2, 0xC3, 0xC9), QColor(0xFD, 0xFD, 0xFE), trText("Identifiant acticle/ code bar"),
+  codeBar_ = form_parts::field(
+      trText("Identifiant acticle/ code bar"), shown(e.codeBar),
       [this](const QString& v) {
         equipement_->codeBar = v.toStdString();
         edited();
       },
-      kDark, codeOptions);
+      KeyboardType::text, {}, false, chooser);
   codeBar_->setObjectName(QStringLiteral("codeBar"));
   column->addWidget(codeBar_);
 
@@ -331,44 +305,40 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
         equipement_->name = v.toStdString();
         edited();
       },
-      KeyboardType::text, required("Le nom est requis"));
+      KeyboardType::text, form_parts::required(QStringLiteral("Le nom est requis")));
   name_->setObjectName(QStringLiteral("name"));
   column->addWidget(name_);
 
-  XTextFieldText::BorderGrisOptions descriptionOptions;
-  descriptionOptions.initialValue = shown(e.description);
-  descriptionOptions.maxLines = 2;
-  descriptionOptions.padding = QMargins(0, 6, 0, 6);
-  description_ = XTextFieldText::borderGris(
-      QColor(0xC2, 0xC3, 0xC9), QColor(0xFD, 0xFD, 0xFE),
-      trText("Description de la désignation/produit"),
+  description_ = form_parts::field(
+      trText("Description de la désignation/produit"), shown(e.description),
       [this](const QString& v) {
         equipement_->description = v.toStdString();
         edited();
       },
-      kDark, descriptionOptions);
+      KeyboardType::text, {}, false, nullptr, 2);
   description_->setObjectName(QStringLiteral("description"));
   column->addWidget(description_);
 
   auto* quantities = new QHBoxLayout;
   quantities->setSpacing(10);
-  qteInitial_ = numberField(
+  qteInitial_ = form_parts::field(
       trText("Qte initiale"), wholeText(e.qteInitial),
       [this](const QString& v) {
         equipement_->qteInitial = wholeOf(v);
         edited();
       },
-      required("La Quantite initial est requise"));
+      KeyboardType::number,
+      form_parts::required(QStringLiteral("La Quantite initial est requise")));
   qteInitial_->setObjectName(QStringLiteral("qteInitial"));
   quantities->addWidget(qteInitial_, 1);
   if (e.id) {
-    qteRestante_ = numberField(
+    qteRestante_ = form_parts::field(
         trText("Qte en stock"), wholeText(e.qteRestante),
         [this](const QString& v) {
           equipement_->qteRestante = wholeOf(v);
           edited();
         },
-        {});
+        KeyboardType::number);
     qteRestante_->setObjectName(QStringLiteral("qteRestante"));
     quantities->addWidget(qteRestante_, 1);
   }
@@ -376,7 +346,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
 
   auto* prices = new QHBoxLayout;
   prices->setSpacing(10);
-  prix_ = numberField(
+  prix_ = form_parts::field(
       trText("Prix d'achat"),
       e.prix && *e.prix != 0 ? QString::number(*e.prix, 'f', 2) : QString(),
       [this](const QString& v) {
@@ -387,17 +357,19 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
         deriveMargin(sale);
         edited();
       },
-      required("Le prix d'achat est requis"), new QLabel(currencyCode()));
+      KeyboardType::number, form_parts::required(QStringLiteral("Le prix d'achat est requis")),
+      false, new QLabel(form_parts::structureCurrency()));
   prix_->setObjectName(QStringLiteral("prix"));
   prices->addWidget(prix_, 1);
-  sale_ = numberField(
+  sale_ = form_parts::field(
       trText("Prix de vente"),
       numberText(static_cast<double>(price::toCents(EquipementServices::getProduitPrise(e))) / 100),
       [this](const QString& v) {
         deriveMargin(v);
         edited();
       },
-      required("Le prix de vente est requis"), new QLabel(currencyCode()));
+      KeyboardType::number, form_parts::required(QStringLiteral("Le prix de vente est requis")),
+      false, new QLabel(form_parts::structureCurrency()));
   sale_->setObjectName(QStringLiteral("sale"));
   prices->addWidget(sale_, 1);
   column->addLayout(prices);
@@ -564,47 +536,30 @@ void EquipementCardAdd::chooseFournisseur(const Fourniseur& fournisseur) {
 }
 
 Popover* EquipementCardAdd::openCategoryMenu() {
-  QPointer<EquipementCardAdd> self(this);
-  std::vector<std::pair<QString, std::function<void()>>> entries;
-  entries.emplace_back(trText("Ajouter une category de produit"), [self] {
-    if (self) startDetachedCreation(self, "/category/create-category-produit");
-  });
-  for (const Category& c : listCategoryProduit_) {
-    entries.emplace_back(shown(c.titre), [self, c] {
-      if (self) self->chooseCategory(c);
-    });
-  }
-  return openEntries(categoryBox_, std::move(entries));
+  return openPickerMenu(this, categoryBox_, trText("Ajouter une category de produit"),
+                        "/category/create-category-produit", listCategoryProduit_,
+                        [](const Category& c) { return shown(c.titre); },
+                        &EquipementCardAdd::chooseCategory);
 }
 
 Popover* EquipementCardAdd::openUniteMenu() {
-  QPointer<EquipementCardAdd> self(this);
-  std::vector<std::pair<QString, std::function<void()>>> entries;
-  entries.emplace_back(trText("Ajouter une unité de produit"), [self] {
-    if (self) startDetachedCreation(self, "/category/create-category-unite");
-  });
-  for (const Category& u : listUnite_) {
-    entries.emplace_back(shown(u.titre), [self, u] {
-      if (self) self->chooseUnite(u);
-    });
-  }
-  return openEntries(uniteBox_, std::move(entries));
+  return openPickerMenu(this, uniteBox_, trText("Ajouter une unité de produit"),
+                        "/category/create-category-unite", listUnite_,
+                        [](const Category& u) { return shown(u.titre); },
+                        &EquipementCardAdd::chooseUnite);
 }
 
 Popover* EquipementCardAdd::openFournisseurMenu() {
-  QPointer<EquipementCardAdd> self(this);
-  std::vector<std::pair<QString, std::function<void()>>> entries;
-  entries.emplace_back(trText("Ajouter un fournisseur"), [self] {
-    if (self) startDetachedCreation(self, "/fournisseur/create");
-  });
-  for (const Fourniseur& f : listFourniseur_) {
-    QString label = shown(f.nom);
-    if (f.adresse && !f.adresse->empty()) label += QStringLiteral(" - ") + shown(f.adresse);
-    entries.emplace_back(label, [self, f] {
-      if (self) self->chooseFournisseur(f);
-    });
-  }
-  return openEntries(fournisseurBox_, std::move(entries));
+  return openPickerMenu(this, fournisseurBox_, trText("Ajouter un fournisseur"),
+                        "/fournisseur/create", listFourniseur_,
+                        [](const Fourniseur& f) {
+                          QString label = shown(f.nom);
+                          if (f.adresse && !f.adresse->empty()) {
+                            label += QStringLiteral(" - ") + shown(f.adresse);
+                          }
+                          return label;
+                        },
+                        &EquipementCardAdd::chooseFournisseur);
 }
 
 void EquipementCardAdd::scanForDevice() {

@@ -8,6 +8,7 @@
 #include "core/observable.h"
 #include "domain/models/equipement.h"
 #include "domain/models/ennum/service_range_type.h"
+#include "presentation/core/components/form_fields.h"
 
 class QLabel;
 
@@ -15,7 +16,6 @@ namespace zelvora {
 
 class FormGate;
 class XButton;
-class XTextFieldText;
 template <class T>
 class XDropDownSimple;
 
@@ -35,21 +35,14 @@ class ServicesCardAdd : public QWidget {
   ServicesCardAdd(Observable<Equipement>& source, OnSave onSave, QWidget* parent = nullptr);
 
   const Equipement& record() const { return record_; }
-  XTextFieldText* nameField() const { return name_; }
-  XTextFieldText* descriptionField() const { return description_; }
-  XTextFieldText* costField() const { return cost_; }
+  // "serviceName", "serviceDescription", "serviceCost".
+  XTextFieldText* field(std::string_view key) const { return fields_.field(key); }
   XDropDownSimple<ServiceRangeType>* rangeType() const { return rangeType_; }
   XButton* saveButton() const { return save_; }
   bool showsBrokenLink() const;
 
   // "Enregistre".
   void save();
-
-  // The cost field's first text: empty for a missing or zero cost, else
-  // two decimals.
-  static QString costTextOf(const Equipement& service);
-  // The cost as a typed text sets it; nothing for a text that is no number.
-  static std::optional<double> costOf(const QString& text);
 
  private:
   void load(const Equipement& service);
@@ -58,9 +51,7 @@ class ServicesCardAdd : public QWidget {
   OnSave onSave_;
   Equipement record_;
   FormGate* gate_ = nullptr;
-  XTextFieldText* name_ = nullptr;
-  XTextFieldText* description_ = nullptr;
-  XTextFieldText* cost_ = nullptr;
+  FormFields fields_;
   XDropDownSimple<ServiceRangeType>* rangeType_ = nullptr;
   XButton* save_ = nullptr;
 };

@@ -17,9 +17,7 @@
 #include "infrastructure/dal/services/client_services.h"
 #include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/dal/services/user_account_services.h"
-#include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_icons.h"
-#include "presentation/core/broken_link.h"
 #include "presentation/core/color_for.h"
 #include "presentation/core/components/form_parts.h"
 #include "presentation/core/components/menu_client.h"
@@ -37,7 +35,6 @@
 
 namespace zelvora {
 
-using palette::kBorder;
 using palette::kDark;
 namespace {
 
@@ -75,6 +72,14 @@ QLabel* label(const QString& content, int pixels, int weight = QFont::Normal) {
   l->setWordWrap(true);
   l->setMinimumWidth(0);
   return l;
+}
+
+// What an empty picker box says.
+void showTachePlaceholder(QWidget* box, const QString& text) {
+  auto* l = label(text, 13);
+  l->setContentsMargins(12, 0, 12, 0);
+  l->setAttribute(Qt::WA_TransparentForMouseEvents);
+  box->layout()->addWidget(l);
 }
 
 QToolButton* crossButton(std::function<void()> onTap) {
@@ -173,7 +178,7 @@ TacheCardAdd::TacheCardAdd(Tache tache, Save onSave, QWidget* parent)
   }
   tache_.equipements = products;
   build();
-  if (title_) startDetached(init(), "TacheCardAdd.init");
+  if (!fields_.empty()) startDetached(init(), "TacheCardAdd.init");
 }
 
 void TacheCardAdd::paintEvent(QPaintEvent*) {
@@ -206,35 +211,22 @@ QCoro::Task<> TacheCardAdd::init() {
 }
 
 void TacheCardAdd::build() {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(10, 10, 10, 10);
-  column->setSpacing(12);
-  if (!Routes::roleController("/plannings/create")) {
-    column->addWidget(new BrokenLink(this), 1);
-    return;
-  }
-  title_ = XTextFieldText::borderGris(
-      kBorder, std::nullopt, QStringLiteral("Titre de la tache"),
-      [this](const QString& t) {
-        tache_.label = t.toStdString();
-        if (title_) title_->validate();
-      },
-      kDark,
-      {.initialValue = textOrEmpty(tache_.label),
-       .maxLines = 1,
-       .validator = [](const QString& t) -> std::optional<QString> {
-         if (t.isEmpty()) return QStringLiteral("Le titre est requis");
-         return std::nullopt;
-       }});
-  title_->setObjectName(QStringLiteral("titre"));
-  column->addWidget(title_);
-
-  description_ = XTextFieldText::borderGris(
-      kBorder, std::nullopt, QStringLiteral("Description de l'tache"),
-      [this](const QString& t) { tache_.description = t.toStdString(); }, kDark,
-      {.initialValue = textOrEmpty(tache_.description), .maxLines = 2});
-  description_->setObjectName(QStringLiteral("description"));
-  column->addWidget(description_);
+  QVBoxLayout* column = form_parts::gatedColumn(this, "/plannings/create", 10, 10);
+  if (column == nullptr) return;
+  fields_.add(column,
+              std::vector<FieldSpec<Tache>>{
+                  {.key = "titre",
+                   .label = QStringLiteral("Titre de la tache"),
+                   .member = &Tache::label,
+                   .validator = form_parts::required(QStringLiteral("Le titre est requis")),
+                   .look = FieldLook::grey,
+                   .checkAsTyped = true},
+                  {.key = "description",
+                   .label = QStringLiteral("Description de l'tache"),
+                   .member = &Tache::description,
+                   .look = FieldLook::grey,
+                   .maxLines = 2}},
+              [this]() -> Tache& { return tache_; });
 
   auto* dates = new QBoxLayout(QBoxLayout::LeftToRight);
   dates_ = dates;
@@ -306,10 +298,7 @@ void TacheCardAdd::setDatesStacked(bool stacked) {
 void TacheCardAdd::rebuildAssignee() {
   clearLayout(assignee_->layout());
   if (!tache_.employeAccount) {
-    auto* l = label(QStringLiteral("Associer un collaborateur"), 13);
-    l->setContentsMargins(12, 0, 12, 0);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    assignee_->layout()->addWidget(l);
+    showTachePlaceholder(assignee_, QStringLiteral("Associer un collaborateur"));
     return;
   }
   const UserAccountEmbedded& u = *tache_.employeAccount;
@@ -320,10 +309,7 @@ void TacheCardAdd::rebuildAssignee() {
 void TacheCardAdd::rebuildClient() {
   clearLayout(client_->layout());
   if (!tache_.client) {
-    auto* l = label(QStringLiteral("Associer un client ? (Optionnel)"), 13);
-    l->setContentsMargins(12, 0, 12, 0);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    client_->layout()->addWidget(l);
+    showTachePlaceholder(client_, QStringLiteral("Associer un client ? (Optionnel)"));
     return;
   }
   const ClientEmbedded& c = *tache_.client;
@@ -477,8 +463,8 @@ void TacheCardAdd::openProductMenu() {
 }
 
 void TacheCardAdd::submit() {
-  if (!title_) return;
-  if (!title_->validate()) return;
+  if (fields_.empty()) return;
+  if (!fields_.validate()) return;
   if (!tache_.startAt) {
     CustomToast::errorToast(QStringLiteral("Veuillez Sélectionner au moins la date de début"));
     return;

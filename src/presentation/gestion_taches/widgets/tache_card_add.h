@@ -11,6 +11,7 @@
 #include "domain/models/equipement.h"
 #include "domain/models/tache.h"
 #include "domain/models/user_account.h"
+#include "presentation/core/components/form_fields.h"
 
 class QBoxLayout;
 class QVBoxLayout;
@@ -20,7 +21,6 @@ namespace zelvora {
 class Popover;
 class XButton;
 class XDateAndTimePicker;
-class XTextFieldText;
 
 // The form of one task: title, description, start and end, assignee among
 // the structure's accounts, an optional client and the products and
@@ -38,8 +38,8 @@ class TacheCardAdd : public QWidget {
 
   const Tache& tache() const { return tache_; }
   // Null when the form is replaced by the no-permission view.
-  XTextFieldText* titleField() const { return title_; }
-  XTextFieldText* descriptionField() const { return description_; }
+  // "titre", "description".
+  XTextFieldText* field(std::string_view key) const { return fields_.field(key); }
   XDateAndTimePicker* startPicker() const { return start_; }
   XDateAndTimePicker* endPicker() const { return end_; }
   QWidget* assigneeBox() const { return assignee_; }
@@ -88,8 +88,7 @@ class TacheCardAdd : public QWidget {
   std::vector<Client> clients_;
   std::vector<Client> clientsDisplayed_;
   std::vector<Equipement> equipements_;
-  XTextFieldText* title_ = nullptr;
-  XTextFieldText* description_ = nullptr;
+  FormFields fields_;
   XDateAndTimePicker* start_ = nullptr;
   XDateAndTimePicker* end_ = nullptr;
   QBoxLayout* dates_ = nullptr;
