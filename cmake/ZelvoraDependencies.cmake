@@ -1,5 +1,6 @@
 # Every external dependency comes from Debian packages (scripts/setup.sh).
 find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg Network HttpServer Test)
 set(CMAKE_AUTOMOC ON)
 # Asynchronous steps are C++20 coroutines over Qt.
@@ -10,6 +11,15 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(LMDB REQUIRED IMPORTED_TARGET lmdb)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+# The small C libraries are linked in from their archives (the -dev packages ship them,
+# position-independent): each shared object less is one the loader need not map and
+# relocate before the first frame.
+foreach(dep LMDB XXHASH SODIUM)
+  find_library(ZELVORA_${dep}_ARCHIVE NAMES lib${${dep}_LIBRARIES}.a HINTS ${${dep}_LIBRARY_DIRS}
+    REQUIRED)
+  set_property(TARGET PkgConfig::${dep} PROPERTY INTERFACE_LINK_LIBRARIES
+    ${ZELVORA_${dep}_ARCHIVE} Threads::Threads)
+endforeach()
 # The bundled type faces are handed to fontconfig as a folder it keeps in its cache.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 if(ZELVORA_BUILD_TESTS)

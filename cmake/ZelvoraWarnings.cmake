@@ -64,7 +64,7 @@ function(zelvora_add_module name)
   # The shared libraries our code uses, so that each symbol the module takes from one is
   # bound to it by name (only those it uses are kept).
   target_link_libraries(zelvora_${name} PRIVATE ${ARG_LIBS} Qt6::Widgets Qt6::Network
-    QCoro6::Core QCoro6::Network fmt::fmt ICU::uc ICU::i18n zelvora_options)
+    QCoro6::Core QCoro6::Network ICU::uc ICU::i18n zelvora_options)
   target_link_options(zelvora_${name} PRIVATE LINKER:--as-needed LINKER:-O1)
   set_target_properties(zelvora_${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src/app)

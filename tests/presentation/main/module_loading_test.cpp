@@ -19,6 +19,10 @@ const char* const kHeavyLibraries[] = {
     "libQt6Positioning", "libxlsxwriter",   "libZXing",          "libzelvora_",
 };
 
+// Small libraries linked into the executable (from their archives, or header-only), so the
+// loader maps no shared object for them.
+const char* const kLinkedInLibraries[] = {"libfmt", "liblmdb", "libsodium", "libxxhash"};
+
 TEST(ModuleLoadingTest, FirstFrameMapsNoModuleThenEachModuleWorks) {
   test::TempDir dir;
   QProcess app;
@@ -48,6 +52,9 @@ TEST(ModuleLoadingTest, FirstFrameMapsNoModuleThenEachModuleWorks) {
   EXPECT_TRUE(before.filter("libQt6Widgets").size() == 1) << shown;
   for (const char* heavy : kHeavyLibraries) {
     EXPECT_TRUE(before.filter(heavy).isEmpty()) << heavy << " mapped before the first frame";
+  }
+  for (const char* linked : kLinkedInLibraries) {
+    EXPECT_TRUE(before.filter(linked).isEmpty()) << linked << " loaded as a shared object";
   }
 
   for (const char* check : {"document", "chart", "camera", "export", "position"}) {
