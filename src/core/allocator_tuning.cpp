@@ -1,6 +1,7 @@
 #include "core/allocator_tuning.h"
 
 // Any C library header first: it defines __GLIBC__, which the tuning below depends on.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -21,11 +22,18 @@ void tuneAllocator() {
   mallopt(M_TOP_PAD, 16 << 20);
   // The first frame fills a few MiB of fresh heap (the font list, the window's pixels): asked
   // for in 2 MiB pages where the system has them, that is a few page faults instead of a
-  // thousand. Growing the heap once here takes its first 16 MiB in one piece.
-  void* grown = std::malloc(4 << 20);
+  // thousand. A block just larger than the heap's free top grows the heap by the top pad in one
+  // piece; the top's new header lies right after that block, below the range advised. A page
+  // of the range touched before the advice would leave its 2 MiB in 4 KiB pages.
+  constexpr std::size_t kAbove = std::size_t{64} << 10;
+  const std::size_t request = mallinfo2().keepcost + kAbove;
+  if (request >= std::size_t{32} << 20) return;  // the heap has room already
+  void* grown = std::malloc(request);
   if (!grown) return;
   constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(grown) + kHugePage - 1) & ~(kHugePage - 1);
+  constexpr std::uintptr_t kHeader = 64;
+  const auto blockEnd = reinterpret_cast<std::uintptr_t>(grown) + request + kHeader;
+  const auto begin = (blockEnd + kHugePage - 1) & ~(kHugePage - 1);
   const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(kHugePage - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
   std::free(grown);

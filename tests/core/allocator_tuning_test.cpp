@@ -2,12 +2,15 @@
 // a mapping of its own that its free would hand back to the system.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/allocator_tuning.h"
 
 #if defined(__GLIBC__)
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 // A sanitizer's allocator stands in for the C library's.
@@ -35,6 +38,36 @@ TEST(AllocatorTuningTest, LargeBlocksComeFromTheHeap) {
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
   std::free(block);
+#endif
+}
+
+// The heap's growth is advised into 2 MiB pages before any page of it is touched: one page
+// touched first (the allocator's header of its free top) kept its 2 MiB in 4 KiB pages.
+TEST(AllocatorTuningTest, NoPageOfTheAdvisedGrowthIsTouchedBeforeTheAdvice) {
+#if !defined(__GLIBC__) || !ZELVORA_OWN_ALLOCATOR
+  GTEST_SKIP() << "the C library's own allocator only";
+#else
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  tuneAllocator();
+  const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  // Read straight after, with nothing allocated: whether each page of the grown part is present.
+  const std::uintptr_t from = (before + (std::uintptr_t{128} << 10) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t to = after & ~(kHuge - 1);
+  if (to <= from) GTEST_SKIP() << "the heap had room: nothing grown to advise";
+  const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) GTEST_SKIP() << "no page map";
+  std::uint64_t entries[512];
+  std::uintptr_t present = 0, checked = 0;
+  for (std::uintptr_t region = from; region < to; region += kHuge) {
+    const off_t at = off_t(region / 4096 * sizeof(std::uint64_t));
+    if (::pread(fd, entries, sizeof entries, at) != ssize_t(sizeof entries)) break;
+    for (const std::uint64_t e : entries) present += e >> 63;
+    checked += 512;
+  }
+  ::close(fd);
+  ASSERT_GT(checked, 0u);
+  EXPECT_EQ(present, 0u);
 #endif
 }
 

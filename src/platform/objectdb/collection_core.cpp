@@ -567,23 +567,7 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
         if (progress && ++done % 4096 == 0) progress(done, total);
       }
     }
-    for (std::size_t j = 0; j < rebuild.size(); ++j) {
-      const CompositeState& ix = composites_[rebuild[j]];
-      const std::size_t stride = ix.keySize + ix.valueSize;
-      std::vector<unsigned char>& list = entries[j];
-      std::vector<std::uint32_t> order(list.size() / stride);
-      for (std::size_t e = 0; e < order.size(); ++e) order[e] = std::uint32_t(e);
-      // Key first, then the value, which starts with the id.
-      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return std::memcmp(list.data() + a * stride, list.data() + b * stride, stride) < 0;
-      });
-      for (std::uint32_t e : order) {
-        unsigned char* at = list.data() + e * stride;
-        MDB_val k = lmdb::val(at, ix.keySize), v = lmdb::val(at + ix.keySize, ix.valueSize);
-        lmdb::check(mdb_put(txn, ix.dbi, &k, &v, MDB_APPENDDUP), "Writing index", ix.def.name);
-      }
-      list = {};
-    }
+    putSorted(txn, entries, rebuild);
     if (progress) progress(total, total);
   }
 
@@ -607,6 +591,28 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
       lmdb::check(mdb_drop(txn, dbi, 1), "Dropping index");
     }
     lmdb::metaDel(txn, metaDbi_, prefix + indexName);
+  }
+}
+
+void CollectionCore::putSorted(MDB_txn* txn, std::vector<EntryList>& lists,
+                               std::span<const std::size_t> indexes) const {
+  for (std::size_t j = 0; j < indexes.size(); ++j) {
+    EntryList& list = lists[j];
+    if (list.empty()) continue;
+    const CompositeState& ix = composites_[indexes[j]];
+    const std::size_t stride = ix.keySize + ix.valueSize;
+    std::vector<std::uint32_t> order(list.size() / stride);
+    for (std::size_t e = 0; e < order.size(); ++e) order[e] = std::uint32_t(e);
+    // Key first, then the value, which starts with the id.
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return std::memcmp(list.data() + a * stride, list.data() + b * stride, stride) < 0;
+    });
+    for (std::uint32_t e : order) {
+      unsigned char* at = list.data() + e * stride;
+      MDB_val k = lmdb::val(at, ix.keySize), v = lmdb::val(at + ix.keySize, ix.valueSize);
+      lmdb::check(mdb_put(txn, ix.dbi, &k, &v, MDB_APPENDDUP), "Writing index", ix.def.name);
+    }
+    list.clear();
   }
 }
 
@@ -695,7 +701,7 @@ void CollectionCore::removeIndexEntries(WriteTxn& wtxn, std::int64_t id,
 }
 
 void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const std::byte> bytes,
-                              bool above) {
+                              bool above, std::vector<EntryList>* deferred) {
   MDB_txn* txn = wtxn.handle();
   const lmdb::IdKey idk = lmdb::idKey(id);
   if (!above) {
@@ -713,9 +719,16 @@ void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const s
     const RecordReader reader(bytes);
     IndexKey key;
     IndexValue value;
-    for (const CompositeState& ix : composites_) {
+    for (std::size_t i = 0; i < composites_.size(); ++i) {
+      const CompositeState& ix = composites_[i];
       ix.key(reader, key);
       ix.value(reader, id, value);
+      if (above && deferred) {
+        EntryList& list = (*deferred)[i];
+        list.insert(list.end(), key.data.begin(), key.data.begin() + long(key.size));
+        list.insert(list.end(), value.data.begin(), value.data.begin() + long(value.size));
+        continue;
+      }
       MDB_val k = key.val(), v = value.val();
       lmdb::check(mdb_put(txn, ix.dbi, &k, &v, above ? MDB_APPENDDUP : 0), "Writing index",
                   ix.def.name);
@@ -762,6 +775,15 @@ void CollectionCore::storeAll(WriteTxn& txn, const std::byte* area,
     // out of the indexes) and goes at the end of the trees, which then fill
     // their pages instead of splitting them in halves.
     std::optional<std::int64_t> top = lastId(txn);
+    // The composite entries of objects new to the collection are put after
+    // the objects, sorted: each index then fills its pages one after another
+    // in key order, instead of splitting them at random places of the file.
+    std::vector<EntryList> deferred;
+    std::vector<std::size_t> every;
+    if (objects.size() > 1) {
+      deferred.resize(composites_.size());
+      for (std::size_t i = 0; i < composites_.size(); ++i) every.push_back(i);
+    }
     for (const Pending& p : objects) {
       std::int64_t id = p.id;
       if (id == kAutoIncrement) {
@@ -776,10 +798,13 @@ void CollectionCore::storeAll(WriteTxn& txn, const std::byte* area,
         next = id == kMax ? 0 : id + 1;
       }
       const bool above = !top || id > *top;
-      storeOne(txn, id, {area + p.offset, p.length}, above);
+      // An object replaced takes its old entries out: every entry is in first.
+      if (!above) putSorted(txn.handle(), deferred, every);
+      storeOne(txn, id, {area + p.offset, p.length}, above, deferred.empty() ? nullptr : &deferred);
       if (above) top = id;
       ids.push_back(id);
     }
+    putSorted(txn.handle(), deferred, every);
     if (lastAssigned > 0) {
       char buf[8];
       std::memcpy(buf, &lastAssigned, 8);

@@ -18,6 +18,8 @@
 #include "platform/objectdb/schema.h"
 #include "platform/objectdb/stored_type.h"
 
+struct MDB_txn;
+
 namespace zelvora::objectdb {
 
 class ObjectDb;
@@ -110,7 +112,16 @@ class CollectionCore {
   struct Compiled;
 
  private:
-  void storeOne(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes, bool above);
+  // Composite entries of one index as (key, value) bytes of its fixed width.
+  using EntryList = std::vector<unsigned char>;
+  // deferred: where the composite entries of an object new to the collection
+  // go instead of the indexes (one list per index), to be put sorted.
+  void storeOne(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes, bool above,
+                std::vector<EntryList>* deferred = nullptr);
+  // Puts the entries of each list, sorted, into its index (entries above
+  // every one of their keys: appended to it); empties the lists.
+  void putSorted(MDB_txn* txn, std::vector<EntryList>& lists,
+                 std::span<const std::size_t> indexes) const;
   void removeIndexEntries(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes);
   void setUpComposites(WriteTxn& txn, const BuildProgress& progress);
   void compile(const QueryPlan& q, Compiled& c) const;

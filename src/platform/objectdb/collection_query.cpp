@@ -865,7 +865,41 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
 
   std::size_t stopAt = std::numeric_limits<std::size_t>::max();
   if ((sorts.empty() || c.ordered) && !c.idOrder && q.limit) stopAt = q.offset + *q.limit;
-  if (stopAt > 0) {
+  const bool walkAlone = c.composite && c.covered && !c.fullScan && c.ranges.empty() &&
+                         c.scans.empty() && !c.dedupe;
+  if (stopAt > 0 && walkAlone) {
+    // The ids first, then their objects looked up in id order: the objects'
+    // pages are read in the file's order, so a process reading them for the
+    // first time maps them in runs instead of one by one.
+    const Compiled::CompositeScan& s = *c.composite;
+    std::vector<std::int64_t> ids;
+    {
+      lmdb::Cursor cur(txn.handle(), s.index->dbi);
+      MDB_val k = s.low.val(), v;
+      bool ok = s.low.size ? cur.get(k, v, MDB_SET_RANGE) : cur.get(k, v, MDB_FIRST);
+      for (; ok && ids.size() < stopAt; ok = cur.get(k, v, MDB_NEXT)) {
+        if (s.high.size && (k.mv_size < s.high.size ||
+                            std::memcmp(k.mv_data, s.high.data.data(), s.high.size) > 0)) {
+          break;
+        }
+        ids.push_back(idOfEntry(v));
+      }
+    }
+    std::vector<std::uint32_t> byId(ids.size());
+    for (std::size_t i = 0; i < byId.size(); ++i) byId[i] = std::uint32_t(i);
+    std::sort(byId.begin(), byId.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return ids[a] < ids[b]; });
+    hits.resize(ids.size());
+    lmdb::Cursor objects(txn.handle(), dataDbi_);
+    for (const std::uint32_t i : byId) {
+      const lmdb::IdKey key = lmdb::idKey(ids[i]);
+      MDB_val k = lmdb::val(key), v;
+      if (!objects.get(k, v, MDB_SET_KEY)) {
+        throw ObjectDbError("Index \"" + s.index->def.name + "\" names a missing object");
+      }
+      hits[i] = Hit{ids[i], lmdb::bytesOf(v)};
+    }
+  } else if (stopAt > 0) {
     collect(txn, c, [&](const Hit& h) {
       hits.push_back(h);
       return hits.size() < stopAt;

@@ -237,6 +237,22 @@ TEST_F(CompositeIndexTest, QueriesGiveWhatAFullScanAndSortGive) {
   reference->collection<Item>().putAll(items);
   expectSameResults(*indexed, *reference, "stored");
 
+  // One put of new objects holding a changed copy of one of them: the copy's
+  // entries replace the first one's.
+  std::vector<Item> batch;
+  for (int i = 0; i < 3; ++i) {
+    Item it;
+    it.id = 500 + i % 2;
+    it.structureId = 1 + i;
+    it.updateAt = at(4 - i);
+    it.createAt = at(120 + i);
+    it.label = "batch " + std::to_string(i);
+    batch.push_back(std::move(it));
+  }
+  indexed->collection<Item>().putAll(batch);
+  reference->collection<Item>().putAll(batch);
+  expectSameResults(*indexed, *reference, "a new object and its copy in one put");
+
   // Replaced, changed and removed objects move in or out of the index.
   change(*indexed);
   change(*reference);
