@@ -467,6 +467,7 @@ objectdb::CollectionSchema collectionSchema(
       &Codec::getId,
       [](const R&) { return std::vector<objectdb::Link>{}; },
       [](const objectdb::CollectionCore&, std::int64_t id, R& r) { Codec::attach(id, r); },
+      &Codec::deserializeInto,
   });
   return s;
 }

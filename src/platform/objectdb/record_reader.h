@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -131,7 +132,20 @@ class RecordReader {
 
  private:
   friend class ObjectListView;
+  // Little-endian value of 2, 3 or 8 bytes at p, read as whole words.
   ZELVORA_READER_INLINE static std::uint64_t getLe(const std::byte* p, int bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (bytes == 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+      }
+      if (bytes == 2 || bytes == 3) {
+        std::uint16_t low;
+        std::memcpy(&low, p, 2);
+        return bytes == 2 ? low : low | std::uint64_t(p[2]) << 16;
+      }
+    }
     std::uint64_t v = 0;
     for (int i = 0; i < bytes; ++i) v |= std::uint64_t(p[i]) << (8 * i);
     return v;
