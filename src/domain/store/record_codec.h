@@ -188,54 +188,76 @@ struct FieldCodec {
   }
 
   static Member read(const RecordReader& rd, std::uint32_t slot, const EmbeddedOffsets& eo) {
+    Member m{};
+    readMember(m, rd, slot, eo);
+    return m;
+  }
+
+  // Sets the member from the stored slot (null when the slot is absent or null).
+  static void readMember(Member& m, const RecordReader& rd, std::uint32_t slot,
+                         const EmbeddedOffsets& eo) {
     if constexpr (kind == Kind::Integer) {
-      return rd.readLong(slot);
+      m = rd.readLong(slot);
     } else if constexpr (kind == Kind::Decimal) {
-      return rd.readDouble(slot);
+      m = rd.readDouble(slot);
     } else if constexpr (kind == Kind::Boolean) {
-      return rd.readBool(slot);
+      m = rd.readBool(slot);
     } else if constexpr (kind == Kind::DateTime) {
-      const auto us = rd.readDateTime(slot);
-      if (!us) return std::nullopt;
-      return DateTime::fromMicrosecondsSinceEpoch(*us, false);
+      const std::int64_t us = rd.readLongRaw(slot);
+      if (us == objectdb::kNullLong) {
+        m.reset();
+      } else {
+        m = DateTime::fromMicrosecondsSinceEpoch(us, false);
+      }
     } else if constexpr (kind == Kind::Text) {
-      return rd.readString(slot);
+      // Built once at its final size, straight from the stored bytes.
+      if (const auto text = rd.readStringView(slot)) {
+        m.emplace(*text);
+      } else {
+        m.reset();
+      }
     } else if constexpr (kind == Kind::Enumeration) {
       using En = typename record::KindOf<Member>::Value;
       const auto name = rd.readStringView(slot);
-      if (!name) return std::nullopt;
-      return enumFromName<En>(*name);
+      m = name ? enumFromName<En>(*name) : std::nullopt;
     } else if constexpr (kind == Kind::TextList) {
       auto list = rd.readStringList(slot);
-      if (!list) return nullptr;
-      return std::make_shared<std::vector<std::string>>(std::move(*list));
+      m = list ? std::make_shared<std::vector<std::string>>(std::move(*list)) : nullptr;
     } else if constexpr (kind == Kind::IntegerList) {
       auto list = rd.readLongList(slot);
-      if (!list) return nullptr;
-      return std::make_shared<std::vector<std::int64_t>>(std::move(*list));
+      m = list ? std::make_shared<std::vector<std::int64_t>>(std::move(*list)) : nullptr;
     } else if constexpr (kind == Kind::Object) {
       using E = typename record::KindOf<Member>::Element;
       const auto nested = rd.readObject(slot);
-      if (!nested) return nullptr;
-      return std::make_shared<E>(EmbeddedCodecOf<E>::deserialize(0, *nested, embeddedTable<E>(eo), eo));
+      if (!nested) {
+        m = nullptr;
+        return;
+      }
+      auto e = std::make_shared<E>();
+      EmbeddedCodecOf<E>::deserializeInto(*e, 0, *nested, embeddedTable<E>(eo), eo);
+      m = std::move(e);
     } else {
       using E = typename record::KindOf<Member>::Element;
       const auto view = rd.readObjectList(slot);
-      if (!view) return nullptr;
+      if (!view) {
+        m = nullptr;
+        return;
+      }
       const OffsetsTable& table = embeddedTable<E>(eo);
       auto list = std::make_shared<std::vector<std::shared_ptr<E>>>();
       list->reserve(view->size());
       view->forEach([&](std::size_t, const std::optional<RecordReader>& element) {
         // A null element reads as a new empty object at its position.
-        list->push_back(element ? std::make_shared<E>(EmbeddedCodecOf<E>::deserialize(0, *element, table, eo))
-                                : std::make_shared<E>());
+        auto e = std::make_shared<E>();
+        if (element) EmbeddedCodecOf<E>::deserializeInto(*e, 0, *element, table, eo);
+        list->push_back(std::move(e));
       });
-      return list;
+      m = std::move(list);
     }
   }
 
   static void readInto(R& r, const RecordReader& rd, std::uint32_t slot, const EmbeddedOffsets& eo) {
-    r.*(field.member) = read(rd, slot, eo);
+    readMember(r.*(field.member), rd, slot, eo);
   }
   static std::any readProp(const RecordReader& rd, std::uint32_t slot, const EmbeddedOffsets& eo) {
     return std::any(read(rd, slot, eo));
@@ -246,7 +268,6 @@ template <class R>
 struct FieldSteps {
   std::int64_t (*estimate)(const R&, const EmbeddedOffsets&);
   void (*write)(const R&, RecordWriter&, std::uint32_t, const EmbeddedOffsets&);
-  void (*readInto)(R&, const RecordReader&, std::uint32_t, const EmbeddedOffsets&);
   std::any (*readProp)(const RecordReader&, std::uint32_t, const EmbeddedOffsets&);
 };
 
@@ -254,7 +275,7 @@ template <record::Record R, std::size_t... I>
 constexpr auto fieldSteps(std::index_sequence<I...>) {
   return std::array<FieldSteps<R>, sizeof...(I)>{
       FieldSteps<R>{&FieldCodec<R, I>::estimate, &FieldCodec<R, I>::write,
-                    &FieldCodec<R, I>::readInto, &FieldCodec<R, I>::readProp}...};
+                    &FieldCodec<R, I>::readProp}...};
 }
 
 }  // namespace detail
@@ -291,13 +312,20 @@ struct RecordCodec {
   static R deserialize(std::int64_t objectId, const objectdb::RecordReader& rd,
                        const objectdb::OffsetsTable& table, const objectdb::EmbeddedOffsets& eo) {
     R r{};
-    for (std::size_t id = 0; id < kProperties.size(); ++id) {
-      const auto& p = kProperties[id];
-      if (p.field >= 0) kSteps[static_cast<std::size_t>(p.field)].readInto(r, rd, table[id], eo);
-    }
+    deserializeInto(r, objectId, rd, table, eo);
+    return r;
+  }
+
+  // The same into an existing record: every stored field is set (null where
+  // the object has none), the others are left as they are.
+  static void deserializeInto(R& r, std::int64_t objectId, const objectdb::RecordReader& rd,
+                              const objectdb::OffsetsTable& table,
+                              const objectdb::EmbeddedOffsets& eo) {
+    // Each property's read is resolved at compile time; the table gives its slot.
+    readProperties(r, rd, table.entries().data(), eo,
+                   std::make_index_sequence<kProperties.size()>());
     if constexpr (IsCollection) r.id = objectId;
     StoreRules<R>::afterRead(r);
-    return r;
   }
 
   // The value of one property, as the reader gives it; hashCode as stored.
@@ -309,6 +337,20 @@ struct RecordCodec {
     const auto& p = kProperties[static_cast<std::size_t>(propertyId)];
     if (p.field < 0) return std::any(rd.readLongRaw(slot));
     return kSteps[static_cast<std::size_t>(p.field)].readProp(rd, slot, eo);
+  }
+
+  template <std::size_t... Props>
+  static void readProperties(R& r, const objectdb::RecordReader& rd, const std::uint32_t* offsets,
+                             const objectdb::EmbeddedOffsets& eo, std::index_sequence<Props...>) {
+    (readProperty<Props>(r, rd, offsets, eo), ...);
+  }
+  template <std::size_t Prop>
+  static void readProperty(R& r, const objectdb::RecordReader& rd, const std::uint32_t* offsets,
+                           const objectdb::EmbeddedOffsets& eo) {
+    constexpr int field = kProperties[Prop].field;
+    if constexpr (field >= 0) {
+      detail::FieldCodec<R, static_cast<std::size_t>(field)>::readInto(r, rd, offsets[Prop], eo);
+    }
   }
 
   static std::int64_t getId(const R& r)
@@ -425,6 +467,7 @@ objectdb::CollectionSchema collectionSchema(
       &Codec::getId,
       [](const R&) { return std::vector<objectdb::Link>{}; },
       [](const objectdb::CollectionCore&, std::int64_t id, R& r) { Codec::attach(id, r); },
+      &Codec::deserializeInto,
   });
   return s;
 }

@@ -32,7 +32,9 @@ using PropertyValue = std::any;
 // - deserializeProp: the value of one property (throw unknownPropertyError for a bad id);
 // - getId: the record's id, or kAutoIncrement when it has none;
 // - getLinks: always empty;
-// - attach: sets the record's id to the id it was stored under.
+// - attach: sets the record's id to the id it was stored under;
+// - deserializeInto (optional): deserialize into a value-initialised record in
+//   place, so a list of results is built without moving each record.
 template <class T>
 struct CollectionCodec {
   std::function<std::int64_t(const T&, const OffsetsTable&, const EmbeddedOffsets&)> estimateSize;
@@ -45,6 +47,9 @@ struct CollectionCodec {
   std::function<std::int64_t(const T&)> getId;
   std::function<std::vector<Link>(const T&)> getLinks;
   std::function<void(const CollectionCore&, std::int64_t, T&)> attach;
+  std::function<void(T&, std::int64_t, const RecordReader&, const OffsetsTable&,
+                     const EmbeddedOffsets&)>
+      deserializeInto;
 };
 
 // The four codec operations of an embedded type (deserialize gets the id 0).

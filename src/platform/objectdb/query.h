@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,18 @@ class Query {
     core_->run(txn, plan_, hits);
     std::vector<T> out;
     out.reserve(hits.size());
+    if constexpr (std::is_default_constructible_v<T>) {
+      if (codec_->deserializeInto) {
+        // Each record built in its place in the result.
+        for (const auto& h : hits) {
+          T& record = out.emplace_back();
+          codec_->deserializeInto(record, h.id, RecordReader::ownBytes(h.bytes), core_->offsets(),
+                                  core_->embeddedOffsets());
+          if (codec_->attach) codec_->attach(*core_, h.id, record);
+        }
+        return out;
+      }
+    }
     for (const auto& h : hits) out.push_back(build(h));
     return out;
   }

@@ -1,12 +1,19 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/objectdb/stored_type.h"
+
+// The reader's small reads are inlined into the codecs, whatever their size.
+#define ZELVORA_READER_INLINE [[gnu::always_inline]] inline
 
 namespace zelvora::objectdb {
 
@@ -26,7 +33,11 @@ class ObjectListView;
 class RecordReader {
  public:
   // Throws RangeError for fewer than 2 bytes.
-  explicit RecordReader(std::span<const std::byte> bytes);
+  explicit RecordReader(std::span<const std::byte> bytes) : bytes_(bytes) {
+    if (bytes.size() < 2) tooShort();
+    staticSize_ = std::uint32_t(getLe(bytes.data(), 2));
+    fixedEnd_ = staticSize_ < bytes.size() ? staticSize_ : std::uint32_t(bytes.size());
+  }
   RecordReader(const void* data, std::size_t size)
       : RecordReader(std::span<const std::byte>(static_cast<const std::byte*>(data), size)) {}
   // A reader of an object the database stored itself.
@@ -42,41 +53,129 @@ class RecordReader {
   // False when the slot lies at or beyond the static size (reads as null).
   bool hasSlot(std::uint32_t slot) const { return slot < staticSize_; }
 
-  std::optional<bool> readBool(std::uint32_t slot) const;
-  std::optional<std::int64_t> readLong(std::uint32_t slot) const;
+  ZELVORA_READER_INLINE std::optional<bool> readBool(std::uint32_t slot) const {
+    switch (readBoolByte(slot)) {
+      case 1:
+        return false;
+      case 2:
+        return true;
+      default:
+        return std::nullopt;
+    }
+  }
+  ZELVORA_READER_INLINE std::optional<std::int64_t> readLong(std::uint32_t slot) const {
+    const std::int64_t v = readLongRaw(slot);
+    if (v == kNullLong) return std::nullopt;
+    return v;
+  }
   // The stored 64-bit value as it stands; the null marker for an absent slot.
-  std::int64_t readLongRaw(std::uint32_t slot) const;
+  ZELVORA_READER_INLINE std::int64_t readLongRaw(std::uint32_t slot) const {
+    const std::byte* p = fixedSlot(slot, 8);
+    return p ? std::int64_t(getLe(p, 8)) : kNullLong;
+  }
   // Microseconds since the epoch (UTC).
-  std::optional<std::int64_t> readDateTime(std::uint32_t slot) const { return readLong(slot); }
-  std::optional<double> readDouble(std::uint32_t slot) const;
+  ZELVORA_READER_INLINE std::optional<std::int64_t> readDateTime(std::uint32_t slot) const { return readLong(slot); }
+  ZELVORA_READER_INLINE std::optional<double> readDouble(std::uint32_t slot) const {
+    const std::byte* p = fixedSlot(slot, 8);
+    if (!p) return std::nullopt;
+    const std::uint64_t bits = getLe(p, 8);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    if (d != d) return std::nullopt;
+    return d;
+  }
   // The stored bool byte (0 for an absent slot).
-  std::uint8_t readBoolByte(std::uint32_t slot) const;
+  ZELVORA_READER_INLINE std::uint8_t readBoolByte(std::uint32_t slot) const {
+    const std::byte* p = fixedSlot(slot, 1);
+    return p ? std::uint8_t(*p) : 0;
+  }
 
   // Views into the stored bytes; valid UTF-8.
-  std::optional<std::string_view> readStringView(std::uint32_t slot) const;
-  std::optional<std::string> readString(std::uint32_t slot) const;
+  ZELVORA_READER_INLINE std::optional<std::string_view> readStringView(std::uint32_t slot) const {
+    auto s = readStringBytes(slot);
+    if (s && !own_) checkText(*s);
+    return s;
+  }
+  std::optional<std::string> readString(std::uint32_t slot) const {
+    auto s = readStringView(slot);
+    if (!s) return std::nullopt;
+    return std::string(*s);
+  }
   // The stored bytes of a text, not checked for UTF-8.
-  std::optional<std::string_view> readStringBytes(std::uint32_t slot) const;
+  ZELVORA_READER_INLINE std::optional<std::string_view> readStringBytes(std::uint32_t slot) const {
+    const std::uint32_t offset = dynamicOffset(slot);
+    if (offset == 0) return std::nullopt;
+    const std::uint32_t length = read24(offset);
+    need(std::size_t(offset) + 3, length);
+    return std::string_view(reinterpret_cast<const char*>(bytes_.data()) + offset + 3, length);
+  }
 
   // A null element reads as the empty text.
   std::optional<std::vector<std::string>> readStringList(std::uint32_t slot) const;
   // Elements as stored: the null marker stays a value.
   std::optional<std::vector<std::int64_t>> readLongList(std::uint32_t slot) const;
 
-  std::optional<RecordReader> readObject(std::uint32_t slot) const;
+  ZELVORA_READER_INLINE std::optional<RecordReader> readObject(std::uint32_t slot) const {
+    const std::uint32_t offset = dynamicOffset(slot);
+    if (offset == 0) return std::nullopt;
+    const std::uint32_t length = read24(offset);
+    need(std::size_t(offset) + 3, length);
+    return sub(std::size_t(offset) + 3, length);
+  }
   std::optional<ObjectListView> readObjectList(std::uint32_t slot) const;
 
   // The stored 3-byte offset of a variable-size slot (0 when absent or null).
-  std::uint32_t readOffset(std::uint32_t slot) const;
+  ZELVORA_READER_INLINE std::uint32_t readOffset(std::uint32_t slot) const {
+    const std::byte* p = fixedSlot(slot, 3);
+    return p ? std::uint32_t(getLe(p, 3)) : 0;
+  }
 
  private:
   friend class ObjectListView;
+  // Little-endian value of 2, 3 or 8 bytes at p, read as whole words.
+  ZELVORA_READER_INLINE static std::uint64_t getLe(const std::byte* p, int bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (bytes == 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+      }
+      if (bytes == 2 || bytes == 3) {
+        std::uint16_t low;
+        std::memcpy(&low, p, 2);
+        return bytes == 2 ? low : low | std::uint64_t(p[2]) << 16;
+      }
+    }
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= std::uint64_t(p[i]) << (8 * i);
+    return v;
+  }
+  [[noreturn]] static void tooShort();
+  [[noreturn]] static void outOfRange();
+  // Throws FormatError when the text is not valid UTF-8.
+  static void checkText(std::string_view text);
+
   // Checks that [at, at + width) lies in the bytes.
-  void need(std::size_t at, std::size_t width) const;
-  const std::byte* fixedSlot(std::uint32_t slot, std::uint32_t width) const;
-  std::uint32_t read24(std::size_t at) const;
+  ZELVORA_READER_INLINE void need(std::size_t at, std::size_t width) const {
+    if (at > bytes_.size() || width > bytes_.size() - at) outOfRange();
+  }
+  // nullptr when the slot is absent; throws when it reaches outside the bytes
+  // or across the end of the static section.
+  ZELVORA_READER_INLINE const std::byte* fixedSlot(std::uint32_t slot, std::uint32_t width) const {
+    if (slot >= staticSize_) return nullptr;
+    if (slot < 2 || std::size_t(slot) + width > fixedEnd_) outOfRange();
+    return bytes_.data() + slot;
+  }
+  ZELVORA_READER_INLINE std::uint32_t read24(std::size_t at) const {
+    need(at, 3);
+    return std::uint32_t(getLe(bytes_.data() + at, 3));
+  }
   // Offset of a dynamic value, checked to lie in the dynamic section; 0 for null.
-  std::uint32_t dynamicOffset(std::uint32_t slot) const;
+  ZELVORA_READER_INLINE std::uint32_t dynamicOffset(std::uint32_t slot) const {
+    const std::uint32_t offset = readOffset(slot);
+    if (offset != 0 && offset < staticSize_) outOfRange();
+    return offset;
+  }
 
   // A reader over part of the same bytes, as trusted as this one.
   RecordReader sub(std::size_t at, std::size_t length) const {
@@ -87,6 +186,8 @@ class RecordReader {
 
   std::span<const std::byte> bytes_;
   std::uint32_t staticSize_;
+  // The end of the static section within the bytes: min(static size, length).
+  std::uint32_t fixedEnd_;
   bool own_ = false;
 };
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "domain/models/client.h"
+#include "domain/models/facture.h"
 #include "domain/models/fourniseur.h"
 #include "domain/store/client_schema.h"
+#include "domain/store/facture_schema.h"
 #include "domain/store/fourniseur_schema.h"
 #include "platform/objectdb/type_layout.h"
 #include "support/tz.h"
@@ -154,6 +156,51 @@ TEST(RecordCodecTest, UnknownEnumNameReadsAsNull) {
                       static_cast<std::size_t>(std::to_integer<int>(bytes[slot + 1])) << 8;
   bytes[offset + 3] = std::byte{'X'};
   EXPECT_FALSE(s.read(bytes).clientType);
+}
+
+// An invoice read back as the database reads its own bytes (bounds checked,
+// texts taken as stored), then each shorter prefix of its bytes: every one is
+// refused, none read past its end.
+TEST(RecordCodecTest, OwnBytesReadBackWholeAndRefuseEveryTruncation) {
+  using Codec = store::RecordCodec<Facture, true>;
+  const objectdb::CollectionSchema schema = FactureSchema();
+  const OffsetsTable table = layoutOf(schema.properties, schema.name);
+  EmbeddedOffsets embedded;
+  for (const auto& e : schema.embeddedSchemas) embedded.set(e.name, layoutOf(e.properties, e.name));
+
+  Facture f;
+  f.apiObjetId = "aZ3kLm9QpR2sT4uV6wX8yB0cD1eF5gH7iJ9kL1mN";  // longer than a short text
+  f.reference = "FAC-\xc3\xa9t\xc3\xa9";
+  f.structureId = 1003;
+  f.montantTotal = 12.5;
+  f.factureStatus = FactureStatus::PAYE;
+  f.createAt = DateTime::fromMicrosecondsSinceEpoch(1700000000123456);
+  f.client = std::make_shared<ClientEmbedded>(ClientEmbedded{.id = 5, .nomComplet = "Ngo\xc3\xa9"});
+  f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  f.equipements->push_back(std::make_shared<EquipementEmbedded>(
+      EquipementEmbedded{.id = 70, .name = "Article 1", .qteSelectionne = 2, .prix = 3.5}));
+  f.equipements->push_back(std::make_shared<EquipementEmbedded>());
+  f.equipements->push_back(std::make_shared<EquipementEmbedded>(
+      EquipementEmbedded{.name = std::string(300, 'x'), .availableOnWeb = true}));
+
+  std::vector<std::byte> bytes(static_cast<std::size_t>(Codec::estimateSize(f, table, embedded)));
+  RecordWriter w(bytes.data(), bytes.size(), table.staticSize());
+  Codec::serialize(f, w, table, embedded);
+  bytes.resize(w.length());
+
+  f.id = 7;
+  const Facture back = Codec::deserialize(7, RecordReader::ownBytes(bytes), table, embedded);
+  EXPECT_EQ(record::toJson(back), record::toJson(f));
+  Facture into;
+  Codec::deserializeInto(into, 7, RecordReader::ownBytes(bytes), table, embedded);
+  EXPECT_EQ(record::toJson(into), record::toJson(f));
+
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    SCOPED_TRACE(n);
+    const std::span<const std::byte> prefix(bytes.data(), n);
+    EXPECT_THROW(Codec::deserialize(7, RecordReader::ownBytes(prefix), table, embedded),
+                 objectdb::RangeError);
+  }
 }
 
 }  // namespace
