@@ -67,15 +67,15 @@ void readFieldText(FieldKind kind, const QString& text, std::optional<std::strin
 void readFieldText(FieldKind kind, const QString& text, std::optional<double>& value);
 void readFieldText(FieldKind kind, const QString& text, std::optional<std::int64_t>& value);
 
-// The text fields of a form, built from their specs and reached by key.
+// The text fields of a form, built from their declarations and reached by key.
 // Each field starts from its member of the record and writes every change
 // back into it.
 class FormFields {
  public:
-  // Builds `specs` in order at the end of `column`, bound to the record
+  // Builds `declared` in order at the end of `column`, bound to the record
   // `record()` returns; `edited` runs after each change written (when given).
   template <class Record, class Get>
-  void add(QBoxLayout* column, std::vector<FieldSpec<Record>> specs, Get record,
+  void add(QBoxLayout* column, std::vector<FieldSpec<Record>> declared, Get record,
            std::function<void()> edited = {});
 
   // The field of `key`; null when there is none (or the form is gated).
@@ -114,11 +114,11 @@ class FormFields {
 };
 
 template <class Record, class Get>
-void FormFields::add(QBoxLayout* column, std::vector<FieldSpec<Record>> specs, Get record,
+void FormFields::add(QBoxLayout* column, std::vector<FieldSpec<Record>> declared, Get record,
                      std::function<void()> edited) {
-  for (FieldSpec<Record>& spec : specs) {
-    const FieldKind kind = spec.kind;
-    const FieldMember<Record> member = spec.member;
+  for (FieldSpec<Record>& one : declared) {
+    const FieldKind kind = one.kind;
+    const FieldMember<Record> member = one.member;
     std::function<QString()> shown = [record, member, kind] {
       return std::visit([&](auto m) { return fieldText(kind, record().*m); }, member);
     };
@@ -127,12 +127,12 @@ void FormFields::add(QBoxLayout* column, std::vector<FieldSpec<Record>> specs, G
       if (edited) edited();
     };
     XTextFieldText* widget =
-        make(Look{spec.key, spec.label, spec.keyboard, std::move(spec.validator), spec.look,
-                  spec.maxLines, std::move(spec.suffix), spec.checkAsTyped,
+        make(Look{one.key, one.label, one.keyboard, std::move(one.validator), one.look,
+                  one.maxLines, std::move(one.suffix), one.checkAsTyped,
                   kind == FieldKind::secret},
              shown(), std::move(write));
     column->addWidget(widget);
-    entries_.push_back(Entry{spec.key, widget, std::move(shown)});
+    entries_.push_back(Entry{one.key, widget, std::move(shown)});
   }
 }
 

@@ -47,7 +47,7 @@ CategoryCardAdd::CategoryCardAdd(const CategoryFormKind& kind, std::shared_ptr<C
   setObjectName(QStringLiteral("CategoryCardAdd"));
   QVBoxLayout* column = form_parts::gatedColumn(this, kind_.route, 15, 0);
   if (column == nullptr) return;
-  std::vector<FieldSpec<Category>> specs{
+  std::vector<FieldSpec<Category>> declared{
       {.key = "titre",
        .label = trText(kind_.nameLabel),
        .member = &Category::titre,
@@ -56,13 +56,13 @@ CategoryCardAdd::CategoryCardAdd(const CategoryFormKind& kind, std::shared_ptr<C
        .label = trText(kind_.descriptionLabel),
        .member = &Category::description}};
   if (kind_.maximumLabel) {
-    specs.push_back({.key = "maxItem",
+    declared.push_back({.key = "maxItem",
                      .label = trText(kind_.maximumLabel),
                      .member = &Category::maxItem,
                      .kind = FieldKind::whole,
                      .keyboard = KeyboardType::number});
   }
-  fields_.add(column, std::move(specs), [this]() -> Category& { return *category_; });
+  fields_.add(column, std::move(declared), [this]() -> Category& { return *category_; });
 
   save_ = XButton::secondary([this] { save(); }, trText("Enregistre"), {.width = 130});
   save_->setObjectName(QStringLiteral("save"));
