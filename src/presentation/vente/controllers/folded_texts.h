@@ -22,9 +22,6 @@ class FoldedTexts {
   void clear();
   void add(std::string_view folded);
   std::size_t size() const { return masks_.size(); }
-  std::string_view at(std::size_t i) const {
-    return std::string_view(buffer_).substr(starts_[i], starts_[i + 1] - starts_[i]);
-  }
 
   // The texts that hold `needle` (not empty), among all.
   Hits holding(std::string_view needle) const;
