@@ -37,6 +37,7 @@ class AfterFirstPaint : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && then_) {
       QMetaObject::invokeMethod(this, std::exchange(then_, {}), Qt::QueuedConnection);
+      QCoreApplication::instance()->removeEventFilter(this);
     }
     return QObject::eventFilter(watched, event);
   }
