@@ -1,10 +1,11 @@
-// The real binary paints its first frame without the feature modules' libraries, then loads
-// each module when a document, a chart, a camera page, an export or a position is asked for
-// (zelvora --check-modules).
+// The real binary paints its first frame without the feature modules' libraries and with one
+// fill thread at most, then loads each module when a document, a chart, a camera page, an
+// export or a position is asked for (zelvora --check-modules).
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "support/temp_dir.h"
@@ -56,6 +57,11 @@ TEST(ModuleLoadingTest, FirstFrameMapsNoModuleThenEachModuleWorks) {
   for (const char* linked : kLinkedInLibraries) {
     EXPECT_TRUE(before.filter(linked).isEmpty()) << linked << " loaded as a shared object";
   }
+  // Qt's fill threads: one at most before the first frame, the pool's usual size after it.
+  const QStringList pooled = out.split('\n').filter(QRegularExpression("^pooled threads \\d+$"));
+  ASSERT_EQ(pooled.size(), 1) << shown;
+  EXPECT_LE(pooled.first().section(' ', 2).toInt(), 1) << shown;
+  EXPECT_TRUE(out.contains("check fill pool ok")) << shown;
 
   for (const char* check : {"document", "chart", "camera", "export", "position"}) {
     EXPECT_TRUE(out.contains(QString("check %1 ok").arg(check))) << check << "\n" << shown;
