@@ -235,20 +235,20 @@ void TacheCardAdd::build() {
     if (!at) return std::nullopt;
     return at->toLocal();
   };
-  start_ = new XDateAndTimePicker(
+  auto* start = new XDateAndTimePicker(
       [this](const XDateAndTimePicker::ValueMap& map) {
         if (map.date && map.date->value()) tache_.startAt = *map.date->value();
       },
       localOf(tache_.startAt), false, QStringLiteral("Date et heure de début"));
-  end_ = new XDateAndTimePicker(
+  auto* end = new XDateAndTimePicker(
       [this](const XDateAndTimePicker::ValueMap& map) {
         if (map.date && map.date->value()) tache_.endAt = *map.date->value();
       },
       localOf(tache_.endAt), false, QStringLiteral("Date et heure de fin"));
-  start_->setObjectName(QStringLiteral("startAt"));
-  end_->setObjectName(QStringLiteral("endAt"));
-  dates->addWidget(start_, 1);
-  dates->addWidget(end_, 1);
+  start->setObjectName(QStringLiteral("startAt"));
+  end->setObjectName(QStringLiteral("endAt"));
+  dates->addWidget(start, 1);
+  dates->addWidget(end, 1);
   column->addLayout(dates);
 
   auto* assigneeBox = new TapBox([this] { openAssigneeMenu(); });
@@ -474,6 +474,14 @@ void TacheCardAdd::submit() {
     return;
   }
   if (onSave_) onSave_(tache_);
+}
+
+XDateAndTimePicker* TacheCardAdd::startPicker() const {
+  return findChild<XDateAndTimePicker*>(QStringLiteral("startAt"));
+}
+
+XDateAndTimePicker* TacheCardAdd::endPicker() const {
+  return findChild<XDateAndTimePicker*>(QStringLiteral("endAt"));
 }
 
 }  // namespace zelvora
