@@ -125,9 +125,9 @@ FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, 
   QListView* list = page_->listView();
   list->setObjectName(QStringLiteral("factures"));
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  cards_ = new FactureListCard(true, this);
-  cards_->install(list);
-  connect(cards_, &ActionCardDelegate::actionTriggered, this,
+  auto* cards = new FactureListCard(true, this);
+  cards->install(list);
+  connect(cards, &ActionCardDelegate::actionTriggered, this,
           [this, c, list](const QString& action, const QModelIndex& index, const QRect& rect) {
             const Facture* f = RecordListModel::recordAt<Facture>(index);
             if (!f || !c) return;
@@ -166,6 +166,10 @@ PayementDialog* FactureList::nouveauPayement(const Facture& facture) {
 }
 
 QListView* FactureList::listView() const { return page_->listView(); }
+
+FactureListCard* FactureList::cards() const {
+  return findChild<FactureListCard*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 QAbstractItemModel* FactureList::model() const { return shown_; }
 

@@ -56,7 +56,7 @@ class FactureList : public QWidget {
 
   ListPage* page() const { return page_; }
   QListView* listView() const;
-  FactureListCard* cards() const { return cards_; }
+  FactureListCard* cards() const;
   // The shown rows: the controller's, newest change first.
   QAbstractItemModel* model() const;
   XDropDownBase* periodDropDown() const;
@@ -72,7 +72,6 @@ class FactureList : public QWidget {
   bool logOnPay_;
   RecordListFilter* shown_ = nullptr;
   ListPage* page_ = nullptr;
-  FactureListCard* cards_ = nullptr;
   QPointer<QWidget> confirmation_;
 };
 

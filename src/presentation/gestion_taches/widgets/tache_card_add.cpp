@@ -284,10 +284,10 @@ void TacheCardAdd::build() {
 
   auto* saveRow = new QHBoxLayout;
   saveRow->addStretch(1);
-  save_ = XButton::primary([this] { submit(); }, QStringLiteral("Enregistre"));
-  save_->setObjectName(QStringLiteral("enregistre"));
-  save_->setMinimumWidth(save_->sizeHint().width() + 16);
-  saveRow->addWidget(save_);
+  XButton* button = XButton::primary([this] { submit(); }, QStringLiteral("Enregistre"));
+  button->setObjectName(QStringLiteral("enregistre"));
+  button->setMinimumWidth(button->sizeHint().width() + 16);
+  saveRow->addWidget(button);
   column->addLayout(saveRow);
 }
 
@@ -482,6 +482,10 @@ XDateAndTimePicker* TacheCardAdd::startPicker() const {
 
 XDateAndTimePicker* TacheCardAdd::endPicker() const {
   return findChild<XDateAndTimePicker*>(QStringLiteral("endAt"));
+}
+
+XButton* TacheCardAdd::saveButton() const {
+  return findChild<XButton*>(QStringLiteral("enregistre"));
 }
 
 }  // namespace zelvora

@@ -45,7 +45,7 @@ class TacheCardAdd : public QWidget {
   QWidget* assigneeBox() const { return assignee_; }
   QWidget* clientBox() const { return client_; }
   QWidget* productsBox() const { return products_; }
-  XButton* saveButton() const { return save_; }
+  XButton* saveButton() const;
   // The assignee, client or product menu open now (null when closed).
   Popover* menu() const { return menu_; }
 
@@ -95,7 +95,6 @@ class TacheCardAdd : public QWidget {
   QWidget* client_ = nullptr;
   QWidget* products_ = nullptr;
   QVBoxLayout* productLines_ = nullptr;
-  XButton* save_ = nullptr;
   QPointer<Popover> menu_;
 };
 
