@@ -89,24 +89,21 @@ ComptabiliteScreen::ComptabiliteScreen(std::shared_ptr<ComptabiliteController> c
   agenda_->setObjectName(QStringLiteral("agenda"));
   new QVBoxLayout(agenda_);
   agenda_->layout()->setContentsMargins(0, 0, 0, 0);
-  depenses_ = new LatestRecords(true);
-  recettes_ = new LatestRecords(false);
+  depenses_.records = new LatestRecords(true);
+  recettes_.records = new LatestRecords(false);
 
-  QWidget* agendaPanel = panel(QStringLiteral("AGENDA - En cours aujourd'hui"), "/plannings", agenda_, 180);
-  QWidget* presence = panel(QStringLiteral("Presence"), "/employers", presencePanel(), 180);
-  depensesEmpty_ = new Switch(depenses_, new NoDataWidget(controller_.get()), nullptr);
-  recettesEmpty_ = new Switch(recettes_, new NoDataWidget(controller_.get()), nullptr);
-  QWidget* depensesPanel =
-      panel(QStringLiteral("Dernieres depenses").toUpper(), "/depenses", depensesEmpty_);
-  QWidget* recettesPanel =
-      panel(QStringLiteral("Dernieres recettes").toUpper(), "/factures", recettesEmpty_);
+  agendaPanel_ =
+      panel(QStringLiteral("AGENDA - En cours aujourd'hui"), "/plannings", agenda_, 180);
+  presencePanel_ = panel(QStringLiteral("Presence"), "/employers", presencePanel(), 180);
+  depenses_.shown = new Switch(depenses_.records, new NoDataWidget(controller_.get()), nullptr);
+  recettes_.shown = new Switch(recettes_.records, new NoDataWidget(controller_.get()), nullptr);
+  depenses_.panel =
+      panel(QStringLiteral("Dernieres depenses").toUpper(), "/depenses", depenses_.shown);
+  recettes_.panel =
+      panel(QStringLiteral("Dernieres recettes").toUpper(), "/factures", recettes_.shown);
 
   actionRow_ = actionRow();
   filterRow_ = filterRow();
-  agendaPanel_ = agendaPanel;
-  presencePanel_ = presence;
-  depensesPanel_ = depensesPanel;
-  recettesPanel_ = recettesPanel;
   new QVBoxLayout(this);
   arrange(phone ? Arrangement::column : Arrangement::twoColumns);
 
@@ -138,8 +135,8 @@ void ComptabiliteScreen::arrange(Arrangement arrangement) {
     }
   };
   for (QWidget* w : std::initializer_list<QWidget*>{actionRow_, filterRow_, stats_, agendaPanel_,
-                                                    presencePanel_, stock_, depensesPanel_,
-                                                    recettesPanel_}) {
+                                                    presencePanel_, stock_, depenses_.panel,
+                                                    recettes_.panel}) {
     w->setParent(this);
   }
   empty(outer);
@@ -174,14 +171,14 @@ void ComptabiliteScreen::arrange(Arrangement arrangement) {
     list->addLayout(pair);
   }
   list->addSpacing(30);
-  list->addWidget(depensesPanel_);
+  list->addWidget(depenses_.panel);
   list->addSpacing(30);
-  list->addWidget(recettesPanel_);
+  list->addWidget(recettes_.panel);
   list->addSpacing(30);
   list->addStretch();
   for (QWidget* w : std::initializer_list<QWidget*>{actionRow_, filterRow_, stats_, agendaPanel_,
-                                                    presencePanel_, stock_, depensesPanel_,
-                                                    recettesPanel_}) {
+                                                    presencePanel_, stock_, depenses_.panel,
+                                                    recettes_.panel}) {
     w->show();
   }
   if (arrangement == Arrangement::column) {
@@ -259,8 +256,7 @@ QWidget* ComptabiliteScreen::filterRow() {
         startDetached(controller_->provideData(), "provideData");
       });
   period->setObjectName(QStringLiteral("periode"));
-  period_ = period;
-  picker_ = new SelectUserAccountNulable(
+  auto* picker = new SelectUserAccountNulable(
       [this](const UserAccount& user) {
         logLine("SelectUserAccount");
         controller_->selectedUser.set(user);
@@ -268,7 +264,7 @@ QWidget* ComptabiliteScreen::filterRow() {
       },
       users_, row);
   layout->addWidget(period, 1);
-  layout->addWidget(picker_, 1);
+  layout->addWidget(picker, 1);
   return row;
 }
 
@@ -386,12 +382,20 @@ void ComptabiliteScreen::refreshAll() {
   refreshAgenda();
   present_->setText(QString::number(c.presentCount.value()));
   absent_->setText(QString::number(c.absentCount.value()));
-  depenses_->setDepenses(c.depensesValidees.items());
-  static_cast<Switch*>(depensesEmpty_)->showEmpty(c.depensesValidees.empty());
-  recettes_->setFactures(c.factures.items());
-  static_cast<Switch*>(recettesEmpty_)->showEmpty(c.factures.empty());
+  depenses_.records->setDepenses(c.depensesValidees.items());
+  static_cast<Switch*>(depenses_.shown)->showEmpty(c.depensesValidees.empty());
+  recettes_.records->setFactures(c.factures.items());
+  static_cast<Switch*>(recettes_.shown)->showEmpty(c.factures.empty());
   badge_->setText(QString::number(c.depensesEnAttente.size()));
   badge_->setVisible(!c.depensesEnAttente.empty());
+}
+
+QWidget* ComptabiliteScreen::periodDropDown() const {
+  return findChild<QWidget*>(QStringLiteral("periode"));
+}
+
+SelectUserAccountNulable* ComptabiliteScreen::userPicker() const {
+  return findChild<SelectUserAccountNulable*>();
 }
 
 }  // namespace zelvora

@@ -32,14 +32,14 @@ class ComptabiliteScreen : public QWidget {
 
   GlobalStats* globalStats() const { return stats_; }
   StockStatsDetails* stockDetails() const { return stock_; }
-  LatestRecords* latestDepenses() const { return depenses_; }
-  LatestRecords* latestRecettes() const { return recettes_; }
+  LatestRecords* latestDepenses() const { return depenses_.records; }
+  LatestRecords* latestRecettes() const { return recettes_.records; }
   QWidget* agenda() const { return agenda_; }
   QLabel* presentLabel() const { return present_; }
   QLabel* absentLabel() const { return absent_; }
   QLabel* pendingBadge() const { return badge_; }
-  QWidget* periodDropDown() const { return period_; }
-  SelectUserAccountNulable* userPicker() const { return picker_; }
+  QWidget* periodDropDown() const;
+  SelectUserAccountNulable* userPicker() const;
 
   // Opens a page; reloads the figures when it closes with a result.
   void openPage(const std::string& route);
@@ -54,6 +54,13 @@ class ComptabiliteScreen : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // A panel of the latest records: the list, or its empty view, in a switch.
+  struct Latest {
+    LatestRecords* records = nullptr;
+    QWidget* shown = nullptr;
+    QWidget* panel = nullptr;
+  };
+
   void arrange(Arrangement arrangement);
   QWidget* actionRow();
   QWidget* filterRow();
@@ -68,22 +75,16 @@ class ComptabiliteScreen : public QWidget {
   QPointer<Router> router_;
   GlobalStats* stats_ = nullptr;
   StockStatsDetails* stock_ = nullptr;
-  LatestRecords* depenses_ = nullptr;
-  LatestRecords* recettes_ = nullptr;
+  Latest depenses_;
+  Latest recettes_;
   QWidget* agenda_ = nullptr;
-  QWidget* depensesEmpty_ = nullptr;
-  QWidget* recettesEmpty_ = nullptr;
   QLabel* present_ = nullptr;
   QLabel* absent_ = nullptr;
   QLabel* badge_ = nullptr;
-  QWidget* period_ = nullptr;
-  SelectUserAccountNulable* picker_ = nullptr;
   QWidget* actionRow_ = nullptr;
   QWidget* filterRow_ = nullptr;
   QWidget* agendaPanel_ = nullptr;
   QWidget* presencePanel_ = nullptr;
-  QWidget* depensesPanel_ = nullptr;
-  QWidget* recettesPanel_ = nullptr;
   Arrangement arrangement_ = Arrangement::none;
 };
 

@@ -126,25 +126,26 @@ QWidget* LoginScreen::buildForm() {
   XTextFieldText::FullOptions idOptions;
   idOptions.prefixIcon = iconLabel(QStringLiteral("assets/icons/person_outline.svg"));
   idOptions.validator = controller_->phoneOrEmailValidator;
-  phoneOrEmail_ = XTextFieldText::full(&controller_->phoneOrEmailController,
-                                       trText("Email ou numero de telephone"),
-                                       [](const QString&) {}, kDark, idOptions);
-  phoneOrEmail_->setObjectName(QStringLiteral("phoneOrEmail"));
-  col->addWidget(phoneOrEmail_);
+  XTextFieldText* phoneOrEmail = XTextFieldText::full(&controller_->phoneOrEmailController,
+                                                      trText("Email ou numero de telephone"),
+                                                      [](const QString&) {}, kDark, idOptions);
+  phoneOrEmail->setObjectName(QStringLiteral("phoneOrEmail"));
+  col->addWidget(phoneOrEmail);
 
   XTextFieldText::FullOptions passwordOptions;
   passwordOptions.prefixIcon = iconLabel(QStringLiteral("assets/icons/lock_outline.svg"));
   passwordOptions.validator = controller_->passwordValidator;
   passwordOptions.obscureText = true;
-  password_ = XTextFieldText::full(&controller_->passwordController, trText("Mot de passe"),
-                                   [](const QString&) {}, kDark, passwordOptions);
-  password_->setObjectName(QStringLiteral("password"));
-  col->addWidget(password_);
+  XTextFieldText* password = XTextFieldText::full(&controller_->passwordController,
+                                                  trText("Mot de passe"), [](const QString&) {},
+                                                  kDark, passwordOptions);
+  password->setObjectName(QStringLiteral("password"));
+  col->addWidget(password);
 
-  forgotten_ = textButton(trText("Mot de passe oublie ?"), kDark, 12, form_);
-  forgotten_->setObjectName(QStringLiteral("forgottenPassword"));
-  connect(forgotten_, &QPushButton::clicked, this, [] { openRoute("/mot-de-passe-oublie"); });
-  col->addWidget(forgotten_, 0, Qt::AlignRight);
+  QPushButton* forgotten = textButton(trText("Mot de passe oublie ?"), kDark, 12, form_);
+  forgotten->setObjectName(QStringLiteral("forgottenPassword"));
+  connect(forgotten, &QPushButton::clicked, this, [] { openRoute("/mot-de-passe-oublie"); });
+  col->addWidget(forgotten, 0, Qt::AlignRight);
 
   auto* terms = textLabel(trText("En vous connectant, vous acceptez les conditions d'utilisation et "
                            "reconnaissez avoir lu les politique de confidentialité "),
@@ -155,10 +156,10 @@ QWidget* LoginScreen::buildForm() {
 
   auto* row = new QHBoxLayout;
   const QColor primary = PersonalColors::instance().primaryMainPers().toQColor();
-  createStructure_ = textButton(trText("Creer une structure"), primary, 13, form_);
-  createStructure_->setObjectName(QStringLiteral("createStructure"));
-  connect(createStructure_, &QPushButton::clicked, this, [] { openRoute("/register"); });
-  row->addWidget(createStructure_);
+  QPushButton* createStructure = textButton(trText("Creer une structure"), primary, 13, form_);
+  createStructure->setObjectName(QStringLiteral("createStructure"));
+  connect(createStructure, &QPushButton::clicked, this, [] { openRoute("/register"); });
+  row->addWidget(createStructure);
   row->addStretch(1);
 
   XButton::PrimaryFullOptions buttonOptions;
@@ -169,17 +170,37 @@ QWidget* LoginScreen::buildForm() {
   buttonOptions.height = 40;
   buttonOptions.width = 140;
   QPointer<QWidget> form = form_;
-  connexion_ = XButton::primaryFull(
+  XButton* connexion = XButton::primaryFull(
       [controller = controller_, form] {
         startDetached(controller->login(form.data()), "login");
       },
       trText("Connexion"), buttonOptions);
-  connexion_->setObjectName(QStringLiteral("connexion"));
-  SubmitOnEnter::install(form_, connexion_);
-  row->addWidget(connexion_);
+  connexion->setObjectName(QStringLiteral("connexion"));
+  SubmitOnEnter::install(form_, connexion);
+  row->addWidget(connexion);
   col->addLayout(row);
   col->addStretch(1);
   return form_;
+}
+
+XTextFieldText* LoginScreen::phoneOrEmailField() const {
+  return findChild<XTextFieldText*>(QStringLiteral("phoneOrEmail"));
+}
+
+XTextFieldText* LoginScreen::passwordField() const {
+  return findChild<XTextFieldText*>(QStringLiteral("password"));
+}
+
+XButton* LoginScreen::connexionButton() const {
+  return findChild<XButton*>(QStringLiteral("connexion"));
+}
+
+QPushButton* LoginScreen::forgottenPasswordButton() const {
+  return findChild<QPushButton*>(QStringLiteral("forgottenPassword"));
+}
+
+QPushButton* LoginScreen::createStructureButton() const {
+  return findChild<QPushButton*>(QStringLiteral("createStructure"));
 }
 
 void LoginScreen::layOut() {

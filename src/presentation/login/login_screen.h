@@ -23,11 +23,12 @@ class LoginScreen : public QWidget {
   explicit LoginScreen(std::shared_ptr<LoginController> controller, QWidget* parent = nullptr);
 
   QWidget* form() const { return form_; }
-  XTextFieldText* phoneOrEmailField() const { return phoneOrEmail_; }
-  XTextFieldText* passwordField() const { return password_; }
-  XButton* connexionButton() const { return connexion_; }
-  QPushButton* forgottenPasswordButton() const { return forgotten_; }
-  QPushButton* createStructureButton() const { return createStructure_; }
+  // Found by their object names: only tests reach for them.
+  XTextFieldText* phoneOrEmailField() const;
+  XTextFieldText* passwordField() const;
+  XButton* connexionButton() const;
+  QPushButton* forgottenPasswordButton() const;
+  QPushButton* createStructureButton() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -43,11 +44,6 @@ class LoginScreen : public QWidget {
   BrandPanel* brand_ = nullptr;
   QWidget* formBox_ = nullptr;
   QWidget* form_ = nullptr;
-  XTextFieldText* phoneOrEmail_ = nullptr;
-  XTextFieldText* password_ = nullptr;
-  XButton* connexion_ = nullptr;
-  QPushButton* forgotten_ = nullptr;
-  QPushButton* createStructure_ = nullptr;
 };
 
 }  // namespace zelvora

@@ -176,8 +176,8 @@ void ScreenFrame::buildDesktop(QVBoxLayout* main) {
     row->addWidget(close);
     row->addSpacing(10);
   }
-  title_ = titleText(menu_ ? Nav::getPageNameWithRoute(route_) : std::string(), bar);
-  row->addWidget(title_);
+  bar_.title = titleText(menu_ ? Nav::getPageNameWithRoute(route_) : std::string(), bar);
+  row->addWidget(bar_.title);
   row->addStretch();
   if (!simple_) row->addWidget(buildSearch());
   row->addWidget(buildActions(true));
@@ -212,17 +212,17 @@ void ScreenFrame::buildPhone(QVBoxLayout* main) {
   titleRow->setObjectName(QStringLiteral("titleRow"));
   auto* titleLayout = new QHBoxLayout(titleRow);
   titleLayout->setContentsMargins(16, 8, 16, 8);
-  title_ = titleText(Nav::getPageNameWithRoute(route_), titleRow);
-  titleLayout->addWidget(title_);
+  bar_.title = titleText(Nav::getPageNameWithRoute(route_), titleRow);
+  titleLayout->addWidget(bar_.title);
   titleLayout->addStretch();
   if (!simple_) {
-    progress_ = new QLabel(titleRow);
-    progress_->setObjectName(QStringLiteral("progress"));
-    QFont font = progress_->font();
+    bar_.progress = new QLabel(titleRow);
+    bar_.progress->setObjectName(QStringLiteral("progress"));
+    QFont font = bar_.progress->font();
     font.setPixelSize(10);
     font.setBold(true);
-    progress_->setFont(font);
-    titleLayout->addWidget(progress_);
+    bar_.progress->setFont(font);
+    titleLayout->addWidget(bar_.progress);
     QToolButton* smallSync =
         iconButton(QStringLiteral("assets/icons/menu/sync.svg"), kDark, 18, titleRow);
     connect(smallSync, &QToolButton::clicked, this, [this] {
@@ -247,16 +247,15 @@ QWidget* ScreenFrame::buildActions(bool withProgress) {
   connect(sync, &QToolButton::clicked, this, [this] {
     if (pageController_) startDetached(pageController_->onReady(), "frame sync");
   });
-  sync_ = sync;
   row->addWidget(sync);
   if (withProgress) {
-    progress_ = new QLabel(box);
-    progress_->setObjectName(QStringLiteral("progress"));
-    QFont font = progress_->font();
+    bar_.progress = new QLabel(box);
+    bar_.progress->setObjectName(QStringLiteral("progress"));
+    QFont font = bar_.progress->font();
     font.setPixelSize(10);
     font.setBold(true);
-    progress_->setFont(font);
-    row->addWidget(progress_);
+    bar_.progress->setFont(font);
+    row->addWidget(bar_.progress);
   }
   // 2. Export.
   QLabel* cloud = iconLabel(QStringLiteral("assets/icons/menu/cloud_download.svg"), kDark, 29, nullptr);
@@ -266,20 +265,19 @@ QWidget* ScreenFrame::buildActions(bool withProgress) {
   QToolButton* bell = iconButton(QStringLiteral("assets/icons/menu_notification.svg"), kDark, 23, box);
   bell->setObjectName(QStringLiteral("bell"));
   bell->setFixedSize(38, 36);
-  badge_ = new QLabel(bell);
-  badge_->setObjectName(QStringLiteral("badge"));
-  badge_->setAlignment(Qt::AlignCenter);
-  QFont badgeFont = badge_->font();
+  bar_.badge = new QLabel(bell);
+  bar_.badge->setObjectName(QStringLiteral("badge"));
+  bar_.badge->setAlignment(Qt::AlignCenter);
+  QFont badgeFont = bar_.badge->font();
   badgeFont.setPixelSize(8);
-  badge_->setFont(badgeFont);
-  badge_->setStyleSheet(QStringLiteral(
+  bar_.badge->setFont(badgeFont);
+  bar_.badge->setStyleSheet(QStringLiteral(
       "QLabel { background: rgba(244, 67, 54, 230); color: #FFFFFF; border-radius: 6px; "
       "padding: 0px 3px; }"));
   connect(bell, &QToolButton::clicked, this, [this] {
     const QSize screen = window() ? window()->size() : size();
     startDetached(menu_->openNotification(screen, window()), "openNotification");
   });
-  bell_ = bell;
   row->addWidget(bell);
   // 4. Attendance.
   QLabel* presence = iconLabel(QStringLiteral("assets/icons/menu/checklist.svg"), kDark, 29, nullptr);
@@ -333,7 +331,7 @@ QWidget* ScreenFrame::buildSearch() {
   field->setMinimumWidth(std::max(kSearchMinWidth, field->minimumSizeHint().width()));
   field->setMaximumWidth(300);
   field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  search_ = field;
+  bar_.search = field;
   return field;
 }
 
@@ -456,8 +454,8 @@ void ScreenFrame::keyPressEvent(QKeyEvent* event) {
 }
 
 void ScreenFrame::fitTopBar() {
-  if (phone_ || !title_) return;
-  QWidget* bar = title_->parentWidget();
+  if (phone_ || !bar_.title) return;
+  QWidget* bar = bar_.title->parentWidget();
   auto* profile = bar->findChild<ProfileCard*>();
   QLabel* name = profile ? profile->nameLabel() : nullptr;
   const QMargins m = bar->layout()->contentsMargins();
@@ -466,24 +464,24 @@ void ScreenFrame::fitTopBar() {
                    m.left() - m.right();
   QWidget* actions = bar->findChild<QWidget*>(QStringLiteral("actions"));
   auto needed = [&] {
-    int total = title_->minimumSizeHint().width() + spacing;
+    int total = bar_.title->minimumSizeHint().width() + spacing;
     if (QWidget* close = bar->findChild<QWidget*>(QStringLiteral("close"))) {
       total += close->sizeHint().width() + 10 + spacing;
     }
-    if (search_) total += search_->minimumWidth() + spacing;
+    if (bar_.search) total += bar_.search->minimumWidth() + spacing;
     if (actions) total += actions->sizeHint().width();
     return total;
   };
   // The user's name gives way first, then the search field: the title and the
   // icons always show whole.
   if (name) name->setVisible(true);
-  if (search_) search_->setVisible(true);
+  if (bar_.search) bar_.search->setVisible(true);
   if (actions) actions->layout()->activate();
   if (name && needed() > room) {
     name->setVisible(false);
     if (actions) actions->layout()->activate();
   }
-  if (search_ && needed() > room) search_->setVisible(false);
+  if (bar_.search && needed() > room) bar_.search->setVisible(false);
 }
 
 void ScreenFrame::resizeEvent(QResizeEvent* event) {
@@ -501,18 +499,27 @@ void ScreenFrame::resizeEvent(QResizeEvent* event) {
 
 void ScreenFrame::updateBadge() {
   const QString text = badgeText(menu_->notificationCount());
-  badge_->setText(text);
-  badge_->setVisible(!text.isEmpty());
-  badge_->adjustSize();
-  badge_->move(bell_->width() - badge_->width(), 0);
+  bar_.badge->setText(text);
+  bar_.badge->setVisible(!text.isEmpty());
+  bar_.badge->adjustSize();
+  bar_.badge->move(bar_.badge->parentWidget()->width() - bar_.badge->width(), 0);
 }
 
 void ScreenFrame::updateProgress() {
-  if (!progress_) return;
+  if (!bar_.progress) return;
   const double percent = menu_->syncPercent();
   const bool shown = percent > 0 && percent < 100;
-  progress_->setText(shown ? QString::number(percent, 'f', 1) + QStringLiteral("%") : QString());
-  progress_->setVisible(shown);
+  bar_.progress->setText(shown ? QString::number(percent, 'f', 1) + QStringLiteral("%")
+                               : QString());
+  bar_.progress->setVisible(shown);
+}
+
+QWidget* ScreenFrame::bellButton() const {
+  return bar_.badge ? bar_.badge->parentWidget() : nullptr;
+}
+
+QWidget* ScreenFrame::syncButton() const {
+  return findChild<QWidget*>(QStringLiteral("sync"));
 }
 
 }  // namespace zelvora

@@ -39,18 +39,20 @@ class ScreenFrame : public QWidget {
   // The body, or the broken-link page when the role may not open the route.
   QWidget* gatedContent() const;
   bool gateOpen() const { return gateOpen_; }
-  QLabel* titleLabel() const { return title_; }
-  QLabel* badge() const { return badge_; }
-  QLabel* progressLabel() const { return progress_; }
-  QWidget* bellButton() const { return bell_; }
-  QWidget* syncButton() const { return sync_; }
+  QLabel* titleLabel() const { return bar_.title; }
+  QLabel* badge() const { return bar_.badge; }
+  QLabel* progressLabel() const { return bar_.progress; }
+  // The badge's button (null where the layout has none).
+  QWidget* bellButton() const;
+  // Found by its object name: only tests reach for it.
+  QWidget* syncButton() const;
   // The side menu of the column (desktop) or the drawer (phone MenuScreen).
   SideMenu* sideMenu() const { return sideMenu_; }
   // Below this width a desktop frame folds its side menu to its icons; the
   // whole menu then opens over the page.
   static constexpr int kFoldMenuBelow = 960;
   bool isNarrow() const;
-  XAutoCompleteBase* featureSearch() const { return search_; }
+  XAutoCompleteBase* featureSearch() const { return bar_.search; }
   bool isDrawerOpen() const;
 
   void openDrawer();
@@ -91,12 +93,13 @@ class ScreenFrame : public QWidget {
   bool gateOpen_ = true;
   QWidget* body_ = nullptr;
   QStackedWidget* gate_ = nullptr;
-  QLabel* title_ = nullptr;
-  QLabel* badge_ = nullptr;
-  QLabel* progress_ = nullptr;
-  QWidget* bell_ = nullptr;
-  QWidget* sync_ = nullptr;
-  XAutoCompleteBase* search_ = nullptr;
+  // The top bar's parts (null where the layout has none).
+  struct TopBar {
+    QLabel* title = nullptr;
+    QLabel* badge = nullptr;
+    QLabel* progress = nullptr;
+    XAutoCompleteBase* search = nullptr;
+  } bar_;
   QHBoxLayout* menuColumn_ = nullptr;
   QPointer<SideMenu> sideMenu_;
   QPointer<QWidget> drawer_;

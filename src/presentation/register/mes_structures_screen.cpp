@@ -60,16 +60,16 @@ MesStructuresScreen::MesStructuresScreen(std::shared_ptr<RegisterController> con
   topBar_->setObjectName(QStringLiteral("topBar"));
   auto* bar = new QHBoxLayout(topBar_);
   bar->setContentsMargins(12, 8, 12, 8);
-  back_ = new QPushButton(QStringLiteral("←"), topBar_);
-  back_->setObjectName(QStringLiteral("back"));
-  back_->setFlat(true);
-  back_->setCursor(Qt::PointingHandCursor);
-  back_->setFixedSize(36, 36);
-  back_->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 22px; color: #131313; }"));
-  connect(back_, &QPushButton::clicked, this, [] {
+  auto* back = new QPushButton(QStringLiteral("←"), topBar_);
+  back->setObjectName(QStringLiteral("back"));
+  back->setFlat(true);
+  back->setCursor(Qt::PointingHandCursor);
+  back->setFixedSize(36, 36);
+  back->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 22px; color: #131313; }"));
+  connect(back, &QPushButton::clicked, this, [] {
     if (Router* router = Navigator::instance().router()) router->back();
   });
-  bar->addWidget(back_);
+  bar->addWidget(back);
   QLabel* title = textLabel(trText("Vos structures"), 18, kDark, QFont::Bold, topBar_);
   title->setObjectName(QStringLiteral("title"));
   bar->addWidget(title, 1);
@@ -79,15 +79,15 @@ MesStructuresScreen::MesStructuresScreen(std::shared_ptr<RegisterController> con
     addOptions.height = 36;
     addOptions.width = 210;
   }
-  add_ = XButton::primary(
+  XButton* add = XButton::primary(
       [] {
         if (Router* router = Navigator::instance().router()) {
           router->push("/add-structure?isForCreate=true");
         }
       },
       trText("Ajouter une Structure"), addOptions);
-  add_->setObjectName(QStringLiteral("addStructure"));
-  bar->addWidget(add_);
+  add->setObjectName(QStringLiteral("addStructure"));
+  bar->addWidget(add);
 
   panel_ = new Panel(!phone, this);
   panel_->setObjectName(QStringLiteral("panel"));
@@ -104,6 +104,14 @@ MesStructuresScreen::MesStructuresScreen(std::shared_ptr<RegisterController> con
   new PullRefresh(panel_, [this] { refreshList(); });
   PullRefresh::watch(structures_->listView());
   layOut();
+}
+
+QPushButton* MesStructuresScreen::backButton() const {
+  return findChild<QPushButton*>(QStringLiteral("back"));
+}
+
+XButton* MesStructuresScreen::addButton() const {
+  return findChild<XButton*>(QStringLiteral("addStructure"));
 }
 
 QListView* MesStructuresScreen::listView() const { return structures_->listView(); }

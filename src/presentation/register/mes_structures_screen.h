@@ -27,8 +27,9 @@ class MesStructuresScreen : public QWidget {
   QListView* listView() const;
   StructureCard* card() const;
   NoDataWidget* noData() const;
-  QPushButton* backButton() const { return back_; }
-  XButton* addButton() const { return add_; }
+  // Found by their object names: only tests reach for them.
+  QPushButton* backButton() const;
+  XButton* addButton() const;
   QWidget* panel() const { return panel_; }
 
   // Runs the controller's start again and flips its refresh flag (the pull on the list).
@@ -43,8 +44,6 @@ class MesStructuresScreen : public QWidget {
   std::shared_ptr<RegisterController> controller_;
   QWidget* topBar_ = nullptr;
   QWidget* panel_ = nullptr;
-  QPushButton* back_ = nullptr;
-  XButton* add_ = nullptr;
   StructureList* structures_ = nullptr;
 };
 

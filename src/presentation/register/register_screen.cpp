@@ -176,25 +176,25 @@ RegisterScreen::RegisterScreen(std::shared_ptr<RegisterController> controller, Q
   col->addSpacing(12);
 
   // "Vous avez deja un compte?" then " Connectez vous" in bold.
-  loginLink_ = new QPushButton(column);
-  loginLink_->setObjectName(QStringLiteral("loginLink"));
-  loginLink_->setFlat(true);
-  loginLink_->setCursor(Qt::PointingHandCursor);
-  loginLink_->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; }"));
-  auto* linkRow = new QHBoxLayout(loginLink_);
+  auto* loginLink = new QPushButton(column);
+  loginLink->setObjectName(QStringLiteral("loginLink"));
+  loginLink->setFlat(true);
+  loginLink->setCursor(Qt::PointingHandCursor);
+  loginLink->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; }"));
+  auto* linkRow = new QHBoxLayout(loginLink);
   linkRow->setContentsMargins(0, 0, 0, 0);
   linkRow->setSpacing(0);
-  QLabel* ask = textLabel(trText("Vous avez deja un compte?"), 13, kDark, QFont::Normal, loginLink_);
-  QLabel* go = textLabel(trText(" Connectez vous"), 13, kDark, QFont::Bold, loginLink_);
+  QLabel* ask = textLabel(trText("Vous avez deja un compte?"), 13, kDark, QFont::Normal, loginLink);
+  QLabel* go = textLabel(trText(" Connectez vous"), 13, kDark, QFont::Bold, loginLink);
   for (QLabel* l : {ask, go}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
   linkRow->addWidget(ask);
   linkRow->addWidget(go);
   linkRow->addStretch(1);
-  loginLink_->setMinimumHeight(24);
-  connect(loginLink_, &QPushButton::clicked, this, [] {
+  loginLink->setMinimumHeight(24);
+  connect(loginLink, &QPushButton::clicked, this, [] {
     if (Router* router = Navigator::instance().router()) router->replace("/login");
   });
-  col->addWidget(loginLink_);
+  col->addWidget(loginLink);
 
   version_ = textLabel(QString(), 11, kGrey, QFont::Normal, column);
   version_->setObjectName(QStringLiteral("version"));
@@ -327,12 +327,12 @@ QWidget* RegisterScreen::buildClosing() {
                              box);
   video->setFixedHeight(200);
   auto* center = new QVBoxLayout(video);
-  play_ = new QPushButton(video);
-  play_->setObjectName(QStringLiteral("play"));
-  play_->setFlat(true);
-  play_->setCursor(Qt::PointingHandCursor);
-  play_->setFixedSize(72, 72);
-  play_->setIconSize(QSize(60, 60));
+  auto* play = new QPushButton(video);
+  play->setObjectName(QStringLiteral("play"));
+  play->setFlat(true);
+  play->setCursor(Qt::PointingHandCursor);
+  play->setFixedSize(72, 72);
+  play->setIconSize(QSize(60, 60));
   QPixmap icon(60, 60);
   icon.fill(Qt::transparent);
   {
@@ -345,10 +345,10 @@ QWidget* RegisterScreen::buildClosing() {
     const QPointF tri[3] = {{24, 18}, {24, 42}, {43, 30}};
     p.drawPolygon(tri, 3);
   }
-  play_->setIcon(QIcon(icon));
-  play_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-  connect(play_, &QPushButton::clicked, this, [] { UrlOpener::current().open(tutorialUrl()); });
-  center->addWidget(play_, 0, Qt::AlignCenter);
+  play->setIcon(QIcon(icon));
+  play->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+  connect(play, &QPushButton::clicked, this, [] { UrlOpener::current().open(tutorialUrl()); });
+  center->addWidget(play, 0, Qt::AlignCenter);
   v->addWidget(video);
   return box;
 }
@@ -396,6 +396,14 @@ void RegisterScreen::layOut() {
 void RegisterScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   layOut();
+}
+
+QPushButton* RegisterScreen::playButton() const {
+  return findChild<QPushButton*>(QStringLiteral("play"));
+}
+
+QPushButton* RegisterScreen::loginLink() const {
+  return findChild<QPushButton*>(QStringLiteral("loginLink"));
 }
 
 }  // namespace zelvora

@@ -31,8 +31,8 @@ class RegisterScreen : public QWidget {
   XButton* cancelButton() const;
   PictureBox* logoBox() const { return logoBox_; }
   PictureBox* profileBox() const { return profileBox_; }
-  QPushButton* loginLink() const { return loginLink_; }
-  QPushButton* playButton() const { return play_; }
+  QPushButton* loginLink() const;
+  QPushButton* playButton() const;
   QLabel* errorLabel() const { return error_; }
   QLabel* versionLabel() const { return version_; }
   QWidget* picturePanel() const { return picture_; }
@@ -69,8 +69,6 @@ class RegisterScreen : public QWidget {
   PictureBox* logoBox_ = nullptr;
   PictureBox* profileBox_ = nullptr;
   QLabel* closingText_ = nullptr;
-  QPushButton* play_ = nullptr;
-  QPushButton* loginLink_ = nullptr;
   QLabel* error_ = nullptr;
   QLabel* version_ = nullptr;
 };

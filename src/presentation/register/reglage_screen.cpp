@@ -34,15 +34,15 @@ ReglageScreen::ReglageScreen(std::shared_ptr<RegisterController> controller, QWi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     if (!c->createMode()) {
-      others_ = new QPushButton(QStringLiteral("Mes autres structures  →"), this);
-      others_->setObjectName(QStringLiteral("otherStructures"));
-      others_->setFlat(true);
-      others_->setCursor(Qt::PointingHandCursor);
-      others_->setStyleSheet(QStringLiteral(
+      auto* others = new QPushButton(QStringLiteral("Mes autres structures  →"), this);
+      others->setObjectName(QStringLiteral("otherStructures"));
+      others->setFlat(true);
+      others->setCursor(Qt::PointingHandCursor);
+      others->setStyleSheet(QStringLiteral(
           "QPushButton { border: none; text-align: left; padding: 12px 16px; font-size: 15px; "
           "font-weight: bold; color: #131313; background: #FDFDFE; }"));
-      connect(others_, &QPushButton::clicked, this, [] { openRoute("/reglages/mes-structures"); });
-      column->addWidget(others_);
+      connect(others, &QPushButton::clicked, this, [] { openRoute("/reglages/mes-structures"); });
+      column->addWidget(others);
     }
     // At the narrowest window the form may be wider than its column: it scrolls, never cut.
     scroll_ = form_->inScrollArea(this, Qt::ScrollBarAsNeeded);
@@ -53,6 +53,14 @@ ReglageScreen::ReglageScreen(std::shared_ptr<RegisterController> controller, QWi
   scroll_ = form_->inScrollArea(this, Qt::ScrollBarAsNeeded);
   scroll_->setObjectName(QStringLiteral("formCard"));
   layOut();
+}
+
+XButton* ReglageScreen::addButton() const {
+  return findChild<XButton*>(QStringLiteral("addStructure"));
+}
+
+QPushButton* ReglageScreen::otherStructuresLink() const {
+  return findChild<QPushButton*>(QStringLiteral("otherStructures"));
 }
 
 QListView* ReglageScreen::listView() const { return structures_ ? structures_->listView() : nullptr; }
@@ -68,10 +76,10 @@ QWidget* ReglageScreen::buildPane() {
   v->setSpacing(12);
   XButton::PrimaryOptions o;
   o.height = 40;
-  add_ = XButton::primary([] { openRoute("/add-structure"); },
-                          QStringLiteral("Ajouter une nouvelle structure"), o);
-  add_->setObjectName(QStringLiteral("addStructure"));
-  v->addWidget(add_, 0, Qt::AlignLeft);
+  XButton* add = XButton::primary([] { openRoute("/add-structure"); },
+                                  QStringLiteral("Ajouter une nouvelle structure"), o);
+  add->setObjectName(QStringLiteral("addStructure"));
+  v->addWidget(add, 0, Qt::AlignLeft);
   QLabel* heading = textLabel(QStringLiteral("Selectionner une structure pour changer"), 15, kDark,
                               QFont::Bold, pane);
   heading->setWordWrap(true);

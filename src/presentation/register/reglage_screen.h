@@ -29,8 +29,9 @@ class ReglageScreen : public QWidget {
   QWidget* structuresPane() const { return pane_; }
   QListView* listView() const;
   NoDataWidget* noData() const;
-  XButton* addButton() const { return add_; }
-  QPushButton* otherStructuresLink() const { return others_; }
+  // Found by their object names: only tests reach for them (null on phones).
+  XButton* addButton() const;
+  QPushButton* otherStructuresLink() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -43,9 +44,7 @@ class ReglageScreen : public QWidget {
   QWidget* pane_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   StructureForm* form_ = nullptr;
-  XButton* add_ = nullptr;
   StructureList* structures_ = nullptr;
-  QPushButton* others_ = nullptr;
 };
 
 }  // namespace zelvora

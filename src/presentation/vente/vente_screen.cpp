@@ -151,27 +151,27 @@ VenteScreen::VenteScreen(std::shared_ptr<VenteController> controller, QWidget* p
       for (const bool products : {true, false}) {
         const auto& all = products ? controller_->allEquipementList : controller_->allServiceList;
         for (const VenteController::Item& e : all) {
-          if (e->id == id) (products ? productModel_ : serviceModel_)->upsert(*e);
+          if (e->id == id) tabOf(products).model->upsert(*e);
         }
       }
     }
-    productList_->viewport()->update();
-    serviceList_->viewport()->update();
+    products_.list->viewport()->update();
+    services_.list->viewport()->update();
   });
   connect(c, &VenteController::saleReset, this, [this] {
-    productCard_->resetAll();
-    serviceCard_->resetAll();
+    products_.card->resetAll();
+    services_.card->resetAll();
   });
   c->refreshFlag.bind(this, [this](bool) {
-    productCard_->resetTexts();
-    serviceCard_->resetTexts();
-    productList_->viewport()->update();
-    serviceList_->viewport()->update();
+    products_.card->resetTexts();
+    services_.card->resetTexts();
+    products_.list->viewport()->update();
+    services_.list->viewport()->update();
   });
   // A keyboard-like reader types into whatever has the focus in the page.
   installEventFilter(this);
-  productList_->installEventFilter(this);
-  serviceList_->installEventFilter(this);
+  products_.list->installEventFilter(this);
+  services_.list->installEventFilter(this);
   search_->lineEdit()->installEventFilter(this);
 }
 
@@ -302,7 +302,7 @@ QWidget* VenteScreen::buildList(bool products) {
   list->setBatchSize(200);
   auto* model = makeRecordListModel<Equipement>(this);
   auto* filter = new RecordListFilter(model, this);
-  std::vector<char>* shown = products ? &productShown_ : &serviceShown_;
+  std::vector<char>* shown = &tabOf(products).shown;
   filter->setRowTest([shown](int row) {
     return row >= 0 && static_cast<std::size_t>(row) < shown->size() &&
            (*shown)[static_cast<std::size_t>(row)] != 0;
@@ -332,21 +332,13 @@ QWidget* VenteScreen::buildList(bool products) {
   };
   auto* card = new SaleCard(products, itemAt, onChange, onRemove, this);
   card->installOn(list);
-  if (products) {
-    productCard_ = card;
-    productStack_ = stack;
-    productList_ = list;
-    productModel_ = model;
-    productFilter_ = filter;
-    productNoData_ = noData;
-  } else {
-    serviceCard_ = card;
-    serviceStack_ = stack;
-    serviceList_ = list;
-    serviceModel_ = model;
-    serviceFilter_ = filter;
-    serviceNoData_ = noData;
-  }
+  CatalogueTab& catalogue = tabOf(products);
+  catalogue.stack = stack;
+  catalogue.list = list;
+  catalogue.model = model;
+  catalogue.filter = filter;
+  catalogue.card = card;
+  catalogue.noData = noData;
   stack->addWidget(noData);
   stack->addWidget(list);
   return stack;
@@ -401,14 +393,15 @@ void VenteScreen::fillModel(bool products) {
   std::vector<Equipement> copies;
   copies.reserve(all.size());
   for (const auto& e : all) copies.push_back(*e);
-  (products ? productModel_ : serviceModel_)->setRecords(std::move(copies));
+  tabOf(products).model->setRecords(std::move(copies));
   filterShown(products);
 }
 
 void VenteScreen::filterShown(bool products) {
   const auto& all = products ? controller_->allEquipementList : controller_->allServiceList;
   const auto& shown = products ? controller_->equipementList : controller_->serviceList;
-  std::vector<char>& mask = products ? productShown_ : serviceShown_;
+  CatalogueTab& catalogue = tabOf(products);
+  std::vector<char>& mask = catalogue.shown;
   mask.assign(all.size(), 0);
   // The shown list is the full one narrowed, in the same order.
   std::size_t j = 0;
@@ -418,13 +411,11 @@ void VenteScreen::filterShown(bool products) {
       ++j;
     }
   }
-  RecordListFilter* filter = products ? productFilter_ : serviceFilter_;
-  filter->setRowTest([&mask](int row) {
+  catalogue.filter->setRowTest([&mask](int row) {
     return row >= 0 && static_cast<std::size_t>(row) < mask.size() &&
            mask[static_cast<std::size_t>(row)] != 0;
   });
-  QStackedWidget* stack = products ? productStack_ : serviceStack_;
-  stack->setCurrentIndex(shown.empty() ? 0 : 1);
+  catalogue.stack->setCurrentIndex(shown.empty() ? 0 : 1);
 }
 
 FactureVentePane* VenteScreen::cardFactureVente(QSize screenSize) {

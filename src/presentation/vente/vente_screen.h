@@ -48,14 +48,14 @@ class VenteScreen : public QWidget {
   QPushButton* tab(int i) const;
   int tabCount() const { return static_cast<int>(tabs_.size()); }
   QStackedWidget* elements() const { return elements_; }
-  QListView* productList() const { return productList_; }
-  QListView* serviceList() const { return serviceList_; }
-  RecordListFilter* shownProducts() const { return productFilter_; }
-  RecordListFilter* shownServices() const { return serviceFilter_; }
-  SaleCard* productCard() const { return productCard_; }
-  SaleCard* serviceCard() const { return serviceCard_; }
-  NoDataWidget* productNoData() const { return productNoData_; }
-  NoDataWidget* serviceNoData() const { return serviceNoData_; }
+  QListView* productList() const { return products_.list; }
+  QListView* serviceList() const { return services_.list; }
+  RecordListFilter* shownProducts() const { return products_.filter; }
+  RecordListFilter* shownServices() const { return services_.filter; }
+  SaleCard* productCard() const { return products_.card; }
+  SaleCard* serviceCard() const { return services_.card; }
+  NoDataWidget* productNoData() const { return products_.noData; }
+  NoDataWidget* serviceNoData() const { return services_.noData; }
   VenteLibreCard* venteLibreCard() const { return venteLibre_; }
   FactureVentePane* pane() const { return pane_; }
   // Phone only.
@@ -82,6 +82,20 @@ class VenteScreen : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // One catalogue tab (products or services): the whole catalogue in a model,
+  // the shown rows (the controller's narrowed list) and the cards over them;
+  // the empty view stands in while none is shown.
+  struct CatalogueTab {
+    QStackedWidget* stack = nullptr;
+    QListView* list = nullptr;
+    RecordListModel* model = nullptr;
+    RecordListFilter* filter = nullptr;
+    std::vector<char> shown;
+    SaleCard* card = nullptr;
+    NoDataWidget* noData = nullptr;
+  };
+  CatalogueTab& tabOf(bool products) { return products ? products_ : services_; }
+
   QWidget* buildTopBar(bool phone);
   QWidget* buildTabs(bool phone);
   QWidget* buildElements();
@@ -99,20 +113,8 @@ class VenteScreen : public QWidget {
   AddEquipementOrServiceWidget* addItem_ = nullptr;
   std::vector<QPushButton*> tabs_;
   QStackedWidget* elements_ = nullptr;
-  QStackedWidget* productStack_ = nullptr;
-  QStackedWidget* serviceStack_ = nullptr;
-  QListView* productList_ = nullptr;
-  QListView* serviceList_ = nullptr;
-  RecordListModel* productModel_ = nullptr;
-  RecordListModel* serviceModel_ = nullptr;
-  RecordListFilter* productFilter_ = nullptr;
-  RecordListFilter* serviceFilter_ = nullptr;
-  std::vector<char> productShown_;
-  std::vector<char> serviceShown_;
-  SaleCard* productCard_ = nullptr;
-  SaleCard* serviceCard_ = nullptr;
-  NoDataWidget* productNoData_ = nullptr;
-  NoDataWidget* serviceNoData_ = nullptr;
+  CatalogueTab products_;
+  CatalogueTab services_;
   VenteLibreCard* venteLibre_ = nullptr;
   FactureVentePane* pane_ = nullptr;
   QScrollArea* strip_ = nullptr;

@@ -74,14 +74,12 @@ FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, 
                          QWidget* parent)
     : QWidget(parent),
       controller_(std::move(controller)),
-      router_(router),
       screenSize_(screenSize),
       logOnPay_(logOnPay) {
   setObjectName(QStringLiteral("FactureList"));
-  model_ = controller_->rows;
   // Newest change first, as loaded; a record stored since takes its place
   // (sorted on the change times the rows hold: no record built).
-  shown_ = new RecordListFilter(model_, this);
+  shown_ = new RecordListFilter(controller_->rows, this);
   shown_->sortBy(QStringLiteral("updateAt"), Qt::DescendingOrder);
   page_ = new ListPage(controller_.get(), shown_, nullptr, {}, sideTitle,
                        ListPage::Layout{.sidePanel = !sideTitle.isEmpty()}, this);
@@ -111,34 +109,33 @@ FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, 
       {}, filters);
   period->setObjectName(QStringLiteral("period"));
   period->setFixedHeight(45);
-  period_ = period;
   filterColumn->addWidget(period);
   if (Platform::isPhone()) {
-    QPointer<Router> r = router_;
-    add_ = XButton::primary(
+    QPointer<Router> r = router;
+    XButton* add = XButton::primary(
         [r] {
           if (r) r->push("/factures/create");
         },
         QStringLiteral("Ajouter une recette"), {.fontSize = 12, .height = 40});
-    add_->setObjectName(QStringLiteral("addRecette"));
-    filterColumn->addWidget(add_);
+    add->setObjectName(QStringLiteral("addRecette"));
+    filterColumn->addWidget(add);
   }
   page_->setFilterRow(filters);
 
-  list_ = page_->listView();
-  list_->setObjectName(QStringLiteral("factures"));
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  cards_ = new FactureListCard(true, this);
-  cards_->install(list_);
-  connect(cards_, &ActionCardDelegate::actionTriggered, this,
-          [this, c](const QString& action, const QModelIndex& index, const QRect& rect) {
+  QListView* list = page_->listView();
+  list->setObjectName(QStringLiteral("factures"));
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* cards = new FactureListCard(true, this);
+  cards->install(list);
+  connect(cards, &ActionCardDelegate::actionTriggered, this,
+          [this, c, list](const QString& action, const QModelIndex& index, const QRect& rect) {
             const Facture* f = RecordListModel::recordAt<Facture>(index);
             if (!f || !c) return;
             const Facture facture = *f;
             if (action == QLatin1String("pay")) {
               nouveauPayement(facture);
             } else if (action == QLatin1String("delete")) {
-              confirmation_ = openDeleteConfirmation(cardAnchor(list_, rect), [c, facture] {
+              confirmation_ = openDeleteConfirmation(cardAnchor(list, rect), [c, facture] {
                 startDetached(remove(c, facture), "deletedFacture");
               });
             }
@@ -148,12 +145,12 @@ FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, 
   if (!controller_->rowsOnDemand()) {
     controller_->listFactureDisplay.bind(this, [this](const ObservableList<Facture>& shown) {
       for (const Facture& f : shown) FacturePayementController::logDepositaire(f);
-      model_->setRecords(shown.items());
+      controller_->rows->setRecords(shown.items());
     });
   }
-  controller_->refreshFlag.bind(this, [this](bool) {
-    list_->doItemsLayout();
-    list_->viewport()->update();
+  controller_->refreshFlag.bind(this, [list](bool) {
+    list->doItemsLayout();
+    list->viewport()->update();
   });
 }
 
@@ -168,10 +165,24 @@ PayementDialog* FactureList::nouveauPayement(const Facture& facture) {
       });
 }
 
+QListView* FactureList::listView() const { return page_->listView(); }
+
+FactureListCard* FactureList::cards() const {
+  return findChild<FactureListCard*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 QAbstractItemModel* FactureList::model() const { return shown_; }
 
 bool FactureList::showsNoData() const { return !page_->showsList(); }
 
 QWidget* FactureList::openConfirmation() const { return confirmation_; }
+
+XButton* FactureList::addButton() const {
+  return findChild<XButton*>(QStringLiteral("addRecette"));
+}
+
+XDropDownBase* FactureList::periodDropDown() const {
+  return findChild<XDropDownBase*>(QStringLiteral("period"));
+}
 
 }  // namespace zelvora

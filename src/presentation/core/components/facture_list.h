@@ -55,29 +55,23 @@ class FactureList : public QWidget {
   PayementDialog* nouveauPayement(const Facture& facture);
 
   ListPage* page() const { return page_; }
-  QListView* listView() const { return list_; }
-  FactureListCard* cards() const { return cards_; }
+  QListView* listView() const;
+  FactureListCard* cards() const;
   // The shown rows: the controller's, newest change first.
   QAbstractItemModel* model() const;
-  XDropDownBase* periodDropDown() const { return period_; }
+  XDropDownBase* periodDropDown() const;
   // Null on desktops.
-  XButton* addButton() const { return add_; }
+  XButton* addButton() const;
   bool showsNoData() const;
   // The delete confirmation opened last; null when closed.
   QWidget* openConfirmation() const;
 
  private:
   std::shared_ptr<FacturePayementController> controller_;
-  QPointer<Router> router_;
   QSize screenSize_;
   bool logOnPay_;
-  RecordListModel* model_ = nullptr;
   RecordListFilter* shown_ = nullptr;
   ListPage* page_ = nullptr;
-  QListView* list_ = nullptr;
-  FactureListCard* cards_ = nullptr;
-  XDropDownBase* period_ = nullptr;
-  XButton* add_ = nullptr;
   QPointer<QWidget> confirmation_;
 };
 

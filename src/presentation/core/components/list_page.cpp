@@ -81,19 +81,19 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
     }
   }
 
-  stack_ = new QStackedWidget(left_);
-  list_ = new QListView(stack_);
-  list_->setObjectName(QStringLiteral("cards"));
+  views_.stack = new QStackedWidget(left_);
+  views_.list = new QListView(views_.stack);
+  views_.list->setObjectName(QStringLiteral("cards"));
   // Cards as wide as the list, laid out again when it is resized.
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setResizeMode(QListView::Adjust);
-  list_->setModel(shown);
+  views_.list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  views_.list->setResizeMode(QListView::Adjust);
+  views_.list->setModel(shown);
   // A pull at the top of the list runs the framed page's refresh.
-  PullRefresh::watch(list_);
-  noData_ = new NoDataWidget(controller, stack_);
-  stack_->addWidget(list_);
-  stack_->addWidget(noData_);
-  column->addWidget(stack_, 1);
+  PullRefresh::watch(views_.list);
+  views_.noData = new NoDataWidget(controller, views_.stack);
+  views_.stack->addWidget(views_.list);
+  views_.stack->addWidget(views_.noData);
+  column->addWidget(views_.stack, 1);
 
   if (!phone && layout.sidePanel) {
     // The side panel's raised card.
@@ -146,7 +146,7 @@ void ListPage::followShown() {
 void ListPage::setShownModel(QAbstractItemModel* model) {
   if (model == shown_) return;
   shown_ = model;
-  list_->setModel(model);
+  views_.list->setModel(model);
   followShown();
 }
 
@@ -161,7 +161,7 @@ void ListPage::setFilterRow(QWidget* row) {
     }
     searchRow_->insertWidget(0, row, 1);
   } else {
-    column_->insertWidget(column_->indexOf(stack_), row);
+    column_->insertWidget(column_->indexOf(views_.stack), row);
   }
 }
 
@@ -175,21 +175,21 @@ void ListPage::setSideForm(QWidget* form) {
   if (form) sideColumn_->insertWidget(sideColumn_->count() - 1, form);
 }
 
-bool ListPage::showsList() const { return stack_->currentWidget() == list_; }
+bool ListPage::showsList() const { return views_.stack->currentWidget() == views_.list; }
 
 void ListPage::setOtherView(QWidget* view) {
-  if (other_) other_->deleteLater();
-  other_ = view;
-  if (view) stack_->addWidget(view);
+  if (views_.other) views_.other->deleteLater();
+  views_.other = view;
+  if (view) views_.stack->addWidget(view);
   updateEmpty();
 }
 
 void ListPage::showOtherView(bool shown) {
-  otherShown_ = shown;
+  views_.otherShown = shown;
   updateEmpty();
 }
 
-QWidget* ListPage::currentView() const { return stack_->currentWidget(); }
+QWidget* ListPage::currentView() const { return views_.stack->currentWidget(); }
 
 void ListPage::setSideMinimumWidth(int width) {
   sideMinimum_ = width;
@@ -197,12 +197,12 @@ void ListPage::setSideMinimumWidth(int width) {
 }
 
 void ListPage::updateEmpty() {
-  if (otherShown_ && other_) {
-    stack_->setCurrentWidget(other_);
+  if (views_.otherShown && views_.other) {
+    views_.stack->setCurrentWidget(views_.other);
     return;
   }
   const bool empty = !shown_ || shown_->rowCount() == 0;
-  stack_->setCurrentWidget(empty ? static_cast<QWidget*>(noData_) : list_);
+  views_.stack->setCurrentWidget(empty ? static_cast<QWidget*>(views_.noData) : views_.list);
 }
 
 void ListPage::resizeEvent(QResizeEvent* event) {

@@ -45,8 +45,8 @@ class ListPage : public QWidget {
            std::function<void()> onPlus, const QString& sideTitle, Layout layout,
            QWidget* parent = nullptr);
 
-  QListView* listView() const { return list_; }
-  NoDataWidget* noData() const { return noData_; }
+  QListView* listView() const { return views_.list; }
+  NoDataWidget* noData() const { return views_.noData; }
   XTextSearch* search() const { return search_; }
   // nullptr on desktops, or without an action.
   XButton* plusButton() const { return plus_; }
@@ -84,9 +84,14 @@ class ListPage : public QWidget {
   XTextSearch* search_ = nullptr;
   XButton* plus_ = nullptr;
   QWidget* band_ = nullptr;
-  QStackedWidget* stack_ = nullptr;
-  QListView* list_ = nullptr;
-  NoDataWidget* noData_ = nullptr;
+  // What the list's place shows: the list, the empty view or the other view.
+  struct Views {
+    QStackedWidget* stack = nullptr;
+    QListView* list = nullptr;
+    NoDataWidget* noData = nullptr;
+    QPointer<QWidget> other;
+    bool otherShown = false;
+  } views_;
   QWidget* left_ = nullptr;
   QWidget* side_ = nullptr;
   QVBoxLayout* sideColumn_ = nullptr;
@@ -95,8 +100,6 @@ class ListPage : public QWidget {
   QHBoxLayout* searchRow_ = nullptr;
   QPointer<QWidget> filterRow_;
   QList<QMetaObject::Connection> shownLinks_;
-  QPointer<QWidget> other_;
-  bool otherShown_ = false;
   int sideMinimum_ = 0;
 };
 

@@ -105,15 +105,15 @@ PayementDialog::PayementDialog(QWidget* window, QSize screenSize, Facture factur
 
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(10);
-  without_ = XButton::primary([this] { this->confirm(false); },
-                              QStringLiteral("Nouveau payement sans facture"),
-                              {.fontSize = 14, .height = 90});
-  without_->setObjectName(QStringLiteral("without"));
-  with_ = XButton::primary([this] { this->confirm(true); },
-                           QStringLiteral("Nouveau payement avec facture"),
-                           {.fontSize = 14, .height = 90});
-  with_->setObjectName(QStringLiteral("with"));
-  for (XButton* b : {without_, with_}) {
+  XButton* without = XButton::primary([this] { this->confirm(false); },
+                                      QStringLiteral("Nouveau payement sans facture"),
+                                      {.fontSize = 14, .height = 90});
+  without->setObjectName(QStringLiteral("without"));
+  XButton* with = XButton::primary([this] { this->confirm(true); },
+                                   QStringLiteral("Nouveau payement avec facture"),
+                                   {.fontSize = 14, .height = 90});
+  with->setObjectName(QStringLiteral("with"));
+  for (XButton* b : {without, with}) {
     // The label wraps over two lines in the narrow half of the dialog.
     auto* label = text(b->label(), 14, QFont::ExtraBold, b);
     label->setAlignment(Qt::AlignCenter);
@@ -156,6 +156,14 @@ void PayementDialog::place() {
   const int w = std::min(cardSize_.width(), width());
   const int h = std::min(cardSize_.height(), height());
   card_->setGeometry((width() - w) / 2, std::max(0, (height() - h) / 2), w, h);
+}
+
+XButton* PayementDialog::withoutButton() const {
+  return findChild<XButton*>(QStringLiteral("without"));
+}
+
+XButton* PayementDialog::withButton() const {
+  return findChild<XButton*>(QStringLiteral("with"));
 }
 
 }  // namespace zelvora

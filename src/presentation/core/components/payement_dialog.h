@@ -36,8 +36,8 @@ class PayementDialog : public Barrier {
   static std::optional<QString> check(const QString& text, std::optional<double> resteApayer);
 
   XTextFieldText* amountField() const { return field_; }
-  XButton* withoutButton() const { return without_; }
-  XButton* withButton() const { return with_; }
+  XButton* withoutButton() const;
+  XButton* withButton() const;
   QWidget* card() const { return card_; }
   // The three amounts shown: total, paid, rest.
   QStringList amountTexts() const;
@@ -56,8 +56,6 @@ class PayementDialog : public Barrier {
   QSize cardSize_;
   QWidget* card_ = nullptr;
   XTextFieldText* field_ = nullptr;
-  XButton* without_ = nullptr;
-  XButton* with_ = nullptr;
   QList<QLabel*> amounts_;
 };
 

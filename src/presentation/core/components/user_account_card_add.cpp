@@ -167,29 +167,30 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
     auto* hours = new QBoxLayout(QBoxLayout::LeftToRight);
     hours->setSpacing(10);
     hours_ = hours;
-    checkIn_ = new XDateAndTimePicker(
+    auto* checkIn = new XDateAndTimePicker(
         [this](const XDateAndTimePicker::ValueMap& m) {
           if (m.date) account_->checkInAt = m.date->value();
         },
         a.checkInAt.value_or(todayAtHour(8)), true, trText("Début de service"), this);
-    checkIn_->setObjectName(QStringLiteral("checkInAt"));
-    checkOut_ = new XDateAndTimePicker(
+    checkIn->setObjectName(QStringLiteral("checkInAt"));
+    auto* checkOut = new XDateAndTimePicker(
         [this](const XDateAndTimePicker::ValueMap& m) {
           if (m.date) account_->checkOutAt = m.date->value();
         },
         a.checkOutAt.value_or(todayAtHour(18)), true, trText("Fin de service"), this);
-    checkOut_->setObjectName(QStringLiteral("checkOutAt"));
-    hours->addWidget(checkIn_, 1);
-    hours->addWidget(checkOut_, 1);
+    checkOut->setObjectName(QStringLiteral("checkOutAt"));
+    hours->addWidget(checkIn, 1);
+    hours->addWidget(checkOut, 1);
     column->addLayout(hours);
   }
 
-  save_ = XButton::secondary([this] { startDetached(save(), "UserAccountCardAdd save"); },
-                             trText("Enregistre"), {.width = 130});
-  save_->setObjectName(QStringLiteral("save"));
-  column->addWidget(save_, 0, Qt::AlignRight);
+  XButton* button =
+      XButton::secondary([this] { startDetached(save(), "UserAccountCardAdd save"); },
+                         trText("Enregistre"), {.width = 130});
+  button->setObjectName(QStringLiteral("save"));
+  column->addWidget(button, 0, Qt::AlignRight);
   column->addStretch(1);
-  SubmitOnEnter::install(this, save_);
+  SubmitOnEnter::install(this, button);
 }
 
 bool UserAccountCardAdd::isOwnAccount() const {
@@ -260,6 +261,18 @@ void UserAccountCardAdd::resizeEvent(QResizeEvent* event) {
 void UserAccountCardAdd::paintEvent(QPaintEvent*) {
   QPainter p(this);
   form_parts::paintFormBackground(this, p);
+}
+
+XDateAndTimePicker* UserAccountCardAdd::checkInField() const {
+  return findChild<XDateAndTimePicker*>(QStringLiteral("checkInAt"));
+}
+
+XDateAndTimePicker* UserAccountCardAdd::checkOutField() const {
+  return findChild<XDateAndTimePicker*>(QStringLiteral("checkOutAt"));
+}
+
+XButton* UserAccountCardAdd::saveButton() const {
+  return findChild<XButton*>(QStringLiteral("save"));
 }
 
 }  // namespace zelvora

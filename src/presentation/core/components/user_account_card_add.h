@@ -53,9 +53,9 @@ class UserAccountCardAdd : public QWidget {
   XTextFieldText* field(std::string_view key) const { return fields_.field(key); }
   // nullptr on the signed-in user's own account.
   XDropDownSimple<UserRole>* roleField() const { return role_; }
-  XDateAndTimePicker* checkInField() const { return checkIn_; }
-  XDateAndTimePicker* checkOutField() const { return checkOut_; }
-  XButton* saveButton() const { return save_; }
+  XDateAndTimePicker* checkInField() const;
+  XDateAndTimePicker* checkOutField() const;
+  XButton* saveButton() const;
 
   QCoro::Task<> save();
   void openPalette();
@@ -75,10 +75,7 @@ class UserAccountCardAdd : public QWidget {
   XButton* palette_ = nullptr;
   FormFields fields_;
   XDropDownSimple<UserRole>* role_ = nullptr;
-  XDateAndTimePicker* checkIn_ = nullptr;
-  XDateAndTimePicker* checkOut_ = nullptr;
   QBoxLayout* hours_ = nullptr;
-  XButton* save_ = nullptr;
   QPointer<Popover> paletteMenu_;
 };
 

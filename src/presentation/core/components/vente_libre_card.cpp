@@ -117,14 +117,14 @@ void VenteLibreCard::build() {
   quantity_->setObjectName(QStringLiteral("venteLibreQuantity"));
   row->addWidget(quantity_, 1);
   const QColor fill = PersonalColors::instance().primaryMainPers().toQColor();
-  add_ = XButton::primaryFull([this] { ajouter(); }, QStringLiteral("Ajouter"),
-                              {.background = fill,
-                               .borderColor = fill,
-                               .height = 44,
-                               .textColor = Qt::white,
-                               .width = 120});
-  add_->setObjectName(QStringLiteral("venteLibreAdd"));
-  row->addWidget(add_, 0, Qt::AlignTop);
+  XButton* add = XButton::primaryFull([this] { ajouter(); }, QStringLiteral("Ajouter"),
+                                      {.background = fill,
+                                       .borderColor = fill,
+                                       .height = 44,
+                                       .textColor = Qt::white,
+                                       .width = 120});
+  add->setObjectName(QStringLiteral("venteLibreAdd"));
+  row->addWidget(add, 0, Qt::AlignTop);
   v->addLayout(row);
   v->addStretch(1);
   // The rules show from the start.
@@ -146,6 +146,10 @@ bool VenteLibreCard::ajouter() {
   logLine("Ajouter equipement " + consoleText(added));
   if (onAdd_) onAdd_(added);
   return true;
+}
+
+XButton* VenteLibreCard::addButton() const {
+  return form_ ? form_->findChild<XButton*>(QStringLiteral("venteLibreAdd")) : nullptr;
 }
 
 }  // namespace zelvora

@@ -32,7 +32,7 @@ class VenteLibreCard : public QWidget {
   XTextFieldText* priceField() const { return price_; }
   XTextFieldText* referenceField() const { return reference_; }
   XTextFieldText* quantityField() const { return quantity_; }
-  XButton* addButton() const { return add_; }
+  XButton* addButton() const;
 
   // "Ajouter": false when refused (a rule broken, a quantity of 0, empty or
   // not a whole number).
@@ -53,7 +53,6 @@ class VenteLibreCard : public QWidget {
   XTextFieldText* price_ = nullptr;
   XTextFieldText* reference_ = nullptr;
   XTextFieldText* quantity_ = nullptr;
-  XButton* add_ = nullptr;
 };
 
 }  // namespace zelvora

@@ -172,47 +172,46 @@ CommandeCardAdd::CommandeCardAdd(std::shared_ptr<Commande> commande, Save onSave
   // The supplier: a tile, or the chosen one with a button that takes it off.
   auto* supplierRow = new QHBoxLayout();
   supplierRow->setSpacing(6);
-  supplierButton_ = tile(QString(), this);
-  supplierButton_->setObjectName(QStringLiteral("supplier"));
-  supplierButton_->setToolTip(trText("Associer un fournisseur"));
-  auto* face = new QHBoxLayout(supplierButton_);
+  supplier_.button = tile(QString(), this);
+  supplier_.button->setObjectName(QStringLiteral("supplier"));
+  supplier_.button->setToolTip(trText("Associer un fournisseur"));
+  auto* face = new QHBoxLayout(supplier_.button);
   face->setContentsMargins(10, 6, 10, 6);
   face->setSpacing(8);
-  auto* square = new Square(30, supplierButton_);
-  supplierSquare_ = square;
+  auto* square = new Square(30, supplier_.button);
+  supplier_.square = square;
   face->addWidget(square);
   auto* names = new QVBoxLayout();
   names->setSpacing(0);
-  supplierName_ = new QLabel(supplierButton_);
-  supplierName_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  supplierName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  supplierAddress_ = new QLabel(supplierButton_);
-  supplierAddress_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  supplierAddress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  QFont bold = supplierAddress_->font();
+  supplier_.name = new QLabel(supplier_.button);
+  supplier_.name->setAttribute(Qt::WA_TransparentForMouseEvents);
+  supplier_.name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  supplier_.address = new QLabel(supplier_.button);
+  supplier_.address->setAttribute(Qt::WA_TransparentForMouseEvents);
+  supplier_.address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  QFont bold = supplier_.address->font();
   bold.setBold(true);
-  supplierAddress_->setFont(bold);
-  names->addWidget(supplierName_);
-  names->addWidget(supplierAddress_);
+  supplier_.address->setFont(bold);
+  names->addWidget(supplier_.name);
+  names->addWidget(supplier_.address);
   face->addLayout(names, 1);
-  supplierButton_->setMinimumHeight(52);
-  connect(supplierButton_, &QToolButton::clicked, this, [this] { openSupplierMenu(); });
-  supplierRow->addWidget(supplierButton_, 1);
-  clear_ = new QToolButton(this);
-  clear_->setObjectName(QStringLiteral("clearSupplier"));
-  clear_->setText(QStringLiteral("\u2715"));
-  clear_->setAutoRaise(true);
-  connect(clear_, &QToolButton::clicked, this, [this] {
+  supplier_.button->setMinimumHeight(52);
+  connect(supplier_.button, &QToolButton::clicked, this, [this] { openSupplierMenu(); });
+  supplierRow->addWidget(supplier_.button, 1);
+  supplier_.clear = new QToolButton(this);
+  supplier_.clear->setObjectName(QStringLiteral("clearSupplier"));
+  supplier_.clear->setText(QStringLiteral("\u2715"));
+  supplier_.clear->setAutoRaise(true);
+  connect(supplier_.clear, &QToolButton::clicked, this, [this] {
     commande_->fourniseurAccount.reset();
     commande_->fourniseurAccountId.reset();
     refreshFace();
   });
-  supplierRow->addWidget(clear_);
+  supplierRow->addWidget(supplier_.clear);
   column->addLayout(supplierRow);
 
   auto* product = tile(QStringLiteral("Ajouter une désignation/ produit ? (Optionnel)"), this);
   product->setObjectName(QStringLiteral("addProduct"));
-  productTile_ = product;
   connect(product, &QToolButton::clicked, this,
           [this] { startDetached(openAndReload("/equipements/create"), "init"); });
   column->addWidget(product);
@@ -233,9 +232,9 @@ CommandeCardAdd::CommandeCardAdd(std::shared_ptr<Commande> commande, Save onSave
 
   auto* bottom = new QHBoxLayout();
   bottom->addStretch(1);
-  order_ = XButton::secondary([this] { commander(); }, trText("Commander"));
-  order_->setObjectName(QStringLiteral("order"));
-  bottom->addWidget(order_);
+  XButton* order = XButton::secondary([this] { commander(); }, trText("Commander"));
+  order->setObjectName(QStringLiteral("order"));
+  bottom->addWidget(order);
   column->addLayout(bottom);
 
   refreshFace();
@@ -255,17 +254,17 @@ bool CommandeCardAdd::isSelected(const Equipement& e) const {
 }
 
 void CommandeCardAdd::refreshFace() {
-  if (!supplierButton_) return;
+  if (!supplier_.button) return;
   const FourniseurEmbedded* f = commande_->fourniseurAccount.get();
-  supplierSquare_->setVisible(f != nullptr);
-  supplierAddress_->setVisible(f != nullptr);
-  clear_->setVisible(f != nullptr);
+  supplier_.square->setVisible(f != nullptr);
+  supplier_.address->setVisible(f != nullptr);
+  supplier_.clear->setVisible(f != nullptr);
   if (f) {
-    static_cast<Square*>(supplierSquare_)->setName(f->nom.value_or(""));
-    supplierName_->setText(QString::fromStdString(f->nom.value_or("")));
-    supplierAddress_->setText(QString::fromStdString(f->adresse.value_or("")));
+    static_cast<Square*>(supplier_.square)->setName(f->nom.value_or(""));
+    supplier_.name->setText(QString::fromStdString(f->nom.value_or("")));
+    supplier_.address->setText(QString::fromStdString(f->adresse.value_or("")));
   } else {
-    supplierName_->setText(trText("Associer un fournisseur"));
+    supplier_.name->setText(trText("Associer un fournisseur"));
   }
 }
 
@@ -343,8 +342,8 @@ void CommandeCardAdd::openSupplierMenu() {
   }
   column->addStretch(1);
   const int h = std::min(360, 8 + 36 * static_cast<int>(fourniseurs_.size() + 1));
-  menu_ = Popover::open(supplierButton_, content,
-                        {.size = QSize(std::max(220, supplierButton_->width()), h)});
+  menu_ = Popover::open(supplier_.button, content,
+                        {.size = QSize(std::max(220, supplier_.button->width()), h)});
 }
 
 void CommandeCardAdd::chooseFourniseur(int index) {
@@ -379,6 +378,14 @@ void CommandeCardAdd::commander() {
       record::fromMap<UserAccountEmbedded>(record::toMap(*session->currentUser)));
   commande_->userAccountId = session->currentUser->id.value_or(0);
   if (onSave_) onSave_(*commande_);
+}
+
+QWidget* CommandeCardAdd::productTile() const {
+  return findChild<QWidget*>(QStringLiteral("addProduct"));
+}
+
+XButton* CommandeCardAdd::orderButton() const {
+  return findChild<XButton*>(QStringLiteral("order"));
 }
 
 }  // namespace zelvora

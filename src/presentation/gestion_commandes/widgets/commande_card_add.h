@@ -52,11 +52,11 @@ class CommandeCardAdd : public QWidget {
   void chooseFourniseur(int index);
   void commander();
 
-  QToolButton* supplierButton() const { return supplierButton_; }
-  QToolButton* clearSupplierButton() const { return clear_; }
-  QWidget* productTile() const { return productTile_; }
+  QToolButton* supplierButton() const { return supplier_.button; }
+  QToolButton* clearSupplierButton() const { return supplier_.clear; }
+  QWidget* productTile() const;
   QListView* productList() const { return list_; }
-  XButton* orderButton() const { return order_; }
+  XButton* orderButton() const;
   Popover* supplierMenu() const { return menu_; }
   void openSupplierMenu();
   bool isSelected(const Equipement& e) const;
@@ -73,15 +73,16 @@ class CommandeCardAdd : public QWidget {
   std::vector<Fourniseur> fourniseurs_;
   std::vector<Equipement> equipements_;
   std::vector<Equipement> selected_;
-  QToolButton* supplierButton_ = nullptr;
-  QLabel* supplierName_ = nullptr;
-  QLabel* supplierAddress_ = nullptr;
-  QWidget* supplierSquare_ = nullptr;
-  QToolButton* clear_ = nullptr;
-  QWidget* productTile_ = nullptr;
+  // The chosen supplier's face (refreshFace) and its clear button.
+  struct SupplierFace {
+    QToolButton* button = nullptr;
+    QLabel* name = nullptr;
+    QLabel* address = nullptr;
+    QWidget* square = nullptr;
+    QToolButton* clear = nullptr;
+  } supplier_;
   QListView* list_ = nullptr;
   RecordListModel* model_ = nullptr;
-  XButton* order_ = nullptr;
   QPointer<Popover> menu_;
 };
 

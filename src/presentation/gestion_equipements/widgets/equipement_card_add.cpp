@@ -287,7 +287,6 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
           if (self) startScanForComputer(self);
         },
         child);
-    scanChooser_ = chooser;
   }
   codeBar_ = form_parts::field(
       trText("Identifiant acticle/ code bar"), shown(e.codeBar),
@@ -346,7 +345,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
 
   auto* prices = new QHBoxLayout;
   prices->setSpacing(10);
-  prix_ = form_parts::field(
+  XTextFieldText* prix = form_parts::field(
       trText("Prix d'achat"),
       e.prix && *e.prix != 0 ? QString::number(*e.prix, 'f', 2) : QString(),
       [this](const QString& v) {
@@ -359,8 +358,8 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
       },
       KeyboardType::number, form_parts::required(QStringLiteral("Le prix d'achat est requis")),
       false, new QLabel(form_parts::structureCurrency()));
-  prix_->setObjectName(QStringLiteral("prix"));
-  prices->addWidget(prix_, 1);
+  prix->setObjectName(QStringLiteral("prix"));
+  prices->addWidget(prix, 1);
   sale_ = form_parts::field(
       trText("Prix de vente"),
       numberText(static_cast<double>(price::toCents(EquipementServices::getProduitPrise(e))) / 100),
@@ -395,29 +394,31 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
     column->addWidget(box);
     return box;
   };
-  categoryBox_ = addPicker(trText("Associer une category ? (Optionnel)"), "categoryPicker",
-                           &EquipementCardAdd::openCategoryMenu, [](Equipement& e) {
-                             e.category.reset();
-                             e.categoryId.reset();
-                           });
-  uniteBox_ = addPicker(trText("Associer une unite ? (Optionnel)"), "unitePicker",
-                        &EquipementCardAdd::openUniteMenu, [](Equipement& e) { e.unite.reset(); });
-  fournisseurBox_ = addPicker(trText("Associer un fournisseur ? (Optionnel)"), "fournisseurPicker",
-                              &EquipementCardAdd::openFournisseurMenu, [](Equipement& e) {
-                                e.fourniseurUserAccount = nullptr;
-                                e.fourniseurId.reset();
-                              });
+  pickers_.category = addPicker(trText("Associer une category ? (Optionnel)"), "categoryPicker",
+                                &EquipementCardAdd::openCategoryMenu, [](Equipement& e) {
+                                  e.category.reset();
+                                  e.categoryId.reset();
+                                });
+  pickers_.unite =
+      addPicker(trText("Associer une unite ? (Optionnel)"), "unitePicker",
+                &EquipementCardAdd::openUniteMenu, [](Equipement& e) { e.unite.reset(); });
+  pickers_.fournisseur =
+      addPicker(trText("Associer un fournisseur ? (Optionnel)"), "fournisseurPicker",
+                &EquipementCardAdd::openFournisseurMenu, [](Equipement& e) {
+                  e.fourniseurUserAccount = nullptr;
+                  e.fourniseurId.reset();
+                });
   refreshPickers();
 
-  save_ = XButton::secondary(
+  XButton* save = XButton::secondary(
       [self] {
         if (self) startSave(self);
       },
       trText("Enregistre"), {.width = 130});
-  save_->setObjectName(QStringLiteral("save"));
-  column->addWidget(save_, 0, Qt::AlignRight);
+  save->setObjectName(QStringLiteral("save"));
+  column->addWidget(save, 0, Qt::AlignRight);
   column->addStretch(1);
-  SubmitOnEnter::install(this, save_);
+  SubmitOnEnter::install(this, save);
 
   startInit(self);
   StoreChanges::follow(this, [self](const objectdb::Changes& changes) {
@@ -437,11 +438,11 @@ void EquipementCardAdd::deriveMargin(const QString& saleText) {
 
 void EquipementCardAdd::refreshPickers() {
   const Equipement& e = *equipement_;
-  auto* category = static_cast<PickerBox*>(categoryBox_);
+  auto* category = static_cast<PickerBox*>(pickers_.category);
   category->setValue(e.category ? std::optional(shown(e.category)) : std::nullopt);
-  auto* unite = static_cast<PickerBox*>(uniteBox_);
+  auto* unite = static_cast<PickerBox*>(pickers_.unite);
   unite->setValue(e.unite ? std::optional(shown(e.unite)) : std::nullopt);
-  auto* fournisseur = static_cast<PickerBox*>(fournisseurBox_);
+  auto* fournisseur = static_cast<PickerBox*>(pickers_.fournisseur);
   if (e.fourniseurUserAccount) {
     const FourniseurEmbedded& f = *e.fourniseurUserAccount;
     fournisseur->setValue(shown(f.nom), shown(f.adresse), colorFor(f.nom.value_or("")).toQColor());
@@ -536,21 +537,21 @@ void EquipementCardAdd::chooseFournisseur(const Fourniseur& fournisseur) {
 }
 
 Popover* EquipementCardAdd::openCategoryMenu() {
-  return openPickerMenu(this, categoryBox_, trText("Ajouter une category de produit"),
+  return openPickerMenu(this, pickers_.category, trText("Ajouter une category de produit"),
                         "/category/create-category-produit", listCategoryProduit_,
                         [](const Category& c) { return shown(c.titre); },
                         &EquipementCardAdd::chooseCategory);
 }
 
 Popover* EquipementCardAdd::openUniteMenu() {
-  return openPickerMenu(this, uniteBox_, trText("Ajouter une unité de produit"),
+  return openPickerMenu(this, pickers_.unite, trText("Ajouter une unité de produit"),
                         "/category/create-category-unite", listUnite_,
                         [](const Category& u) { return shown(u.titre); },
                         &EquipementCardAdd::chooseUnite);
 }
 
 Popover* EquipementCardAdd::openFournisseurMenu() {
-  return openPickerMenu(this, fournisseurBox_, trText("Ajouter un fournisseur"),
+  return openPickerMenu(this, pickers_.fournisseur, trText("Ajouter un fournisseur"),
                         "/fournisseur/create", listFourniseur_,
                         [](const Fourniseur& f) {
                           QString label = shown(f.nom);
@@ -636,6 +637,18 @@ QCoro::Task<> EquipementCardAdd::save() {
 void EquipementCardAdd::paintEvent(QPaintEvent*) {
   QPainter p(this);
   form_parts::paintFormBackground(this, p);
+}
+
+XTextFieldText* EquipementCardAdd::prixField() const {
+  return findChild<XTextFieldText*>(QStringLiteral("prix"));
+}
+
+XButton* EquipementCardAdd::saveButton() const {
+  return findChild<XButton*>(QStringLiteral("save"));
+}
+
+QWidget* EquipementCardAdd::scanChooser() const {
+  return findChild<QWidget*>(QStringLiteral("CodeBarScanModeWidget"));
 }
 
 }  // namespace zelvora

@@ -74,14 +74,14 @@ class EquipementCardAdd : public QWidget {
   XTextFieldText* qteInitialField() const { return qteInitial_; }
   // nullptr for a new product.
   XTextFieldText* qteRestanteField() const { return qteRestante_; }
-  XTextFieldText* prixField() const { return prix_; }
+  XTextFieldText* prixField() const;
   XTextFieldText* saleField() const { return sale_; }
-  QWidget* categoryPicker() const { return categoryBox_; }
-  QWidget* unitePicker() const { return uniteBox_; }
-  QWidget* fournisseurPicker() const { return fournisseurBox_; }
+  QWidget* categoryPicker() const { return pickers_.category; }
+  QWidget* unitePicker() const { return pickers_.unite; }
+  QWidget* fournisseurPicker() const { return pickers_.fournisseur; }
   // The chooser of the code field on phones; nullptr on desktops.
-  QWidget* scanChooser() const { return scanChooser_; }
-  XButton* saveButton() const { return save_; }
+  QWidget* scanChooser() const;
+  XButton* saveButton() const;
 
   const std::vector<Fourniseur>& fournisseurs() const { return listFourniseur_; }
   const std::vector<Category>& categories() const { return listCategoryProduit_; }
@@ -140,17 +140,17 @@ class EquipementCardAdd : public QWidget {
 
   PhotoField* photo_ = nullptr;
   XTextFieldText* codeBar_ = nullptr;
-  QWidget* scanChooser_ = nullptr;
   XTextFieldText* name_ = nullptr;
   XTextFieldText* description_ = nullptr;
   XTextFieldText* qteInitial_ = nullptr;
   XTextFieldText* qteRestante_ = nullptr;
-  XTextFieldText* prix_ = nullptr;
   XTextFieldText* sale_ = nullptr;
-  QWidget* categoryBox_ = nullptr;
-  QWidget* uniteBox_ = nullptr;
-  QWidget* fournisseurBox_ = nullptr;
-  XButton* save_ = nullptr;
+  // The three pickers under the fields; their menus open from them.
+  struct Pickers {
+    QWidget* category = nullptr;
+    QWidget* unite = nullptr;
+    QWidget* fournisseur = nullptr;
+  } pickers_;
 };
 
 }  // namespace zelvora

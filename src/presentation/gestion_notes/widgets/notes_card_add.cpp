@@ -181,8 +181,9 @@ NotesCardAdd::NotesCardAdd(NotesController* controller, Observable<Notes>& sourc
   const int screenHeight =
       QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size().height() : 900;
   editor_->setFixedHeight(Platform::isPhone() ? screenHeight / 3 : 300);
-  toolbar_ = buildToolbar();
-  v->addWidget(toolbar_);
+  QWidget* toolbar = buildToolbar();
+  toolbar->setObjectName(QStringLiteral("toolbar"));
+  v->addWidget(toolbar);
   v->addWidget(editor_);
 
   auto* pickerButton = new QPushButton;
@@ -203,15 +204,17 @@ NotesCardAdd::NotesCardAdd(NotesController* controller, Observable<Notes>& sourc
   v->addWidget(picker_);
 
   chosen_ = new QWidget;
-  chosenRows_ = new QVBoxLayout(chosen_);
-  chosenRows_->setContentsMargins(0, 0, 0, 0);
-  chosenRows_->setSpacing(2);
+  auto* chosenRows = new QVBoxLayout(chosen_);
+  chosenRows->setContentsMargins(0, 0, 0, 0);
+  chosenRows->setSpacing(2);
   v->addWidget(chosen_);
 
-  save_ = XButton::secondary([this] { save(); }, QStringLiteral("Enregistre"), {.width = 120});
+  XButton* button =
+      XButton::secondary([this] { save(); }, QStringLiteral("Enregistre"), {.width = 120});
+  button->setObjectName(QStringLiteral("save"));
   auto* saveRow = new QHBoxLayout;
   saveRow->addStretch(1);
-  saveRow->addWidget(save_);
+  saveRow->addWidget(button);
   v->addLayout(saveRow);
   v->addStretch(1);
 
@@ -241,7 +244,7 @@ void NotesCardAdd::updateGate() {
 }
 
 QToolButton* NotesCardAdd::toolButton(const QString& name) const {
-  return toolbar_->findChild<QToolButton*>(name);
+  return toolbar()->findChild<QToolButton*>(name);
 }
 
 void NotesCardAdd::load(const Notes& note) {
@@ -366,7 +369,7 @@ void NotesCardAdd::removeChosen(std::size_t row) {
 }
 
 void NotesCardAdd::rebuildChosen() {
-  while (QLayoutItem* item = chosenRows_->takeAt(0)) {
+  while (QLayoutItem* item = chosen_->layout()->takeAt(0)) {
     if (item->widget()) item->widget()->deleteLater();
     delete item;
   }
@@ -379,7 +382,7 @@ void NotesCardAdd::rebuildChosen() {
     close->setIcon(AppIcons::glyphIcon(Glyph::close, QColor(0x13, 0x13, 0x13), 16));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this, i] { removeChosen(i); });
-    chosenRows_->addWidget(personRow(user.firstName, user.lastName, user.phone, close));
+    chosen_->layout()->addWidget(personRow(user.firstName, user.lastName, user.phone, close));
   }
   chosen_->setVisible(!copies.empty());
 }
@@ -554,6 +557,14 @@ void NotesCardAdd::updateToolbar() {
   set("checklist", list == delta::ListKind::checked || list == delta::ListKind::unchecked);
   set("quote", delta::isBlockQuote(c));
   set("codeBlock", delta::isCodeBlock(c));
+}
+
+XButton* NotesCardAdd::saveButton() const {
+  return findChild<XButton*>(QStringLiteral("save"));
+}
+
+QWidget* NotesCardAdd::toolbar() const {
+  return findChild<QWidget*>(QStringLiteral("toolbar"));
 }
 
 }  // namespace zelvora

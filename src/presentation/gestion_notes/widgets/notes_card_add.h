@@ -45,11 +45,11 @@ class NotesCardAdd : public QWidget {
   const Notes& record() const { return record_; }
   const std::vector<UserAccount>& users() const { return users_; }
   QTextEdit* editor() const { return editor_; }
-  QWidget* toolbar() const { return toolbar_; }
+  QWidget* toolbar() const;
   QToolButton* toolButton(const QString& name) const;
   QWidget* sharePicker() const { return picker_; }
   QWidget* chosenUsers() const { return chosen_; }
-  XButton* saveButton() const { return save_; }
+  XButton* saveButton() const;
   bool showsBrokenLink() const;
 
   // The note as "Enregistre" stores it.
@@ -84,12 +84,10 @@ class NotesCardAdd : public QWidget {
   std::vector<UserAccount> users_;
 
   QStackedLayout* gate_ = nullptr;
-  QWidget* toolbar_ = nullptr;
   QTextEdit* editor_ = nullptr;
+  // Sharing: the picker's button and the chosen users' rows under it.
   QWidget* picker_ = nullptr;
   QWidget* chosen_ = nullptr;
-  QVBoxLayout* chosenRows_ = nullptr;
-  XButton* save_ = nullptr;
 };
 
 }  // namespace zelvora

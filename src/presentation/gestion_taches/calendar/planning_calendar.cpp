@@ -132,7 +132,6 @@ struct PlanningCalendar::State {
   QToolButton* previous = nullptr;
   QToolButton* next = nullptr;
   DateButton* date = nullptr;
-  QToolButton* today = nullptr;
   QLabel* week = nullptr;
   QToolButton* views = nullptr;
   QPointer<Popover> viewMenu;
@@ -176,8 +175,9 @@ PlanningCalendar::PlanningCalendar(QWidget* parent)
   QFont dateFont = font();
   dateFont.setPixelSize(Platform::isPhone() ? 14 : 15);
   s.date->setFont(AppFonts::weighted(dateFont, QFont::DemiBold));
-  s.today = iconButton(AppIcons::glyph(Glyph::calendar, kIcon, 22), QStringLiteral("calendarToday"),
-                       QStringLiteral("Aujourd'hui"), header);
+  QToolButton* today = iconButton(AppIcons::glyph(Glyph::calendar, kIcon, 22),
+                                  QStringLiteral("calendarToday"), QStringLiteral("Aujourd'hui"),
+                                  header);
   s.week = new QLabel(header);
   s.week->setObjectName(QStringLiteral("calendarWeekNumber"));
   QFont weekFont = font();
@@ -190,7 +190,7 @@ PlanningCalendar::PlanningCalendar(QWidget* parent)
   row->addWidget(s.previous);
   row->addWidget(s.next);
   row->addWidget(s.date, 1);
-  row->addWidget(s.today);
+  row->addWidget(today);
   row->addSpacing(4);
   row->addWidget(s.week);
   row->addSpacing(4);
@@ -211,7 +211,7 @@ PlanningCalendar::PlanningCalendar(QWidget* parent)
 
   connect(s.previous, &QToolButton::clicked, this, &PlanningCalendar::showPrevious);
   connect(s.next, &QToolButton::clicked, this, &PlanningCalendar::showNext);
-  connect(s.today, &QToolButton::clicked, this, &PlanningCalendar::showToday);
+  connect(today, &QToolButton::clicked, this, &PlanningCalendar::showToday);
   connect(s.date, &QAbstractButton::clicked, this, [this] { openDatePicker(); });
   connect(s.views, &QToolButton::clicked, this, &PlanningCalendar::openViewSwitcher);
   connect(s.canvas, &CalendarCanvas::tapped, this,

@@ -235,20 +235,20 @@ void TacheCardAdd::build() {
     if (!at) return std::nullopt;
     return at->toLocal();
   };
-  start_ = new XDateAndTimePicker(
+  auto* start = new XDateAndTimePicker(
       [this](const XDateAndTimePicker::ValueMap& map) {
         if (map.date && map.date->value()) tache_.startAt = *map.date->value();
       },
       localOf(tache_.startAt), false, QStringLiteral("Date et heure de début"));
-  end_ = new XDateAndTimePicker(
+  auto* end = new XDateAndTimePicker(
       [this](const XDateAndTimePicker::ValueMap& map) {
         if (map.date && map.date->value()) tache_.endAt = *map.date->value();
       },
       localOf(tache_.endAt), false, QStringLiteral("Date et heure de fin"));
-  start_->setObjectName(QStringLiteral("startAt"));
-  end_->setObjectName(QStringLiteral("endAt"));
-  dates->addWidget(start_, 1);
-  dates->addWidget(end_, 1);
+  start->setObjectName(QStringLiteral("startAt"));
+  end->setObjectName(QStringLiteral("endAt"));
+  dates->addWidget(start, 1);
+  dates->addWidget(end, 1);
   column->addLayout(dates);
 
   auto* assigneeBox = new TapBox([this] { openAssigneeMenu(); });
@@ -284,10 +284,10 @@ void TacheCardAdd::build() {
 
   auto* saveRow = new QHBoxLayout;
   saveRow->addStretch(1);
-  save_ = XButton::primary([this] { submit(); }, QStringLiteral("Enregistre"));
-  save_->setObjectName(QStringLiteral("enregistre"));
-  save_->setMinimumWidth(save_->sizeHint().width() + 16);
-  saveRow->addWidget(save_);
+  XButton* button = XButton::primary([this] { submit(); }, QStringLiteral("Enregistre"));
+  button->setObjectName(QStringLiteral("enregistre"));
+  button->setMinimumWidth(button->sizeHint().width() + 16);
+  saveRow->addWidget(button);
   column->addLayout(saveRow);
 }
 
@@ -474,6 +474,18 @@ void TacheCardAdd::submit() {
     return;
   }
   if (onSave_) onSave_(tache_);
+}
+
+XDateAndTimePicker* TacheCardAdd::startPicker() const {
+  return findChild<XDateAndTimePicker*>(QStringLiteral("startAt"));
+}
+
+XDateAndTimePicker* TacheCardAdd::endPicker() const {
+  return findChild<XDateAndTimePicker*>(QStringLiteral("endAt"));
+}
+
+XButton* TacheCardAdd::saveButton() const {
+  return findChild<XButton*>(QStringLiteral("enregistre"));
 }
 
 }  // namespace zelvora

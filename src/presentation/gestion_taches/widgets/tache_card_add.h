@@ -40,12 +40,12 @@ class TacheCardAdd : public QWidget {
   // Null when the form is replaced by the no-permission view.
   // "titre", "description".
   XTextFieldText* field(std::string_view key) const { return fields_.field(key); }
-  XDateAndTimePicker* startPicker() const { return start_; }
-  XDateAndTimePicker* endPicker() const { return end_; }
+  XDateAndTimePicker* startPicker() const;
+  XDateAndTimePicker* endPicker() const;
   QWidget* assigneeBox() const { return assignee_; }
   QWidget* clientBox() const { return client_; }
   QWidget* productsBox() const { return products_; }
-  XButton* saveButton() const { return save_; }
+  XButton* saveButton() const;
   // The assignee, client or product menu open now (null when closed).
   Popover* menu() const { return menu_; }
 
@@ -89,14 +89,12 @@ class TacheCardAdd : public QWidget {
   std::vector<Client> clientsDisplayed_;
   std::vector<Equipement> equipements_;
   FormFields fields_;
-  XDateAndTimePicker* start_ = nullptr;
-  XDateAndTimePicker* end_ = nullptr;
+  // The row (or column) of the start and end pickers.
   QBoxLayout* dates_ = nullptr;
   QWidget* assignee_ = nullptr;
   QWidget* client_ = nullptr;
   QWidget* products_ = nullptr;
   QVBoxLayout* productLines_ = nullptr;
-  XButton* save_ = nullptr;
   QPointer<Popover> menu_;
 };
 

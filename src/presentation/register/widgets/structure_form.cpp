@@ -195,18 +195,18 @@ StructureForm::StructureForm(Copy copy, StructureSetupController* controller, QW
     o.controllerField = &settings_->addressField;
     o.validator = c->structureAddressValidator;
     o.keyboardType = KeyboardType::streetAddress;
-    map_ = new QPushButton;
-    map_->setObjectName(QStringLiteral("map"));
-    map_->setCursor(Qt::PointingHandCursor);
-    map_->setFixedSize(34, 34);
-    map_->setIcon(QIcon(placeIcon()));
-    map_->setIconSize(QSize(22, 22));
-    map_->setToolTip(QStringLiteral("Adresse de la structure"));
-    map_->setStyleSheet(QStringLiteral(
+    QPushButton* map = new QPushButton;
+    map->setObjectName(QStringLiteral("map"));
+    map->setCursor(Qt::PointingHandCursor);
+    map->setFixedSize(34, 34);
+    map->setIcon(QIcon(placeIcon()));
+    map->setIconSize(QSize(22, 22));
+    map->setToolTip(QStringLiteral("Adresse de la structure"));
+    map->setStyleSheet(QStringLiteral(
         "QPushButton { border: 1px solid #E1E1E4; border-radius: 8px; background: #DDEBD9; }"));
-    connect(map_, &QPushButton::clicked, this,
+    connect(map, &QPushButton::clicked, this,
             [this] { startDetached(pickLocation(), "pickLocation"); });
-    o.suffixIcon = map_;
+    o.suffixIcon = map;
     XTextFieldText* address = XTextFieldText::borderGris(
         kBorder, QColor(0xFD, 0xFD, 0xFE), QStringLiteral("Adresse de la structure"),
         [](const QString&) {}, kDark, o);
@@ -270,10 +270,10 @@ StructureForm::StructureForm(Copy copy, StructureSetupController* controller, QW
   XButton::PrimaryOptions saveOptions;
   saveOptions.height = 40;
   saveOptions.width = 160;
-  save_ = XButton::primary([this] { startDetached(saveDetached(), "save"); }, QStringLiteral("Enregistre"),
-                           saveOptions);
-  save_->setObjectName(QStringLiteral("save"));
-  v->addWidget(save_, 0, Qt::AlignRight);
+  XButton* save = XButton::primary([this] { startDetached(saveDetached(), "save"); },
+                                   QStringLiteral("Enregistre"), saveOptions);
+  save->setObjectName(QStringLiteral("save"));
+  v->addWidget(save, 0, Qt::AlignRight);
 
   c->structureFormKey = this;
   reloadModels();
@@ -312,7 +312,6 @@ QWidget* StructureForm::buildTypes() {
       },
       o, row);
   field->setObjectName(QStringLiteral("societeType"));
-  societeType_ = field;
   h->addWidget(field, 1);
   if (desktopSettings) {
     societeTypeBox_ = textLabel(QString(), 14, kDark, QFont::Bold, row);
@@ -328,16 +327,16 @@ QWidget* StructureForm::buildTypes() {
 }
 
 QWidget* StructureForm::buildMeasures() {
-  measures_ = new QWidget(this);
-  measures_->setObjectName(QStringLiteral("measures"));
-  auto* v = new QVBoxLayout(measures_);
-  v->addWidget(heading(QStringLiteral("Vos models de messure"), 14, measures_));
+  auto* measures = new QWidget(this);
+  measures->setObjectName(QStringLiteral("measures"));
+  auto* v = new QVBoxLayout(measures);
+  v->addWidget(heading(QStringLiteral("Vos models de messure"), 14, measures));
   XButton* add = XButton::secondary([this] { addMeasureModel(); },
                                     QStringLiteral("Ajouter un model de messure"));
   add->setObjectName(QStringLiteral("addMeasureModel"));
   v->addWidget(add);
-  measures_->hide();  // built, never shown
-  return measures_;
+  measures->hide();  // built, never shown
+  return measures;
 }
 
 QWidget* StructureForm::buildCurrency() {
@@ -346,21 +345,21 @@ QWidget* StructureForm::buildCurrency() {
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(16);
   XButton::SecondaryOptions o;
-  currencyButton_ = XButton::secondary([this] { pickCurrency(); },
-                                       QStringLiteral("Changer de monnaie"), o);
-  currencyButton_->setObjectName(QStringLiteral("currency"));
-  h->addWidget(currencyButton_);
-  flag_ = textLabel(QString(), 28, kDark, QFont::Normal, row);
-  flag_->setObjectName(QStringLiteral("currencyFlag"));
-  h->addWidget(flag_);
+  XButton* currency =
+      XButton::secondary([this] { pickCurrency(); }, QStringLiteral("Changer de monnaie"), o);
+  currency->setObjectName(QStringLiteral("currency"));
+  h->addWidget(currency);
+  currency_.flag = textLabel(QString(), 28, kDark, QFont::Normal, row);
+  currency_.flag->setObjectName(QStringLiteral("currencyFlag"));
+  h->addWidget(currency_.flag);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  code_ = textLabel(QString(), 15, kDark, QFont::Bold, row);
-  code_->setObjectName(QStringLiteral("currencyCode"));
-  currencyName_ = textLabel(QString(), 12, kGrey, QFont::Normal, row);
-  currencyName_->setObjectName(QStringLiteral("currencyName"));
-  texts->addWidget(code_);
-  texts->addWidget(currencyName_);
+  currency_.code = textLabel(QString(), 15, kDark, QFont::Bold, row);
+  currency_.code->setObjectName(QStringLiteral("currencyCode"));
+  currency_.name = textLabel(QString(), 12, kGrey, QFont::Normal, row);
+  currency_.name->setObjectName(QStringLiteral("currencyName"));
+  texts->addWidget(currency_.code);
+  texts->addWidget(currency_.name);
   h->addLayout(texts);
   h->addStretch(1);
   return row;
@@ -420,22 +419,22 @@ QWidget* StructureForm::buildSignature() {
       12, kGrey, QFont::Normal, box);
   note->setWordWrap(true);
   v->addWidget(note);
-  signatureBox_ = new QWidget(box);
-  signatureBox_->setObjectName(QStringLiteral("signatureBox"));
-  signatureBox_->setFixedHeight(160);
-  auto* inner = new QVBoxLayout(signatureBox_);
+  signature_.box = new QWidget(box);
+  signature_.box->setObjectName(QStringLiteral("signatureBox"));
+  signature_.box->setFixedHeight(160);
+  auto* inner = new QVBoxLayout(signature_.box);
   inner->setContentsMargins(0, 0, 0, 0);
-  pad_ = new SignaturePad(signatureBox_);
-  pad_->setObjectName(QStringLiteral("signaturePad"));
-  inner->addWidget(pad_);
-  v->addWidget(signatureBox_);
-  controller_->signatureKey = pad_;
+  signature_.pad = new SignaturePad(signature_.box);
+  signature_.pad->setObjectName(QStringLiteral("signaturePad"));
+  inner->addWidget(signature_.pad);
+  v->addWidget(signature_.box);
+  controller_->signatureKey = signature_.pad;
 
   auto* buttons = new QHBoxLayout;
   StructureSetupController* c = controller_;
   RegisterController* settings = settings_;
   QPointer<StructureSetupController> owner(c);
-  signatureCancel_ = XButton::secondary(
+  XButton* cancel = XButton::secondary(
       [owner, settings] {
         if (!owner) return;
         if (settings != nullptr) {
@@ -445,22 +444,22 @@ QWidget* StructureForm::buildSignature() {
         }
       },
       QStringLiteral("Annuler"));
-  signatureCancel_->setObjectName(QStringLiteral("signatureCancel"));
-  signatureClear_ = XButton::secondary(
+  cancel->setObjectName(QStringLiteral("signatureCancel"));
+  XButton* clear = XButton::secondary(
       [owner] {
         if (owner) owner->handleClearButtonPressed();
       },
       QStringLiteral("Effacer"));
-  signatureClear_->setObjectName(QStringLiteral("signatureClear"));
-  signatureSave_ = XButton::primary(
+  clear->setObjectName(QStringLiteral("signatureClear"));
+  XButton* save = XButton::primary(
       [owner] {
         if (owner) startDetached(owner->handleSaveButtonPressed(), "signature");
       },
       QStringLiteral("Sauvegarder"));
-  signatureSave_->setObjectName(QStringLiteral("signatureSave"));
-  buttons->addWidget(signatureCancel_);
-  buttons->addWidget(signatureClear_);
-  buttons->addWidget(signatureSave_);
+  save->setObjectName(QStringLiteral("signatureSave"));
+  buttons->addWidget(cancel);
+  buttons->addWidget(clear);
+  buttons->addWidget(save);
   buttons->addStretch(1);
   v->addLayout(buttons);
   return box;
@@ -468,7 +467,7 @@ QWidget* StructureForm::buildSignature() {
 
 void StructureForm::refresh() {
   // Before the form is whole (its parts are built in order) there is nothing to show.
-  if (!controller_ || pad_ == nullptr || flag_ == nullptr) return;
+  if (!controller_ || signature_.pad == nullptr || currency_.flag == nullptr) return;
   const Structure& s = controller_->editedStructure;
   if (pickedLogo_) {
     logo_->setFile(QString::fromStdString(pickedLogo_->string()));
@@ -485,9 +484,9 @@ void StructureForm::refresh() {
   const QString stored = qtext(s.currencyFlag);
   const QString flagCode =
       twoLetters.match(stored).hasMatch() ? stored.toUpper() : QStringLiteral("CM");
-  flag_->setText(StructureSetupController::currencyToEmoji(flagCode));
-  code_->setText(qtext(s.currencyCode));
-  currencyName_->setText(qtext(s.currencyName));
+  currency_.flag->setText(StructureSetupController::currencyToEmoji(flagCode));
+  currency_.code->setText(qtext(s.currencyCode));
+  currency_.name->setText(qtext(s.currencyName));
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     const auto& list = controller_->modelPdfList;
     tiles_[i]->setChecked(i < list.size() && s.modelFacture == list[i]);
@@ -495,14 +494,14 @@ void StructureForm::refresh() {
   }
   // A stored signature shows as its picture, without a pad.
   const QString signature = qtext(s.signatureDeLaDirectionPath);
-  delete signaturePicture_;
-  signaturePicture_ = nullptr;
-  pad_->setVisible(signature.isEmpty());
+  delete signature_.picture;
+  signature_.picture = nullptr;
+  signature_.pad->setVisible(signature.isEmpty());
   if (!signature.isEmpty()) {
-    signaturePicture_ = new NetworkImage(signature, QColor(0xFD, 0xFD, 0xFE), QSize(240, 150),
-                                         NetworkImage::Shape::rounded, 6, signatureBox_);
-    signaturePicture_->setObjectName(QStringLiteral("signaturePicture"));
-    signatureBox_->layout()->addWidget(signaturePicture_);
+    signature_.picture = new NetworkImage(signature, QColor(0xFD, 0xFD, 0xFE), QSize(240, 150),
+                                          NetworkImage::Shape::rounded, 6, signature_.box);
+    signature_.picture->setObjectName(QStringLiteral("signaturePicture"));
+    signature_.box->layout()->addWidget(signature_.picture);
   }
 }
 
@@ -645,6 +644,38 @@ QScrollArea* StructureForm::inScrollArea(QWidget* parent, Qt::ScrollBarPolicy ho
   v->addStretch(1);
   scroll->setWidget(holder);
   return scroll;
+}
+
+XButton* StructureForm::saveButton() const {
+  return findChild<XButton*>(QStringLiteral("save"));
+}
+
+QPushButton* StructureForm::mapButton() const {
+  return findChild<QPushButton*>(QStringLiteral("map"));
+}
+
+QWidget* StructureForm::measureSection() const {
+  return findChild<QWidget*>(QStringLiteral("measures"));
+}
+
+QWidget* StructureForm::societeTypeField() const {
+  return findChild<QWidget*>(QStringLiteral("societeType"));
+}
+
+XButton* StructureForm::currencyButton() const {
+  return findChild<XButton*>(QStringLiteral("currency"));
+}
+
+XButton* StructureForm::signatureCancel() const {
+  return findChild<XButton*>(QStringLiteral("signatureCancel"));
+}
+
+XButton* StructureForm::signatureClear() const {
+  return findChild<XButton*>(QStringLiteral("signatureClear"));
+}
+
+XButton* StructureForm::signatureSave() const {
+  return findChild<XButton*>(QStringLiteral("signatureSave"));
 }
 
 }  // namespace zelvora

@@ -52,20 +52,20 @@ class StructureForm : public QWidget {
   // A field by its object name ("name", "email", "adresse", "margeProduit"...).
   XTextFieldText* field(const QString& name) const;
   PictureBox* logoTile() const { return logo_; }
-  XButton* saveButton() const { return save_; }
-  XButton* currencyButton() const { return currencyButton_; }
-  QLabel* currencyFlag() const { return flag_; }
-  QLabel* currencyCode() const { return code_; }
-  QLabel* currencyName() const { return currencyName_; }
-  QPushButton* mapButton() const { return map_; }
-  QWidget* societeTypeField() const { return societeType_; }
+  XButton* saveButton() const;
+  XButton* currencyButton() const;
+  QLabel* currencyFlag() const { return currency_.flag; }
+  QLabel* currencyCode() const { return currency_.code; }
+  QLabel* currencyName() const { return currency_.name; }
+  QPushButton* mapButton() const;
+  QWidget* societeTypeField() const;
   QLabel* societeTypeBox() const { return societeTypeBox_; }
-  QWidget* measureSection() const { return measures_; }
-  SignaturePad* signaturePad() const { return pad_; }
-  QWidget* signatureBox() const { return signatureBox_; }
-  XButton* signatureCancel() const { return signatureCancel_; }
-  XButton* signatureClear() const { return signatureClear_; }
-  XButton* signatureSave() const { return signatureSave_; }
+  QWidget* measureSection() const;
+  SignaturePad* signaturePad() const { return signature_.pad; }
+  QWidget* signatureBox() const { return signature_.box; }
+  XButton* signatureCancel() const;
+  XButton* signatureClear() const;
+  XButton* signatureSave() const;
   // The invoice-model tile of position i.
   QPushButton* modelTile(int i) const;
   int modelTileCount() const { return static_cast<int>(tiles_.size()); }
@@ -102,22 +102,20 @@ class StructureForm : public QWidget {
   std::optional<std::filesystem::path> pickedLogo_;
   std::vector<std::shared_ptr<ModelMesureEmbedded>> models_;
   PictureBox* logo_ = nullptr;
-  QWidget* societeType_ = nullptr;
   QLabel* societeTypeBox_ = nullptr;
-  QPushButton* map_ = nullptr;
-  XButton* currencyButton_ = nullptr;
-  QLabel* flag_ = nullptr;
-  QLabel* code_ = nullptr;
-  QLabel* currencyName_ = nullptr;
+  // The currency row: the flag, the code and the name.
+  struct CurrencyRow {
+    QLabel* flag = nullptr;
+    QLabel* code = nullptr;
+    QLabel* name = nullptr;
+  } currency_;
   std::vector<QPushButton*> tiles_;
-  QWidget* measures_ = nullptr;
-  QWidget* signatureBox_ = nullptr;
-  SignaturePad* pad_ = nullptr;
-  QWidget* signaturePicture_ = nullptr;
-  XButton* signatureCancel_ = nullptr;
-  XButton* signatureClear_ = nullptr;
-  XButton* signatureSave_ = nullptr;
-  XButton* save_ = nullptr;
+  // The signature: the pad in its box, or the stored picture there.
+  struct Signature {
+    QWidget* box = nullptr;
+    SignaturePad* pad = nullptr;
+    QWidget* picture = nullptr;
+  } signature_;
 };
 
 }  // namespace zelvora

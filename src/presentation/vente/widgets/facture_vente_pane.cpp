@@ -162,19 +162,20 @@ FactureVentePane::FactureVentePane(VenteController* controller, QSize screenSize
   fields_ = new QBoxLayout(QBoxLayout::LeftToRight);
   auto* fields = fields_;
   fields->setSpacing(10);
-  reglement_ = XTextFieldText::full(&controller->reglementField, QStringLiteral("Reglement:"), {},
-                                    kDark,
-                                    {.hintText = QStringLiteral("0"),
-                                     .keyboardType = KeyboardType::number,
-                                     .maxLines = 1});
-  reglement_->setObjectName(QStringLiteral("reglementField"));
-  remise_ = XTextFieldText::full(&controller->remiseField, QStringLiteral("Remise:"), {}, kDark,
-                                 {.hintText = QStringLiteral("0"),
-                                  .keyboardType = KeyboardType::number,
-                                  .maxLines = 1});
-  remise_->setObjectName(QStringLiteral("remiseField"));
-  fields->addWidget(reglement_, 1);
-  fields->addWidget(remise_, 1);
+  XTextFieldText* reglement =
+      XTextFieldText::full(&controller->reglementField, QStringLiteral("Reglement:"), {}, kDark,
+                           {.hintText = QStringLiteral("0"),
+                            .keyboardType = KeyboardType::number,
+                            .maxLines = 1});
+  reglement->setObjectName(QStringLiteral("reglementField"));
+  XTextFieldText* remise =
+      XTextFieldText::full(&controller->remiseField, QStringLiteral("Remise:"), {}, kDark,
+                           {.hintText = QStringLiteral("0"),
+                            .keyboardType = KeyboardType::number,
+                            .maxLines = 1});
+  remise->setObjectName(QStringLiteral("remiseField"));
+  fields->addWidget(reglement, 1);
+  fields->addWidget(remise, 1);
   v->addLayout(fields);
   auto* totalRow = new QHBoxLayout;
   totalRow->addWidget(whole(cell(QStringLiteral("Total:"), 14, QFont::DemiBold, Qt::AlignLeft)), 0);
@@ -426,6 +427,14 @@ void FactureVentePane::showAmounts() {
   rest_->setText(due ? QStringLiteral("Reste a payer: ") + amount(rest) + QStringLiteral(" ") + code
                      : QString());
   rest_->setVisible(due);
+}
+
+XTextFieldText* FactureVentePane::reglementField() const {
+  return findChild<XTextFieldText*>(QStringLiteral("reglementField"));
+}
+
+XTextFieldText* FactureVentePane::remiseField() const {
+  return findChild<XTextFieldText*>(QStringLiteral("remiseField"));
 }
 
 }  // namespace zelvora

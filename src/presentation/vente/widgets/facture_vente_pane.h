@@ -31,8 +31,8 @@ class FactureVentePane : public QWidget {
 
   SelectClientFacture* clientPicker() const { return client_; }
   QLabel* referenceLabel() const { return reference_; }
-  XTextFieldText* reglementField() const { return reglement_; }
-  XTextFieldText* remiseField() const { return remise_; }
+  XTextFieldText* reglementField() const;
+  XTextFieldText* remiseField() const;
   QLabel* totalLabel() const { return total_; }
   QLabel* changeLabel() const { return change_; }
   // "Reste a payer: ", shown only while the amount received is short.
@@ -68,8 +68,6 @@ class FactureVentePane : public QWidget {
   QWidget* lines_ = nullptr;
   QBoxLayout* fields_ = nullptr;
   QWidget* header_ = nullptr;
-  XTextFieldText* reglement_ = nullptr;
-  XTextFieldText* remise_ = nullptr;
   QLabel* total_ = nullptr;
   QLabel* change_ = nullptr;
   QLabel* rest_ = nullptr;

@@ -71,13 +71,13 @@ RemiseApprovalDialog::RemiseApprovalDialog(QWidget* window, QSize screenSize, Ap
 
   auto* row = new QHBoxLayout();
   row->setSpacing(12);
-  cancel_ = XButton::deleteButton([this] { finish(false); }, trText("Annuler"));
-  cancel_->setObjectName(QStringLiteral("cancel"));
-  validate_ = XButton::primaryFull(
+  XButton* cancel = XButton::deleteButton([this] { finish(false); }, trText("Annuler"));
+  cancel->setObjectName(QStringLiteral("cancel"));
+  XButton* validate = XButton::primaryFull(
       [this] { startDetached(valider(), "Remise approval"); }, trText("Valider"));
-  validate_->setObjectName(QStringLiteral("validate"));
-  row->addWidget(cancel_, 1);
-  row->addWidget(validate_, 1);
+  validate->setObjectName(QStringLiteral("validate"));
+  row->addWidget(cancel, 1);
+  row->addWidget(validate, 1);
   column->addLayout(row);
 
   showOver();
@@ -134,6 +134,14 @@ void RemiseApprovalDialog::place() {
   const int w = std::min(cardSize_.width(), width());
   const int h = std::min(std::max(cardSize_.height(), card_->minimumSizeHint().height()), height());
   card_->setGeometry((width() - w) / 2, std::max(0, (height() - h) / 2), w, h);
+}
+
+XButton* RemiseApprovalDialog::cancelButton() const {
+  return findChild<XButton*>(QStringLiteral("cancel"));
+}
+
+XButton* RemiseApprovalDialog::validateButton() const {
+  return findChild<XButton*>(QStringLiteral("validate"));
 }
 
 }  // namespace zelvora

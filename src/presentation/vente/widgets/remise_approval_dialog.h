@@ -36,8 +36,8 @@ class RemiseApprovalDialog : public Barrier {
   static QCoro::Task<bool> ask(QSize screenSize, Approve approve, QWidget* host = nullptr);
 
   XTextFieldText* passwordField() const { return field_; }
-  XButton* cancelButton() const { return cancel_; }
-  XButton* validateButton() const { return validate_; }
+  XButton* cancelButton() const;
+  XButton* validateButton() const;
   QWidget* card() const { return card_; }
 
   // Runs the "Valider" step.
@@ -60,8 +60,6 @@ class RemiseApprovalDialog : public Barrier {
   QSize cardSize_;
   QWidget* card_ = nullptr;
   XTextFieldText* field_ = nullptr;
-  XButton* cancel_ = nullptr;
-  XButton* validate_ = nullptr;
   bool denied_ = false;
   bool checking_ = false;
   bool approved_ = false;

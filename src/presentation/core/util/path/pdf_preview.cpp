@@ -105,18 +105,18 @@ PdfPreviewDialog::PdfPreviewDialog(QWidget* window, PdfPreviewOptions options)
   auto* second = Platform::isPhone() ? new QHBoxLayout() : row;
   rows->addLayout(row);
   if (second != row) rows->addLayout(second);
-  print_ = barButton(bar, QString::fromStdString(zelvora::tr("Imprimer")), QStringLiteral("print"));
-  print_->setIcon(AppIcons::glyphIcon(Glyph::print, Qt::black, 18));
-  systemShare_ = barButton(bar, QString::fromStdString(zelvora::tr("Partager")), QStringLiteral("systemShare"));
-  save_ = barButton(bar, QString::fromStdString(zelvora::tr("Enregistrer")), QStringLiteral("save"));
+  QToolButton* print = barButton(bar, QString::fromStdString(zelvora::tr("Imprimer")), QStringLiteral("print"));
+  print->setIcon(AppIcons::glyphIcon(Glyph::print, Qt::black, 18));
+  QToolButton* systemShare = barButton(bar, QString::fromStdString(zelvora::tr("Partager")), QStringLiteral("systemShare"));
+  QToolButton* save = barButton(bar, QString::fromStdString(zelvora::tr("Enregistrer")), QStringLiteral("save"));
   format_ = new QComboBox(bar);
   format_->setObjectName(QStringLiteral("pageFormat"));
   format_->addItems({QStringLiteral("A4"), QStringLiteral("Letter")});
   orientation_ = barButton(bar, QString::fromStdString(zelvora::tr("Portrait")), QStringLiteral("orientation"));
   orientation_->setCheckable(true);
-  row->addWidget(print_);
-  row->addWidget(systemShare_);
-  row->addWidget(save_);
+  row->addWidget(print);
+  row->addWidget(systemShare);
+  row->addWidget(save);
   if (second != row) row->addStretch(1);
   if (options_.pageChoices) {
     second->addWidget(format_);
@@ -127,24 +127,25 @@ PdfPreviewDialog::PdfPreviewDialog(QWidget* window, PdfPreviewOptions options)
   }
   second->addStretch(1);
   if (options_.share) {
-    share_ = barButton(bar, QString(), QStringLiteral("share"));
-    share_->setText(QStringLiteral("\u27A6"));  // a share arrow
-    share_->setToolTip(QString::fromStdString(zelvora::tr("Partager")));
-    second->addWidget(share_);
-    connect(share_, &QToolButton::clicked, this, [this] { options_.share(); });
+    QToolButton* share = barButton(bar, QString(), QStringLiteral("share"));
+    share->setText(QStringLiteral("\u27A6"));  // a share arrow
+    share->setToolTip(QString::fromStdString(zelvora::tr("Partager")));
+    second->addWidget(share);
+    connect(share, &QToolButton::clicked, this, [this] { options_.share(); });
   }
-  close_ = barButton(bar, Platform::isPhone() ? QString() : QString::fromStdString(zelvora::tr("Fermer")),
-                     QStringLiteral("close"));
-  close_->setIcon(AppIcons::glyphIcon(Glyph::close, Qt::black, 18));
-  close_->setToolButtonStyle(Platform::isPhone() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-  second->addWidget(close_);
+  QToolButton* closeIcon = barButton(
+      bar, Platform::isPhone() ? QString() : QString::fromStdString(zelvora::tr("Fermer")),
+      QStringLiteral("close"));
+  closeIcon->setIcon(AppIcons::glyphIcon(Glyph::close, Qt::black, 18));
+  closeIcon->setToolButtonStyle(Platform::isPhone() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+  second->addWidget(closeIcon);
   column->addWidget(bar);
 
-  connect(close_, &QToolButton::clicked, this, [] { Navigator::instance().back(); });
+  connect(closeIcon, &QToolButton::clicked, this, [] { Navigator::instance().back(); });
   connect(error->closeButton(), &QAbstractButton::clicked, this, [] { Navigator::instance().back(); });
-  connect(print_, &QToolButton::clicked, this, [this] { startDetached(printDocument(), "PdfPreviewDialog print"); });
-  connect(save_, &QToolButton::clicked, this, [this] { saveDocument(); });
-  connect(systemShare_, &QToolButton::clicked, this, [this] { shareBySystem(); });
+  connect(print, &QToolButton::clicked, this, [this] { startDetached(printDocument(), "PdfPreviewDialog print"); });
+  connect(save, &QToolButton::clicked, this, [this] { saveDocument(); });
+  connect(systemShare, &QToolButton::clicked, this, [this] { shareBySystem(); });
   connect(format_, &QComboBox::currentIndexChanged, this,
           [this](int) { startDetached(rebuild(), "PdfPreviewDialog rebuild"); });
   connect(orientation_, &QToolButton::toggled, this, [this](bool landscape) {
@@ -367,6 +368,26 @@ void pdfPreviewFactureMini(Facture facture) {
                                   registeredPreferences());
       }(std::move(facture)),
       "pdfPreviewFactureMini");
+}
+
+QToolButton* PdfPreviewDialog::printButton() const {
+  return findChild<QToolButton*>(QStringLiteral("print"));
+}
+
+QToolButton* PdfPreviewDialog::systemShareButton() const {
+  return findChild<QToolButton*>(QStringLiteral("systemShare"));
+}
+
+QToolButton* PdfPreviewDialog::saveButton() const {
+  return findChild<QToolButton*>(QStringLiteral("save"));
+}
+
+QToolButton* PdfPreviewDialog::closeButton() const {
+  return findChild<QToolButton*>(QStringLiteral("close"));
+}
+
+QToolButton* PdfPreviewDialog::shareButton() const {
+  return findChild<QToolButton*>(QStringLiteral("share"));
 }
 
 }  // namespace zelvora

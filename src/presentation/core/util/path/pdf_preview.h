@@ -51,13 +51,13 @@ class PdfPreviewDialog : public QWidget {
   const QByteArray& document() const { return document_; }
   int pageCount() const;
   bool showsError() const;
-  QToolButton* printButton() const { return print_; }
-  QToolButton* systemShareButton() const { return systemShare_; }
-  QToolButton* saveButton() const { return save_; }
+  QToolButton* printButton() const;
+  QToolButton* systemShareButton() const;
+  QToolButton* saveButton() const;
   QComboBox* pageFormat() const { return format_; }
   QToolButton* orientationButton() const { return orientation_; }
-  QToolButton* shareButton() const { return share_; }  // null without a share action
-  QToolButton* closeButton() const { return close_; }
+  QToolButton* shareButton() const;  // null without a share action
+  QToolButton* closeButton() const;
   // How many times the document was asked for.
   int builds() const { return builds_; }
 
@@ -90,13 +90,8 @@ class PdfPreviewDialog : public QWidget {
   QStackedWidget* stack_ = nullptr;
   QLabel* waiting_ = nullptr;
   QWidget* error_ = nullptr;
-  QToolButton* print_ = nullptr;
-  QToolButton* systemShare_ = nullptr;
-  QToolButton* save_ = nullptr;
   QComboBox* format_ = nullptr;
   QToolButton* orientation_ = nullptr;
-  QToolButton* share_ = nullptr;
-  QToolButton* close_ = nullptr;
 };
 
 // The A4 quote or invoice in a preview ("facture_<reference>.pdf").
