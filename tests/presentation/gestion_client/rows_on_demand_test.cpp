@@ -1,14 +1,18 @@
-// The clients and suppliers pages open with rows built on demand: the shown
-// rows, their order and a search's results are those of the whole records
-// the pages loaded before, and the rows follow the store's reports.
+// The clients, suppliers and expenses pages open with rows built on demand:
+// the shown rows, their order and a search's results are those of the whole
+// records the pages loaded before, and the rows follow the store's reports.
 #include <gtest/gtest.h>
 
 #include "core/list/record_list_filter.h"
+#include "core/clock.h"
 #include "infrastructure/dal/services/client_services.h"
+#include "infrastructure/dal/services/depense_services.h"
 #include "infrastructure/dal/services/fourniseur_services.h"
 #include "presentation/gestion_client/contacts_fixture.h"
 #include "presentation/gestion_client/controllers/client_controller.h"
 #include "presentation/gestion_client/gestion_client_screen.h"
+#include "presentation/gestion_depenses/controllers/gestion_depense_controller.h"
+#include "presentation/gestion_depenses/gestion_depense_screen.h"
 #include "presentation/gestion_fournisseur/controllers/fournisseur_controller.h"
 #include "presentation/gestion_fournisseur/gestion_fournisseur_screen.h"
 
@@ -48,7 +52,27 @@ struct SupplierRowsPage {
   }
 };
 
-class ContactRowsTest : public test::ContactsFixture {
+// The expenses of the period "Depuis le debut", the page's first.
+struct ExpenseRowsPage {
+  using Record = Depense;
+  using Screen = GestionDepenseScreen;
+  static constexpr const char* kRoute = "/depenses";
+  static const QStringList& searched() {
+    static const QStringList names{QStringLiteral("label"), QStringLiteral("commentaire")};
+    return names;
+  }
+  static Depense make(std::optional<std::string> name, std::optional<std::string> second) {
+    return Depense{.label = std::move(name), .commentaire = std::move(second)};
+  }
+  static std::string nameOf(const Depense& d) { return d.label.value_or("-"); }
+  static std::vector<Depense> whole() {
+    const DateTime now = Clock::now();
+    return test::runTask(DepenseServices().findAllDepensesByCreateDateBetween(
+        DepenseController::periodStart(4, now), now));
+  }
+};
+
+class RowsOnDemandTest : public test::ContactsFixture {
  protected:
   template <class Page>
   using R = typename Page::Record;
@@ -162,12 +186,16 @@ class ContactRowsTest : public test::ContactsFixture {
   }
 };
 
-TEST_F(ContactRowsTest, ClientsOpenAsWholeRecordsDidAndFollowTheStore) {
+TEST_F(RowsOnDemandTest, ClientsOpenAsWholeRecordsDidAndFollowTheStore) {
   opensAsWholeRecordsDidAndFollowsTheStore<ClientRowsPage>();
 }
 
-TEST_F(ContactRowsTest, SuppliersOpenAsWholeRecordsDidAndFollowTheStore) {
+TEST_F(RowsOnDemandTest, SuppliersOpenAsWholeRecordsDidAndFollowTheStore) {
   opensAsWholeRecordsDidAndFollowsTheStore<SupplierRowsPage>();
+}
+
+TEST_F(RowsOnDemandTest, ExpensesOpenAsWholeRecordsDidAndFollowTheStore) {
+  opensAsWholeRecordsDidAndFollowsTheStore<ExpenseRowsPage>();
 }
 
 }  // namespace
