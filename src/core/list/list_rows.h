@@ -4,7 +4,10 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +27,12 @@ struct ListRows {
   std::vector<std::int64_t> keys;     // keyNames.size() per row, in row order; kNoKey: none
   // The records of these ids as stored now; an id no longer stored is left out.
   std::function<std::vector<R>(const std::vector<std::int64_t>&)> read;
+  // Optional: the named text fields of the list's records as stored now,
+  // read without building them: fn(id, texts), one per name, null for none.
+  // False when they cannot be read so; rows it does not name are built.
+  using TextsFn =
+      std::function<void(std::int64_t, std::span<const std::optional<std::string_view>>)>;
+  std::function<bool(const std::vector<std::string>&, const TextsFn&)> texts;
 
   std::size_t size() const { return ids.size(); }
 };

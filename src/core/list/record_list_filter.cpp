@@ -43,15 +43,28 @@ QVariant RecordListFilter::sortKeyOf(int row, int column) const {
   return key;
 }
 
-QString RecordListFilter::searchTextOf(int row) const {
+namespace {
+
+// A row's searched text: its values case-folded, one line each, empty ones left out.
+QString foldedSearchText(const QVariant* values, std::size_t count) {
   QString text;
-  for (const int column : searchColumns_) {
-    const QVariant value = model_->data(model_->index(row, column), Qt::DisplayRole);
-    if (!value.isValid()) continue;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!values[k].isValid()) continue;
     if (!text.isEmpty()) text += QChar('\n');
-    text += value.toString().toCaseFolded();
+    text += values[k].toString().toCaseFolded();
   }
   return text;
+}
+
+}  // namespace
+
+QString RecordListFilter::searchTextOf(int row) const {
+  std::vector<QVariant> values;
+  values.reserve(searchColumns_.size());
+  for (const int column : searchColumns_) {
+    values.push_back(model_->data(model_->index(row, column), Qt::DisplayRole));
+  }
+  return foldedSearchText(values.data(), values.size());
 }
 
 void RecordListFilter::buildSortKeys(int column) const {
@@ -155,10 +168,15 @@ bool RecordListFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const
   if (rowTest_ && !rowTest_(sourceRow)) return false;
   if (search_.isEmpty()) return true;
   if (!cache_.searchBuilt) {
-    const int n = model_->rowCount();
+    // Every row's texts at once: rows built on demand read them in one pass.
+    const std::size_t n = static_cast<std::size_t>(model_->rowCount());
+    const std::size_t width = searchColumns_.size();
+    const std::vector<QVariant> values = model_->displayColumns(searchColumns_);
     cache_.searchTexts.clear();
-    cache_.searchTexts.reserve(static_cast<std::size_t>(n));
-    for (int row = 0; row < n; ++row) cache_.searchTexts.push_back(searchTextOf(row));
+    cache_.searchTexts.reserve(n);
+    for (std::size_t row = 0; row < n; ++row) {
+      cache_.searchTexts.push_back(foldedSearchText(values.data() + row * width, width));
+    }
     cache_.searchBuilt = true;
   }
   return cache_.searchTexts[static_cast<std::size_t>(sourceRow)].contains(search_);

@@ -42,6 +42,17 @@ class RecordListAdapter {
   virtual std::int64_t idOf(const void* record) const = 0;
   virtual QVariant display(int row, int column) const = 0;
   virtual QVariant sortValue(int row, int column) const = 0;
+  // The display values of `columns` for every row, row after row
+  // (size() * columns.size() values): a search's texts. Rows built on demand
+  // read their text columns in one pass where their rows allow it.
+  virtual std::vector<QVariant> displayColumns(const std::vector<int>& columns) const {
+    std::vector<QVariant> values;
+    values.reserve(static_cast<std::size_t>(size()) * columns.size());
+    for (int row = 0; row < size(); ++row) {
+      for (const int column : columns) values.push_back(display(row, column));
+    }
+    return values;
+  }
   virtual void insert(int row, const void* record) = 0;
   virtual void replace(int row, const void* record) = 0;
   virtual void remove(int row) = 0;
@@ -132,6 +143,11 @@ class RecordListModel final : public QAbstractItemModel {
     const auto [model, row] = sourceOf(index);
     if (model == nullptr || model->rows_->recordType() != typeid(R)) return nullptr;
     return static_cast<const R*>(model->rows_->peekAt(row));
+  }
+
+  // The display values of these columns for every row, row after row.
+  std::vector<QVariant> displayColumns(const std::vector<int>& columns) const {
+    return rows_->displayColumns(columns);
   }
 
   int rowOfId(std::int64_t id) const;  // -1 when absent

@@ -76,6 +76,43 @@ class RecordRows final : public RecordListAdapter {
     return kCells[static_cast<std::size_t>(column)](rowRecord(row), true);
   }
 
+  std::vector<QVariant> displayColumns(const std::vector<int>& columns) const override {
+    if (!lazy_ || !texts_ || columns.empty()) return RecordListAdapter::displayColumns(columns);
+    std::vector<std::string> names;
+    for (const int column : columns) {
+      const RecordColumn& c = columns_[static_cast<std::size_t>(column)];
+      if (c.type != ColumnType::Text) return RecordListAdapter::displayColumns(columns);
+      names.push_back(c.name.toStdString());
+    }
+    const std::size_t width = columns.size();
+    std::unordered_map<std::int64_t, std::size_t> rowOf;
+    rowOf.reserve(lazyIds_.size());
+    for (std::size_t row = 0; row < lazyIds_.size(); ++row) rowOf.emplace(lazyIds_[row], row);
+    std::vector<QVariant> values(lazyIds_.size() * width);
+    std::vector<bool> read(lazyIds_.size(), false);
+    const bool answered = texts_(
+        names, [&](std::int64_t id, std::span<const std::optional<std::string_view>> texts) {
+          const auto at = rowOf.find(id);
+          if (at == rowOf.end() || given_.contains(id) || texts.size() != width) return;
+          for (std::size_t k = 0; k < width; ++k) {
+            if (!texts[k]) continue;
+            values[at->second * width + k] = QVariant(QString::fromUtf8(
+                texts[k]->data(), static_cast<qsizetype>(texts[k]->size())));
+          }
+          read[at->second] = true;
+        });
+    if (!answered) return RecordListAdapter::displayColumns(columns);
+    // Rows it left out (given a record since, or no longer in the query) are
+    // read from their records.
+    for (std::size_t row = 0; row < lazyIds_.size(); ++row) {
+      if (read[row]) continue;
+      for (std::size_t k = 0; k < width; ++k) {
+        values[row * width + k] = display(static_cast<int>(row), columns[k]);
+      }
+    }
+    return values;
+  }
+
   void insert(int row, const void* record) override {
     const R& r = *static_cast<const R*>(record);
     if (!lazy_) {
@@ -142,6 +179,7 @@ class RecordRows final : public RecordListAdapter {
     keyColumns_ = std::move(keyColumns);
     keys_ = std::move(given.keys);
     read_ = std::move(given.read);
+    texts_ = std::move(given.texts);
   }
   const void* element(const void* records, int row) const override {
     return &(*static_cast<const std::vector<R>*>(records))[static_cast<std::size_t>(row)];
@@ -294,6 +332,7 @@ class RecordRows final : public RecordListAdapter {
     keyColumns_.clear();
     keys_.clear();
     read_ = nullptr;
+    texts_ = nullptr;
     given_.clear();
     cache_.clear();
     kept_.clear();
@@ -308,6 +347,8 @@ class RecordRows final : public RecordListAdapter {
   std::vector<int> keyColumns_;
   std::vector<std::int64_t> keys_;
   std::function<std::vector<R>(const std::vector<std::int64_t>&)> read_;
+  std::function<bool(const std::vector<std::string>&, const typename ListRows<R>::TextsFn&)>
+      texts_;
   std::unordered_map<std::int64_t, R> given_;
   mutable std::unordered_map<std::int64_t, Built> cache_;
   mutable std::list<std::int64_t> kept_;    // newest first

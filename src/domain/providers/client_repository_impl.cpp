@@ -4,4 +4,8 @@ namespace zelvora {
 
 QCoro::Task<std::vector<Client>> ClientRepositoryImpl::findAllClients() { return listRecords(); }
 
+QCoro::Task<ListRows<Client>> ClientRepositoryImpl::findClientRows() {
+  return listRows();
+}
+
 }  // namespace zelvora

@@ -9,6 +9,7 @@ namespace zelvora {
 class ClientRepositoryImpl final : public RepositoryFrame<ClientRepository> {
  public:
   QCoro::Task<std::vector<Client>> findAllClients() override;
+  QCoro::Task<ListRows<Client>> findClientRows() override;
 };
 
 }  // namespace zelvora

@@ -9,6 +9,11 @@ QCoro::Task<std::vector<Depense>> DepenseRepositoryImpl::findAllDepensesByCreate
   return listRecords([start, end](DepenseQuery q) { return q.createAtBetween(start, end); });
 }
 
+QCoro::Task<ListRows<Depense>> DepenseRepositoryImpl::findDepenseRowsByCreateDateBetween(
+    DateTime start, DateTime end) {
+  return listRows([start, end](DepenseQuery q) { return q.createAtBetween(start, end); });
+}
+
 QCoro::Task<std::vector<Depense>> DepenseRepositoryImpl::findAllDepensesByCreateDateBetweenByState(
     DemandeDepenseState state, DateTime start, DateTime end) {
   return listRecords([state, start, end](DepenseQuery q) {

@@ -12,6 +12,8 @@ class DepenseRepositoryImpl final : public RepositoryFrame<DepenseRepository, De
   QCoro::Task<std::vector<Depense>> findAllDepenses() override;
   QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetween(DateTime start,
                                                                        DateTime end) override;
+  QCoro::Task<ListRows<Depense>> findDepenseRowsByCreateDateBetween(DateTime start,
+                                                                    DateTime end) override;
   QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetweenByState(
       DemandeDepenseState state, DateTime start, DateTime end) override;
   QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetweenByStateByAccount(

@@ -6,4 +6,8 @@ QCoro::Task<std::vector<Fourniseur>> FourniseurRepositoryImpl::findAllFourniseur
   return listRecords();
 }
 
+QCoro::Task<ListRows<Fourniseur>> FourniseurRepositoryImpl::findFourniseurRows() {
+  return listRows();
+}
+
 }  // namespace zelvora

@@ -9,6 +9,7 @@ namespace zelvora {
 class FourniseurRepositoryImpl final : public RepositoryFrame<FourniseurRepository> {
  public:
   QCoro::Task<std::vector<Fourniseur>> findAllFourniseurs() override;
+  QCoro::Task<ListRows<Fourniseur>> findFourniseurRows() override;
 };
 
 }  // namespace zelvora

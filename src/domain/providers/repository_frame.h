@@ -144,6 +144,9 @@ class RepositoryFrame : public Interface {
     Q list = store::collectionQuery<Q, R>(*db).deleteAtIsNull().structureIdEqualTo(structureId);
     co_return conditions(std::move(list)).sortByUpdateAtDesc().findRows(db);
   }
+  QCoro::Task<ListRows<R>> listRows() {
+    return listRows([](Q q) { return q; });
+  }
 
   // One write transaction stores the record and marks it pending; then its push starts.
   std::int64_t storeAndPush(R& record) {

@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/list/list_rows.h"
 #include "platform/objectdb/collection.h"
 #include "platform/objectdb/object_db.h"
+#include "platform/objectdb/object_db_error.h"
 #include "platform/objectdb/query.h"
 
 namespace zelvora::store {
@@ -66,8 +69,28 @@ class QueryOps {
                            rows.ids.push_back(id);
                            rows.keys.push_back(v[0].isNull() ? ListRows<R>::kNoKey : v[0].i);
                          });
-    rows.read = [db = std::move(db)](const std::vector<std::int64_t>& ids) {
+    rows.read = [db](const std::vector<std::int64_t>& ids) {
       return storedRecordsOf<R>(*db, ids);
+    };
+    // A search's texts: the same query, its named text fields read from the
+    // stored bytes. A name the collection does not store reads nothing.
+    rows.texts = [db, query = query_](const std::vector<std::string>& names,
+                                      const typename ListRows<R>::TextsFn& fn) {
+      std::vector<std::optional<std::string_view>> texts(names.size());
+      try {
+        query.forEachFields(names, [&](std::int64_t id,
+                                       std::span<const objectdb::FieldValue> values) {
+          for (std::size_t k = 0; k < texts.size(); ++k) {
+            texts[k] = values[k].kind == objectdb::FieldValue::Kind::Text
+                           ? std::optional<std::string_view>(values[k].text)
+                           : std::nullopt;
+          }
+          fn(id, texts);
+        });
+      } catch (const objectdb::ObjectDbError&) {
+        return false;
+      }
+      return true;
     };
     return rows;
   }

@@ -114,6 +114,20 @@ void followStoreItems(QObject* owner, ObservableList<R>& list,
   });
 }
 
+// Rows a page shows, each record written to the console by `log` as it is
+// built; no rows when the load gave none (a failed read).
+template <class R>
+ListRows<R> loggedRows(ListRows<R> rows, std::function<void(const R&)> log) {
+  if (!rows.read) rows = rowsOfRecords(std::vector<R>{});
+  rows.read = [read = std::move(rows.read),
+               log = std::move(log)](const std::vector<std::int64_t>& ids) {
+    std::vector<R> built = read(ids);
+    for (const R& r : built) log(r);
+    return built;
+  };
+  return rows;
+}
+
 // Resumes once the store's report of the writes made so far has reached the
 // screens (it is queued before this wait): a page that follows the store
 // ends its save or deletion with its lists as stored, without reading them

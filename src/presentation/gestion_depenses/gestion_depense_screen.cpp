@@ -34,26 +34,17 @@ GestionDepenseScreen::GestionDepenseScreen(std::shared_ptr<DepenseController> co
                                            Router* router, QWidget* parent)
     : ListScreenOf(std::move(controller), router, parent) {
   setObjectName(QStringLiteral("GestionDepenseScreen"));
-  model_ = makeRecordListModel<Depense>(this);
-  filter_ = new RecordListFilter(model_, this);
-  filter_->setSearchColumns({QStringLiteral("label"), QStringLiteral("commentaire")});
-  auto* search = new XTextSearch(
-      [this](const QString& text) {
-        controller_->searchDepense(text);
-        filter_->setSearchText(text);
-      },
-      [] {}, QStringLiteral("Rechercher une depense"));
+  // The controller's rows and what it shows of them (its search, newest first).
+  model_ = controller_->rows;
+  filter_ = controller_->shown;
+  auto* search = new XTextSearch([this](const QString& text) { controller_->searchDepense(text); },
+                                 [] {}, QStringLiteral("Rechercher une depense"));
   setPage(new ListPage(controller_.get(), filter_, search, [this] { openForm(); },
                        QStringLiteral("Nouvelle depense")),
           QStringLiteral("depenses"), QStringLiteral("add"));
   page()->setFilterRow(buildPeriod());
   buildCards();
 
-  // A reload shows the whole period again, whatever the search field holds.
-  controller_->listDepense.bind(this, [this](const ObservableList<Depense>& all) {
-    model_->setRecords(all.items());
-    filter_->setSearchText(QString());
-  });
   controller_->refreshFlag.bind(this, [this](bool) { listView()->viewport()->update(); });
   if (page()->sidePanel()) {
     controller_->depenseSideForm.bind(this, [this](const auto&) { buildSideForm(); });

@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 #include <stdexcept>
 
@@ -84,6 +86,11 @@ struct Signals {
 struct PartStore {
   std::map<std::int64_t, Part> parts;
   int built = 0;
+  // With a reader of the stored names (no record built), which leaves out
+  // the ids of `unread` and reads no other field.
+  bool readsTexts = false;
+  std::set<std::int64_t> unread;
+  int textReads = 0;
 
   ListRows<Part> rows(const std::vector<Part>& shown) {
     ListRows<Part> rows;
@@ -104,18 +111,35 @@ struct PartStore {
       }
       return found;
     };
+    if (!readsTexts) return rows;
+    rows.texts = [this](const std::vector<std::string>& names, const ListRows<Part>::TextsFn& fn) {
+      ++textReads;
+      if (names != std::vector<std::string>{"name"}) return false;
+      for (const auto& [id, p] : parts) {
+        if (unread.contains(id)) continue;
+        const std::optional<std::string_view> name =
+            p.name ? std::optional<std::string_view>(*p.name) : std::nullopt;
+        fn(id, std::span(&name, 1));
+      }
+      return true;
+    };
     return rows;
   }
 };
 
+// How the rows are given: whole records, or built on demand (with or without
+// a reader of the searched texts).
+enum class Given { Whole, OnDemand, OnDemandWithTexts };
+
 // Every behaviour holds with whole records and with rows built on demand.
-class RecordListModelTest : public ::testing::TestWithParam<bool> {
+class RecordListModelTest : public ::testing::TestWithParam<Given> {
  protected:
   std::unique_ptr<RecordListModel> model{makeRecordListModel<Part>(nullptr)};
   PartStore store;
 
   void load(const std::vector<Part>& parts) {
-    if (GetParam()) {
+    if (GetParam() != Given::Whole) {
+      store.readsTexts = GetParam() == Given::OnDemandWithTexts;
       model->setRows(store.rows(parts));
     } else {
       model->setRecords(parts);
@@ -246,8 +270,15 @@ TEST_P(RecordListModelTest, FilterSearchesSortsAndFollowsUpdates) {
   EXPECT_FALSE(filter.sortBy("nothing"));
 }
 
-INSTANTIATE_TEST_SUITE_P(WholeOrOnDemand, RecordListModelTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "OnDemand" : "Whole"; });
+INSTANTIATE_TEST_SUITE_P(WholeOrOnDemand, RecordListModelTest,
+                         ::testing::Values(Given::Whole, Given::OnDemand, Given::OnDemandWithTexts),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Given::Whole: return "Whole";
+                             case Given::OnDemand: return "OnDemand";
+                             default: return "OnDemandWithTexts";
+                           }
+                         });
 
 // Rows built on demand: a record is built when its row is shown or asked for,
 // never for a sort on a held key; few are kept, and one handed out stays valid
@@ -297,6 +328,56 @@ TEST(RecordListModelOnDemand, BuildsOnlyTheRowsAskedFor) {
   unknownKey.keyNames = {"name"};
   EXPECT_THROW(model->setRows(std::move(unknownKey)), std::invalid_argument);
   EXPECT_EQ(model->rowCount(), 5000) << "refused rows change nothing";
+}
+
+// A search over rows built on demand reads their texts in one pass when the
+// rows can; a row given a record since (an unsaved edit shown) is searched by
+// that record, a row the reader leaves out by its built record, and columns
+// the reader cannot read by the records.
+TEST(RecordListModelOnDemand, SearchReadsTheTextsWithoutBuildingRecords) {
+  std::unique_ptr<RecordListModel> model{makeRecordListModel<Part>(nullptr)};
+  PartStore store;
+  store.readsTexts = true;
+  std::vector<Part> parts;
+  for (int i = 0; i < 1000; ++i) parts.push_back(part(i + 1, "part " + std::to_string(i), i));
+  parts[7].name.reset();
+  store.parts[5000] = part(5000, "part 1 not listed", 0);
+  model->setRows(store.rows(parts));
+  RecordListFilter filter(model.get());
+
+  filter.setSearchText("PART 99");
+  EXPECT_EQ(filter.rowCount(), 11);  // part 99, part 990..999
+  EXPECT_EQ(store.built, 0) << "the texts come from the reader";
+  EXPECT_EQ(store.textReads, 1);
+
+  model->upsert(part(3, "edited", 2));  // shown, not stored
+  store.unread = {4};
+  store.parts[4].name = "left out";
+  filter.setSearchColumns({"name"});  // the texts are read again
+  const struct {
+    const char* text;
+    std::vector<std::int64_t> ids;
+  } cases[] = {
+      {"edited", {3}},
+      {"LEFT", {4}},
+      {"part 99", {100, 991, 992, 993, 994, 995, 996, 997, 998, 999, 1000}},
+  };
+  for (const auto& c : cases) {
+    filter.setSearchText(c.text);
+    std::vector<std::int64_t> ids;
+    for (int r = 0; r < filter.rowCount(); ++r) {
+      ids.push_back(filter.data(filter.index(r, 0), RecordListModel::IdRole).toLongLong());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, c.ids) << c.text;
+  }
+  EXPECT_EQ(store.built, 1) << "only the row left out was built";
+  EXPECT_EQ(store.textReads, 2);
+
+  filter.setSearchColumns({"name", "shelf"});  // a column the reader cannot read
+  filter.setSearchText("part 999");
+  EXPECT_EQ(filter.rowCount(), 1);
+  EXPECT_GE(store.built, 999) << "read from the records";
 }
 
 }  // namespace

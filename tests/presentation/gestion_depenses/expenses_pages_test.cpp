@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "core/clock.h"
+#include "core/list/record_list_filter.h"
+#include "core/list/record_list_model.h"
 #include "presentation/core/broken_link.h"
 #include "presentation/core/components/depense_card.h"
 #include "presentation/core/components/depense_card_add.h"
@@ -298,15 +300,15 @@ TEST_F(ExpensesPagesTest, AnEditKeepsItsCreationDateAndTheListFollowsTheStore) {
   const Depense saved = *db->collection<Depense>().get(2);
   EXPECT_EQ(saved.createAt, first.createAt);
   EXPECT_EQ(saved.depenseState, DemandeDepenseState::EN_ATTENTTE);
-  ASSERT_EQ(c.listDepense.size(), 1u);
-  EXPECT_EQ(c.listDepense[0].commentaire, "Mois de mai");
+  ASSERT_EQ(c.rows->rowCount(), 1);
+  EXPECT_EQ(c.rows->record<Depense>(0).commentaire, "Mois de mai");
 
   stored(3, "Carburant");
   idle();
-  EXPECT_EQ(c.listDepenseDisplay.size(), 2u);
-  test::runTask(c.deletedDepense(c.listDepense[0]));
+  EXPECT_EQ(c.shown->rowCount(), 2);
+  test::runTask(c.deletedDepense(*RecordListModel::recordAt<Depense>(c.shown->index(0, 0))));
   idle();
-  EXPECT_EQ(c.listDepenseDisplay.size(), 1u);
+  EXPECT_EQ(c.shown->rowCount(), 1);
   EXPECT_EQ(test::pullsOf(backend, "depenses"), 0);
 }
 
@@ -318,7 +320,9 @@ TEST_F(ExpensesPagesTest, SearchesLabelThenCommentAndAReloadShowsAllAgain) {
   test::runTask(c.getAllDepense());
   auto labels = [&] {
     std::vector<std::string> out;
-    for (const Depense& d : c.listDepenseDisplay) out.push_back(d.label.value_or(""));
+    for (int row = 0; row < c.shown->rowCount(); ++row) {
+      out.push_back(RecordListModel::recordAt<Depense>(c.shown->index(row, 0))->label.value_or(""));
+    }
     return out;
   };
   ASSERT_EQ(labels(), (std::vector<std::string>{"Loyer boutique", "Carburant", "Salaires"}))

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/list/list_rows.h"
 #include "domain/core/interfaces/record_repository.h"
 #include "domain/models/client.h"
 
@@ -22,6 +23,11 @@ class ClientRepository : public RecordRepository<Client> {
   QCoro::Task<bool> deleteClient(Client& client) { return remove(client); }
   // After a pull: the current structure's records not deleted, newest change first.
   virtual QCoro::Task<std::vector<Client>> findAllClients() = 0;
+  // The same as rows of a list whose records are built when shown. By
+  // default, from the records findAllClients gives.
+  virtual QCoro::Task<ListRows<Client>> findClientRows() {
+    co_return rowsOfRecords(co_await findAllClients());
+  }
 };
 
 }  // namespace zelvora

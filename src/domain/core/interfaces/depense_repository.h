@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "core/list/list_rows.h"
 #include "domain/core/interfaces/record_repository.h"
 #include "domain/models/depense.h"
 
@@ -23,6 +24,12 @@ class DepenseRepository : public RecordRepository<Depense> {
   // Created between start and end, both included.
   virtual QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetween(DateTime start,
                                                                                DateTime end) = 0;
+  // The same as rows of a list whose records are built when shown. By
+  // default, from the records findAllDepensesByCreateDateBetween gives.
+  virtual QCoro::Task<ListRows<Depense>> findDepenseRowsByCreateDateBetween(DateTime start,
+                                                                            DateTime end) {
+    co_return rowsOfRecords(co_await findAllDepensesByCreateDateBetween(start, end));
+  }
   // In the period and state (the state comes first).
   virtual QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetweenByState(
       DemandeDepenseState state, DateTime start, DateTime end) = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/list/list_rows.h"
 #include "domain/core/interfaces/record_repository.h"
 #include "domain/models/fourniseur.h"
 
@@ -22,6 +23,11 @@ class FourniseurRepository : public RecordRepository<Fourniseur> {
   QCoro::Task<bool> deleteFourniseur(Fourniseur& fourniseur) { return remove(fourniseur); }
   // After a pull: the current structure's records not deleted, newest change first.
   virtual QCoro::Task<std::vector<Fourniseur>> findAllFourniseurs() = 0;
+  // The same as rows of a list whose records are built when shown. By
+  // default, from the records findAllFourniseurs gives.
+  virtual QCoro::Task<ListRows<Fourniseur>> findFourniseurRows() {
+    co_return rowsOfRecords(co_await findAllFourniseurs());
+  }
 };
 
 }  // namespace zelvora

@@ -29,6 +29,10 @@ class DepenseServices {
                                                                        DateTime end) {
     return depense->findAllDepensesByCreateDateBetween(start, end);
   }
+  QCoro::Task<ListRows<Depense>> findDepenseRowsByCreateDateBetween(DateTime start,
+                                                                    DateTime end) {
+    return depense->findDepenseRowsByCreateDateBetween(start, end);
+  }
   QCoro::Task<std::vector<Depense>> findAllDepensesByCommandeId(std::int64_t commandeId) {
     return depense->findAllDepensesByCommandeId(commandeId);
   }

@@ -19,6 +19,7 @@ class FourniseurServices {
   QCoro::Task<std::vector<Fourniseur>> findAllFourniseurs() {
     return fourniseur->findAllFourniseurs();
   }
+  QCoro::Task<ListRows<Fourniseur>> findFourniseurRows() { return fourniseur->findFourniseurRows(); }
   QCoro::Task<std::int64_t> insertFourniseur(Fourniseur& f) {
     return fourniseur->insertFourniseur(f);
   }

@@ -37,20 +37,20 @@ QCoro::Task<> ClientController::getAllClient() {
   QPointer<ClientController> self(this);
   const std::shared_ptr<ClientServices> data = services;
   showProcessingOverlay();
-  std::vector<Client> clients;
+  // The clients' ids and change times; a record is built when its card is
+  // drawn (and written to the console then).
+  ListRows<Client> clients;
   try {
-    clients = co_await data->findAllClients();
+    clients = co_await data->findClientRows();
   } catch (const std::exception& e) {
     logError("getAllClient " + errorText(e));
   }
   hideProcessingOverlay();
   if (!self) co_return;
-  std::string text = "[";
-  for (const Client& c : clients) text += (text.size() > 1 ? ", " : "") + consoleText(c);
   listClientDisplay->setSearchText(QString());
-  listClient->setRecords(std::move(clients));
+  listClient->setRows(
+      loggedRows<Client>(std::move(clients), [](const Client& c) { logLine(consoleText(c)); }));
   logLine("getAllClient");
-  logLine(text + "]");
 }
 
 QCoro::Task<> ClientController::addNewClient(std::shared_ptr<Client> client, bool saveAndBack) {

@@ -7,6 +7,8 @@
 
 #include "core/clock.h"
 #include "core/error_text.h"
+#include "core/list/record_list_filter.h"
+#include "core/list/record_rows.h"
 #include "core/log.h"
 #include "core/number_text.h"
 #include "core/service_locator.h"
@@ -19,7 +21,6 @@
 #include "presentation/core/period_filter.h"
 #include "presentation/core/save_flow.h"
 #include "presentation/main/controllers/menu_controller.h"
-#include "presentation/core/show_matching.h"
 
 namespace zelvora {
 namespace {
@@ -35,7 +36,12 @@ std::vector<DepensePeriod> periodTable() {
 }  // namespace
 
 DepenseController::DepenseController(std::shared_ptr<DepenseServices> depenseServices)
-    : depenseServices(std::move(depenseServices)), periods(periodTable()) {
+    : depenseServices(std::move(depenseServices)),
+      periods(periodTable()),
+      rows(makeRecordListModel<Depense>(this)),
+      shown(new RecordListFilter(rows, this)) {
+  shown->setSearchColumns({QStringLiteral("label"), QStringLiteral("commentaire")});
+  shown->sortBy(QStringLiteral("updateAt"), Qt::DescendingOrder);
   notify_ = [](std::string route, std::string subtitle, std::string title, std::int64_t userId) {
     if (auto menu = ServiceLocator::instance().find<MenuController>()) {
       menu->createNotification(std::move(route), std::move(subtitle), std::move(title), userId);
@@ -46,15 +52,12 @@ DepenseController::DepenseController(std::shared_ptr<DepenseServices> depenseSer
   };
   // Expenses stored anywhere in the period shown (or pulled) take their
   // place; the search in force stays.
-  followStoreItems<Depense>(
-      this, listDepense, this->depenseServices ? this->depenseServices->depense : nullptr,
+  followStoreRows<Depense>(
+      this, rows, this->depenseServices ? this->depenseServices->depense : nullptr,
       [this](const Depense& d) {
         return liveInStructure(d) && createdInPeriod(d.createAt, selectedPeriod());
       },
-      [this] {
-        searchDepense(searchText_);
-        refresh();
-      });
+      [this] { refresh(); });
 }
 
 QCoro::Task<> DepenseController::onReady() { co_await getAllDepense(); }
@@ -77,10 +80,10 @@ QCoro::Task<> DepenseController::getAllDepense() {
   const DateTime start = periodStart(selectedPeriod(), end);
   const auto overlay = AppLoadingOverlay::instance();
   overlay->show("");
-  listDepense.clear();
-  std::vector<Depense> loaded;
+  rows->setRecords(std::vector<Depense>{});
+  ListRows<Depense> loaded;
   try {
-    loaded = co_await services->findAllDepensesByCreateDateBetween(start, end);
+    loaded = co_await services->findDepenseRowsByCreateDateBetween(start, end);
   } catch (const std::exception& e) {
     logError("getAllDepense " + errorText(e));
   }
@@ -88,15 +91,12 @@ QCoro::Task<> DepenseController::getAllDepense() {
     overlay->dismiss();
     co_return;
   }
-  listDepense.assignAll(loaded);
-  listDepenseDisplay.assignAll(std::move(loaded));
+  shown->setSearchText(QString());
+  // Each record's text form is written when its card is drawn.
+  rows->setRows(loggedRows<Depense>(std::move(loaded),
+                                    [](const Depense& d) { logLine(consoleText(d)); }));
   overlay->dismiss();
-  std::string line = "getAllDepense [";
-  for (std::size_t i = 0; i < listDepense.size(); ++i) {
-    if (i > 0) line += ", ";
-    line += consoleText(listDepense[i]);
-  }
-  logLine(line + "]");
+  logLine("getAllDepense");
 }
 
 QCoro::Task<std::int64_t> DepenseController::addNewDepense(Depense depense, bool saveAndBack) {
@@ -167,11 +167,6 @@ QCoro::Task<> DepenseController::deletedDepense(Depense depense) {
   if (self) refreshApp();
 }
 
-void DepenseController::searchDepense(const QString& text) {
-  searchText_ = text;
-  showMatching(listDepenseDisplay, listDepense, text, [](const Depense& d, const QString& needle) {
-    return textHolds(d.label, needle) || textHolds(d.commentaire, needle);
-  });
-}
+void DepenseController::searchDepense(const QString& text) { shown->setSearchText(text); }
 
 }  // namespace zelvora

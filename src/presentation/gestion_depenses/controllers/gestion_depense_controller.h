@@ -17,6 +17,9 @@
 
 namespace zelvora {
 
+class RecordListFilter;
+class RecordListModel;
+
 // One choice of the period drop-down.
 struct DepensePeriod {
   int id = 0;
@@ -40,7 +43,9 @@ class DepenseController : public PageController {
 
   QCoro::Task<> onReady() override;
 
-  // Reloads the expenses created within the selected period.
+  // Reloads the expenses created within the selected period (their ids and
+  // change times; a record is built when its card is drawn); a search in
+  // force is dropped.
   QCoro::Task<> getAllDepense();
   // Stores the expense as a pending request through saveRecord (a new one,
   // or an edit, which keeps its createAt) and once it is stored notifies its
@@ -53,7 +58,7 @@ class DepenseController : public PageController {
   QCoro::Task<> updateDepense(Depense depense);
   // Deletes the expense logically; the list follows the store's report.
   QCoro::Task<> deletedDepense(Depense depense);
-  // The expenses whose label, else whose comment, holds the text (ignoring
+  // Shows the expenses whose label or comment holds the text (ignoring
   // case); all of them for an empty text.
   void searchDepense(const QString& text);
   void refreshApp() { refreshFlag = !refreshFlag(); }
@@ -69,15 +74,16 @@ class DepenseController : public PageController {
   const std::shared_ptr<DepenseServices> depenseServices;
   const std::vector<DepensePeriod> periods;
   Observable<int> selectedPeriod{4};
-  ObservableList<Depense> listDepense;
-  ObservableList<Depense> listDepenseDisplay;
+  // The period's expenses, following the store, and what is shown of them:
+  // newest change first, searched in the label and comment.
+  RecordListModel* const rows;
+  RecordListFilter* const shown;
   Observable<bool> refreshFlag{false};
   // The records the form page and the desktop side form edit.
   Observable<std::shared_ptr<Depense>> depenseEdit{std::make_shared<Depense>()};
   Observable<std::shared_ptr<Depense>> depenseSideForm{std::make_shared<Depense>()};
 
  private:
-  QString searchText_;
   Notify notify_;
   Back back_;
 };

@@ -63,13 +63,7 @@ QCoro::Task<> GestionFactureDevisController::getAllFacture() {
   }
   overlay->dismiss();
   if (!self) co_return;
-  if (!loaded.read) loaded = rowsOfRecords(std::vector<Facture>{});
-  loaded.read = [read = std::move(loaded.read)](const std::vector<std::int64_t>& ids) {
-    std::vector<Facture> built = read(ids);
-    for (const Facture& f : built) logDepositaire(f);
-    return built;
-  };
-  rows->setRows(std::move(loaded));
+  rows->setRows(loggedRows<Facture>(std::move(loaded), &logDepositaire));
 }
 
 QCoro::Task<Facture> GestionFactureDevisController::saveRecette(Facture recette,

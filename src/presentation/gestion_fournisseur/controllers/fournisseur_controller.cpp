@@ -35,20 +35,20 @@ QCoro::Task<> FournisseurController::getAllFournisseur() {
   QPointer<FournisseurController> self(this);
   const std::shared_ptr<FourniseurServices> data = services;
   showProcessingOverlay();
-  std::vector<Fourniseur> list;
+  // The suppliers' ids and change times; a record is built when its card is
+  // drawn (and written to the console then).
+  ListRows<Fourniseur> list;
   try {
-    list = co_await data->findAllFourniseurs();
+    list = co_await data->findFourniseurRows();
   } catch (const std::exception& e) {
     logError("getAllFournisseur " + errorText(e));
   }
   hideProcessingOverlay();
   if (!self) co_return;
-  std::string text = "[";
-  for (const Fourniseur& f : list) text += (text.size() > 1 ? ", " : "") + consoleText(f);
   listFournisseurDisplay->setSearchText(QString());
-  listFournisseur->setRecords(std::move(list));
+  listFournisseur->setRows(loggedRows<Fourniseur>(
+      std::move(list), [](const Fourniseur& f) { logLine(consoleText(f)); }));
   logLine("getAllFournisseur");
-  logLine(text + "]");
 }
 
 QCoro::Task<> FournisseurController::addNewUserAccount(std::shared_ptr<Fourniseur> fournisseur,
