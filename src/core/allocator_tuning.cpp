@@ -25,10 +25,16 @@ void tuneAllocator() {
   // thousand. A block just larger than the heap's free top grows the heap by the top pad in one
   // piece; the top's new header lies right after that block, below the range advised. A page
   // of the range touched before the advice would leave its 2 MiB in 4 KiB pages.
+  // That first growth is made 128 MiB, address space only until touched: a large query's
+  // records (a whole list of 200,000 invoices fills some 80 MiB) then come in 2 MiB pages too,
+  // where each 4 KiB page would cost a fault of its own. It stays below the trim threshold,
+  // so the free below keeps it.
   constexpr std::size_t kAbove = std::size_t{64} << 10;
   const std::size_t request = mallinfo2().keepcost + kAbove;
   if (request >= std::size_t{32} << 20) return;  // the heap has room already
+  mallopt(M_TOP_PAD, 128 << 20);
   void* grown = std::malloc(request);
+  mallopt(M_TOP_PAD, 16 << 20);
   if (!grown) return;
   constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
   constexpr std::uintptr_t kHeader = 64;

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "core/allocator_tuning.h"
 
@@ -68,6 +71,36 @@ TEST(AllocatorTuningTest, NoPageOfTheAdvisedGrowthIsTouchedBeforeTheAdvice) {
   ::close(fd);
   ASSERT_GT(checked, 0u);
   EXPECT_EQ(present, 0u);
+#endif
+}
+
+// The growth at start is advised whole, so that a large query's records (some 80 MiB for a
+// whole list of 200,000 invoices) come in 2 MiB pages, not in 4 KiB faults.
+TEST(AllocatorTuningTest, TheAdvisedGrowthHoldsALargeQuerysRecords) {
+#if !defined(__GLIBC__) || !ZELVORA_OWN_ALLOCATOR
+  GTEST_SKIP() << "the C library's own allocator only";
+#else
+  const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  tuneAllocator();
+  const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  if (after <= before) GTEST_SKIP() << "the heap had room: nothing grown to advise";
+  // The bytes of the heap's grown part whose mapping is advised into 2 MiB pages.
+  std::ifstream smaps("/proc/self/smaps");
+  if (!smaps) GTEST_SKIP() << "no smaps";
+  std::uintptr_t advised = 0, lo = 0, hi = 0;
+  for (std::string line; std::getline(smaps, line);) {
+    std::uintptr_t a = 0, b = 0;
+    char dash = 0;
+    std::istringstream head(line);
+    if (head >> std::hex >> a >> dash >> b && dash == '-') {
+      lo = a;
+      hi = b;
+    } else if (line.rfind("VmFlags:", 0) == 0 && line.find(" hg") != std::string::npos &&
+               lo >= before && hi <= after) {
+      advised += hi - lo;
+    }
+  }
+  EXPECT_GE(advised, std::uintptr_t{120} << 20);
 #endif
 }
 
