@@ -18,6 +18,9 @@
 //   list model reads it. SQLite selects the ids and change times over its
 //   index (which covers them: no row of the table read), then reads and
 //   decodes the same 50 blobs by id with one prepared statement.
+// The program sets the allocator as the application does at start, warm loops
+// and fresh processes alike; the SQLite side decodes a batch of results into a
+// DecodeArena as the object database's query does.
 // Each pair ends with "ratio <name>: object database time / SQLite time"
 // (below 1: the object database is faster) and its goal; then the file size
 // after ten replacements of the same records against the first write.
@@ -56,6 +59,7 @@
 #include "core/date_time.h"
 #include "domain/store/facture_schema.h"
 #include "domain/store/record_codec.h"
+#include "platform/objectdb/decode_arena.h"
 #include "platform/objectdb/object_db.h"
 
 namespace {
@@ -341,6 +345,10 @@ std::size_t objectDbQuery(ObjectDb& db, std::size_t page) {
 std::size_t sqliteQuery(sqlite3* db, sqlite3_stmt* st, const OffsetsTable& offsets,
                         const EmbeddedOffsets& embedded, std::size_t page) {
   std::vector<BenchRecord> found;
+  // The records' embedded objects and lists in shared blocks, as the object
+  // database's own query builds a batch of records.
+  DecodeArena arena;
+  const DecodeArena::Scope scope(&arena);
   sqlite3_bind_int64(st, 1, kQueryStructure);
   sqlite3_bind_int64(st, 2, page ? std::int64_t(page) : -1);
   while (sqlite3_step(st) == SQLITE_ROW) {
@@ -663,6 +671,9 @@ int main(int argc, char** argv) {
         std::strcmp(argv[2], "open") == 0 ? kOpen : std::strtoul(argv[2], nullptr, 10);
     return freshQuery(argv[1] + 14, page, argv[3]);
   }
+  // The allocator as the application sets it at start: memory a query frees
+  // stays with the process for the next one instead of being faulted in again.
+  zelvora::tuneAllocator();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf(

@@ -19,6 +19,7 @@
 #include "core/record/field.h"
 #include "core/record/record_ops.h"
 #include "platform/objectdb/collection_codec.h"
+#include "platform/objectdb/decode_arena.h"
 #include "platform/objectdb/schema.h"
 #include "platform/objectdb/utf8_text.h"
 
@@ -222,10 +223,10 @@ struct FieldCodec {
       m = name ? enumFromName<En>(*name) : std::nullopt;
     } else if constexpr (kind == Kind::TextList) {
       auto list = rd.readStringList(slot);
-      m = list ? std::make_shared<std::vector<std::string>>(std::move(*list)) : nullptr;
+      m = list ? objectdb::makeDecodedFrom<std::vector<std::string>>(std::move(*list)) : nullptr;
     } else if constexpr (kind == Kind::IntegerList) {
       auto list = rd.readLongList(slot);
-      m = list ? std::make_shared<std::vector<std::int64_t>>(std::move(*list)) : nullptr;
+      m = list ? objectdb::makeDecodedFrom<std::vector<std::int64_t>>(std::move(*list)) : nullptr;
     } else if constexpr (kind == Kind::Object) {
       using E = typename record::KindOf<Member>::Element;
       const auto nested = rd.readObject(slot);
@@ -233,7 +234,7 @@ struct FieldCodec {
         m = nullptr;
         return;
       }
-      auto e = std::make_shared<E>();
+      auto e = objectdb::makeDecoded<E>();
       EmbeddedCodecOf<E>::deserializeInto(*e, 0, *nested, embeddedTable<E>(eo), eo);
       m = std::move(e);
     } else {
@@ -244,11 +245,11 @@ struct FieldCodec {
         return;
       }
       const OffsetsTable& table = embeddedTable<E>(eo);
-      auto list = std::make_shared<std::vector<std::shared_ptr<E>>>();
+      auto list = objectdb::makeDecoded<std::vector<std::shared_ptr<E>>>();
       list->reserve(view->size());
       view->forEach([&](std::size_t, const std::optional<RecordReader>& element) {
         // A null element reads as a new empty object at its position.
-        auto e = std::make_shared<E>();
+        auto e = objectdb::makeDecoded<E>();
         if (element) EmbeddedCodecOf<E>::deserializeInto(*e, 0, *element, table, eo);
         list->push_back(std::move(e));
       });

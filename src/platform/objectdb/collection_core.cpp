@@ -381,6 +381,8 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
 
   const std::string dataName = "c/" + name;
   lmdb::check(mdb_dbi_open(txn, dataName.c_str(), MDB_CREATE, &dataDbi_), "Opening", name);
+  // Same order as LMDB's own comparison, so existing files read as before.
+  lmdb::check(mdb_set_compare(txn, dataDbi_, &lmdb::compareIdKeys), "Opening", name);
 
   indexes_.clear();
   indexes_.reserve(schema_.indexes.size());

@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -64,6 +65,25 @@ inline std::int64_t idFromKey(const MDB_val& v) {
   std::uint64_t u = 0;
   for (int i = 0; i < 8; ++i) u = (u << 8) | p[i];
   return std::int64_t(u ^ 0x8000000000000000ULL);
+}
+
+// The order LMDB's default comparison gives (bytes, then length), with object
+// ids' 8-byte keys compared as words rather than through memcmp.
+inline int compareIdKeys(const MDB_val* a, const MDB_val* b) {
+  if (a->mv_size == 8 && b->mv_size == 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a->mv_data, 8);
+    std::memcpy(&y, b->mv_data, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
+    }
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  const std::size_t n = a->mv_size < b->mv_size ? a->mv_size : b->mv_size;
+  const int c = n ? std::memcmp(a->mv_data, b->mv_data, n) : 0;
+  if (c != 0) return c;
+  return a->mv_size < b->mv_size ? -1 : (a->mv_size > b->mv_size ? 1 : 0);
 }
 
 inline MDB_val val(const void* data, std::size_t size) {

@@ -13,6 +13,7 @@
 
 #include "platform/objectdb/collection_codec.h"
 #include "platform/objectdb/collection_core.h"
+#include "platform/objectdb/decode_arena.h"
 #include "platform/objectdb/filter.h"
 #include "platform/objectdb/object_db.h"
 #include "platform/objectdb/query_plan.h"
@@ -109,6 +110,9 @@ class Query {
     core_->run(txn, plan_, hits);
     std::vector<T> out;
     out.reserve(hits.size());
+    // The records' embedded objects and lists share blocks of memory.
+    DecodeArena arena;
+    const DecodeArena::Scope scope(hits.size() > 1 ? &arena : nullptr);
     if constexpr (std::is_default_constructible_v<T>) {
       if (codec_->deserializeInto) {
         // Each record built in its place in the result.

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "domain/models/client.h"
 #include "domain/models/facture.h"
 #include "domain/models/fourniseur.h"
+#include "domain/models/tache.h"
 #include "domain/store/client_schema.h"
 #include "domain/store/facture_schema.h"
 #include "domain/store/fourniseur_schema.h"
+#include "domain/store/tache_schema.h"
+#include "platform/objectdb/decode_arena.h"
 #include "platform/objectdb/type_layout.h"
 #include "support/tz.h"
 
@@ -201,6 +206,107 @@ TEST(RecordCodecTest, OwnBytesReadBackWholeAndRefuseEveryTruncation) {
     EXPECT_THROW(Codec::deserialize(7, RecordReader::ownBytes(prefix), table, embedded),
                  objectdb::RangeError);
   }
+}
+
+
+// A collection's layouts as the database gives them, embedded types included.
+struct CollectionLayouts {
+  explicit CollectionLayouts(const objectdb::CollectionSchema& schema)
+      : table(layoutOf(schema.properties, schema.name)) {
+    for (const auto& e : schema.embeddedSchemas) embedded.set(e.name, layoutOf(e.properties, e.name));
+  }
+  template <class R>
+  std::vector<std::byte> write(const R& r) const {
+    using Codec = store::RecordCodec<R, true>;
+    std::vector<std::byte> bytes(static_cast<std::size_t>(Codec::estimateSize(r, table, embedded)));
+    RecordWriter w(bytes.data(), bytes.size(), table.staticSize());
+    Codec::serialize(r, w, table, embedded);
+    bytes.resize(w.length());
+    return bytes;
+  }
+  OffsetsTable table;
+  EmbeddedOffsets embedded;
+};
+
+// Records whose embedded objects and lists were taken from a query's arena
+// read the same as records decoded on the heap, and stay whole once the arena
+// is gone, when copied, and when released on another thread.
+template <class R>
+void expectArenaDecodeEqualsHeap(const CollectionLayouts& l, std::vector<R> records) {
+  using Codec = store::RecordCodec<R, true>;
+  std::vector<std::vector<std::byte>> bytes;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    records[i].id = std::int64_t(i + 1);
+    bytes.push_back(l.write(records[i]));
+  }
+  std::vector<R> fromArena;
+  {
+    objectdb::DecodeArena arena;
+    const objectdb::DecodeArena::Scope scope(&arena);
+    // Enough rounds that the objects fill several of the arena's blocks.
+    for (int round = 0; round < 30; ++round) {
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        R& r = fromArena.emplace_back();
+        Codec::deserializeInto(r, std::int64_t(i + 1), RecordReader::ownBytes(bytes[i]), l.table,
+                               l.embedded);
+      }
+    }
+  }
+  ASSERT_EQ(objectdb::DecodeArena::current(), nullptr);
+  // Half the records released on another thread, out of order.
+  std::vector<R> kept, handed;
+  for (std::size_t i = 0; i < fromArena.size(); ++i) {
+    ((i / 3) % 2 ? handed : kept).push_back(std::move(fromArena[i]));
+  }
+  fromArena.clear();
+  std::thread([moved = std::move(handed)]() mutable { moved.clear(); }).join();
+  ASSERT_FALSE(kept.empty());
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const R copy = kept[k];
+    kept[k] = R{};
+    const std::size_t i = std::size_t(*copy.id - 1);
+    SCOPED_TRACE(i);
+    const R heap = Codec::deserialize(*copy.id, RecordReader::ownBytes(bytes[i]), l.table, l.embedded);
+    EXPECT_EQ(record::toJson(copy), record::toJson(heap));
+    EXPECT_EQ(record::toJson(copy), record::toJson(records[i]));
+  }
+}
+
+TEST(RecordCodecTest, RecordsDecodedIntoAnArenaEqualHeapDecodedOnes) {
+  Facture full;
+  full.apiObjetId = "aZ3kLm9QpR2sT4uV6wX8yB0cD1eF5gH7iJ9kL1mN";
+  full.reference = "FAC-\xc3\xa9t\xc3\xa9 \xe2\x82\xac";
+  full.structureId = 1003;
+  full.montantTotal = 12.5;
+  full.factureStatus = FactureStatus::PAYE;
+  full.createAt = DateTime::fromMicrosecondsSinceEpoch(1700000000123456);
+  full.client = std::make_shared<ClientEmbedded>(
+      ClientEmbedded{.id = 5, .nomComplet = std::string(40, 'n') + "\xc3\xa9"});
+  full.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  full.equipements->push_back(std::make_shared<EquipementEmbedded>(
+      EquipementEmbedded{.id = 70, .name = "Article 1", .qteSelectionne = 2, .prix = 3.5}));
+  full.equipements->push_back(std::make_shared<EquipementEmbedded>());
+  full.equipements->push_back(std::make_shared<EquipementEmbedded>(EquipementEmbedded{
+      .fourniseurUserAccount = std::make_shared<FourniseurEmbedded>(FourniseurEmbedded{.id = 9}),
+      .name = std::string(300, 'x'),
+      .availableOnWeb = true}));
+  Facture bare;  // no client, no lists
+  bare.structureId = 1;
+  Facture emptyLists;
+  emptyLists.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  emptyLists.documentLiee = std::make_shared<std::vector<std::shared_ptr<DocumentLieeEmbedded>>>();
+  expectArenaDecodeEqualsHeap(CollectionLayouts(FactureSchema()),
+                              std::vector<Facture>{full, bare, emptyLists});
+
+  Tache withTexts;
+  withTexts.label = "T\xc3\xa2" "che";
+  withTexts.noteClient = std::make_shared<std::vector<std::string>>(
+      std::vector<std::string>{"", "\xc3\xa9t\xc3\xa9", std::string(200, 'a')});
+  withTexts.urlsImagesProduitFini = std::make_shared<std::vector<std::string>>();
+  withTexts.equipements = full.equipements;
+  withTexts.mesures = std::make_shared<std::vector<std::shared_ptr<MesureEmbedded>>>();
+  Tache none;
+  expectArenaDecodeEqualsHeap(CollectionLayouts(TacheSchema()), std::vector<Tache>{withTexts, none});
 }
 
 }  // namespace
