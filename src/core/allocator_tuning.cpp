@@ -17,9 +17,11 @@ void tuneAllocator() {
 #if defined(__GLIBC__)
   // Blocks below 32 MiB come from the heap, which keeps up to 256 MiB free
   // at its top and grows by 16 MiB at a time.
+  constexpr int kGrowth = 16 << 20;
+  constexpr int kFirstGrowth = 128 << 20;
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_TOP_PAD, 16 << 20);
+  mallopt(M_TOP_PAD, kGrowth);
   // The first frame fills a few MiB of fresh heap (the font list, the window's pixels): asked
   // for in 2 MiB pages where the system has them, that is a few page faults instead of a
   // thousand. A block just larger than the heap's free top grows the heap by the top pad in one
@@ -32,9 +34,9 @@ void tuneAllocator() {
   constexpr std::size_t kAbove = std::size_t{64} << 10;
   const std::size_t request = mallinfo2().keepcost + kAbove;
   if (request >= std::size_t{32} << 20) return;  // the heap has room already
-  mallopt(M_TOP_PAD, 128 << 20);
+  mallopt(M_TOP_PAD, kFirstGrowth);
   void* grown = std::malloc(request);
-  mallopt(M_TOP_PAD, 16 << 20);
+  mallopt(M_TOP_PAD, kGrowth);
   if (!grown) return;
   constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
   constexpr std::uintptr_t kHeader = 64;
