@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
@@ -342,6 +343,33 @@ TEST_F(TacheScreensTest, MarkDoneThenCancelAndDeleteAfterConfirmation) {
   idle();
   EXPECT_TRUE(db->collection<Tache>().get(7)->deleteAt);
   EXPECT_EQ(screen->currentBody(), screen->noData());
+}
+
+// Cards keep the widths they measured by font: after a change of the
+// application's font a card lays out as a new card would.
+TEST_F(TacheScreensTest, CardWidthsFollowTheApplicationFont) {
+  TacheCard card({}, "/plannings");
+  ASSERT_TRUE(card.access());
+  Tache t;
+  t.id = 1;
+  t.label = "Livraison";
+  t.tacheStatus = TacheStatus::A_VENIR;
+  const QRect area(0, 0, 900, 10000);
+  const TacheCard::Geometry before = card.geometryOf(area, t);
+  const QFont kept = QApplication::font();
+  QFont wider = kept;
+  wider.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+  QApplication::setFont(wider);
+  const TacheCard::Geometry after = card.geometryOf(area, t);
+  const TacheCard::Geometry fresh = TacheCard({}, "/plannings").geometryOf(area, t);
+  QApplication::setFont(kept);
+  EXPECT_GT(after.edit.width(), before.edit.width());
+  EXPECT_GT(after.status.width(), before.status.width());
+  EXPECT_EQ(after.status, fresh.status);
+  EXPECT_EQ(after.more, fresh.more);
+  EXPECT_EQ(after.edit, fresh.edit);
+  EXPECT_EQ(after.cancelOrDelete, fresh.cancelOrDelete);
+  EXPECT_EQ(after.height, fresh.height);
 }
 
 // A collaborator on a phone sees their own tasks, and "+" opens an empty

@@ -1,6 +1,7 @@
 #include "presentation/gestion_taches/widgets/tache_card.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/clock.h"
 #include "core/detached_task.h"
@@ -46,10 +48,6 @@ QString buttonLabel(bool cancelled) {
   return cancelled ? QStringLiteral("Supprimer la tache") : QStringLiteral("Annuler la tache");
 }
 
-int buttonWidth(const QString& label) {
-  const QFontMetrics metrics(card_paint::font(11, QFont::DemiBold));
-  return metrics.horizontalAdvance(label.toUpper()) + 22;
-}
 
 bool cancelled(const Tache& t) {
   return t.tacheStatus.value_or(TacheStatus::EN_COURS) == TacheStatus::ABANDONNE;
@@ -152,6 +150,20 @@ QString TacheCard::assigneeName(const Tache& t) {
   return textOrEmpty(t.employeAccount->firstName) + QStringLiteral(" ") + textOrEmpty(t.employeAccount->lastName);
 }
 
+int TacheCard::advance(const QFont& font, const QString& text) const {
+  auto at = std::find_if(widths_.begin(), widths_.end(),
+                         [&font](const auto& measured) { return measured.first == font; });
+  if (at == widths_.end()) {
+    if (widths_.size() >= 4) widths_.clear();
+    at = widths_.insert(widths_.end(), {font, {}});
+  }
+  const auto known = at->second.constFind(text);
+  if (known != at->second.constEnd()) return *known;
+  const int width = QFontMetrics(font).horizontalAdvance(text);
+  at->second.insert(text, width);
+  return width;
+}
+
 bool TacheCard::isExpanded(const Tache& t) const {
   return expanded_.contains(t.id.value_or(0));
 }
@@ -160,7 +172,7 @@ TacheCard::Geometry TacheCard::geometryOf(const QRect& card, const Tache& t) con
   Geometry g;
   if (t.deleteAt) return g;
   const QString badge = statusLabel(t) + (access_ ? QStringLiteral(" \u25BE") : QString());
-  const int badgeW = QFontMetrics(card_paint::font(10, QFont::Light)).horizontalAdvance(badge) + 20;
+  const int badgeW = advance(card_paint::font(10, QFont::Light), badge) + 20;
   g.status = QRect(card.left(), card.top(), std::min(badgeW, card.width()), kBadgeHeight);
   int y = card.top() + kBadgeHeight + 8;
   if (t.label) y += 20;
@@ -188,9 +200,10 @@ TacheCard::Geometry TacheCard::geometryOf(const QRect& card, const Tache& t) con
   }
   const QString more = isExpanded(t) ? QStringLiteral("Voir moins") : QStringLiteral("Voir plus");
   const QString second = buttonLabel(cancelled(t));
-  const int moreW = buttonWidth(more);
-  const int editW = buttonWidth(QStringLiteral("Modifier"));
-  const int secondW = buttonWidth(second);
+  const QFont buttons = card_paint::font(11, QFont::DemiBold);
+  const int moreW = advance(buttons, more.toUpper()) + 22;
+  const int editW = advance(buttons, QStringLiteral("MODIFIER")) + 22;
+  const int secondW = advance(buttons, second.toUpper()) + 22;
   // A narrow card puts the actions on a row of their own under "Voir plus".
   const bool twoRows = access_ && moreW + editW + secondW + 2 * kButtonGap > card.width();
   const int rows = twoRows ? 2 : 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -89,12 +91,16 @@ class TacheCard final : public ActionCardDelegate {
   void askThen(QAbstractItemView* view, QString title, QString content, QString confirm,
                std::function<void()> then);
   void toggle(const Tache& tache);
+  // The width of `text` in `font`, measured once per font and text.
+  int advance(const QFont& font, const QString& text) const;
 
   Callbacks callbacks_;
   bool access_ = false;
   QPointer<QListView> view_;
   QPointer<Popover> popover_;
   std::unordered_set<std::int64_t> expanded_;
+  // Widths measured, by font (the application's font may change).
+  mutable std::vector<std::pair<QFont, QHash<QString, int>>> widths_;
 };
 
 }  // namespace zelvora
