@@ -37,6 +37,17 @@ QPushButton* textButton(const QString& content, const QColor& color, int size, Q
   return b;
 }
 
+// A brand line: a fixed Latin text that the face draws whole, so it never asks the
+// toolkit for substitute faces (whose list costs a sort of every installed font).
+QLabel* brandLine(const QString& text, int size, const QColor& color, int weight,
+                  QWidget* parent) {
+  QLabel* label = textLabel(text, size, color, weight, parent);
+  QFont font = label->font();
+  font.setStyleStrategy(QFont::NoFontMerging);
+  label->setFont(font);
+  return label;
+}
+
 QLabel* iconLabel(const QString& asset) {
   auto* l = new QLabel;
   l->setPixmap(AppIcons::tinted(asset, kDark, QSize(20, 20)));
@@ -53,14 +64,14 @@ class LoginScreen::BrandPanel : public QWidget {
     box->setContentsMargins(large ? 60 : 25, large ? 80 : 0, 25, 0);
     box->setSpacing(large ? 10 : 4);
     const QColor white(0xFD, 0xFD, 0xFE);
-    box->addWidget(textLabel(QStringLiteral("ZELVORA"), large ? 48 : 28, white, QFont::Black, this));
+    box->addWidget(brandLine(QStringLiteral("ZELVORA"), large ? 48 : 28, white, QFont::Black, this));
     QLabel* subtitle = textLabel(trText("Application de Gestion Commerciale"), large ? 22 : 14, white,
                                  QFont::Normal, this);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setWordWrap(true);  // a narrow window breaks it, never cuts it
     box->addWidget(subtitle);
-    box->addWidget(textLabel(QStringLiteral("By Brontil"), large ? 16 : 12, QColor(0xC2, 0xC3, 0xC9),
-                         QFont::Light, this));
+    box->addWidget(brandLine(QStringLiteral("By Brontil"), large ? 16 : 12, QColor(0xC2, 0xC3, 0xC9),
+                             QFont::Light, this));
     if (large) {
       box->addStretch(1);
     } else {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
@@ -188,6 +189,27 @@ class LoginPageTest : public test::WidgetTest {
 };
 
 test::TestBackend* LoginPageTest::backend_ = nullptr;
+
+// The brand's fixed lines are drawn without substitute faces (no list of them to build before
+// the first frame): their faces draw every letter, so the pixels are those drawn with them.
+TEST_F(LoginPageTest, BrandLinesDrawTheSameWithoutSubstituteFaces) {
+  auto* brand = screen()->findChild<QWidget*>(QStringLiteral("brand"));
+  ASSERT_NE(brand, nullptr);
+  int fixedLines = 0;
+  for (QLabel* line : brand->findChildren<QLabel*>()) {
+    const QFont asDrawn = line->font();
+    if (!(asDrawn.styleStrategy() & QFont::NoFontMerging)) continue;
+    ++fixedLines;
+    const QImage without = line->grab().toImage();
+    QFont merging = asDrawn;
+    merging.setStyleStrategy(QFont::PreferDefault);
+    line->setFont(merging);
+    const QImage with = line->grab().toImage();
+    line->setFont(asDrawn);
+    EXPECT_EQ(without, with) << line->text().toStdString();
+  }
+  EXPECT_EQ(fixedLines, 2);
+}
 
 TEST_F(LoginPageTest, InvalidFormShowsTheFieldMessagesAndSendsNothing) {
   signIn("", "short");

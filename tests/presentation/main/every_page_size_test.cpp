@@ -201,9 +201,12 @@ class EveryPageSizeTest : public test::MenuFixture {
     seed();
   }
 
+  // Today at `hour`, or at midnight while that hour is still to come: the lists end at the
+  // present moment, so a record of later today would not be listed yet.
   static DateTime today(int hour = 9) {
-    const QDate d = QDate::currentDate();
-    return DateTime::local(d.year(), d.month(), d.day(), hour);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    return DateTime::local(d.year(), d.month(), d.day(), now.time().hour() < hour ? 0 : hour);
   }
 
   template <class T, class... A>
