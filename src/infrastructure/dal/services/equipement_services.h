@@ -25,6 +25,10 @@ class EquipementServices {
     return equipement->findAllEquipements();
   }
   QCoro::Task<std::vector<Equipement>> findAllServices() { return equipement->findAllServices(); }
+  QCoro::Task<ListRows<Equipement>> findEquipementRows() {
+    return equipement->findEquipementRows();
+  }
+  QCoro::Task<ListRows<Equipement>> findServiceRows() { return equipement->findServiceRows(); }
   QCoro::Task<std::vector<Equipement>> findAllServiceAndEquipement() {
     return equipement->findAllServiceAndEquipement();
   }
