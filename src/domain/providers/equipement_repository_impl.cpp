@@ -22,11 +22,6 @@ QCoro::Task<ListRows<Equipement>> EquipementRepositoryImpl::findEquipementRows()
       {"updateAt", "categoryId"});
 }
 
-QCoro::Task<ListRows<Equipement>> EquipementRepositoryImpl::findServiceRows() {
-  return listRows(
-      [](EquipementQuery q) { return q.equipementTypeEqualTo(EquipementType::SERVICE); });
-}
-
 QCoro::Task<std::vector<Equipement>> EquipementRepositoryImpl::findAllServiceAndEquipement() {
   return listRecords();
 }

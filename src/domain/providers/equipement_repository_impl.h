@@ -13,7 +13,6 @@ class EquipementRepositoryImpl final
   QCoro::Task<std::vector<Equipement>> findAllEquipements() override;
   QCoro::Task<std::vector<Equipement>> findAllServices() override;
   QCoro::Task<ListRows<Equipement>> findEquipementRows() override;
-  QCoro::Task<ListRows<Equipement>> findServiceRows() override;
   QCoro::Task<std::vector<Equipement>> findAllServiceAndEquipement() override;
   QCoro::Task<std::vector<Equipement>> findAllEquipementsByFourniseur(
       std::int64_t fourniseurId) override;

@@ -47,11 +47,6 @@ class EquipementRepository : public RecordRepository<Equipement> {
   }
   // The services (SERVICE).
   virtual QCoro::Task<std::vector<Equipement>> findAllServices() = 0;
-  // The same as rows of a list whose records are built when shown. By
-  // default, from the records findAllServices gives.
-  virtual QCoro::Task<ListRows<Equipement>> findServiceRows() {
-    co_return rowsOfRecords(co_await findAllServices());
-  }
   // Every type.
   virtual QCoro::Task<std::vector<Equipement>> findAllServiceAndEquipement() = 0;
   // The products of a supplier.

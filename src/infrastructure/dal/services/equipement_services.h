@@ -28,7 +28,6 @@ class EquipementServices {
   QCoro::Task<ListRows<Equipement>> findEquipementRows() {
     return equipement->findEquipementRows();
   }
-  QCoro::Task<ListRows<Equipement>> findServiceRows() { return equipement->findServiceRows(); }
   QCoro::Task<std::vector<Equipement>> findAllServiceAndEquipement() {
     return equipement->findAllServiceAndEquipement();
   }
