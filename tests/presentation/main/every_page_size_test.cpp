@@ -201,8 +201,11 @@ class EveryPageSizeTest : public test::MenuFixture {
     seed();
   }
 
+  // Today at `hour`, or at midnight while that hour is still to come: the
+  // invoices page shows its period up to now.
   static DateTime today(int hour = 9) {
     const QDate d = QDate::currentDate();
+    if (QTime::currentTime().hour() < hour) hour = 0;
     return DateTime::local(d.year(), d.month(), d.day(), hour);
   }
 
