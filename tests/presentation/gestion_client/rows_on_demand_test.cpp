@@ -23,6 +23,7 @@
 #include "presentation/core/components/equipement_card.h"
 #include "presentation/gestion_commandes/controllers/gestion_commande_controller.h"
 #include "presentation/gestion_commandes/gestion_commande_screen.h"
+#include "presentation/gestion_commandes/widgets/commande_card.h"
 #include "presentation/gestion_equipements/controllers/equipement_controller.h"
 #include "presentation/gestion_equipements/gestion_equipement_screen.h"
 #include "presentation/gestion_fournisseur/gestion_fournisseur_screen.h"
@@ -375,6 +376,33 @@ TEST_F(RowsOnDemandTest, LongProductListBuildsOnlyTheCardsDrawnAndFiltersByCateg
   idle();
   controller->searchEquipement(QString());
   EXPECT_EQ(shownSorted(), inCategory(7));
+}
+
+// A long orders list lays its rows out without building their records.
+TEST_F(RowsOnDemandTest, LongOrderListBuildsOnlyTheCardsDrawn) {
+  constexpr int kCount = CommandeCard::kExactHeightsUpTo + 100;
+  db->write([&](objectdb::WriteTxn& txn) {
+    for (int i = 1; i <= kCount; ++i) {
+      Commande c = OrderRowsPage::make("F" + std::to_string(i), std::nullopt);
+      c.id = i;
+      c.structureId = kStructureId;
+      c.updateAt = DateTime::utc(2026, 1, 1).addSeconds(i);
+      db->collection<Commande>().put(txn, c);
+    }
+  });
+  openPage(OrderRowsPage::kRoute);
+  ASSERT_NE(screen<GestionCommandeScreen>(), nullptr);
+  auto controller = ServiceLocator::instance().find<GestionCommandeController>();
+  ASSERT_NE(controller, nullptr);
+  RecordListModel* all = controller->commandes;
+  ASSERT_EQ(all->rowCount(), kCount);
+  test::settle();
+  int atHand = 0;
+  for (int row = 0; row < all->rowCount(); ++row) {
+    if (RecordListModel::peekAt<Commande>(all->index(row, 0))) ++atHand;
+  }
+  EXPECT_GT(atHand, 0);
+  EXPECT_LT(atHand, 60) << "only the cards drawn";
 }
 
 }  // namespace
