@@ -29,6 +29,11 @@ QCoro::Task<std::vector<Commande>> CommandeRepositoryImpl::findAllCommandesBySta
   return listRecords([status](CommandeQuery q) { return q.commandeStatusEqualTo(status); });
 }
 
+QCoro::Task<ListRows<Commande>> CommandeRepositoryImpl::findCommandeRowsByStatus(
+    CommandeStatus status) {
+  return listRows([status](CommandeQuery q) { return q.commandeStatusEqualTo(status); });
+}
+
 QCoro::Task<std::int64_t> CommandeRepositoryImpl::update(Commande& commande) {
   commande.updateAt = Clock::now();
   const std::int64_t id = database->write([&](objectdb::WriteTxn& txn) {

@@ -10,6 +10,7 @@ namespace zelvora {
 class CommandeRepositoryImpl final : public RepositoryFrame<CommandeRepository, CommandeQuery> {
  public:
   QCoro::Task<std::vector<Commande>> findAllCommandesByStatus(CommandeStatus status) override;
+  QCoro::Task<ListRows<Commande>> findCommandeRowsByStatus(CommandeStatus status) override;
   QCoro::Task<std::int64_t> insertCommandeDepense(
       Commande& commande, std::function<Depense(const Commande&)> makeDepense) override;
   QCoro::Task<bool> livrerCommande(Commande& commande,

@@ -16,6 +16,12 @@ QCoro::Task<std::vector<Equipement>> EquipementRepositoryImpl::findAllServices()
       [](EquipementQuery q) { return q.equipementTypeEqualTo(EquipementType::SERVICE); });
 }
 
+QCoro::Task<ListRows<Equipement>> EquipementRepositoryImpl::findEquipementRows() {
+  return listRows(
+      [](EquipementQuery q) { return q.equipementTypeEqualTo(EquipementType::PRODUIT); },
+      {"updateAt", "categoryId"});
+}
+
 QCoro::Task<std::vector<Equipement>> EquipementRepositoryImpl::findAllServiceAndEquipement() {
   return listRecords();
 }

@@ -12,6 +12,7 @@ class EquipementRepositoryImpl final
  public:
   QCoro::Task<std::vector<Equipement>> findAllEquipements() override;
   QCoro::Task<std::vector<Equipement>> findAllServices() override;
+  QCoro::Task<ListRows<Equipement>> findEquipementRows() override;
   QCoro::Task<std::vector<Equipement>> findAllServiceAndEquipement() override;
   QCoro::Task<std::vector<Equipement>> findAllEquipementsByFourniseur(
       std::int64_t fourniseurId) override;

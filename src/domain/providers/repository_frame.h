@@ -147,6 +147,15 @@ class RepositoryFrame : public Interface {
   QCoro::Task<ListRows<R>> listRows() {
     return listRows([](Q q) { return q; });
   }
+  // The same, holding further integer keys after the change time.
+  template <class Conditions>
+  QCoro::Task<ListRows<R>> listRows(Conditions conditions, std::vector<std::string> keyNames) {
+    const std::shared_ptr<objectdb::ObjectDb> db = database;
+    co_await syncRecord(0);
+    const auto structureId = SessionState::shared()->currentStructure->id;
+    Q list = store::collectionQuery<Q, R>(*db).deleteAtIsNull().structureIdEqualTo(structureId);
+    co_return conditions(std::move(list)).sortByUpdateAtDesc().findRows(db, std::move(keyNames));
+  }
 
   // One write transaction stores the record and marks it pending; then its push starts.
   std::int64_t storeAndPush(R& record) {

@@ -60,14 +60,18 @@ class QueryOps {
   // The results as rows of a list whose records are built when shown: the
   // ids and the change times (read along the lists' index from its keys when
   // it answers the query, else from the stored fields; no record built), and
-  // a reader of `db`'s records as stored when a row is shown.
-  ListRows<R> findRows(std::shared_ptr<objectdb::ObjectDb> db) const {
+  // a reader of `db`'s records as stored when a row is shown. Further integer
+  // or date keys may be held after "updateAt" (`keyNames`, updateAt first).
+  ListRows<R> findRows(std::shared_ptr<objectdb::ObjectDb> db,
+                       std::vector<std::string> keyNames = {"updateAt"}) const {
     ListRows<R> rows;
-    rows.keyNames = {"updateAt"};
-    query_.forEachFields({"updateAt"},
+    rows.keyNames = std::move(keyNames);
+    query_.forEachFields(rows.keyNames,
                          [&rows](std::int64_t id, std::span<const objectdb::FieldValue> v) {
                            rows.ids.push_back(id);
-                           rows.keys.push_back(v[0].isNull() ? ListRows<R>::kNoKey : v[0].i);
+                           for (const objectdb::FieldValue& key : v) {
+                             rows.keys.push_back(key.isNull() ? ListRows<R>::kNoKey : key.i);
+                           }
                          });
     rows.read = [db](const std::vector<std::int64_t>& ids) {
       return storedRecordsOf<R>(*db, ids);

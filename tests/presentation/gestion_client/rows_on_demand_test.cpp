@@ -1,10 +1,16 @@
-// The clients, suppliers and expenses pages open with rows built on demand:
+// The clients, suppliers, expenses, orders and products pages open with rows
+// built on demand:
 // the shown rows, their order and a search's results are those of the whole
 // records the pages loaded before, and the rows follow the store's reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/list/record_list_filter.h"
 #include "core/clock.h"
+#include "core/service_locator.h"
+#include "infrastructure/dal/services/commande_services.h"
+#include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/dal/services/client_services.h"
 #include "infrastructure/dal/services/depense_services.h"
 #include "infrastructure/dal/services/fourniseur_services.h"
@@ -14,6 +20,12 @@
 #include "presentation/gestion_depenses/controllers/gestion_depense_controller.h"
 #include "presentation/gestion_depenses/gestion_depense_screen.h"
 #include "presentation/gestion_fournisseur/controllers/fournisseur_controller.h"
+#include "presentation/core/components/equipement_card.h"
+#include "presentation/gestion_commandes/controllers/gestion_commande_controller.h"
+#include "presentation/gestion_commandes/gestion_commande_screen.h"
+#include "presentation/gestion_commandes/widgets/commande_card.h"
+#include "presentation/gestion_equipements/controllers/equipement_controller.h"
+#include "presentation/gestion_equipements/gestion_equipement_screen.h"
 #include "presentation/gestion_fournisseur/gestion_fournisseur_screen.h"
 
 namespace zelvora {
@@ -72,6 +84,56 @@ struct ExpenseRowsPage {
   }
 };
 
+// The products, searched in their name, codes and description; services
+// are another kind of the same collection.
+struct ProductRowsPage {
+  using Record = Equipement;
+  using Screen = GestionEquipementScreen;
+  static constexpr const char* kRoute = "/equipements";
+  static constexpr bool kKeepsPlace = true;  // a changed row stays where it is
+  static const QStringList& searched() {
+    static const QStringList names{QStringLiteral("name"), QStringLiteral("codeBar"),
+                                   QStringLiteral("codeNPIU"), QStringLiteral("description")};
+    return names;
+  }
+  static Equipement make(std::optional<std::string> name, std::optional<std::string> second) {
+    return Equipement{.name = std::move(name),
+                      .description = std::move(second),
+                      .equipementType = EquipementType::PRODUIT};
+  }
+  static void otherKind(Equipement& e) { e.equipementType = EquipementType::SERVICE; }
+  static std::string nameOf(const Equipement& e) { return e.name.value_or("-"); }
+  static std::vector<Equipement> whole() {
+    return test::runTask(EquipementServices().findAllEquipements());
+  }
+};
+
+// The orders in progress, the page's first status; no search field.
+struct OrderRowsPage {
+  using Record = Commande;
+  using Screen = GestionCommandeScreen;
+  static constexpr const char* kRoute = "/commandes";
+  static const QStringList& searched() {
+    static const QStringList none;
+    return none;
+  }
+  static Commande make(std::optional<std::string> name, std::optional<std::string> second) {
+    Commande c;
+    c.fourniseurAccount = std::make_shared<FourniseurEmbedded>();
+    c.fourniseurAccount->nom = std::move(name);
+    c.fourniseurAccount->adresse = std::move(second);
+    c.commandeStatus = CommandeStatus::EN_COURS;
+    return c;
+  }
+  static void otherKind(Commande& c) { c.commandeStatus = CommandeStatus::LIVRE; }
+  static std::string nameOf(const Commande& c) {
+    return c.fourniseurAccount ? c.fourniseurAccount->nom.value_or("-") : "-";
+  }
+  static std::vector<Commande> whole() {
+    return test::runTask(CommandeServices().findAllCommandesByStatus(CommandeStatus::EN_COURS));
+  }
+};
+
 class RowsOnDemandTest : public test::ContactsFixture {
  protected:
   template <class Page>
@@ -80,14 +142,25 @@ class RowsOnDemandTest : public test::ContactsFixture {
   // Stores a record as a pull would: the fields as given, no stamps.
   template <class Page>
   void put(std::int64_t id, std::optional<std::string> name, std::optional<std::string> second,
-           int updatedSecond, bool deleted = false, std::int64_t structure = kStructureId) {
+           int updatedSecond, bool deleted = false, std::int64_t structure = kStructureId,
+           bool otherKind = false) {
     R<Page> r = Page::make(std::move(name), std::move(second));
     r.id = id;
     r.structureId = structure;
     r.createAt = DateTime::utc(2026, 1, 1);
     r.updateAt = DateTime::utc(2026, 1, 1).addSeconds(updatedSecond);
     if (deleted) r.deleteAt = r.updateAt;
+    if constexpr (requires { Page::otherKind(r); }) {
+      if (otherKind) Page::otherKind(r);
+    }
     db->write([&](objectdb::WriteTxn& txn) { db->collection<R<Page>>().put(txn, r); });
+  }
+
+  // Pages that keep a changed row in its place are compared by their rows.
+  template <class Page>
+  static std::vector<std::string> inPageOrder(std::vector<std::string> names) {
+    if constexpr (requires { Page::kKeepsPlace; }) std::sort(names.begin(), names.end());
+    return names;
   }
 
   template <class Page>
@@ -119,6 +192,7 @@ class RowsOnDemandTest : public test::ContactsFixture {
 
   template <class Page>
   void search(const QString& text) {
+    if (Page::searched().isEmpty()) return;  // no search field
     QLineEdit* field = screen<typename Page::Screen>()->page()->search()->lineEdit();
     field->clear();
     field->insert(text);  // as typed (keyClicks takes Latin-1 keys only)
@@ -134,6 +208,9 @@ class RowsOnDemandTest : public test::ContactsFixture {
     put<Page>(6, "Fadi", std::nullopt, 50);
     put<Page>(7, std::nullopt, "nameless@shop.cm", 5);
     put<Page>(8, "Ndi\xC3\xA9 \xC3\x89lise", "elise@shop.cm", 15);
+    // Another kind of record where the page has one (deleted where not).
+    constexpr bool kOtherKind = requires(R<Page> r) { Page::otherKind(r); };
+    put<Page>(10, "Hawa", "hawa@shop.cm", 45, !kOtherKind, kStructureId, /*otherKind=*/true);
     openPage(Page::kRoute);
     ASSERT_NE(screen<typename Page::Screen>(), nullptr);
 
@@ -146,10 +223,12 @@ class RowsOnDemandTest : public test::ContactsFixture {
         {"shop", {"Binta", "Ndi\xC3\xA9 \xC3\x89lise", "Awa Ndiaye", "-"}},
         {"\xC3\xA9lise", {"Ndi\xC3\xA9 \xC3\x89lise"}},
         {"dany", {}},    // another structure
+        {"hawa", {}},    // another kind of record (when the page has one)
         {"carine", {}},  // deleted
         {"nameless", {"-"}},
     };
     for (const auto& c : cases) {
+      if (Page::searched().isEmpty() && *c.text) continue;
       search<Page>(QString::fromUtf8(c.text));
       EXPECT_EQ(shown<Page>(), wholeRecordsShow<Page>(QString::fromUtf8(c.text))) << c.text;
       EXPECT_EQ(shown<Page>(), c.names) << c.text;
@@ -174,15 +253,31 @@ class RowsOnDemandTest : public test::ContactsFixture {
         {"moved away", [&] { put<Page>(8, "Elise", "elise@shop.cm", 95, false, 99); },
          {"Awa Sow", "-"}},
     };
+    const QString searchedText =
+        Page::searched().isEmpty() ? QString() : QStringLiteral("shop");
     for (const auto& s : steps) {
       s.change();
       idle();
-      EXPECT_EQ(shown<Page>(), s.names) << s.step;
-      EXPECT_EQ(shown<Page>(), wholeRecordsShow<Page>(QStringLiteral("shop"))) << s.step;
+      if (!searchedText.isEmpty()) {
+        EXPECT_EQ(inPageOrder<Page>(shown<Page>()), inPageOrder<Page>(s.names)) << s.step;
+      }
+      EXPECT_EQ(inPageOrder<Page>(shown<Page>()),
+                inPageOrder<Page>(wholeRecordsShow<Page>(searchedText)))
+          << s.step;
+    }
+    if constexpr (kOtherKind) {
+      // Turned into another kind: it leaves.
+      put<Page>(1, "Awa Sow", "awa@shop.cm", 97, false, kStructureId, true);
+      idle();
+      EXPECT_EQ(inPageOrder<Page>(shown<Page>()),
+                inPageOrder<Page>(wholeRecordsShow<Page>(searchedText)));
+      put<Page>(1, "Awa Sow", "awa@shop.cm", 70);  // back as it was
+      idle();
     }
     search<Page>(QString());
-    EXPECT_EQ(shown<Page>(), (std::vector<std::string>{"Binta", "Awa Sow", "Eto", "Fadi", "-"}));
-    EXPECT_EQ(shown<Page>(), wholeRecordsShow<Page>(QString()));
+    EXPECT_EQ(inPageOrder<Page>(shown<Page>()),
+              inPageOrder<Page>({"Binta", "Awa Sow", "Eto", "Fadi", "-"}));
+    EXPECT_EQ(inPageOrder<Page>(shown<Page>()), inPageOrder<Page>(wholeRecordsShow<Page>(QString())));
   }
 };
 
@@ -196,6 +291,118 @@ TEST_F(RowsOnDemandTest, SuppliersOpenAsWholeRecordsDidAndFollowTheStore) {
 
 TEST_F(RowsOnDemandTest, ExpensesOpenAsWholeRecordsDidAndFollowTheStore) {
   opensAsWholeRecordsDidAndFollowsTheStore<ExpenseRowsPage>();
+}
+
+}  // namespace
+}  // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+TEST_F(RowsOnDemandTest, ProductsOpenAsWholeRecordsDidAndFollowTheStore) {
+  opensAsWholeRecordsDidAndFollowsTheStore<ProductRowsPage>();
+}
+
+TEST_F(RowsOnDemandTest, OrdersOpenAsWholeRecordsDidAndFollowTheStore) {
+  opensAsWholeRecordsDidAndFollowsTheStore<OrderRowsPage>();
+}
+
+// A long list builds the records of the cards drawn only, and the category
+// filter reads the category each row holds: it shows what a filter over the
+// whole records shows, a product moved to another category through the store
+// included.
+TEST_F(RowsOnDemandTest, LongProductListBuildsOnlyTheCardsDrawnAndFiltersByCategory) {
+  // A category's rows too are more than cards measured from their records.
+  constexpr int kCount = 3 * (EquipementCard::kExactHeightsUpTo + 50);
+  db->write([&](objectdb::WriteTxn& txn) {
+    for (int i = 1; i <= kCount; ++i) {
+      Equipement e = ProductRowsPage::make("P" + std::to_string(i), std::nullopt);
+      e.id = i;
+      e.structureId = kStructureId;
+      e.categoryId = i % 3 == 0 ? std::optional<std::int64_t>(7) : std::nullopt;
+      e.updateAt = DateTime::utc(2026, 1, 1).addSeconds(i);
+      db->collection<Equipement>().put(txn, e);
+    }
+  });
+  openPage(ProductRowsPage::kRoute);
+  auto* page = screen<GestionEquipementScreen>();
+  ASSERT_NE(page, nullptr);
+  auto controller = ServiceLocator::instance().find<EquipementController>();
+  ASSERT_NE(controller, nullptr);
+  RecordListModel* all = controller->listEquipement;
+  const auto atHand = [all] {
+    int n = 0;
+    for (int row = 0; row < all->rowCount(); ++row) {
+      if (RecordListModel::peekAt<Equipement>(all->index(row, 0))) ++n;
+    }
+    return n;
+  };
+  ASSERT_EQ(all->rowCount(), kCount);
+  test::settle();
+  EXPECT_GT(atHand(), 0);
+  EXPECT_LT(atHand(), 60) << "only the cards drawn";
+
+  const auto inCategory = [&](std::int64_t category) {
+    std::vector<std::string> names;
+    for (const Equipement& e : ProductRowsPage::whole()) {
+      if (e.categoryId == category) names.push_back(e.name.value_or("-"));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto shownSorted = [&] {
+    std::vector<std::string> names = shown<ProductRowsPage>();
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  controller->chooseCategory(Category{.id = 7, .titre = "Tissus"});
+  test::settle();
+  EXPECT_LT(atHand(), 60) << "the filter builds no record";
+  EXPECT_EQ(page->page()->listView()->model()->rowCount(), kCount / 3);
+  EXPECT_EQ(shownSorted(), inCategory(7));
+
+  // Moved into and out of the category through the store.
+  db->write([&](objectdb::WriteTxn& txn) {
+    auto items = db->collection<Equipement>();
+    Equipement in = *items.get(txn, 1);
+    in.categoryId = 7;
+    in.updateAt = DateTime::utc(2026, 2, 1);
+    items.put(txn, in);
+    Equipement out = *items.get(txn, 3);
+    out.categoryId = 8;
+    out.updateAt = DateTime::utc(2026, 2, 1);
+    items.put(txn, out);
+  });
+  idle();
+  controller->searchEquipement(QString());
+  EXPECT_EQ(shownSorted(), inCategory(7));
+}
+
+// A long orders list lays its rows out without building their records.
+TEST_F(RowsOnDemandTest, LongOrderListBuildsOnlyTheCardsDrawn) {
+  constexpr int kCount = CommandeCard::kExactHeightsUpTo + 100;
+  db->write([&](objectdb::WriteTxn& txn) {
+    for (int i = 1; i <= kCount; ++i) {
+      Commande c = OrderRowsPage::make("F" + std::to_string(i), std::nullopt);
+      c.id = i;
+      c.structureId = kStructureId;
+      c.updateAt = DateTime::utc(2026, 1, 1).addSeconds(i);
+      db->collection<Commande>().put(txn, c);
+    }
+  });
+  openPage(OrderRowsPage::kRoute);
+  ASSERT_NE(screen<GestionCommandeScreen>(), nullptr);
+  auto controller = ServiceLocator::instance().find<GestionCommandeController>();
+  ASSERT_NE(controller, nullptr);
+  RecordListModel* all = controller->commandes;
+  ASSERT_EQ(all->rowCount(), kCount);
+  test::settle();
+  int atHand = 0;
+  for (int row = 0; row < all->rowCount(); ++row) {
+    if (RecordListModel::peekAt<Commande>(all->index(row, 0))) ++atHand;
+  }
+  EXPECT_GT(atHand, 0);
+  EXPECT_LT(atHand, 60) << "only the cards drawn";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "core/list/list_rows.h"
 #include "domain/core/interfaces/record_repository.h"
 #include "domain/models/commande.h"
 #include "domain/models/depense.h"
@@ -41,6 +42,11 @@ class CommandeRepository : public RecordRepository<Commande> {
   QCoro::Task<bool> deleteCommande(Commande& commande) { return remove(commande); }
   // The orders in one status.
   virtual QCoro::Task<std::vector<Commande>> findAllCommandesByStatus(CommandeStatus status) = 0;
+  // The same as rows of a list whose records are built when shown. By
+  // default, from the records findAllCommandesByStatus gives.
+  virtual QCoro::Task<ListRows<Commande>> findCommandeRowsByStatus(CommandeStatus status) {
+    co_return rowsOfRecords(co_await findAllCommandesByStatus(status));
+  }
   // Makes the expense of the order with `makeDepense` once the order is
   // stamped (its id given), and stores both in one write transaction (the
   // order first), so a failure stores neither; then pushes both. The expense

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "core/list/list_rows.h"
 #include "domain/core/interfaces/record_repository.h"
 #include "domain/models/equipement.h"
 
@@ -38,6 +39,12 @@ class EquipementRepository : public RecordRepository<Equipement> {
   QCoro::Task<bool> deleteEquipement(Equipement& equipement) { return remove(equipement); }
   // The products (PRODUIT).
   virtual QCoro::Task<std::vector<Equipement>> findAllEquipements() = 0;
+  // The products as rows of a list whose records are built when shown, each
+  // holding its change time and its category's id (`categoryId`) when the
+  // store gives them. By default, from the records findAllEquipements gives.
+  virtual QCoro::Task<ListRows<Equipement>> findEquipementRows() {
+    co_return rowsOfRecords(co_await findAllEquipements());
+  }
   // The services (SERVICE).
   virtual QCoro::Task<std::vector<Equipement>> findAllServices() = 0;
   // Every type.

@@ -23,6 +23,9 @@ class CommandeServices {
   QCoro::Task<std::vector<Commande>> findAllCommandesByStatus(CommandeStatus status) {
     return commande->findAllCommandesByStatus(status);
   }
+  QCoro::Task<ListRows<Commande>> findCommandeRowsByStatus(CommandeStatus status) {
+    return commande->findCommandeRowsByStatus(status);
+  }
   QCoro::Task<std::int64_t> insertCommande(Commande& c) { return commande->insertCommande(c); }
   QCoro::Task<std::int64_t> updateCommande(Commande& c) { return commande->updateCommande(c); }
   QCoro::Task<bool> deleteCommande(Commande& c) { return commande->deleteCommande(c); }

@@ -25,6 +25,9 @@ class EquipementServices {
     return equipement->findAllEquipements();
   }
   QCoro::Task<std::vector<Equipement>> findAllServices() { return equipement->findAllServices(); }
+  QCoro::Task<ListRows<Equipement>> findEquipementRows() {
+    return equipement->findEquipementRows();
+  }
   QCoro::Task<std::vector<Equipement>> findAllServiceAndEquipement() {
     return equipement->findAllServiceAndEquipement();
   }

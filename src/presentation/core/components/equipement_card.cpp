@@ -7,6 +7,7 @@
 #include <QTextOption>
 #include <algorithm>
 
+#include "core/list/record_list_model.h"
 #include "infrastructure/dal/services/equipement_services.h"
 #include "core/module_loader.h"
 #include "output/documents_module.h"
@@ -250,14 +251,30 @@ EquipementCard::Row& EquipementCard::rowOf(const Equipement& e) const {
 }
 
 QSize EquipementCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const Equipement* e = recordOf<Equipement>(index);
+  const bool shortList = index.model() && index.model()->rowCount() <= kExactHeightsUpTo;
+  const Equipement* e =
+      shortList ? recordOf<Equipement>(index) : RecordListModel::peekAt<Equipement>(index);
+  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+  if (!e && !shortList) {
+    // Not built yet: the figures kept since it was drawn, else the height of
+    // the last card measured at this width (one row of figures at first).
+    if (view == nullptr) return {1, kHeight};
+    const int width = contentRect(QRect(0, 0, view->viewport()->width(), kHeight)).width();
+    const auto kept = rows_.find(index.data(RecordListModel::IdRole).toLongLong());
+    if (kept == rows_.end() || !kept->second) {
+      return {1, lastMeasured_.first == width ? lastMeasured_.second : kHeight};
+    }
+    return {1, kHeight + kTableRow * (static_cast<int>(tableOf(*kept->second, width).size()) - 1)};
+  }
   // As wide as the view gives; never wider, so nothing is cut on the right.
   if (!e || e->deleteAt) return {1, 0};
   // The figures take more rows on a narrow card.
-  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
   if (view == nullptr) return {1, kHeight};
   const int width = contentRect(QRect(0, 0, view->viewport()->width(), kHeight)).width();
-  return {1, kHeight + kTableRow * (static_cast<int>(tableOf(rowOf(*e), width).size()) - 1)};
+  const int height =
+      kHeight + kTableRow * (static_cast<int>(tableOf(rowOf(*e), width).size()) - 1);
+  lastMeasured_ = {width, height};
+  return {1, height};
 }
 
 const std::vector<std::vector<QRect>>& EquipementCard::tableOf(Row& r, int width) {
@@ -338,7 +355,13 @@ std::vector<ActionCardDelegate::Area> EquipementCard::actionAreas(const QRect& c
 void EquipementCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
                                const QStyleOptionViewItem& option) const {
   const Equipement* e = recordOf<Equipement>(index);
-  if (!e || e->deleteAt) return;
+  if (!e) return;
+  if (index.model() && index.model()->rowCount() > kExactHeightsUpTo &&
+      sizeHint(option, index).height() != option.rect.height()) {
+    // Laid out before its record was built: laid out again with its own height.
+    emit const_cast<EquipementCard*>(this)->sizeHintChanged(index);
+  }
+  if (e->deleteAt) return;
   Row& r = rowOf(*e);
   const Layout l = layoutOf(card, r);
 

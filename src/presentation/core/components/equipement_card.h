@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "domain/models/equipement.h"
@@ -62,6 +63,10 @@ class EquipementCard final : public ActionCardDelegate {
 
   std::vector<Area> actionAreas(const QRect& card, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Lists longer than this lay out rows not built yet with the figures kept
+  // since they were drawn, else one row of figures, so that a layout builds
+  // no record; a row drawn with another height is laid out again.
+  static constexpr int kExactHeightsUpTo = 200;
 
  protected:
   void paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
@@ -98,6 +103,9 @@ class EquipementCard final : public ActionCardDelegate {
   static constexpr std::size_t kRowsWithBars = 256;
   mutable std::unordered_map<std::int64_t, std::unique_ptr<Row>> rows_;
   mutable std::deque<std::int64_t> withBars_;  // oldest first
+  // The width and height of the last card measured: the estimate of a row of
+  // a long list whose record was not built yet.
+  mutable std::pair<int, int> lastMeasured_{0, 0};
   // The application's font the rows were measured in.
   mutable QFont measuredIn_;
   mutable QPixmap printGlyph_;

@@ -60,19 +60,19 @@ QCoro::Task<> GestionCommandeController::getAllCommande() {
   const CommandeStatus status = statusFilter.value();
   const auto overlay = AppLoadingOverlay::instance();
   overlay->show("");
-  std::vector<Commande> list;
+  // The orders' ids and change times; a record is built when its card is
+  // drawn (and written to the console then).
+  ListRows<Commande> rows;
   try {
-    list = co_await services->findAllCommandesByStatus(status);
+    rows = co_await services->findCommandeRowsByStatus(status);
   } catch (const std::exception& e) {
     logError("getAllCommande " + errorText(e));
   }
   overlay->dismiss();
   if (!self) co_return;
-  std::string line = "[";
-  for (const Commande& c : list) line += (line.size() > 1 ? ", " : "") + consoleText(c);
-  commandes->setRecords(std::move(list));
+  commandes->setRows(
+      loggedRows<Commande>(std::move(rows), [](const Commande& c) { logLine(consoleText(c)); }));
   logLine("getAllCommande");
-  logLine(line + "]");
 }
 
 QCoro::Task<> GestionCommandeController::insertCommande(Commande commande, bool saveAndBack) {

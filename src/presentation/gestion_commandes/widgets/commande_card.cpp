@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/detached_task.h"
 #include "core/error_text.h"
+#include "core/list/record_list_model.h"
 #include "core/log.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/services/commande_services.h"
@@ -198,21 +199,70 @@ int CommandeCard::heightOf(const Commande& c, int width) const {
   return h + 2 * kPadding + kGap;
 }
 
-QSize CommandeCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const Commande* c = recordOf<Commande>(index);
+namespace {
+
+// The width a row of the order list is measured at: its view's.
+int commandeRowWidth(const QStyleOptionViewItem& option) {
   int width = option.rect.width();
   if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
     width = view->viewport()->width();
   }
-  if (width <= 0) width = 400;
+  return width > 0 ? width : 400;
+}
+
+}  // namespace
+
+QSize CommandeCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const int width = commandeRowWidth(option);
+  // A short list, or a record at hand: its own height; else the height kept
+  // since it was drawn, or an estimate until then.
+  const bool shortList = index.model() && index.model()->rowCount() <= kExactHeightsUpTo;
+  const Commande* c =
+      shortList ? recordOf<Commande>(index) : RecordListModel::peekAt<Commande>(index);
+  const std::int64_t id = index.data(RecordListModel::IdRole).toLongLong();
+  if (c == nullptr && !shortList) {
+    if (const auto known = heights_.find(id); known != heights_.end() &&
+                                              known->second.first == width) {
+      return {width, known->second.second};
+    }
+    return {width, estimatedHeight(width)};
+  }
   if (c == nullptr || c->deleteAt) return {width, 0};
-  return {width, heightOf(*c, width)};
+  return {width, keptHeight(*c, id, width)};
+}
+
+int CommandeCard::keptHeight(const Commande& c, std::int64_t id, int width) const {
+  const int h = c.deleteAt ? 0 : heightOf(c, width);
+  heights_[id] = {width, h};
+  return h;
+}
+
+int CommandeCard::estimatedHeight(int width) const {
+  if (estimate_.first == width) return estimate_.second;
+  Commande one;
+  one.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
+      1, std::make_shared<EquipementEmbedded>());
+  estimate_ = {width, heightOf(one, width)};
+  return estimate_.second;
 }
 
 void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
                              const QStyleOptionViewItem& option) const {
   const Commande* shown = recordOf<Commande>(index);
-  if (shown == nullptr || shown->deleteAt) return;
+  if (shown == nullptr) return;
+  if (index.model() && index.model()->rowCount() > kExactHeightsUpTo) {
+    const std::int64_t id = index.data(RecordListModel::IdRole).toLongLong();
+    const int width = commandeRowWidth(option);
+    const auto known = heights_.find(id);
+    const int before = known != heights_.end() && known->second.first == width
+                           ? known->second.second
+                           : estimatedHeight(width);
+    // Laid out with an estimate: laid out again with its own height.
+    if (keptHeight(*shown, id, width) != before) {
+      emit const_cast<CommandeCard*>(this)->sizeHintChanged(index);
+    }
+  }
+  if (shown->deleteAt) return;
   const Commande& c = *shown;
   const Geometry g = geometryOf(card, c);
   p.setRenderHint(QPainter::Antialiasing);

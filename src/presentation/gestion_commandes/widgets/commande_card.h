@@ -5,9 +5,12 @@
 #include <QRect>
 #include <QString>
 #include <qcoro/qcorotask.h>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "domain/models/commande.h"
@@ -64,6 +67,9 @@ class CommandeCard final : public ActionCardDelegate {
   // "status" (its menu), "print", "contact" and "cancelOrDelete", as shown.
   std::vector<Area> actionAreas(const QRect& card, const QModelIndex& index) const override;
   int heightOf(const Commande& commande, int width) const;
+  // Lists longer than this lay out rows not built yet with a kept or an
+  // estimated height, so that a layout builds no record.
+  static constexpr int kExactHeightsUpTo = 200;
 
   // " First Last (Role)"; an order without author reads as EMPLOYER.
   static QString authorText(const Commande& commande);
@@ -95,12 +101,19 @@ class CommandeCard final : public ActionCardDelegate {
   void openContact(QAbstractItemView* view, const QRect& at, const Commande& commande);
   void offerLivraison(QAbstractItemView* view, const Commande& commande);
   QCoro::Task<> loadLivraison(QPointer<QAbstractItemView> host, Commande commande);
+  // The height of a row at `width`, kept by id; an order of one line until
+  // its record was at hand.
+  int keptHeight(const Commande& commande, std::int64_t id, int width) const;
+  int estimatedHeight(int width) const;
 
   Callbacks callbacks_;
   bool access_ = false;
   std::shared_ptr<CommandeServices> services_;
   QPointer<Popover> popover_;
   QPointer<LivraisonDialog> livraison_;
+  // By id: the width and height a row was last measured at.
+  mutable std::unordered_map<std::int64_t, std::pair<int, int>> heights_;
+  mutable std::pair<int, int> estimate_{0, 0};  // width, height
 };
 
 }  // namespace zelvora

@@ -115,22 +115,22 @@ QCoro::Task<> EquipementController::getAllEquipement() {
   QPointer<EquipementController> self(this);
   const std::shared_ptr<EquipementServices> data = services;
   AppLoadingOverlay::instance()->show("");
-  std::vector<Equipement> found;
+  // The products' ids, change times and categories; a record is built when
+  // its card is drawn (and written to the console then).
+  ListRows<Equipement> rows;
   try {
-    found = co_await data->findAllEquipements();
+    rows = co_await data->findEquipementRows();
   } catch (const std::exception& e) {
     logError("getAllEquipement " + errorText(e));
   }
   AppLoadingOverlay::instance()->dismiss();
   if (!self) co_return;
-  std::string text = "[";
-  for (const Equipement& e : found) text += (text.size() > 1 ? ", " : "") + consoleText(e);
   // Every product shows again; the search field and the filter keep their text.
   listEquipementDisplay->setRowTest({});
   listEquipementDisplay->setSearchText(QString());
-  listEquipement->setRecords(std::move(found));
+  listEquipement->setRows(loggedRows<Equipement>(
+      std::move(rows), [](const Equipement& e) { logLine(consoleText(e)); }));
   logLine("getAllEquipement");
-  logLine(text + "]");
 }
 
 Equipement EquipementController::toStore(const Equipement& equipement) {
@@ -196,9 +196,13 @@ void EquipementController::searchEquipement(const QString& text) {
   if (chosen == -1) {
     listEquipementDisplay->setRowTest({});
   } else {
+    // The category's id as the row holds it: no record built for rows read
+    // with their category.
     RecordListModel* all = listEquipement;
-    listEquipementDisplay->setRowTest([all, chosen](int row) {
-      return all->record<Equipement>(row).categoryId == chosen;
+    const int column = all->columnOf(QStringLiteral("categoryId"));
+    listEquipementDisplay->setRowTest([all, chosen, column](int row) {
+      const QVariant id = all->data(all->index(row, column), RecordListModel::SortRole);
+      return id.isValid() && id.toLongLong() == chosen;
     });
   }
   listEquipementDisplay->setSearchText(text);
