@@ -11,6 +11,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTextItem>
+#include <algorithm>
 #include <set>
 
 #include "app/feature_pages.h"
@@ -201,9 +202,11 @@ class EveryPageSizeTest : public test::MenuFixture {
     seed();
   }
 
+  // Never later than now: the invoices' list shows its period up to now.
   static DateTime today(int hour = 9) {
     const QDate d = QDate::currentDate();
-    return DateTime::local(d.year(), d.month(), d.day(), hour);
+    return DateTime::local(d.year(), d.month(), d.day(),
+                           std::min(hour, QTime::currentTime().hour()));
   }
 
   template <class T, class... A>
