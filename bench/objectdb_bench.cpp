@@ -20,7 +20,8 @@
 //   decodes the same 50 blobs by id with one prepared statement.
 // The program sets the allocator as the application does at start, warm loops
 // and fresh processes alike; the SQLite side decodes a batch of results into a
-// DecodeArena as the object database's query does.
+// DecodeArena and each record in its place in the result (a page's room made
+// once) as the object database's query does.
 // Each pair ends with "ratio <name>: object database time / SQLite time"
 // (below 1: the object database is faster) and its goal; then the file size
 // after ten replacements of the same records against the first write.
@@ -345,6 +346,9 @@ std::size_t objectDbQuery(ObjectDb& db, std::size_t page) {
 std::size_t sqliteQuery(sqlite3* db, sqlite3_stmt* st, const OffsetsTable& offsets,
                         const EmbeddedOffsets& embedded, std::size_t page) {
   std::vector<BenchRecord> found;
+  // A page's size is known: room for it made once, as the object database's
+  // query makes room for its results.
+  if (page) found.reserve(page);
   // The records' embedded objects and lists in shared blocks, as the object
   // database's own query builds a batch of records.
   DecodeArena arena;
@@ -355,9 +359,10 @@ std::size_t sqliteQuery(sqlite3* db, sqlite3_stmt* st, const OffsetsTable& offse
     const std::int64_t id = sqlite3_column_int64(st, 0);
     const void* blob = sqlite3_column_blob(st, 1);
     const int size = sqlite3_column_bytes(st, 1);
-    // Its own blobs, read as the object database reads its own bytes.
+    // Its own blobs, read as the object database reads its own bytes, each
+    // record built in its place in the result as the object database builds it.
     const auto reader = RecordReader::ownBytes({static_cast<const std::byte*>(blob), std::size_t(size)});
-    found.push_back(recordDeserialize(id, reader, offsets, embedded));
+    Codec::deserializeInto(found.emplace_back(), id, reader, offsets, embedded);
   }
   sqlite3_reset(st);
   (void)db;

@@ -2,7 +2,8 @@
 
 // The query operations the repositories run on a collection, as members of a
 // typed query value: clients(db).deleteAtIsNull().structureIdEqualTo(id)
-// .sortByUpdateAtDesc().findAll(). Each step returns a new query.
+// .sortByUpdateAtDesc().findAll(). Each step returns a new query (a temporary's
+// plan moves along the chain).
 
 #include <cstdint>
 #include <memory>
@@ -42,19 +43,28 @@ class QueryOps {
   explicit QueryOps(objectdb::Query<R> query) : query_(std::move(query)) {}
 
   // Where clause: the record stored under this id, whatever its deletion.
-  Self idEqualTo(std::int64_t id) const { return Self(query_.idEqualTo(id)); }
+  Self idEqualTo(std::int64_t id) const& { return Self(query_.idEqualTo(id)); }
+  Self idEqualTo(std::int64_t id) && { return Self(std::move(query_).idEqualTo(id)); }
 
   // Filters.
-  Self deleteAtIsNull() const { return filter(objectdb::Filter::isNull("deleteAt")); }
+  Self deleteAtIsNull() const& { return filter(objectdb::Filter::isNull("deleteAt")); }
+  Self deleteAtIsNull() && { return std::move(*this).filter(objectdb::Filter::isNull("deleteAt")); }
   // Null finds the records without a structure.
-  Self structureIdEqualTo(std::optional<std::int64_t> id) const
+  Self structureIdEqualTo(std::optional<std::int64_t> id) const&
     requires requires(R r) { r.structureId; }
   {
     return filter(objectdb::Filter::equalTo("structureId", objectdb::QueryValue(id)));
   }
+  Self structureIdEqualTo(std::optional<std::int64_t> id) &&
+    requires requires(R r) { r.structureId; }
+  {
+    return std::move(*this).filter(
+        objectdb::Filter::equalTo("structureId", objectdb::QueryValue(id)));
+  }
 
   // Sort: the most recent change first.
-  Self sortByUpdateAtDesc() const { return Self(query_.sortByDesc("updateAt")); }
+  Self sortByUpdateAtDesc() const& { return Self(query_.sortByDesc("updateAt")); }
+  Self sortByUpdateAtDesc() && { return Self(std::move(query_).sortByDesc("updateAt")); }
 
   std::vector<R> findAll() const { return query_.findAll(); }
   // The results as rows of a list whose records are built when shown: the
@@ -102,12 +112,18 @@ class QueryOps {
   std::optional<R> findFirst() const { return query_.findFirst(); }
   std::size_t count() const { return query_.count(); }
   std::size_t deleteAll() const { return query_.deleteAll(); }
-  Self limit(std::size_t n) const { return Self(query_.limit(n)); }
+  Self limit(std::size_t n) const& { return Self(query_.limit(n)); }
+  Self limit(std::size_t n) && { return Self(std::move(query_).limit(n)); }
 
   const objectdb::Query<R>& query() const { return query_; }
 
  protected:
-  Self filter(objectdb::Filter condition) const { return Self(query_.filter(std::move(condition))); }
+  Self filter(objectdb::Filter condition) const& {
+    return Self(query_.filter(std::move(condition)));
+  }
+  Self filter(objectdb::Filter condition) && {
+    return Self(std::move(query_).filter(std::move(condition)));
+  }
 
  private:
   objectdb::Query<R> query_;

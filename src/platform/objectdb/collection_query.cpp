@@ -885,19 +885,24 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
         ids.push_back(idOfEntry(v));
       }
     }
-    std::vector<std::uint32_t> byId(ids.size());
-    for (std::size_t i = 0; i < byId.size(); ++i) byId[i] = std::uint32_t(i);
-    std::sort(byId.begin(), byId.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return ids[a] < ids[b]; });
+    // Each id beside its place in the result, sorted by id (no indirection
+    // in the comparisons).
+    struct IdAt {
+      std::int64_t id;
+      std::size_t at;
+    };
+    std::vector<IdAt> byId(ids.size());
+    for (std::size_t i = 0; i < byId.size(); ++i) byId[i] = IdAt{ids[i], i};
+    std::sort(byId.begin(), byId.end(), [](const IdAt& a, const IdAt& b) { return a.id < b.id; });
     hits.resize(ids.size());
     lmdb::Cursor objects(txn.handle(), dataDbi_);
-    for (const std::uint32_t i : byId) {
-      const lmdb::IdKey key = lmdb::idKey(ids[i]);
+    for (const IdAt& e : byId) {
+      const lmdb::IdKey key = lmdb::idKey(e.id);
       MDB_val k = lmdb::val(key), v;
       if (!objects.get(k, v, MDB_SET_KEY)) {
         throw ObjectDbError("Index \"" + s.index->def.name + "\" names a missing object");
       }
-      hits[i] = Hit{ids[i], lmdb::bytesOf(v)};
+      hits[e.at] = Hit{e.id, lmdb::bytesOf(v)};
     }
   } else if (stopAt > 0) {
     collect(txn, c, [&](const Hit& h) {

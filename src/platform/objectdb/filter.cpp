@@ -98,10 +98,21 @@ Filter Filter::negate(Filter condition) {
   return f;
 }
 
-Filter Filter::andAlso(Filter condition) const {
+Filter Filter::andAlso(Filter condition) const& {
   Filter f = op_ == Op::And ? *this : allOf({*this});
   f.children_.push_back(std::move(condition));
   return f;
+}
+
+Filter Filter::andAlso(Filter condition) && {
+  if (op_ != Op::And) {
+    std::vector<Filter> group;
+    group.reserve(2);
+    group.push_back(std::move(*this));
+    *this = allOf(std::move(group));
+  }
+  children_.push_back(std::move(condition));
+  return std::move(*this);
 }
 
 }  // namespace zelvora::objectdb

@@ -94,7 +94,9 @@ class Filter {
   Filter() = default;
 
   // A copy with one more condition in this AND group.
-  Filter andAlso(Filter condition) const;
+  Filter andAlso(Filter condition) const&;
+  // The same, taking this filter's conditions instead of copying them.
+  Filter andAlso(Filter condition) &&;
 
  private:
   Op op_ = Op::And;

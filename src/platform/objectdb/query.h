@@ -33,76 +33,109 @@ class Query {
  public:
   Query(CollectionCore& core, const CollectionCodec<T>& codec) : core_(&core), codec_(&codec) {}
 
-  Query idEqualTo(std::int64_t id) const { return idBetween(id, id); }
+  // Each step has two forms: on a query that stays (a copy of its plan) and
+  // on a temporary (its plan moved along the chain, no copy).
+  Query idEqualTo(std::int64_t id) const& { return idBetween(id, id); }
+  Query idEqualTo(std::int64_t id) && { return std::move(*this).idBetween(id, id); }
   Query idBetween(std::int64_t lower, std::int64_t upper, bool includeLower = true,
-                  bool includeUpper = true) const {
+                  bool includeUpper = true) const& {
+    return Query(*this).idBetween(lower, upper, includeLower, includeUpper);
+  }
+  Query idBetween(std::int64_t lower, std::int64_t upper, bool includeLower = true,
+                  bool includeUpper = true) && {
     WhereClause w;
     w.lowerId = lower;
     w.upperId = upper;
     w.includeLower = includeLower;
     w.includeUpper = includeUpper;
-    return withWhere(std::move(w));
+    return std::move(*this).withWhere(std::move(w));
   }
-  Query idGreaterThan(std::int64_t id, bool include = false) const {
-    return idBetween(id, std::numeric_limits<std::int64_t>::max(), include, true);
+  Query idGreaterThan(std::int64_t id, bool include = false) const& {
+    return Query(*this).idGreaterThan(id, include);
   }
-  Query idLessThan(std::int64_t id, bool include = false) const {
-    return idBetween(std::numeric_limits<std::int64_t>::min(), id, true, include);
+  Query idGreaterThan(std::int64_t id, bool include = false) && {
+    return std::move(*this).idBetween(id, std::numeric_limits<std::int64_t>::max(), include, true);
   }
-  Query idAnyOf(std::span<const std::int64_t> ids) const {
-    Query q = *this;
-    for (std::int64_t id : ids) q = q.idEqualTo(id);
-    return q;
+  Query idLessThan(std::int64_t id, bool include = false) const& {
+    return Query(*this).idLessThan(id, include);
   }
-  Query idAnyOf(std::initializer_list<std::int64_t> ids) const {
+  Query idLessThan(std::int64_t id, bool include = false) && {
+    return std::move(*this).idBetween(std::numeric_limits<std::int64_t>::min(), id, true, include);
+  }
+  Query idAnyOf(std::span<const std::int64_t> ids) const& { return Query(*this).idAnyOf(ids); }
+  Query idAnyOf(std::span<const std::int64_t> ids) && {
+    for (std::int64_t id : ids) plan_.where.push_back(idClause(id));
+    return std::move(*this);
+  }
+  Query idAnyOf(std::initializer_list<std::int64_t> ids) const& {
     return idAnyOf(std::span<const std::int64_t>(ids.begin(), ids.size()));
+  }
+  Query idAnyOf(std::initializer_list<std::int64_t> ids) && {
+    return std::move(*this).idAnyOf(std::span<const std::int64_t>(ids.begin(), ids.size()));
   }
 
   // Look-ups through an index, by the index's name.
-  Query indexEqualTo(std::string index, QueryValue value) const {
+  Query indexEqualTo(std::string index, QueryValue value) const& {
+    return Query(*this).indexEqualTo(std::move(index), std::move(value));
+  }
+  Query indexEqualTo(std::string index, QueryValue value) && {
     WhereClause w;
     w.index = std::move(index);
     w.lower = std::move(value);
     w.equality = true;
-    return withWhere(std::move(w));
+    return std::move(*this).withWhere(std::move(w));
   }
   Query indexBetween(std::string index, QueryValue lower, QueryValue upper,
-                     bool includeLower = true, bool includeUpper = true) const {
+                     bool includeLower = true, bool includeUpper = true) const& {
+    return Query(*this).indexBetween(std::move(index), std::move(lower), std::move(upper),
+                                     includeLower, includeUpper);
+  }
+  Query indexBetween(std::string index, QueryValue lower, QueryValue upper,
+                     bool includeLower = true, bool includeUpper = true) && {
     WhereClause w;
     w.index = std::move(index);
     w.lower = std::move(lower);
     w.upper = std::move(upper);
     w.includeLower = includeLower;
     w.includeUpper = includeUpper;
-    return withWhere(std::move(w));
+    return std::move(*this).withWhere(std::move(w));
   }
-  Query indexAnyOf(const std::string& index, const std::vector<QueryValue>& values) const {
-    Query q = *this;
-    for (const QueryValue& v : values) q = q.indexEqualTo(index, v);
+  Query indexAnyOf(const std::string& index, const std::vector<QueryValue>& values) const& {
+    return Query(*this).indexAnyOf(index, values);
+  }
+  Query indexAnyOf(const std::string& index, const std::vector<QueryValue>& values) && {
+    Query q = std::move(*this);
+    for (const QueryValue& v : values) q = std::move(q).indexEqualTo(index, v);
     return q;
   }
 
-  Query filter(Filter condition) const {
-    Query q = *this;
-    q.plan_.filter = plan_.filter.andAlso(std::move(condition));
-    return q;
+  Query filter(Filter condition) const& { return Query(*this).filter(std::move(condition)); }
+  Query filter(Filter condition) && {
+    plan_.filter = std::move(plan_.filter).andAlso(std::move(condition));
+    return std::move(*this);
   }
 
-  Query sortBy(std::string property, bool caseSensitive = true) const {
-    return withSort({std::move(property), false, caseSensitive});
+  Query sortBy(std::string property, bool caseSensitive = true) const& {
+    return Query(*this).sortBy(std::move(property), caseSensitive);
   }
-  Query sortByDesc(std::string property, bool caseSensitive = true) const {
-    return withSort({std::move(property), true, caseSensitive});
+  Query sortBy(std::string property, bool caseSensitive = true) && {
+    return std::move(*this).withSort({std::move(property), false, caseSensitive});
   }
-  Query offset(std::size_t n) const {
-    Query q = *this;
-    q.plan_.offset = n;
-    return q;
+  Query sortByDesc(std::string property, bool caseSensitive = true) const& {
+    return Query(*this).sortByDesc(std::move(property), caseSensitive);
   }
-  Query limit(std::size_t n) const {
-    Query q = *this;
-    q.plan_.limit = n;
-    return q;
+  Query sortByDesc(std::string property, bool caseSensitive = true) && {
+    return std::move(*this).withSort({std::move(property), true, caseSensitive});
+  }
+  Query offset(std::size_t n) const& { return Query(*this).offset(n); }
+  Query offset(std::size_t n) && {
+    plan_.offset = n;
+    return std::move(*this);
+  }
+  Query limit(std::size_t n) const& { return Query(*this).limit(n); }
+  Query limit(std::size_t n) && {
+    plan_.limit = n;
+    return std::move(*this);
   }
 
   std::vector<T> findAll(const Txn& txn) const {
@@ -115,8 +148,11 @@ class Query {
     const DecodeArena::Scope scope(hits.size() > 1 ? &arena : nullptr);
     if constexpr (std::is_default_constructible_v<T>) {
       if (codec_->deserializeInto) {
-        // Each record built in its place in the result.
-        for (const auto& h : hits) {
+        // Each record built in its place in the result, the bytes of the one
+        // after next asked for meanwhile (a long list's objects lie apart).
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+          if (i + 2 < hits.size()) prefetchObject(hits[i + 2].bytes);
+          const auto& h = hits[i];
           T& record = out.emplace_back();
           codec_->deserializeInto(record, h.id, RecordReader::ownBytes(h.bytes), core_->offsets(),
                                   core_->embeddedOffsets());
@@ -181,15 +217,24 @@ class Query {
   const QueryPlan& plan() const { return plan_; }
 
  private:
-  Query withWhere(WhereClause w) const {
-    Query q = *this;
-    q.plan_.where.push_back(std::move(w));
-    return q;
+  static WhereClause idClause(std::int64_t id) {
+    WhereClause w;
+    w.lowerId = id;
+    w.upperId = id;
+    return w;
   }
-  Query withSort(SortBy s) const {
-    Query q = *this;
-    q.plan_.sort.push_back(std::move(s));
-    return q;
+  Query withWhere(WhereClause w) && {
+    plan_.where.push_back(std::move(w));
+    return std::move(*this);
+  }
+  Query withSort(SortBy s) && {
+    plan_.sort.push_back(std::move(s));
+    return std::move(*this);
+  }
+  // Asks the memory system for an object's bytes (up to 2 KiB) ahead of use.
+  static void prefetchObject(std::span<const std::byte> bytes) {
+    const std::size_t n = bytes.size() < 2048 ? bytes.size() : 2048;
+    for (std::size_t at = 0; at < n; at += 64) __builtin_prefetch(bytes.data() + at);
   }
   T build(const CollectionCore::Hit& h) const {
     const RecordReader reader = RecordReader::ownBytes(h.bytes);

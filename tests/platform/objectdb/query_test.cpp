@@ -197,6 +197,32 @@ TEST_F(QueryTest, QueriesAreValues) {
   EXPECT_EQ(narrower.count(), 2u);
   EXPECT_TRUE(base.plan().sort.empty());
   EXPECT_EQ(sorted.plan().sort.size(), 1u);
+
+  // A chain on a temporary moves its plan along and asks the same as the
+  // steps taken from a query that stays; the one that stays keeps its own.
+  const Query<Item> stepped = base.filter(Filter::isNull("deleteAt")).sortByDesc("updateAt").limit(2);
+  const Query<Item> chained = q().filter(Filter::equalTo("structureId", 1))
+                                  .filter(Filter::isNull("deleteAt"))
+                                  .sortByDesc("updateAt")
+                                  .limit(2);
+  EXPECT_EQ(ids(chained), ids(stepped));
+  EXPECT_EQ(ids(chained), (Ids{8, 1}));
+  EXPECT_EQ(base.count(), 4u);
+  EXPECT_EQ(base.plan().filter.children().size(), 1u);
+  EXPECT_EQ(ids(q().idAnyOf({3, 9}).idEqualTo(-7)), (Ids{-7, 3, 9}));
+
+  // A single condition given another, kept or moved: one AND group of both, in order.
+  const Filter single = Filter::isNull("deleteAt");
+  for (const Filter& both : {single.andAlso(Filter::equalTo("structureId", 1)),
+                             Filter::isNull("deleteAt").andAlso(Filter::equalTo("structureId", 1))}) {
+    ASSERT_EQ(both.op(), Filter::Op::And);
+    ASSERT_EQ(both.children().size(), 2u);
+    EXPECT_EQ(both.children()[0].op(), Filter::Op::IsNull);
+    EXPECT_EQ(both.children()[1].property(), "structureId");
+  }
+  EXPECT_EQ(single.op(), Filter::Op::IsNull);
+  EXPECT_EQ(ids(q().filter(Filter::isNull("deleteAt").andAlso(Filter::equalTo("structureId", 1)))),
+            (Ids{1, 8}));
 }
 
 TEST_F(QueryTest, BadConditionsFailWhenRun) {
