@@ -50,16 +50,18 @@ WebGetResult webResultOf(QNetworkReply* reply) {
 
 class QtWebTransfer final : public WebTransfer {
  public:
-  explicit QtWebTransfer(QNetworkReply* reply) : reply_(reply) {}
+  // `context` (a child of the reply) holds the caller's connections.
+  QtWebTransfer(QNetworkReply* reply, QObject* context) : reply_(reply), context_(context) {}
   ~QtWebTransfer() override {
     if (!reply_ || reply_->isFinished()) return;
-    reply_->disconnect();
+    delete context_.data();  // `done` is not called
     reply_->abort();
     reply_->deleteLater();
   }
 
  private:
   QPointer<QNetworkReply> reply_;
+  QPointer<QObject> context_;
 };
 
 class QtWebSession final : public WebSession {
@@ -75,13 +77,14 @@ class QtWebSession final : public WebSession {
                                    std::function<void(WebGetResult)> done) override {
     QNetworkReply* reply = network_.get(webRequestFor(request));
     capWebReply(reply, request.maxBytes);
-    QObject::connect(reply, &QNetworkReply::finished, reply,
+    auto* context = new QObject(reply);
+    QObject::connect(reply, &QNetworkReply::finished, context,
                      [reply, done = std::move(done)]() mutable {
                        reply->deleteLater();
                        const auto report = std::move(done);
                        report(webResultOf(reply));
                      });
-    return std::make_unique<QtWebTransfer>(reply);
+    return std::make_unique<QtWebTransfer>(reply, context);
   }
 
   QCoro::Task<WebGetResult> fetch(WebGet request) override {
