@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "core/config/http_client.h"
+#include "core/config/http_error.h"
+#include "core/config/http_options.h"
 #include "core/detached_task.h"
 #include "core/log.h"
 #include "core/module_loader.h"
@@ -124,6 +127,22 @@ bool checkPosition() {
   return ok;
 }
 
+// A GET of the backend's contact record: the network module comes with it.
+QCoro::Task<bool> checkNetwork() {
+  HttpClient client(HttpOptions::fromSettings());
+  std::string detail;
+  bool ok = false;
+  try {
+    const HttpReply reply = co_await client.get("/api/contactUs/");
+    ok = reply.status == 200;
+    detail = std::to_string(reply.status);
+  } catch (const std::exception& e) {
+    detail = e.what();
+  }
+  report("network", ok, detail);
+  co_return ok;
+}
+
 QCoro::Task<> runChecks() {
   const QStringList before = mappedLibraries();
   for (const QString& file : before) logLine("mapped " + file.toStdString());
@@ -144,6 +163,7 @@ QCoro::Task<> runChecks() {
   ok = checkCameraPage() && ok;
   ok = checkExport() && ok;
   ok = checkPosition() && ok;
+  ok = co_await checkNetwork() && ok;
   std::string modules;
   for (const std::string& name : loadedModules()) modules += (modules.empty() ? "" : ",") + name;
   logLine("modules " + modules);

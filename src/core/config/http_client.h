@@ -12,11 +12,11 @@
 #include "core/config/http_reply.h"
 #include "core/config/http_request.h"
 
-class QNetworkAccessManager;
-
 namespace zelvora {
 
-// An HTTP client over QNetworkAccessManager with the base options and a chain of interceptors.
+class HttpTransport;
+
+// An HTTP client over Qt Network (in the network module, core/network_module.h) with the base options and a chain of interceptors.
 //
 // A status from 200 to 299 completes a request; anything else throws HttpError. Requests run on
 // the thread that owns the client (the UI thread) and several may be in flight at once. The
@@ -51,7 +51,7 @@ class HttpClient {
   QCoro::Task<HttpReply> transfer(HttpRequest request);
 
   HttpOptions options_;
-  std::unique_ptr<QNetworkAccessManager> network_;
+  std::unique_ptr<HttpTransport> transport_;  // made by the first request
   std::vector<std::shared_ptr<HttpInterceptor>> interceptors_;
 };
 

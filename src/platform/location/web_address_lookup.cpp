@@ -1,21 +1,18 @@
 #include "platform/location/web_address_lookup.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSettings>
 #include <QUrlQuery>
-#include <qcoro/qcoronetworkreply.h>
 #include <stdexcept>
 
 #include "core/json_text.h"
+#include "core/network_module.h"
 #include "core/service_locator.h"
 
 namespace zelvora {
 
 namespace {
 
-constexpr int kLookupTimeoutMs = 20'000;
+constexpr std::chrono::milliseconds kLookupTimeout{20'000};
 constexpr qint64 kMaxReplyBytes = 256 * 1024;
 
 std::optional<std::string> textAt(const Json& object, const char* key) {
@@ -35,8 +32,7 @@ QUrl WebAddressLookup::urlFromSettings(const QSettings& settings) {
 
 QUrl WebAddressLookup::urlFromSettings() { return urlFromSettings(QSettings()); }
 
-WebAddressLookup::WebAddressLookup(QUrl url)
-    : url_(std::move(url)), network_(std::make_unique<QNetworkAccessManager>()) {}
+WebAddressLookup::WebAddressLookup(QUrl url) : url_(std::move(url)) {}
 
 WebAddressLookup::~WebAddressLookup() = default;
 
@@ -48,15 +44,15 @@ QCoro::Task<std::optional<PlaceAddress>> WebAddressLookup::lookup(double latitud
   query.addQueryItem(QStringLiteral("lat"), QString::number(latitude, 'f', 7));
   query.addQueryItem(QStringLiteral("lon"), QString::number(longitude, 'f', 7));
   url.setQuery(query);
-  QNetworkRequest request(url);
-  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Zelvora"));
-  request.setTransferTimeout(kLookupTimeoutMs);
-  std::unique_ptr<QNetworkReply> reply(network_->get(request));
-  co_await reply.get();
-  if (reply->error() != QNetworkReply::NoError) {
-    throw std::runtime_error("address lookup: " + reply->errorString().toStdString());
+  if (!network_) network_ = network().newWebSession({});
+  // Made before the co_await: no temporary lives inside the awaited expression (GCC 12).
+  QCoro::Task<WebGetResult> fetch = network_->fetch(
+      WebGet{.url = url, .userAgent = QStringLiteral("Zelvora"), .timeout = kLookupTimeout});
+  const WebGetResult reply = co_await std::move(fetch);
+  if (!reply.ok) {
+    throw std::runtime_error("address lookup: " + reply.errorText.toStdString());
   }
-  const QByteArray body = reply->read(kMaxReplyBytes);
+  const QByteArray body = reply.body.left(kMaxReplyBytes);
   const Json json = parseJson(body.toStdString());
   if (!json.is_object()) throw std::runtime_error("address lookup: not JSON");
   const auto address = json.find("address");

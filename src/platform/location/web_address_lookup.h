@@ -6,10 +6,11 @@
 
 #include "platform/location/address_lookup.h"
 
-class QNetworkAccessManager;
 class QSettings;
 
 namespace zelvora {
+
+class WebSession;
 
 // Address lookup over a web reverse-geocoding service: GET <url>?format=jsonv2
 // &lat=..&lon=.., whose reply holds an "address" object ("road", "suburb",
@@ -29,7 +30,7 @@ class WebAddressLookup final : public AddressLookup {
 
  private:
   QUrl url_;
-  std::unique_ptr<QNetworkAccessManager> network_;
+  std::unique_ptr<WebSession> network_;  // made by the first lookup
 };
 
 }  // namespace zelvora

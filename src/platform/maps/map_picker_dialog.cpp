@@ -7,13 +7,13 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
+#include "core/module_loader.h"
+#include "core/network_module.h"
 #include "core/service_locator.h"
 #include "platform/maps/tiled_map.h"
 
@@ -55,7 +55,12 @@ std::optional<PickedPlace> DialogPlacePicker::pick(QWidget* over, double latitud
 MapPickerDialog::MapPickerDialog(MapSettings settings, double latitude, double longitude,
                                  QWidget* parent)
     : QDialog(parent), settings_(std::move(settings)), startLatitude_(latitude),
-      startLongitude_(longitude), network_(new QNetworkAccessManager(this)) {
+      startLongitude_(longitude) {
+  try {
+    network_ = network().newWebSession({});
+  } catch (const ModuleUnavailable&) {
+    // Logged by the loader: searches find nothing, the typed text names the place.
+  }
   setObjectName(QStringLiteral("mapPicker"));
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(12, 12, 12, 12);
@@ -107,23 +112,25 @@ MapPickerDialog::MapPickerDialog(MapSettings settings, double latitude, double l
   v->addWidget(confirm_);
 }
 
+MapPickerDialog::~MapPickerDialog() = default;
+
 QByteArray MapPickerDialog::fetch(const QString& path,
                                   const QList<std::pair<QString, QString>>& query) {
   QUrl url(settings_.geocodingUrl + path);
   QUrlQuery q;
   for (const auto& [key, value] : query) q.addQueryItem(key, value);
   url.setQuery(q);
-  QNetworkRequest request(url);
-  request.setHeader(QNetworkRequest::UserAgentHeader, settings_.userAgent);
-  QNetworkReply* reply = network_->get(request);
+  if (!network_) return {};
+  QByteArray body;
   QEventLoop loop;
   QTimer::singleShot(kPickerLookupTimeoutMs, &loop, &QEventLoop::quit);
-  connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  // Left unfinished, the transfer is aborted as it goes.
+  const std::unique_ptr<WebTransfer> transfer = network_->get(
+      WebGet{.url = url, .userAgent = settings_.userAgent}, [&body, &loop](WebGetResult result) {
+        if (result.ok) body = std::move(result.body);
+        loop.quit();
+      });
   loop.exec();
-  QByteArray body;
-  if (reply->isFinished() && reply->error() == QNetworkReply::NoError) body = reply->readAll();
-  reply->abort();
-  reply->deleteLater();
   return body;
 }
 

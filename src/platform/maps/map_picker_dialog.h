@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 #include "platform/maps/map_settings.h"
@@ -8,12 +9,12 @@
 
 class QLineEdit;
 class QListWidget;
-class QNetworkAccessManager;
 class QPushButton;
 
 namespace zelvora {
 
 class TiledMap;
+class WebSession;
 
 // The place picker: the tiled map with zoom buttons, a button back to the
 // starting position, a place search, and the confirm button, which gives the
@@ -24,6 +25,7 @@ class MapPickerDialog : public QDialog {
  public:
   MapPickerDialog(MapSettings settings, double latitude, double longitude,
                   QWidget* parent = nullptr);
+  ~MapPickerDialog() override;
 
   TiledMap* map() const { return map_; }
   QLineEdit* searchField() const { return search_; }
@@ -46,7 +48,7 @@ class MapPickerDialog : public QDialog {
   MapSettings settings_;
   double startLatitude_;
   double startLongitude_;
-  QNetworkAccessManager* network_ = nullptr;
+  std::unique_ptr<WebSession> network_;  // null without the network module
   TiledMap* map_ = nullptr;
   QLineEdit* search_ = nullptr;
   QListWidget* results_ = nullptr;

@@ -1,14 +1,14 @@
 #include "platform/maps/tiled_map.h"
 
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "core/module_loader.h"
+#include "core/network_module.h"
 
 namespace zelvora {
 namespace {
@@ -18,13 +18,17 @@ constexpr double kMaxLatitude = 85.05112878;
 }  // namespace
 
 TiledMap::TiledMap(MapSettings settings, QWidget* parent)
-    : QWidget(parent), settings_(std::move(settings)), network_(new QNetworkAccessManager(this)) {
-  auto* cache = new QNetworkDiskCache(network_);
-  cache->setCacheDirectory(settings_.cacheDir);
-  network_->setCache(cache);
+    : QWidget(parent), settings_(std::move(settings)) {
+  try {
+    network_ = network().newWebSession(settings_.cacheDir);
+  } catch (const ModuleUnavailable&) {
+    // Logged by the loader: the grid stays empty.
+  }
   setMinimumSize(200, 200);
   setCursor(Qt::OpenHandCursor);
 }
+
+TiledMap::~TiledMap() = default;
 
 QPointF TiledMap::worldPixel(double latitude, double longitude, int zoom) {
   const double lat = std::clamp(latitude, -kMaxLatitude, kMaxLatitude) * std::numbers::pi / 180;
@@ -75,19 +79,17 @@ void TiledMap::request(int z, int x, int y) {
   url.replace(QLatin1String("{z}"), QString::number(z))
       .replace(QLatin1String("{x}"), QString::number(x))
       .replace(QLatin1String("{y}"), QString::number(y));
-  QNetworkRequest req{QUrl(url)};
-  req.setHeader(QNetworkRequest::UserAgentHeader, settings_.userAgent);
-  req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-  QNetworkReply* reply = network_->get(req);
-  connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) return;
-    QPixmap tile;
-    if (tile.loadFromData(reply->readAll())) {
-      tiles_.insert(key, tile);
-      update();
-    }
-  });
+  if (!network_) return;
+  fetching_[key] = network_->get(
+      WebGet{.url = QUrl(url), .userAgent = settings_.userAgent, .preferCache = true},
+      [this, key](WebGetResult result) {
+        fetching_.erase(key);
+        QPixmap tile;
+        if (result.ok && tile.loadFromData(result.body)) {
+          tiles_.insert(key, tile);
+          update();
+        }
+      });
 }
 
 void TiledMap::paintEvent(QPaintEvent*) {

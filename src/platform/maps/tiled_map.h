@@ -5,12 +5,15 @@
 #include <QPointF>
 #include <QSet>
 #include <QWidget>
+#include <map>
+#include <memory>
 
 #include "platform/maps/map_settings.h"
 
-class QNetworkAccessManager;
-
 namespace zelvora {
+
+class WebSession;
+class WebTransfer;
 
 // A slippy map of square tiles: drag to pan, zoom in and out, the centre
 // marked. Tiles come from the tile URL through a disk cache; a tile that
@@ -24,6 +27,7 @@ class TiledMap : public QWidget {
   static constexpr int kMaxZoom = 19;
 
   explicit TiledMap(MapSettings settings, QWidget* parent = nullptr);
+  ~TiledMap() override;
 
   void setCenter(double latitude, double longitude);
   double latitude() const { return latitude_; }
@@ -55,7 +59,8 @@ class TiledMap : public QWidget {
   void request(int z, int x, int y);
 
   MapSettings settings_;
-  QNetworkAccessManager* network_ = nullptr;
+  std::unique_ptr<WebSession> network_;  // null without the network module
+  std::map<QString, std::unique_ptr<WebTransfer>> fetching_;  // tiles on their way, by key
   QHash<QString, QPixmap> tiles_;
   QSet<QString> asked_;
   double latitude_ = 0;

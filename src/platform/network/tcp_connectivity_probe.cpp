@@ -1,10 +1,9 @@
 #include "platform/network/tcp_connectivity_probe.h"
 
-#include <QCoreApplication>
-#include <QCoroSignal>
-#include <QDeadlineTimer>
-#include <QTcpSocket>
 #include <utility>
+
+#include "core/module_loader.h"
+#include "core/network_module.h"
 
 namespace zelvora {
 
@@ -19,28 +18,14 @@ TcpConnectivityProbe::TcpConnectivityProbe(const HttpOptions& options)
               options.baseUrl.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80)),
           options.probeTimeout) {}
 
-// Waits on the socket's own state changes, so a refused port answers at once instead of at the
-// end of the time-out.
 QCoro::Task<bool> TcpConnectivityProbe::isConnected() {
-  QTcpSocket socket;
-  // A wait cut short by the application quitting ends here, instead of leaving this step
-  // suspended (and all it holds) when the event loop is gone.
-  if (QCoreApplication* app = QCoreApplication::instance()) {
-    QObject::connect(app, &QCoreApplication::aboutToQuit, &socket, [&socket] { socket.abort(); });
+  try {
+    // Made before the co_await: no temporary lives inside the awaited expression (GCC 12).
+    QCoro::Task<bool> attempt = network().canConnect(host_, port_, timeout_);
+    co_return co_await std::move(attempt);
+  } catch (const ModuleUnavailable&) {
+    co_return false;  // logged by the loader: nothing can be reached
   }
-  socket.connectToHost(host_, port_);
-  const QDeadlineTimer deadline(timeout_);
-  while (socket.state() != QAbstractSocket::ConnectedState &&
-         socket.state() != QAbstractSocket::UnconnectedState) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
-    if (left.count() <= 0) break;
-    const auto changed = co_await qCoro(&socket, &QAbstractSocket::stateChanged, left);
-    if (!changed) break;
-  }
-  const bool connected = socket.state() == QAbstractSocket::ConnectedState;
-  socket.abort();
-  co_return connected;
 }
 
 }  // namespace zelvora

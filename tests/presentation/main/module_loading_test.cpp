@@ -1,14 +1,17 @@
 // The real binary paints its first frame without the feature modules' libraries and with one
 // fill thread at most, then loads each module when a document, a chart, a camera page, an
-// export or a position is asked for (zelvora --check-modules).
+// export, a position or a request to the backend is asked for (zelvora --check-modules).
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTimer>
 
 #include "support/temp_dir.h"
+#include "support/test_backend.h"
 
 namespace zelvora {
 namespace {
@@ -18,6 +21,8 @@ const char* const kHeavyLibraries[] = {
     "libcairo",          "libpango",        "librsvg",           "libzint",
     "libcups",           "libQt6Pdf",       "libQt6Charts",      "libQt6Multimedia",
     "libQt6Positioning", "libxlsxwriter",   "libZXing",          "libzelvora_",
+    "libQt6Network",     "libQCoro6Network", "libgssapi_krb5",    "libkrb5",
+    "libproxy",
 };
 
 // Small libraries linked into the executable (from their archives, or header-only), so the
@@ -32,11 +37,19 @@ TEST(ModuleLoadingTest, FirstFrameMapsNoModuleThenEachModuleWorks) {
   env.insert("XDG_DATA_HOME", QString::fromStdString((dir.path() / "data").string()));
   env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir.path() / "config").string()));
   env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("ZELVORA_BACKEND_URL", "http://127.0.0.1:9");  // refused: nothing leaves the machine
+  // The loopback backend answers the application's request while the test waits.
+  test::TestBackend backend;
+  ASSERT_TRUE(backend.start());
+  env.insert("ZELVORA_BACKEND_URL", QString::fromStdString(backend.baseUrl()));
   app.setProcessEnvironment(env);
   app.setProcessChannelMode(QProcess::SeparateChannels);
+  QEventLoop wait;
+  QObject::connect(&app, &QProcess::finished, &wait, &QEventLoop::quit);
+  QObject::connect(&app, &QProcess::errorOccurred, &wait, &QEventLoop::quit);
+  QTimer::singleShot(120000, &wait, &QEventLoop::quit);
   app.start(QString::fromUtf8(ZELVORA_APP_PATH), {"--check-modules"});
-  ASSERT_TRUE(app.waitForFinished(120000));
+  wait.exec();
+  ASSERT_EQ(app.state(), QProcess::NotRunning);
   const QString out = QString::fromUtf8(app.readAllStandardOutput());
   const std::string shown = out.toStdString() + QString::fromUtf8(app.readAllStandardError()).toStdString();
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << shown;
@@ -63,13 +76,16 @@ TEST(ModuleLoadingTest, FirstFrameMapsNoModuleThenEachModuleWorks) {
   EXPECT_LE(pooled.first().section(' ', 2).toInt(), 1) << shown;
   EXPECT_TRUE(out.contains("check fill pool ok")) << shown;
 
-  for (const char* check : {"document", "chart", "camera", "export", "position"}) {
+  for (const char* check : {"document", "chart", "camera", "export", "position", "network"}) {
     EXPECT_TRUE(out.contains(QString("check %1 ok").arg(check))) << check << "\n" << shown;
   }
-  EXPECT_TRUE(out.contains("modules pdf_view,documents,charts,multimedia,spreadsheets,positioning\n"))
+  EXPECT_TRUE(out.contains(
+      "modules pdf_view,documents,charts,multimedia,spreadsheets,positioning,network\n"))
       << shown;
+  EXPECT_EQ(backend.requestsTo("/api/contactUs/").size(), 1u);
   for (const char* loaded : {"libcairo", "libQt6Pdf", "libQt6Charts", "libQt6Multimedia",
-                             "libxlsxwriter", "libQt6Positioning", "libzelvora_documents"}) {
+                             "libxlsxwriter", "libQt6Positioning", "libzelvora_documents",
+                             "libQt6Network", "libzelvora_network"}) {
     EXPECT_FALSE(after.filter(loaded).isEmpty()) << loaded << " not loaded by its module";
   }
 }

@@ -7,13 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include "core/module_loader.h"
+#include "core/network_module.h"
 
 namespace zelvora {
 namespace {
@@ -76,12 +77,7 @@ PictureStore::PictureStore(QString folder, Limits limits, QObject* parent)
 }
 
 PictureStore::~PictureStore() {
-  for (const QPointer<QNetworkReply>& reply : std::as_const(replies_)) {
-    if (!reply) continue;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
-  }
+  replies_.clear();  // aborts what is underway
   // Work posted back after this is dropped with the object's events.
   workers_.waitForDone();
 }
@@ -104,16 +100,10 @@ void PictureStore::stop() {
   scheduled_.clear();
   wishes_.clear();
   cutting_.clear();
-  for (const QPointer<QNetworkReply>& reply : std::as_const(replies_)) {
-    if (!reply) continue;
-    reply->disconnect(this);
-    reply->abort();
-  }
-  replies_.clear();
+  replies_.clear();  // aborts what is underway
   // The manager's connection thread must end with the application, not run
   // on into the process's exit.
-  delete network_;
-  network_ = nullptr;
+  network_.reset();
   workers_.clear();
   workers_.waitForDone();
 }
@@ -206,7 +196,7 @@ void PictureStore::enqueue(const QString& address) {
 }
 
 void PictureStore::pump() {
-  while (!queue_.empty() && replies_.size() < limits_.inFlight) {
+  while (!queue_.empty() && static_cast<int>(replies_.size()) < limits_.inFlight) {
     const QString next = queue_.front();
     queue_.pop_front();
     fetch(next);
@@ -214,27 +204,22 @@ void PictureStore::pump() {
 }
 
 void PictureStore::fetch(const QString& address) {
-  if (!network_) network_ = new QNetworkAccessManager(this);
-  QNetworkRequest request{QUrl(address)};
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setTransferTimeout(static_cast<int>(limits_.timeout.count()));
-  QNetworkReply* reply = network_->get(request);
+  if (!network_) {
+    try {
+      network_ = network().newWebSession({});
+    } catch (const ModuleUnavailable&) {
+      fail(address, true);  // logged by the loader
+      return;
+    }
+  }
+  WebGet get{.url = QUrl(address), .timeout = limits_.timeout, .maxBytes = limits_.maxDownload};
   ++fetches_;
-  replies_.insert(address, reply);
-  const qint64 maxDownload = limits_.maxDownload;
-  connect(reply, &QNetworkReply::downloadProgress, this,
-          [reply, maxDownload](qint64 received, qint64 total) {
-            if (received > maxDownload || total > maxDownload) reply->abort();
-          });
-  connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
-    reply->deleteLater();
-    replies_.remove(address);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+  replies_[address] = network_->get(get, [this, address](WebGetResult result) {
+    replies_.erase(address);
+    if (!result.ok) {
       fail(address, true);
     } else {
-      decode(address, reply->readAll());
+      decode(address, result.body);
     }
     pump();
   });

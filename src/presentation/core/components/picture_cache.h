@@ -16,13 +16,16 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QPainter;
 
 namespace zelvora {
+
+class WebSession;
+class WebTransfer;
 
 // The one store of pictures fetched by address: in memory (bounded by its
 // bytes), on disk (one file per address, named by the address's hash) and
@@ -118,8 +121,8 @@ class PictureStore : public QObject {
   std::deque<QString> queue_;  // newest first
   QHash<QString, qint64> failedAt_;
   QElapsedTimer clock_;
-  QHash<QString, QPointer<QNetworkReply>> replies_;
-  QNetworkAccessManager* network_ = nullptr;
+  std::map<QString, std::unique_ptr<WebTransfer>> replies_;
+  std::unique_ptr<WebSession> network_;  // made by the first fetch
   QHash<QString, QHash<QString, Cut>> wishes_;  // cuts asked per address, by key
   QSet<QString> cutting_;                       // keys being cut
   std::vector<std::function<void()>> scheduled_;

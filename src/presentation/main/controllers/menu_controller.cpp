@@ -24,11 +24,10 @@
 #include "infrastructure/session/session_records.h"
 #include "infrastructure/session/session_view.h"
 #include "platform/scan_link/desktop_finder.h"
-#include "platform/scan_link/link_address.h"
 #include "platform/scan_link/scan_http_server.h"
 #include "platform/scan_link/scan_link_settings.h"
 #include "platform/scan_link/scan_link_wire.h"
-#include "platform/scan_link/tcp_subnet_sweep.h"
+#include "platform/scan_link/subnet_sweep.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/confirm_dialog.h"
 #include "presentation/core/custom_toast.h"
@@ -135,12 +134,8 @@ void MenuController::startServer() {
   const ScanLinkSettings settings = ScanLinkSettings::current();
   if (!settings.enabled) return;
   try {
-    const std::optional<QHostAddress> address = localLinkAddress(settings);
-    if (!address) throw std::runtime_error("no private or link-local network address");
-    auto server = std::make_unique<ScanHttpServer>(
-        [this](const ScanHttpRequest& request) { return onScanRequest(request); });
-    server->listen(*address, settings.port);
-    scanServer = std::move(server);
+    scanServer = scanLink().listen(
+        settings, [this](const ScanHttpRequest& request) { return onScanRequest(request); });
   } catch (const std::exception& e) {
     logError("Oh noes! " + errorText(e) + " ");
   }
@@ -170,16 +165,16 @@ ScanHttpReply MenuController::onScanRequest(const ScanHttpRequest& request) {
 QCoro::Task<> MenuController::discoverLocalServer() {
   if (!Platform::isPhone()) co_return;
   const ScanLinkSettings settings = ScanLinkSettings::current();
-  const std::optional<QHostAddress> own = localLinkAddress(settings);
-  if (!own) throw std::runtime_error("discoverLocalServer: no local network address");
-  const QString prefix = subnetPrefix(*own);
+  const ScanLinkModule& link = scanLink();
+  std::vector<QString> hosts = link.linkSubnetHosts(settings);
+  if (hosts.empty()) throw std::runtime_error("discoverLocalServer: no local network address");
   const QPointer<MenuController> self(this);
   const std::shared_ptr<AppLoadingOverlay> overlay = AppLoadingOverlay::instance();
   overlay->show(kPairingText);
   if (finder_) finder_->stop();
   finder_ = std::make_unique<DesktopFinder>(
       linkReference(), settings.port, settings.probeTimeout,
-      std::make_unique<TcpSubnetSweep>(settings.probeTimeout, settings.sweepParallel));
+      link.tcpSweep(settings.probeTimeout, settings.sweepParallel));
   DesktopFinder* finder = finder_.get();
   const std::string known = desktopHost();
   if (!known.empty()) {
@@ -191,7 +186,7 @@ QCoro::Task<> MenuController::discoverLocalServer() {
     }
   }
   finder->search(
-      subnetHosts(prefix),
+      std::move(hosts),
       [self](const QString& host) {
         if (!self) return;
         self->desktopHost = host.toStdString();

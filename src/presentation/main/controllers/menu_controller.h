@@ -22,6 +22,7 @@
 #include "infrastructure/dal/services/notification_services.h"
 #include "infrastructure/navigation/named_page.h"
 #include "platform/objectdb/changes.h"
+#include "platform/scan_link_module.h"
 #include "presentation/core/router.h"
 #include "presentation/core/text_editing_controller.h"
 #include "presentation/core/user_list_source.h"
@@ -168,7 +169,7 @@ class MenuController : public PageController, public UserListSource {
   // Set by the point of sale while it lives; the barcode link calls it.
   ScanHook scanHook;
   // Desktop: the running scan server, or none.
-  std::unique_ptr<ScanHttpServer> scanServer;
+  ScanServerPtr scanServer;
   std::optional<DateTime> lastBackPress;
 
   const std::shared_ptr<LoginServices> loginServices;

@@ -1,17 +1,14 @@
 #include "presentation/core/pdf/template/pdf_template.h"
 
-#include <QCoroNetworkReply>
 #include <QFile>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <memory>
 #include <stdexcept>
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/network_module.h"
 #include "domain/providers/session_state.h"
 #include "output/documents/document_rates.h"
 #include "output/documents_module.h"
@@ -35,15 +32,16 @@ PdfTemplate::Fetch& fetchSlot() {
 }
 
 QCoro::Task<QByteArray> networkFetch(QUrl url) {
-  static auto* manager = new QNetworkAccessManager();
-  QNetworkRequest request(url);
-  request.setTransferTimeout(20'000);
-  std::unique_ptr<QNetworkReply> reply(manager->get(request));
-  co_await reply.get();
-  if (reply->error() != QNetworkReply::NoError) {
-    throw std::runtime_error(reply->errorString().toStdString());
+  static WebSession* session = network().newWebSession({}).release();
+  // Made before the co_await: no temporary lives inside the awaited expression (GCC 12).
+  QCoro::Task<WebGetResult> fetch =
+      session->fetch(WebGet{.url = std::move(url), .timeout = std::chrono::seconds(20)});
+  WebGetResult got = co_await std::move(fetch);
+  if (!got.ok) {
+    throw std::runtime_error(got.errorText.isEmpty() ? "HTTP status " + std::to_string(got.status)
+                                                     : got.errorText.toStdString());
   }
-  co_return reply->readAll();
+  co_return std::move(got.body);
 }
 
 output::Rgb rgbOf(const PdfColor& color) { return output::Rgb{color.red, color.green, color.blue}; }
