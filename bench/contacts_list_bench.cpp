@@ -25,6 +25,7 @@
 #include "domain/store/equipement_schema.h"
 #include "domain/store/local_database.h"
 #include "platform/objectdb/object_db.h"
+#include "local_store.h"
 
 namespace {
 
@@ -35,12 +36,7 @@ constexpr std::int64_t kStructureId = 1'712'345'000'000;
 
 struct ClientsGround {
   ClientsGround() {
-    objectdb::ObjectDb::Options o;
-    o.directory = dir.path().toStdString();
-    o.name = "zelvora";
-    o.maxSizeMiB = 1024;
-    db = std::shared_ptr<objectdb::ObjectDb>(
-        objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
+    db = bench::openLocalStore(dir.path().toStdString());
     static const char* names[] = {"Awa", "Binta", "Carine", "Dany", "Eto", "Fadi", "Gael"};
     std::vector<Client> clients;
     for (int i = 0; i < kClients + 4'000; ++i) {
@@ -128,12 +124,7 @@ constexpr int kOrders = 50'000;
 
 struct ProductsGround {
   ProductsGround() {
-    objectdb::ObjectDb::Options o;
-    o.directory = dir.path().toStdString();
-    o.name = "zelvora";
-    o.maxSizeMiB = 2048;
-    db = std::shared_ptr<objectdb::ObjectDb>(
-        objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
+    db = bench::openLocalStore(dir.path().toStdString(), 2048);
     static const char* kinds[] = {"Vis", "\xC3\x89" "crou", "C\xC3\xA2" "ble", "Clou", "Tuyau"};
     std::vector<Equipement> products;
     for (int i = 0; i < kProducts + 4'000; ++i) {

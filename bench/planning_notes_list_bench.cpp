@@ -34,6 +34,7 @@
 #include "presentation/gestion_notes/widgets/notes_card.h"
 #include "presentation/gestion_taches/widgets/tache_card.h"
 #include "support/run_task.h"
+#include "local_store.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ constexpr std::int64_t kPlanStructure = 1'712'345'000'000;
 
 struct PlanningGround {
   PlanningGround() {
-    objectdb::ObjectDb::Options o;
-    o.directory = dir.path().toStdString();
-    o.name = "zelvora";
-    o.maxSizeMiB = 2048;
-    db = std::shared_ptr<objectdb::ObjectDb>(
-        objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
+    db = bench::openLocalStore(dir.path().toStdString(), 2048);
     static const char* names[] = {"Awa", "Binta", "Carine", "Dany", "Eto", "Fadi", "Gael"};
     std::vector<Tache> tasks;
     for (int i = 0; i < kTasks + 4'000; ++i) {

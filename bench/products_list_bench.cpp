@@ -35,6 +35,7 @@
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "support/test_backend.h"
+#include "local_store.h"
 
 namespace {
 
@@ -55,12 +56,7 @@ class Ground {
  public:
   Ground() {
     ServiceLocator& locator = ServiceLocator::instance();
-    objectdb::ObjectDb::Options o;
-    o.directory = dir_.path();
-    o.name = "zelvora";
-    o.maxSizeMiB = 1024;
-    db = std::shared_ptr<objectdb::ObjectDb>(
-        objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
+    db = bench::openLocalStore(dir_.path());
     locator.put(db);
     locator.put(std::make_shared<QSettings>(
         QString::fromStdString((dir_.path() / "prefs.ini").string()), QSettings::IniFormat));

@@ -23,6 +23,7 @@
 #include "presentation/vente/vente_screen.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
+#include "local_store.h"
 
 namespace {
 
@@ -43,12 +44,7 @@ class Ground {
  public:
   Ground() {
     ServiceLocator& locator = ServiceLocator::instance();
-    objectdb::ObjectDb::Options o;
-    o.directory = dir_.path();
-    o.name = "zelvora";
-    o.maxSizeMiB = 1024;
-    db = std::shared_ptr<objectdb::ObjectDb>(
-        objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
+    db = bench::openLocalStore(dir_.path());
     locator.put(db);
     locator.put(std::make_shared<QSettings>(
         QString::fromStdString((dir_.path() / "prefs.ini").string()), QSettings::IniFormat));
