@@ -23,22 +23,21 @@ std::vector<ActionCardDelegate::Area> FactureListCard::actionAreas(
 }
 
 int FactureListCard::heightOf(const Facture& f, std::int64_t id) const {
-  const int h = f.isCashReceipt() ? RecetteCard::heightOf(f, withActions_)
-                                  : FactureCard::heightOf(f, withActions_);
-  heights_[id] = h;
-  return h;
+  // An invoice's height does not depend on the width: kept at width 0.
+  return heights_.keep(id, 0,
+                       f.isCashReceipt() ? RecetteCard::heightOf(f, withActions_)
+                                         : FactureCard::heightOf(f, withActions_));
 }
 
 QSize FactureListCard::sizeHint(const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
   const int width = option.rect.width();
-  const std::int64_t id = index.data(RecordListModel::IdRole).toLongLong();
+  const std::int64_t id = KeptRowHeights::idOf(index);
   // A short list, or a record at hand: its own height.
-  const bool shortList = index.model() && index.model()->rowCount() <= kExactHeightsUpTo;
-  const Facture* f = shortList ? recordOf<Facture>(index) : RecordListModel::peekAt<Facture>(index);
+  const Facture* f = KeptRowHeights::exact(index) ? recordOf<Facture>(index)
+                                                  : RecordListModel::peekAt<Facture>(index);
   if (f) return {width, heightOf(*f, id)};
-  if (const auto known = heights_.find(id); known != heights_.end()) return {width, known->second};
-  return {width, estimatedHeight()};
+  return {width, heights_.at(id, 0, estimatedHeight())};
 }
 
 // Not built yet: the height of an invoice of one line to pay, until drawn.
@@ -52,11 +51,9 @@ void FactureListCard::paintCard(QPainter& p, const QRect& card, const QModelInde
                                 const QStyleOptionViewItem& option) const {
   const Facture* f = recordOf<Facture>(index);
   if (!f) return;
-  const std::int64_t id = index.data(RecordListModel::IdRole).toLongLong();
-  const auto known = heights_.find(id);
-  const int before = known == heights_.end() ? estimatedHeight() : known->second;
-  if (heightOf(*f, id) != before && index.model() &&
-      index.model()->rowCount() > kExactHeightsUpTo) {
+  const std::int64_t id = KeptRowHeights::idOf(index);
+  const int before = heights_.at(id, 0, estimatedHeight());
+  if (heightOf(*f, id) != before && KeptRowHeights::longList(index)) {
     // Laid out with an estimate: laid out again with its own height.
     emit const_cast<FactureListCard*>(this)->sizeHintChanged(index);
   }

@@ -2,9 +2,9 @@
 
 #include <QPointer>
 #include <cstdint>
-#include <unordered_map>
 
 #include "presentation/core/components/card_actions.h"
+#include "presentation/core/components/kept_row_heights.h"
 
 class QAbstractItemView;
 
@@ -21,9 +21,6 @@ class FactureListCard final : public ActionCardDelegate {
   Q_OBJECT
 
  public:
-  // Lists up to this long lay every row out with its own record.
-  static constexpr int kExactHeightsUpTo = 200;
-
   explicit FactureListCard(bool withActions, QObject* parent = nullptr);
 
   std::vector<Area> actionAreas(const QRect& card, const QModelIndex& index) const override;
@@ -47,10 +44,8 @@ class FactureListCard final : public ActionCardDelegate {
   int estimatedHeight() const;
 
   bool withActions_;
-  // Heights by id, kept so that a long list built on demand lays its rows out
-  // without building every record; rows not built yet take an estimate and
-  // are laid out again once drawn.
-  mutable std::unordered_map<std::int64_t, int> heights_;
+  // So that a long list built on demand lays its rows out without building every record.
+  mutable KeptRowHeights heights_;
   QPointer<QAbstractItemView> view_;
   QPointer<Popover> popover_;
 };

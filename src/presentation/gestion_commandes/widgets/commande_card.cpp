@@ -216,25 +216,17 @@ QSize CommandeCard::sizeHint(const QStyleOptionViewItem& option, const QModelInd
   const int width = commandeRowWidth(option);
   // A short list, or a record at hand: its own height; else the height kept
   // since it was drawn, or an estimate until then.
-  const bool shortList = index.model() && index.model()->rowCount() <= kExactHeightsUpTo;
+  const bool shortList = KeptRowHeights::exact(index);
   const Commande* c =
       shortList ? recordOf<Commande>(index) : RecordListModel::peekAt<Commande>(index);
-  const std::int64_t id = index.data(RecordListModel::IdRole).toLongLong();
-  if (c == nullptr && !shortList) {
-    if (const auto known = heights_.find(id); known != heights_.end() &&
-                                              known->second.first == width) {
-      return {width, known->second.second};
-    }
-    return {width, estimatedHeight(width)};
-  }
+  const std::int64_t id = KeptRowHeights::idOf(index);
+  if (c == nullptr && !shortList) return {width, heights_.at(id, width, estimatedHeight(width))};
   if (c == nullptr || c->deleteAt) return {width, 0};
   return {width, keptHeight(*c, id, width)};
 }
 
 int CommandeCard::keptHeight(const Commande& c, std::int64_t id, int width) const {
-  const int h = c.deleteAt ? 0 : heightOf(c, width);
-  heights_[id] = {width, h};
-  return h;
+  return heights_.keep(id, width, c.deleteAt ? 0 : heightOf(c, width));
 }
 
 int CommandeCard::estimatedHeight(int width) const {
@@ -250,13 +242,10 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
                              const QStyleOptionViewItem& option) const {
   const Commande* shown = recordOf<Commande>(index);
   if (shown == nullptr) return;
-  if (index.model() && index.model()->rowCount() > kExactHeightsUpTo) {
-    const std::int64_t id = index.data(RecordListModel::IdRole).toLongLong();
+  if (KeptRowHeights::longList(index)) {
+    const std::int64_t id = KeptRowHeights::idOf(index);
     const int width = commandeRowWidth(option);
-    const auto known = heights_.find(id);
-    const int before = known != heights_.end() && known->second.first == width
-                           ? known->second.second
-                           : estimatedHeight(width);
+    const int before = heights_.at(id, width, estimatedHeight(width));
     // Laid out with an estimate: laid out again with its own height.
     if (keptHeight(*shown, id, width) != before) {
       emit const_cast<CommandeCard*>(this)->sizeHintChanged(index);

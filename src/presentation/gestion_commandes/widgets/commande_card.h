@@ -16,6 +16,7 @@
 #include "domain/models/commande.h"
 #include "presentation/core/popover.h"
 #include "presentation/core/components/card_actions.h"
+#include "presentation/core/components/kept_row_heights.h"
 #include "presentation/gestion_commandes/widgets/livraison_dialog.h"
 
 class QAbstractItemView;
@@ -69,7 +70,7 @@ class CommandeCard final : public ActionCardDelegate {
   int heightOf(const Commande& commande, int width) const;
   // Lists longer than this lay out rows not built yet with a kept or an
   // estimated height, so that a layout builds no record.
-  static constexpr int kExactHeightsUpTo = 200;
+  static constexpr int kExactHeightsUpTo = KeptRowHeights::kExactUpTo;
 
   // " First Last (Role)"; an order without author reads as EMPLOYER.
   static QString authorText(const Commande& commande);
@@ -111,8 +112,7 @@ class CommandeCard final : public ActionCardDelegate {
   std::shared_ptr<CommandeServices> services_;
   QPointer<Popover> popover_;
   QPointer<LivraisonDialog> livraison_;
-  // By id: the width and height a row was last measured at.
-  mutable std::unordered_map<std::int64_t, std::pair<int, int>> heights_;
+  mutable KeptRowHeights heights_;
   mutable std::pair<int, int> estimate_{0, 0};  // width, height
 };
 
