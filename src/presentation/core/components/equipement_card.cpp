@@ -251,7 +251,7 @@ EquipementCard::Row& EquipementCard::rowOf(const Equipement& e) const {
 }
 
 QSize EquipementCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const bool shortList = index.model() && index.model()->rowCount() <= kExactHeightsUpTo;
+  const bool shortList = KeptRowHeights::exact(index);
   const Equipement* e =
       shortList ? recordOf<Equipement>(index) : RecordListModel::peekAt<Equipement>(index);
   const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
@@ -356,7 +356,7 @@ void EquipementCard::paintCard(QPainter& p, const QRect& card, const QModelIndex
                                const QStyleOptionViewItem& option) const {
   const Equipement* e = recordOf<Equipement>(index);
   if (!e) return;
-  if (index.model() && index.model()->rowCount() > kExactHeightsUpTo &&
+  if (KeptRowHeights::longList(index) &&
       sizeHint(option, index).height() != option.rect.height()) {
     // Laid out before its record was built: laid out again with its own height.
     emit const_cast<EquipementCard*>(this)->sizeHintChanged(index);

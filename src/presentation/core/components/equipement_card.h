@@ -16,6 +16,7 @@
 
 #include "domain/models/equipement.h"
 #include "presentation/core/components/card_actions.h"
+#include "presentation/core/components/kept_row_heights.h"
 
 namespace zelvora {
 
@@ -66,7 +67,7 @@ class EquipementCard final : public ActionCardDelegate {
   // Lists longer than this lay out rows not built yet with the figures kept
   // since they were drawn, else one row of figures, so that a layout builds
   // no record; a row drawn with another height is laid out again.
-  static constexpr int kExactHeightsUpTo = 200;
+  static constexpr int kExactHeightsUpTo = KeptRowHeights::kExactUpTo;
 
  protected:
   void paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
