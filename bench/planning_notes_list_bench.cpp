@@ -172,10 +172,7 @@ void BM_OpenTasks(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenTasks)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
+    ->DenseRange(0, 3)
     ->ArgName("way")
     ->Unit(benchmark::kMillisecond);
 
@@ -229,10 +226,7 @@ void BM_OpenNotes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenNotes)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
+    ->DenseRange(0, 3)
     ->ArgName("way")
     ->Unit(benchmark::kMillisecond);
 
