@@ -178,8 +178,9 @@ TEST_F(SpreadsheetExportsTest, FinancesSortedByUpdateWithSlashesForExpenses) {
                .depenseState = DemandeDepenseState::VALIDE, .sommeDepense = 15000,
                .createAt = DateTime::local(2024, 3, 1), .updateAt = DateTime::local(2024, 4, 30)};
   Depense bare{.id = 21, .updateAt = DateTime::local(2024, 7, 1)};
-  const QJsonArray rows =
-      roundTrip(financesTable({invoice, undated}, {rent, bare}, now))["rows"].toArray();
+  const QJsonObject book = roundTrip(financesTable({invoice, undated}, {rent, bare}, now));
+  EXPECT_EQ(book["sheets"].toArray(), QJsonArray({"Finances"}));
+  const QJsonArray rows = book["rows"].toArray();
   ASSERT_EQ(rows.size(), 5);
   EXPECT_EQ(text(rows[0]), row({"REFERENCE", "FLUX", "STATUS", "MONTANT TOTAL HT", "MONTANT TOTAL",
                           "RESTE A PAYER", "REMISE", "TYPE DE PAYEMENT", "MOTIF", "DATE"}));
@@ -190,6 +191,14 @@ TEST_F(SpreadsheetExportsTest, FinancesSortedByUpdateWithSlashesForExpenses) {
   // No date counts as the moment of the export: between May and July.
   EXPECT_EQ(text(rows[3]), row({"11", "ENTREE", "", "", "500.0", "", "", "", "Facture", ""}));
   EXPECT_EQ(text(rows[4]), row({"21", "SORTIE", "", "/", "", "/", "/", "/", "", "2024-07-01 00:00:00.000"}));
+  // The header style, and each column as wide as its longest text in
+  // characters ("Facture avancée": 15, not its 16 bytes) plus two, as stored.
+  for (const QJsonValue& v : book["fill"].toArray()) EXPECT_EQ(v.toString(), "FFFDFDFE");
+  for (const QJsonValue& v : book["font"].toArray()) EXPECT_EQ(v.toString(), "FF131313");
+  for (const QJsonValue& v : book["family"].toArray()) EXPECT_EQ(v.toString(), "Calibri");
+  QJsonArray widths;
+  for (int chars : {9, 6, 15, 16, 13, 13, 6, 16, 7, 23}) widths.append(chars + 2 + 0.7109375);
+  EXPECT_EQ(book["widths"].toArray(), widths);
 }
 
 TEST_F(SpreadsheetExportsTest, WriteFailuresSayWhy) {
