@@ -12,12 +12,18 @@ namespace zelvora::output {
 namespace {
 
 template <Enumeration E>
-std::string labelOr(const std::optional<E>& value, std::string_view missing = {}) {
-  return std::string(value ? enumLabel(*value) : missing);
+std::string_view labelOr(const std::optional<E>& value, std::string_view missing = {}) {
+  return value ? enumLabel(*value) : missing;
+}
+
+// Appends a row of the cells given.
+void addXlsxRow(XlsxRows& rows, std::initializer_list<std::string_view> cells) {
+  rows.addRow();
+  for (std::string_view c : cells) rows.add(c);
 }
 
 // Characters of a UTF-8 text (continuation bytes not counted).
-std::size_t characters(const std::string& text) {
+std::size_t characters(std::string_view text) {
   return static_cast<std::size_t>(
       std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
@@ -57,22 +63,20 @@ std::string xlsxSheetName(const std::string& name) {
 
 XlsxTable clientsTable(const std::vector<Client>& clients) {
   XlsxTable t{"Clients", {"REFERENCE", "NOM", "EMAIL", "TELEPHONE", "TYPE", "CREE LE"}, {}};
-  t.rows.reserve(clients.size());
   for (const Client& c : clients) {
-    t.rows.push_back({cellText(c.id), cellText(c.nomComplet), cellText(c.email),
-                      cellText(c.telephone),
-                      std::string(enumLabel(c.clientType.value_or(ClientType::PARTICULIER))),
-                      cellText(c.createAt)});
+    addXlsxRow(t.rows, {cellText(c.id), cellText(c.nomComplet), cellText(c.email),
+                        cellText(c.telephone),
+                        enumLabel(c.clientType.value_or(ClientType::PARTICULIER)),
+                        cellText(c.createAt)});
   }
   return t;
 }
 
 XlsxTable collaborateursTable(const std::vector<UserAccount>& users) {
   XlsxTable t{"Collaborateurs", {"REFERENCE", "NOM", "PRENOM", "ROLE", "CONTACT", "DATE"}, {}};
-  t.rows.reserve(users.size());
   for (const UserAccount& u : users) {
-    t.rows.push_back({cellText(u.id), cellText(u.firstName), cellText(u.lastName),
-                      labelOr(u.role), cellText(u.phone), cellText(u.createAt)});
+    addXlsxRow(t.rows, {cellText(u.id), cellText(u.firstName), cellText(u.lastName),
+                        labelOr(u.role), cellText(u.phone), cellText(u.createAt)});
   }
   return t;
 }
@@ -82,7 +86,6 @@ XlsxTable produitsServicesTable(const std::vector<Equipement>& items, const pric
               {"REFERENCE", "NOM", "QTE EN STOCK", "DEJA VENDU", "CATEGORY", "UNITE",
                "PRIX D'ACHAT", "PRIX DE VENTE", "TYPE", "FOURNISSEUR", "DATE"},
               {}};
-  t.rows.reserve(items.size());
   for (const Equipement& e : items) {
     // No tax: the line's own margin, else the structure's, on the purchase price.
     const double selling = price::sellingPrice(price::lineOf(e), rates);
@@ -90,10 +93,10 @@ XlsxTable produitsServicesTable(const std::vector<Equipement>& items, const pric
     if (const auto& f = e.fourniseurUserAccount) {
       supplier = cellText(f->nom) + " (" + cellText(f->phone) + ")";
     }
-    t.rows.push_back({cellText(e.id), cellText(e.name), cellText(e.qteRestante),
-                      cellText(e.nbreArticleVendu), cellText(e.category), cellText(e.unite),
-                      cellText(e.prix), doubleToText(selling), labelOr(e.equipementType),
-                      std::move(supplier), cellText(e.createAt)});
+    addXlsxRow(t.rows, {cellText(e.id), cellText(e.name), cellText(e.qteRestante),
+                        cellText(e.nbreArticleVendu), cellText(e.category), cellText(e.unite),
+                        cellText(e.prix), doubleToText(selling), labelOr(e.equipementType),
+                        supplier, cellText(e.createAt)});
   }
   return t;
 }
@@ -113,7 +116,7 @@ XlsxTable financesTable(const std::vector<FinanceEntry>& entries, DateTime now) 
                "REMISE", "TYPE DE PAYEMENT", "MOTIF", "DATE"},
               {}};
   // The entries in date order (equal dates keep the order given), then each
-  // row made in place, its texts moved in.
+  // row's texts appended to the table's one buffer.
   const std::int64_t nowAt = now.microsecondsSinceEpoch();
   std::vector<std::pair<std::int64_t, std::size_t>> order;
   order.reserve(entries.size());
@@ -122,32 +125,33 @@ XlsxTable financesTable(const std::vector<FinanceEntry>& entries, DateTime now) 
     order.emplace_back(at ? at->microsecondsSinceEpoch() : nowAt, i);
   }
   std::sort(order.begin(), order.end());
-  t.rows.resize(order.size());
-  for (std::size_t r = 0; r < order.size(); ++r) {
-    const FinanceEntry& e = entries[order[r].second];
-    std::vector<std::string>& row = t.rows[r];
-    row.reserve(t.headers.size());
-    row.push_back(cellText(e.id));
+  // About 80 bytes of text a row.
+  t.rows.reserve(order.size(), order.size() * t.headers.size(), order.size() * 96);
+  XlsxRows& row = t.rows;
+  for (const auto& [at, index] : order) {
+    const FinanceEntry& e = entries[index];
+    row.addRow();
+    row.add(cellText(e.id));
     if (e.entree) {
-      row.emplace_back("ENTREE");
-      row.push_back(labelOr(e.factureStatus));
-      row.push_back(cellText(e.montantTotalHt));
-      row.push_back(cellText(e.montantTotal));
-      row.push_back(cellText(e.resteApayer));
-      row.push_back(cellText(e.remise));
-      row.push_back(labelOr(e.payementType));
-      row.emplace_back("Facture");
+      row.add("ENTREE");
+      row.add(labelOr(e.factureStatus));
+      row.add(cellText(e.montantTotalHt));
+      row.add(cellText(e.montantTotal));
+      row.add(cellText(e.resteApayer));
+      row.add(cellText(e.remise));
+      row.add(labelOr(e.payementType));
+      row.add("Facture");
     } else {
-      row.emplace_back("SORTIE");
-      row.push_back(labelOr(e.depenseState));
-      row.emplace_back("/");
-      row.push_back(cellText(e.montantTotal));
-      row.emplace_back("/");
-      row.emplace_back("/");
-      row.emplace_back("/");
-      row.push_back(labelOr(e.depenseType));
+      row.add("SORTIE");
+      row.add(labelOr(e.depenseState));
+      row.add("/");
+      row.add(cellText(e.montantTotal));
+      row.add("/");
+      row.add("/");
+      row.add("/");
+      row.add(labelOr(e.depenseType));
     }
-    row.push_back(cellText(e.updateAt));
+    row.add(cellText(e.updateAt));
   }
   return t;
 }
@@ -176,12 +180,13 @@ bool writeXlsxTable(const std::string& path, const XlsxTable& table, std::string
                                     header);
     widths[c] = characters(table.headers[c]);
   }
-  for (std::size_t r = 0; r < table.rows.size() && status == LXW_NO_ERROR; ++r) {
-    const auto& row = table.rows[r];
-    for (std::size_t c = 0; c < row.size() && status == LXW_NO_ERROR; ++c) {
+  const XlsxRows& rows = table.rows;
+  for (std::size_t r = 0; r < rows.size() && status == LXW_NO_ERROR; ++r) {
+    const std::size_t cells = rows.cells(r);
+    for (std::size_t c = 0; c < cells && status == LXW_NO_ERROR; ++c) {
       status = worksheet_write_string(sheet, static_cast<lxw_row_t>(r + 1),
-                                      static_cast<lxw_col_t>(c), row[c].c_str(), nullptr);
-      if (c < widths.size()) widths[c] = std::max(widths[c], characters(row[c]));
+                                      static_cast<lxw_col_t>(c), rows.text(r, c), nullptr);
+      if (c < widths.size()) widths[c] = std::max(widths[c], characters(rows.cell(r, c)));
     }
   }
   for (std::size_t c = 0; c < widths.size() && status == LXW_NO_ERROR; ++c) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/date_time.h"
@@ -14,11 +15,58 @@
 
 namespace zelvora::output {
 
+// The rows of a sheet: their cell texts one after the other in one buffer,
+// each ended by a NUL (as the writer takes them), with where each row and
+// cell starts. Tens of thousands of rows cost two buffers, not a string each.
+class XlsxRows {
+ public:
+  // Starts a new row; `add` then appends its cells in order.
+  void addRow() { rowStarts_.push_back(cellStarts_.size()); }
+  void add(std::string_view text) {
+    cellStarts_.push_back(texts_.size());
+    texts_.append(text);
+    texts_.push_back('\0');
+  }
+  void reserve(std::size_t rows, std::size_t cells, std::size_t bytes) {
+    rowStarts_.reserve(rows);
+    cellStarts_.reserve(cells);
+    texts_.reserve(bytes);
+  }
+
+  std::size_t size() const { return rowStarts_.size(); }
+  bool empty() const { return rowStarts_.empty(); }
+  std::size_t cells(std::size_t row) const {
+    return (row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : cellStarts_.size()) -
+           rowStarts_[row];
+  }
+  // The NUL-ended text of a cell.
+  const char* text(std::size_t row, std::size_t column) const {
+    return texts_.data() + cellStarts_[rowStarts_[row] + column];
+  }
+  std::string_view cell(std::size_t row, std::size_t column) const {
+    const std::size_t at = rowStarts_[row] + column;
+    const std::size_t end = at + 1 < cellStarts_.size() ? cellStarts_[at + 1] : texts_.size();
+    return {texts_.data() + cellStarts_[at], end - 1 - cellStarts_[at]};
+  }
+  std::vector<std::string_view> row(std::size_t row) const {
+    std::vector<std::string_view> out;
+    for (std::size_t c = 0; c < cells(row); ++c) out.push_back(cell(row, c));
+    return out;
+  }
+
+  bool operator==(const XlsxRows&) const = default;
+
+ private:
+  std::string texts_;
+  std::vector<std::size_t> cellStarts_;
+  std::vector<std::size_t> rowStarts_;
+};
+
 // One data sheet of an export: a header row, then one row of texts per record.
 struct XlsxTable {
   std::string sheetName;
   std::vector<std::string> headers;
-  std::vector<std::vector<std::string>> rows;
+  XlsxRows rows;
 };
 
 // The cell texts of the exports: an empty text for a missing value, the

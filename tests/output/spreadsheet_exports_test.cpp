@@ -92,6 +92,28 @@ TEST_F(SpreadsheetExportsTest, CellTexts) {
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
+TEST_F(SpreadsheetExportsTest, RowsKeepEachCellsTextInOneBuffer) {
+  XlsxRows rows;
+  rows.addRow();
+  rows.add("Élan");
+  rows.add("");
+  rows.addRow();  // no cells
+  rows.addRow();
+  rows.add("/");
+  rows.add("");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows.row(0), (std::vector<std::string_view>{"Élan", ""}));
+  EXPECT_EQ(rows.cells(1), 0u);
+  EXPECT_EQ(rows.row(2), (std::vector<std::string_view>{"/", ""}));
+  // The writer's texts end at their NUL.
+  EXPECT_STREQ(rows.text(0, 0), "Élan");
+  EXPECT_STREQ(rows.text(2, 1), "");
+  XlsxRows other = rows;
+  EXPECT_EQ(other, rows);
+  other.add("x");
+  EXPECT_NE(other, rows);
+}
+
 TEST_F(SpreadsheetExportsTest, ClientsWithHeaderStyleAndWidths) {
   Client c{.id = 7, .nomComplet = "Awa Ndiaye", .telephone = "690000000", .createAt = created};
   Client shop{.id = 8, .nomComplet = "Quincaillerie Élan", .email = "elan@example.cm",

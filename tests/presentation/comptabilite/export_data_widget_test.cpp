@@ -197,8 +197,8 @@ TEST_F(ExportDataWidgetTest, FinancesRowsFromTheStoredFieldsAreThoseOfTheRecords
   EXPECT_EQ(fromFields.headers, fromRecords.headers);
   ASSERT_EQ(fromFields.rows.size(), 6u);
   EXPECT_EQ(fromFields.rows, fromRecords.rows);
-  EXPECT_EQ(fromFields.rows[0][0], "7");
-  EXPECT_EQ(fromFields.rows.back()[0], "8") << "no date: counted as now";
+  EXPECT_EQ(fromFields.rows.cell(0, 0), "7");
+  EXPECT_EQ(fromFields.rows.cell(5, 0), "8") << "no date: counted as now";
 }
 
 TEST_F(ExportDataWidgetTest, OpeningRefusedOrFailedSaysSo) {
