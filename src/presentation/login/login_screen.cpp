@@ -152,9 +152,20 @@ class LoginScreen::BrandPanel : public QWidget {
     return colour.alpha() == 255 && devicePixelRatioF() == 1.0;
   }
 
-  // A raster painter on an image, moved by whole pixels only.
+  // A raster painter on 32-bit pixels (the picture's own), moved by whole pixels only.
   static bool copiesOneToOne(QPainter& p) {
-    if (p.paintEngine() == nullptr || p.paintEngine()->type() != QPaintEngine::Raster) return false;
+    const QPaintEngine* engine = p.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+    const QPaintDevice* device = engine->paintDevice();
+    if (device == nullptr) return false;
+    if (device->devType() == QInternal::Image) {
+      const QImage::Format format = static_cast<const QImage*>(device)->format();
+      if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) {
+        return false;
+      }
+    } else if (device->devType() != QInternal::Pixmap || device->depth() != 32) {
+      return false;
+    }
     const QTransform t = p.deviceTransform();
     return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
            t.dy() == std::floor(t.dy());

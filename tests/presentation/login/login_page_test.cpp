@@ -236,20 +236,21 @@ TEST_F(LoginPageTest, BrandPanelCopiesWhatItWouldDrawStraight) {
     const QSize size = brand->size();
     ASSERT_GT(size.width(), 100) << c.size.width();
 
-    QImage straight(size, QImage::Format_RGB32);
-    {
-      QPainter p(&straight);
-      p.fillRect(straight.rect(), colour);
-      p.setOpacity(0.35);
-      ASSERT_TRUE(AppIcons::paintCover(p, QStringLiteral("assets/images/pattern_1.svg"),
-                                       straight.rect()));
-    }
-    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    // 16-bit pixels take the straight drawing: a copy of 32-bit pixels would round otherwise.
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB16}) {
+      QImage straight(size, format);
+      {
+        QPainter p(&straight);
+        p.fillRect(straight.rect(), colour);
+        p.setOpacity(0.35);
+        ASSERT_TRUE(AppIcons::paintCover(p, QStringLiteral("assets/images/pattern_1.svg"),
+                                         straight.rect()));
+      }
       QImage copied(size, format);
       copied.fill(Qt::red);
       brand->render(&copied, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-      EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), straight)
-          << c.size.width() << "x" << c.size.height() << " format " << format;
+      EXPECT_EQ(copied, straight) << c.size.width() << "x" << c.size.height() << " format " << format;
     }
   }
 }
