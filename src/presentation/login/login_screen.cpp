@@ -83,7 +83,7 @@ QImage drawBrandPanelPicture(QImage image, const QColor& colour) {
 // The brand colour under the pattern, with the three brand lines. The picture is drawn into an
 // image once per size, on Qt's pool from the resize (the first frame's layout and text go on
 // meanwhile; the fills run there whole), and painting copies it: the same pixels. Painters that
-// do not copy 1:1 onto an image, and colours not opaque, still get it drawn straight.
+// do not draw 1:1 on 32-bit pixels, and colours not opaque, still get it drawn straight.
 class LoginScreen::BrandPanel : public QWidget {
  public:
   BrandPanel(bool large, QWidget* parent) : QWidget(parent) {
