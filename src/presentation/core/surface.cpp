@@ -1,12 +1,46 @@
 #include "presentation/core/surface.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollArea>
 #include <algorithm>
+#include <cmath>
 
 #include "presentation/core/app_icons.h"
 
 namespace zelvora {
+namespace {
+
+// Rows per band of a banded fill, and the tallest fill that is banded.
+constexpr int kSurfaceBandRows = 16;
+constexpr int kSurfaceBandedRows = 64;
+
+// Fills `path` with `colour`. Qt's raster engine hands a translucent antialiased fill of more
+// than about 96 spans to its thread pool in parts and waits for them, dearer than the fill for a
+// box this low. Cut by clips into bands of 16 rows it stays on this thread: every pixel keeps
+// its coverage and is blended once, so the pixels are the same. Only where the clips fall on
+// whole pixels, and for boxes low enough that the repeated outline costs less than the hand-off.
+void fillSurfacePath(QPainter& p, const QPainterPath& path, const QColor& colour) {
+  const QRect rows = path.boundingRect().toAlignedRect();
+  const QTransform t = p.deviceTransform();
+  const bool banded = colour.alpha() < 255 && rows.height() > kSurfaceBandRows &&
+                      rows.height() <= kSurfaceBandedRows && !p.hasClipping() &&
+                      p.paintEngine() != nullptr &&
+                      p.paintEngine()->type() == QPaintEngine::Raster &&
+                      t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                      t.dy() == std::floor(t.dy());
+  if (!banded) {
+    p.fillPath(path, colour);
+    return;
+  }
+  for (int y = rows.top(); y <= rows.bottom(); y += kSurfaceBandRows) {
+    p.setClipRect(QRect(rows.left(), y, rows.width(), kSurfaceBandRows));
+    p.fillPath(path, colour);
+  }
+  p.setClipping(false);
+}
+
+}  // namespace
 
 QRectF Surface::boxRect(const QRectF& bounds, int elevation) {
   if (elevation <= 0) return bounds;
@@ -38,14 +72,13 @@ void Surface::paint(QPainter& p, const QRectF& bounds, const Style& style) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = boxRect(bounds, style.elevation);
   if (style.elevation > 0) {
-    p.setPen(Qt::NoPen);
     for (int i = 1; i <= 2; ++i) {
-      p.setBrush(QColor(0, 0, 0, 14 + 6 * (2 - i)));
-      p.drawPath(roundedPath(box.translated(0, i).adjusted(-0.5, 0, 0.5, 0), style.corners));
+      fillSurfacePath(p, roundedPath(box.translated(0, i).adjusted(-0.5, 0, 0.5, 0), style.corners),
+                      QColor(0, 0, 0, 14 + 6 * (2 - i)));
     }
   }
   const QPainterPath path = roundedPath(box, style.corners);
-  p.fillPath(path, style.fill);
+  fillSurfacePath(p, path, style.fill);
   if (style.borderWidth > 0 && style.border.alpha() > 0) {
     const qreal half = style.borderWidth / 2;
     p.setPen(QPen(style.border, style.borderWidth));

@@ -1,11 +1,17 @@
 #include "presentation/login/login_screen.h"
 
 #include <QHBoxLayout>
-#include <algorithm>
+#include <QImage>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <future>
+#include <memory>
 
 #include "core/detached_task.h"
 #include "core/platform.h"
@@ -54,9 +60,30 @@ QLabel* iconLabel(const QString& asset) {
   return l;
 }
 
+// The brand colour with the pattern's shapes over it, faded. The shapes are drawn straight onto
+// the colour: they do not overlap, so this matches a faded picture of them laid over it.
+void paintBrandPanelPicture(QPainter& p, const QRect& area, const QColor& colour) {
+  p.fillRect(area, colour);
+  p.setOpacity(0.35);
+  AppIcons::paintCover(p, QStringLiteral("assets/images/pattern_1.svg"), area);
+}
+
+// An image for the brand panel's picture (opaque colours only: every pixel is drawn).
+QImage brandPanelCanvas(QSize size) { return QImage(size, QImage::Format_ARGB32_Premultiplied); }
+
+QImage drawBrandPanelPicture(QImage image, const QColor& colour) {
+  QPainter p(&image);
+  paintBrandPanelPicture(p, image.rect(), colour);
+  p.end();
+  return image;
+}
+
 }  // namespace
 
-// The brand colour under the pattern, with the three brand lines.
+// The brand colour under the pattern, with the three brand lines. The picture is drawn into an
+// image once per size, on Qt's pool from the resize (the first frame's layout and text go on
+// meanwhile; the fills run there whole), and painting copies it: the same pixels. Painters that
+// do not draw 1:1 on 32-bit pixels, and colours not opaque, still get it drawn straight.
 class LoginScreen::BrandPanel : public QWidget {
  public:
   BrandPanel(bool large, QWidget* parent) : QWidget(parent) {
@@ -81,15 +108,74 @@ class LoginScreen::BrandPanel : public QWidget {
   }
 
  protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    const QColor colour = brandColour();
+    if (!keepsPicture(colour) || (image_.size() == size() && imageColour_ == colour.rgba())) return;
+    pendingSize_ = size();
+    pendingColour_ = colour.rgba();
+    // Allocated here, from the interface thread's heap (in large pages), drawn there.
+    auto task = std::make_shared<std::packaged_task<QImage()>>(
+        [canvas = brandPanelCanvas(size()), colour]() mutable {
+          return drawBrandPanelPicture(std::move(canvas), colour);
+        });
+    pending_ = task->get_future().share();
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), PersonalColors::instance().primaryMainPers().toQColor());
-    // The pattern's shapes are drawn straight onto the panel, faded: they do not overlap, so
-    // this matches a faded picture of them, without a picture the panel's size to fill and lay
-    // over it (whose painting took the toolkit's worker threads before the first frame).
-    p.setOpacity(0.35);
-    AppIcons::paintCover(p, QStringLiteral("assets/images/pattern_1.svg"), rect());
+    const QColor colour = brandColour();
+    if (!keepsPicture(colour) || !copiesOneToOne(p)) {
+      paintBrandPanelPicture(p, rect(), colour);
+      return;
+    }
+    if (pending_.valid()) {
+      if (pendingSize_ == size() && pendingColour_ == colour.rgba()) {
+        image_ = pending_.get();
+        imageColour_ = pendingColour_;
+      }
+      pending_ = {};
+    }
+    if (image_.size() != size() || imageColour_ != colour.rgba()) {
+      image_ = drawBrandPanelPicture(brandPanelCanvas(size()), colour);
+      imageColour_ = colour.rgba();
+    }
+    p.drawImage(0, 0, image_);
   }
+
+ private:
+  static QColor brandColour() { return PersonalColors::instance().primaryMainPers().toQColor(); }
+
+  // An opaque colour makes every pixel of the picture opaque, so copying it is drawing it.
+  bool keepsPicture(const QColor& colour) const {
+    return colour.alpha() == 255 && devicePixelRatioF() == 1.0;
+  }
+
+  // A raster painter on 32-bit pixels (the picture's own), moved by whole pixels only.
+  static bool copiesOneToOne(QPainter& p) {
+    const QPaintEngine* engine = p.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+    const QPaintDevice* device = engine->paintDevice();
+    if (device == nullptr) return false;
+    if (device->devType() == QInternal::Image) {
+      const QImage::Format format = static_cast<const QImage*>(device)->format();
+      if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) {
+        return false;
+      }
+    } else if (device->devType() != QInternal::Pixmap || device->depth() != 32) {
+      return false;
+    }
+    const QTransform t = p.deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+           t.dy() == std::floor(t.dy());
+  }
+
+  QImage image_;
+  QRgb imageColour_ = 0;
+  std::shared_future<QImage> pending_;
+  QSize pendingSize_;
+  QRgb pendingColour_ = 0;
 };
 
 // The form's light grey box with curved corners (desktop); plain on a phone.

@@ -30,6 +30,7 @@
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/navigator.h"
+#include "presentation/core/personal_colors.h"
 #include "presentation/core/router.h"
 #include "presentation/core/toast_error_toaster.h"
 #include "presentation/core/x_button.h"
@@ -209,6 +210,49 @@ TEST_F(LoginPageTest, BrandLinesDrawTheSameWithoutSubstituteFaces) {
     EXPECT_EQ(without, with) << line->text().toStdString();
   }
   EXPECT_EQ(fixedLines, 2);
+}
+
+// The brand panel copies a picture of itself drawn once per size (on the pool, from the
+// resize): the same pixels as its colour and faded pattern drawn straight, at the opening size,
+// after a resize of the same page and on a phone.
+TEST_F(LoginPageTest, BrandPanelCopiesWhatItWouldDrawStraight) {
+  const QColor colour = PersonalColors::instance().primaryMainPers().toQColor();
+  const struct {
+    PlatformKind kind;
+    QSize size;
+    bool rebuild;
+  } cases[] = {{PlatformKind::desktop, {851, 650}, true},
+               {PlatformKind::desktop, {1366, 900}, false},
+               {PlatformKind::desktop, {900, 700}, false},
+               {PlatformKind::phone, {390, 844}, true}};
+  for (const auto& c : cases) {
+    Platform::setKind(c.kind);
+    window->resize(c.size);
+    pages->setGeometry(QRect(QPoint(0, 0), c.size));
+    if (c.rebuild) router->offAll("/login");
+    test::settle();
+    auto* brand = screen()->findChild<QWidget*>(QStringLiteral("brand"));
+    ASSERT_NE(brand, nullptr);
+    const QSize size = brand->size();
+    ASSERT_GT(size.width(), 100) << c.size.width();
+
+    // 16-bit pixels take the straight drawing: a copy of 32-bit pixels would round otherwise.
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB16}) {
+      QImage straight(size, format);
+      {
+        QPainter p(&straight);
+        p.fillRect(straight.rect(), colour);
+        p.setOpacity(0.35);
+        ASSERT_TRUE(AppIcons::paintCover(p, QStringLiteral("assets/images/pattern_1.svg"),
+                                         straight.rect()));
+      }
+      QImage copied(size, format);
+      copied.fill(Qt::red);
+      brand->render(&copied, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+      EXPECT_EQ(copied, straight) << c.size.width() << "x" << c.size.height() << " format " << format;
+    }
+  }
 }
 
 TEST_F(LoginPageTest, InvalidFormShowsTheFieldMessagesAndSendsNothing) {
