@@ -11,7 +11,9 @@
 // the rest.
 //
 // The application runs with its own empty settings and data folders (made
-// once, before timing). Without a display the offscreen platform is used.
+// once, before timing), and its own cache folder: the faces' copies in a
+// shared one are written again whenever another build (whose faces carry other
+// times) starts meanwhile. Without a display the offscreen platform is used.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -46,11 +48,15 @@ std::vector<std::string> environment() {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
-    if (v.rfind("XDG_CONFIG_HOME=", 0) == 0 || v.rfind("XDG_DATA_HOME=", 0) == 0) continue;
+    if (v.rfind("XDG_CONFIG_HOME=", 0) == 0 || v.rfind("XDG_DATA_HOME=", 0) == 0 ||
+        v.rfind("XDG_CACHE_HOME=", 0) == 0) {
+      continue;
+    }
     env.push_back(v);
   }
   env.push_back("XDG_CONFIG_HOME=" + (home() / "config").string());
   env.push_back("XDG_DATA_HOME=" + (home() / "data").string());
+  env.push_back("XDG_CACHE_HOME=" + (home() / "cache").string());
   if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("QT_QPA_PLATFORM")) {
     env.push_back("QT_QPA_PLATFORM=offscreen");
   }
