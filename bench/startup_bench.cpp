@@ -10,8 +10,10 @@
 // not means: on a shared machine a few processes wait for a core far longer than
 // the rest.
 //
-// The application runs with its own empty settings and data folders and its own cache
-// folder (made once, before timing). Without a display the offscreen platform is used.
+// The application runs with its own empty settings and data folders (made
+// once, before timing), and its own cache folder: the faces' copies in a
+// shared one are written again whenever another build (whose faces carry other
+// times) starts meanwhile. Without a display the offscreen platform is used.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

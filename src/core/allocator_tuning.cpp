@@ -40,11 +40,24 @@ void tuneAllocator() {
   if (!grown) return;
   constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
   constexpr std::uintptr_t kHeader = 64;
-  const auto blockEnd = reinterpret_cast<std::uintptr_t>(grown) + request + kHeader;
+  const auto at = reinterpret_cast<std::uintptr_t>(grown);
+  const auto blockEnd = at + request + kHeader;
   const auto begin = (blockEnd + kHugePage - 1) & ~(kHugePage - 1);
   const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(kHugePage - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
   std::free(grown);
+  if (end <= begin) return;
+  // Below `begin` the grown heap comes in 4 KiB pages, each touched a fault of its own (a few
+  // hundred before the first frame). That part is held and never touched: the block starts
+  // where the freed one did, at the free top, and ends a header below `begin`, so that every
+  // block carved from the top afterwards lies in the advised range.
+  constexpr std::size_t kWord = sizeof(std::size_t);
+  static void* held = nullptr;
+  held = std::malloc(begin - at - kWord);
+  if (reinterpret_cast<std::uintptr_t>(held) != at) {
+    std::free(held);  // taken from elsewhere: nothing gained
+    held = nullptr;
+  }
 #endif
 }
 

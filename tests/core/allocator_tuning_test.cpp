@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/allocator_tuning.h"
 
@@ -101,6 +102,44 @@ TEST(AllocatorTuningTest, TheAdvisedGrowthHoldsALargeQuerysRecords) {
     }
   }
   EXPECT_GE(advised, std::uintptr_t{120} << 20);
+#endif
+}
+
+// Blocks carved from the heap's top after the tuning lie in the advised range: the grown part
+// below it comes in 4 KiB pages, a fault for each page touched (a few hundred before the first
+// frame when the application's first blocks landed there).
+TEST(AllocatorTuningTest, NoBlockLiesInTheGrownPartBelowTheAdvisedRange) {
+#if !defined(__GLIBC__) || !ZELVORA_OWN_ALLOCATOR
+  GTEST_SKIP() << "the C library's own allocator only";
+#else
+  const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  tuneAllocator();
+  const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  if (after <= before) GTEST_SKIP() << "the heap had room: nothing grown to advise";
+  std::ifstream smaps("/proc/self/smaps");
+  if (!smaps) GTEST_SKIP() << "no smaps";
+  std::uintptr_t advisedFrom = 0, lo = 0, hi = 0;
+  for (std::string line; std::getline(smaps, line);) {
+    std::uintptr_t a = 0, b = 0;
+    char dash = 0;
+    std::istringstream head(line);
+    if (head >> std::hex >> a >> dash >> b && dash == '-') {
+      lo = a;
+      hi = b;
+    } else if (line.rfind("VmFlags:", 0) == 0 && line.find(" hg") != std::string::npos &&
+               lo >= before && hi <= after && (advisedFrom == 0 || lo < advisedFrom)) {
+      advisedFrom = lo;
+    }
+  }
+  ASSERT_NE(advisedFrom, 0u);
+  // 2 MiB in blocks of 32 KiB: more than the grown part below the advised range can hold.
+  std::vector<void*> blocks;
+  for (int i = 0; i < 64; ++i) blocks.push_back(std::malloc(32 << 10));
+  for (void* block : blocks) {
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    EXPECT_FALSE(at >= before && at < advisedFrom) << std::hex << at << " below " << advisedFrom;
+  }
+  for (void* block : blocks) std::free(block);
 #endif
 }
 
