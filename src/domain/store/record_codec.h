@@ -194,17 +194,19 @@ struct FieldCodec {
     return m;
   }
 
-  // Sets the member from the stored slot (null when the slot is absent or null).
+  // Sets the member from the stored slot (null when the slot is absent or
+  // null). Checked false: the caller knows the slot lies in the static section.
+  template <bool Checked = true>
   static void readMember(Member& m, const RecordReader& rd, std::uint32_t slot,
                          const EmbeddedOffsets& eo) {
     if constexpr (kind == Kind::Integer) {
-      m = rd.readLong(slot);
+      m = rd.readLong<Checked>(slot);
     } else if constexpr (kind == Kind::Decimal) {
-      m = rd.readDouble(slot);
+      m = rd.readDouble<Checked>(slot);
     } else if constexpr (kind == Kind::Boolean) {
-      m = rd.readBool(slot);
+      m = rd.readBool<Checked>(slot);
     } else if constexpr (kind == Kind::DateTime) {
-      const std::int64_t us = rd.readLongRaw(slot);
+      const std::int64_t us = rd.readLongRaw<Checked>(slot);
       if (us == objectdb::kNullLong) {
         m.reset();
       } else {
@@ -212,14 +214,14 @@ struct FieldCodec {
       }
     } else if constexpr (kind == Kind::Text) {
       // Built once at its final size, straight from the stored bytes.
-      if (const auto text = rd.readStringView(slot)) {
+      if (const auto text = rd.readStringView<Checked>(slot)) {
         m.emplace(*text);
       } else {
         m.reset();
       }
     } else if constexpr (kind == Kind::Enumeration) {
       using En = typename record::KindOf<Member>::Value;
-      const auto name = rd.readStringView(slot);
+      const auto name = rd.readStringView<Checked>(slot);
       m = name ? enumFromName<En>(*name) : std::nullopt;
     } else if constexpr (kind == Kind::TextList) {
       auto list = rd.readStringList(slot);
@@ -229,7 +231,7 @@ struct FieldCodec {
       m = list ? objectdb::makeDecodedFrom<std::vector<std::int64_t>>(std::move(*list)) : nullptr;
     } else if constexpr (kind == Kind::Object) {
       using E = typename record::KindOf<Member>::Element;
-      const auto nested = rd.readObject(slot);
+      const auto nested = rd.readObject<Checked>(slot);
       if (!nested) {
         m = nullptr;
         return;
@@ -257,8 +259,9 @@ struct FieldCodec {
     }
   }
 
+  template <bool Checked>
   static void readInto(R& r, const RecordReader& rd, std::uint32_t slot, const EmbeddedOffsets& eo) {
-    readMember(r.*(field.member), rd, slot, eo);
+    readMember<Checked>(r.*(field.member), rd, slot, eo);
   }
   static std::any readProp(const RecordReader& rd, std::uint32_t slot, const EmbeddedOffsets& eo) {
     return std::any(read(rd, slot, eo));
@@ -322,9 +325,16 @@ struct RecordCodec {
   static void deserializeInto(R& r, std::int64_t objectId, const objectdb::RecordReader& rd,
                               const objectdb::OffsetsTable& table,
                               const objectdb::EmbeddedOffsets& eo) {
-    // Each property's read is resolved at compile time; the table gives its slot.
-    readProperties(r, rd, table.entries().data(), eo,
-                   std::make_index_sequence<kProperties.size()>());
+    // Each property's read is resolved at compile time; the table gives its
+    // slot. The layout's slots end within its static size, so an object whose
+    // static section covers that size is read without a check per slot.
+    if (rd.coversStatic(table.staticSize())) {
+      readProperties<false>(r, rd, table.entries().data(), eo,
+                            std::make_index_sequence<kProperties.size()>());
+    } else {
+      readProperties<true>(r, rd, table.entries().data(), eo,
+                           std::make_index_sequence<kProperties.size()>());
+    }
     if constexpr (IsCollection) r.id = objectId;
     StoreRules<R>::afterRead(r);
   }
@@ -340,17 +350,18 @@ struct RecordCodec {
     return kSteps[static_cast<std::size_t>(p.field)].readProp(rd, slot, eo);
   }
 
-  template <std::size_t... Props>
+  template <bool Checked, std::size_t... Props>
   static void readProperties(R& r, const objectdb::RecordReader& rd, const std::uint32_t* offsets,
                              const objectdb::EmbeddedOffsets& eo, std::index_sequence<Props...>) {
-    (readProperty<Props>(r, rd, offsets, eo), ...);
+    (readProperty<Checked, Props>(r, rd, offsets, eo), ...);
   }
-  template <std::size_t Prop>
+  template <bool Checked, std::size_t Prop>
   static void readProperty(R& r, const objectdb::RecordReader& rd, const std::uint32_t* offsets,
                            const objectdb::EmbeddedOffsets& eo) {
     constexpr int field = kProperties[Prop].field;
     if constexpr (field >= 0) {
-      detail::FieldCodec<R, static_cast<std::size_t>(field)>::readInto(r, rd, offsets[Prop], eo);
+      detail::FieldCodec<R, static_cast<std::size_t>(field)>::template readInto<Checked>(
+          r, rd, offsets[Prop], eo);
     }
   }
 

@@ -895,13 +895,33 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
     for (std::size_t i = 0; i < byId.size(); ++i) byId[i] = IdAt{ids[i], i};
     std::sort(byId.begin(), byId.end(), [](const IdAt& a, const IdAt& b) { return a.id < b.id; });
     hits.resize(ids.size());
+    // An id a few keys after the cursor's is reached by stepping, which climbs
+    // the tree only as far as the next leaf; a farther one is sought from the root.
+    constexpr std::uint64_t kStepLimit = 4;
     lmdb::Cursor objects(txn.handle(), dataDbi_);
+    bool placed = false;
+    std::int64_t at = 0;
     for (const IdAt& e : byId) {
-      const lmdb::IdKey key = lmdb::idKey(e.id);
-      MDB_val k = lmdb::val(key), v;
-      if (!objects.get(k, v, MDB_SET_KEY)) {
+      MDB_val k, v;
+      bool found = false;
+      if (placed && e.id > at && std::uint64_t(e.id) - std::uint64_t(at) <= kStepLimit) {
+        while (objects.get(k, v, MDB_NEXT)) {
+          at = lmdb::idFromKey(k);
+          if (at >= e.id) {
+            found = at == e.id;
+            break;
+          }
+        }
+      } else {
+        const lmdb::IdKey key = lmdb::idKey(e.id);
+        k = lmdb::val(key);
+        found = objects.get(k, v, MDB_SET);
+        at = e.id;
+      }
+      if (!found) {
         throw ObjectDbError("Index \"" + s.index->def.name + "\" names a missing object");
       }
+      placed = true;
       hits[e.at] = Hit{e.id, lmdb::bytesOf(v)};
     }
   } else if (stopAt > 0) {

@@ -44,7 +44,8 @@ class ArenaSpareBlocks {
   }
 
  private:
-  std::array<void*, 8> blocks_{};
+  // A page of 50 invoices of five lines takes about twenty.
+  std::array<void*, 32> blocks_{};
   std::size_t count_ = 0;
   bool closed_ = false;
 };

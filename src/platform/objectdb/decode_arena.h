@@ -14,7 +14,7 @@ namespace zelvora::objectdb {
 // block of its own) instead of one heap allocation each. Every object keeps
 // its own shared pointer and destructor; a block is freed once the arena has
 // moved past it and every object taken from it is released, whichever thread
-// releases last (the releasing thread keeps up to eight emptied blocks for
+// releases last (the releasing thread keeps up to 32 emptied blocks for
 // its next arena). Used by one thread while it decodes.
 class DecodeArena {
  public:

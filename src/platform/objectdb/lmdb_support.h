@@ -78,7 +78,7 @@ inline int compareIdKeys(const MDB_val* a, const MDB_val* b) {
       x = __builtin_bswap64(x);
       y = __builtin_bswap64(y);
     }
-    return x < y ? -1 : (x > y ? 1 : 0);
+    return int(x > y) - int(x < y);
   }
   const std::size_t n = a->mv_size < b->mv_size ? a->mv_size : b->mv_size;
   const int c = n ? std::memcmp(a->mv_data, b->mv_data, n) : 0;

@@ -14,6 +14,7 @@
 #include <new>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "core/private_files.h"
 #include "platform/objectdb/lmdb_support.h"
@@ -146,6 +147,7 @@ void ObjectDb::compact() {
     ::unlink(copy.c_str());
     lmdb::check(rc, "Compacting", file.string());
   }
+  dropSpareRead();
   mdb_env_close(env_);
   env_ = nullptr;
   const int renamed = ::rename(copy.c_str(), file.c_str()) == 0 ? 0 : errno;
@@ -231,10 +233,15 @@ ObjectDb::~ObjectDb() { close(); }
 void ObjectDb::close() {
   if (!env_) return;
   while (!openTxns_.empty()) openTxns_.back()->end(false);
+  dropSpareRead();
   mdb_env_close(env_);
   env_ = nullptr;
   area_.reset();
   areaSize_ = 0;
+}
+
+void ObjectDb::dropSpareRead() {
+  if (spareRead_) mdb_txn_abort(std::exchange(spareRead_, nullptr));
 }
 
 WriteTxn ObjectDb::beginWrite() { return WriteTxn(*this); }

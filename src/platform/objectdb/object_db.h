@@ -140,6 +140,9 @@ class ObjectDb {
   EmbeddedOffsets embeddedOffsets_;
   std::vector<Txn*> openTxns_;
   WriteTxn* activeWrite_ = nullptr;
+  // An ended read transaction's handle, reset, renewed by the next read.
+  MDB_txn* spareRead_ = nullptr;
+  void dropSpareRead();
   struct AreaFree {
     void operator()(std::byte* p) const;
   };

@@ -30,6 +30,10 @@ class ObjectListView;
 // A reader of bytes the database wrote itself (ownBytes) skips the UTF-8
 // check of texts, which the writer stored sanitised; bounds are still checked.
 // Bytes from anywhere else are read with the default, checked reader.
+//
+// The fixed-size reads take a template flag, Checked: false skips the slot's
+// bounds check, for a caller that has made sure, once for the whole object
+// (coversStatic), that every slot it reads lies in the static section.
 class RecordReader {
  public:
   // Throws RangeError for fewer than 2 bytes.
@@ -52,31 +56,35 @@ class RecordReader {
 
   // False when the slot lies at or beyond the static size (reads as null).
   bool hasSlot(std::uint32_t slot) const { return slot < staticSize_; }
+  // True when a static section of `size` bytes lies whole in this object's
+  // static section and bytes: any slot from 2 up whose value ends within
+  // `size` then reads unchecked.
+  bool coversStatic(std::uint32_t size) const { return size <= fixedEnd_; }
 
+  template <bool Checked = true>
   ZELVORA_READER_INLINE std::optional<bool> readBool(std::uint32_t slot) const {
-    switch (readBoolByte(slot)) {
-      case 1:
-        return false;
-      case 2:
-        return true;
-      default:
-        return std::nullopt;
-    }
+    const std::uint8_t b = readBoolByte<Checked>(slot);
+    if (b != 1 && b != 2) return std::nullopt;
+    return std::optional<bool>(std::in_place, b == 2);
   }
+  template <bool Checked = true>
   ZELVORA_READER_INLINE std::optional<std::int64_t> readLong(std::uint32_t slot) const {
-    const std::int64_t v = readLongRaw(slot);
+    const std::int64_t v = readLongRaw<Checked>(slot);
     if (v == kNullLong) return std::nullopt;
     return v;
   }
   // The stored 64-bit value as it stands; the null marker for an absent slot.
+  template <bool Checked = true>
   ZELVORA_READER_INLINE std::int64_t readLongRaw(std::uint32_t slot) const {
+    if constexpr (!Checked) return std::int64_t(getLe(bytes_.data() + slot, 8));
     const std::byte* p = fixedSlot(slot, 8);
     return p ? std::int64_t(getLe(p, 8)) : kNullLong;
   }
   // Microseconds since the epoch (UTC).
   ZELVORA_READER_INLINE std::optional<std::int64_t> readDateTime(std::uint32_t slot) const { return readLong(slot); }
+  template <bool Checked = true>
   ZELVORA_READER_INLINE std::optional<double> readDouble(std::uint32_t slot) const {
-    const std::byte* p = fixedSlot(slot, 8);
+    const std::byte* p = Checked ? fixedSlot(slot, 8) : bytes_.data() + slot;
     if (!p) return std::nullopt;
     const std::uint64_t bits = getLe(p, 8);
     double d;
@@ -85,14 +93,17 @@ class RecordReader {
     return d;
   }
   // The stored bool byte (0 for an absent slot).
+  template <bool Checked = true>
   ZELVORA_READER_INLINE std::uint8_t readBoolByte(std::uint32_t slot) const {
+    if constexpr (!Checked) return std::uint8_t(bytes_[slot]);
     const std::byte* p = fixedSlot(slot, 1);
     return p ? std::uint8_t(*p) : 0;
   }
 
   // Views into the stored bytes; valid UTF-8.
+  template <bool Checked = true>
   ZELVORA_READER_INLINE std::optional<std::string_view> readStringView(std::uint32_t slot) const {
-    auto s = readStringBytes(slot);
+    auto s = readStringBytes<Checked>(slot);
     if (s && !own_) checkText(*s);
     return s;
   }
@@ -102,8 +113,9 @@ class RecordReader {
     return std::string(*s);
   }
   // The stored bytes of a text, not checked for UTF-8.
+  template <bool Checked = true>
   ZELVORA_READER_INLINE std::optional<std::string_view> readStringBytes(std::uint32_t slot) const {
-    const std::uint32_t offset = dynamicOffset(slot);
+    const std::uint32_t offset = dynamicOffset<Checked>(slot);
     if (offset == 0) return std::nullopt;
     const std::uint32_t length = read24(offset);
     need(std::size_t(offset) + 3, length);
@@ -115,8 +127,9 @@ class RecordReader {
   // Elements as stored: the null marker stays a value.
   std::optional<std::vector<std::int64_t>> readLongList(std::uint32_t slot) const;
 
+  template <bool Checked = true>
   ZELVORA_READER_INLINE std::optional<RecordReader> readObject(std::uint32_t slot) const {
-    const std::uint32_t offset = dynamicOffset(slot);
+    const std::uint32_t offset = dynamicOffset<Checked>(slot);
     if (offset == 0) return std::nullopt;
     const std::uint32_t length = read24(offset);
     need(std::size_t(offset) + 3, length);
@@ -125,7 +138,9 @@ class RecordReader {
   std::optional<ObjectListView> readObjectList(std::uint32_t slot) const;
 
   // The stored 3-byte offset of a variable-size slot (0 when absent or null).
+  template <bool Checked = true>
   ZELVORA_READER_INLINE std::uint32_t readOffset(std::uint32_t slot) const {
+    if constexpr (!Checked) return std::uint32_t(getLe(bytes_.data() + slot, 3));
     const std::byte* p = fixedSlot(slot, 3);
     return p ? std::uint32_t(getLe(p, 3)) : 0;
   }
@@ -171,8 +186,9 @@ class RecordReader {
     return std::uint32_t(getLe(bytes_.data() + at, 3));
   }
   // Offset of a dynamic value, checked to lie in the dynamic section; 0 for null.
+  template <bool Checked = true>
   ZELVORA_READER_INLINE std::uint32_t dynamicOffset(std::uint32_t slot) const {
-    const std::uint32_t offset = readOffset(slot);
+    const std::uint32_t offset = readOffset<Checked>(slot);
     if (offset != 0 && offset < staticSize_) outOfRange();
     return offset;
   }

@@ -2,6 +2,8 @@
 
 #include <lmdb.h>
 
+#include <utility>
+
 #include "platform/objectdb/lmdb_support.h"
 #include "platform/objectdb/object_db.h"
 
@@ -10,8 +12,17 @@ namespace zelvora::objectdb {
 Txn::Txn(ObjectDb& db, bool write) : db_(&db), write_(write) {
   if (!db.isOpen()) throw ObjectDbError("The database is closed");
   if (write && db.activeWrite()) throw ObjectDbError("A write transaction is already open");
-  lmdb::check(mdb_txn_begin(db.env(), nullptr, write ? 0 : MDB_RDONLY, &txn_),
-              write ? "Starting a write transaction" : "Starting a read transaction");
+  if (!write && db.spareRead_) {
+    // The handle of an ended read, renewed: no new handle allocated.
+    MDB_txn* spare = std::exchange(db.spareRead_, nullptr);
+    const int rc = mdb_txn_renew(spare);
+    if (rc != MDB_SUCCESS) mdb_txn_abort(spare);
+    lmdb::check(rc, "Starting a read transaction");
+    txn_ = spare;
+  } else {
+    lmdb::check(mdb_txn_begin(db.env(), nullptr, write ? 0 : MDB_RDONLY, &txn_),
+                write ? "Starting a write transaction" : "Starting a read transaction");
+  }
   db.txnOpened(this);
 }
 
@@ -43,6 +54,10 @@ void Txn::end(bool commit) {
     int rc = mdb_txn_commit(t);
     if (rc == EIO && lmdb::diskIsFull(db_->options().directory.string())) rc = ENOSPC;
     lmdb::check(rc, "Committing");
+  } else if (!write_ && !db_->spareRead_) {
+    // Kept for the next read: its snapshot is let go, its handle and reader slot stay.
+    mdb_txn_reset(t);
+    db_->spareRead_ = t;
   } else {
     mdb_txn_abort(t);
   }

@@ -340,6 +340,66 @@ TEST_F(CompositeIndexTest, AnExistingFileGainsItsIndexesAtOpen) {
   expectSameResults(*indexed, *reference, "declared again");
 }
 
+// A list walk looks its objects up in id order, stepping to an id a few keys
+// on and seeking a farther one: every layout of ids gives the records a full
+// scan and sort give.
+TEST_F(CompositeIndexTest, ListObjectsAreFoundWhereverTheirIdsLie) {
+  auto indexed = openNamed("indexed", true);
+  auto reference = openNamed("reference", false);
+  // Structure 1's ids: negative ones across 0, adjacent ones, gaps of 4 and 5
+  // over other structures' ids, removed objects and deleted ones between, a
+  // far one.
+  struct Layout {
+    std::int64_t id;
+    std::int64_t structure;
+    bool deleted = false;
+    bool removed = false;
+  };
+  const std::vector<Layout> layout = {
+      {-5, 1}, {-4, 2}, {-1, 1}, {1, 1},  {2, 1},        {3, 1},        {4, 1},
+      {5, 1},  {6, 1},  {7, 2},  {8, 2},  {9, 2},        {10, 1},       {11, 2},
+      {12, 2}, {13, 2}, {14, 2}, {15, 1}, {16, 1, false, true}, {17, 1, false, true},
+      {18, 1}, {19, 1, true},    {20, 1, true},        {21, 1},       {22, 3},
+      {1000, 1}, {1001, 2}, {1003, 1},
+  };
+  std::vector<Item> items;
+  for (const Layout& l : layout) {
+    Item it = makeItem(l.id, l.structure, "item " + std::to_string(l.id));
+    it.updateAt = at(int((l.id * 7 % 11 + 11) % 11));  // not the ids' order, with ties
+    if (l.deleted) it.deleteAt = at(400);
+    items.push_back(std::move(it));
+  }
+  for (ObjectDb* db : {indexed.get(), reference.get()}) {
+    db->collection<Item>().putAll(items);
+    db->write([&](WriteTxn& txn) {
+      for (const Layout& l : layout) {
+        if (l.removed) db->collection<Item>().remove(txn, l.id);
+      }
+    });
+  }
+  const std::vector<std::pair<std::size_t, std::optional<std::size_t>>> windows = {
+      {0, std::nullopt}, {0, 1}, {0, 5}, {3, 4}, {14, 10}, {40, 3}};
+  auto expectSame = [&](const std::string& when) {
+    for (const auto& [offset, limit] : windows) {
+      SCOPED_TRACE(when + ", offset " + std::to_string(offset));
+      auto query = [&](ObjectDb& db) {
+        Query<Item> q = listOf(db.collection<Item>().query(), 1).offset(offset);
+        return limit ? q.limit(*limit) : q;
+      };
+      EXPECT_EQ(indexed->collection<Item>().core().indexOf(query(*indexed).plan()), "list");
+      const std::vector<Item> found = query(*indexed).findAll();
+      EXPECT_EQ(found, query(*reference).findAll());
+      if (offset == 0 && !limit) {
+        EXPECT_EQ(found.size(), 14u);
+      }
+    }
+  };
+  expectSame("stored");
+  indexed.reset();
+  indexed = openNamed("indexed", true);
+  expectSame("reopened");
+}
+
 TEST_F(CompositeIndexTest, BadDeclarationsAreRefused) {
   auto refused = [&](std::vector<IndexPart> parts) {
     CollectionSchema s = itemSchema();

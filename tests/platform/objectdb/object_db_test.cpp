@@ -154,6 +154,16 @@ TEST_F(DbTest, TransactionsStoreOnlyWhatIsCommitted) {
   EXPECT_EQ(coll.count(before), 0u);  // a snapshot
   before.close();
   EXPECT_EQ(coll.count(), 1u);
+
+  // Ended reads leave their handle to later ones, which see the latest commit.
+  ReadTxn a = db->beginRead();
+  ReadTxn b = db->beginRead();
+  a.close();
+  b.close();
+  Item third = makeItem(3, 1, "later");
+  coll.put(third);
+  EXPECT_EQ(coll.count(), 2u);
+  EXPECT_EQ(db->read([&](const Txn& t) { return coll.get(t, 3)->label; }), "later");
 }
 
 TEST_F(DbTest, FailingWritesStoreNothing) {
