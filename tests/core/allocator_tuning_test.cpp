@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,36 @@
 #ifndef ZELVORA_OWN_ALLOCATOR
 #define ZELVORA_OWN_ALLOCATOR 1
 #endif
+
+namespace {
+
+struct AdvisedRange {
+  std::uintptr_t from = 0;
+  std::uintptr_t to = 0;
+};
+
+// The mappings between `from` and `to` advised into 2 MiB pages; nullopt without smaps.
+std::optional<std::vector<AdvisedRange>> hugePageRanges(std::uintptr_t from, std::uintptr_t to) {
+  std::ifstream smaps("/proc/self/smaps");
+  if (!smaps) return std::nullopt;
+  std::vector<AdvisedRange> ranges;
+  std::uintptr_t lo = 0, hi = 0;
+  for (std::string line; std::getline(smaps, line);) {
+    std::uintptr_t a = 0, b = 0;
+    char dash = 0;
+    std::istringstream head(line);
+    if (head >> std::hex >> a >> dash >> b && dash == '-') {
+      lo = a;
+      hi = b;
+    } else if (line.rfind("VmFlags:", 0) == 0 && line.find(" hg") != std::string::npos &&
+               lo >= from && hi <= to) {
+      ranges.push_back({lo, hi});
+    }
+  }
+  return ranges;
+}
+
+}  // namespace
 
 namespace zelvora {
 namespace {
@@ -86,21 +117,10 @@ TEST(AllocatorTuningTest, TheAdvisedGrowthHoldsALargeQuerysRecords) {
   const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
   if (after <= before) GTEST_SKIP() << "the heap had room: nothing grown to advise";
   // The bytes of the heap's grown part whose mapping is advised into 2 MiB pages.
-  std::ifstream smaps("/proc/self/smaps");
-  if (!smaps) GTEST_SKIP() << "no smaps";
-  std::uintptr_t advised = 0, lo = 0, hi = 0;
-  for (std::string line; std::getline(smaps, line);) {
-    std::uintptr_t a = 0, b = 0;
-    char dash = 0;
-    std::istringstream head(line);
-    if (head >> std::hex >> a >> dash >> b && dash == '-') {
-      lo = a;
-      hi = b;
-    } else if (line.rfind("VmFlags:", 0) == 0 && line.find(" hg") != std::string::npos &&
-               lo >= before && hi <= after) {
-      advised += hi - lo;
-    }
-  }
+  const auto ranges = hugePageRanges(before, after);
+  if (!ranges) GTEST_SKIP() << "no smaps";
+  std::uintptr_t advised = 0;
+  for (const AdvisedRange& r : *ranges) advised += r.to - r.from;
   EXPECT_GE(advised, std::uintptr_t{120} << 20);
 #endif
 }
@@ -116,20 +136,11 @@ TEST(AllocatorTuningTest, NoBlockLiesInTheGrownPartBelowTheAdvisedRange) {
   tuneAllocator();
   const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
   if (after <= before) GTEST_SKIP() << "the heap had room: nothing grown to advise";
-  std::ifstream smaps("/proc/self/smaps");
-  if (!smaps) GTEST_SKIP() << "no smaps";
-  std::uintptr_t advisedFrom = 0, lo = 0, hi = 0;
-  for (std::string line; std::getline(smaps, line);) {
-    std::uintptr_t a = 0, b = 0;
-    char dash = 0;
-    std::istringstream head(line);
-    if (head >> std::hex >> a >> dash >> b && dash == '-') {
-      lo = a;
-      hi = b;
-    } else if (line.rfind("VmFlags:", 0) == 0 && line.find(" hg") != std::string::npos &&
-               lo >= before && hi <= after && (advisedFrom == 0 || lo < advisedFrom)) {
-      advisedFrom = lo;
-    }
+  const auto ranges = hugePageRanges(before, after);
+  if (!ranges) GTEST_SKIP() << "no smaps";
+  std::uintptr_t advisedFrom = 0;
+  for (const AdvisedRange& r : *ranges) {
+    if (advisedFrom == 0 || r.from < advisedFrom) advisedFrom = r.from;
   }
   ASSERT_NE(advisedFrom, 0u);
   // 2 MiB in blocks of 32 KiB: more than the grown part below the advised range can hold.
