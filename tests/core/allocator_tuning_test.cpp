@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/allocator_tuning.h"
@@ -32,6 +33,7 @@
 
 namespace {
 
+#if defined(__GLIBC__) && ZELVORA_OWN_ALLOCATOR
 struct AdvisedRange {
   std::uintptr_t from = 0;
   std::uintptr_t to = 0;
@@ -57,6 +59,31 @@ std::optional<std::vector<AdvisedRange>> hugePageRanges(std::uintptr_t from, std
   }
   return ranges;
 }
+
+// The heap's part the tuning grew and its ranges advised into 2 MiB pages; `skip` says why there
+// is nothing to check.
+struct TunedGrowth {
+  std::uintptr_t from = 0;
+  std::uintptr_t to = 0;
+  std::vector<AdvisedRange> advised;
+  std::string skip;
+};
+
+TunedGrowth tuneAndReadGrowth() {
+  TunedGrowth g;
+  g.from = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  zelvora::tuneAllocator();
+  g.to = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  if (g.to <= g.from) {
+    g.skip = "the heap had room: nothing grown to advise";
+  } else if (auto ranges = hugePageRanges(g.from, g.to)) {
+    g.advised = std::move(*ranges);
+  } else {
+    g.skip = "no smaps";
+  }
+  return g;
+}
+#endif
 
 }  // namespace
 
@@ -112,15 +139,11 @@ TEST(AllocatorTuningTest, TheAdvisedGrowthHoldsALargeQuerysRecords) {
 #if !defined(__GLIBC__) || !ZELVORA_OWN_ALLOCATOR
   GTEST_SKIP() << "the C library's own allocator only";
 #else
-  const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  tuneAllocator();
-  const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  if (after <= before) GTEST_SKIP() << "the heap had room: nothing grown to advise";
+  const TunedGrowth growth = tuneAndReadGrowth();
+  if (!growth.skip.empty()) GTEST_SKIP() << growth.skip;
   // The bytes of the heap's grown part whose mapping is advised into 2 MiB pages.
-  const auto ranges = hugePageRanges(before, after);
-  if (!ranges) GTEST_SKIP() << "no smaps";
   std::uintptr_t advised = 0;
-  for (const AdvisedRange& r : *ranges) advised += r.to - r.from;
+  for (const AdvisedRange& r : growth.advised) advised += r.to - r.from;
   EXPECT_GE(advised, std::uintptr_t{120} << 20);
 #endif
 }
@@ -132,14 +155,11 @@ TEST(AllocatorTuningTest, NoBlockLiesInTheGrownPartBelowTheAdvisedRange) {
 #if !defined(__GLIBC__) || !ZELVORA_OWN_ALLOCATOR
   GTEST_SKIP() << "the C library's own allocator only";
 #else
-  const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  tuneAllocator();
-  const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  if (after <= before) GTEST_SKIP() << "the heap had room: nothing grown to advise";
-  const auto ranges = hugePageRanges(before, after);
-  if (!ranges) GTEST_SKIP() << "no smaps";
+  const TunedGrowth growth = tuneAndReadGrowth();
+  if (!growth.skip.empty()) GTEST_SKIP() << growth.skip;
+  const std::uintptr_t before = growth.from;
   std::uintptr_t advisedFrom = 0;
-  for (const AdvisedRange& r : *ranges) {
+  for (const AdvisedRange& r : growth.advised) {
     if (advisedFrom == 0 || r.from < advisedFrom) advisedFrom = r.from;
   }
   ASSERT_NE(advisedFrom, 0u);
