@@ -22,13 +22,9 @@ constexpr int kSurfaceBandedRows = 64;
 // whole pixels, and for boxes low enough that the repeated outline costs less than the hand-off.
 void fillSurfacePath(QPainter& p, const QPainterPath& path, const QColor& colour) {
   const QRect rows = path.boundingRect().toAlignedRect();
-  const QTransform t = p.deviceTransform();
   const bool banded = colour.alpha() < 255 && rows.height() > kSurfaceBandRows &&
                       rows.height() <= kSurfaceBandedRows && !p.hasClipping() &&
-                      p.paintEngine() != nullptr &&
-                      p.paintEngine()->type() == QPaintEngine::Raster &&
-                      t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
-                      t.dy() == std::floor(t.dy());
+                      Surface::drawsOnWholePixels(p);
   if (!banded) {
     p.fillPath(path, colour);
     return;
@@ -41,6 +37,14 @@ void fillSurfacePath(QPainter& p, const QPainterPath& path, const QColor& colour
 }
 
 }  // namespace
+
+bool Surface::drawsOnWholePixels(const QPainter& p) {
+  const QPaintEngine* engine = p.paintEngine();
+  if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+  const QTransform t = p.deviceTransform();
+  return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+         t.dy() == std::floor(t.dy());
+}
 
 QRectF Surface::boxRect(const QRectF& bounds, int elevation) {
   if (elevation <= 0) return bounds;

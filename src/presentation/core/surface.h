@@ -43,6 +43,9 @@ class Surface {
   static void paintWidget(QWidget& widget, const Style& style);
   // A frameless, vertical-only scroll area that lets the box under it show.
   static QScrollArea* clearScroll(QWidget* parent);
+  // True when `painter` draws with the raster engine, moved by whole pixels only: what it draws
+  // falls on the same pixels as on an image of its own, cut or copied whole.
+  static bool drawsOnWholePixels(const QPainter& painter);
 };
 
 // A plain widget drawn as one Surface box: the cards of dialogs and panels.

@@ -9,7 +9,6 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <future>
 #include <memory>
 
@@ -154,21 +153,14 @@ class LoginScreen::BrandPanel : public QWidget {
 
   // A raster painter on 32-bit pixels (the picture's own), moved by whole pixels only.
   static bool copiesOneToOne(QPainter& p) {
-    const QPaintEngine* engine = p.paintEngine();
-    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
-    const QPaintDevice* device = engine->paintDevice();
+    if (!Surface::drawsOnWholePixels(p)) return false;
+    const QPaintDevice* device = p.paintEngine()->paintDevice();
     if (device == nullptr) return false;
     if (device->devType() == QInternal::Image) {
       const QImage::Format format = static_cast<const QImage*>(device)->format();
-      if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) {
-        return false;
-      }
-    } else if (device->devType() != QInternal::Pixmap || device->depth() != 32) {
-      return false;
+      return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
     }
-    const QTransform t = p.deviceTransform();
-    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
-           t.dy() == std::floor(t.dy());
+    return device->devType() == QInternal::Pixmap && device->depth() == 32;
   }
 
   QImage image_;
