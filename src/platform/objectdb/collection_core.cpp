@@ -789,7 +789,9 @@ void CollectionCore::unplaceObjects(MDB_txn* txn) {
     const lmdb::IdKey idk = lmdb::idKey(id);
     MDB_val k = lmdb::val(idk), v;
     lmdb::check(mdb_get(txn, dataDbi_, &k, &v), "Reading", schema_.name);
-    if (v.mv_size > place.data.size()) throw ObjectDbError("A malformed place in \"" + schema_.name + "\"");
+    if (v.mv_size > place.data.size()) {
+      throw ObjectDbError("A malformed place in \"" + schema_.name + "\"");
+    }
     std::memcpy(place.data.data(), v.mv_data, v.mv_size);
     place.size = v.mv_size;
     // The places' pages are not written in this transaction: the bytes stay.
