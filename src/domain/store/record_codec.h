@@ -461,7 +461,8 @@ objectdb::CollectionSchema collectionSchema(
                   r.deleteAt;
                   r.updateAt;
                 }) {
-    objectdb::CompositeIndexSchema list{.name = "list", .parts = {}};
+    // The lists' walk reads the objects in its own order.
+    objectdb::CompositeIndexSchema list{.name = "list", .parts = {}, .holdsObjects = true};
     if constexpr (requires(const R& r) { r.structureId; }) {
       list.parts.push_back({.property = "structureId"});
     }

@@ -3,6 +3,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,6 +16,29 @@
 #include "platform/objectdb/utf8_text.h"
 
 namespace zelvora::objectdb {
+
+namespace {
+
+// A pending entry of the holding index ends with where its object's bytes lie
+// (the put's area, which outlives the list).
+void appendBytesRef(std::vector<unsigned char>& list, std::span<const std::byte> bytes) {
+  const void* data = bytes.data();
+  const std::size_t size = bytes.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(&data);
+  list.insert(list.end(), p, p + sizeof data);
+  p = reinterpret_cast<const unsigned char*>(&size);
+  list.insert(list.end(), p, p + sizeof size);
+}
+
+MDB_val bytesRefAt(const unsigned char* at) {
+  const void* data;
+  std::size_t size;
+  std::memcpy(&data, at, sizeof data);
+  std::memcpy(&size, at + sizeof data, sizeof size);
+  return lmdb::val(data, size);
+}
+
+}  // namespace
 
 namespace {
 
@@ -383,6 +407,13 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
   lmdb::check(mdb_dbi_open(txn, dataName.c_str(), MDB_CREATE, &dataDbi_), "Opening", name);
   // Same order as LMDB's own comparison, so existing files read as before.
   lmdb::check(mdb_set_compare(txn, dataDbi_, &lmdb::compareIdKeys), "Opening", name);
+  // Objects kept at their places in an index's order (see setUpComposites).
+  placed_ = lmdb::metaGet(txn, metaDbi, "held/" + name).has_value();
+  placedDbi_ = 0;
+  if (placed_) {
+    const std::string placedName = "o/" + name;
+    lmdb::check(mdb_dbi_open(txn, placedName.c_str(), MDB_CREATE, &placedDbi_), "Opening", name);
+  }
 
   indexes_.clear();
   indexes_.reserve(schema_.indexes.size());
@@ -428,7 +459,7 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
       lmdb::Cursor cur(txn, dataDbi_);
       MDB_val k, v;
       for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-        auto b = lmdb::bytesOf(v);
+        auto b = objectBytes(txn, v);
         objects.emplace_back(lmdb::idFromKey(k), std::vector<std::byte>(b.begin(), b.end()));
       }
     }
@@ -469,8 +500,15 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
   const std::string& name = schema_.name;
   composites_.clear();
   composites_.reserve(schema_.compositeIndexes.size());
+  holder_ = -1;
   std::vector<std::string> declared;
   for (const CompositeIndexSchema& def : schema_.compositeIndexes) {
+    if (def.holdsObjects) {
+      if (holder_ >= 0) {
+        throw ObjectDbError("Two indexes of \"" + name + "\" hold its objects");
+      }
+      holder_ = int(composites_.size());
+    }
     if (def.parts.empty()) {
       throw ObjectDbError("Index \"" + def.name + "\" of \"" + name + "\" has no part");
     }
@@ -546,8 +584,7 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
     // then written in order.
     std::vector<std::vector<unsigned char>> entries(rebuild.size());
     for (std::size_t j = 0; j < rebuild.size(); ++j) {
-      const CompositeState& ix = composites_[rebuild[j]];
-      entries[j].reserve(total * (ix.keySize + ix.valueSize));
+      entries[j].reserve(total * entryWidth(rebuild[j], false));
     }
     {
       lmdb::Cursor cur(txn, dataDbi_);
@@ -556,7 +593,7 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
       IndexValue value;
       std::size_t done = 0;
       for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-        const RecordReader reader(lmdb::bytesOf(v));
+        const RecordReader reader(objectBytes(txn, v));
         const std::int64_t id = lmdb::idFromKey(k);
         for (std::size_t j = 0; j < rebuild.size(); ++j) {
           const CompositeState& ix = composites_[rebuild[j]];
@@ -594,26 +631,199 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
     }
     lmdb::metaDel(txn, metaDbi_, prefix + indexName);
   }
+
+  // The objects go to their places in the holding index's order, once; a
+  // changed order (or none) takes them back into the objects' table first.
+  const std::string heldKey = "held/" + name;
+  const std::string heldWant =
+      holder_ >= 0 ? compositeDefinition(composites_[std::size_t(holder_)].def,
+                                         composites_[std::size_t(holder_)].props)
+                   : std::string();
+  // Another count of places than of objects: a program that did not keep
+  // them removed objects in between.
+  auto placesLeft = [&] {
+    MDB_stat ps;
+    lmdb::check(mdb_stat(txn, placedDbi_, &ps), "Measuring", name);
+    return ps.ms_entries != objects;
+  };
+  if (placed_ && (holder_ < 0 ||
+                  lmdb::metaGet(txn, metaDbi_, heldKey) !=
+                      std::optional<std::string_view>(heldWant) ||
+                  placesLeft())) {
+    unplaceObjects(txn);
+    lmdb::metaDel(txn, metaDbi_, heldKey);
+  }
+  if (holder_ >= 0 && !placed_) {
+    placeObjects(txn, progress);
+    lmdb::metaPut(txn, metaDbi_, heldKey, heldWant);
+  }
+}
+
+void CollectionCore::putPlaced(MDB_txn* txn, const EntryList& list,
+                               const std::vector<std::uint32_t>& order, std::size_t keySize,
+                               std::size_t stride) const {
+  if (order.empty()) return;
+  const std::size_t width = keySize + 8;
+  std::array<unsigned char, sizeof(IndexKey::data) + 8> place;
+  auto placeAt = [&](std::uint32_t e) {
+    const unsigned char* at = list.data() + std::size_t(e) * stride;
+    std::memcpy(place.data(), at, keySize);
+    std::memcpy(place.data() + keySize, at + keySize, 8);  // the value starts with the id
+    return lmdb::val(place.data(), width);
+  };
+  lmdb::Cursor out(txn, placedDbi_);
+  // Appended when they all lie after the places already taken (a first put).
+  unsigned flags = 0;
+  {
+    MDB_val lk, lv;
+    MDB_val first = placeAt(order.front());
+    if (!out.get(lk, lv, MDB_LAST) || mdb_cmp(txn, placedDbi_, &lk, &first) < 0) {
+      flags = MDB_APPEND;
+    }
+  }
+  for (std::uint32_t e : order) {
+    MDB_val k = placeAt(e);
+    MDB_val v = bytesRefAt(list.data() + std::size_t(e) * stride + stride -
+                           (sizeof(const void*) + sizeof(std::size_t)));
+    lmdb::check(mdb_cursor_put(out.handle(), &k, &v, flags), "Writing", schema_.name);
+  }
+}
+
+std::size_t CollectionCore::entryWidth(std::size_t i, bool withObjects) const {
+  const CompositeState& ix = composites_[i];
+  const bool refs = withObjects && placed_ && int(i) == holder_;
+  return ix.keySize + ix.valueSize + (refs ? sizeof(const void*) + sizeof(std::size_t) : 0);
+}
+
+std::span<const std::byte> CollectionCore::objectBytes(MDB_txn* txn, const MDB_val& stored) const {
+  if (!placed_) return lmdb::bytesOf(stored);
+  MDB_val place = stored, v;
+  const int rc = mdb_get(txn, placedDbi_, &place, &v);
+  if (rc == MDB_NOTFOUND) {
+    throw ObjectDbError("An object of \"" + schema_.name + "\" is missing from its place");
+  }
+  lmdb::check(rc, "Reading", schema_.name);
+  return lmdb::bytesOf(v);
+}
+
+bool CollectionCore::holds(const CompositeState& ix) const {
+  return placed_ && &ix == &composites_[std::size_t(holder_)];
+}
+
+std::int64_t CollectionCore::idOfPlace(const MDB_val& place, const CompositeState& ix) {
+  if (place.mv_size != ix.keySize + 8) {
+    throw FormatError("A malformed place in index \"" + ix.def.name + "\"");
+  }
+  return lmdb::idFromKey(MDB_val{8, static_cast<unsigned char*>(place.mv_data) + ix.keySize});
+}
+
+std::size_t CollectionCore::placeOf(const RecordReader& r, std::int64_t id, IndexKey& out) const {
+  composites_[std::size_t(holder_)].key(r, out);
+  const lmdb::IdKey idk = lmdb::idKey(id);
+  std::memcpy(out.data.data() + out.size, idk.data(), idk.size());
+  out.size += idk.size();
+  return out.size;
+}
+
+void CollectionCore::placeObjects(MDB_txn* txn, const BuildProgress& progress) {
+  const std::string placedName = "o/" + schema_.name;
+  lmdb::check(mdb_dbi_open(txn, placedName.c_str(), MDB_CREATE, &placedDbi_), "Opening",
+              schema_.name);
+  lmdb::check(mdb_drop(txn, placedDbi_, 0), "Emptying", schema_.name);
+  const std::size_t width = composites_[std::size_t(holder_)].keySize + 8;
+  // Every object's place, sorted; the objects then written in that order.
+  std::vector<unsigned char> places;
+  MDB_stat st;
+  lmdb::check(mdb_stat(txn, dataDbi_, &st), "Counting", schema_.name);
+  const std::size_t total = st.ms_entries;
+  places.reserve(total * width);
+  {
+    lmdb::Cursor cur(txn, dataDbi_);
+    MDB_val k, v;
+    IndexKey place;
+    for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      placeOf(RecordReader(lmdb::bytesOf(v)), lmdb::idFromKey(k), place);
+      places.insert(places.end(), place.data.begin(), place.data.begin() + long(width));
+    }
+  }
+  std::vector<std::uint32_t> order(places.size() / width);
+  for (std::size_t e = 0; e < order.size(); ++e) order[e] = std::uint32_t(e);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::memcmp(places.data() + a * width, places.data() + b * width, width) < 0;
+  });
+  {
+    // Read through a cursor, which keeps the object's page in place while it
+    // is copied.
+    lmdb::Cursor objects(txn, dataDbi_);
+    lmdb::Cursor out(txn, placedDbi_);
+    std::size_t done = 0;
+    for (std::uint32_t e : order) {
+      unsigned char* at = places.data() + std::size_t(e) * width;
+      MDB_val id = lmdb::val(at + width - 8, 8), v;
+      if (!objects.get(id, v, MDB_SET)) throw ObjectDbError("Placing a missing object");
+      MDB_val k = lmdb::val(at, width);
+      lmdb::check(mdb_cursor_put(out.handle(), &k, &v, MDB_APPEND), "Writing", schema_.name);
+      if (progress && ++done % 4096 == 0) progress(done, total);
+    }
+  }
+  for (std::uint32_t e : order) {
+    unsigned char* at = places.data() + std::size_t(e) * width;
+    MDB_val id = lmdb::val(at + width - 8, 8), v = lmdb::val(at, width);
+    lmdb::check(mdb_put(txn, dataDbi_, &id, &v, 0), "Writing", schema_.name);
+  }
+  placed_ = true;
+  if (progress && total) progress(total, total);
+}
+
+void CollectionCore::unplaceObjects(MDB_txn* txn) {
+  std::vector<std::int64_t> ids;
+  {
+    lmdb::Cursor cur(txn, dataDbi_);
+    MDB_val k, v;
+    for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      ids.push_back(lmdb::idFromKey(k));
+    }
+  }
+  IndexKey place;
+  for (std::int64_t id : ids) {
+    const lmdb::IdKey idk = lmdb::idKey(id);
+    MDB_val k = lmdb::val(idk), v;
+    lmdb::check(mdb_get(txn, dataDbi_, &k, &v), "Reading", schema_.name);
+    if (v.mv_size > place.data.size()) {
+      throw ObjectDbError("A malformed place in \"" + schema_.name + "\"");
+    }
+    std::memcpy(place.data.data(), v.mv_data, v.mv_size);
+    place.size = v.mv_size;
+    // The places' pages are not written in this transaction: the bytes stay.
+    const std::span<const std::byte> b = objectBytes(txn, place.val());
+    MDB_val bytes = lmdb::val(b.data(), b.size());
+    lmdb::check(mdb_put(txn, dataDbi_, &k, &bytes, 0), "Writing", schema_.name);
+  }
+  lmdb::check(mdb_drop(txn, placedDbi_, 1), "Dropping", schema_.name);
+  placedDbi_ = 0;
+  placed_ = false;
 }
 
 void CollectionCore::putSorted(MDB_txn* txn, std::vector<EntryList>& lists,
-                               std::span<const std::size_t> indexes) const {
+                               std::span<const std::size_t> indexes, bool withObjects) const {
   for (std::size_t j = 0; j < indexes.size(); ++j) {
     EntryList& list = lists[j];
     if (list.empty()) continue;
     const CompositeState& ix = composites_[indexes[j]];
-    const std::size_t stride = ix.keySize + ix.valueSize;
+    const std::size_t stride = entryWidth(indexes[j], withObjects);
+    const std::size_t compared = ix.keySize + ix.valueSize;
     std::vector<std::uint32_t> order(list.size() / stride);
     for (std::size_t e = 0; e < order.size(); ++e) order[e] = std::uint32_t(e);
     // Key first, then the value, which starts with the id.
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return std::memcmp(list.data() + a * stride, list.data() + b * stride, stride) < 0;
+      return std::memcmp(list.data() + a * stride, list.data() + b * stride, compared) < 0;
     });
     for (std::uint32_t e : order) {
       unsigned char* at = list.data() + e * stride;
       MDB_val k = lmdb::val(at, ix.keySize), v = lmdb::val(at + ix.keySize, ix.valueSize);
       lmdb::check(mdb_put(txn, ix.dbi, &k, &v, MDB_APPENDDUP), "Writing index", ix.def.name);
     }
+    if (stride > compared) putPlaced(txn, list, order, ix.keySize, stride);
     list.clear();
   }
 }
@@ -667,14 +877,14 @@ std::optional<std::span<const std::byte>> CollectionCore::getBytes(const Txn& tx
   const int rc = mdb_get(txn.handle(), dataDbi_, &k, &v);
   if (rc == MDB_NOTFOUND) return std::nullopt;
   lmdb::check(rc, "Reading", schema_.name);
-  return lmdb::bytesOf(v);
+  return objectBytes(txn.handle(), v);
 }
 
 void CollectionCore::removeIndexEntries(WriteTxn& wtxn, std::int64_t id,
                                         std::span<const std::byte> bytes) {
   if (indexes_.empty() && composites_.empty()) return;
   MDB_txn* txn = wtxn.handle();
-  // Keys first: the bytes may move once an index changes.
+  // Keys first: the bytes may move once an index changes (or its place goes).
   std::vector<IndexKey>& keys = keyScratch_;
   keys.resize(indexes_.size() + composites_.size());
   std::string scratch;
@@ -688,6 +898,8 @@ void CollectionCore::removeIndexEntries(WriteTxn& wtxn, std::int64_t id,
     composites_[i].key(reader, keys[indexes_.size() + i]);
     composites_[i].value(reader, id, values[i]);
   }
+  IndexKey place;
+  if (placed_) placeOf(reader, id, place);
   const lmdb::IdKey idk = lmdb::idKey(id);
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const bool composite = i >= indexes_.size();
@@ -700,13 +912,30 @@ void CollectionCore::removeIndexEntries(WriteTxn& wtxn, std::int64_t id,
                   composite ? composites_[i - indexes_.size()].def.name : indexes_[i].def.name);
     }
   }
+  if (placed_) {
+    MDB_val k = place.val();
+    const int rc = mdb_del(txn, placedDbi_, &k, nullptr);
+    if (rc != MDB_NOTFOUND) lmdb::check(rc, "Writing", schema_.name);
+  }
 }
 
 void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const std::byte> bytes,
-                              bool above, std::vector<EntryList>* deferred) {
+                              bool above, std::vector<EntryList>* deferred, bool deferObjects) {
   MDB_txn* txn = wtxn.handle();
   const lmdb::IdKey idk = lmdb::idKey(id);
+  IndexKey place;
+  if (placed_) placeOf(RecordReader(bytes), id, place);
   if (!above) {
+    if (placed_) {
+      // Found at its place with the same bytes: stored as it is (one lookup).
+      MDB_val pk = place.val(), pv;
+      const int rc = mdb_get(txn, placedDbi_, &pk, &pv);
+      if (rc != MDB_NOTFOUND) lmdb::check(rc, "Reading", schema_.name);
+      if (rc == MDB_SUCCESS && pv.mv_size == bytes.size() &&
+          (bytes.empty() || std::memcmp(pv.mv_data, bytes.data(), bytes.size()) == 0)) {
+        return;
+      }
+    }
     if (auto old = getBytes(wtxn, id)) {
       // The same bytes again (a pull of unchanged records): no page is written.
       if (old->size() == bytes.size() &&
@@ -729,6 +958,7 @@ void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const s
         EntryList& list = (*deferred)[i];
         list.insert(list.end(), key.data.begin(), key.data.begin() + long(key.size));
         list.insert(list.end(), value.data.begin(), value.data.begin() + long(value.size));
+        if (deferObjects && placed_ && int(i) == holder_) appendBytesRef(list, bytes);
         continue;
       }
       MDB_val k = key.val(), v = value.val();
@@ -737,6 +967,14 @@ void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const s
     }
   }
   MDB_val k = lmdb::val(idk), v = lmdb::val(bytes.data(), bytes.size());
+  if (placed_) {
+    // The object at its place; the objects' table leads there.
+    if (!(above && deferred && deferObjects)) {
+      MDB_val pk = place.val();
+      lmdb::check(mdb_put(txn, placedDbi_, &pk, &v, 0), "Writing", schema_.name);
+    }
+    v = place.val();
+  }
   lmdb::check(mdb_put(txn, dataDbi_, &k, &v, above ? MDB_APPEND : 0), "Writing", schema_.name);
   wtxn.noteStored(schema_.name, id);
 }
@@ -782,6 +1020,11 @@ void CollectionCore::storeAll(WriteTxn& txn, const std::byte* area,
     // in key order, instead of splitting them at random places of the file.
     std::vector<EntryList> deferred;
     std::vector<std::size_t> every;
+    // Objects new to the collection go to their places sorted too, unless a
+    // unique index may need to read one of this put before then.
+    const bool deferObjects =
+        placed_ && std::none_of(indexes_.begin(), indexes_.end(),
+                                [](const IndexState& ix) { return ix.def.unique; });
     if (objects.size() > 1) {
       deferred.resize(composites_.size());
       for (std::size_t i = 0; i < composites_.size(); ++i) every.push_back(i);
@@ -801,12 +1044,13 @@ void CollectionCore::storeAll(WriteTxn& txn, const std::byte* area,
       }
       const bool above = !top || id > *top;
       // An object replaced takes its old entries out: every entry is in first.
-      if (!above) putSorted(txn.handle(), deferred, every);
-      storeOne(txn, id, {area + p.offset, p.length}, above, deferred.empty() ? nullptr : &deferred);
+      if (!above) putSorted(txn.handle(), deferred, every, deferObjects);
+      storeOne(txn, id, {area + p.offset, p.length}, above, deferred.empty() ? nullptr : &deferred,
+               deferObjects);
       if (above) top = id;
       ids.push_back(id);
     }
-    putSorted(txn.handle(), deferred, every);
+    putSorted(txn.handle(), deferred, every, deferObjects);
     if (lastAssigned > 0) {
       char buf[8];
       std::memcpy(buf, &lastAssigned, 8);
@@ -843,6 +1087,7 @@ std::size_t CollectionCore::removeAll(WriteTxn& txn, std::span<const std::int64_
 void CollectionCore::clear(WriteTxn& txn) {
   try {
     lmdb::check(mdb_drop(txn.handle(), dataDbi_, 0), "Clearing", schema_.name);
+    if (placed_) lmdb::check(mdb_drop(txn.handle(), placedDbi_, 0), "Clearing", schema_.name);
     for (const IndexState& ix : indexes_) {
       lmdb::check(mdb_drop(txn.handle(), ix.dbi, 0), "Clearing index", ix.def.name);
     }
@@ -870,6 +1115,7 @@ std::uint64_t CollectionCore::sizeInBytes(const Txn& txn, bool includeIndexes) c
            st.ms_psize;
   };
   std::uint64_t total = pages(dataDbi_);
+  if (placed_) total += pages(placedDbi_);
   if (includeIndexes) {
     for (const IndexState& ix : indexes_) total += pages(ix.dbi);
     for (const CompositeState& ix : composites_) total += pages(ix.dbi);

@@ -19,6 +19,7 @@
 #include "platform/objectdb/stored_type.h"
 
 struct MDB_txn;
+struct MDB_val;
 
 namespace zelvora::objectdb {
 
@@ -27,6 +28,7 @@ class Txn;
 class WriteTxn;
 struct IndexKey;
 struct IndexValue;
+class RecordReader;
 
 // A property as the collection lays it out.
 struct PropertyLayout {
@@ -116,12 +118,34 @@ class CollectionCore {
   using EntryList = std::vector<unsigned char>;
   // deferred: where the composite entries of an object new to the collection
   // go instead of the indexes (one list per index), to be put sorted.
+  // deferObjects: the holding index's list also takes the object, whose place
+  // is then written with it.
   void storeOne(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes, bool above,
-                std::vector<EntryList>* deferred = nullptr);
+                std::vector<EntryList>* deferred = nullptr, bool deferObjects = false);
   // Puts the entries of each list, sorted, into its index (entries above
   // every one of their keys: appended to it); empties the lists.
+  // withObjects: the holding index's lists end with where each object's
+  // bytes lie (storeAll's area), and the objects go to their places too.
   void putSorted(MDB_txn* txn, std::vector<EntryList>& lists,
-                 std::span<const std::size_t> indexes) const;
+                 std::span<const std::size_t> indexes, bool withObjects = false) const;
+  // The bytes of an object from its value in the objects' table (the bytes,
+  // or their place in the holding index's order).
+  std::span<const std::byte> objectBytes(MDB_txn* txn, const MDB_val& stored) const;
+  // The place of an object in the holding index's order: its key, then the id.
+  std::size_t placeOf(const RecordReader& r, std::int64_t id, IndexKey& out) const;
+  // Moves every object to its place in the holding index's order, or back
+  // into the objects' table.
+  void placeObjects(MDB_txn* txn, const BuildProgress& progress);
+  void unplaceObjects(MDB_txn* txn);
+  // The objects of a sorted list of the holding index, at their places.
+  void putPlaced(MDB_txn* txn, const EntryList& list, const std::vector<std::uint32_t>& order,
+                 std::size_t keySize, std::size_t stride) const;
+  // Whether ix holds the objects, which lie at their places in its order.
+  bool holds(const CompositeState& ix) const;
+  // The object id at the end of a place.
+  static std::int64_t idOfPlace(const MDB_val& place, const CompositeState& ix);
+  // Width of a pending composite entry of index i.
+  std::size_t entryWidth(std::size_t i, bool withObjects) const;
   void removeIndexEntries(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes);
   void setUpComposites(WriteTxn& txn, const BuildProgress& progress);
   void compile(const QueryPlan& q, Compiled& c) const;
@@ -157,6 +181,11 @@ class CollectionCore {
   std::vector<IndexValue> valueScratch_;  // its old composite entries' values
   unsigned dataDbi_ = 0;
   unsigned metaDbi_ = 0;
+  // The composite index that holds the objects (-1: none), and whether the
+  // objects' table holds places in its order rather than the objects' bytes.
+  int holder_ = -1;
+  bool placed_ = false;
+  unsigned placedDbi_ = 0;  // place -> the object's bytes
 };
 
 }  // namespace zelvora::objectdb

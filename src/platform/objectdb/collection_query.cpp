@@ -425,7 +425,7 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& s
     for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok && !full(); ok = cur.get(k, v, MDB_NEXT)) {
       const std::int64_t id = lmdb::idFromKey(k);
       if (id > high) break;
-      offer(id, lmdb::bytesOf(v), nullptr);
+      offer(id, objectBytes(t, v), nullptr);
     }
   };
 
@@ -438,7 +438,10 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& s
   }
   if (c.composite) {
     const Compiled::CompositeScan& s = *c.composite;
-    lmdb::Cursor cur(t, s.index->dbi);
+    // An index that holds the objects is walked through the objects at their
+    // places (the same order: its key, then the id).
+    const bool atPlaces = holds(*s.index);
+    lmdb::Cursor cur(t, atPlaces ? placedDbi_ : s.index->dbi);
     MDB_val k = s.low.val(), v;
     bool ok = s.low.size ? cur.get(k, v, MDB_SET_RANGE) : cur.get(k, v, MDB_FIRST);
     for (; ok && !full(); ok = cur.get(k, v, MDB_NEXT)) {
@@ -447,8 +450,15 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& s
            std::memcmp(k.mv_data, s.high.data.data(), s.high.size) > 0)) {
         break;
       }
-      const std::int64_t id = idOfEntry(v);
-      auto bytes = getBytes(txn, id);
+      std::int64_t id;
+      std::optional<std::span<const std::byte>> bytes;
+      if (atPlaces) {
+        id = idOfPlace(k, *s.index);
+        bytes = lmdb::bytesOf(v);
+      } else {
+        id = idOfEntry(v);
+        bytes = getBytes(txn, id);
+      }
       if (!bytes) throw ObjectDbError("Index \"" + s.index->def.name + "\" names a missing object");
       if (c.covered) {
         if (!sink(Hit{id, *bytes})) stopped = true;
@@ -867,7 +877,20 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
   if ((sorts.empty() || c.ordered) && !c.idOrder && q.limit) stopAt = q.offset + *q.limit;
   const bool walkAlone = c.composite && c.covered && !c.fullScan && c.ranges.empty() &&
                          c.scans.empty() && !c.dedupe;
-  if (stopAt > 0 && walkAlone) {
+  if (stopAt > 0 && walkAlone && holds(*c.composite->index)) {
+    // The index holds the objects: they lie in its order, one after another.
+    const Compiled::CompositeScan& s = *c.composite;
+    lmdb::Cursor cur(txn.handle(), placedDbi_);
+    MDB_val k = s.low.val(), v;
+    bool ok = s.low.size ? cur.get(k, v, MDB_SET_RANGE) : cur.get(k, v, MDB_FIRST);
+    for (; ok && hits.size() < stopAt; ok = cur.get(k, v, MDB_NEXT)) {
+      if (s.high.size && (k.mv_size < s.high.size ||
+                          std::memcmp(k.mv_data, s.high.data.data(), s.high.size) > 0)) {
+        break;
+      }
+      hits.push_back(Hit{idOfPlace(k, *s.index), lmdb::bytesOf(v)});
+    }
+  } else if (stopAt > 0 && walkAlone) {
     // The ids first, then their objects looked up in id order: the objects'
     // pages are read in the file's order, so a process reading them for the
     // first time maps them in runs instead of one by one.
@@ -922,7 +945,7 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
         throw ObjectDbError("Index \"" + s.index->def.name + "\" names a missing object");
       }
       placed = true;
-      hits[e.at] = Hit{e.id, lmdb::bytesOf(v)};
+      hits[e.at] = Hit{e.id, objectBytes(txn.handle(), v)};
     }
   } else if (stopAt > 0) {
     collect(txn, c, [&](const Hit& h) {

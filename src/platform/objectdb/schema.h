@@ -65,10 +65,15 @@ struct IndexPart {
 // fields-only read of carried properties whose filter the walk answers (the
 // pinned parts, an inclusive range, equalities and null tests of carried
 // properties) reads the index alone, never the objects.
+//
+// An index that holds the objects (at most one per collection) keeps the
+// objects themselves in its order: a walk reads them one after another where
+// they lie, and the objects' table leads from an id to an object's place there.
 struct CompositeIndexSchema {
   std::string name;
   std::vector<IndexPart> parts;
   std::vector<std::string> carried = {};
+  bool holdsObjects = false;
 
   std::int64_t id() const { return schemaId(name); }
 };

@@ -15,18 +15,23 @@ namespace {
 
 DateTime at(int minute) { return DateTime::utc(2024, 3, 1).addSeconds(std::int64_t(minute) * 60); }
 
-// The lists' index, the periods' index and one over a bool and a double.
-std::vector<CompositeIndexSchema> composites() {
+// The lists' index (holding the objects, or not), the periods' index and one
+// over a bool and a double.
+std::vector<CompositeIndexSchema> composites(bool holdsObjects) {
   return {
-      {"list", {{"structureId"}, {"deleteAt", false, true}, {"updateAt", true}}},
+      {"list", {{"structureId"}, {"deleteAt", false, true}, {"updateAt", true}}, {}, holdsObjects},
       {"period", {{"structureId"}, {"deleteAt", false, true}, {"createAt"}}},
       {"flags", {{"active"}, {"price"}}},
   };
 }
 
-CollectionSchema schemaWith(bool withComposites) {
-  CollectionSchema s = itemSchema();
-  if (withComposites) s.compositeIndexes = composites();
+// Without its unique index, a put sorts its new objects' places with their
+// entries instead of writing each at once.
+CollectionSchema schemaWith(bool withComposites, bool holdsObjects, bool unique = true) {
+  ItemSchemaOptions options;
+  if (!unique) options.indexes.pop_back();
+  CollectionSchema s = itemSchema(options);
+  if (withComposites) s.compositeIndexes = composites(holdsObjects);
   return s;
 }
 
@@ -155,13 +160,14 @@ const std::vector<Case>& cases() {
 class CompositeIndexTest : public DbTest {
  protected:
   std::unique_ptr<ObjectDb> openNamed(const std::string& name, bool withComposites,
-                                      std::function<void(std::size_t, std::size_t)> progress = {}) {
+                                      std::function<void(std::size_t, std::size_t)> progress = {},
+                                      bool holdsObjects = true, bool unique = true) {
     ObjectDb::Options o;
     o.directory = dir_.path();
     o.name = name;
     o.maxSizeMiB = 64;
     o.onIndexBuild = std::move(progress);
-    return ObjectDb::open(o, {schemaWith(withComposites)});
+    return ObjectDb::open(o, {schemaWith(withComposites, holdsObjects, unique)});
   }
 
   // Every case gives the same ids through the indexes as through a full scan
@@ -210,6 +216,8 @@ class CompositeIndexTest : public DbTest {
     }
   }
 
+  void queriesGiveWhatAFullScanAndSortGive(const std::string& name, bool holds, bool unique);
+
   void change(ObjectDb& db) {
     auto items = db.collection<Item>();
     std::vector<Item> all = items.getAll();
@@ -230,8 +238,21 @@ class CompositeIndexTest : public DbTest {
 };
 
 TEST_F(CompositeIndexTest, QueriesGiveWhatAFullScanAndSortGive) {
-  auto indexed = openNamed("indexed", true);
-  auto reference = openNamed("reference", false);
+  struct Layout {
+    const char* name;
+    bool holds, unique;
+  };
+  for (const Layout& l : {Layout{"holding", true, true}, Layout{"holding-sorted", true, false},
+                          Layout{"by-id", false, true}}) {
+    SCOPED_TRACE(l.name);
+    queriesGiveWhatAFullScanAndSortGive(l.name, l.holds, l.unique);
+  }
+}
+
+void CompositeIndexTest::queriesGiveWhatAFullScanAndSortGive(const std::string& name, bool holds,
+                                                             bool unique) {
+  auto indexed = openNamed(name, true, {}, holds, unique);
+  auto reference = openNamed(name + "-reference", false, {}, true, unique);
   std::vector<Item> items = sampleItems();
   indexed->collection<Item>().putAll(items);
   reference->collection<Item>().putAll(items);
@@ -259,7 +280,7 @@ TEST_F(CompositeIndexTest, QueriesGiveWhatAFullScanAndSortGive) {
   expectSameResults(*indexed, *reference, "changed");
 
   indexed.reset();
-  indexed = openNamed("indexed", true);
+  indexed = openNamed(name, true, {}, holds, unique);
   expectSameResults(*indexed, *reference, "reopened");
 
   // Cleared: nothing is left in the index.
@@ -332,6 +353,16 @@ TEST_F(CompositeIndexTest, AnExistingFileGainsItsIndexesAtOpen) {
   });
   indexed = openNamed("indexed", true);
   expectSameResults(*indexed, *reference, "removed behind the index");
+
+  // The objects leave their places when the index no longer holds them, and
+  // go back when it does again; their bytes stay as they were.
+  indexed.reset();
+  indexed = openNamed("indexed", true, {}, false);
+  expectSameResults(*indexed, *reference, "objects back by id");
+  indexed.reset();
+  indexed = openNamed("indexed", true);
+  expectSameResults(*indexed, *reference, "objects placed again");
+  EXPECT_EQ(storedBytes(*indexed, 40), storedBytes(*reference, 40));
 
   // Dropped when no longer declared, built again when declared again.
   indexed.reset();
@@ -418,6 +449,11 @@ TEST_F(CompositeIndexTest, BadDeclarationsAreRefused) {
   o.directory = dir_.path();
   o.name = "twice";
   EXPECT_THROW(ObjectDb::open(o, {twice}), ObjectDbError);
+  // The objects lie in one order only.
+  CollectionSchema twoHolders = itemSchema();
+  twoHolders.compositeIndexes = {{"x", {{"structureId"}}, {}, true}, {"y", {{"price"}}, {}, true}};
+  o.name = "two-holders";
+  EXPECT_THROW(ObjectDb::open(o, {twoHolders}), ObjectDbError);
 }
 
 }  // namespace
