@@ -227,6 +227,22 @@ struct CollectionCore::Compiled {
   struct CompositeScan {
     const CompositeState* index = nullptr;
     IndexKey low, high;
+
+    // fn(key, value) for each entry of the range in order, until it returns
+    // false; dbi is the index's or the places' (whose keys start the same way).
+    template <class F>
+    void walk(MDB_txn* txn, MDB_dbi dbi, F&& fn) const {
+      lmdb::Cursor cur(txn, dbi);
+      MDB_val k = low.val(), v;
+      bool ok = low.size ? cur.get(k, v, MDB_SET_RANGE) : cur.get(k, v, MDB_FIRST);
+      for (; ok; ok = cur.get(k, v, MDB_NEXT)) {
+        if (high.size && (k.mv_size < high.size ||
+                          std::memcmp(k.mv_data, high.data.data(), high.size) > 0)) {
+          break;
+        }
+        if (!fn(k, v)) break;
+      }
+    }
   };
   struct SortKey {
     const PropertyLayout* prop;
@@ -441,15 +457,8 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& s
     // An index that holds the objects is walked through the objects at their
     // places (the same order: its key, then the id).
     const bool atPlaces = holds(*s.index);
-    lmdb::Cursor cur(t, atPlaces ? placedDbi_ : s.index->dbi);
-    MDB_val k = s.low.val(), v;
-    bool ok = s.low.size ? cur.get(k, v, MDB_SET_RANGE) : cur.get(k, v, MDB_FIRST);
-    for (; ok && !full(); ok = cur.get(k, v, MDB_NEXT)) {
-      if (s.high.size &&
-          (k.mv_size < s.high.size ||
-           std::memcmp(k.mv_data, s.high.data.data(), s.high.size) > 0)) {
-        break;
-      }
+    const MDB_dbi walked = atPlaces ? placedDbi_ : s.index->dbi;
+    if (!full()) s.walk(t, walked, [&](const MDB_val& k, const MDB_val& v) {
       std::int64_t id;
       std::optional<std::span<const std::byte>> bytes;
       if (atPlaces) {
@@ -465,7 +474,8 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& s
       } else {
         offer(id, *bytes, nullptr);
       }
-    }
+      return !full();
+    });
   }
   for (const Compiled::IndexScan& s : c.scans) {
     if (full()) break;
@@ -745,15 +755,7 @@ bool CollectionCore::readCarried(const Txn& txn, const Compiled& c,
     }
   }
 
-  const Compiled::CompositeScan& s = *c.composite;
-  lmdb::Cursor cur(txn.handle(), ix.dbi);
-  MDB_val k = s.low.val(), v;
-  bool ok = s.low.size ? cur.get(k, v, MDB_SET_RANGE) : cur.get(k, v, MDB_FIRST);
-  for (; ok; ok = cur.get(k, v, MDB_NEXT)) {
-    if (s.high.size && (k.mv_size < s.high.size ||
-                        std::memcmp(k.mv_data, s.high.data.data(), s.high.size) > 0)) {
-      break;
-    }
+  c.composite->walk(txn.handle(), ix.dbi, [&](const MDB_val&, const MDB_val& v) {
     if (v.mv_size != ix.valueSize) {
       throw ObjectDbError("Index \"" + ix.def.name + "\" holds a malformed entry");
     }
@@ -765,7 +767,7 @@ bool CollectionCore::readCarried(const Txn& txn, const Compiled& c,
         break;
       }
     }
-    if (!pass) continue;
+    if (!pass) return true;
     const std::int64_t id = idOfEntry(v);
     bool carried = true;
     for (std::size_t j = 0; j < from.size() && carried; ++j) {
@@ -773,13 +775,14 @@ bool CollectionCore::readCarried(const Txn& txn, const Compiled& c,
     }
     if (carried) {
       fn(id, std::span<const FieldValue>(values));
-      continue;
+      return true;
     }
     // A text the rank does not name: read from the object.
     auto bytes = getBytes(txn, id);
     if (!bytes) throw ObjectDbError("Index \"" + ix.def.name + "\" names a missing object");
     give(Hit{id, *bytes});
-  }
+    return true;
+  });
   return true;
 }
 
@@ -815,20 +818,13 @@ bool CollectionCore::readKeyFields(const Txn& txn, const QueryPlan& q,
     if (!found) return false;
     parts.push_back(*found);
   }
-  const Compiled::CompositeScan& s = *c.composite;
-  lmdb::Cursor cur(txn.handle(), ix.dbi);
-  MDB_val k = s.low.val(), v;
-  bool ok = s.low.size ? cur.get(k, v, MDB_SET_RANGE) : cur.get(k, v, MDB_FIRST);
   std::size_t skip = q.offset;
   std::size_t left = q.limit ? *q.limit : std::numeric_limits<std::size_t>::max();
-  for (; ok && left > 0; ok = cur.get(k, v, MDB_NEXT)) {
-    if (s.high.size && (k.mv_size < s.high.size ||
-                        std::memcmp(k.mv_data, s.high.data.data(), s.high.size) > 0)) {
-      break;
-    }
+  if (left == 0) return true;
+  c.composite->walk(txn.handle(), ix.dbi, [&](const MDB_val& k, const MDB_val& v) {
     if (skip > 0) {
       --skip;
-      continue;
+      return true;
     }
     const auto* key = static_cast<const unsigned char*>(k.mv_data);
     if (k.mv_size < ix.keySize) throw FormatError("A short key in index \"" + ix.def.name + "\"");
@@ -854,8 +850,8 @@ bool CollectionCore::readKeyFields(const Txn& txn, const QueryPlan& q,
       }
     }
     fn(idOfEntry(v), std::span<const FieldValue>(values));
-    --left;
-  }
+    return --left > 0;
+  });
   return true;
 }
 
@@ -880,34 +876,20 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
   if (stopAt > 0 && walkAlone && holds(*c.composite->index)) {
     // The index holds the objects: they lie in its order, one after another.
     const Compiled::CompositeScan& s = *c.composite;
-    lmdb::Cursor cur(txn.handle(), placedDbi_);
-    MDB_val k = s.low.val(), v;
-    bool ok = s.low.size ? cur.get(k, v, MDB_SET_RANGE) : cur.get(k, v, MDB_FIRST);
-    for (; ok && hits.size() < stopAt; ok = cur.get(k, v, MDB_NEXT)) {
-      if (s.high.size && (k.mv_size < s.high.size ||
-                          std::memcmp(k.mv_data, s.high.data.data(), s.high.size) > 0)) {
-        break;
-      }
+    s.walk(txn.handle(), placedDbi_, [&](const MDB_val& k, const MDB_val& v) {
       hits.push_back(Hit{idOfPlace(k, *s.index), lmdb::bytesOf(v)});
-    }
+      return hits.size() < stopAt;
+    });
   } else if (stopAt > 0 && walkAlone) {
     // The ids first, then their objects looked up in id order: the objects'
     // pages are read in the file's order, so a process reading them for the
     // first time maps them in runs instead of one by one.
     const Compiled::CompositeScan& s = *c.composite;
     std::vector<std::int64_t> ids;
-    {
-      lmdb::Cursor cur(txn.handle(), s.index->dbi);
-      MDB_val k = s.low.val(), v;
-      bool ok = s.low.size ? cur.get(k, v, MDB_SET_RANGE) : cur.get(k, v, MDB_FIRST);
-      for (; ok && ids.size() < stopAt; ok = cur.get(k, v, MDB_NEXT)) {
-        if (s.high.size && (k.mv_size < s.high.size ||
-                            std::memcmp(k.mv_data, s.high.data.data(), s.high.size) > 0)) {
-          break;
-        }
-        ids.push_back(idOfEntry(v));
-      }
-    }
+    s.walk(txn.handle(), s.index->dbi, [&](const MDB_val&, const MDB_val& v) {
+      ids.push_back(idOfEntry(v));
+      return ids.size() < stopAt;
+    });
     // Each id beside its place in the result, sorted by id (no indirection
     // in the comparisons).
     struct IdAt {
