@@ -38,9 +38,9 @@ MDB_val bytesRefAt(const unsigned char* at) {
   return lmdb::val(data, size);
 }
 
-}  // namespace
-
-namespace {
+bool sameBytes(std::span<const std::byte> a, std::span<const std::byte> b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
 
 constexpr std::uint64_t kSignBit = 0x8000000000000000ULL;
 
@@ -408,7 +408,9 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
   // Same order as LMDB's own comparison, so existing files read as before.
   lmdb::check(mdb_set_compare(txn, dataDbi_, &lmdb::compareIdKeys), "Opening", name);
   // Objects kept at their places in an index's order (see setUpComposites).
-  placed_ = lmdb::metaGet(txn, metaDbi, "held/" + name).has_value();
+  std::optional<std::string> held;
+  if (auto stored = lmdb::metaGet(txn, metaDbi, "held/" + name)) held.emplace(*stored);
+  placed_ = held.has_value();
   placedDbi_ = 0;
   if (placed_) {
     const std::string placedName = "o/" + name;
@@ -490,12 +492,13 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
     }
     lmdb::metaDel(txn, metaDbi, indexPrefix + indexName);
   }
-  setUpComposites(setupTxn, progress);
+  setUpComposites(setupTxn, progress, held);
 }
 
 // Opens the composite indexes; one whose definition is new or changed is built
 // from the objects (sorted, then appended); one no longer declared is dropped.
-void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& progress) {
+void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& progress,
+                                     const std::optional<std::string>& held) {
   MDB_txn* txn = setupTxn.handle();
   const std::string& name = schema_.name;
   composites_.clear();
@@ -646,10 +649,7 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
     lmdb::check(mdb_stat(txn, placedDbi_, &ps), "Measuring", name);
     return ps.ms_entries != objects;
   };
-  if (placed_ && (holder_ < 0 ||
-                  lmdb::metaGet(txn, metaDbi_, heldKey) !=
-                      std::optional<std::string_view>(heldWant) ||
-                  placesLeft())) {
+  if (placed_ && (holder_ < 0 || held != heldWant || placesLeft())) {
     unplaceObjects(txn);
     lmdb::metaDel(txn, metaDbi_, heldKey);
   }
@@ -926,22 +926,19 @@ void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const s
   IndexKey place;
   if (placed_) placeOf(RecordReader(bytes), id, place);
   if (!above) {
+    // The stored object: at the new bytes' place when it has not moved (one
+    // lookup), else through the objects' table.
+    std::optional<std::span<const std::byte>> old;
     if (placed_) {
-      // Found at its place with the same bytes: stored as it is (one lookup).
       MDB_val pk = place.val(), pv;
       const int rc = mdb_get(txn, placedDbi_, &pk, &pv);
       if (rc != MDB_NOTFOUND) lmdb::check(rc, "Reading", schema_.name);
-      if (rc == MDB_SUCCESS && pv.mv_size == bytes.size() &&
-          (bytes.empty() || std::memcmp(pv.mv_data, bytes.data(), bytes.size()) == 0)) {
-        return;
-      }
+      if (rc == MDB_SUCCESS) old = lmdb::bytesOf(pv);
     }
-    if (auto old = getBytes(wtxn, id)) {
+    if (!old) old = getBytes(wtxn, id);
+    if (old) {
       // The same bytes again (a pull of unchanged records): no page is written.
-      if (old->size() == bytes.size() &&
-          (bytes.empty() || std::memcmp(old->data(), bytes.data(), bytes.size()) == 0)) {
-        return;
-      }
+      if (sameBytes(*old, bytes)) return;
       removeIndexEntries(wtxn, id, *old);
     }
   }

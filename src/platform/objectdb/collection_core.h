@@ -147,7 +147,9 @@ class CollectionCore {
   // Width of a pending composite entry of index i.
   std::size_t entryWidth(std::size_t i, bool withObjects) const;
   void removeIndexEntries(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes);
-  void setUpComposites(WriteTxn& txn, const BuildProgress& progress);
+  // held: the order the objects were placed in when the file was opened, if any.
+  void setUpComposites(WriteTxn& txn, const BuildProgress& progress,
+                       const std::optional<std::string>& held);
   void compile(const QueryPlan& q, Compiled& c) const;
   // readFields from the keys of the composite index the query walks, when its
   // walk answers the whole filter in result order and the names are integer
