@@ -2,7 +2,9 @@
 
 namespace zelvora {
 
-QCoro::Task<std::vector<Client>> ClientRepositoryImpl::findAllClients() { return listRecords(); }
+QCoro::Task<std::vector<Client>> ClientRepositoryImpl::findAllClients(Reading reading) {
+  return listRecords(reading);
+}
 
 QCoro::Task<ListRows<Client>> ClientRepositoryImpl::findClientRows() {
   return listRows();

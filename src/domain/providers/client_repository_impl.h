@@ -8,7 +8,7 @@ namespace zelvora {
 // The clients: exactly the repository frame.
 class ClientRepositoryImpl final : public RepositoryFrame<ClientRepository> {
  public:
-  QCoro::Task<std::vector<Client>> findAllClients() override;
+  QCoro::Task<std::vector<Client>> findAllClients(Reading reading = Reading::AfterPull) override;
   QCoro::Task<ListRows<Client>> findClientRows() override;
 };
 

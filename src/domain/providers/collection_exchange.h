@@ -36,11 +36,13 @@ class SyncReplyError : public std::runtime_error {
 // The push and pull of a collection over the wire, shared by every
 // synchroniser:
 // - a request carries the records asked for and every pending local change of
-//   the collection; the changes the backend accepted (status 200) leave the
-//   pending set unless changed again meanwhile;
+//   the collection that its route carries; the changes it carried that the
+//   backend accepted (status 200) leave the pending set unless changed again
+//   meanwhile, and no other mark does;
 // - the reply's records are stored in one write transaction over the local
 //   copies, but a reply record never replaces a local change still pending
-//   unless its updateAt is not older;
+//   unless its updateAt is not older, nor a record another route owns unless
+//   it is newer (SyncRoute::owns);
 // - at most one request per local collection is in flight; requests that wait
 //   for their turn with the same route are merged into one.
 class CollectionExchange {
@@ -297,6 +299,13 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
           continue;
         }
       }
+      bool strayed = false;  // another route's record, newer than ours
+      if (route.owns && !route.owns(r)) {
+        if (!r.id || pending.contains(*r.id)) continue;
+        const auto local = records.get(txn, *r.id);
+        if (local && !isOlder(local->updateAt, r.updateAt)) continue;
+        strayed = true;
+      }
       if (route.received) route.received(r);
       if (r.id && pending.contains(*r.id)) {
         const auto local = records.get(txn, *r.id);
@@ -322,6 +331,7 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
       // A record without an id takes one from the generator of new records, so
       // that no id is given twice in the collection.
       if (!r.id) r.id = getId();
+      if (strayed) PendingChanges::mark(txn, collection, *r.id);
       kept.push_back(std::move(r));
     }
     if (acknowledged) PendingChanges::acknowledge(txn, collection, sent);

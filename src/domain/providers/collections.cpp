@@ -79,6 +79,8 @@ void withoutCredentials(Json& account) {
 
 bool isService(const Equipement& e) { return e.equipementType == EquipementType::SERVICE; }
 bool isProduct(const Equipement& e) { return e.equipementType == EquipementType::PRODUIT; }
+// The products route is the backend's word for every kind but services.
+bool isNotService(const Equipement& e) { return !isService(e); }
 // A pushed product carries no selected quantity; the sale being made on this
 // device keeps its own.
 void withoutSelection(Equipement& e) { e.qteSelectionne = 0; }
@@ -94,12 +96,14 @@ constexpr SyncRoute<Equipement> kServices{
     .path = "/api/sync/services",
     .carries = isService,
     .prepare = withoutSelection,
+    .owns = isService,
     .keepLocal = keepSelection};
 constexpr SyncRoute<Equipement> kProducts{
     .logLine = "SynchronisationSmartRepositoryImpl ===> syncEquipementSchema",
     .path = "/api/sync/equipements",
     .carries = isProduct,
     .prepare = withoutSelection,
+    .owns = isNotService,
     .keepLocal = keepSelection};
 
 QCoro::Task<std::int64_t> syncProductsAndServices(std::shared_ptr<CollectionExchange> exchange,
@@ -245,14 +249,57 @@ const CollectionEntry& collectionOf(std::string_view className) {
   throw std::out_of_range("no collection of " + std::string(className));
 }
 
+namespace {
+
+// The records of a push split by the route of their kind: services to the
+// services route, every other kind to the products route. A push of nothing
+// is a pull of the route it was asked of.
+QCoro::Task<SyncOutcome> pushByKind(std::shared_ptr<CollectionExchange> exchange,
+                                    SyncPush<Equipement> push, bool askedOfServices) {
+  SyncPush<Equipement> services{.everyStored = push.everyStored && askedOfServices};
+  SyncPush<Equipement> products{.everyStored = push.everyStored && !askedOfServices};
+  for (Equipement& e : push.records) {
+    (isService(e) ? services : products).records.push_back(std::move(e));
+  }
+  if (!push.ids.empty() || !push.anyIds.empty()) {
+    auto stored = exchange->database().collection<Equipement>();
+    const auto split = [&](const std::vector<std::int64_t>& ids, auto member) {
+      for (const std::int64_t id : ids) {
+        const std::optional<Equipement> e = stored.get(id);
+        (((e && isService(*e)) ? services : products).*member).push_back(id);
+      }
+    };
+    split(push.ids, &SyncPush<Equipement>::ids);
+    split(push.anyIds, &SyncPush<Equipement>::anyIds);
+  }
+  const auto empty = [](const SyncPush<Equipement>& p) {
+    return p.records.empty() && p.ids.empty() && p.anyIds.empty() && !p.everyStored;
+  };
+  const bool toServices = !empty(services) || (askedOfServices && empty(products));
+  const bool toProducts = !empty(products) || (!askedOfServices && empty(services));
+  SyncOutcome outcome;
+  if (toServices) {
+    SyncOutcome done = co_await exchange->run(kServices, std::move(services));
+    outcome = std::move(done);
+  }
+  if (toProducts) {
+    SyncOutcome done = co_await exchange->run(kProducts, std::move(products));
+    outcome.size = done.size;
+    outcome.storedIds.insert(outcome.storedIds.end(), done.storedIds.begin(), done.storedIds.end());
+  }
+  co_return outcome;
+}
+
+}  // namespace
+
 QCoro::Task<SyncOutcome> pushProducts(std::shared_ptr<CollectionExchange> exchange,
                                       SyncPush<Equipement> push) {
-  co_return co_await exchange->run(kProducts, std::move(push));
+  co_return co_await pushByKind(std::move(exchange), std::move(push), false);
 }
 
 QCoro::Task<SyncOutcome> pushServices(std::shared_ptr<CollectionExchange> exchange,
                                       SyncPush<Equipement> push) {
-  co_return co_await exchange->run(kServices, std::move(push));
+  co_return co_await pushByKind(std::move(exchange), std::move(push), true);
 }
 
 }  // namespace zelvora

@@ -42,8 +42,10 @@ std::span<const CollectionEntry> collections();
 const CollectionEntry& collectionOf(std::string_view className);
 
 // Products and services share one collection and travel by two routes of
-// their own: the records given, as they are, to "/api/sync/equipements" or to
-// "/api/sync/services".
+// their own: the records given go, as they are, each by the route of its kind
+// (services to "/api/sync/services", every other kind to
+// "/api/sync/equipements"), whichever of the two is asked; a push of nothing
+// is a pull of the route asked.
 QCoro::Task<SyncOutcome> pushProducts(std::shared_ptr<CollectionExchange> exchange,
                                       SyncPush<Equipement> push);
 QCoro::Task<SyncOutcome> pushServices(std::shared_ptr<CollectionExchange> exchange,

@@ -15,22 +15,27 @@ QCoro::Task<ListRows<Depense>> DepenseRepositoryImpl::findDepenseRowsByCreateDat
 }
 
 QCoro::Task<std::vector<Depense>> DepenseRepositoryImpl::findAllDepensesByCreateDateBetweenByState(
-    DemandeDepenseState state, DateTime start, DateTime end) {
-  return listRecords([state, start, end](DepenseQuery q) {
-    return q.createAtBetween(start, end).depenseStateEqualTo(state);
-  });
+    DemandeDepenseState state, DateTime start, DateTime end, Reading reading) {
+  return listRecords(
+      [state, start, end](DepenseQuery q) {
+        return q.createAtBetween(start, end).depenseStateEqualTo(state);
+      },
+      reading);
 }
 
 QCoro::Task<std::vector<Depense>>
 DepenseRepositoryImpl::findAllDepensesByCreateDateBetweenByStateByAccount(DemandeDepenseState state,
                                                                           DateTime start,
                                                                           DateTime end,
-                                                                          std::int64_t userId) {
-  return listRecords([state, start, end, userId](DepenseQuery q) {
-    return q.neededByAccountIdEqualTo(userId)
-        .createAtBetween(start, end)
-        .depenseStateEqualTo(state);
-  });
+                                                                          std::int64_t userId,
+                                                                          Reading reading) {
+  return listRecords(
+      [state, start, end, userId](DepenseQuery q) {
+        return q.neededByAccountIdEqualTo(userId)
+            .createAtBetween(start, end)
+            .depenseStateEqualTo(state);
+      },
+      reading);
 }
 
 QCoro::Task<std::vector<Depense>> DepenseRepositoryImpl::findAllDepensesByCommandeId(

@@ -15,9 +15,11 @@ class DepenseRepositoryImpl final : public RepositoryFrame<DepenseRepository, De
   QCoro::Task<ListRows<Depense>> findDepenseRowsByCreateDateBetween(DateTime start,
                                                                     DateTime end) override;
   QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetweenByState(
-      DemandeDepenseState state, DateTime start, DateTime end) override;
+      DemandeDepenseState state, DateTime start, DateTime end,
+      Reading reading = Reading::AfterPull) override;
   QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetweenByStateByAccount(
-      DemandeDepenseState state, DateTime start, DateTime end, std::int64_t userId) override;
+      DemandeDepenseState state, DateTime start, DateTime end, std::int64_t userId,
+      Reading reading = Reading::AfterPull) override;
   QCoro::Task<std::vector<Depense>> findAllDepensesByCommandeId(std::int64_t commandeId) override;
   QCoro::Task<bool> insertDepenseRepeat(Depense& copy, const Depense& source) override;
 };

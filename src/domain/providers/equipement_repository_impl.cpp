@@ -6,9 +6,9 @@
 
 namespace zelvora {
 
-QCoro::Task<std::vector<Equipement>> EquipementRepositoryImpl::findAllEquipements() {
+QCoro::Task<std::vector<Equipement>> EquipementRepositoryImpl::findAllEquipements(Reading reading) {
   return listRecords(
-      [](EquipementQuery q) { return q.equipementTypeEqualTo(EquipementType::PRODUIT); });
+      [](EquipementQuery q) { return q.equipementTypeEqualTo(EquipementType::PRODUIT); }, reading);
 }
 
 QCoro::Task<std::vector<Equipement>> EquipementRepositoryImpl::findAllServices() {

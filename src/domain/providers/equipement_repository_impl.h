@@ -10,7 +10,8 @@ namespace zelvora {
 class EquipementRepositoryImpl final
     : public RepositoryFrame<EquipementRepository, EquipementQuery> {
  public:
-  QCoro::Task<std::vector<Equipement>> findAllEquipements() override;
+  QCoro::Task<std::vector<Equipement>> findAllEquipements(
+      Reading reading = Reading::AfterPull) override;
   QCoro::Task<std::vector<Equipement>> findAllServices() override;
   QCoro::Task<ListRows<Equipement>> findEquipementRows() override;
   QCoro::Task<std::vector<Equipement>> findAllServiceAndEquipement() override;

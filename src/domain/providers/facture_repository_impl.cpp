@@ -54,8 +54,9 @@ std::optional<Facture> FactureRepositoryImpl::findFactureById(std::int64_t id) c
 }
 
 QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFacturesByCreateDateBetween(
-    DateTime start, DateTime end) {
-  return listRecords([start, end](FactureQuery q) { return q.createAtBetween(start, end); });
+    DateTime start, DateTime end, Reading reading) {
+  return listRecords([start, end](FactureQuery q) { return q.createAtBetween(start, end); },
+                     reading);
 }
 
 QCoro::Task<ListRows<Facture>> FactureRepositoryImpl::findFactureRowsByCreateDateBetween(
@@ -67,10 +68,12 @@ QCoro::Task<ListRows<Facture>> FactureRepositoryImpl::findFactureRowsByCreateDat
 }
 
 QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFacturesByCreateDateBetweenByUser(
-    DateTime start, DateTime end, std::int64_t userId) {
-  return listRecords([start, end, userId](FactureQuery q) {
-    return q.vendeurIdEqualTo(userId).createAtBetween(start, end);
-  });
+    DateTime start, DateTime end, std::int64_t userId, Reading reading) {
+  return listRecords(
+      [start, end, userId](FactureQuery q) {
+        return q.vendeurIdEqualTo(userId).createAtBetween(start, end);
+      },
+      reading);
 }
 
 QCoro::Task<std::vector<Facture>>

@@ -13,12 +13,13 @@ class FactureRepositoryImpl final : public RepositoryFrame<FactureRepository, Fa
                                                std::vector<Equipement>& soldItems) override;
   QCoro::Task<std::vector<Facture>> findAllFactures() override;
   std::optional<Facture> findFactureById(std::int64_t id) const override;
-  QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(DateTime start,
-                                                                       DateTime end) override;
+  QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(
+      DateTime start, DateTime end, Reading reading = Reading::AfterPull) override;
   QCoro::Task<ListRows<Facture>> findFactureRowsByCreateDateBetween(
       DateTime start, DateTime end, std::optional<std::int64_t> userId) override;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenByUser(
-      DateTime start, DateTime end, std::int64_t userId) override;
+      DateTime start, DateTime end, std::int64_t userId,
+      Reading reading = Reading::AfterPull) override;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenAndStatus(
       DateTime start, DateTime end, FactureStatus status) override;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenAndStatusByUserId(

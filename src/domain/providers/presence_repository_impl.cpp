@@ -53,9 +53,15 @@ Presence PresenceRepositoryImpl::todayOrCreate(std::int64_t userAccountId) {
   return database->collection<Presence>().get(id).value_or(Presence{});
 }
 
-QCoro::Task<Presence> PresenceRepositoryImpl::findPresenceForDay(std::int64_t userAccountId) {
-  co_await syncRecord(0);
+QCoro::Task<Presence> PresenceRepositoryImpl::findPresenceForDay(std::int64_t userAccountId,
+                                                                 Reading reading) {
+  if (reading == Reading::AfterPull) co_await syncRecord(0);
   co_return todayOrCreate(userAccountId);
+}
+
+std::optional<Presence> PresenceRepositoryImpl::storedPresenceForDay(
+    std::int64_t userAccountId) {
+  return recordOfDay(userAccountId, getDayId());
 }
 
 QCoro::Task<std::optional<Presence>> PresenceRepositoryImpl::findPresenceForHier(

@@ -15,7 +15,9 @@ class PresenceRepositoryImpl final : public RepositoryFrame<PresenceRepository, 
   // zone.
   static std::int64_t dayNumber(const DateTime& at);
 
-  QCoro::Task<Presence> findPresenceForDay(std::int64_t userAccountId) override;
+  QCoro::Task<Presence> findPresenceForDay(std::int64_t userAccountId,
+                                           Reading reading = Reading::AfterPull) override;
+  std::optional<Presence> storedPresenceForDay(std::int64_t userAccountId) override;
   QCoro::Task<std::optional<Presence>> findPresenceForHier(std::int64_t userAccountId) override;
   QCoro::Task<Presence> updateOrCreatePresenceForDay(std::int64_t userAccountId,
                                                      Presence presence) override;

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "core/detached_task.h"
 #include "core/service_locator.h"
+#include "domain/core/interfaces/record_repository.h"
 #include "domain/core/interfaces/synchronisation_smart_repository.h"
 #include "domain/providers/id_generator.h"
 #include "domain/providers/pending_changes.h"
@@ -122,18 +123,19 @@ class RepositoryFrame : public Interface {
 
   Q query() const { return store::collectionQuery<Q, R>(*database); }
 
-  // After a pull: the current structure's records not deleted that pass
-  // `conditions` (Q -> Q), newest change first.
+  // After a pull (none with Reading::StoreOnly): the current structure's
+  // records not deleted that pass `conditions` (Q -> Q), newest change first.
   template <class Conditions>
-  QCoro::Task<std::vector<R>> listRecords(Conditions conditions) {
+  QCoro::Task<std::vector<R>> listRecords(Conditions conditions,
+                                          Reading reading = Reading::AfterPull) {
     const std::shared_ptr<objectdb::ObjectDb> db = database;
-    co_await syncRecord(0);
+    if (reading == Reading::AfterPull) co_await syncRecord(0);
     const auto structureId = SessionState::shared()->currentStructure->id;
     Q list = store::collectionQuery<Q, R>(*db).deleteAtIsNull().structureIdEqualTo(structureId);
     co_return conditions(std::move(list)).sortByUpdateAtDesc().findAll();
   }
-  QCoro::Task<std::vector<R>> listRecords() {
-    return listRecords([](Q q) { return q; });
+  QCoro::Task<std::vector<R>> listRecords(Reading reading = Reading::AfterPull) {
+    return listRecords([](Q q) { return q; }, reading);
   }
   // The same rows, their records built when a list shows them.
   template <class Conditions>

@@ -26,6 +26,11 @@ struct SyncRoute {
   void (*prepare)(R&) = nullptr;
   // Applied to the JSON form sent.
   void (*scrub)(Json&) = nullptr;
+  // Which records this route is the backend's word for (null: every one).
+  // A reply record of another route's kind is stored only when it is newer
+  // than the stored copy and not changed here, and is then marked pending so
+  // that it travels its own route: a record lives on one route.
+  bool (*owns)(const R&) = nullptr;
   // Applied to each record of a reply before it is stored.
   void (*received)(R&) = nullptr;
   // Gives a reply record what only this device holds of its stored copy.

@@ -7,14 +7,18 @@ QCoro::Task<std::int64_t> TacheRepositoryImpl::insert(Tache& tache) {
       tache, [](Tache& t) { t.createAccountId = SessionState::shared()->currentUser->id; });
 }
 
-QCoro::Task<std::vector<Tache>> TacheRepositoryImpl::findAllTaches() { return listRecords(); }
+QCoro::Task<std::vector<Tache>> TacheRepositoryImpl::findAllTaches(Reading reading) {
+  return listRecords(reading);
+}
 
 QCoro::Task<std::vector<Tache>> TacheRepositoryImpl::findAllTacheByEmployeAccountId(
-    std::int64_t employeAccountId) {
-  return listRecords([employeAccountId](TacheQuery q) {
-    return q.employeOrCreateAccountIdEqualTo(employeAccountId,
-                                             SessionState::shared()->currentUser->id);
-  });
+    std::int64_t employeAccountId, Reading reading) {
+  return listRecords(
+      [employeAccountId](TacheQuery q) {
+        return q.employeOrCreateAccountIdEqualTo(employeAccountId,
+                                                 SessionState::shared()->currentUser->id);
+      },
+      reading);
 }
 
 }  // namespace zelvora

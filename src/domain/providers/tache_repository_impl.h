@@ -9,9 +9,9 @@ namespace zelvora {
 // The planning tasks: the frame, with the creator stamped on insert.
 class TacheRepositoryImpl final : public RepositoryFrame<TacheRepository, TacheQuery> {
  public:
-  QCoro::Task<std::vector<Tache>> findAllTaches() override;
+  QCoro::Task<std::vector<Tache>> findAllTaches(Reading reading = Reading::AfterPull) override;
   QCoro::Task<std::vector<Tache>> findAllTacheByEmployeAccountId(
-      std::int64_t employeAccountId) override;
+      std::int64_t employeAccountId, Reading reading = Reading::AfterPull) override;
 
  protected:
   QCoro::Task<std::int64_t> insert(Tache& tache) override;

@@ -197,8 +197,9 @@ std::optional<UserAccount> UserAccountRepositoryImpl::getUserById(std::int64_t i
   return database->collection<UserAccount>().get(id);
 }
 
-QCoro::Task<std::vector<UserAccount>> UserAccountRepositoryImpl::findAllUserAccounts() {
-  return listRecords();
+QCoro::Task<std::vector<UserAccount>> UserAccountRepositoryImpl::findAllUserAccounts(
+    Reading reading) {
+  return listRecords(reading);
 }
 
 QCoro::Task<std::optional<std::int64_t>> UserAccountRepositoryImpl::verifyPassword(

@@ -38,7 +38,8 @@ class UserAccountRepositoryImpl final
   QCoro::Task<UserAccount> updateLocalUser(UserAccount account) override;
   std::optional<UserAccount> getLocalUser() const override;
   std::optional<UserAccount> getUserById(std::int64_t id) const override;
-  QCoro::Task<std::vector<UserAccount>> findAllUserAccounts() override;
+  QCoro::Task<std::vector<UserAccount>> findAllUserAccounts(
+      Reading reading = Reading::AfterPull) override;
   QCoro::Task<std::optional<std::int64_t>> verifyPassword(std::vector<UserAccount> accounts,
                                                           std::string password) override;
   QCoro::Task<bool> deleteUser(UserAccount& account) override;

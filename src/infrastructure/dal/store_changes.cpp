@@ -19,6 +19,7 @@ StoreChanges::StoreChanges(std::shared_ptr<objectdb::ObjectDb> database) : datab
   });
 }
 
+
 StoreChanges::~StoreChanges() {
   if (auto database = database_.lock()) database->removeCommitListener(listener_);
 }
@@ -26,7 +27,7 @@ StoreChanges::~StoreChanges() {
 void StoreChanges::flush() {
   scheduled_ = false;
   if (pending_.empty()) return;
-  const objectdb::Changes changes = std::exchange(pending_, {});
+  const StoreReport changes = std::exchange(pending_, {});
   emit changed(changes);
 }
 
@@ -41,12 +42,11 @@ std::shared_ptr<StoreChanges> StoreChanges::shared() {
   return locator.put<StoreChanges>(std::make_shared<StoreChanges>(database));
 }
 
-bool StoreChanges::follow(QObject* receiver,
-                          std::function<void(const objectdb::Changes&)> onChange) {
+bool StoreChanges::follow(QObject* receiver, std::function<void(const StoreReport&)> onChange) {
   const std::shared_ptr<StoreChanges> report = shared();
   if (!report || !receiver) return false;
   QObject::connect(report.get(), &StoreChanges::changed, receiver,
-                   [onChange = std::move(onChange)](const objectdb::Changes& changes) {
+                   [onChange = std::move(onChange)](const StoreReport& changes) {
                      onChange(changes);
                    });
   return true;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/objectdb/changes.h"
+#include "infrastructure/dal/store_report.h"
 
 namespace zelvora {
 namespace objectdb {
@@ -30,19 +30,19 @@ class StoreChanges : public QObject {
   static std::shared_ptr<StoreChanges> shared();
   // Calls `onChange` with each report while `receiver` lives; false when no
   // database is registered.
-  static bool follow(QObject* receiver, std::function<void(const objectdb::Changes&)> onChange);
+  static bool follow(QObject* receiver, std::function<void(const StoreReport&)> onChange);
 
   const objectdb::ObjectDb* database() const { return database_.lock().get(); }
   // Emits what is gathered now, without waiting for the event loop.
   void flush();
 
  signals:
-  void changed(const objectdb::Changes& changes);
+  void changed(const StoreReport& changes);
 
  private:
   std::weak_ptr<objectdb::ObjectDb> database_;
   std::uint64_t listener_ = 0;
-  objectdb::Changes pending_;
+  StoreReport pending_;
   bool scheduled_ = false;
 };
 

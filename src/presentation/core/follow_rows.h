@@ -31,7 +31,7 @@ bool liveInStructure(const R& record) {
 // when `belongs` holds, removed otherwise. Rows change one by one (no reset),
 // so the view keeps its scroll position. True when the list changed.
 template <class R>
-bool applyStoreRows(const objectdb::Changes& changes, RecordListModel* list,
+bool applyStoreRows(const StoreReport& changes, RecordListModel* list,
                     const std::function<std::vector<R>(const std::vector<std::int64_t>&)>& read,
                     const std::function<bool(const R&)>& belongs) {
   bool changed = false;
@@ -58,7 +58,7 @@ bool applyStoreRows(const objectdb::Changes& changes, RecordListModel* list,
 // records that belong take their place (or join), the others leave, and the
 // list is told once. True when the report named R's collection.
 template <class R>
-bool applyStoreItems(const objectdb::Changes& changes, ObservableList<R>& list,
+bool applyStoreItems(const StoreReport& changes, ObservableList<R>& list,
                      const std::function<std::vector<R>(const std::vector<std::int64_t>&)>& read,
                      const std::function<bool(const R&)>& belongs) {
   if (!changes.touches(R::kClassName)) return false;
@@ -93,7 +93,7 @@ void followStoreRows(QObject* owner, RecordListModel* list, std::shared_ptr<Repo
   std::function<std::vector<R>(const std::vector<std::int64_t>&)> read =
       [repository](const std::vector<std::int64_t>& ids) { return repository->storedRecords(ids); };
   StoreChanges::follow(owner, [list, read = std::move(read), belongs = std::move(belongs),
-                               after = std::move(after)](const objectdb::Changes& changes) {
+                               after = std::move(after)](const StoreReport& changes) {
     if (applyStoreRows<R>(changes, list, read, belongs) && after) after();
   });
 }
@@ -109,7 +109,7 @@ void followStoreItems(QObject* owner, ObservableList<R>& list,
   std::function<std::vector<R>(const std::vector<std::int64_t>&)> read =
       [repository](const std::vector<std::int64_t>& ids) { return repository->storedRecords(ids); };
   StoreChanges::follow(owner, [&list, read = std::move(read), belongs = std::move(belongs),
-                               after = std::move(after)](const objectdb::Changes& changes) {
+                               after = std::move(after)](const StoreReport& changes) {
     if (applyStoreItems<R>(changes, list, read, belongs) && after) after();
   });
 }

@@ -218,21 +218,26 @@ TEST_F(SynchronisationSmartRepositoryTest, ProductsAndServicesGoToTheirOwnPaths)
   EXPECT_EQ(bodyIds(1), std::vector<std::int64_t>{});
   paths();
 
-  const auto storedIds = runTask(synchroniser->syncManyEquipementSchema({3, 2}));
-  ASSERT_EQ(backend.journal().size(), 1u);
-  EXPECT_EQ(backend.journal()[0].path, "/api/sync/equipements");
-  auto pushed = bodyIds(0);
+  // Several ids, whatever their type: each by the route of its kind, the
+  // direct service with the products.
+  const auto storedIds = runTask(synchroniser->syncManyEquipementSchema({3, 1, 2}));
+  ASSERT_EQ(backend.journal().size(), 2u);
+  EXPECT_EQ(bodyIds(0), std::vector<std::int64_t>{1});
+  auto pushed = bodyIds(1);
   std::sort(pushed.begin(), pushed.end());
   EXPECT_EQ(pushed, (std::vector<std::int64_t>{2, 3}));
-  EXPECT_EQ(backend.journal()[0].jsonBody()[0]["qteSelectionne"], 0);
+  EXPECT_EQ(backend.journal()[1].jsonBody()[0]["qteSelectionne"], 0);
   auto sortedIds = storedIds;
   std::sort(sortedIds.begin(), sortedIds.end());
-  EXPECT_EQ(sortedIds, (std::vector<std::int64_t>{2, 3}));
-  paths();
+  EXPECT_EQ(sortedIds, (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(paths(), servicesThenProducts);
 
-  // Lists go as they are given.
+  // Lists go as they are given, each record by its kind's route; an empty
+  // one is a pull of the route asked.
   runTask(synchroniser->syncServices({item(40, EquipementType::PRODUIT)}));
   EXPECT_EQ(bodyIds(0), std::vector<std::int64_t>{40});
+  EXPECT_EQ(paths(), std::vector<std::string>{"/api/sync/equipements"});
+  runTask(synchroniser->syncServices({}));
   EXPECT_EQ(paths(), std::vector<std::string>{"/api/sync/services"});
 }
 

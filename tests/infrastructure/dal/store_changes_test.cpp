@@ -23,7 +23,7 @@ class StoreChangesTest : public test::SyncFixture {
     report = StoreChanges::shared();
     ASSERT_NE(report, nullptr);
     QObject::connect(report.get(), &StoreChanges::changed, &receiver,
-                     [this](const objectdb::Changes& c) { reports.push_back(c); });
+                     [this](const StoreReport& c) { reports.push_back(c); });
   }
   void turn() { QCoreApplication::processEvents(); }
 
@@ -34,7 +34,7 @@ class StoreChangesTest : public test::SyncFixture {
 
   std::shared_ptr<StoreChanges> report;
   QObject receiver;
-  std::vector<objectdb::Changes> reports;
+  std::vector<StoreReport> reports;
 };
 
 TEST_F(StoreChangesTest, OneReportPerTurnWithWhatWasCommitted) {
@@ -92,7 +92,7 @@ TEST_F(StoreChangesTest, APullIsOneReport) {
   turn();
   std::size_t pulled = 0;
   std::size_t withCategories = 0;
-  for (const objectdb::Changes& c : reports) {
+  for (const StoreReport& c : reports) {
     if (c.touches(Category::kClassName)) ++withCategories;
     pulled += c.idsOf(Category::kClassName).size();
   }

@@ -43,13 +43,13 @@ class RefusingFactureRepository final : public FactureRepository {
   std::optional<Facture> findFactureById(std::int64_t id) const override {
     return inner->findFactureById(id);
   }
-  QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(DateTime s,
-                                                                       DateTime e) override {
-    return inner->findAllFacturesByCreateDateBetween(s, e);
+  QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(
+      DateTime s, DateTime e, Reading r = Reading::AfterPull) override {
+    return inner->findAllFacturesByCreateDateBetween(s, e, r);
   }
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenByUser(
-      DateTime s, DateTime e, std::int64_t u) override {
-    return inner->findAllFacturesByCreateDateBetweenByUser(s, e, u);
+      DateTime s, DateTime e, std::int64_t u, Reading r = Reading::AfterPull) override {
+    return inner->findAllFacturesByCreateDateBetweenByUser(s, e, u, r);
   }
   // The device's rows; `built` counts the records built for them.
   QCoro::Task<ListRows<Facture>> findFactureRowsByCreateDateBetween(

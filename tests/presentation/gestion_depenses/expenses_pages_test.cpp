@@ -224,11 +224,11 @@ class FailingDepenses final : public DepenseRepository {
     co_return {};
   }
   QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetweenByState(
-      DemandeDepenseState, DateTime, DateTime) override {
+      DemandeDepenseState, DateTime, DateTime, Reading) override {
     co_return {};
   }
   QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetweenByStateByAccount(
-      DemandeDepenseState, DateTime, DateTime, std::int64_t) override {
+      DemandeDepenseState, DateTime, DateTime, std::int64_t, Reading) override {
     co_return {};
   }
   QCoro::Task<std::vector<Depense>> findAllDepensesByCommandeId(std::int64_t) override {

@@ -182,8 +182,8 @@ TEST_F(TacheControllerTest, EditKeepsStatusReferenceAndCreator) {
 class FailingTaches final : public TacheRepository {
  public:
   QCoro::Task<> sync(std::int64_t) override { co_return; }
-  QCoro::Task<std::vector<Tache>> findAllTaches() override { co_return std::vector<Tache>{}; }
-  QCoro::Task<std::vector<Tache>> findAllTacheByEmployeAccountId(std::int64_t) override {
+  QCoro::Task<std::vector<Tache>> findAllTaches(Reading) override { co_return std::vector<Tache>{}; }
+  QCoro::Task<std::vector<Tache>> findAllTacheByEmployeAccountId(std::int64_t, Reading) override {
     co_return std::vector<Tache>{};
   }
 

@@ -65,7 +65,7 @@ TEST_F(MenuListsTest, ClientsFollowTheStoreAndTheSession) {
   // Logout: nothing of the session stays; the next sign-in reads its clients.
   state->updateSessionStructureInfo(Structure{});
   state->updateUsersSessionInfo(UserAccount{});
-  objectdb::Changes cleared;
+  StoreReport cleared;
   cleared.noteCleared(std::string(Structure::kClassName));
   menu->applyStoreChanges(cleared);
   EXPECT_TRUE(menu->clients.empty());

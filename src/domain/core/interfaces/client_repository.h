@@ -22,7 +22,7 @@ class ClientRepository : public RecordRepository<Client> {
   // when it was stored under its own id.
   QCoro::Task<bool> deleteClient(Client& client) { return remove(client); }
   // After a pull: the current structure's records not deleted, newest change first.
-  virtual QCoro::Task<std::vector<Client>> findAllClients() = 0;
+  virtual QCoro::Task<std::vector<Client>> findAllClients(Reading reading = Reading::AfterPull) = 0;
   // The same as rows of a list whose records are built when shown. By
   // default, from the records findAllClients gives.
   virtual QCoro::Task<ListRows<Client>> findClientRows() {

@@ -32,10 +32,12 @@ class DepenseRepository : public RecordRepository<Depense> {
   }
   // In the period and state (the state comes first).
   virtual QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetweenByState(
-      DemandeDepenseState state, DateTime start, DateTime end) = 0;
+      DemandeDepenseState state, DateTime start, DateTime end,
+      Reading reading = Reading::AfterPull) = 0;
   // As the previous, asked for by the user.
   virtual QCoro::Task<std::vector<Depense>> findAllDepensesByCreateDateBetweenByStateByAccount(
-      DemandeDepenseState state, DateTime start, DateTime end, std::int64_t userId) = 0;
+      DemandeDepenseState state, DateTime start, DateTime end, std::int64_t userId,
+      Reading reading = Reading::AfterPull) = 0;
   // The expenses of a purchase order.
   virtual QCoro::Task<std::vector<Depense>> findAllDepensesByCommandeId(
       std::int64_t commandeId) = 0;

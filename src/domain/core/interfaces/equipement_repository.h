@@ -38,7 +38,8 @@ class EquipementRepository : public RecordRepository<Equipement> {
   QCoro::Task<std::int64_t> updateEquipement(Equipement& equipement) { return update(equipement); }
   QCoro::Task<bool> deleteEquipement(Equipement& equipement) { return remove(equipement); }
   // The products (PRODUIT).
-  virtual QCoro::Task<std::vector<Equipement>> findAllEquipements() = 0;
+  virtual QCoro::Task<std::vector<Equipement>> findAllEquipements(
+      Reading reading = Reading::AfterPull) = 0;
   // The products as rows of a list whose records are built when shown, each
   // holding its change time and its category's id (`categoryId`) when the
   // store gives them. By default, from the records findAllEquipements gives.

@@ -34,8 +34,8 @@ class FactureRepository : public RecordRepository<Facture> {
   // The record stored on the device under this id, deleted or not; no pull.
   virtual std::optional<Facture> findFactureById(std::int64_t id) const = 0;
   // Created between start and end, both included.
-  virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(DateTime start,
-                                                                               DateTime end) = 0;
+  virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(
+      DateTime start, DateTime end, Reading reading = Reading::AfterPull) = 0;
   // The same (sold by the user when one is given) as rows of a list whose
   // records are built when shown. By default, from the records the lists give.
   virtual QCoro::Task<ListRows<Facture>> findFactureRowsByCreateDateBetween(
@@ -50,7 +50,7 @@ class FactureRepository : public RecordRepository<Facture> {
   }
   // Sold by the user in the period.
   virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenByUser(
-      DateTime start, DateTime end, std::int64_t userId) = 0;
+      DateTime start, DateTime end, std::int64_t userId, Reading reading = Reading::AfterPull) = 0;
   // In the period and status.
   virtual QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenAndStatus(
       DateTime start, DateTime end, FactureStatus status) = 0;

@@ -19,7 +19,10 @@ class PresenceRepository : public RecordRepository<Presence> {
   // Renews updateAt; createAt and dayId only when empty.
   QCoro::Task<std::int64_t> updatePresence(Presence& presence) { return update(presence); }
   // Today's record of the collaborator, created on the first reading of the day.
-  virtual QCoro::Task<Presence> findPresenceForDay(std::int64_t userAccountId) = 0;
+  virtual QCoro::Task<Presence> findPresenceForDay(std::int64_t userAccountId,
+                                                   Reading reading = Reading::AfterPull) = 0;
+  // Today's record as the store holds it now: no pull, none created.
+  virtual std::optional<Presence> storedPresenceForDay(std::int64_t userAccountId) = 0;
   // Yesterday's record; never creates one.
   virtual QCoro::Task<std::optional<Presence>> findPresenceForHier(std::int64_t userAccountId) = 0;
   // Today's record (created when missing) takes every field of `presence`

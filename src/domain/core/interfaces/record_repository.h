@@ -6,6 +6,11 @@
 
 namespace zelvora {
 
+// Whether a list read pulls its collection from the backend first. Opening a
+// page and the user's refresh pull; a page that follows the store reads it as
+// it is.
+enum class Reading { AfterPull, StoreOnly };
+
 // What every repository of a collection does with one record. A repository's
 // interface names these operations after its record (insertClient, ...).
 template <class R>

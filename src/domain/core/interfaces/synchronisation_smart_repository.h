@@ -43,11 +43,13 @@ class SynchronisationSmartRepository {
   // "/api/sync/equipements"; returns the sum of the two sizes.
   Size syncEquipementSchema(std::int64_t id) { return sync("Equipement", id); }
 
-  // The given products, or services, as they are (no selected quantity).
+  // The given products, or services, as they are (no selected quantity), each
+  // by the route of its kind; with none, a pull of the route named.
   virtual Size syncEquipements(std::vector<Equipement> list) = 0;
   virtual Size syncServices(std::vector<Equipement> list) = 0;
-  // The stored products and services of the ids, whatever their type, to
-  // "/api/sync/equipements"; returns the ids the reply's records were stored under.
+  // The stored products and services of the ids, whatever their type, each by
+  // the route of its kind (services to "/api/sync/services", the others to
+  // "/api/sync/equipements"); returns the ids the reply's records were stored under.
   virtual QCoro::Task<std::vector<std::int64_t>> syncManyEquipementSchema(
       std::vector<std::int64_t> ids) = 0;
 };

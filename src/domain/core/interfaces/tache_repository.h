@@ -16,10 +16,10 @@ class TacheRepository : public RecordRepository<Tache> {
   QCoro::Task<std::int64_t> insertTache(Tache& tache) { return insert(tache); }
   QCoro::Task<std::int64_t> updateTache(Tache& tache) { return update(tache); }
   QCoro::Task<bool> deleteTache(Tache& tache) { return remove(tache); }
-  virtual QCoro::Task<std::vector<Tache>> findAllTaches() = 0;
+  virtual QCoro::Task<std::vector<Tache>> findAllTaches(Reading reading = Reading::AfterPull) = 0;
   // The current structure's tasks assigned to this account or created by the current user.
   virtual QCoro::Task<std::vector<Tache>> findAllTacheByEmployeAccountId(
-      std::int64_t employeAccountId) = 0;
+      std::int64_t employeAccountId, Reading reading = Reading::AfterPull) = 0;
 };
 
 }  // namespace zelvora

@@ -40,7 +40,8 @@ class UserAccountRepository : public RecordRepository<UserAccount> {
   // No pull.
   virtual std::optional<UserAccount> getUserById(std::int64_t id) const = 0;
   // After a pull: the current structure's accounts not deleted, newest change first.
-  virtual QCoro::Task<std::vector<UserAccount>> findAllUserAccounts() = 0;
+  virtual QCoro::Task<std::vector<UserAccount>> findAllUserAccounts(
+      Reading reading = Reading::AfterPull) = 0;
   // The first of `accounts` whose password `password` is, or none: each
   // account's device hash first; then, when the backend can be reached, its
   // sign-in for the phone of each account without a hash here, which must

@@ -36,8 +36,9 @@ QCoro::Task<> syncFinanceCollections(std::shared_ptr<FactureRepository> invoices
 }  // namespace
 
 QCoro::Task<DashboardFigures> ComptabiliteServices::getFigures(DateTime start, DateTime end,
-                                                               std::optional<std::int64_t> userId) {
-  co_await syncFinanceCollections(facture, depense);
+                                                               std::optional<std::int64_t> userId,
+                                                               Reading reading) {
+  if (reading == Reading::AfterPull) co_await syncFinanceCollections(facture, depense);
   const std::shared_ptr<objectdb::ObjectDb> db = registeredDatabase();
   const auto structureId = SessionState::shared()->currentStructure->id;
   DashboardFigures f;

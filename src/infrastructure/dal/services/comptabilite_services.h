@@ -48,15 +48,17 @@ class ComptabiliteServices {
     sharedRepository<UserAccountRepository, UserAccountRepositoryImpl>();
   }
 
-  QCoro::Task<std::vector<Equipement>> getAllEquipements() {
-    return equipement->findAllEquipements();
+  QCoro::Task<std::vector<Equipement>> getAllEquipements(Reading reading = Reading::AfterPull) {
+    return equipement->findAllEquipements(reading);
   }
-  QCoro::Task<std::vector<Facture>> getAllFacture(DateTime start, DateTime end) {
-    return facture->findAllFacturesByCreateDateBetween(start, end);
+  QCoro::Task<std::vector<Facture>> getAllFacture(DateTime start, DateTime end,
+                                                  Reading reading = Reading::AfterPull) {
+    return facture->findAllFacturesByCreateDateBetween(start, end, reading);
   }
   QCoro::Task<std::vector<Facture>> getAllFactureByUserId(DateTime start, DateTime end,
-                                                          std::int64_t userId) {
-    return facture->findAllFacturesByCreateDateBetweenByUser(start, end, userId);
+                                                          std::int64_t userId,
+                                                          Reading reading = Reading::AfterPull) {
+    return facture->findAllFacturesByCreateDateBetweenByUser(start, end, userId, reading);
   }
   QCoro::Task<std::vector<Facture>> getAllFactureAvance(DateTime start, DateTime end) {
     return facture->findAllFacturesByCreateDateBetweenAndStatus(start, end, FactureStatus::AVANCES);
@@ -77,19 +79,23 @@ class ComptabiliteServices {
     return depense->findAllDepensesByCreateDateBetween(start, end);
   }
   QCoro::Task<std::vector<Depense>> getAllDepenseByState(DemandeDepenseState state, DateTime start,
-                                                         DateTime end) {
-    return depense->findAllDepensesByCreateDateBetweenByState(state, start, end);
+                                                         DateTime end,
+                                                         Reading reading = Reading::AfterPull) {
+    return depense->findAllDepensesByCreateDateBetweenByState(state, start, end, reading);
   }
-  QCoro::Task<std::vector<Depense>> getAllDepenseByStateByAccount(DemandeDepenseState state,
-                                                                  DateTime start, DateTime end,
-                                                                  std::int64_t userId) {
-    return depense->findAllDepensesByCreateDateBetweenByStateByAccount(state, start, end, userId);
+  QCoro::Task<std::vector<Depense>> getAllDepenseByStateByAccount(
+      DemandeDepenseState state, DateTime start, DateTime end, std::int64_t userId,
+      Reading reading = Reading::AfterPull) {
+    return depense->findAllDepensesByCreateDateBetweenByStateByAccount(state, start, end, userId,
+                                                                       reading);
   }
   // The figures of the period, for every collaborator or one (the seller of
   // an invoice, the account an expense was asked for), read from the stored
-  // fields without building a record; after the pull of both collections.
+  // fields without building a record; after the pull of both collections
+  // (none with Reading::StoreOnly).
   QCoro::Task<DashboardFigures> getFigures(DateTime start, DateTime end,
-                                           std::optional<std::int64_t> userId = std::nullopt);
+                                           std::optional<std::int64_t> userId = std::nullopt,
+                                           Reading reading = Reading::AfterPull);
   // The cash desk's figures of the seller's invoices created in the period, as
   // stored now (after the pull of the invoice list), read from the stored fields.
   CashDeskFigures getCashDeskFigures(DateTime start, DateTime end, std::int64_t userId) const;
@@ -97,9 +103,12 @@ class ComptabiliteServices {
   // expenses, not deleted, each newest change first (the lists' order), read
   // from the stored fields after the pull of both collections.
   QCoro::Task<std::vector<FinanceEntry>> getFinanceEntries();
-  QCoro::Task<std::vector<Tache>> getAllPlanning() { return tache->findAllTaches(); }
-  QCoro::Task<std::vector<Tache>> getAllPlanningByUser(std::int64_t userId) {
-    return tache->findAllTacheByEmployeAccountId(userId);
+  QCoro::Task<std::vector<Tache>> getAllPlanning(Reading reading = Reading::AfterPull) {
+    return tache->findAllTaches(reading);
+  }
+  QCoro::Task<std::vector<Tache>> getAllPlanningByUser(std::int64_t userId,
+                                                       Reading reading = Reading::AfterPull) {
+    return tache->findAllTacheByEmployeAccountId(userId, reading);
   }
   QCoro::Task<std::int64_t> insertDepense(Depense& d) { return depense->insertDepense(d); }
   QCoro::Task<std::int64_t> updateDepense(Depense& d) { return depense->updateDepense(d); }

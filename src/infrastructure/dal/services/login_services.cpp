@@ -114,14 +114,14 @@ QCoro::Task<std::vector<Structure>> LoginServices::getAllStructures() {
   co_return co_await structures->getAllStructure();
 }
 
-QCoro::Task<std::vector<UserAccount>> LoginServices::getAllUser() {
+QCoro::Task<std::vector<UserAccount>> LoginServices::getAllUser(Reading reading) {
   const std::shared_ptr<UserAccountRepository> users = userAccount_;
-  co_return co_await users->findAllUserAccounts();
+  co_return co_await users->findAllUserAccounts(reading);
 }
 
-QCoro::Task<std::vector<Client>> LoginServices::getAllClient() {
+QCoro::Task<std::vector<Client>> LoginServices::getAllClient(Reading reading) {
   const std::shared_ptr<ClientRepository> clients = client_;
-  co_return co_await clients->findAllClients();
+  co_return co_await clients->findAllClients(reading);
 }
 
 QCoro::Task<FullSyncReport> LoginServices::syncAllData(SyncProgress progress) {

@@ -44,8 +44,8 @@ class LoginServices {
   QCoro::Task<Structure> getLocalStructure();
   QCoro::Task<ContactUsConfig> getContactUsConfig();
   QCoro::Task<std::vector<Structure>> getAllStructures();
-  QCoro::Task<std::vector<UserAccount>> getAllUser();
-  QCoro::Task<std::vector<Client>> getAllClient();
+  QCoro::Task<std::vector<UserAccount>> getAllUser(Reading reading = Reading::AfterPull);
+  QCoro::Task<std::vector<Client>> getAllClient(Reading reading = Reading::AfterPull);
   // The stored users and clients with these ids, as the store holds them now
   // (no pull).
   std::vector<UserAccount> storedUsers(const std::vector<std::int64_t>& ids) {

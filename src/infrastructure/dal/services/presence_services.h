@@ -20,8 +20,13 @@ class PresenceServices {
     sharedRepository<UserAccountRepository, UserAccountRepositoryImpl>();
   }
 
-  QCoro::Task<Presence> findPresenceForDay(std::int64_t userId) {
-    return presence->findPresenceForDay(userId);
+  QCoro::Task<Presence> findPresenceForDay(std::int64_t userId,
+                                           Reading reading = Reading::AfterPull) {
+    return presence->findPresenceForDay(userId, reading);
+  }
+  // Today's record as stored (no pull, none created): what a page that follows the store reads.
+  Presence storedPresenceForDay(std::int64_t userId) const {
+    return presence->storedPresenceForDay(userId).value_or(Presence{.userAccountId = userId});
   }
   QCoro::Task<std::optional<Presence>> findPresenceForHier(std::int64_t userId) {
     return presence->findPresenceForHier(userId);

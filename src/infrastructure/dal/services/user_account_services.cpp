@@ -16,9 +16,9 @@ QCoro::Task<std::optional<UserAccount>> UserAccountServices::getUserById(std::in
   co_return userAccount->getUserById(id);
 }
 
-QCoro::Task<std::vector<UserAccount>> UserAccountServices::getAllUser() {
+QCoro::Task<std::vector<UserAccount>> UserAccountServices::getAllUser(Reading reading) {
   const std::shared_ptr<UserAccountRepository> users = userAccount;
-  co_return co_await users->findAllUserAccounts();
+  co_return co_await users->findAllUserAccounts(reading);
 }
 
 QCoro::Task<UserAccount> UserAccountServices::createUserAccount(std::string firstName,

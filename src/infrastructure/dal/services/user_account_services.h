@@ -22,7 +22,7 @@ class UserAccountServices {
   UserAccountServices();
 
   QCoro::Task<std::optional<UserAccount>> getUserById(std::int64_t id);
-  QCoro::Task<std::vector<UserAccount>> getAllUser();
+  QCoro::Task<std::vector<UserAccount>> getAllUser(Reading reading = Reading::AfterPull);
   // A collaborator's account, built from the arguments and created through the
   // backend. Planned hours not given are 08:00 and 18:00; given ones are kept
   // to the minute.

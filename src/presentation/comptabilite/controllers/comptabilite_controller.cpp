@@ -84,7 +84,7 @@ ComptabiliteController::ComptabiliteController(
     : comptabiliteServices(std::move(comptabiliteServices)),
       userAccountServices(std::move(userAccountServices)),
       presenceServices(std::move(presenceServices)) {
-  StoreChanges::follow(this, [this](const objectdb::Changes& changes) { applyStoreChanges(changes); });
+  StoreChanges::follow(this, [this](const StoreReport& changes) { applyStoreChanges(changes); });
 }
 
 void ComptabiliteController::forget() {
@@ -103,7 +103,7 @@ void ComptabiliteController::forget() {
   refreshApp();
 }
 
-void ComptabiliteController::applyStoreChanges(const objectdb::Changes& changes) {
+void ComptabiliteController::applyStoreChanges(const StoreReport& changes) {
   static constexpr std::string_view kRead[] = {
       Facture::kClassName, Depense::kClassName,  Equipement::kClassName, Tache::kClassName,
       Presence::kClassName, UserAccount::kClassName, Structure::kClassName};
@@ -120,7 +120,12 @@ void ComptabiliteController::applyStoreChanges(const objectdb::Changes& changes)
     forget();
   }
   if (!structure) return;  // signed out: nothing to show
-  startDetached(provideData(false), "provideData");
+  startDetached(provideData(false, Reading::StoreOnly), "provideData");
+}
+
+ComptabiliteController::~ComptabiliteController() {
+  // Callers waiting for a load that will not run go on.
+  if (queued_) queued_->open();
 }
 
 QCoro::Task<> ComptabiliteController::onInit() {
@@ -139,7 +144,30 @@ QCoro::Task<PeriodRange> ComptabiliteController::getPeriodRange(int id) {
   co_return periodRange(id);
 }
 
-QCoro::Task<> ComptabiliteController::provideData(bool withOverlay) {
+QCoro::Task<> ComptabiliteController::provideData(bool withOverlay, Reading reading) {
+  QPointer<ComptabiliteController> self(this);
+  if (loading_) {
+    // At most one load waits: every caller meanwhile joins it.
+    if (!queued_) queued_ = std::make_shared<AsyncGate>();
+    queuedOverlay_ = queuedOverlay_ || withOverlay;
+    if (reading == Reading::AfterPull) queuedReading_ = Reading::AfterPull;
+    const std::shared_ptr<AsyncGate> gate = queued_;
+    co_await gate->wait();
+    co_return;
+  }
+  loading_ = true;
+  co_await load(withOverlay, reading);
+  while (self && queued_) {
+    const std::shared_ptr<AsyncGate> gate = std::exchange(queued_, nullptr);
+    const bool overlay = std::exchange(queuedOverlay_, false);
+    const Reading next = std::exchange(queuedReading_, Reading::StoreOnly);
+    co_await load(overlay, next);
+    gate->open();
+  }
+  if (self) loading_ = false;
+}
+
+QCoro::Task<> ComptabiliteController::load(bool withOverlay, Reading reading) {
   QPointer<ComptabiliteController> self(this);
   const std::uint64_t load = ++loads_;
   logLine("provideData");
@@ -164,34 +192,38 @@ QCoro::Task<> ComptabiliteController::provideData(bool withOverlay) {
   std::vector<Depense> valides, enAttente;
   std::vector<Facture> toutes;
   std::vector<Tache> planning;
+  // Each collection is pulled by its first read alone (none when following the store).
+  constexpr Reading stored = Reading::StoreOnly;
   if (all) {
-    valides = co_await s.getAllDepenseByState(DemandeDepenseState::VALIDE, start, end);
-    if (!self) co_return;
-    enAttente = co_await s.getAllDepenseByState(DemandeDepenseState::EN_ATTENTTE, start, end);
-    if (!self) co_return;
-    toutes = co_await s.getAllFacture(start, end);
-    if (!self) co_return;
-  } else {
-    valides = co_await s.getAllDepenseByStateByAccount(DemandeDepenseState::VALIDE, start, end, u);
+    valides = co_await s.getAllDepenseByState(DemandeDepenseState::VALIDE, start, end, reading);
     if (!self) co_return;
     enAttente =
-        co_await s.getAllDepenseByStateByAccount(DemandeDepenseState::EN_ATTENTTE, start, end, u);
+        co_await s.getAllDepenseByState(DemandeDepenseState::EN_ATTENTTE, start, end, stored);
     if (!self) co_return;
-    toutes = co_await s.getAllFactureByUserId(start, end, u);
+    toutes = co_await s.getAllFacture(start, end, reading);
+    if (!self) co_return;
+  } else {
+    valides = co_await s.getAllDepenseByStateByAccount(DemandeDepenseState::VALIDE, start, end, u,
+                                                       reading);
+    if (!self) co_return;
+    enAttente = co_await s.getAllDepenseByStateByAccount(DemandeDepenseState::EN_ATTENTTE, start,
+                                                         end, u, stored);
+    if (!self) co_return;
+    toutes = co_await s.getAllFactureByUserId(start, end, u, reading);
     if (!self) co_return;
   }
   // The cards' sums, read from the stored fields (no record built).
-  const DashboardFigures figures =
-      co_await s.getFigures(start, end, all ? std::nullopt : std::optional<std::int64_t>(u));
+  const DashboardFigures figures = co_await s.getFigures(
+      start, end, all ? std::nullopt : std::optional<std::int64_t>(u), stored);
   if (!self) co_return;
-  std::vector<Equipement> produits = co_await s.getAllEquipements();
+  std::vector<Equipement> produits = co_await s.getAllEquipements(reading);
   if (!self) co_return;
   if (all) {
-    planning = co_await s.getAllPlanning();
+    planning = co_await s.getAllPlanning(reading);
   } else {
-    planning = co_await s.getAllPlanningByUser(u);
+    planning = co_await s.getAllPlanningByUser(u, reading);
   }
-  if (!self || load != loads_) co_return;  // a later load shows its own results
+  if (!self || load != loads_) co_return;  // forgotten meanwhile: another session
 
   const DateTime now = Clock::now();
   std::vector<Tache> duJour;
@@ -208,7 +240,7 @@ QCoro::Task<> ComptabiliteController::provideData(bool withOverlay) {
   provideStats(figures);
   co_await provideStatsStock();
   if (!self) co_return;
-  co_await providePresence();
+  co_await providePresence(reading);
   if (!self) co_return;
   refreshApp();
 }
@@ -285,13 +317,25 @@ QCoro::Task<> ComptabiliteController::provideStatsStock() {
   co_return;
 }
 
-QCoro::Task<> ComptabiliteController::providePresence() {
+QCoro::Task<> ComptabiliteController::providePresence(Reading reading) {
   QPointer<ComptabiliteController> self(this);
-  std::vector<UserAccount> users = co_await userAccountServices->getAllUser();
+  const bool following = reading == Reading::StoreOnly;
+  std::vector<UserAccount> users = co_await userAccountServices->getAllUser(reading);
   if (!self) co_return;
   int present = 0, absent = 0;
   for (const UserAccount& user : users) {
-    const Presence today = co_await presenceServices->findPresenceForDay(user.id.value_or(0));
+    const std::int64_t id = user.id.value_or(0);
+    // Following the store reads what is stored; a load creates today's
+    // records that are missing, attendance pulled once.
+    // A plain statement each: GCC 12 destroys a co_await's temporaries twice
+    // inside a conditional expression.
+    Presence today;
+    if (following) {
+      today = presenceServices->storedPresenceForDay(id);
+    } else {
+      today = co_await presenceServices->findPresenceForDay(id, reading);
+    }
+    reading = Reading::StoreOnly;
     if (!self) co_return;
     (today.checkInAt ? present : absent) += 1;
   }

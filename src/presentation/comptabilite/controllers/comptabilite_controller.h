@@ -8,9 +8,10 @@
 #include <optional>
 #include <vector>
 
+#include "core/async_gate.h"
 #include "core/observable.h"
 #include "core/page_controller.h"
-#include "platform/objectdb/changes.h"
+#include "infrastructure/dal/store_report.h"
 #include "domain/models/no_stored/stock_stats.h"
 #include "infrastructure/dal/services/comptabilite_services.h"
 #include "infrastructure/dal/services/presence_services.h"
@@ -42,14 +43,17 @@ class ComptabiliteController : public PageController {
   QCoro::Task<> schedulePeriodiqueDepense();
 
   // Reloads every list for the chosen period and collaborator and computes
-  // every figure again. When a later load starts before this one has its
-  // results, this one keeps none of them.
-  QCoro::Task<> provideData(bool withOverlay = true);
+  // every figure again, each collection pulled once first (none with
+  // Reading::StoreOnly). Asked while a load runs, it waits for that load to
+  // show its figures, then one more load runs for every caller that asked
+  // meanwhile; it resumes when the load it asked for has shown.
+  QCoro::Task<> provideData(bool withOverlay = true, Reading reading = Reading::AfterPull);
   // The store's report: a change of what the figures read (invoices,
   // expenses, products, tasks, attendance, collaborators, the structure)
-  // computes them again, quietly, for the current structure; a new session
-  // or structure first forgets the figures and the chosen collaborator.
-  void applyStoreChanges(const objectdb::Changes& changes);
+  // computes them again from the store, quietly, for the current structure;
+  // a new session or structure first forgets the figures and the chosen
+  // collaborator. It never pulls.
+  void applyStoreChanges(const StoreReport& changes);
   QCoro::Task<PeriodRange> getPeriodRange(int id);
   // The four stat-card maps ("icons", "title", "description", "somme",
   // "color") from the period's figures.
@@ -57,8 +61,8 @@ class ComptabiliteController : public PageController {
   // The three stock classes of `equipements`.
   QCoro::Task<> provideStatsStock();
   // Today's present and absent collaborators; creates today's attendance
-  // record of each collaborator who has none.
-  QCoro::Task<> providePresence();
+  // record of each collaborator who has none (none with Reading::StoreOnly).
+  QCoro::Task<> providePresence(Reading reading = Reading::AfterPull);
   void refreshApp() { refreshFlag.set(!refreshFlag.value()); }
 
   // Whether a task runs on the calendar day of `day` (local dates; a missing
@@ -87,11 +91,21 @@ class ComptabiliteController : public PageController {
   const std::shared_ptr<UserAccountServices> userAccountServices;
   const std::shared_ptr<PresenceServices> presenceServices;
 
+  ~ComptabiliteController() override;
+
  private:
+  // One load: the lists and figures of the chosen period and collaborator.
+  QCoro::Task<> load(bool withOverlay, Reading reading);
+
   // Empties every list and figure.
   void forget();
 
   std::uint64_t loads_ = 0;
+  bool loading_ = false;
+  // The one load asked for while another runs, opened when it has shown.
+  std::shared_ptr<AsyncGate> queued_;
+  bool queuedOverlay_ = false;
+  Reading queuedReading_ = Reading::StoreOnly;
   // The structure and user the figures were computed for.
   std::optional<std::int64_t> shownStructure_;
   std::optional<std::int64_t> shownUser_;

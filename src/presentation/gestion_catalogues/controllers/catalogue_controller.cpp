@@ -50,7 +50,7 @@ CatalogueController::CatalogueController(std::shared_ptr<CatalogueServices> cata
   const std::shared_ptr<CatalogueRepository> repository =
       services ? services->catalogue : nullptr;
   if (!repository) return;
-  StoreChanges::follow(this, [this, repository](const objectdb::Changes& changes) {
+  StoreChanges::follow(this, [this, repository](const StoreReport& changes) {
     const std::function<std::vector<Catalogue>(const std::vector<std::int64_t>&)> read =
         [repository](const std::vector<std::int64_t>& ids) {
           return repository->storedRecords(ids);

@@ -42,13 +42,16 @@ UserAccountController::UserAccountController(std::shared_ptr<UserAccountServices
   followStoreRows<UserAccount>(this, listUserAccount,
                                userAccountServices ? userAccountServices->userAccount : nullptr);
   // A check-in or check-out (this window's, or pulled) shows on the cards at once.
-  StoreChanges::follow(this, [this](const objectdb::Changes& changes) {
+  StoreChanges::follow(this, [this](const StoreReport& changes) {
     const auto& changed = changes.idsOf(Presence::kClassName);
     std::vector<std::int64_t> accounts;
     for (const auto& [account, presence] : presences_) {
       if (presence.id && changed.contains(*presence.id)) accounts.push_back(account);
     }
-    if (!accounts.empty()) startDetached(loadPresences(std::move(accounts)), "UserAccountController presences");
+    if (!accounts.empty()) {
+      startDetached(loadPresences(std::move(accounts), Reading::StoreOnly),
+                    "UserAccountController presences");
+    }
   });
 }
 
@@ -79,12 +82,18 @@ QCoro::Task<> UserAccountController::getAllUserAccount() {
   co_await loadPresences(std::move(ids));
 }
 
-QCoro::Task<> UserAccountController::loadPresences(std::vector<std::int64_t> ids) {
+QCoro::Task<> UserAccountController::loadPresences(std::vector<std::int64_t> ids,
+                                                   Reading reading) {
   QPointer<UserAccountController> self(this);
   const std::shared_ptr<PresenceServices> presence = presenceServices;
   for (std::int64_t id : ids) {
     try {
-      Presence today = co_await presence->findPresenceForDay(id);
+      Presence today;
+      if (reading == Reading::StoreOnly) {
+        today = presence->storedPresenceForDay(id);
+      } else {
+        today = co_await presence->findPresenceForDay(id, reading);
+      }
       if (!self) co_return;
       presences_[id] = std::move(today);
       emit presencesChanged();

@@ -78,7 +78,10 @@ class UserAccountController : public PageController {
   void presencesChanged();
 
  private:
-  QCoro::Task<> loadPresences(std::vector<std::int64_t> ids);
+  // Today's attendance of the accounts; with Reading::StoreOnly as stored
+  // (no pull, none created), as a report of the store asks.
+  QCoro::Task<> loadPresences(std::vector<std::int64_t> ids,
+                              Reading reading = Reading::AfterPull);
 
   std::map<std::int64_t, Presence> presences_;
 };

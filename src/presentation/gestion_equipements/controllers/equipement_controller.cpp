@@ -38,10 +38,10 @@ EquipementController::EquipementController(std::shared_ptr<EquipementServices> e
                                 return liveInStructure(e) &&
                                        e.equipementType == EquipementType::PRODUIT;
                               });
-  StoreChanges::follow(this, [this](const objectdb::Changes& changes) { applyStoreChanges(changes); });
+  StoreChanges::follow(this, [this](const StoreReport& changes) { applyStoreChanges(changes); });
 }
 
-void EquipementController::applyStoreChanges(const objectdb::Changes& changes) {
+void EquipementController::applyStoreChanges(const StoreReport& changes) {
   if (changes.wasCleared(Category::kClassName)) {
     listCategory.assignAll({toutes()});
     listCategoryDisplay.assignAll({toutes()});

@@ -9,7 +9,7 @@
 #include "core/list/record_list_model.h"
 #include "core/observable.h"
 #include "core/page_controller.h"
-#include "platform/objectdb/changes.h"
+#include "infrastructure/dal/store_report.h"
 #include "domain/models/category.h"
 #include "domain/models/equipement.h"
 #include "infrastructure/dal/services/category_services.h"
@@ -69,7 +69,7 @@ class EquipementController : public PageController {
 
   // The store's report for the category filter, which follows its
   // categories (the product rows follow it through followStoreRows).
-  void applyStoreChanges(const objectdb::Changes& changes);
+  void applyStoreChanges(const StoreReport& changes);
 
   // The filter's entry for every category.
   static Category toutes();

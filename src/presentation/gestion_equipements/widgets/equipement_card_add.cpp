@@ -421,7 +421,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   SubmitOnEnter::install(this, save);
 
   startInit(self);
-  StoreChanges::follow(this, [self](const objectdb::Changes& changes) {
+  StoreChanges::follow(this, [self](const StoreReport& changes) {
     if (self) self->applyStoreChanges(changes);
   });
 }
@@ -489,7 +489,7 @@ QCoro::Task<> EquipementCardAdd::init() {
   }
 }
 
-void EquipementCardAdd::applyStoreChanges(const objectdb::Changes& changes) {
+void EquipementCardAdd::applyStoreChanges(const StoreReport& changes) {
   if (changes.wasCleared(Category::kClassName)) {
     listCategoryProduit_.clear();
     listUnite_.clear();

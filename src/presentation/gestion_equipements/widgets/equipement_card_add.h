@@ -15,7 +15,7 @@
 #include "domain/models/category.h"
 #include "domain/models/equipement.h"
 #include "domain/models/fourniseur.h"
-#include "platform/objectdb/changes.h"
+#include "infrastructure/dal/store_report.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -91,7 +91,7 @@ class EquipementCardAdd : public QWidget {
   QCoro::Task<> init();
   // The store's report: the category and unit pickers take the categories it
   // changed (new ones join, deleted ones leave).
-  void applyStoreChanges(const objectdb::Changes& changes);
+  void applyStoreChanges(const StoreReport& changes);
   // The fields show the product's values again (the price being typed stays).
   void rebuild();
   // Validates; when the fields pass, finishes the product and calls onSave.

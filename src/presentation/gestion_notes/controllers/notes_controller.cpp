@@ -59,7 +59,7 @@ NotesController::NotesController(std::shared_ptr<NotesServices> notes,
       paneNotes(freshNote()),
       notify_(notifyThroughMenu) {
   // Notes written or shared elsewhere (or pulled) join; the search stays.
-  StoreChanges::follow(this, [this](const objectdb::Changes& changes) {
+  StoreChanges::follow(this, [this](const StoreReport& changes) {
     if (!changes.touches(Notes::kClassName) || !notesServices) return;
     const std::shared_ptr<NotesServices> data = notesServices;
     ObservableList<Notes> all;

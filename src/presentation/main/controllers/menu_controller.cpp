@@ -78,7 +78,7 @@ MenuController::MenuController(std::shared_ptr<LoginServices> login,
     : loginServices(std::move(login)),
       notificationServices(std::move(notification)),
       confirmDataLoss_(askDataLoss) {
-  StoreChanges::follow(this, [this](const objectdb::Changes& changes) { applyStoreChanges(changes); });
+  StoreChanges::follow(this, [this](const StoreReport& changes) { applyStoreChanges(changes); });
 }
 
 MenuController::~MenuController() {
@@ -277,9 +277,9 @@ QCoro::Task<> MenuController::reloadLists() {
   std::vector<UserAccount> users;
   std::vector<Client> found;
   try {
-    users = co_await services->getAllUser();
+    users = co_await services->getAllUser(Reading::StoreOnly);
     if (!self || load != listLoads_) co_return;
-    found = co_await services->getAllClient();
+    found = co_await services->getAllClient(Reading::StoreOnly);
   } catch (const std::exception& e) {
     logError("reloadLists " + errorText(e));
   }
@@ -288,7 +288,7 @@ QCoro::Task<> MenuController::reloadLists() {
   clients.assignAll(std::move(found));
 }
 
-void MenuController::applyStoreChanges(const objectdb::Changes& changes) {
+void MenuController::applyStoreChanges(const StoreReport& changes) {
   if (!changes.touches(Client::kClassName) && !changes.touches(UserAccount::kClassName) &&
       !changes.touches(Structure::kClassName)) {
     return;

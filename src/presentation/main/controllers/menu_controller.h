@@ -21,7 +21,7 @@
 #include "infrastructure/dal/services/login_services.h"
 #include "infrastructure/dal/services/notification_services.h"
 #include "infrastructure/navigation/named_page.h"
-#include "platform/objectdb/changes.h"
+#include "infrastructure/dal/store_report.h"
 #include "platform/scan_link_module.h"
 #include "presentation/core/router.h"
 #include "presentation/core/text_editing_controller.h"
@@ -91,7 +91,7 @@ class MenuController : public PageController, public UserListSource {
   // session's structure or user is not the one the lists were read for) the
   // users and clients are read again, quietly; otherwise the changed users
   // and clients of the structure are upserted or removed.
-  void applyStoreChanges(const objectdb::Changes& changes);
+  void applyStoreChanges(const StoreReport& changes);
   ObservableList<UserAccount>& users() override { return users_; }
 
   // Back pressed on the start page: false shows "Cliquez a nouveau pour
@@ -194,6 +194,7 @@ class MenuController : public PageController, public UserListSource {
   std::uint64_t listLoads_ = 0;
   // The lists were read once (the ready step); reports change them from then on.
   bool listsRead_ = false;
+  // The users and clients of a new session, as stored (no pull).
   QCoro::Task<> reloadLists();
   // Phone: the running search for the desktop.
   std::unique_ptr<DesktopFinder> finder_;

@@ -93,10 +93,10 @@ VenteController::VenteController(std::shared_ptr<CategoryServices> categoryServi
     if (!router) co_return;
     co_await router->pushAndWait(std::move(route));
   };
-  StoreChanges::follow(this, [this](const objectdb::Changes& changes) { applyStoreChanges(changes); });
+  StoreChanges::follow(this, [this](const StoreReport& changes) { applyStoreChanges(changes); });
 }
 
-void VenteController::applyStoreChanges(const objectdb::Changes& changes) {
+void VenteController::applyStoreChanges(const StoreReport& changes) {
   const std::string_view name = Equipement::kClassName;
   if (changes.wasCleared(name)) {
     for (auto* list : {&allEquipementList, &equipementList, &allServiceList, &serviceList}) {

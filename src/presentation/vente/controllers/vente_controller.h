@@ -15,7 +15,7 @@
 
 #include "core/observable.h"
 #include "core/page_controller.h"
-#include "platform/objectdb/changes.h"
+#include "infrastructure/dal/store_report.h"
 #include "domain/models/category.h"
 #include "domain/models/client.h"
 #include "domain/models/equipement.h"
@@ -166,7 +166,7 @@ class VenteController : public PageController {
   // records (the same shared items, so cards and cart follow), new ones join
   // and deleted ones leave; an emptied store empties the page. The cart is
   // rebuilt when a changed item is or was in it.
-  void applyStoreChanges(const objectdb::Changes& changes);
+  void applyStoreChanges(const StoreReport& changes);
 
   // A new free-sale item, walk-in client and pending invoice, as at creation.
   static Equipement newVenteLibre();
