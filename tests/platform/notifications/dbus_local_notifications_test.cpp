@@ -195,7 +195,11 @@ TEST_F(DBusNotificationsTest, ThePhoneLayoutUsesTheSessionService) {
   }
   ScopedPlatformKind phone(PlatformKind::phone);
   auto* session = dynamic_cast<DBusLocalNotifications*>(&LocalNotifications::current());
-  qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+  if (saved.isEmpty()) {
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  } else {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+  }
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(&LocalNotifications::current(), session) << "one for the process";
   EXPECT_TRUE(session->isNotificationAllowed());
