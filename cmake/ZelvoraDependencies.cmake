@@ -1,7 +1,7 @@
 # Every external dependency comes from Debian packages (scripts/setup.sh).
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg Network HttpServer Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg Network HttpServer Test DBus)
 set(CMAKE_AUTOMOC ON)
 # Asynchronous steps are C++20 coroutines over Qt.
 find_package(QCoro6 REQUIRED COMPONENTS Core Network)

@@ -11,6 +11,7 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev librsvg2-dev libfreetype-dev libfontconfig-dev
   libzint-dev libzxing-dev libxlsxwriter-dev
   qt6-multimedia-dev qt6-translations-l10n libcups2-dev cups python3-openpyxl poppler-utils zbar-tools
+  dbus-daemon
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   fonts-dejavu-core fonts-roboto-unhinted fonts-urw-base35 tzdata
 )

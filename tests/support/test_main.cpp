@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
   // The desktop's scan server would listen on this machine's network address;
   // the tests that want it turn it on, on a loopback address.
   setenv("ZELVORA_SCAN_LINK", "off", 0);
+  // The phone layout's notifications would reach the desktop's own session
+  // bus; the tests that post them start a private bus of their own.
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
   QApplication app(argc, argv);
   ::testing::InitGoogleMock(&argc, argv);
   return RUN_ALL_TESTS();

@@ -41,7 +41,8 @@ struct NotificationSchedule {
   std::string timeZone;  // the device's zone identifier; "" for the date-time's own
 };
 
-// The phone's local notifications. Desktop systems post none.
+// The phone's local notifications. The desktop layout posts none; the phone
+// layout posts them through the session's notification service.
 class LocalNotifications {
  public:
   virtual ~LocalNotifications() = default;
@@ -57,7 +58,8 @@ class LocalNotifications {
   // The device's time-zone identifier.
   virtual std::string localTimeZone() = 0;
 
-  // The implementation registered in the service locator, else the desktop one.
+  // The implementation registered in the service locator, else the one of the
+  // platform kind in force.
   static LocalNotifications& current();
 };
 

@@ -27,7 +27,6 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_search.h"
-#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 namespace {
@@ -43,7 +42,6 @@ QWidget* divider(QWidget* parent) {
 
 QScrollArea* scrolling(QWidget* content, QWidget* parent) {
   auto* area = new QScrollArea(parent);
-  PullRefresh::watch(area);
   area->setWidget(content);
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);

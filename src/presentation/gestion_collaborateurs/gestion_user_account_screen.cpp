@@ -20,7 +20,6 @@
 #include "presentation/core/x_text_search.h"
 #include "presentation/gestion_collaborateurs/controllers/user_account_controller.h"
 #include "presentation/core/widget_text.h"
-#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 namespace {
@@ -136,7 +135,6 @@ AddUserAccountScreen::AddUserAccountScreen(std::shared_ptr<UserAccountController
     };
   }
   auto* scroll = new QScrollArea(this);
-  PullRefresh::watch(scroll);
   scroll->setObjectName(QStringLiteral("formScroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

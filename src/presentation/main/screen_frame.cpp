@@ -291,7 +291,7 @@ QWidget* ScreenFrame::buildActions(bool withProgress) {
 QWidget* ScreenFrame::buildGatedBody() {
   gate_ = new QStackedWidget(this);
   gate_->setObjectName(QStringLiteral("gate"));
-  // The pull at the top of the page's lists (PullRefresh::watch).
+  // Pulls anywhere in the page: at the top of its scrollable areas, or on the page itself.
   new PullRefresh(gate_, [this] { pullToRefresh(); });
   gateOpen_ = Routes::haveRoleAccess(route_);
   if (body_) gate_->addWidget(body_);

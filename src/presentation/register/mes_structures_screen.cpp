@@ -102,7 +102,6 @@ MesStructuresScreen::MesStructuresScreen(std::shared_ptr<RegisterController> con
   v->addWidget(structures_, 1);
   // Pulling down from the top of the list refreshes it.
   new PullRefresh(panel_, [this] { refreshList(); });
-  PullRefresh::watch(structures_->listView());
   layOut();
 }
 

@@ -38,7 +38,6 @@
 #include "presentation/vente/widgets/code_bar_mode_widget.h"
 #include "presentation/vente/widgets/facture_vente_pane.h"
 #include "presentation/core/palette.h"
-#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 namespace {
@@ -295,7 +294,6 @@ QWidget* VenteScreen::buildList(bool products) {
   auto* stack = new QStackedWidget;
   auto* noData = new NoDataWidget(controller_.get());
   auto* list = new QListView;
-  PullRefresh::watch(list);
   list->setObjectName(products ? QStringLiteral("venteProducts") : QStringLiteral("venteServices"));
   // Rows of their own heights, laid out in batches: 20,000 rows stay smooth.
   list->setLayoutMode(QListView::Batched);

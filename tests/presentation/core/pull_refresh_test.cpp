@@ -1,8 +1,10 @@
-// The pull at the top of a list: wheel, touchpad and touch drag, the
-// indicator, and what is no pull.
+// The pull at the top of what a host holds: wheel, touchpad and touch drag,
+// the indicator, nested scrollable areas, and what is no pull. Nothing is
+// hooked on the lists: the host covers them.
 #include <gtest/gtest.h>
 
 #include <QListView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QPointingDevice>
 #include <QStringListModel>
@@ -29,17 +31,15 @@ class PullRefreshTest : public test::WidgetTest {
     for (int i = 0; i < 200; ++i) rows << QStringLiteral("Ligne %1").arg(i);
     list->setModel(new QStringListModel(rows, list));
     list->show();
-    PullRefresh::watch(list);
-    PullRefresh::watch(list);  // twice watches once
     test::settle();
   }
 
-  // A wheel turn of `up` (negative: down) over the list.
-  bool wheel(int up, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
-    QWidget* viewport = list->viewport();
-    QWheelEvent event(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(),
-                      QPoint(0, up), Qt::NoButton, Qt::NoModifier, phase, false);
-    QCoreApplication::sendEvent(viewport, &event);
+  // A wheel turn of `up` (negative: down) over `target` (the list's viewport).
+  bool wheel(int up, Qt::ScrollPhase phase = Qt::NoScrollPhase, QWidget* target = nullptr) {
+    QWidget* at = target ? target : list->viewport();
+    QWheelEvent event(QPointF(50, 50), at->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, up),
+                      Qt::NoButton, Qt::NoModifier, phase, false);
+    QCoreApplication::sendEvent(at, &event);
     return event.isAccepted();
   }
 
@@ -85,13 +85,54 @@ TEST_F(PullRefreshTest, WhatIsNoPull) {
   wheel(120);  // up, but not at the top: the list scrolls
   EXPECT_EQ(refreshes, 0);
   EXPECT_LT(list->verticalScrollBar()->value(), 20);
-  // A list with no host above it pulls nothing.
+  // A list with no host above it pulls nothing, nor does a pop-up's list (a
+  // drop-down's) whose owner lies in a host.
   QListView alone;
-  PullRefresh::watch(&alone);
-  QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QCoreApplication::sendEvent(alone.viewport(), &event);
+  wheel(120, Qt::NoScrollPhase, alone.viewport());
+  auto* popup = new QListView(list);
+  popup->setWindowFlags(Qt::Popup);
+  wheel(120, Qt::NoScrollPhase, popup->viewport());
   EXPECT_EQ(refreshes, 0);
+}
+
+// A list added after the host, inside a scrolled page: the list at its top
+// pulls only once the page around it shows its top too; a wheel that reaches
+// the host itself (nothing inside took it) pulls; an area scrolling a part of
+// its own says where its top is.
+TEST_F(PullRefreshTest, NestedAreasTheHostItselfAndAnAreasOwnTop) {
+  delete list;
+  list = nullptr;
+  auto* page = new QScrollArea(host);
+  page->setGeometry(0, 0, 400, 300);
+  auto* content = new QWidget;
+  content->setFixedSize(380, 1200);
+  auto* inner = new QListView(content);
+  inner->setGeometry(0, 0, 380, 200);
+  inner->setModel(new QStringListModel(QStringList{"Un", "Deux"}, inner));
+  page->setWidget(content);
+  page->show();
+  test::settle();
+  page->verticalScrollBar()->setValue(100);
+  wheel(120, Qt::NoScrollPhase, inner->viewport());
+  EXPECT_EQ(refreshes, 0) << "the page above is scrolled down";
+  page->verticalScrollBar()->setValue(0);
+  wheel(120, Qt::NoScrollPhase, inner->viewport());
+  EXPECT_EQ(refreshes, 1);
+  waitClosed();
+
+  EXPECT_TRUE(wheel(120, Qt::NoScrollPhase, host));
+  EXPECT_EQ(refreshes, 2);
+  waitClosed();
+  wheel(120, Qt::NoScrollPhase, content);  // a plain widget inside: its area's viewport decides
+  EXPECT_EQ(refreshes, 2);
+
+  bool ownTop = false;
+  PullRefresh::setTopTest(page, [&](const QPoint&) { return ownTop; });
+  wheel(120, Qt::NoScrollPhase, page->viewport());
+  EXPECT_EQ(refreshes, 2);
+  ownTop = true;
+  wheel(120, Qt::NoScrollPhase, page->viewport());
+  EXPECT_EQ(refreshes, 3);
 }
 
 TEST_F(PullRefreshTest, ATouchDragDownFromTheTopRefreshes) {

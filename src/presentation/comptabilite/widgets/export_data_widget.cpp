@@ -22,7 +22,6 @@
 #include "infrastructure/dal/services/devis_facture_services.h"
 #include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/dal/services/user_account_services.h"
-#include "infrastructure/navigation/routes.h"
 #include "output/spreadsheets_module.h"
 #include "platform/urls/url_opener.h"
 #include "presentation/core/app_icons.h"
@@ -78,8 +77,6 @@ ExportDataWidget::ExportDataWidget(QWidget* control, ExportServices services, QW
   layout->addWidget(control_);
   control_->installEventFilter(this);
   setCursor(Qt::PointingHandCursor);
-  // Nothing to export for this role: no icon that would open an empty menu.
-  if (!anyOffered()) setVisible(false);
   init();
 }
 
@@ -89,20 +86,6 @@ QString ExportDataWidget::exportDirectory() {
   const QString fromSettings = QSettings().value(QStringLiteral("export/directory")).toString();
   if (!fromSettings.isEmpty()) return fromSettings;
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
-bool ExportDataWidget::offered(Kind kind) {
-  for (const Export& e : kExports) {
-    if (e.kind == kind) return Routes::roleController(e.route);
-  }
-  return false;
-}
-
-bool ExportDataWidget::anyOffered() {
-  for (const Export& e : kExports) {
-    if (offered(e.kind)) return true;
-  }
-  return false;
 }
 
 void ExportDataWidget::init() { directory = exportDirectory(); }
@@ -124,7 +107,6 @@ void ExportDataWidget::openMenu() {
   column->setContentsMargins(15, 15, 15, 15);
   column->setSpacing(10);
   for (const Export& e : kExports) {
-    if (!offered(e.kind)) continue;
     auto* icon = new QLabel();
     icon->setPixmap(AppIcons::tinted(QStringLiteral("assets/icons/menu/cloud_download.svg"),
                                      QColor(0x13, 0x13, 0x13), QSize(20, 20)));
@@ -215,9 +197,8 @@ QCoro::Task<> ExportDataWidget::runExport(Kind kind) {
     co_return;
   }
   logLine(path.toStdString());
-  CustomToast::successToast({.message = QStringLiteral("Fichier sauvegardé dans: ") + shownPath(path),
-                             .actionLabel = QStringLiteral("Ouvrir"),
-                             .action = [path] { openWrittenFile(path); }});
+  CustomToast::warningToast(QStringLiteral("Ouvrir"), [path] { openWrittenFile(path); },
+                            QStringLiteral("Fichier sauvegardé dans: ") + shownPath(path));
 }
 
 void installExportDataWidget() {

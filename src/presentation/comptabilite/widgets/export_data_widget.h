@@ -35,9 +35,8 @@ struct ExportServices {
 };
 
 // The spreadsheet exports of the frames' top bar: wraps a control (the cloud
-// icon) and turns a tap on it into the export menu. Each export is offered
-// only to the roles that may open its list; a role with none is not shown
-// the icon.
+// icon) and turns a tap on it into the export menu. Every signed-in user is
+// offered the four exports, whatever lists the role opens.
 class ExportDataWidget : public QWidget {
   Q_OBJECT
 
@@ -46,16 +45,13 @@ class ExportDataWidget : public QWidget {
   struct Export {
     Kind kind;
     std::string_view label;  // the menu button
-    std::string_view route;  // the list a role must be allowed to open
     std::string_view file;   // the file name before the milliseconds
   };
   static constexpr std::array<Export, 4> kExports{{
-      {Kind::finances, "Exporter les donnees financier", "/comptabilite", "finances"},
-      {Kind::equipements, "Exporter les donnees des equipements", "/equipements",
-       "produits_services_"},
-      {Kind::collaborateurs, "Exporter les donnees des collaborateurs", "/employers",
-       "collaborateurs_"},
-      {Kind::clients, "Exporter les donnees des clients", "/clients", "clients_"},
+      {Kind::finances, "Exporter les donnees financier", "finances"},
+      {Kind::equipements, "Exporter les donnees des equipements", "produits_services_"},
+      {Kind::collaborateurs, "Exporter les donnees des collaborateurs", "collaborateurs_"},
+      {Kind::clients, "Exporter les donnees des clients", "clients_"},
   }};
 
   // Takes `control` over.
@@ -64,14 +60,11 @@ class ExportDataWidget : public QWidget {
   // The folder the files go to: ZELVORA_EXPORT_DIR, else the setting
   // "export/directory", else the user's documents folder.
   static QString exportDirectory();
-  // Whether the signed-in role may run `kind`.
-  static bool offered(Kind kind);
-  // Whether the signed-in role may run any export.
-  static bool anyOffered();
 
   void openMenu();
   Popover* popover() const { return popover_; }
-  // Writes one export into `directory`; the toasts tell how it went.
+  // Writes one export into `directory`; the toasts tell how it went: the
+  // warning toast with the file's path and "Ouvrir", or the error toast.
   QCoro::Task<> runExport(Kind kind);
 
   // Set when the widget starts; empty until then.

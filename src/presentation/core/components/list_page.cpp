@@ -15,7 +15,6 @@
 #include "presentation/core/surface.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_search.h"
-#include "presentation/core/components/pull_refresh.h"
 
 namespace zelvora {
 namespace {
@@ -88,8 +87,6 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
   views_.list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   views_.list->setResizeMode(QListView::Adjust);
   views_.list->setModel(shown);
-  // A pull at the top of the list runs the framed page's refresh.
-  PullRefresh::watch(views_.list);
   views_.noData = new NoDataWidget(controller, views_.stack);
   views_.stack->addWidget(views_.list);
   views_.stack->addWidget(views_.noData);

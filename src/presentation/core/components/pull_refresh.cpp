@@ -1,6 +1,7 @@
 #include "presentation/core/components/pull_refresh.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -59,52 +60,70 @@ class PullIndicator : public QWidget {
   int angle_ = 0;
 };
 
-// Watches one list's viewport; a pull goes to the host above the list.
-class PullWatch : public QObject {
+// An area's own test of its top, beside its scroll bar.
+class TopTestHolder final : public QObject {
  public:
-  explicit PullWatch(QAbstractScrollArea* list)
-      : QObject(list), list_(list), viewport_(list->viewport()) {
-    setObjectName(QStringLiteral("pullWatch"));
-    viewport_->installEventFilter(this);
+  TopTestHolder(QAbstractScrollArea* area, PullRefresh::TopTest test)
+      : QObject(area), test(std::move(test)) {
+    setObjectName(QStringLiteral("pullTopTest"));
+  }
+  PullRefresh::TopTest test;
+};
+
+TopTestHolder* topTestOf(const QAbstractScrollArea* area) {
+  return dynamic_cast<TopTestHolder*>(
+      area->findChild<QObject*>(QStringLiteral("pullTopTest"), Qt::FindDirectChildrenOnly));
+}
+
+// The scrollable area whose viewport `w` is; null when none.
+QAbstractScrollArea* areaOfViewport(QWidget* w) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
+  return area != nullptr && area->viewport() == w ? area : nullptr;
+}
+
+// Whether every scrollable area from `w` up to `host` shows its top at the
+// global point `at`.
+bool allAtTop(const QWidget* w, const QWidget* host, QPointF at) {
+  for (const QWidget* x = w; x != nullptr && x != host; x = x->parentWidget()) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(x);
+    if (area == nullptr) continue;
+    const QScrollBar* bar = area->verticalScrollBar();
+    if (bar != nullptr && bar->value() > bar->minimum()) return false;
+    const auto* own = topTestOf(area);
+    if (own != nullptr && own->test &&
+        !own->test(area->viewport()->mapFromGlobal(at).toPoint())) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One filter on the application for every host: pulls start on a scrollable
+// area's viewport (what its content leaves untaken reaches it) or on a host
+// itself (what nothing inside it took); they go to the nearest host above.
+class PullWatch final : public QObject {
+ public:
+  static void ensure() {
+    static QPointer<PullWatch> watch;
+    if (watch || QCoreApplication::instance() == nullptr) return;
+    watch = new PullWatch(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!list_ || !viewport_ || watched != viewport_) return false;
     switch (event->type()) {
-      case QEvent::Wheel: {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        // A fling's momentum arriving at the top is no pull.
-        if (wheel->phase() == Qt::ScrollMomentum) return false;
-        const int up = wheel->angleDelta().y();
-        if (up <= 0 || !atTop()) {
-          wheelPull_ = 0;
-          return false;
-        }
-        wheelPull_ += up;
-        if (wheelPull_ >= kPullWheel) {
-          wheelPull_ = 0;
-          send();
-        }
-        return true;
-      }
-      case QEvent::MouseButtonPress: {
-        auto* press = static_cast<QMouseEvent*>(event);
-        const bool touch = press->device() &&
-                           press->device()->type() == QInputDevice::DeviceType::TouchScreen;
-        dragFrom_ = touch && atTop() ? press->position().y() : -1;
+      case QEvent::Wheel:
+        return wheel(watched, static_cast<QWheelEvent*>(event));
+      case QEvent::MouseButtonPress:
+        press(watched, static_cast<QMouseEvent*>(event));
         return false;
-      }
-      case QEvent::MouseMove: {
-        auto* move = static_cast<QMouseEvent*>(event);
-        if (dragFrom_ >= 0 && atTop() && move->position().y() - dragFrom_ >= kPullDrag) {
-          dragFrom_ = -1;
-          send();
-        }
+      case QEvent::MouseMove:
+        if (drag_) move(static_cast<QMouseEvent*>(event));
         return false;
-      }
       case QEvent::MouseButtonRelease:
-        dragFrom_ = -1;
+        drag_.clear();
+        dragFrom_.clear();
         return false;
       default:
         return false;
@@ -112,19 +131,77 @@ class PullWatch : public QObject {
   }
 
  private:
-  bool atTop() const {
-    const QScrollBar* bar = list_->verticalScrollBar();
-    return bar == nullptr || bar->value() <= bar->minimum();
+  explicit PullWatch(QObject* parent) : QObject(parent) {}
+
+  // The host a pull starting at `watched` goes to; null where none starts. A
+  // pop-up's list (a drop-down's) pulls nothing: the host lies in another window.
+  static PullRefresh* startOf(QObject* watched) {
+    if (!watched->isWidgetType()) return nullptr;
+    auto* w = static_cast<QWidget*>(watched);
+    PullRefresh* host =
+        areaOfViewport(w) != nullptr
+            ? PullRefresh::of(w)
+            : w->findChild<PullRefresh*>(QStringLiteral("pullRefresh"), Qt::FindDirectChildrenOnly);
+    if (host == nullptr || host->host() == nullptr || host->host()->window() != w->window()) {
+      return nullptr;
+    }
+    return host;
   }
 
-  void send() {
-    if (PullRefresh* host = PullRefresh::of(list_)) host->pull();
+  bool wheel(QObject* watched, QWheelEvent* event) {
+    PullRefresh* host = startOf(watched);
+    if (host == nullptr) return false;
+    // A fling's momentum arriving at the top is no pull.
+    if (event->phase() == Qt::ScrollMomentum) return false;
+    const int up = event->angleDelta().y();
+    auto* from = static_cast<QWidget*>(watched);
+    if (up <= 0 || !allAtTop(from, host->host(), event->globalPosition())) {
+      wheelPull_ = 0;
+      return false;
+    }
+    if (wheelHost_ != host) {
+      wheelHost_ = host;
+      wheelPull_ = 0;
+    }
+    wheelPull_ += up;
+    if (wheelPull_ >= kPullWheel) {
+      wheelPull_ = 0;
+      host->pull();
+    }
+    return true;
   }
 
-  QPointer<QAbstractScrollArea> list_;
-  QPointer<QWidget> viewport_;
+  void press(QObject* watched, QMouseEvent* event) {
+    const bool touch =
+        event->device() && event->device()->type() == QInputDevice::DeviceType::TouchScreen;
+    if (!touch) return;
+    PullRefresh* host = startOf(watched);
+    if (host == nullptr) return;
+    auto* from = static_cast<QWidget*>(watched);
+    if (!allAtTop(from, host->host(), event->globalPosition())) return;
+    drag_ = host;
+    dragFrom_ = from;
+    dragY_ = event->globalPosition().y();
+  }
+
+  void move(QMouseEvent* event) {
+    if (!dragFrom_ || !drag_->host()) {
+      drag_.clear();
+      return;
+    }
+    const QPointF at = event->globalPosition();
+    if (at.y() - dragY_ < kPullDrag || !allAtTop(dragFrom_, drag_->host(), at)) return;
+    PullRefresh* host = drag_;
+    drag_.clear();
+    dragFrom_.clear();
+    host->pull();
+  }
+
   int wheelPull_ = 0;
-  qreal dragFrom_ = -1;
+  QPointer<PullRefresh> wheelHost_;
+  QPointer<PullRefresh> drag_;
+  QPointer<QWidget> dragFrom_;
+  qreal dragY_ = 0;
 };
 
 }  // namespace
@@ -133,6 +210,7 @@ PullRefresh::PullRefresh(QWidget* host, std::function<void()> refresh)
     : QObject(host), host_(host), refresh_(std::move(refresh)) {
   setObjectName(QStringLiteral("pullRefresh"));
   indicator_ = new PullIndicator(host);
+  PullWatch::ensure();
   close_.setSingleShot(true);
   connect(&close_, &QTimer::timeout, this, [this] {
     static_cast<PullIndicator*>(indicator_)->setTurning(false);
@@ -140,12 +218,10 @@ PullRefresh::PullRefresh(QWidget* host, std::function<void()> refresh)
   });
 }
 
-void PullRefresh::watch(QAbstractScrollArea* list) {
-  if (list == nullptr || list->findChild<QObject*>(QStringLiteral("pullWatch"),
-                                                  Qt::FindDirectChildrenOnly)) {
-    return;
-  }
-  new PullWatch(list);
+void PullRefresh::setTopTest(QAbstractScrollArea* area, TopTest atTop) {
+  if (area == nullptr) return;
+  delete topTestOf(area);
+  new TopTestHolder(area, std::move(atTop));
 }
 
 PullRefresh* PullRefresh::of(const QWidget* widget) {

@@ -7,30 +7,38 @@
 #include <functional>
 
 class QAbstractScrollArea;
+class QPoint;
 class QWidget;
 
 namespace zelvora {
 
-// Pull-to-refresh. A host (a framed page's body, a screen of its own) runs
-// its refresh when a list watched inside it is pulled down at its top: a
-// wheel or touchpad scroll upwards while the list already shows its first
-// row, or a touch drag downwards from there. The host's indicator (a turning
+// Pull-to-refresh. A host (a frame's page area, a screen of its own) runs its
+// refresh when what it holds is pulled down at its top: a wheel or touchpad
+// scroll upwards, or a touch drag downwards, over a scrollable area that shows
+// its first row (and every scrollable area around it too), or over the host
+// itself where nothing took the scroll. Every scrollable area inside a host is
+// covered: pages hook nothing of their own. The host's indicator (a turning
 // ring, 0xFF131313 on 0xFFFDFDFE) shows at its top for `shownFor` after the
 // pull; pulls while it shows do nothing.
 class PullRefresh : public QObject {
   Q_OBJECT
 
  public:
+  // Whether an area that scrolls a part of itself (not through its vertical
+  // scroll bar) shows the top of the part under `at` (viewport coordinates).
+  using TopTest = std::function<bool(const QPoint& at)>;
+
   PullRefresh(QWidget* host, std::function<void()> refresh);
 
-  // Watches `list` for pulls; they go to the nearest host above it.
-  static void watch(QAbstractScrollArea* list);
   // The nearest host at or above `widget`; null when none.
   static PullRefresh* of(const QWidget* widget);
+  // Adds `atTop` to the scroll bar's own test for `area`.
+  static void setTopTest(QAbstractScrollArea* area, TopTest atTop);
 
   // Runs the refresh (without waiting for it) and shows the indicator.
   void pull();
   bool isShowing() const;
+  QWidget* host() const { return host_; }
   QWidget* indicator() const { return indicator_; }
   void setShownFor(std::chrono::milliseconds shownFor) { shownFor_ = shownFor; }
 

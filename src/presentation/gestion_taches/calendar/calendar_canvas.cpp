@@ -10,6 +10,7 @@
 
 #include "core/platform.h"
 #include "presentation/core/app_fonts.h"
+#include "presentation/core/components/pull_refresh.h"
 #include "presentation/gestion_taches/calendar/resource_images.h"
 #include "presentation/core/palette.h"
 
@@ -48,6 +49,11 @@ CalendarCanvas::CalendarCanvas(QWidget* parent) : QAbstractScrollArea(parent) {
     tapAt(*pressAt_);
   });
   accent_ = QColor(0x44, 0x44, 0x44);
+  // The agenda scrolls on its own: a pull there starts only at its top.
+  PullRefresh::setTopTest(this, [this](const QPoint& at) {
+    const auto located = locate(at);
+    return !located || located->first != Region::Agenda || agendaScroll_ <= 0;
+  });
 }
 
 void CalendarCanvas::setInput(const LayoutInput& input, bool toDisplay) {
