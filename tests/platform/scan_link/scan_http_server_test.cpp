@@ -38,8 +38,10 @@ class ScanHttpServerTest : public ::testing::Test {
         limits);
     server->listen(QHostAddress(QString::fromLatin1(kHost)), 0);
   }
-  RawExchange send(const QByteArray& bytes) {
-    return rawExchange(QString::fromLatin1(kHost), server->port(), bytes);
+  // `from`: the loopback address the connection comes from, when given.
+  RawExchange send(const QByteArray& bytes, const char* from = nullptr) {
+    return rawExchange(QString::fromLatin1(kHost), server->port(), bytes,
+                       std::chrono::seconds(10), from ? QString::fromLatin1(from) : QString());
   }
 
   std::unique_ptr<ScanHttpServer> server;
@@ -175,17 +177,10 @@ TEST_F(ScanHttpServerTest, ConnectionsWithoutARequestAreBoundedByTheirRate) {
   limits.idlePerSecond = 1.0;
   start(limits);
   const QByteArray ok = ScanHttpServer::replyBytes(200, "12500.0");
-  const auto ask = [&](const char* from) {
-    return rawExchange(QString::fromLatin1(kHost), server->port(), getRequest("/?codeBar=1"),
-                       std::chrono::seconds(10), QString::fromLatin1(from))
-        .received;
-  };
+  const auto ask = [&](const char* from) { return send(getRequest("/?codeBar=1"), from).received; };
   for (int i = 0; i < 5; ++i) EXPECT_EQ(ask("127.0.0.7"), ok);
-  const QByteArray tooLarge = "GET /?" + QByteArray(5000, 'x');
   for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(rawExchange(QString::fromLatin1(kHost), server->port(), tooLarge,
-                            std::chrono::seconds(10), QStringLiteral("127.0.0.7"))
-                    .received.isEmpty());
+    EXPECT_TRUE(send("GET /?" + QByteArray(5000, 'x'), "127.0.0.7").received.isEmpty());
   }
   EXPECT_TRUE(ask("127.0.0.7").isEmpty());
   EXPECT_EQ(ask("127.0.0.9"), ok);
