@@ -1,6 +1,7 @@
 #include "platform/scan_link/scan_http_server.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -374,7 +375,8 @@ class Listener final : public QObject {
       return;
     }
     c.answered = true;
-    dispatch_(id, ScanHttpRequest{.peer = c.socket->peerAddress(), .query = std::move(verdict.query)});
+    dispatch_(id, ScanHttpRequest{.peer = c.socket->peerAddress(),
+                                  .query = std::move(verdict.query)});
   }
 
   ScanServerLimits limits_;
@@ -425,6 +427,7 @@ ScanHttpServer::~ScanHttpServer() {
 }
 
 void ScanHttpServer::serve(std::uint64_t id, const ScanHttpRequest& request) {
+  const QPointer<ScanHttpServer> alive(this);
   ScanHttpReply reply;
   try {
     reply = d_->handler(request);
@@ -432,6 +435,7 @@ void ScanHttpServer::serve(std::uint64_t id, const ScanHttpRequest& request) {
     logError("scan server: " + errorText(e));
     reply = ScanHttpReply{.status = 500};
   }
+  if (!alive) return;  // the handler stopped the server
   Listener* listener = d_->listener;
   QMetaObject::invokeMethod(
       listener, [listener, id, reply] { listener->answer(id, reply.status, reply.body); },

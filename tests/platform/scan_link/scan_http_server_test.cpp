@@ -354,11 +354,9 @@ TEST_F(ScanHttpServerTest, HoldersFromManyAddressesNeverShutThePhoneOut) {
     int answered = 0;
     for (int i = 0; i < kScans; ++i) {
       spinEventLoop(std::chrono::milliseconds(150));  // one scan after another
-      // The phone's own patience, as when it looks for the desktop.
-      const RawExchange got = rawExchange(
-          QString::fromLatin1(kHost), server->port(), getRequest("/?codeBar=" + QByteArray::number(i)),
-          std::chrono::milliseconds(1500), QStringLiteral("127.0.0.8"));
-      if (got.received == ok) ++answered;
+      if (send(getRequest("/?codeBar=" + QByteArray::number(i)), "127.0.0.8").received == ok) {
+        ++answered;
+      }
     }
     std::cout << addresses << "x" << perAddress << ": the phone was answered " << answered << "/"
               << kScans << ", " << holders.opened() << " connections opened by the holders\n";

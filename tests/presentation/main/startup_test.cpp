@@ -115,7 +115,9 @@ TEST_F(StartupTest, AStoreThatCannotBeReadIsToldAndTheAppExits) {
     {
       auto db = store::openLocalDatabase(dataDir());
       std::vector<Structure> many;
-      for (int n = 0; n < 3000; ++n) many.push_back({.id = 100 + n, .name = "Atelier " + std::to_string(n)});
+      for (int n = 0; n < 3000; ++n) {
+        many.push_back({.id = 100 + n, .name = "Atelier " + std::to_string(n)});
+      }
       db->collection<Structure>().putAll(many);
     }
     spoil[i]();
