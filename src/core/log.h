@@ -13,8 +13,10 @@ void logLine(std::string_view line);
 // One plain line on the error console (standard error), escaped the same way.
 void logError(std::string_view line);
 
-// The text with every control character (C0, DEL and the C1 range) written as
-// "\n", "\r", "\t" or "\xNN" / "\u00NN"; a backslash stays as it is.
+// The text with every control character (C0, DEL and the C1 range), every
+// direction mark or override and the line and paragraph separators written as
+// "\n", "\r", "\t", "\xNN" or "\uNNNN", and every byte that is not part of
+// UTF-8 as "\xNN"; a backslash stays as it is.
 std::string consoleSafe(std::string_view text);
 
 }  // namespace zelvora

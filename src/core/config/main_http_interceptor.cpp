@@ -81,6 +81,34 @@ void maskJson(Json& json, std::vector<std::string>* found) {
   }
 }
 
+bool hasPasswordKey(const Json& json) {
+  if (json.is_object()) {
+    for (auto it = json.begin(); it != json.end(); ++it) {
+      if (lower(it.key()).find("password") != std::string::npos || hasPasswordKey(it.value())) {
+        return true;
+      }
+    }
+  } else if (json.is_array()) {
+    for (const Json& element : json) {
+      if (hasPasswordKey(element)) return true;
+    }
+  }
+  return false;
+}
+
+// A login, or any request that sends a password: a reply may echo it in an encoding no mask
+// knows (encoded twice, as HTML entities, \u-escaped), so its body is never written out.
+bool sendsPassword(const HttpRequest& request, const QString& path) {
+  if (path.contains(QLatin1String("login"), Qt::CaseInsensitive)) return true;
+  for (const auto& [key, value] : request.query) {
+    if (lower(key).find("password") != std::string::npos) return true;
+  }
+  if (request.body.find("assword") == std::string::npos) return false;
+  // A body that is not JSON (a form) and names a password counts as sending it.
+  const Json body = parseJson(request.body);
+  return body.is_discarded() || hasPasswordKey(body);
+}
+
 void maskAll(std::string& text, const std::string& secret) {
   if (secret.empty()) return;
   for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
@@ -117,8 +145,10 @@ QCoro::Task<HttpReply> MainHttpInterceptor::onError(HttpClient& client, HttpRequ
   }
   if (error.reply() && !error.reply()->bodyText().empty()) {
     qInfo().noquote() << "error.response";
-    qInfo().noquote() << error.status() << path
-                      << QString::fromStdString(redactedBody(request, *error.reply()));
+    // For a request that sent a password, our own short text stands for the body.
+    const std::string body = sendsPassword(request, path) ? error.message()
+                                                          : redactedBody(request, *error.reply());
+    qInfo().noquote() << error.status() << path << QString::fromStdString(body);
   }
   toaster_->errorToast(toastText(error));
   dismissOverlay();

@@ -15,7 +15,8 @@ namespace zelvora {
 //
 // Toasts hold the backend's "message" or one of our own short texts (HttpError::textFor), never
 // the transport's error text, which carries the URL and its query. Log lines hold neither the
-// query nor any password, token or account code.
+// query nor any password, token or account code; the reply to a login or to any request that
+// sends a password is logged by its status and our own short text only.
 class MainHttpInterceptor final : public HttpInterceptor {
  public:
   // Looks up a user-interface text by its French key; the translation table plugs in here.

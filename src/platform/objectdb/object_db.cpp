@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +83,28 @@ void reserveLockFile(MDB_env* env, const std::string& lockPath, mode_t mode) {
   if (rc != 0) lmdb::fail(rc, "Reserving", lockPath);
 }
 
+// A file shorter than the pages its newest meta page counts (cut short by a copy or a
+// truncation) would end the process with SIGBUS at the first read of a missing page: it is
+// refused before any page is read. LMDB writes a commit's pages before the meta page naming
+// them, so a writer killed at any point, or a lost meta page write, never leaves a file
+// shorter than its own count.
+void checkFileHoldsItsPages(MDB_env* env, const std::string& path) {
+  MDB_envinfo info{};
+  MDB_stat stat{};
+  lmdb::check(mdb_env_info(env, &info), "Reading", path);
+  lmdb::check(mdb_env_stat(env, &stat), "Reading", path);
+  int fd = -1;
+  lmdb::check(mdb_env_get_fd(env, &fd), "Reading", path);
+  struct stat file {};
+  if (::fstat(fd, &file) != 0) lmdb::fail(errno, "Reading", path);
+  const auto needed = (static_cast<unsigned long long>(info.me_last_pgno) + 1) * stat.ms_psize;
+  const auto held = static_cast<unsigned long long>(file.st_size);
+  if (held < needed) {
+    throw ObjectDbError("The database file " + path + " is cut short: it holds " +
+                        std::to_string(held) + " bytes of its " + std::to_string(needed));
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
@@ -117,6 +140,7 @@ void ObjectDb::openEnvironment() {
     constexpr mode_t kMode = 0600;
     reserveLockFile(env_, path + "-lock", kMode);
     lmdb::check(mdb_env_open(env_, path.c_str(), flags, kMode), "Opening", path);
+    checkFileHoldsItsPages(env_, path);
     // Reader slots left by a killed process would keep old pages from reuse.
     int dead = 0;
     lmdb::check(mdb_reader_check(env_, &dead), "Clearing stale readers");

@@ -7,8 +7,12 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/json_text.h"
@@ -224,36 +228,143 @@ void showHeading(QTextCursor& lineCursor, int heading) {
   c.mergeBlockCharFormat(size);
 }
 
-// Lines a bullet list or a checklist takes before the next ones go to a new
-// list of the same format. Qt revisits every line of a list each time one
-// joins it, so one long list costs the square of its length; their markers
-// do not count, so the split shows nothing. A numbered list stays whole: its
-// numbers run on.
+// Lines a list takes before Qt's cost of one more grows too much: Qt revisits
+// every line of a list each time one joins it, so one long list costs the
+// square of its length. A longer bullet list or checklist goes on in a new
+// list of the same format (their markers do not count, so the split shows
+// nothing); a longer numbered list is shown by NumberedLines.
 constexpr int kListChunk = 128;
 
-// The lists open while a document is read, one per indent level.
-struct OpenLists {
+// Where each line of a document stands in its lists: lines of one family at
+// one indent level run on in one list until a line of another family, or one
+// without a list, comes between. Run once to count each run's lines, then
+// again to build them.
+struct ListRuns {
   struct Open {
     int family = -1;
-    QTextList* list = nullptr;
+    int run = -1;
     int lines = 0;
   };
   std::vector<Open> levels;
+  int runs = 0;
 
-  void add(QTextCursor& c, ListKind kind, int indent) {
+  // The line's run and its number in the run, from 1.
+  std::pair<int, int> add(ListKind kind, int indent) {
     if (levels.size() > static_cast<std::size_t>(indent) + 1) levels.resize(indent + 1);
     if (levels.size() <= static_cast<std::size_t>(indent)) levels.resize(indent + 1);
     Open& open = levels[indent];
     const int family = familyOf(kind);
     const bool full = kind != ListKind::ordered && open.lines >= kListChunk;
-    if (open.list != nullptr && open.family == family && !full) {
-      open.list->add(c.block());
-      ++open.lines;
+    if (open.run >= 0 && open.family == family && !full) return {open.run, ++open.lines};
+    open = {family, runs++, 1};
+    return {open.run, 1};
+  }
+  void endLists() { levels.clear(); }
+};
+
+// The list format of a line's list.
+struct LineList {
+  ListKind kind = ListKind::none;
+  int indent = 0;
+};
+
+LineList lineListOf(const Json& attributes) {
+  return {listKindOf(textOf(attributes, "list")), intOf(attributes, "indent")};
+}
+
+// A numbered list longer than kListChunk lines, in lists of at most nine lines
+// that show the right numbers: Qt numbers a list's lines from 1 and puts its
+// format's prefix and suffix around that number, so line (10q + d) * 10^z,
+// with d from 1 to 9, is line d of the list whose prefix is q and whose suffix
+// is z zeros and the dot (the other way round when the first of its lines is
+// right-to-left, as Qt writes the suffix first there). Lines 1 to 9 stand in
+// one list, 11 to 19 in another, 10, 20, ..., 90 in a third, and so on.
+class NumberedLines {
+ public:
+  explicit NumberedLines(int indent) : indent_(indent) {}
+
+  void add(QTextCursor& c, int number) {
+    int zeros = 0;
+    while (number % 10 == 0) {
+      number /= 10;
+      ++zeros;
+    }
+    const std::pair<int, int> key{number / 10, zeros};
+    const auto it = lists_.find(key);
+    if (it != lists_.end()) {
+      it->second->add(c.block());
+      return;
+    }
+    const bool rtl = c.blockFormat().layoutDirection() == Qt::RightToLeft;
+    const QString tens = key.first > 0 ? QString::number(key.first) : QString();
+    const QString end = QString(zeros, QLatin1Char('0'));
+    QTextListFormat f = listFormat(ListKind::ordered, indent_);
+    f.setNumberPrefix(rtl ? end : tens);
+    f.setNumberSuffix(rtl ? QLatin1Char('.') + tens : end + QLatin1Char('.'));
+    lists_.emplace(key, c.createList(f));
+  }
+
+ private:
+  int indent_;
+  std::map<std::pair<int, int>, QTextList*> lists_;
+};
+
+// The lists of a document being read.
+class OpenLists {
+ public:
+  // `runLines`: each run's number of lines, from a first pass.
+  explicit OpenLists(std::vector<int> runLines) : runLines_(std::move(runLines)) {}
+
+  void add(QTextCursor& c, ListKind kind, int indent) {
+    const auto [run, number] = runs_.add(kind, indent);
+    if (static_cast<std::size_t>(run) >= lists_.size()) lists_.resize(run + 1);
+    RunList& list = lists_[static_cast<std::size_t>(run)];
+    if (number == 1 && kind == ListKind::ordered && runLines_.at(run) > kListChunk) {
+      list.numbered = std::make_unique<NumberedLines>(indent);
+    }
+    if (list.numbered) {
+      list.numbered->add(c, number);
+    } else if (number == 1) {
+      list.list = c.createList(listFormat(kind, indent));
     } else {
-      open = {family, c.createList(listFormat(kind, indent)), 1};
+      list.list->add(c.block());
     }
   }
+  void endLists() { runs_.endLists(); }
+
+ private:
+  struct RunList {
+    QTextList* list = nullptr;
+    std::unique_ptr<NumberedLines> numbered;
+  };
+  ListRuns runs_;
+  std::vector<int> runLines_;
+  std::vector<RunList> lists_;
 };
+
+// Each list run's number of lines, as OpenLists will meet them.
+std::vector<int> runLinesOf(const Json& operations) {
+  ListRuns runs;
+  std::vector<int> lines;
+  for (const Json& op : operations) {
+    const Json& insert = op["insert"];
+    if (!insert.is_string()) continue;
+    const auto& text = insert.get_ref<const std::string&>();
+    const auto breaks = std::count(text.begin(), text.end(), '\n');
+    if (breaks == 0) continue;
+    const LineList line = lineListOf(attributesOf(op));
+    for (std::ptrdiff_t i = 0; i < breaks; ++i) {
+      if (line.kind == ListKind::none) {
+        runs.endLists();
+        continue;
+      }
+      const auto [run, number] = runs.add(line.kind, line.indent);
+      if (static_cast<std::size_t>(run) >= lines.size()) lines.resize(run + 1);
+      lines[static_cast<std::size_t>(run)] = number;
+    }
+  }
+  return lines;
+}
 
 void applyLine(QTextCursor& c, const Json& attributes, OpenLists& lists) {
   QTextBlockFormat bf;
@@ -274,14 +385,13 @@ void applyLine(QTextCursor& c, const Json& attributes, OpenLists& lists) {
   if (align == "right") bf.setAlignment(Qt::AlignRight);
   if (align == "justify") bf.setAlignment(Qt::AlignJustify);
   if (textOf(attributes, "direction") == "rtl") bf.setLayoutDirection(Qt::RightToLeft);
-  const ListKind kind = listKindOf(textOf(attributes, "list"));
-  const int indent = intOf(attributes, "indent");
+  const auto [kind, indent] = lineListOf(attributes);
   if (kind == ListKind::none) bf.setIndent(indent);
   bf.setMarker(markerOf(kind));
   c.setBlockFormat(bf);
   if (heading > 0) showHeading(c, heading);
   if (kind == ListKind::none) {
-    lists.levels.clear();
+    lists.endLists();
   } else {
     lists.add(c, kind, indent);
   }
@@ -363,7 +473,7 @@ bool toDocument(const Json& operations, QTextDocument& document) {
   if (!isOperations(operations)) return false;
   QTextCursor c(&document);
   c.beginEditBlock();
-  OpenLists lists;
+  OpenLists lists(runLinesOf(operations));
   bool lineEnded = false;
   const auto startLine = [&] {
     if (!lineEnded) return;

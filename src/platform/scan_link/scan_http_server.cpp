@@ -4,11 +4,19 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
-#include <vector>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/error_text.h"
@@ -133,187 +141,335 @@ Verdict judge(std::string_view head, const ScanServerLimits& limits) {
   return Verdict{.status = 200, .query = std::move(*query)};
 }
 
-}  // namespace
+constexpr int kListenBacklog = 256;
 
-struct ScanHttpServer::Impl {
-  struct Bucket {
-    double tokens = 0;
-    std::int64_t atUs = 0;
-  };
-  // One connection's progress.
-  struct Connection {
-    QByteArray head;
-    bool answered = false;
-    bool dropped = false;
-  };
+// Each peer's allowance: `burst` at once and `perSecond` more each second, counted on the
+// injectable clock.
+class Allowance {
+ public:
+  Allowance(int burst, double perSecond) : burst_(burst), perSecond_(perSecond) {}
 
-  // An open connection, oldest first in `live`.
-  struct Live {
-    QPointer<QTcpSocket> socket;
-    std::shared_ptr<Connection> state;
-    QString peer;
-  };
-
-  Handler handler;
-  ScanServerLimits limits;
-  QHash<QString, Bucket> buckets;
-  std::vector<Live> live;
-  int open = 0;
-  QTcpServer server;
-
-  Impl(Handler h, ScanServerLimits l) : handler(std::move(h)), limits(l) {}
-
-  // Takes one request from the peer's allowance; false when it has none left.
-  bool takeToken(const QString& peer) {
-    const std::int64_t now = Clock::now().microsecondsSinceEpoch();
-    if (buckets.size() > 256) {
-      // Forget the peers whose allowance is whole again.
-      for (auto it = buckets.begin(); it != buckets.end();) {
-        const double refill = static_cast<double>(now - it->atUs) / 1e6 * limits.perSecond;
-        it = it->tokens + refill >= limits.burst ? buckets.erase(it) : std::next(it);
-      }
-    }
-    auto it = buckets.find(peer);
-    if (it == buckets.end()) it = buckets.insert(peer, Bucket{static_cast<double>(limits.burst), now});
-    Bucket& b = *it;
-    if (now > b.atUs) {
-      b.tokens = std::min<double>(limits.burst,
-                                  b.tokens + static_cast<double>(now - b.atUs) / 1e6 * limits.perSecond);
-      b.atUs = now;
-    }
+  // Whether the peer has one left.
+  bool left(const QString& peer) { return of(peer).tokens >= 1.0; }
+  // Takes one; false when the peer had none left.
+  bool take(const QString& peer) {
+    Bucket& b = of(peer);
     if (b.tokens < 1.0) return false;
     b.tokens -= 1.0;
     return true;
   }
 
-  void drop(QTcpSocket* socket, Connection& c) {
-    if (c.dropped) return;
-    c.dropped = true;
-    --open;
+ private:
+  struct Bucket {
+    double tokens = 0;
+    std::int64_t atUs = 0;
+  };
+
+  Bucket& of(const QString& peer) {
+    const std::int64_t now = Clock::now().microsecondsSinceEpoch();
+    const auto refilled = [&](const Bucket& b) {
+      return std::min<double>(burst_,
+                              b.tokens + static_cast<double>(now - b.atUs) / 1e6 * perSecond_);
+    };
+    if (buckets_.size() > 256) {
+      // Forget the peers whose allowance is whole again.
+      for (auto it = buckets_.begin(); it != buckets_.end();) {
+        it = refilled(*it) >= burst_ ? buckets_.erase(it) : std::next(it);
+      }
+    }
+    auto it = buckets_.find(peer);
+    if (it == buckets_.end()) it = buckets_.insert(peer, Bucket{static_cast<double>(burst_), now});
+    if (now > it->atUs) {
+      it->tokens = refilled(*it);
+      it->atUs = now;
+    }
+    return *it;
+  }
+
+  int burst_;
+  double perSecond_;
+  QHash<QString, Bucket> buckets_;
+};
+
+// A listening socket that asks `admit` about each new connection's peer before a socket object
+// is made for it: a connection over its peer's rate costs a close and nothing more.
+class AdmittingServer final : public QTcpServer {
+ public:
+  explicit AdmittingServer(QObject* parent) : QTcpServer(parent) {}
+  std::function<bool(const QString& peer)> admit;
+
+ protected:
+  void incomingConnection(qintptr descriptor) override {
+    sockaddr_storage from{};
+    socklen_t length = sizeof from;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&from), &length) !=
+            0 ||
+        !admit(QHostAddress(reinterpret_cast<const sockaddr*>(&from)).toString())) {
+      ::close(static_cast<int>(descriptor));
+      return;
+    }
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+      delete socket;
+      ::close(static_cast<int>(descriptor));
+      return;
+    }
+    addPendingConnection(socket);
+  }
+};
+
+// Bytes in and out on a thread of its own: accepting, reading, the limits and the answers, so that
+// connections coming and going by the thousand never reach the interface thread. Only complete,
+// well-formed requests within their peer's rate go to the handler, through `dispatch`.
+class Listener final : public QObject {
+ public:
+  using Dispatch = std::function<void(std::uint64_t id, ScanHttpRequest request)>;
+
+  Listener(ScanServerLimits limits, Dispatch dispatch)
+      : limits_(limits), dispatch_(std::move(dispatch)) {
+    server_.admit = [this](const QString& peer) { return idle_.left(peer); };
+    connect(&server_, &QTcpServer::newConnection, this, [this] { acceptAll(); });
+    // Room in the system's queue for a burst of new connections, so that the phone's is not
+    // dropped while holders come and go.
+    server_.setListenBacklogSize(kListenBacklog);
+  }
+
+  // The error text, empty when it listens.
+  QString listen(const QHostAddress& address, quint16 port) {
+    server_.close();
+    return server_.listen(address, port) ? QString() : server_.errorString();
+  }
+  QHostAddress address() const { return server_.serverAddress(); }
+  quint16 port() const { return server_.serverPort(); }
+
+  void close() {
+    server_.close();
+    while (!open_.empty()) drop(open_.begin()->first);
+  }
+
+  // The handler's answer to request `id`, unless its connection is gone.
+  void answer(std::uint64_t id, int status, const std::string& body) {
+    const auto it = open_.find(id);
+    if (it != open_.end()) send(it->second, status, body);
+  }
+
+ private:
+  using Steady = std::chrono::steady_clock;
+  // One open connection; `open_` holds them oldest first (ids only grow).
+  struct Connection {
+    QTcpSocket* socket = nullptr;
+    QString peer;
+    Steady::time_point openedAt;
+    QByteArray head;
+    // Answered, or handed to the handler: nothing more is read.
+    bool answered = false;
+  };
+
+  void drop(std::uint64_t id) {
+    const auto it = open_.find(id);
+    if (it == open_.end()) return;
+    QTcpSocket* socket = it->second.socket;
+    // A connection that ends without a request counts against its peer.
+    if (!it->second.answered) idle_.take(it->second.peer);
+    if (--perPeer_[it->second.peer] == 0) perPeer_.remove(it->second.peer);
+    open_.erase(it);
+    socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
   }
 
-  void answer(QTcpSocket* socket, Connection& c, int status, std::string_view body) {
+  void send(Connection& c, int status, std::string_view body) {
     c.answered = true;
-    socket->write(replyBytes(status, body));
-    socket->disconnectFromHost();
+    c.socket->write(ScanHttpServer::replyBytes(status, body));
+    c.socket->disconnectFromHost();
   }
 
-  // Makes room for one more connection of `peer`: closes the oldest unanswered
-  // connection of the peer when it is at its limit, then the oldest unanswered
-  // one of all when the server is. False when no room could be made.
-  bool makeRoom(const QString& peer) {
-    live.erase(std::remove_if(live.begin(), live.end(),
-                              [](const Live& l) { return !l.socket || l.state->dropped; }),
-               live.end());
-    const auto evictOldest = [this](const QString* of) {
-      for (Live& l : live) {
-        if (of && l.peer != *of) continue;
-        if (l.state->answered) continue;
-        drop(l.socket, *l.state);
-        return true;
+  // The connection that makes way for one more of `peer`, or none: an unanswered one open for
+  // evictableAfter at least, the peer's own oldest when the peer is at its limit, else, when
+  // the server is full, the oldest of the address holding the most when that address holds
+  // more than the peer would with the new one. A newcomer thus never closes a peer's last
+  // connections for another's, nor one just opened.
+  std::optional<std::uint64_t> victim(const QString& peer, bool ownOnly) const {
+    const Steady::time_point youngest = Steady::now() - limits_.evictableAfter;
+    const int mine = perPeer_.value(peer);
+    std::optional<std::uint64_t> found;
+    int most = 0;
+    for (const auto& [id, c] : open_) {
+      if (c.answered || c.openedAt > youngest) continue;
+      if (ownOnly) {
+        if (c.peer == peer) return id;
+        continue;
       }
-      return false;
-    };
-    const auto fromPeer = std::count_if(live.begin(), live.end(),
-                                        [&](const Live& l) { return l.peer == peer; });
-    if (fromPeer >= limits.maxConnectionsPerPeer && !evictOldest(&peer)) return false;
-    if (open >= limits.maxConnections && !evictOldest(nullptr)) return false;
+      const int held = perPeer_.value(c.peer);
+      if (held > mine + 1 && held > most) {
+        found = id;
+        most = held;
+      }
+    }
+    return found;
+  }
+
+  bool makeRoom(const QString& peer) {
+    if (perPeer_.value(peer) >= limits_.maxConnectionsPerPeer) {
+      const auto own = victim(peer, true);
+      if (!own) return false;
+      drop(*own);
+    }
+    if (static_cast<int>(open_.size()) >= limits_.maxConnections) {
+      const auto other = victim(peer, false);
+      if (!other) return false;
+      drop(*other);
+    }
     return true;
   }
 
   void acceptAll() {
-    while (QTcpSocket* socket = server.nextPendingConnection()) {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
       const QString peer = socket->peerAddress().toString();
       if (!makeRoom(peer)) {
+        idle_.take(peer);
         socket->abort();
         socket->deleteLater();
         continue;
       }
-      ++open;
-      auto c = std::make_shared<Connection>();
-      live.push_back(Live{socket, c, peer});
-      QObject::connect(socket, &QAbstractSocket::disconnected, socket,
-                       [this, socket, c] { drop(socket, *c); });
-      QTimer::singleShot(limits.requestTimeout, socket, [this, socket, c] { drop(socket, *c); });
-      if (!takeToken(peer)) {
-        answer(socket, *c, 429, {});
+      const std::uint64_t id = nextId_++;
+      Connection& c = open_[id];
+      c.socket = socket;
+      c.peer = peer;
+      c.openedAt = Steady::now();
+      ++perPeer_[peer];
+      connect(socket, &QAbstractSocket::disconnected, this, [this, id] { drop(id); });
+      QTimer::singleShot(limits_.requestTimeout, socket, [this, id] { drop(id); });
+      if (!requests_.take(peer)) {
+        send(c, 429, {});
         continue;
       }
-      QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, c] { read(socket, c); });
+      connect(socket, &QIODevice::readyRead, this, [this, id] { read(id); });
     }
   }
 
-  void read(QTcpSocket* socket, const std::shared_ptr<Connection>& c) {
-    if (c->answered || c->dropped) {
-      socket->readAll();
+  void read(std::uint64_t id) {
+    const auto it = open_.find(id);
+    if (it == open_.end()) return;
+    Connection& c = it->second;
+    if (c.answered) {
+      c.socket->readAll();
       return;
     }
-    const qint64 room = limits.maxHeaderBytes - c->head.size();
-    c->head.append(socket->read(std::max<qint64>(room, 0) + 1));
-    const qsizetype end = c->head.indexOf("\r\n\r\n");
-    if (end < 0 ? c->head.size() > limits.maxHeaderBytes : end + 4 > limits.maxHeaderBytes) {
-      drop(socket, *c);
+    const qint64 room = limits_.maxHeaderBytes - c.head.size();
+    c.head.append(c.socket->read(std::max<qint64>(room, 0) + 1));
+    const qsizetype end = c.head.indexOf("\r\n\r\n");
+    if (end < 0 ? c.head.size() > limits_.maxHeaderBytes : end + 4 > limits_.maxHeaderBytes) {
+      drop(id);
       return;
     }
     if (end < 0) return;
-    Verdict verdict = judge(std::string_view(c->head.constData(), static_cast<std::size_t>(end)),
-                            limits);
+    Verdict verdict =
+        judge(std::string_view(c.head.constData(), static_cast<std::size_t>(end)), limits_);
     if (verdict.close) {
-      drop(socket, *c);
+      drop(id);
       return;
     }
     if (verdict.status != 200) {
-      answer(socket, *c, verdict.status, {});
+      send(c, verdict.status, {});
       return;
     }
-    const ScanHttpRequest request{.peer = socket->peerAddress(), .query = std::move(verdict.query)};
-    c->answered = true;  // nothing more is read while the handler runs
-    const QPointer<QTcpSocket> alive(socket);
-    ScanHttpReply reply;
-    try {
-      reply = handler(request);
-    } catch (const std::exception& e) {
-      logError("scan server: " + errorText(e));
-      reply = ScanHttpReply{.status = 500};
-    }
-    if (!alive || c->dropped) return;
-    answer(socket, *c, reply.status, reply.body);
+    c.answered = true;
+    dispatch_(id, ScanHttpRequest{.peer = c.socket->peerAddress(),
+                                  .query = std::move(verdict.query)});
+  }
+
+  ScanServerLimits limits_;
+  Dispatch dispatch_;
+  AdmittingServer server_{this};
+  std::map<std::uint64_t, Connection> open_;
+  QHash<QString, int> perPeer_;
+  Allowance idle_{limits_.idleBurst, limits_.idlePerSecond};
+  Allowance requests_{limits_.burst, limits_.perSecond};
+  std::uint64_t nextId_ = 1;
+};
+
+}  // namespace
+
+struct ScanHttpServer::Impl {
+  Handler handler;
+  QThread thread;
+  // Lives on `thread`, which deletes it when it ends.
+  Listener* listener = nullptr;
+  QHostAddress address;
+  quint16 port = 0;
+
+  // Runs `fn` on the listener's thread and waits for it.
+  template <class F>
+  void onListener(F fn) {
+    QMetaObject::invokeMethod(listener, std::move(fn), Qt::BlockingQueuedConnection);
   }
 };
 
 ScanHttpServer::ScanHttpServer(Handler handler, ScanServerLimits limits, QObject* parent)
-    : QObject(parent), d_(std::make_unique<Impl>(std::move(handler), limits)) {
-  connect(&d_->server, &QTcpServer::newConnection, this, [this] { d_->acceptAll(); });
+    : QObject(parent), d_(std::make_unique<Impl>()) {
+  d_->handler = std::move(handler);
+  d_->listener = new Listener(limits, [this](std::uint64_t id, ScanHttpRequest request) {
+    QMetaObject::invokeMethod(
+        this, [this, id, request = std::move(request)] { serve(id, request); },
+        Qt::QueuedConnection);
+  });
+  d_->listener->moveToThread(&d_->thread);
+  connect(&d_->thread, &QThread::finished, d_->listener, &QObject::deleteLater);
+  d_->thread.setObjectName(QStringLiteral("scan link"));
+  d_->thread.start();
 }
 
-ScanHttpServer::~ScanHttpServer() { close(); }
+ScanHttpServer::~ScanHttpServer() {
+  close();
+  d_->thread.quit();
+  d_->thread.wait();
+}
+
+void ScanHttpServer::serve(std::uint64_t id, const ScanHttpRequest& request) {
+  const QPointer<ScanHttpServer> alive(this);
+  ScanHttpReply reply;
+  try {
+    reply = d_->handler(request);
+  } catch (const std::exception& e) {
+    logError("scan server: " + errorText(e));
+    reply = ScanHttpReply{.status = 500};
+  }
+  if (!alive) return;  // the handler stopped the server
+  Listener* listener = d_->listener;
+  QMetaObject::invokeMethod(
+      listener, [listener, id, reply] { listener->answer(id, reply.status, reply.body); },
+      Qt::QueuedConnection);
+}
 
 void ScanHttpServer::listen(const QHostAddress& address, quint16 port) {
   if (!isLinkAddress(address)) {
     throw std::runtime_error("the scan server listens on a private or link-local address only, not " +
                              address.toString().toStdString());
   }
-  d_->server.close();
-  if (!d_->server.listen(address, port)) {
+  QString error;
+  d_->onListener([&] {
+    error = d_->listener->listen(address, port);
+    d_->address = d_->listener->address();
+    d_->port = d_->listener->port();
+  });
+  if (!error.isNull()) {
+    d_->address.clear();
+    d_->port = 0;
     throw std::runtime_error("cannot listen on " + address.toString().toStdString() + ":" +
-                             std::to_string(port) + ": " +
-                             d_->server.errorString().toStdString());
+                             std::to_string(port) + ": " + error.toStdString());
   }
 }
 
 void ScanHttpServer::close() {
-  d_->server.close();
-  for (const Impl::Live& l : d_->live) {
-    if (l.socket) l.socket->abort();
-  }
-  d_->live.clear();
+  d_->onListener([this] { d_->listener->close(); });
+  d_->address.clear();
+  d_->port = 0;
 }
 
-bool ScanHttpServer::isListening() const { return d_->server.isListening(); }
-QHostAddress ScanHttpServer::address() const { return d_->server.serverAddress(); }
-quint16 ScanHttpServer::port() const { return d_->server.serverPort(); }
+bool ScanHttpServer::isListening() const { return d_->port != 0; }
+QHostAddress ScanHttpServer::address() const { return d_->address; }
+quint16 ScanHttpServer::port() const { return d_->port; }
 
 QByteArray ScanHttpServer::replyBytes(int status, std::string_view body) {
   QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";

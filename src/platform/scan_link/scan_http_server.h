@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,10 +34,22 @@ struct ScanServerLimits {
   // arrived within this time.
   std::chrono::milliseconds requestTimeout{2000};
   // Connections open at once, and from one peer address. A connection beyond
-  // either closes the oldest unanswered one it competes with (the peer's own
-  // first); when every one of those is answered already, it is closed itself.
-  int maxConnections = 16;
+  // the peer's limit closes the peer's own oldest unanswered one; beyond the
+  // server's, the oldest unanswered one of the address holding the most, when
+  // that address holds more than the newcomer's would with it. A connection
+  // younger than `evictableAfter`, or answered, never makes way; when none may,
+  // the newcomer is closed itself.
+  int maxConnections = 256;
   int maxConnectionsPerPeer = 4;
+  std::chrono::milliseconds evictableAfter{250};
+  // Connections of a peer that may end without a request (closed, timed out,
+  // made to make way, refused): `idleBurst` at once and `idlePerSecond` more
+  // each second. Once they are spent, a new connection of the peer is closed
+  // at once. A phone's connections each bring a request and spend nothing;
+  // holders that come back as soon as they are closed are held to this rate,
+  // too slow to renew every place within `evictableAfter`.
+  int idleBurst = 10;
+  double idlePerSecond = 2.0;
   // Requests a peer may send at once, and how many more each second.
   int burst = 20;
   double perSecond = 10.0;
@@ -50,6 +63,10 @@ struct ScanServerLimits {
 // arrived in time, is closed without an answer, and so is the oldest
 // unanswered connection when the open ones reach a limit (see
 // ScanServerLimits). Every answer closes its connection.
+//
+// Connections are accepted, read, limited and answered on a thread of the
+// server's own; the handler runs on the thread that made the server, for
+// complete and well-formed requests within their peer's rate only.
 class ScanHttpServer final : public QObject {
   Q_OBJECT
 
@@ -74,6 +91,9 @@ class ScanHttpServer final : public QObject {
   static QByteArray replyBytes(int status, std::string_view body);
 
  private:
+  // Runs the handler for request `id` and sends its answer back to the listening thread.
+  void serve(std::uint64_t id, const ScanHttpRequest& request);
+
   struct Impl;
   std::unique_ptr<Impl> d_;
 };

@@ -209,15 +209,18 @@ TEST_F(MainHttpInterceptorTest, LogLinesHoldNoQueryPasswordOrAccountCode) {
   EXPECT_EQ(lines.find('?'), std::string::npos) << lines;
 }
 
-// A login's error body echoing the password in any encoding, the account code
-// under another key, and control characters that would forge console lines.
+// A login's error body echoing the password in any encoding, even ones no
+// mask knows, and control characters that would forge console lines: only the
+// status and our own short text are written.
 TEST_F(MainHttpInterceptorTest, ALoginErrorBodyNeverShowsThePasswordNorForgesLines) {
   constexpr const char* kLoginPassword = "Boutique#2024 \"/é";
   const std::string echoes[] = {
       "password=Boutique%232024%20%22%2F%C3%A9",  // percent-encoded
-      "password=Boutique%232024%20%22%2f%c3%a9",  // lower-case hex digits
       "password=Boutique%232024+%22%2F%C3%A9",    // form-encoded
-      "{\"echo\":\"Boutique#2024 \\\"\\/\\u00e9\"}",  // JSON-escaped
+      "password%3DBoutique%25232024%2520%2522%252F%25C3%25A9",  // encoded twice
+      "password&#61;Boutique&#35;2024&#32;&quot;/&eacute;",     // HTML entities
+      "{\"echo\":\"Boutique\\u00232024\\u0020\\u0022/\\u00e9\"}",   // \u-escaped
+      "{\"message\":\"Boutique&#35;2024\"}",
       std::string("plain ") + kLoginPassword,
   };
   for (const std::string& echo : echoes) {
@@ -230,10 +233,20 @@ TEST_F(MainHttpInterceptorTest, ALoginErrorBodyNeverShowsThePasswordNorForgesLin
     failing(client->post("/api/auth/login", "",
                          {{"phoneOrEmail", "690000001"}, {"password", kLoginPassword}}));
     const std::string lines = log.all();
-    EXPECT_NE(lines.find("***"), std::string::npos) << lines;
-    EXPECT_EQ(lines.find("2024"), std::string::npos) << lines;
-    EXPECT_EQ(lines.find("\x1b"), std::string::npos) << "a raw escape byte";
-    EXPECT_EQ(lines.find("\n2099"), std::string::npos) << "a forged line";
+    EXPECT_NE(lines.find("500 /api/auth/login Erreur du serveur (code 500)"), std::string::npos)
+        << lines;
+    EXPECT_EQ(lines.find("Boutique"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("2099"), std::string::npos) << lines;
+  }
+  // A password in a JSON body elsewhere than a login.
+  backend.script("/api/auth/create/user",
+                 Answer::text(400, "p&#97;ssword: S3cr3t&#43;pw&#38;x").once());
+  {
+    test::LogCapture log;
+    failing(createUser());
+    EXPECT_NE(log.all().find("400 /api/auth/create/user Erreur du serveur (code 400)"),
+              std::string::npos) << log.all();
+    EXPECT_EQ(log.all().find("S3cr3t"), std::string::npos) << log.all();
   }
   // The account code under another spelling of its key.
   backend.script("/api/auth/create/user",

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <thread>
@@ -39,7 +41,8 @@ constexpr int kBatch = 4000;
 }
 
 // A writer killed with SIGKILL in the middle of its work leaves exactly its
-// last committed state: whole batches, every object readable, indexes whole.
+// last committed state: whole batches, every object readable, indexes whole;
+// the file is never taken for one cut short.
 TEST_F(DbTest, KilledWriterLeavesTheLastCommittedState) {
   std::mt19937 rng(11);
   std::int64_t committed = 0;
@@ -85,6 +88,51 @@ TEST_F(DbTest, KilledWriterLeavesTheLastCommittedState) {
     for (int s = 0; s < 10; ++s) indexed += coll.query().indexEqualTo("structureId", s).count();
     EXPECT_EQ(std::int64_t(indexed), count);
   }
+}
+
+std::vector<Item> batchOf(int count, const std::string& label) {
+  std::vector<Item> batch;
+  for (int i = 0; i < count; ++i) batch.push_back(makeItem(kAutoIncrement, i % 10, label));
+  return batch;
+}
+
+// A file cut short (a truncation, a copy stopped half-way) is refused with an
+// error before a page is read, as a file of random bytes is; the file stays
+// as it was.
+TEST_F(DbTest, AFileCutShortIsRefusedBeforeItsPagesAreRead) {
+  const std::filesystem::path file = dir_.path() / "test.mdb";
+  {
+    auto db = open();
+    db->collection<Item>().putAll(batchOf(20000, "kept"));
+  }
+  const auto size = std::filesystem::file_size(file);
+  for (const std::uintmax_t cut : {size / 2, std::uintmax_t(64 * 1024)}) {
+    SCOPED_TRACE(cut);
+    std::filesystem::resize_file(file, cut);
+    EXPECT_THROW(open(), ObjectDbError);
+    EXPECT_EQ(std::filesystem::file_size(file), cut);
+  }
+}
+
+// A power cut that loses the last commit's meta page leaves a file longer
+// than the older meta page counts: it opens on that older commit.
+TEST_F(DbTest, AFileLongerThanItsMetaPageCountsOpensOnThatCommit) {
+  const std::filesystem::path file = dir_.path() / "test.mdb";
+  constexpr std::size_t kMetaPages = 2 * 4096;
+  std::string metas(kMetaPages, '\0');
+  {
+    auto db = open();
+    db->collection<Item>().putAll(batchOf(100, "first"));
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in.read(metas.data(), std::streamsize(metas.size())));
+    db->collection<Item>().putAll(batchOf(20000, "second"));
+  }
+  {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    ASSERT_TRUE(out.write(metas.data(), std::streamsize(metas.size())));
+  }
+  auto db = open();
+  EXPECT_EQ(db->collection<Item>().count(), 100u);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include <QFont>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -54,7 +57,7 @@ TEST(DeltaDocument, StoredTextsComeBackUnchanged) {
 }
 
 // Long lists (a checklist, a bullet list, a numbered list of a thousand
-// lines) come back unchanged; the numbered one stands in one list.
+// lines) come back unchanged; the numbered one's lines show their numbers.
 TEST(DeltaDocument, LongListsComeBackUnchanged) {
   for (const char* kind : {"unchecked", "bullet", "ordered"}) {
     SCOPED_TRACE(kind);
@@ -74,9 +77,56 @@ TEST(DeltaDocument, LongListsComeBackUnchanged) {
     const QTextBlock line = doc.lastBlock().previous();
     ASSERT_NE(line.textList(), nullptr);
     if (std::string(kind) == "ordered") {
-      EXPECT_EQ(line.textList()->itemNumber(line), 899);
+      EXPECT_EQ(line.textList()->itemText(line).toStdString(), "900.");
     }
   }
+}
+
+// A numbered list of 3,000 lines, a few of them indented, and a right-to-left
+// one after it: every line shows its number, and no list Qt keeps holds more
+// than 128 lines, since Qt's work for each line that joins a list grows with
+// the lines already in it (the notes benchmark times 20,000 lines and more).
+TEST(DeltaDocument, ALongNumberedListShowsItsNumbersFromShortLists) {
+  Json operations = Json::array();
+  for (int i = 0; i < 3000; ++i) {
+    Json line = {{"list", "ordered"}};
+    if (i % 1000 == 999) line["indent"] = 1;
+    operations.push_back({{"insert", "Ligne " + std::to_string(i)}});
+    operations.push_back({{"insert", "\n"}, {"attributes", line}});
+  }
+  operations.push_back({{"insert", "entre"}});
+  operations.push_back({{"insert", "\n"}, {"attributes", {{"header", 2}}}});
+  for (int i = 0; i < 300; ++i) {
+    operations.push_back({{"insert", "سطر " + std::to_string(i)}});
+    operations.push_back(
+        {{"insert", "\n"}, {"attributes", {{"direction", "rtl"}, {"list", "ordered"}}}});
+  }
+  QTextDocument doc;
+  ASSERT_TRUE(delta::toDocument(operations, doc));
+  int number = 0;
+  int largest = 0;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    const QTextList* list = b.textList();
+    if (list == nullptr) {
+      number = 0;
+      continue;
+    }
+    largest = std::max(largest, list->count());
+    std::string shown = list->format().indent() == 2 ? "1." : std::to_string(++number) + ".";
+    if (b.blockFormat().layoutDirection() == Qt::RightToLeft) {
+      shown = "." + shown.substr(0, shown.size() - 1);
+    }
+    EXPECT_EQ(list->itemText(b).toStdString(), shown) << b.text().toStdString();
+  }
+  EXPECT_EQ(number, 300);
+  EXPECT_LE(largest, 128);
+  const std::string back = delta::toOperations(doc).dump();
+  const std::string sent = operations.dump();
+  const auto differs = std::mismatch(back.begin(), back.end(), sent.begin(), sent.end());
+  EXPECT_EQ(back.size(), sent.size());
+  EXPECT_TRUE(differs.first == back.end())
+      << std::string(differs.first, back.end()).substr(0, 300) << "\ninstead of\n"
+      << std::string(differs.second, sent.end()).substr(0, 300);
 }
 
 // Formats and objects the editor has no button for are kept as written.

@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <iostream>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,8 +38,10 @@ class ScanHttpServerTest : public ::testing::Test {
         limits);
     server->listen(QHostAddress(QString::fromLatin1(kHost)), 0);
   }
-  RawExchange send(const QByteArray& bytes) {
-    return rawExchange(QString::fromLatin1(kHost), server->port(), bytes);
+  // `from`: the loopback address the connection comes from, when given.
+  RawExchange send(const QByteArray& bytes, const char* from = nullptr) {
+    return rawExchange(QString::fromLatin1(kHost), server->port(), bytes,
+                       std::chrono::seconds(10), from ? QString::fromLatin1(from) : QString());
   }
 
   std::unique_ptr<ScanHttpServer> server;
@@ -153,6 +165,30 @@ TEST_F(ScanHttpServerTest, FloodIsBoundedByTheRequestRate) {
   EXPECT_EQ(requests.size(), 5u);
 }
 
+// Connections that end without a request spend their peer's allowance for
+// them; once it is spent, the peer's next connection is closed at once, a
+// request or not, until the allowance grows again. Requests spend nothing of
+// it, and other peers are served.
+TEST_F(ScanHttpServerTest, ConnectionsWithoutARequestAreBoundedByTheirRate) {
+  DateTime now = DateTime::utc(2024, 3, 1, 12);
+  ScopedClock clock([&] { return now; });
+  ScanServerLimits limits;
+  limits.idleBurst = 3;
+  limits.idlePerSecond = 1.0;
+  start(limits);
+  const QByteArray ok = ScanHttpServer::replyBytes(200, "12500.0");
+  const auto ask = [&](const char* from) { return send(getRequest("/?codeBar=1"), from).received; };
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(ask("127.0.0.7"), ok);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(send("GET /?" + QByteArray(5000, 'x'), "127.0.0.7").received.isEmpty());
+  }
+  EXPECT_TRUE(ask("127.0.0.7").isEmpty());
+  EXPECT_EQ(ask("127.0.0.9"), ok);
+  now = now.addMicroseconds(1'000'000);
+  EXPECT_EQ(ask("127.0.0.7"), ok);
+  EXPECT_EQ(requests.size(), 7u);
+}
+
 TEST_F(ScanHttpServerTest, RateRefillsWithTime) {
   DateTime now = DateTime::utc(2024, 3, 1, 12);
   ScopedClock clock([&] { return now; });
@@ -176,13 +212,15 @@ TEST_F(ScanHttpServerTest, RateRefillsWithTime) {
 }
 
 // Idle connections, from one host or many, never shut a genuine request out:
-// each peer holds a few at most, and a new connection closes the oldest
-// unanswered one when the server is full.
+// each peer holds a few at most, and a newcomer to a full server closes the
+// oldest idle connection of the address holding the most, never one just
+// opened nor an address's last one for another's.
 TEST_F(ScanHttpServerTest, IdleConnectionsNeverShutAGenuineRequestOut) {
   EXPECT_LE(ScanServerLimits{}.requestTimeout, std::chrono::milliseconds(2000));
   ScanServerLimits limits;
   limits.maxConnections = 6;
   limits.maxConnectionsPerPeer = 2;
+  limits.evictableAfter = std::chrono::seconds(1);
   start(limits);
   std::vector<std::unique_ptr<QTcpSocket>> idle;
   const auto openIdle = [&](const char* from) {
@@ -213,14 +251,117 @@ TEST_F(ScanHttpServerTest, IdleConnectionsNeverShutAGenuineRequestOut) {
   EXPECT_EQ(stillOpen("127.0.0.7"), 2);
   EXPECT_EQ(genuine(1), ok);
 
-  // Hosts filling every place: the oldest idle one makes way.
-  for (const char* from : {"127.0.0.10", "127.0.0.11", "127.0.0.12"}) {
+  // Every place taken by connections just opened: a newcomer closes none.
+  for (const char* from : {"127.0.0.10", "127.0.0.11"}) {
     openIdle(from);
     openIdle(from);
   }
-  EXPECT_EQ(stillOpen("127.0.0.7"), 0);
+  openIdle("127.0.0.12");
+  EXPECT_EQ(stillOpen("127.0.0.12"), 0);
+  for (const char* from : {"127.0.0.7", "127.0.0.10", "127.0.0.11"}) EXPECT_EQ(stillOpen(from), 2);
+
+  // Once they are older, the oldest of an address holding two makes way, and
+  // only for an address holding fewer.
+  spinEventLoop(std::chrono::milliseconds(1100));
+  openIdle("127.0.0.12");
+  openIdle("127.0.0.12");
+  EXPECT_EQ(stillOpen("127.0.0.12"), 1);
+  EXPECT_EQ(stillOpen("127.0.0.7"), 1);
   for (int i = 2; i < 6; ++i) EXPECT_EQ(genuine(i), ok);
   EXPECT_EQ(requests.size(), 5u);
+}
+
+// Holders on `addresses` loopback addresses (127.0.0.10 on), each keeping
+// `perAddress` connections open without a word and opening a new one as soon
+// as one is closed, on a thread of their own until they are destroyed.
+class Holders {
+ public:
+  Holders(quint16 port, int addresses, int perAddress) : port_(port) {
+    for (int a = 0; a < addresses; ++a) {
+      for (int k = 0; k < perAddress; ++k) slots_.push_back({10 + a, -1});
+    }
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Holders() {
+    stop_ = true;
+    thread_.join();
+    for (Slot& s : slots_) {
+      if (s.fd >= 0) ::close(s.fd);
+    }
+  }
+  Holders(const Holders&) = delete;
+  Holders& operator=(const Holders&) = delete;
+
+  // Connections opened so far.
+  long opened() const { return opened_; }
+
+ private:
+  struct Slot {
+    int host;
+    int fd;
+  };
+
+  void open(Slot& s) {
+    s.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s.fd < 0) return;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl((127u << 24) | unsigned(s.host));
+    ::bind(s.fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port_);
+    ::inet_pton(AF_INET, kHost, &to.sin_addr);
+    ::connect(s.fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ++opened_;
+  }
+
+  void run() {
+    std::vector<pollfd> polled(slots_.size());
+    while (!stop_) {
+      for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (slots_[i].fd < 0) open(slots_[i]);
+        polled[i] = {slots_[i].fd, POLLIN, 0};
+      }
+      if (::poll(polled.data(), polled.size(), 20) <= 0) continue;
+      for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (polled[i].revents == 0) continue;
+        char bytes[512];
+        if (::recv(slots_[i].fd, bytes, sizeof bytes, 0) > 0) continue;
+        ::close(slots_[i].fd);  // closed (or answered and closed): straight back
+        slots_[i].fd = -1;
+      }
+    }
+  }
+
+  quint16 port_;
+  std::vector<Slot> slots_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> opened_{0};
+  std::thread thread_;
+};
+
+// Holders from many addresses that come back as soon as they are closed never
+// shut the phone out: every one of its requests is answered.
+TEST_F(ScanHttpServerTest, HoldersFromManyAddressesNeverShutThePhoneOut) {
+  start();
+  const QByteArray ok = ScanHttpServer::replyBytes(200, "12500.0");
+  for (const auto& [addresses, perAddress] : {std::pair{20, 1}, std::pair{100, 4}}) {
+    SCOPED_TRACE(std::to_string(addresses) + "x" + std::to_string(perAddress));
+    Holders holders(server->port(), addresses, perAddress);
+    spinEventLoop(std::chrono::milliseconds(300));  // the holders settle in
+    constexpr int kScans = 20;
+    int answered = 0;
+    for (int i = 0; i < kScans; ++i) {
+      spinEventLoop(std::chrono::milliseconds(150));  // one scan after another
+      if (send(getRequest("/?codeBar=" + QByteArray::number(i)), "127.0.0.8").received == ok) {
+        ++answered;
+      }
+    }
+    std::cout << addresses << "x" << perAddress << ": the phone was answered " << answered << "/"
+              << kScans << ", " << holders.opened() << " connections opened by the holders\n";
+    EXPECT_EQ(answered, kScans);
+  }
 }
 
 TEST_F(ScanHttpServerTest, HandlerFailureIsAnInternalError) {

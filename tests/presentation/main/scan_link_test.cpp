@@ -179,6 +179,11 @@ TEST_F(ScanLinkTest, DesktopAnswersByteForByte) {
   EXPECT_EQ(forged.find("\n2099"), std::string::npos) << forged;
   EXPECT_EQ(forged.find('\x1b'), std::string::npos) << forged;
   EXPECT_EQ(forged.find(kAccount), std::string::npos) << forged;
+  // Raw 8-bit controls, an override and a line separator.
+  testing::internal::CaptureStdout();
+  get(account("wrong") + "&codeBar=%9B31m%85%E2%80%AEx%E2%80%A8y");
+  const std::string marks = testing::internal::GetCapturedStdout();
+  EXPECT_NE(marks.find("\\x9b31m\\x85\\u202ex\\u2028y"), std::string::npos) << marks;
   // A structure without an account reference accepts nobody.
   state->currentStructure->apiObjetId.reset();
   EXPECT_EQ(get("apiObjectId=&codeBar=ABC").received, kRefusal);

@@ -5,6 +5,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <fstream>
+#include <functional>
+#include <random>
 
 #include "core/service_locator.h"
 #include "domain/models/structure.h"
@@ -89,6 +92,37 @@ TEST_F(StartupTest, ADataFolderThatCannotBeWrittenIsToldAndTheAppExits) {
     EXPECT_TRUE(out.contains("Zelvora ne peut pas démarrer")) << out.toStdString();
     EXPECT_TRUE(out.contains("« " + folder + " »")) << out.toStdString();
     EXPECT_TRUE(out.contains(c.cause)) << out.toStdString();
+  }
+}
+
+// A store file of random bytes or cut short (to half its size, to 64 KiB) is
+// told and the application exits, without a crash at any start.
+TEST_F(StartupTest, AStoreThatCannotBeReadIsToldAndTheAppExits) {
+  const std::filesystem::path file = dataDir() / "zelvora.mdb";
+  const std::function<void()> spoil[] = {
+      [&] {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        std::mt19937 rng(5);
+        for (int i = 0; i < 256 * 1024; ++i) out.put(static_cast<char>(rng()));
+      },
+      [&] { std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2); },
+      [&] { std::filesystem::resize_file(file, 64 * 1024); },
+  };
+  for (std::size_t i = 0; i < std::size(spoil); ++i) {
+    SCOPED_TRACE(i);
+    std::filesystem::remove_all(dataDir());
+    seed(UserRole::MANAGER);
+    {
+      auto db = store::openLocalDatabase(dataDir());
+      std::vector<Structure> many;
+      for (int n = 0; n < 3000; ++n) {
+        many.push_back({.id = 100 + n, .name = "Atelier " + std::to_string(n)});
+      }
+      db->collection<Structure>().putAll(many);
+    }
+    spoil[i]();
+    const QString out = run(1);
+    EXPECT_TRUE(out.contains("ne peut pas être ouverte")) << out.toStdString();
   }
 }
 
