@@ -40,8 +40,9 @@ QColor RecordCardDelegate::cardFill(const QModelIndex&) const {
   return AppColors::bgColorCard.toQColor();
 }
 
-QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return {option.rect.width(), cardHeight()};
+QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  // The view gives the rows its own width (never its frame's, which a scroll bar overlaps).
+  return {1, cardHeight()};
 }
 
 void RecordCardDelegate::install(QListView* view) {
