@@ -76,6 +76,7 @@ std::vector<QString> shortenedByDesign() {
         "Établissements Tchoumi et Frères Import-Export", "Jean-Baptiste Emmanuel Mbarga Atangana",
         "Christelle Ngo Bassong Epse Kamga", "Marie-Thérèse Eyenga Ondoua",
         "Tissus et pagnes imprimés", "Atelier Soleil Couture et Confection",
+        "Boutique Marché Central Yaoundé",
         "Fil à coudre polyester", "Loyer de l'atelier et de la boutique du marché central"}) {
     texts.push_back(QString::fromUtf8(text));
   }
@@ -287,7 +288,7 @@ class EveryPageSizeTest : public test::MenuFixture {
   void seed() {
     const DateTime at = today();
     const Structure shop{
-        .id = kStructureId, .apiObjetId = "S10", .email = "contact@atelier-soleil-douala.cm",
+        .id = kStructureId, .apiObjetId = "S10", .email = "+237 699 12 34 56",
         .name = "Atelier Soleil Couture et Confection", .slogan = "Le sur-mesure à votre porte",
         .margeProduit = 12.5, .tva = 19.25, .remise = 5, .alertStock = 3,
         .factureBottomText = "Merci de votre confiance", .structureNUI = "M012345678901Z",
@@ -313,6 +314,7 @@ class EveryPageSizeTest : public test::MenuFixture {
          .firstName = "Christelle", .lastName = "Ngo Bassong Epse Kamga",
          .role = UserRole::EMPLOYER, .color = "#FFE53935", .createAt = at}};
     for (const UserAccount& u : team) put(u);
+    state->updateUsersSessionInfo(team[0]);
 
     const Category categories[] = {
         {.id = 1, .structureId = kStructureId, .titre = "Tissus et pagnes imprimés",
@@ -533,6 +535,14 @@ TEST_F(EveryPageSizeTest, NothingToReadIsCut) {
       name.replace('/', '-');
       check(std::string(route) + " at " + s.name,
             QStringLiteral("EveryPage-%1-%2").arg(name, QString::fromUtf8(s.name)));
+      if (path == "/devis" && !s.phone) {
+        // The lower half of the sale pane: its totals and buttons.
+        auto* pane = window->findChild<QAbstractScrollArea*>(QStringLiteral("factureVenteScroll"));
+        ASSERT_NE(pane, nullptr);
+        pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+        check(std::string("the sale pane's end at ") + s.name,
+              QStringLiteral("EveryPage-devis-end-%1").arg(QString::fromUtf8(s.name)));
+      }
       if (path == "/factures") {
         // The invoice card writes its date as every other date of the screens.
         const QString date =

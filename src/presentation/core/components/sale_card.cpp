@@ -1,12 +1,16 @@
 #include "presentation/core/components/sale_card.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -118,8 +122,39 @@ SaleCard::SaleCard(bool product, ItemAt itemAt, Action onChange, Action onRemove
 
 SaleCard::~SaleCard() { closeEditor(); }
 
+namespace {
+
+// Lays the rows out again when the view's width changes (a scroll bar comes or
+// goes): a card's height depends on its width.
+class RelayoutOnWidth final : public QObject {
+ public:
+  explicit RelayoutOnWidth(QListView* view) : QObject(view), view_(view) {
+    view->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      if (resize->oldSize().width() != resize->size().width()) {
+        const QPointer<QListView> view = view_;
+        QTimer::singleShot(0, this, [view] {
+          if (view) view->doItemsLayout();
+        });
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QListView* view_;
+};
+
+}  // namespace
+
 void SaleCard::installOn(QListView* view) {
   ActionCardDelegate::installOn(view);
+  new RelayoutOnWidth(view);
   // The line edit stays over its field only while the list holds still.
   connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { closeEditor(); });
 }
@@ -193,7 +228,10 @@ SaleCard::Geometry SaleCard::geometryOf(const QRect& row, const Equipement& item
 QSize SaleCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const Item item = itemAt_ ? itemAt_(index) : nullptr;
   if (!item || item->deleteAt) return {1, 0};
-  const Geometry g = geometryOf(QRect(0, 0, std::max(option.rect.width(), 200), 400), *item);
+  // Measured at the width the view gives its rows (its frame's, less a scroll bar).
+  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+  const int width = view ? view->viewport()->width() : option.rect.width();
+  const Geometry g = geometryOf(QRect(0, 0, std::max(width, 200), 400), *item);
   const int bottom = std::max({g.enlever.bottom(), g.error.isNull() ? 0 : g.error.bottom()});
   return {1, bottom + 1 + kPadding + kGap / 2 + 2};
 }
