@@ -342,7 +342,7 @@ class EveryPageSizeTest : public test::MenuFixture {
          .description = kLongDescription, .category = "Tissus et pagnes imprimés", .unite = "pce",
          .prix = 12345678.50, .margeProduit = 12.5, .equipementType = EquipementType::PRODUIT,
          .createAt = at},
-        {.id = 2, .apiObjetId = "E2", .codeBar = "6009876543210", .structureId = kStructureId,
+        {.id = 6, .apiObjetId = "E6", .codeBar = "6009876543210", .structureId = kStructureId,
          .categoryId = 1, .name = "Wax hollandais 6 yards", .qteInitial = 1200, .qteRestante = 1200,
          .qteAlertStock = 5, .description = "Coton imprimé", .category = "Tissus et pagnes imprimés",
          .unite = "mètre", .prix = 1200000, .margeProduit = 10,
@@ -358,7 +358,7 @@ class EveryPageSizeTest : public test::MenuFixture {
         {.id = 5, .apiObjetId = "E5", .structureId = kStructureId, .categoryId = 2,
          .name = "Confection robe de cérémonie", .prix = 250000,
          .equipementType = EquipementType::SERVICE, .createAt = at},
-        {.id = 6, .apiObjetId = "E6", .codeBar = "5449000000996", .structureId = kStructureId,
+        {.id = 2, .apiObjetId = "E2", .codeBar = "5449000000996", .structureId = kStructureId,
          .categoryId = 1, .name = "Coca-Cola 33 cl", .qteInitial = 240, .qteRestante = 120,
          .qteAlertStock = 24, .unite = "canette", .prix = 123456789.50,
          .equipementType = EquipementType::PRODUIT, .createAt = at}};

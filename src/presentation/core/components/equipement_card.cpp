@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTextOption>
 #include <algorithm>
+#include <cmath>
 
 #include "core/list/record_list_model.h"
 #include "infrastructure/dal/services/equipement_services.h"
@@ -247,11 +248,12 @@ EquipementCard::Row& EquipementCard::rowOf(const Equipement& e) const {
   r->ground = colorFor(r->name).toQColor();
   r->values = {purchaseText(e), saleText(e), saleWithTaxText(e),
                quantityText(e.qteRestante, e.unite), quantityText(e.qteInitial, e.unite)};
-  const QFontMetrics figures(equipementLineFont(kFigurePixels, 700));
-  const QFontMetrics headings(equipementLineFont(kHeadingPixels, 400));
+  // Whole pixels rounded up: a text a fraction wider than its cell is elided.
+  const QFontMetricsF figures(equipementLineFont(kFigurePixels, 700));
+  const QFontMetricsF headings(equipementLineFont(kHeadingPixels, 400));
   for (std::size_t i = 0; i < r->values.size(); ++i) {
-    r->needs[i] = std::max(figures.horizontalAdvance(r->values[i]),
-                           headings.horizontalAdvance(kHeadings[i])) +
+    r->needs[i] = static_cast<int>(std::ceil(std::max(figures.horizontalAdvance(r->values[i]),
+                                                      headings.horizontalAdvance(kHeadings[i])))) +
                   kColumnGap;
   }
   slot = std::move(r);

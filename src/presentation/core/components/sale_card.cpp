@@ -7,10 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QResizeEvent>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -122,39 +119,8 @@ SaleCard::SaleCard(bool product, ItemAt itemAt, Action onChange, Action onRemove
 
 SaleCard::~SaleCard() { closeEditor(); }
 
-namespace {
-
-// Lays the rows out again when the view's width changes (a scroll bar comes or
-// goes): a card's height depends on its width.
-class RelayoutOnWidth final : public QObject {
- public:
-  explicit RelayoutOnWidth(QListView* view) : QObject(view), view_(view) {
-    view->viewport()->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) {
-      const auto* resize = static_cast<QResizeEvent*>(event);
-      if (resize->oldSize().width() != resize->size().width()) {
-        const QPointer<QListView> view = view_;
-        QTimer::singleShot(0, this, [view] {
-          if (view) view->doItemsLayout();
-        });
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  QListView* view_;
-};
-
-}  // namespace
-
 void SaleCard::installOn(QListView* view) {
   ActionCardDelegate::installOn(view);
-  new RelayoutOnWidth(view);
   // The line edit stays over its field only while the list holds still.
   connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { closeEditor(); });
 }
