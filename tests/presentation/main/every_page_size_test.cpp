@@ -13,6 +13,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextItem>
 #include <algorithm>
@@ -42,6 +43,7 @@
 #include "presentation/main/menu_fixture.h"
 #include "presentation/main/permanent_controllers.h"
 #include "presentation/main/screen_frame.h"
+#include "presentation/main/side_menu.h"
 #include "presentation/vente/controllers/vente_controller.h"
 #include "support/run_task.h"
 #include "support/geometry_checks.h"
@@ -503,6 +505,18 @@ class EveryPageSizeTest : public test::MenuFixture {
     idle();
   }
 
+  // How far the shown side menu (the column's, or the drawer's) must scroll to show its last entry.
+  int menuOverflow() const {
+    int most = 0;
+    for (const SideMenu* m : window->findChildren<SideMenu*>()) {
+      if (!m->isVisibleTo(window.get()) || m->isMin()) continue;
+      for (const QScrollArea* area : m->findChildren<QScrollArea*>()) {
+        most = std::max(most, area->verticalScrollBar()->maximum());
+      }
+    }
+    return most;
+  }
+
   void check(const std::string& what, const QString& picture) {
     EXPECT_EQ(test::joined(pageProblems(window.get())), "") << what;
     shoot(picture);
@@ -553,11 +567,19 @@ TEST_F(EveryPageSizeTest, NothingToReadIsCut) {
       }
       // The whole menu over the page where it folds (phone, narrow window).
       auto* frame = dynamic_cast<ScreenFrame*>(router->currentScreen());
+      // From 1366 x 900 up the whole menu shows, its last entry above the logout button.
+      if (s.size.height() >= 900 && frame && frame->sideMenu()) {
+        EXPECT_EQ(menuOverflow(), 0) << route << " at " << s.name;
+      }
       if (path == "/clients" && frame && (s.phone || frame->isNarrow())) {
         frame->openDrawer();
         test::settle();
         check(std::string("the menu over ") + route + " at " + s.name,
               QStringLiteral("EveryPage-menu-%1").arg(QString::fromUtf8(s.name)));
+        // A phone's drawer shows every entry: no divider cuts through one.
+        if (s.phone) {
+          EXPECT_EQ(menuOverflow(), 0);
+        }
         frame->closeDrawer();
       }
     }
