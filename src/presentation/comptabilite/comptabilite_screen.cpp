@@ -212,7 +212,7 @@ QWidget* ComptabiliteScreen::actionRow() {
   badge_->setObjectName(QStringLiteral("pendingBadge"));
   badge_->setAlignment(Qt::AlignCenter);
   QFont small = badge_->font();
-  small.setPixelSize(10);
+  small.setPixelSize(11);
   badge_->setFont(small);
   badge_->setMinimumWidth(16);
   badge_->setStyleSheet(QStringLiteral(
@@ -360,7 +360,7 @@ void ComptabiliteScreen::refreshAgenda() {
     auto* dates = new QVBoxLayout();
     dates->setSpacing(0);
     for (const auto& d : {t.startAt.value_or(now), t.endAt.value_or(now)}) {
-      QLabel* date = textLabel(QString::fromStdString(format.format(d.toLocal())), 10,
+      QLabel* date = textLabel(QString::fromStdString(format.format(d.toLocal())), 11,
                                QColor(0x60, 0x60, 0x60), QFont::Normal, row);
       date->setAlignment(Qt::AlignRight);
       date->setMinimumHeight(QFontMetrics(date->font()).height());

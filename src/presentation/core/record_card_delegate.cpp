@@ -4,10 +4,42 @@
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
 
 #include "presentation/core/app_colors.h"
 
 namespace zelvora {
+namespace {
+
+// Lays the rows out again when the view's width changes (a scroll bar comes or
+// goes): a card's height may depend on its width.
+class RelayoutOnWidth final : public QObject {
+ public:
+  explicit RelayoutOnWidth(QListView* view) : QObject(view), view_(view) {
+    view->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      if (resize->oldSize().width() != resize->size().width()) {
+        const QPointer<QListView> view = view_;
+        QTimer::singleShot(0, this, [view] {
+          if (view) view->doItemsLayout();
+        });
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QListView* view_;
+};
+
+}  // namespace
 
 RecordCardDelegate::RecordCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
@@ -40,12 +72,14 @@ QColor RecordCardDelegate::cardFill(const QModelIndex&) const {
   return AppColors::bgColorCard.toQColor();
 }
 
-QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return {option.rect.width(), cardHeight()};
+QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  // The view gives the rows its own width (never its frame's, which a scroll bar overlaps).
+  return {1, cardHeight()};
 }
 
 void RecordCardDelegate::install(QListView* view) {
   view->setItemDelegate(this);
+  new RelayoutOnWidth(view);
   view->setUniformItemSizes(uniformHeights());
   view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -23,7 +23,7 @@ class RecordCardDelegate : public QStyledItemDelegate {
 
   // Sets this delegate on view and the view's settings for a card list
   // (same-size rows unless the cards say otherwise, pixel scrolling, no
-  // editing).
+  // editing, rows laid out again when the view's width changes).
   void install(QListView* view);
 
  protected:

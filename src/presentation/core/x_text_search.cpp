@@ -15,6 +15,8 @@
 namespace zelvora {
 namespace {
 
+constexpr int kSmallestHint = 11;
+
 constexpr int kMargin = 10;
 
 }  // namespace
@@ -49,10 +51,10 @@ XTextSearch::XTextSearch(std::function<void(const QString&)> onChanged,
   const std::string hint = zelvora::tr(hintText.toStdString());
   edit_->setPlaceholderText(capitalised(QString::fromStdString(hint)));
   // The hint shows whole while the field is empty: at its size where there is
-  // room, smaller (down to 10 px) where there is not.
+  // room, smaller (down to 11 px, the smallest readable) where there is not.
   basePixelSize_ = f.pixelSize();
   QFont smallest = f;
-  smallest.setPixelSize(std::min(basePixelSize_, 10));
+  smallest.setPixelSize(std::min(basePixelSize_, kSmallestHint));
   edit_->setMinimumWidth(QFontMetrics(smallest).horizontalAdvance(edit_->placeholderText()) + 8);
   if (controller_) edit_->setText(controller_->text());
   row->addWidget(edit_, 1);
@@ -99,7 +101,7 @@ void XTextSearch::fitHint() {
   if (edit_->text().isEmpty()) {
     // The line edit keeps a few pixels of its own around the text.
     const int room = edit_->contentsRect().width() - 8;
-    for (; size > 10; --size) {
+    for (; size > kSmallestHint; --size) {
       f.setPixelSize(size);
       if (QFontMetrics(f).horizontalAdvance(edit_->placeholderText()) <= room) break;
     }

@@ -1,5 +1,7 @@
 #include "presentation/gestion_presences/gestion_de_presence_screen.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,7 +31,8 @@ namespace {
 
 const QColor kSlate(0x49, 0x4C, 0x5D);
 
-int sized(int desktop) { return Platform::isPhone() ? desktop - 3 : desktop; }
+// Phones write 3 px smaller, never below the smallest readable size.
+int sized(int desktop) { return Platform::isPhone() ? std::max(11, desktop - 3) : desktop; }
 
 QLabel* named(QLabel* label, const char* name) {
   label->setObjectName(QLatin1String(name));

@@ -132,7 +132,9 @@ QWidget* GestionTacheScreen::buildFilterRow() {
   stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Phones swipe the strip.
   if (Platform::isPhone()) stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  stripScroll->setFixedHeight(Platform::isPhone() ? 70 : 78);
+  // Desktop: room for the days and, under them, the scroll bar of a long strip.
+  stripScroll->setFixedHeight(
+      Platform::isPhone() ? 70 : 78 + stripScroll->horizontalScrollBar()->sizeHint().height());
   h->addWidget(stripScroll, 1);
   return row;
 }

@@ -26,7 +26,7 @@ DrawerListTile::DrawerListTile(QString title, QString iconAsset, std::function<v
   const int iconSize = phone ? 20 : 24;
   const QColor light(0xFD, 0xFD, 0xFE);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(showTitle_ ? 16 : 0, 10, 8, 10);
+  row->setContentsMargins(showTitle_ ? 16 : 0, 8, 8, 8);
   row->setSpacing(10);
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("icon"));

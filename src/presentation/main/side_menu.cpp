@@ -4,7 +4,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -108,12 +111,21 @@ SideMenu::SideMenu(QString version, std::function<void()> onToggle,
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   QScrollArea* scroll = Surface::clearScroll(this);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the wheel still scrolls
+  scroll_ = scroll;
+  // Where the entries are taller than the room, a thin bar tells that there is more.
+  scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+      "QScrollBar::handle:vertical { background: rgba(253, 253, 254, 90); border-radius: 3px;"
+      " min-height: 30px; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+  scroll->viewport()->installEventFilter(this);
   auto* content = new QWidget();
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 10);
   column->setSpacing(0);
-  column->addWidget(buildHeader());
+  header_ = buildHeader();
+  column->addWidget(header_);
 
   const std::string current = currentRoute();
   std::string lastGroup = "A";
@@ -122,10 +134,12 @@ SideMenu::SideMenu(QString version, std::function<void()> onToggle,
     if (e.group != lastGroup) column->addWidget(separator(content, 1, 15, QStringLiteral("separator")));
     lastGroup = e.group;
     const std::string path = e.path;
-    column->addWidget(new DrawerListTile(
+    auto* tile = new DrawerListTile(
         QString::fromStdString(e.label), QString::fromStdString(e.icon),
         [this, path] { navigate(path); }, current.find(path) != std::string::npos,
-        QString::fromStdString(e.group), !minMenu_, content));
+        QString::fromStdString(e.group), !minMenu_, content);
+    if (tile->isSelected()) selected_ = tile;
+    column->addWidget(tile);
   }
 
   column->addStretch();
@@ -174,14 +188,20 @@ QWidget* SideMenu::buildHeader() {
   const UserAccount& u = *session->currentUser;
   auto* header = new Tappable(onToggle_, this);
   header->setObjectName(QStringLiteral("toggle"));
-  header->setFixedHeight(240);
+  header->setFixedHeight(kHeaderHeight);
   auto* column = new QVBoxLayout(header);
   column->setContentsMargins(12, 8, 12, 8);
   column->setSpacing(4);
+  // The logo centred, the expand/collapse icon at the top right of its row.
+  constexpr int kIcon = 26;
+  auto* logoRow = new QHBoxLayout;
+  logoRow->setSpacing(0);
+  logoRow->addSpacing(kIcon);
+  logoRow->addStretch(1);
   auto* icon = new QLabel(header);
-  icon->setPixmap(
-      AppIcons::tinted(QStringLiteral("assets/icons/menu/fullscreen.svg"), kMenuGrey, QSize(26, 26)));
-  column->addWidget(icon, 0, Qt::AlignRight);
+  icon->setPixmap(AppIcons::tinted(QStringLiteral("assets/icons/menu/fullscreen.svg"), kMenuGrey,
+                                   QSize(kIcon, kIcon)));
+  icon->setFixedSize(kIcon, kIcon);
   const bool withPhoto = u.profileImage && !u.profileImage->empty();
   const QColor behind =
       withPhoto ? HexColor::fromHex(u.color).toQColor() : QColor(Qt::transparent);
@@ -192,12 +212,16 @@ QWidget* SideMenu::buildHeader() {
   if (!s.urlMediaLogo || s.urlMediaLogo->empty()) {
     logo->setPicture(AppIcons::cover(QStringLiteral("assets/logo.svg"), QSize(70, 70)));
   }
-  column->addWidget(logo, 0, Qt::AlignHCenter);
+  logoRow->addWidget(logo);
+  logoRow->addStretch(1);
+  logoRow->addWidget(icon, 0, Qt::AlignTop);
+  column->addLayout(logoRow);
   const std::string name = s.name.value_or("Votre boutique") + "," + s.societeType.value_or("");
   QLabel* structureLine = centred(QString::fromStdString(name), 16, kLight, true, header);
   structureLine->setObjectName(QStringLiteral("structure"));
   column->addWidget(structureLine);
-  QLabel* address = centred(QString::fromStdString(s.adresse.value_or("")), 10, kLight, false, header);
+  QLabel* address =
+      centred(QString::fromStdString(s.adresse.value_or("")), 11, kLight, false, header);
   address->setObjectName(QStringLiteral("adresse"));
   address->setMaximumHeight(address->fontMetrics().lineSpacing() * 2 + 2);
   column->addWidget(address);
@@ -252,6 +276,35 @@ void SideMenu::openLogoutConfirmation() {
                    }(menu, dialog),
                    "disconnect");
              }});
+}
+
+bool SideMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) fitHeight();
+  return QWidget::eventFilter(watched, event);
+}
+
+void SideMenu::fitHeight() {
+  if (!scroll_ || !scroll_->widget()) return;
+  if (!minMenu_ && header_) {
+    // The header gives its spare height to the entries, down to what its lines need.
+    QLayout* lines = header_->layout();
+    const int width = scroll_->viewport()->width();
+    const int compact = lines->hasHeightForWidth() ? lines->totalHeightForWidth(width)
+                                                   : lines->totalSizeHint().height();
+    const int entries = scroll_->widget()->layout()->sizeHint().height() - header_->minimumHeight();
+    const int height = std::clamp(scroll_->viewport()->height() - entries,
+                                  std::min(compact, kHeaderHeight), kHeaderHeight);
+    if (header_->minimumHeight() != height) header_->setFixedHeight(height);
+  }
+  if (!selected_) return;
+  // The open page's entry in view once the entries are laid out.
+  const QPointer<DrawerListTile> tile = selected_;
+  const QPointer<QScrollArea> scroll = scroll_;
+  QTimer::singleShot(0, this, [tile, scroll] {
+    if (!tile || !scroll) return;
+    scroll->widget()->layout()->activate();
+    scroll->ensureWidgetVisible(tile, 0, 0);
+  });
 }
 
 void SideMenu::mousePressEvent(QMouseEvent* event) {

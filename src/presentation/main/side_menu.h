@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
+
+class QScrollArea;
 
 namespace zelvora {
 
@@ -43,9 +46,15 @@ class SideMenu : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static constexpr int kHeaderHeight = 240;
+
   QWidget* buildHeader();
+  // The header as high as the room lets it be (its lines whole), and the open
+  // page's entry scrolled into view.
+  void fitHeight();
   void navigate(const std::string& path);
   std::string currentRoute() const;
 
@@ -56,6 +65,9 @@ class SideMenu : public QWidget {
   std::function<void(const QVariant&)> afterNavigate_;
   bool minMenu_;
   XButton* logout_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* header_ = nullptr;
+  QPointer<DrawerListTile> selected_;
 };
 
 }  // namespace zelvora

@@ -251,7 +251,7 @@ QWidget* VenteScreen::buildTopBar(bool phone) {
                                            {.background = QColor(0xF2, 0xF4, 0xF8),
                                             .borderColor = QColor(0xD0, 0xD3, 0xDA),
                                             .endIcon = qr,
-                                            .fontSize = 10,
+                                            .fontSize = 11,
                                             .height = 40,
                                             .textColor = kGrey});
     button->setObjectName(QStringLiteral("scanModeButton"));

@@ -1,17 +1,23 @@
-// Every page a manager reaches from the menu, filled with long names and large
-// amounts, at 851 x 650, 1366 x 900 and on a phone (390 x 844): no label,
-// button or field hint is cut, and no painted text (cards, tables) is shortened
-// with an ellipsis, except the few user texts listed below whose design is to
-// shorten. Pictures of each page at each size go to <build>/screenshots/.
+// Every page a manager reaches from the menu, filled with long names, large
+// amounts and the currency "FCFA" ("Franc CFA" where names show), at 851 x 650,
+// 1280 x 800, 1366 x 900 and on a phone (390 x 844): no label, button, field or
+// pane reaches past what shows of the widgets it sits in, no painted text
+// (cards, tables) is shortened with an ellipsis, except the few user texts
+// listed below whose design is to shorten, and no text is drawn smaller than
+// 11 px. Pictures of each page at each size go to <build>/screenshots/.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
+#include <QAbstractItemView>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextItem>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "app/feature_pages.h"
@@ -29,12 +35,17 @@
 #include "domain/models/structure.h"
 #include "domain/models/tache.h"
 #include "domain/models/user_account.h"
+#include "core/platform.h"
 #include "presentation/core/app_colors.h"
 #include "presentation/core/app_fonts.h"
 #include "presentation/core/date_format.h"
+#include "presentation/main/drawer_list_tile.h"
 #include "presentation/main/menu_fixture.h"
 #include "presentation/main/permanent_controllers.h"
 #include "presentation/main/screen_frame.h"
+#include "presentation/main/side_menu.h"
+#include "presentation/vente/controllers/vente_controller.h"
+#include "support/run_task.h"
 #include "support/geometry_checks.h"
 
 #ifndef ZELVORA_SCREENSHOT_DIR
@@ -67,13 +78,22 @@ std::vector<QString> shortenedByDesign() {
         "Établissements Tchoumi et Frères Import-Export", "Jean-Baptiste Emmanuel Mbarga Atangana",
         "Christelle Ngo Bassong Epse Kamga", "Marie-Thérèse Eyenga Ondoua",
         "Tissus et pagnes imprimés", "Atelier Soleil Couture et Confection",
+        "Boutique Marché Central Yaoundé",
         "Fil à coudre polyester", "Loyer de l'atelier et de la boutique du marché central"}) {
     texts.push_back(QString::fromUtf8(text));
   }
   return texts;
 }
 
-// Records every text drawn, by any widget or card delegate.
+// The smallest text anyone is asked to read.
+constexpr double kSmallestPixels = 11;
+
+struct DrawnText {
+  QString text;
+  double pixels = 0;  // the height of its font on the page
+};
+
+// Records every text drawn, by any widget or card delegate, with its size.
 class TextRecorderEngine : public QPaintEngine {
  public:
   TextRecorderEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
@@ -84,19 +104,21 @@ class TextRecorderEngine : public QPaintEngine {
   void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
   void drawPath(const QPainterPath&) override {}
   void drawTextItem(const QPointF&, const QTextItem& item) override {
-    const QString text = item.text();
-    drawn.push_back(text);
+    const QFont font = item.font();
+    double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+    if (painter()) pixels *= std::sqrt(std::abs(painter()->combinedTransform().determinant()));
+    drawn.push_back({item.text(), pixels});
   }
   Type type() const override { return QPaintEngine::User; }
 
-  std::vector<QString> drawn;
+  std::vector<DrawnText> drawn;
 };
 
 class TextRecorder : public QPaintDevice {
  public:
   explicit TextRecorder(QSize size) : size_(size) {}
   QPaintEngine* paintEngine() const override { return &engine_; }
-  const std::vector<QString>& drawn() const { return engine_.drawn; }
+  const std::vector<DrawnText>& drawn() const { return engine_.drawn; }
 
  protected:
   int metric(PaintDeviceMetric m) const override {
@@ -125,16 +147,16 @@ class TextRecorder : public QPaintDevice {
 // A shortened text is allowed when what shows of it lies in one of the texts
 // shortened by design. A painter may hand a line over in pieces (a word, a
 // space, the ellipsis): a short piece is judged with the pieces before it.
-bool shortenedOnPurpose(const std::vector<QString>& drawn, std::size_t at) {
+bool shortenedOnPurpose(const std::vector<DrawnText>& drawn, std::size_t at) {
   const auto allowed = [](const QString& head) {
     for (const QString& full : shortenedByDesign()) {
       if (full.contains(head)) return true;
     }
     return false;
   };
-  QString head = drawn[at].left(drawn[at].indexOf(QChar(0x2026)));
+  QString head = drawn[at].text.left(drawn[at].text.indexOf(QChar(0x2026)));
   for (std::size_t back = at; head.trimmed().size() < 12 && back > 0 && at - back < 8; --back) {
-    const QString longer = drawn[back - 1] + head;
+    const QString longer = drawn[back - 1].text + head;
     if (!allowed(longer.trimmed())) break;
     head = longer;
   }
@@ -142,13 +164,28 @@ bool shortenedOnPurpose(const std::vector<QString>& drawn, std::size_t at) {
   return head.size() >= 4 && allowed(head);
 }
 
-// A control wider than a widget it sits in is cut. Height is not judged inside
-// a scrolled list or page: what lies below the fold scrolls into view.
-std::string cutSideways(const QWidget* w, const QWidget* root) {
+// The scroll area whose view `a` is, or null.
+const QAbstractScrollArea* viewOf(const QWidget* a) {
+  const auto* area = a->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(a->parentWidget())
+                                       : nullptr;
+  return area && area->viewport() == a ? area : nullptr;
+}
+
+// "" when `w` shows wholly: every widget it sits in clips it. Past a view that
+// scrolls up and down, height is judged only when `whole` asks for it (what
+// lies below the fold scrolls into view); the content of a view that pages
+// sideways is judged by its parts.
+std::string cutBy(const QWidget* w, const QWidget* root, bool whole = false) {
   const QRect own(w->mapTo(root, QPoint(0, 0)), w->size());
+  bool height = true;
   for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget()) {
+    const QAbstractScrollArea* view = viewOf(a);
+    if (view && w->parentWidget() == a && view->horizontalScrollBar()->maximum() > 0) return {};
+    if (view && view->verticalScrollBar()->maximum() > 0 && !whole) height = false;
     const QRect area(a->mapTo(root, QPoint(0, 0)), a->size());
-    if (own.left() < area.left() || own.right() > area.right()) {
+    const bool wide = own.left() < area.left() || own.right() > area.right();
+    const bool high = own.top() < area.top() || own.bottom() > area.bottom();
+    if (wide || (high && height)) {
       return test::describe(w) + " at " + test::rectText(own) + " is cut by " + test::describe(a) +
              " at " + test::rectText(area);
     }
@@ -157,32 +194,60 @@ std::string cutSideways(const QWidget* w, const QWidget* root) {
   return {};
 }
 
+// What a scroll area hides: rows wider than the list, or content below the
+// fold without a scroll bar telling that there is more.
+std::string hiddenBy(const QAbstractScrollArea* area) {
+  if (qobject_cast<const QAbstractItemView*>(area) && area->horizontalScrollBar()->maximum() > 0) {
+    return test::describe(area) + " is " + std::to_string(area->horizontalScrollBar()->maximum()) +
+           " px narrower than its rows";
+  }
+  const QScrollBar* bar = area->verticalScrollBar();
+  if (bar->maximum() > 0 && !bar->isVisibleTo(area)) {
+    return test::describe(area) + " hides " + std::to_string(bar->maximum()) +
+           " px of its content with no scroll bar";
+  }
+  return {};
+}
+
 // Every text `root` draws, shown or painted.
 std::vector<QString> drawnTexts(QWidget* root) {
   TextRecorder recorder(root->size());
   root->render(&recorder);
-  return recorder.drawn();
+  std::vector<QString> texts;
+  for (const DrawnText& d : recorder.drawn()) texts.push_back(d.text);
+  return texts;
 }
 
 std::vector<std::string> pageProblems(QWidget* root) {
   std::vector<std::string> problems;
   for (const QWidget* w : root->findChildren<QWidget*>()) {
-    const bool control = qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
-                         qobject_cast<const QLineEdit*>(w);
-    if (!control || !w->isVisibleTo(root) || w->size().isEmpty()) continue;
+    if (w->isWindow() || !w->isVisibleTo(root) || w->size().isEmpty()) continue;
     // Out of sight (scrolled away, or in a closed drawer): nothing to read there.
     if (w->visibleRegion().isEmpty()) continue;
-    if (std::string cut = cutSideways(w, root); !cut.empty()) problems.push_back(cut);
+    if (std::string cut = cutBy(w, root); !cut.empty()) problems.push_back(cut);
     if (std::string over = test::overflow(w); !over.empty()) problems.push_back(over);
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) {
+      if (std::string hidden = hiddenBy(area); !hidden.empty()) problems.push_back(hidden);
+    }
+    // The menu's entry of the open page is in view.
+    if (const auto* tile = qobject_cast<const DrawerListTile*>(w); tile && tile->isSelected()) {
+      if (std::string cut = cutBy(w, root, true); !cut.empty()) problems.push_back(cut);
+    }
   }
   TextRecorder recorder(root->size());
   root->render(&recorder);
   std::set<QString> seen;
-  const std::vector<QString>& drawn = recorder.drawn();
+  const std::vector<DrawnText>& drawn = recorder.drawn();
   for (std::size_t i = 0; i < drawn.size(); ++i) {
-    if (!drawn[i].contains(QChar(0x2026)) || shortenedOnPurpose(drawn, i)) continue;
-    if (seen.insert(drawn[i]).second) {
-      problems.push_back("painted shortened: \"" + drawn[i].toStdString() + "\"");
+    const QString& text = drawn[i].text;
+    if (drawn[i].pixels < kSmallestPixels - 0.01 && !text.trimmed().isEmpty() &&
+        seen.insert(text).second) {
+      problems.push_back("drawn at " + std::to_string(drawn[i].pixels) + " px: \"" +
+                         text.toStdString() + "\"");
+    }
+    if (!text.contains(QChar(0x2026)) || shortenedOnPurpose(drawn, i)) continue;
+    if (seen.insert(text).second) {
+      problems.push_back("painted shortened: \"" + text.toStdString() + "\"");
     }
   }
   return problems;
@@ -224,14 +289,16 @@ class EveryPageSizeTest : public test::MenuFixture {
   // Long names, large amounts and every kind of record a manager's pages show.
   void seed() {
     const DateTime at = today();
-    put(Structure{
-        .id = kStructureId, .apiObjetId = "S10", .email = "contact@atelier-soleil-douala.cm",
+    const Structure shop{
+        .id = kStructureId, .apiObjetId = "S10", .email = "+237 699 12 34 56",
         .name = "Atelier Soleil Couture et Confection", .slogan = "Le sur-mesure à votre porte",
         .margeProduit = 12.5, .tva = 19.25, .remise = 5, .alertStock = 3,
         .factureBottomText = "Merci de votre confiance", .structureNUI = "M012345678901Z",
         .structureNC = "RC/DLA/2024/B/1234", .boitePostal = "BP 12345 Douala",
-        .societeType = "SARL", .currencyName = "Franc CFA", .currencyCode = "XAF",
-        .currencyFlag = "CM", .adresse = kLongAddress, .createAt = at});
+        .societeType = "SARL", .currencyName = "Franc CFA", .currencyCode = "FCFA",
+        .currencyFlag = "CM", .adresse = kLongAddress, .createAt = at};
+    put(shop);
+    state->updateSessionStructureInfo(shop);
     put(Structure{.id = 11, .apiObjetId = "S11",
                                               .name = "Boutique Marché Central Yaoundé",
                                               .societeType = "Entreprise individuelle",
@@ -249,6 +316,7 @@ class EveryPageSizeTest : public test::MenuFixture {
          .firstName = "Christelle", .lastName = "Ngo Bassong Epse Kamga",
          .role = UserRole::EMPLOYER, .color = "#FFE53935", .createAt = at}};
     for (const UserAccount& u : team) put(u);
+    state->updateUsersSessionInfo(team[0]);
 
     const Category categories[] = {
         {.id = 1, .structureId = kStructureId, .titre = "Tissus et pagnes imprimés",
@@ -276,7 +344,7 @@ class EveryPageSizeTest : public test::MenuFixture {
          .description = kLongDescription, .category = "Tissus et pagnes imprimés", .unite = "pce",
          .prix = 12345678.50, .margeProduit = 12.5, .equipementType = EquipementType::PRODUIT,
          .createAt = at},
-        {.id = 2, .apiObjetId = "E2", .codeBar = "6009876543210", .structureId = kStructureId,
+        {.id = 6, .apiObjetId = "E6", .codeBar = "6009876543210", .structureId = kStructureId,
          .categoryId = 1, .name = "Wax hollandais 6 yards", .qteInitial = 1200, .qteRestante = 1200,
          .qteAlertStock = 5, .description = "Coton imprimé", .category = "Tissus et pagnes imprimés",
          .unite = "mètre", .prix = 1200000, .margeProduit = 10,
@@ -291,7 +359,11 @@ class EveryPageSizeTest : public test::MenuFixture {
          .equipementType = EquipementType::SERVICE, .createAt = at},
         {.id = 5, .apiObjetId = "E5", .structureId = kStructureId, .categoryId = 2,
          .name = "Confection robe de cérémonie", .prix = 250000,
-         .equipementType = EquipementType::SERVICE, .createAt = at}};
+         .equipementType = EquipementType::SERVICE, .createAt = at},
+        {.id = 2, .apiObjetId = "E2", .codeBar = "5449000000996", .structureId = kStructureId,
+         .categoryId = 1, .name = "Coca-Cola 33 cl", .qteInitial = 240, .qteRestante = 120,
+         .qteAlertStock = 24, .unite = "canette", .prix = 123456789.50,
+         .equipementType = EquipementType::PRODUIT, .createAt = at}};
     for (const Equipement& e : products) put(e);
 
     auto lines = [&](double qty) {
@@ -411,6 +483,44 @@ class EveryPageSizeTest : public test::MenuFixture {
     const QString path = dir + "/" + name + ".png";
     EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
   }
+
+  // The point of sale with a sale under way: a long line and a service.
+  void fillCart() {
+    auto vente = ServiceLocator::instance().find<VenteController>();
+    ASSERT_NE(vente, nullptr);
+    if (!vente->panier.empty()) return;
+    const auto item = [&](std::int64_t id) -> VenteController::Item {
+      for (const auto& list : {&vente->allEquipementList, &vente->allServiceList}) {
+        for (const VenteController::Item& e : *list) {
+          if (e->id == id) return e;
+        }
+      }
+      return nullptr;
+    };
+    for (const auto& [id, quantity] : {std::pair{1, 12}, std::pair{4, 3}}) {
+      const VenteController::Item e = item(id);
+      ASSERT_NE(e, nullptr) << id;
+      EXPECT_TRUE(test::runTask(vente->changeSelection(e, quantity))) << id;
+    }
+    idle();
+  }
+
+  // How far the shown side menu (the column's, or the drawer's) must scroll to show its last entry.
+  int menuOverflow() const {
+    int most = 0;
+    for (const SideMenu* m : window->findChildren<SideMenu*>()) {
+      if (!m->isVisibleTo(window.get()) || m->isMin()) continue;
+      for (const QScrollArea* area : m->findChildren<QScrollArea*>()) {
+        most = std::max(most, area->verticalScrollBar()->maximum());
+      }
+    }
+    return most;
+  }
+
+  void check(const std::string& what, const QString& picture) {
+    EXPECT_EQ(test::joined(pageProblems(window.get())), "") << what;
+    shoot(picture);
+  }
 };
 
 TEST_F(EveryPageSizeTest, NothingToReadIsCut) {
@@ -418,7 +528,10 @@ TEST_F(EveryPageSizeTest, NothingToReadIsCut) {
     const char* name;
     QSize size;
     bool phone;
-  } sizes[] = {{"small", {851, 650}, false}, {"large", {1366, 900}, false}, {"phone", {390, 844}, true}};
+  } sizes[] = {{"small", {851, 650}, false},
+               {"default", {1280, 800}, false},
+               {"large", {1366, 900}, false},
+               {"phone", {390, 844}, true}};
   const char* const routes[] = {"/comptabilite", "/devis",     "/factures",       "/equipements",
                                 "/category",     "/services",  "/mes-catalogues", "/commandes",
                                 "/clients",      "/fournisseur", "/employers",    "/presence",
@@ -430,8 +543,21 @@ TEST_F(EveryPageSizeTest, NothingToReadIsCut) {
       router->offAll(route);
       idle();
       ASSERT_NE(router->currentScreen(), nullptr) << route;
-      EXPECT_EQ(test::joined(pageProblems(window.get())), "") << route << " at " << s.name;
-      if (std::string_view(route) == "/factures") {
+      const std::string_view path(route);
+      if (path == "/devis") fillCart();
+      QString name = QString::fromUtf8(route).mid(1);
+      name.replace('/', '-');
+      check(std::string(route) + " at " + s.name,
+            QStringLiteral("EveryPage-%1-%2").arg(name, QString::fromUtf8(s.name)));
+      if (path == "/devis" && !s.phone) {
+        // The lower half of the sale pane: its totals and buttons.
+        auto* pane = window->findChild<QAbstractScrollArea*>(QStringLiteral("factureVenteScroll"));
+        ASSERT_NE(pane, nullptr);
+        pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+        check(std::string("the sale pane's end at ") + s.name,
+              QStringLiteral("EveryPage-devis-end-%1").arg(QString::fromUtf8(s.name)));
+      }
+      if (path == "/factures") {
         // The invoice card writes its date as every other date of the screens.
         const QString date =
             QString::fromStdString(getLocalFullFormatDateTime1().format(today().toLocal()));
@@ -439,9 +565,23 @@ TEST_F(EveryPageSizeTest, NothingToReadIsCut) {
         EXPECT_TRUE(std::find(texts.begin(), texts.end(), date) != texts.end())
             << "no \"" << date.toStdString() << "\" at " << s.name;
       }
-      QString name = QString::fromUtf8(route).mid(1);
-      name.replace('/', '-');
-      shoot(QStringLiteral("EveryPage-%1-%2").arg(name, QString::fromUtf8(s.name)));
+      // The whole menu over the page where it folds (phone, narrow window).
+      auto* frame = dynamic_cast<ScreenFrame*>(router->currentScreen());
+      // From 1366 x 900 up the whole menu shows, its last entry above the logout button.
+      if (s.size.height() >= 900 && frame && frame->sideMenu()) {
+        EXPECT_EQ(menuOverflow(), 0) << route << " at " << s.name;
+      }
+      if (path == "/clients" && frame && (s.phone || frame->isNarrow())) {
+        frame->openDrawer();
+        test::settle();
+        check(std::string("the menu over ") + route + " at " + s.name,
+              QStringLiteral("EveryPage-menu-%1").arg(QString::fromUtf8(s.name)));
+        // A phone's drawer shows every entry: no divider cuts through one.
+        if (s.phone) {
+          EXPECT_EQ(menuOverflow(), 0);
+        }
+        frame->closeDrawer();
+      }
     }
   }
 }

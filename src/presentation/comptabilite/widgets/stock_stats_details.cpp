@@ -21,18 +21,6 @@
 namespace zelvora {
 namespace {
 
-// One line cut with an ellipsis when it does not fit.
-QLabel* smallText(const QString& text, int pixelSize, const QColor& color, QWidget* parent) {
-  auto* label = new ElidedLabel(text, 1, parent);
-  QFont f = label->font();
-  f.setPixelSize(pixelSize);
-  label->setFont(f);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
-
 QLabel* heading(const QString& text, QWidget* parent) {
   return textLabel(text, 15, QColor(0x13, 0x13, 0x13), QFont::DemiBold, parent);
 }
@@ -66,7 +54,10 @@ class SellerRow final : public QWidget {
     texts->setSpacing(2);
     auto* name = new ElidedLabel(QString::fromStdString(item.name.value_or("")), 1, this);
     name->setObjectName(QStringLiteral("name"));
-    QLabel* stock = smallText(StockStatsDetails::stockLine(item), 11, QColor(0x60, 0x60, 0x60), this);
+    // Figures are never shortened: the line breaks at its spaces where narrow.
+    QLabel* stock = textLabel(StockStatsDetails::stockLine(item), 11, QColor(0x60, 0x60, 0x60),
+                              QFont::Normal, this);
+    stock->setWordWrap(true);
     stock->setObjectName(QStringLiteral("stock"));
     texts->addWidget(name);
     texts->addWidget(stock);
@@ -81,7 +72,7 @@ class SellerRow final : public QWidget {
               launch(supplier, {product}, window());
             }
           },
-          QStringLiteral("Commander"), {.fontSize = 10, .height = 38});
+          QStringLiteral("Commander"), {.fontSize = 11, .height = 38});
       order->setObjectName(QStringLiteral("commander"));
       row->addWidget(order);
     }

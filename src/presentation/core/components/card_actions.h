@@ -112,6 +112,9 @@ QWidget* newCardAnchor(QAbstractItemView* view, const QRect& rect);
 // Painting helpers of the cards.
 namespace card_paint {
 
+// The smallest text a card writes: pills and headings are never smaller.
+constexpr int kSmallestPixels = 11;
+
 // The application's font at `pixels`, of `weight`.
 QFont font(int pixels, QFont::Weight weight = QFont::Normal);
 // A badge's fill: the colour of its label, nearly opaque.

@@ -33,7 +33,8 @@ QColor ClientCard::typeColor(ClientType type) {
 
 ClientCard::Layout ClientCard::layoutOf(const QRect& card, const Client& client) const {
   Layout l;
-  const int badgeWidth = card_paint::textWidth(labelOf(typeOf(client)), 10, 500) + 12 +
+  const int badgeWidth = card_paint::textWidth(labelOf(typeOf(client)),
+                                               card_paint::kSmallestPixels, 500) + 12 +
                          (roleAccess_ ? 16 : 0);
   l.badge = QRect(card.left(), card.top(), badgeWidth, 20);
   l.chip = contactCardChip(card, QString::fromStdString(client.telephone.value_or("")));
@@ -64,7 +65,7 @@ void ClientCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& in
   const Layout l = layoutOf(card, *client);
   const ClientType type = typeOf(*client);
   card_paint::pill(p, roleAccess_ ? l.badge.adjusted(0, 0, -16, 0) : l.badge, typeColor(type),
-                   labelOf(type), kLight, 10, 5);
+                   labelOf(type), kLight, card_paint::kSmallestPixels, 5);
   if (roleAccess_) {
     p.save();
     QRect arrow(l.badge.right() - 17, l.badge.top(), 18, 20);
@@ -83,8 +84,9 @@ void ClientCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& in
   }
   paintContactChip(p, l.chip, QString::fromStdString(client->telephone.value_or("")), kChipColor);
   card_paint::pill(p, l.edit, AppColors::primaryMain.toQColor(), QStringLiteral("MODIFER"), kDark,
-                   10, 8, QColor(0xC2, 0xC3, 0xC9));
-  card_paint::pill(p, l.remove, XButton::deleteRed(), QStringLiteral("SUPPRIMER"), kLight, 10, 8);
+                   card_paint::kSmallestPixels, 8, QColor(0xC2, 0xC3, 0xC9));
+  card_paint::pill(p, l.remove, XButton::deleteRed(), QStringLiteral("SUPPRIMER"), kLight,
+                   card_paint::kSmallestPixels, 8);
 }
 
 }  // namespace zelvora

@@ -35,7 +35,9 @@ QString badgeText(const QString& label, bool withArrow) {
   return withArrow ? label + QStringLiteral(" \u25BE") : label;
 }
 
-QFont badgeFont() { return card_paint::font(10, QFont::Light); }
+QFont badgeFont() {
+  return card_paint::font(card_paint::kSmallestPixels, QFont::Light);
+}
 
 int badgeWidth(const QFont& font, const QString& text) {
   return QFontMetrics(font).horizontalAdvance(text) + 20;

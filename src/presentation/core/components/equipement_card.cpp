@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTextOption>
 #include <algorithm>
+#include <cmath>
 
 #include "core/list/record_list_model.h"
 #include "infrastructure/dal/services/equipement_services.h"
@@ -28,6 +29,11 @@ constexpr int kImage = 70;
 constexpr int kBarsHeight = 50;
 constexpr int kCodeTextHeight = 14;
 constexpr int kSaleButtonHeight = 28;
+constexpr int kHeadingPixels = card_paint::kSmallestPixels;
+const std::array<QString, 5> kHeadings{
+    QStringLiteral("Prix d'achat"), QStringLiteral("Prix de vente"),
+    QStringLiteral("Prix de vente(TTC)"), QStringLiteral("En stock"),
+    QStringLiteral("Qte initiale")};
 
 QFont saleFont(int pixelSize, int weight = 400, bool italic = false) {
   QFont f;
@@ -123,8 +129,7 @@ struct EquipementCard::Row {
   // The name's and the description's lines, cut to textWidth.
   int textWidth = -1;
   QStringList nameLines, descriptionLines;
-  // The headings' sizes and their texts cut to the cells at tableWidth.
-  std::array<int, 5> headingPixels{};
+  // The headings and figures cut to the cells at tableWidth.
   std::array<QString, 5> headings, figures;
   // The bars, as big as barsSize at barsRatio.
   QSize barsSize;
@@ -178,8 +183,9 @@ bool EquipementCard::showsOrder(const Equipement& e) const {
 EquipementCard::Layout EquipementCard::layoutOf(const QRect& card, Row& row) const {
   Layout l;
   l.image = QRect(card.left(), card.top(), kImage, kImage);
+  // A narrow card keeps room for the name: the bars take at most a third of it.
   const int codeWidth = std::min(std::max(100, 10 * static_cast<int>(row.code.size())),
-                                 std::max(100, card.width() / 2 - 40));
+                                 std::max(100, card.width() / 3 - 10));
   l.label = QRect(card.right() - 27, card.top(), 28, 28);
   l.barcode = QRect(l.label.left() - 6 - codeWidth, card.top(), codeWidth,
                     kBarsHeight + kCodeTextHeight);
@@ -242,9 +248,13 @@ EquipementCard::Row& EquipementCard::rowOf(const Equipement& e) const {
   r->ground = colorFor(r->name).toQColor();
   r->values = {purchaseText(e), saleText(e), saleWithTaxText(e),
                quantityText(e.qteRestante, e.unite), quantityText(e.qteInitial, e.unite)};
-  const QFontMetrics figures(equipementLineFont(kFigurePixels, 700));
+  // Whole pixels rounded up: a text a fraction wider than its cell is elided.
+  const QFontMetricsF figures(equipementLineFont(kFigurePixels, 700));
+  const QFontMetricsF headings(equipementLineFont(kHeadingPixels, 400));
   for (std::size_t i = 0; i < r->values.size(); ++i) {
-    r->needs[i] = figures.horizontalAdvance(r->values[i]) + kColumnGap;
+    r->needs[i] = static_cast<int>(std::ceil(std::max(figures.horizontalAdvance(r->values[i]),
+                                                      headings.horizontalAdvance(kHeadings[i])))) +
+                  kColumnGap;
   }
   slot = std::move(r);
   return *slot;
@@ -309,22 +319,14 @@ const std::vector<std::vector<QRect>>& EquipementCard::tableOf(Row& r, int width
     out.push_back(std::move(cells));
     y += kTableRow;
   }
-  // The headings and figures cut to their cells: a figure is never
-  // shortened; a heading too long for its figure's column is written smaller.
-  static const std::array<QString, 5> headers{
-      QStringLiteral("Prix d'achat"), QStringLiteral("Prix de vente"),
-      QStringLiteral("Prix de vente(TTC)"), QStringLiteral("En stock"),
-      QStringLiteral("Qte initiale")};
+  // The headings and figures in their cells: each cell is as wide as both.
   const QFontMetrics figures(equipementLineFont(kFigurePixels, 700));
   std::size_t i = 0;
   for (const auto& row : out) {
     for (const QRect& cell : row) {
       const int room = cell.width() - kColumnGap;
-      int pixels = 11;
-      while (pixels > 8 && card_paint::textWidth(headers[i], pixels) > room) --pixels;
-      r.headingPixels[i] = pixels;
-      r.headings[i] = QFontMetrics(equipementLineFont(pixels, 400))
-                          .elidedText(headers[i], Qt::ElideRight, room);
+      r.headings[i] = QFontMetrics(equipementLineFont(kHeadingPixels, 400))
+                          .elidedText(kHeadings[i], Qt::ElideRight, room);
       r.figures[i] = figures.elidedText(r.values[i], Qt::ElideRight, room);
       ++i;
     }
@@ -447,7 +449,7 @@ void EquipementCard::paintCard(QPainter& p, const QRect& card, const QModelIndex
       const QRect at = cell.translated(l.table.topLeft());
       const int room = at.width() - kColumnGap;
       equipementLine(p, QRect(at.left(), at.top(), room, 18), r.headings[i], kGrey,
-                     equipementLineFont(r.headingPixels[i], 400));
+                     equipementLineFont(kHeadingPixels, 400));
       equipementLine(p, QRect(at.left(), at.top() + 20, room, 22), r.figures[i], kDark,
                      figureFont);
       ++i;
@@ -456,14 +458,15 @@ void EquipementCard::paintCard(QPainter& p, const QRect& card, const QModelIndex
 
   if (showsOrder(*e)) {
     card_paint::pill(p, l.order, AppColors::primaryMain.toQColor(), QStringLiteral("COMMANDER"),
-                     kDark, 10, 8, QColor(0xC2, 0xC3, 0xC9));
+                     kDark, card_paint::kSmallestPixels, 8, QColor(0xC2, 0xC3, 0xC9));
   }
   if (options_.edit) {
-    card_paint::pill(p, l.edit, QColor(0x2C, 0x85, 0x1E), QStringLiteral("MODIFER"), kLight, 10,
-                     8);
+    card_paint::pill(p, l.edit, QColor(0x2C, 0x85, 0x1E), QStringLiteral("MODIFER"), kLight,
+                     card_paint::kSmallestPixels, 8);
   }
   if (options_.remove) {
-    card_paint::pill(p, l.remove, XButton::deleteRed(), QStringLiteral("SUPPRIMER"), kLight, 10, 8);
+    card_paint::pill(p, l.remove, XButton::deleteRed(), QStringLiteral("SUPPRIMER"), kLight,
+                     card_paint::kSmallestPixels, 8);
   }
 }
 

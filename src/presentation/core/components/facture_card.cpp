@@ -117,7 +117,7 @@ Layout layoutOf(const QRect& card, const Facture& f, bool withPay) {
     l.picture = QRect(card.left(), card.top(), kPicture, kPicture);
     x += kPicture + 10;
   }
-  const QFont badge = fontOf(10, 500);
+  const QFont badge = fontOf(card_paint::kSmallestPixels, 500);
   const int statusWidth =
       QFontMetrics(badge).horizontalAdvance(FactureCard::statusLabel(f)) + 14;
   const int payementWidth =
@@ -138,7 +138,8 @@ Layout layoutOf(const QRect& card, const Facture& f, bool withPay) {
   y += 30 + static_cast<int>(lineCount(f)) * (kRow + kSeparator);
   l.amounts = y + 15;
   if (FactureCard::offersPay(f, withPay)) {
-    const int w = card_paint::textWidth(QStringLiteral("NOUVEAU PAYEMENT"), 10, 600) + 28;
+    const int w = card_paint::textWidth(QStringLiteral("NOUVEAU PAYEMENT"),
+                                        card_paint::kSmallestPixels, 600) + 28;
     l.pay = QRect(card.right() - w + 1, l.amounts + kHead + kValues + 10, w, 30);
   }
   return l;
@@ -229,10 +230,12 @@ void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f,
                          .radius = 10},
                         option, index);
   }
-  card_paint::pill(p, l.status, statusColor(f), statusLabel(f), kLight, 10, 5);
+  card_paint::pill(p, l.status, statusColor(f), statusLabel(f), kLight,
+                   card_paint::kSmallestPixels, 5);
   QColor payement = colorFor(payementLabel(f).toStdString()).toQColor();
   payement.setAlphaF(0.9f);
-  card_paint::pill(p, l.payement, payement, payementLabel(f), kLight, 10, 5);
+  card_paint::pill(p, l.payement, payement, payementLabel(f), kLight, card_paint::kSmallestPixels,
+                   5);
   p.drawPixmap(l.print.topLeft(), AppIcons::glyph(Glyph::print, kDark, kPrint));
   card_paint::line(p, l.reference, qs(f.reference.value_or("")), kDark, 14, 800);
   card_paint::line(p, l.client, client, kDark, 12, 400);
@@ -309,14 +312,14 @@ void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f,
     const Qt::Alignment align = (i == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
     const QRect column = quarters[static_cast<std::size_t>(i)];
     const QRect h(column.left() + 2, head.top(), column.width() - 4, head.height());
-    wrapped(p, h, heads[i], kLight, 10, 800, align);
+    wrapped(p, h, heads[i], kLight, card_paint::kSmallestPixels, 800, align);
     const QRect v(column.left() + 2, values.top(), column.width() - 4, values.height());
     wrapped(p, v, amounts[i], kDark, 11, i == 0 ? 800 : 400, align);
   }
 
   if (!l.pay.isEmpty()) {
     card_paint::pill(p, l.pay, AppColors::primaryMain.toQColor(), QStringLiteral("NOUVEAU PAYEMENT"),
-                     kDark, 10, 8, QColor(0xC2, 0xC3, 0xC9));
+                     kDark, card_paint::kSmallestPixels, 8, QColor(0xC2, 0xC3, 0xC9));
   }
 }
 
@@ -326,9 +329,9 @@ std::vector<ActionCardDelegate::Area> FactureCard::actionAreas(const QRect& card
   return f ? areasOf(card, *f, withPay_) : std::vector<Area>{};
 }
 
-QSize FactureCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize FactureCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   const Facture* f = recordOf<Facture>(index);
-  return {option.rect.width(), f ? heightOf(*f, withPay_) : cardHeight()};
+  return {1, f ? heightOf(*f, withPay_) : cardHeight()};
 }
 
 void FactureCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,

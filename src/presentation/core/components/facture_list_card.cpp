@@ -29,15 +29,13 @@ int FactureListCard::heightOf(const Facture& f, std::int64_t id) const {
                                          : FactureCard::heightOf(f, withActions_));
 }
 
-QSize FactureListCard::sizeHint(const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
-  const int width = option.rect.width();
+QSize FactureListCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   const std::int64_t id = KeptRowHeights::idOf(index);
   // A short list, or a record at hand: its own height.
   const Facture* f = KeptRowHeights::exact(index) ? recordOf<Facture>(index)
                                                   : RecordListModel::peekAt<Facture>(index);
-  if (f) return {width, heightOf(*f, id)};
-  return {width, heights_.at(id, 0, estimatedHeight())};
+  if (f) return {1, heightOf(*f, id)};
+  return {1, heights_.at(id, 0, estimatedHeight())};
 }
 
 // Not built yet: the height of an invoice of one line to pay, until drawn.

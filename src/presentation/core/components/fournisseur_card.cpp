@@ -59,8 +59,9 @@ void FournisseurCard::paintCard(QPainter& p, const QRect& card, const QModelInde
   paintContactChip(p, l.chip, QString::fromStdString(f->phone.value_or("")),
                    QColor(0xF2, 0xF4, 0xF8));
   card_paint::pill(p, l.edit, AppColors::primaryMain.toQColor(), QStringLiteral("MODIFIER"), kDark,
-                   10, 8, QColor(0xC2, 0xC3, 0xC9));
-  card_paint::pill(p, l.remove, XButton::deleteRed(), QStringLiteral("SUPPRIMER"), kLight, 10, 8);
+                   card_paint::kSmallestPixels, 8, QColor(0xC2, 0xC3, 0xC9));
+  card_paint::pill(p, l.remove, XButton::deleteRed(), QStringLiteral("SUPPRIMER"), kLight,
+                   card_paint::kSmallestPixels, 8);
 }
 
 }  // namespace zelvora

@@ -24,7 +24,8 @@ QString payementLabel(const Facture& f) {
 }
 
 QRect deleteRect(const QRect& card) {
-  const int w = card_paint::textWidth(QStringLiteral("SUPPRIMER"), 10, 600) + 28;
+  const int w = card_paint::textWidth(QStringLiteral("SUPPRIMER"), card_paint::kSmallestPixels,
+                                      600) + 28;
   return QRect(card.right() - w + 1, card.top() + kBody + 10, w, 30);
 }
 
@@ -59,9 +60,9 @@ void RecetteCard::paintRecette(QPainter& p, const QRect& card, const Facture& f,
   const QString label = payementLabel(f);
   QColor badge = colorFor(label.toStdString()).toQColor();
   badge.setAlphaF(0.9f);
-  const int badgeWidth = card_paint::textWidth(label, 10, 500) + 14;
+  const int badgeWidth = card_paint::textWidth(label, card_paint::kSmallestPixels, 500) + 14;
   card_paint::pill(p, QRect(card.left(), card.top(), std::min(badgeWidth, card.width()), 20),
-                   badge, label, kDark, 10, 5);
+                   badge, label, kDark, card_paint::kSmallestPixels, 5);
   int y = card.top() + 26;
   const DateTime created = f.createAt.value_or(Clock::now());
   card_paint::line(p, QRect(card.left(), y, card.width(), 20),
@@ -110,7 +111,7 @@ void RecetteCard::paintRecette(QPainter& p, const QRect& card, const Facture& f,
                    12, 400, Qt::AlignCenter);
   if (withDelete) {
     card_paint::pill(p, deleteRect(card), XButton::deleteRed(), QStringLiteral("SUPPRIMER"),
-                     kLight, 10, 8);
+                     kLight, card_paint::kSmallestPixels, 8);
   }
 }
 
@@ -120,9 +121,9 @@ std::vector<ActionCardDelegate::Area> RecetteCard::actionAreas(const QRect& card
   return f ? areasOf(card, *f, withDelete_) : std::vector<Area>{};
 }
 
-QSize RecetteCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize RecetteCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   const Facture* f = recordOf<Facture>(index);
-  return {option.rect.width(), f ? heightOf(*f, withDelete_) : cardHeight()};
+  return {1, f ? heightOf(*f, withDelete_) : cardHeight()};
 }
 
 void RecetteCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& index,

@@ -1,5 +1,6 @@
 #include "presentation/core/components/sale_card.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -33,6 +34,7 @@ constexpr int kStepper = 60;
 constexpr int kAjouter = 84;
 constexpr int kQuantity = 120;
 constexpr int kReference = 150;
+const QString kReferenceLabel = QStringLiteral("NPU (Imei ,Ref ...)");
 
 bool hasText(const std::optional<std::string>& text) { return text && !text->empty(); }
 
@@ -82,7 +84,7 @@ void paintField(QPainter& p, const QRect& box, const QString& label, const QStri
   p.setPen(QPen(error ? kRed : kLine, 1));
   p.drawPath(path);
   // The label on the outline.
-  p.setFont(card_paint::font(10));
+  p.setFont(card_paint::font(card_paint::kSmallestPixels));
   const QFontMetrics fm = p.fontMetrics();
   const QString shown = fm.elidedText(label, Qt::ElideRight, box.width() - 16);
   const QRect labelBox(box.left() + 8, box.top() - fm.height() / 2, fm.horizontalAdvance(shown) + 6,
@@ -172,7 +174,9 @@ SaleCard::Geometry SaleCard::geometryOf(const QRect& row, const Equipement& item
     g.error = {form.left(), form.bottom() + 2, c.right() + 1 - form.left(), kErrorHeight};
     if (product_) {
       const int room = x - c.left();
-      if (room >= 100) {
+      // Beside the others while its label shows whole on its outline.
+      const int label = card_paint::textWidth(kReferenceLabel, card_paint::kSmallestPixels) + 16;
+      if (room >= std::max(100, label)) {
         g.reference = {c.left(), y, std::min(kReference, room), kControl};
       } else {
         // Too narrow: the reference field goes on a row of its own above.
@@ -189,10 +193,13 @@ SaleCard::Geometry SaleCard::geometryOf(const QRect& row, const Equipement& item
 
 QSize SaleCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const Item item = itemAt_ ? itemAt_(index) : nullptr;
-  if (!item || item->deleteAt) return {option.rect.width(), 0};
-  const Geometry g = geometryOf(QRect(0, 0, std::max(option.rect.width(), 200), 400), *item);
+  if (!item || item->deleteAt) return {1, 0};
+  // Measured at the width the view gives its rows (its frame's, less a scroll bar).
+  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+  const int width = view ? view->viewport()->width() : option.rect.width();
+  const Geometry g = geometryOf(QRect(0, 0, std::max(width, 200), 400), *item);
   const int bottom = std::max({g.enlever.bottom(), g.error.isNull() ? 0 : g.error.bottom()});
-  return {option.rect.width(), bottom + 1 + kPadding + kGap / 2 + 2};
+  return {1, bottom + 1 + kPadding + kGap / 2 + 2};
 }
 
 QString SaleCard::quantityText(const Equipement& item) const {
@@ -426,7 +433,7 @@ void SaleCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& inde
   }
   const QString error = quantityError(e);
   if (!g.reference.isNull()) {
-    paintField(p, g.reference, QStringLiteral("NPU (Imei ,Ref ...)"), referenceText(e),
+    paintField(p, g.reference, kReferenceLabel, referenceText(e),
                QStringLiteral("Imei, Ref, ..."), false);
   }
   if (!g.quantity.isNull()) {
@@ -456,7 +463,7 @@ void SaleCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& inde
   paintButton(p, g.enlever, QStringLiteral("Enlever"), removeFill, Qt::white);
   if (!error.isEmpty() && !g.error.isNull()) {
     p.setPen(kRed);
-    p.setFont(card_paint::font(10));
+    p.setFont(card_paint::font(card_paint::kSmallestPixels));
     p.drawText(g.error, Qt::AlignLeft | Qt::AlignVCenter, error);
   }
 }

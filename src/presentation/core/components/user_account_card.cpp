@@ -81,9 +81,9 @@ void UserAccountCard::paintCard(QPainter& p, const QRect& card, const QModelInde
     const bool present = presence->checkInAt.has_value();
     const QString label = presenceLabel(*presence);
     QRect badge = l.badge;
-    badge.setWidth(card_paint::textWidth(label, 10, 500) + 14);
+    badge.setWidth(card_paint::textWidth(label, card_paint::kSmallestPixels, 500) + 14);
     card_paint::pill(p, badge, present ? QColor(0x2C, 0x85, 0x1E) : QColor(0xFF, 0x52, 0x52), label,
-                     kLight, 10, 5);
+                     kLight, card_paint::kSmallestPixels, 5);
   }
   if (!l.chip.isNull()) {
     paintContactChip(p, l.chip, QString::fromStdString(account->phone.value_or("")),
@@ -91,13 +91,14 @@ void UserAccountCard::paintCard(QPainter& p, const QRect& card, const QModelInde
   }
   if (!l.edit.isNull()) {
     card_paint::pill(p, l.edit, AppColors::primaryMain.toQColor(), QStringLiteral("MODIFIER"),
-                     kDark, 10, 8, QColor(0xC2, 0xC3, 0xC9));
+                     kDark, card_paint::kSmallestPixels, 8, QColor(0xC2, 0xC3, 0xC9));
   }
   if (!l.remove.isNull()) {
-    card_paint::pill(p, l.remove, XButton::deleteRed(), QStringLiteral("BANNIR"), kLight, 10, 8);
+    card_paint::pill(p, l.remove, XButton::deleteRed(), QStringLiteral("BANNIR"), kLight,
+                     card_paint::kSmallestPixels, 8);
   }
-  card_paint::pill(p, l.presence, QColor(0xE1, 0xE1, 0xE4), QStringLiteral("PRESENCE"), kDark, 10,
-                   8);
+  card_paint::pill(p, l.presence, QColor(0xE1, 0xE1, 0xE4), QStringLiteral("PRESENCE"), kDark,
+                   card_paint::kSmallestPixels, 8);
 }
 
 }  // namespace zelvora

@@ -165,8 +165,8 @@ void CatalogueCard::paintCard(QPainter& p, const QRect& card, const QModelIndex&
   PictureCache::paintCovering(p, QRectF(g.logo), pictures_->picture(owner.logo),
                               colorFor(owner.name.toStdString()).toQColor(), 10);
   card_paint::line(p, g.name, owner.name, kDark, 14, 600);
-  card_paint::line(p, g.email, owner.email, kGrey, 10, 500);
-  card_paint::line(p, g.adresse, owner.adresse, kGrey, 10, 500);
+  card_paint::line(p, g.email, owner.email, kGrey, card_paint::kSmallestPixels, 500);
+  card_paint::line(p, g.adresse, owner.adresse, kGrey, card_paint::kSmallestPixels, 500);
 
   p.save();
   p.setPen(kBlack);
@@ -182,7 +182,7 @@ void CatalogueCard::paintCard(QPainter& p, const QRect& card, const QModelIndex&
   }
   if (!g.edit.isEmpty()) {
     card_paint::pill(p, g.edit, AppColors::primaryMain.toQColor(), QStringLiteral("Modifer"),
-                     kDark, 10, 8, QColor(0xD0, 0xD3, 0xDA));
+                     kDark, card_paint::kSmallestPixels, 8, QColor(0xD0, 0xD3, 0xDA));
     card_paint::pill(p, g.remove, XButton::deleteRed(), QStringLiteral("Supprimer"),
                      AppColors::bgColorCard.toQColor(), 12);
   }

@@ -64,8 +64,9 @@ void CategoryCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
     card_paint::line(p, QRect(card.left(), y, textWidth, 18), countLine(*category), kSlate, 12);
   }
   card_paint::pill(p, l.edit, AppColors::primaryMain.toQColor(), QStringLiteral("MODIFER"), kDark,
-                   10, 8, QColor(0xC2, 0xC3, 0xC9));
-  card_paint::pill(p, l.remove, XButton::deleteRed(), QStringLiteral("SUPPRIMER"), kLight, 10, 8);
+                   card_paint::kSmallestPixels, 8, QColor(0xC2, 0xC3, 0xC9));
+  card_paint::pill(p, l.remove, XButton::deleteRed(), QStringLiteral("SUPPRIMER"), kLight,
+                   card_paint::kSmallestPixels, 8);
 }
 
 }  // namespace zelvora

@@ -171,7 +171,8 @@ CommandeCard::Geometry CommandeCard::geometryOf(const QRect& card, const Command
                  std::max(60, card.width() - 36 - dateWidth));
   g.phone = QRect(g.print.left() - 8 - phoneWidth, dateTop, phoneWidth, 28);
   const int left = g.picture.right() + 10;
-  const QFontMetrics badgeMetrics(card_paint::font(10, QFont::Light));
+  const QFontMetrics badgeMetrics(
+      card_paint::font(card_paint::kSmallestPixels, QFont::Light));
   const int badgeWidth = badgeMetrics.horizontalAdvance(badgeText(c, menuEnabled())) + 16;
   g.badge = QRect(left, card.top(), std::min(badgeWidth, card.right() - left), kBadgeHeight);
   g.tableTop = dateTop + 28 + 6;
@@ -270,7 +271,7 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
   badge.addRoundedRect(QRectF(g.badge), 5, 5);
   p.fillPath(badge, card_paint::badgeColor(statusLabel(c)));
   p.setPen(kLight);
-  p.setFont(card_paint::font(10, QFont::Light));
+  p.setFont(card_paint::font(card_paint::kSmallestPixels, QFont::Light));
   p.drawText(g.badge.adjusted(6, 0, -6, 0), Qt::AlignCenter,
              QFontMetrics(p.font()).elidedText(badgeText(c, menuEnabled()), Qt::ElideRight,
                                                g.badge.width() - 12));

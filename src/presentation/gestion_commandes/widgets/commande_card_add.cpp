@@ -112,10 +112,12 @@ class ProductPick final : public RecordCardDelegate {
     const int width = box.left() - 8 - left;
     card_paint::line(p, QRect(left, inner.top(), width, 18), QString::fromStdString(name), kDark,
                      13, 700);
-    card_paint::line(p, QRect(left, inner.top() + 20, width, 16),
+    // The figures lie below the check box: they take the whole width.
+    const int figures = inner.right() + 1 - left;
+    card_paint::line(p, QRect(left, inner.top() + 20, figures, 16),
                      QStringLiteral("Prix: ") + QString::number(e->prix.value_or(0), 'f', 2),
                      kDark, 11);
-    card_paint::line(p, QRect(left, inner.top() + 38, width, 16),
+    card_paint::line(p, QRect(left, inner.top() + 38, figures, 16),
                      QStringLiteral("Quantite: %1/%2")
                          .arg(e->qteRestante.value_or(0))
                          .arg(e->qteInitial.value_or(0)),

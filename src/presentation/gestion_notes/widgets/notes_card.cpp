@@ -101,9 +101,9 @@ QTextDocument* NotesCard::shownDocument(const Notes& note, int width) const {
   return doc;
 }
 
-QSize NotesCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize NotesCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   const Notes* note = recordOf<Notes>(index);
-  if (note == nullptr || note->deleteAt) return {option.rect.width(), 0};
+  if (note == nullptr || note->deleteAt) return {1, 0};
   // The row takes the view's width, its text wrapped to it.
   const int text = static_cast<int>(std::ceil(shownDocument(*note, textWidth())->size().height()));
   const int content = kStrip + kSpace + kDateHeight + kSpace + text + kSpace +

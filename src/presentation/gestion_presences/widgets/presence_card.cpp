@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "core/translation_store.h"
+#include "presentation/core/components/card_actions.h"
 #include "presentation/core/date_format.h"
 
 namespace zelvora {
@@ -53,23 +54,18 @@ void PresenceCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
       font.setPixelSize(l == 0 ? 12 : 11);
       font.setBold(l == 0);
       const QRect box(column.left(), column.top() + l * line, column.width(), line);
-      // Headings, times and dates are written smaller rather than shortened;
-      // only an address (what the user typed) may be.
+      // Headings, times and dates are written smaller (never below the smallest
+      // readable size) rather than shortened; only an address (what the user
+      // typed) may be.
       const bool address = l == 1 && c < 2;
       const QString& text = texts.columns[c][l];
-      const int size = font.pixelSize();
-      while (!address && font.pixelSize() > 8 &&
+      while (!address && font.pixelSize() > card_paint::kSmallestPixels &&
              QFontMetrics(font).horizontalAdvance(text) > box.width()) {
         font.setPixelSize(font.pixelSize() - 1);
       }
       p.setPen(l == 0 ? QColor(0x13, 0x13, 0x13) : QColor(0x49, 0x4C, 0x5D));
       if (!address && QFontMetrics(font).horizontalAdvance(text) > box.width()) {
-        // Still too wide: on two lines, as large as they fit.
-        for (font.setPixelSize(size);
-             font.pixelSize() > 7 &&
-             QFontMetrics(font).boundingRect(box, Qt::TextWordWrap, text).height() > box.height();
-             font.setPixelSize(font.pixelSize() - 1)) {
-        }
+        // Still too wide: on lines broken at the spaces.
         p.setFont(font);
         p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
         continue;

@@ -24,7 +24,7 @@ class PresenceCard final : public RecordCardDelegate {
  protected:
   void paintCard(QPainter& painter, const QRect& card, const QModelIndex& index,
                  const QStyleOptionViewItem& option) const override;
-  int cardHeight() const override { return 92; }
+  int cardHeight() const override { return 116; }
 };
 
 // The hours as "8.5 H": one decimal, 0.0 H when empty.

@@ -64,10 +64,10 @@ QString ServicesCard::costWithMarginText(const Equipement& service) {
       printPrice(EquipementServices::getProduitPrise(service), {.full = true}));
 }
 
-QSize ServicesCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize ServicesCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   const Equipement* service = recordOf<Equipement>(index);
-  if (service == nullptr || service->deleteAt) return {option.rect.width(), 0};
-  return {option.rect.width(), contentHeight(*service) + 2 * kPadding + kGap};
+  if (service == nullptr || service->deleteAt) return {1, 0};
+  return {1, contentHeight(*service) + 2 * kPadding + kGap};
 }
 
 QRect ServicesCard::editButtonRect(const QRect& rect) const {

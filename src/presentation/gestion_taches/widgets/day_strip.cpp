@@ -55,7 +55,7 @@ void DayStrip::paintEvent(QPaintEvent*) {
     if (e.marked != 0) {
       const QString count = QString::number(e.marked);
       QFont f;
-      f.setPixelSize(10);
+      f.setPixelSize(11);
       f.setBold(true);
       const int w = std::max(18, QFontMetrics(f).horizontalAdvance(count) + 8);
       const QRect badge(r.right() - w + 6, r.top() - 8, w, 18);

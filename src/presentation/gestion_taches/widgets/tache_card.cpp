@@ -172,7 +172,8 @@ TacheCard::Geometry TacheCard::geometryOf(const QRect& card, const Tache& t) con
   Geometry g;
   if (t.deleteAt) return g;
   const QString badge = statusLabel(t) + (access_ ? QStringLiteral(" \u25BE") : QString());
-  const int badgeW = advance(card_paint::font(10, QFont::Light), badge) + 20;
+  const int badgeW =
+      advance(card_paint::font(card_paint::kSmallestPixels, QFont::Light), badge) + 20;
   g.status = QRect(card.left(), card.top(), std::min(badgeW, card.width()), kBadgeHeight);
   int y = card.top() + kBadgeHeight + 8;
   if (t.label) y += 20;
@@ -224,7 +225,7 @@ TacheCard::Geometry TacheCard::geometryOf(const QRect& card, const Tache& t) con
 
 QSize TacheCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const Tache* t = recordOf<Tache>(index);
-  if (t == nullptr || t->deleteAt) return QSize(option.rect.width(), 0);
+  if (t == nullptr || t->deleteAt) return QSize(1, 0);
   const int width = view_ ? view_->viewport()->width() : option.rect.width();
   const QRect card = cardRectOf(QRect(0, 0, std::max(width, 200), 10000));
   return QSize(width, geometryOf(card, *t).height + 2 * kPadding + kGap);
@@ -242,7 +243,7 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
     QPainterPath path;
     path.addRoundedRect(QRectF(g.status), 5, 5);
     p.fillPath(path, card_paint::badgeColor(statusLabel(t)));
-    p.setFont(card_paint::font(10, QFont::Light));
+    p.setFont(card_paint::font(card_paint::kSmallestPixels, QFont::Light));
     p.setPen(kLight);
     const QString badge = statusLabel(t) + (access_ ? QStringLiteral(" \u25BE") : QString());
     p.drawText(g.status, Qt::AlignCenter, badge);

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,6 +59,10 @@ QLabel* cell(const QString& text, int pixelSize, int weight, Qt::Alignment align
 }
 
 QString amount(double value) { return QString::number(value, 'f', 2); }
+
+QString money(double value, const QString& code) {
+  return amount(value) + QStringLiteral(" ") + code;
+}
 
 // A label that keeps its text whole on one line.
 QLabel* whole(QLabel* label) {
@@ -177,25 +182,21 @@ FactureVentePane::FactureVentePane(VenteController* controller, QSize screenSize
   fields->addWidget(reglement, 1);
   fields->addWidget(remise, 1);
   v->addLayout(fields);
-  auto* totalRow = new QHBoxLayout;
-  totalRow->addWidget(whole(cell(QStringLiteral("Total:"), 14, QFont::DemiBold, Qt::AlignLeft)), 0);
+  // "Total:" beside the total, or above it where the pane is too narrow for both.
+  totalRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  totalCaption_ = whole(cell(QStringLiteral("Total:"), 14, QFont::DemiBold, Qt::AlignLeft));
+  totalRow_->addWidget(totalCaption_, 0);
   total_ = whole(cell({}, 20, QFont::Black, Qt::AlignRight));
   total_->setObjectName(QStringLiteral("factureTotal"));
-  totalRow->addWidget(total_, 1);
-  v->addLayout(totalRow);
-  auto* changeRow = new QHBoxLayout;
-  changeRow->addStretch(1);
+  totalRow_->addWidget(total_, 1);
+  v->addLayout(totalRow_);
   change_ = whole(cell({}, 14, QFont::DemiBold, Qt::AlignRight, kDeleteRed));
   change_->setObjectName(QStringLiteral("factureChange"));
-  changeRow->addWidget(change_);
-  v->addLayout(changeRow);
-  auto* restRow = new QHBoxLayout;
-  restRow->addStretch(1);
+  v->addWidget(change_, 0, Qt::AlignRight);
   rest_ = whole(cell({}, 14, QFont::DemiBold, Qt::AlignRight, kDeleteRed));
   rest_->setObjectName(QStringLiteral("factureRest"));
   rest_->hide();
-  restRow->addWidget(rest_);
-  v->addLayout(restRow);
+  v->addWidget(rest_, 0, Qt::AlignRight);
 
   // 6. A divider, 7. the buttons.
   auto* divider = new QFrame;
@@ -209,7 +210,8 @@ FactureVentePane::FactureVentePane(VenteController* controller, QSize screenSize
   };
   const Args args[4] = {{false, false, false}, {true, false, false}, {true, true, false},
                         {true, true, true}};
-  auto* grid = new QGridLayout;
+  buttonGrid_ = new QGridLayout;
+  QGridLayout* grid = buttonGrid_;
   grid->setSpacing(8);
   for (int i = 0; i < 4; ++i) {
     const Args a = args[i];
@@ -223,6 +225,8 @@ FactureVentePane::FactureVentePane(VenteController* controller, QSize screenSize
         {.background = fills[i], .borderColor = fills[i], .fontSize = 12, .height = 90,
          .textColor = Qt::white});
     buttons_[i]->setObjectName(QStringLiteral("factureButton%1").arg(i));
+    // As narrow as its label wrapped at the spaces, never cut.
+    buttons_[i]->allowWrapping();
     buttons_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     grid->addWidget(buttons_[i], i / 2, i % 2);
   }
@@ -266,6 +270,27 @@ void FactureVentePane::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Side by side when there is room, else one under the other.
   fields_->setDirection(width() >= 380 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  stackWhereNarrow();
+}
+
+void FactureVentePane::stackWhereNarrow() {
+  // The room inside the card: the pane less the content's margins and a scroll bar.
+  const int room = width() - 16 - 2 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int total = totalCaption_->sizeHint().width() + totalRow_->spacing() +
+                    QFontMetrics(total_->font()).horizontalAdvance(total_->text());
+  const QBoxLayout::Direction direction =
+      total <= room ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (totalRow_->direction() != direction) totalRow_->setDirection(direction);
+  // The buttons two by two, or one under the other where two do not fit side by side.
+  int widest = 0;
+  for (const XButton* b : buttons_) widest = std::max(widest, b->minimumWidth());
+  const int columns = 2 * widest + buttonGrid_->spacing() <= room ? 2 : 1;
+  if (buttonGrid_->columnCount() == columns &&
+      buttonGrid_->itemAtPosition(0, columns - 1) != nullptr) {
+    return;
+  }
+  for (XButton* b : buttons_) buttonGrid_->removeWidget(b);
+  for (int i = 0; i < 4; ++i) buttonGrid_->addWidget(buttons_[i], i / columns, i % columns);
 }
 
 int FactureVentePane::lineCount() const { return lines_ ? lines_->layout()->count() / 2 : 0; }
@@ -416,17 +441,17 @@ void FactureVentePane::fitColumns() {
 void FactureVentePane::showAmounts() {
   if (!controller_) return;
   const QString code = currencyCode();
-  total_->setText(amount(controller_->montantTotal()) + QStringLiteral(" ") + code);
+  total_->setText(money(controller_->montantTotal(), code));
   // What the sale stores: no change while the amount received is short (to the
   // cent), and then the rest to pay.
   const std::int64_t changeCents = price::toCents(controller_->montantARendre());
   const double change = changeCents > 0 ? static_cast<double>(changeCents) / 100 : 0.0;
-  change_->setText(QStringLiteral("A rendre: ") + amount(change) + QStringLiteral(" ") + code);
+  change_->setText(QStringLiteral("A rendre: ") + money(change, code));
   const double rest = price::restToPay(controller_->montantTotal(), controller_->montantRecu());
   const bool due = price::toCents(rest) > 0;
-  rest_->setText(due ? QStringLiteral("Reste a payer: ") + amount(rest) + QStringLiteral(" ") + code
-                     : QString());
+  rest_->setText(due ? QStringLiteral("Reste a payer: ") + money(rest, code) : QString());
   rest_->setVisible(due);
+  stackWhereNarrow();
 }
 
 XTextFieldText* FactureVentePane::reglementField() const {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QGridLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -58,6 +59,8 @@ class FactureVentePane : public QWidget {
   // narrow for all, the unit prices give way (before tax first).
   void fitColumns();
   void showAmounts();
+  // The total under its caption and the buttons one per row where the pane is narrow.
+  void stackWhereNarrow();
 
   QPointer<VenteController> controller_;
   QSize screenSize_;
@@ -68,9 +71,12 @@ class FactureVentePane : public QWidget {
   QWidget* lines_ = nullptr;
   QBoxLayout* fields_ = nullptr;
   QWidget* header_ = nullptr;
+  QBoxLayout* totalRow_ = nullptr;
+  QLabel* totalCaption_ = nullptr;
   QLabel* total_ = nullptr;
   QLabel* change_ = nullptr;
   QLabel* rest_ = nullptr;
+  QGridLayout* buttonGrid_ = nullptr;
   XButton* buttons_[4] = {};
 };
 
