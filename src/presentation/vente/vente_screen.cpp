@@ -39,6 +39,7 @@
 #include "presentation/vente/widgets/facture_vente_pane.h"
 #include "presentation/core/palette.h"
 #include "presentation/core/components/pull_refresh.h"
+#include "presentation/core/print_price.h"
 
 namespace zelvora {
 namespace {
@@ -521,7 +522,7 @@ QCoro::Task<QWidget*> VenteScreen::scanViewDesktop(QSize) {
   if (menu) {
     menu->saleTotal.bind(total, [total](double value) {
       const auto& code = SessionState::shared()->currentStructure->currencyCode;
-      total->setText(QString::number(value, 'f', 2) + QStringLiteral(" ") +
+      total->setText(plainAmount(value) + QStringLiteral(" ") +
                      (code && !code->empty() ? QString::fromStdString(*code) : QStringLiteral("XFA")));
     });
     menu->desktopHost.bind(status, [status](const std::string& host) {

@@ -33,6 +33,7 @@
 #include "presentation/gestion_commandes/commande_whatsapp.h"
 #include "presentation/core/palette.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/print_price.h"
 
 namespace zelvora {
 
@@ -113,7 +114,7 @@ class ProductPick final : public RecordCardDelegate {
     card_paint::line(p, QRect(left, inner.top(), width, 18), QString::fromStdString(name), kDark,
                      13, 700);
     card_paint::line(p, QRect(left, inner.top() + 20, width, 16),
-                     QStringLiteral("Prix: ") + QString::number(e->prix.value_or(0), 'f', 2),
+                     QStringLiteral("Prix: ") + plainAmount(e->prix.value_or(0)),
                      kDark, 11);
     card_paint::line(p, QRect(left, inner.top() + 38, width, 16),
                      QStringLiteral("Quantite: %1/%2")
