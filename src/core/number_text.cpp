@@ -43,4 +43,60 @@ std::string doubleToText(double value) {
   return sign + out;
 }
 
+namespace {
+
+// Significant digits of a double that are never binary noise.
+constexpr int kDecimalDigits = 15;
+
+}  // namespace
+
+std::string centsText(double amount) {
+  if (!std::isfinite(amount)) return doubleToText(amount);
+  // d.dddddddddddddde[+-]x: the value's decimal form.
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(amount),
+                                 std::chars_format::scientific, kDecimalDigits - 1);
+  const std::string sci(buf, res.ptr);
+  const auto e = sci.find('e');
+  std::string digits = sci.substr(0, 1) + sci.substr(2, e - 2);
+  const int exponent = std::atoi(sci.c_str() + e + 1);
+
+  // The digits as a whole number of cents: those down to the hundredths,
+  // the next one deciding the rounding.
+  const int kept = exponent + 3;
+  std::string cents;
+  if (kept <= 0) {
+    cents = kept == 0 && digits[0] >= '5' ? "1" : "0";
+  } else if (kept >= static_cast<int>(digits.size())) {
+    cents = digits + std::string(static_cast<std::size_t>(kept) - digits.size(), '0');
+  } else {
+    const bool up = digits[static_cast<std::size_t>(kept)] >= '5';
+    cents = digits.substr(0, static_cast<std::size_t>(kept));
+    for (std::size_t i = cents.size(); up && i-- > 0;) {
+      if (cents[i] == '9') {
+        cents[i] = '0';
+        if (i == 0) cents.insert(0, 1, '1');
+      } else {
+        ++cents[i];
+        break;
+      }
+    }
+  }
+  if (cents.size() < 3) cents.insert(0, 3 - cents.size(), '0');
+  const bool zero = cents.find_first_not_of('0') == std::string::npos;
+  std::string out = amount < 0 && !zero ? "-" : "";
+  out += cents.substr(0, cents.size() - 2);
+  out += '.';
+  out += cents.substr(cents.size() - 2);
+  return out;
+}
+
+double roundedToCents(double amount) {
+  if (!std::isfinite(amount)) return amount;
+  const std::string text = centsText(amount);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
 }  // namespace zelvora

@@ -8,4 +8,13 @@ namespace zelvora {
 // an exponent: 10.0, 0.25, 1e+21, 1e-7, NaN, Infinity, -Infinity.
 std::string doubleToText(double value);
 
+// An amount of money to the cent: two decimals with a point, no grouping,
+// rounded half away from zero on the value's decimal form (its first 15
+// significant digits, so binary noise below them moves no half cent:
+// 894.3749999999999 gives 894.38, 12753.749999999996 gives 12753.75). A
+// result of zero has no sign; NaN, Infinity and -Infinity as doubleToText.
+std::string centsText(double amount);
+// The double nearest to what centsText writes (NaN and infinities unchanged).
+double roundedToCents(double amount);
+
 }  // namespace zelvora

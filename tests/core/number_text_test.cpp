@@ -37,5 +37,42 @@ TEST(NumberTextTest, ShortestTextWithFractionOrExponent) {
   }
 }
 
+// Half a cent goes away from zero on the decimal value the double stands
+// for, whatever binary noise lies below its 15th significant digit.
+TEST(NumberTextTest, CentsTextRoundsTheDecimalValueHalfAwayFromZero) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {12753.749999999996, "12753.75"},
+      {2 * (375 * 1.1925), "894.38"},  // 894.3749999999999 in binary
+      {894.375, "894.38"},
+      {-894.375, "-894.38"},
+      {2.675, "2.68"},  // 2.67499999999999982236431605997495353221893310546875
+      {1.005, "1.01"},
+      {0.1 + 0.2, "0.30"},
+      {12.344, "12.34"},
+      {12.346, "12.35"},
+      {0.005, "0.01"},
+      {0.0049, "0.00"},
+      {-0.004, "0.00"},  // no sign on a zero
+      {-0.0, "0.00"},
+      {0.0, "0.00"},
+      {9.995, "10.00"},
+      {99999.999, "100000.00"},
+      {1500, "1500.00"},
+      {1e-9, "0.00"},
+      {1e20, "100000000000000000000.00"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {-std::numeric_limits<double>::infinity(), "-Infinity"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(centsText(c.value), c.text) << doubleToText(c.value);
+    if (std::isfinite(c.value)) {
+      EXPECT_EQ(roundedToCents(c.value), std::stod(c.text)) << doubleToText(c.value);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelvora

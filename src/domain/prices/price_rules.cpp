@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/number_text.h"
+
 namespace zelvora::price {
 
 double marginOf(const Line& line, const Rates& rates) {
@@ -78,8 +80,15 @@ double discountOf(std::optional<double> typed, double linesTotal, const Rates& r
 }
 
 std::int64_t toCents(double amount) {
-  // Amounts beyond the 64-bit cent range saturate; a NaN counts as 0.
-  const double cents = std::round(amount * 100);
+  // Amounts beyond the 64-bit cent range saturate; a NaN counts as 0. The
+  // cents are those the amount is written with (centsText), so a status
+  // agrees with the figures shown; they differ from the binary value's only
+  // next to a half cent, where the decimal form decides.
+  double cents = std::round(amount * 100);
+  const double below = std::fabs(amount * 100 - std::trunc(amount * 100));
+  if (std::fabs(below - 0.5) <= std::fabs(amount) * 1e-12 + 1e-9) {
+    cents = std::round(roundedToCents(amount) * 100);
+  }
   if (std::isnan(cents)) return 0;
   constexpr double kMax = 9.2e18;
   if (cents >= kMax) return std::numeric_limits<std::int64_t>::max();
@@ -94,8 +103,8 @@ int compareCents(double a, double b) {
 }
 
 double restToPay(double total, double paid) {
-  const double rest = total - paid;
-  return toCents(rest) > 0 ? rest : 0;
+  // Compared as written: 894.38 received covers a total shown as 894.38.
+  return compareCents(paid, total) < 0 ? total - paid : 0;
 }
 
 FactureStatus statusOf(double rest, double total) {

@@ -83,13 +83,14 @@ Totals totalsOf(std::span<const Line> lines, const Rates& rates);
 // the structure's discount rate / 100.
 double discountOf(std::optional<double> typed, double linesTotal, const Rates& rates);
 
-// An amount in whole cents, half a cent rounded away from zero.
+// An amount in whole cents, half a cent rounded away from zero on its decimal
+// value (centsText).
 std::int64_t toCents(double amount);
 // -1, 0 or 1 as a is below, at or above b, both rounded to the cent.
 int compareCents(double a, double b);
 
 // What remains to pay of a total after a payment: total - paid, or 0 when
-// the payment covers the total to the cent (a rest below half a cent is paid).
+// the payment covers the total to the cent (each rounded to the cent).
 double restToPay(double total, double paid);
 // PAYE when the rest is 0 to the cent (or below), AVANCES when it is below
 // the total, NON_PAYE otherwise.

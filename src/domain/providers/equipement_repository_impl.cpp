@@ -232,4 +232,26 @@ QCoro::Task<std::optional<Equipement>> EquipementRepositoryImpl::addToSelection(
   co_return changed;
 }
 
+std::vector<std::int64_t> EquipementRepositoryImpl::giveBackSelections() {
+  const DateTime now = Clock::now();
+  return database->write([&](objectdb::WriteTxn& txn) {
+    auto items = database->collection<Equipement>();
+    std::vector<std::int64_t> ids;
+    const auto selected = items.query()
+                              .filter(objectdb::Filter::greaterThan("qteSelectionne", 0))
+                              .findAll(txn);
+    for (Equipement item : selected) {
+      // As addToSelection took them: a product's stock, and no other's.
+      if (item.equipementType == EquipementType::PRODUIT) {
+        item.qteRestante = item.qteRestante.value_or(0) + item.qteSelectionne.value_or(0);
+      }
+      item.qteSelectionne = 0;
+      item.updateAt = now;
+      ids.push_back(items.put(txn, item));
+      PendingChanges::mark(txn, Equipement::kClassName, ids.back());
+    }
+    return ids;
+  });
+}
+
 }  // namespace zelvora

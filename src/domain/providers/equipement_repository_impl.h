@@ -26,6 +26,7 @@ class EquipementRepositoryImpl final
   QCoro::Task<bool> deleteProduit(Equipement& product) override;
   QCoro::Task<std::optional<Equipement>> addToSelection(
       std::int64_t id, std::int64_t delta, std::optional<std::string> reference) override;
+  std::vector<std::int64_t> giveBackSelections() override;
 };
 
 }  // namespace zelvora

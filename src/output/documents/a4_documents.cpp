@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/number_text.h"
 #include "core/record/enumeration.h"
 #include "output/documents/document_rates.h"
 
@@ -19,7 +20,7 @@ TextStyle colored(TextStyle style, const Rgb& color) {
   return style;
 }
 
-std::string amount(double value) { return fmt::format("{:.2f}", value); }
+std::string amount(double value) { return centsText(value); }
 
 struct Cell {
   std::string text;

@@ -133,7 +133,8 @@ void CustomToast::warningToast(const QString& label, std::function<void()> actio
                                const QString& text) {
   if (warningOpen) return;
   QWidget* content =
-      messageContent(kInfoIcon, QStringLiteral("Attention"), text, actionButton(label, std::move(action)));
+      messageContent(kInfoIcon, QStringLiteral("Attention"), text,
+                     action ? actionButton(label, std::move(action)) : nullptr);
   content->setObjectName(QStringLiteral("warningToast"));
   ToastQueue::instance().enqueue(bar(content, kWarningColor, kWarningDuration, &warningOpen));
 }

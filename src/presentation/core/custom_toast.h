@@ -46,7 +46,7 @@ class CustomToast {
   // form that was saved cannot be saved a second time.
   static void successToast(SuccessOptions options = {});
   // "Attention" with the text and one button running `action` (the toast
-  // stays); 5 s.
+  // stays), none without an action; 5 s.
   static void warningToast(const QString& label, std::function<void()> action, const QString& text);
   // Receives the quantity chosen; true when it was taken, false when the
   // caller refused it (and said why itself).

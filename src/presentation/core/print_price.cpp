@@ -4,22 +4,15 @@
 #include <unicode/numfmt.h>
 #include <unicode/unistr.h>
 
-#include <fmt/format.h>
-
 #include <cmath>
 #include <memory>
 #include <unordered_map>
 
+#include "core/number_text.h"
 #include "infrastructure/session/session_view.h"
 
 namespace zelvora {
 namespace {
-
-std::string plainAmount(double amount) {
-  if (std::isnan(amount)) return "NaN";
-  if (std::isinf(amount)) return amount > 0 ? "Infinity" : "-Infinity";
-  return fmt::format("{:.2f}", amount);
-}
 
 bool isCurrencyCode(const std::string& code) {
   if (code.size() != 3) return false;
@@ -45,6 +38,7 @@ icu::NumberFormat* frenchCurrencyFormat(const std::string& code) {
   if (U_FAILURE(status)) return nullptr;
   format->setMinimumFractionDigits(2);
   format->setMaximumFractionDigits(2);
+  format->setRoundingMode(icu::NumberFormat::kRoundHalfUp);
   return formats.emplace(code, std::move(format)).first->second.get();
 }
 
@@ -55,7 +49,7 @@ std::optional<std::string> frenchCurrency(double amount, const std::string& code
   const icu::NumberFormat* format = frenchCurrencyFormat(upper);
   if (!format) return std::nullopt;
   icu::UnicodeString text;
-  format->format(amount, text);
+  format->format(roundedToCents(amount), text);
   std::string out;
   text.toUTF8String(out);
   return out;
@@ -69,8 +63,10 @@ std::string printPrice(double amount, const std::optional<std::string>& currency
   if (options.full) {
     if (auto text = frenchCurrency(amount, code)) return *text;
   }
-  return plainAmount(amount) + " " + code;
+  return centsText(amount) + " " + code;
 }
+
+QString plainAmount(double amount) { return QString::fromStdString(centsText(amount)); }
 
 std::string printPrice(double amount, PriceOptions options) {
   return printPrice(amount, SessionView::current().currencyCode(), options);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <optional>
 #include <string>
 
@@ -18,5 +19,8 @@ struct PriceOptions {
 std::string printPrice(double amount, PriceOptions options = {});
 std::string printPrice(double amount, const std::optional<std::string>& currencyCode,
                        PriceOptions options = {});
+// The amount alone, to the cent as printPrice writes it ("894.38"): the
+// figures of fields, tables and panes.
+QString plainAmount(double amount);
 
 }  // namespace zelvora

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/number_text.h"
 #include "core/platform.h"
 #include "infrastructure/session/session_view.h"
 #include "presentation/core/app_colors.h"
@@ -55,6 +56,8 @@ class IconSquare final : public QWidget {
 QString StatCard::amountText(double amount, const std::optional<std::string>& currencyCode) {
   const std::string code = currencyCode && !currencyCode->empty() ? *currencyCode : "XFA";
   if (!std::isfinite(amount)) return QString::number(amount);
+  // Half away from zero on the amount to the cent, as every amount is written.
+  amount = roundedToCents(amount);
   using namespace icu::number;
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString iso = icu::UnicodeString::fromUTF8(code);
@@ -66,6 +69,7 @@ QString StatCard::amountText(double amount, const std::optional<std::string>& cu
               .unit(unit)
               .unitWidth(UNumberUnitWidth::UNUM_UNIT_WIDTH_ISO_CODE)
               .precision(Precision::fixedFraction(2))
+              .roundingMode(UNUM_ROUND_HALFUP)
               .formatDouble(amount, status)
               .toString(status);
   }
@@ -75,6 +79,7 @@ QString StatCard::amountText(double amount, const std::optional<std::string>& cu
     out = NumberFormatter::withLocale(icu::Locale("fr"))
               .notation(Notation::compactShort())
               .precision(Precision::fixedFraction(2))
+              .roundingMode(UNUM_ROUND_HALFUP)
               .formatDouble(amount, status)
               .toString(status);
     out += icu::UnicodeString(static_cast<UChar>(0x00A0));

@@ -38,6 +38,7 @@
 #include "presentation/vente/widgets/code_bar_mode_widget.h"
 #include "presentation/vente/widgets/facture_vente_pane.h"
 #include "presentation/core/palette.h"
+#include "presentation/core/print_price.h"
 
 namespace zelvora {
 namespace {
@@ -519,7 +520,7 @@ QCoro::Task<QWidget*> VenteScreen::scanViewDesktop(QSize) {
   if (menu) {
     menu->saleTotal.bind(total, [total](double value) {
       const auto& code = SessionState::shared()->currentStructure->currencyCode;
-      total->setText(QString::number(value, 'f', 2) + QStringLiteral(" ") +
+      total->setText(plainAmount(value) + QStringLiteral(" ") +
                      (code && !code->empty() ? QString::fromStdString(*code) : QStringLiteral("XFA")));
     });
     menu->desktopHost.bind(status, [status](const std::string& host) {

@@ -128,6 +128,8 @@ TEST(PriceRulesTest, CentsRoundingAndComparing) {
   EXPECT_EQ(toCents(12.346), 1235);
   EXPECT_EQ(toCents(-12.346), -1235);
   EXPECT_EQ(toCents(0.1 + 0.2), 30);
+  EXPECT_EQ(toCents(2 * (375 * 1.1925)), 89438);  // the 894.375 the figures show
+  EXPECT_EQ(toCents(-2.675), -268);
   EXPECT_EQ(toCents(std::numeric_limits<double>::quiet_NaN()), 0);
   EXPECT_EQ(toCents(1e300), std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(toCents(-1e300), std::numeric_limits<std::int64_t>::min());

@@ -90,7 +90,11 @@ TEST(PrintPrice, PlainAndFullForms) {
       {-3, "EUR", false, "-3.00 EUR"},
       {1234567.891, "XAF", false, "1234567.89 XAF"},
       {0.005, "EUR", false, "0.01 EUR"},
-      {2.675, "EUR", false, "2.67 EUR"},  // 2.675 is 2.67499... in binary
+      {2.675, "EUR", false, "2.68 EUR"},  // the decimal value, not the binary 2.67499...
+      {2 * (375 * 1.1925), "XAF", false, "894.38 XAF"},  // 894.3749999999999
+      {-0.001, "EUR", false, "0.00 EUR"},
+      {894.375, "EUR", true, "894,38\u00a0€"},
+      {2 * (375 * 1.1925), "EUR", true, "894,38\u00a0€"},
       {12.5, "EUR", true, "12,50\u00a0€"},
       {1500, "EUR", true, "1\u202f500,00\u00a0€"},
       {-3, "USD", true, "-3,00\u00a0$US"},

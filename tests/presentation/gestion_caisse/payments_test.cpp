@@ -43,7 +43,7 @@ TEST_F(PaymentsTest, APartialPaymentThenTheRestPayTheInvoiceOnTheCashDesk) {
   ASSERT_NE(dialog(), nullptr);
   EXPECT_EQ(dialog()->amountTexts(),
             (QStringList{"10000.00 XFA", "0.00 XFA", "10000.00 XFA"}));
-  EXPECT_EQ(dialog()->amountField()->text(), QStringLiteral("10000.0")) << "the rest to start";
+  EXPECT_EQ(dialog()->amountField()->text(), QStringLiteral("10000.00")) << "the rest to start";
   shoot(window.get(), QStringLiteral("caisse_desktop_payement_dialog"));
   type(dialog()->amountField(), QStringLiteral("4000"));
   QTest::mouseClick(dialog()->withoutButton(), Qt::LeftButton);
@@ -71,6 +71,25 @@ TEST_F(PaymentsTest, APartialPaymentThenTheRestPayTheInvoiceOnTheCashDesk) {
   EXPECT_EQ(stored(1)->resteApayer, 0.0);
   EXPECT_EQ(paidAmounts(1), (std::vector<double>{0, 4000, 6000}));
   EXPECT_TRUE(actionOf(list, 1, QStringLiteral("pay")).isEmpty()) << "nothing left to pay";
+}
+
+// A rest computed in doubles starts the field to the cent, and the amount as
+// shown pays the invoice in full.
+TEST_F(PaymentsTest, TheRestStartsToTheCentAndPaysTheInvoice) {
+  as(UserRole::EMPLOYER);
+  desktop();
+  invoice(1, 22753.75, 12753.749999999996, now().addSeconds(-3600));
+  open("/caisse");
+  clickAction(caisse()->list(), 1, QStringLiteral("pay"));
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->amountTexts(),
+            (QStringList{"22753.75 XFA", "10000.00 XFA", "12753.75 XFA"}));
+  EXPECT_EQ(dialog()->amountField()->text(), QStringLiteral("12753.75"));
+  QTest::mouseClick(dialog()->withoutButton(), Qt::LeftButton);
+  idle();
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_EQ(stored(1)->factureStatus, FactureStatus::PAYE);
+  EXPECT_EQ(paidAmounts(1).back(), 12753.75);
 }
 
 // Invoices stored while a page is open (a sale on another page, a pull) join

@@ -195,6 +195,18 @@ class CheckPresenceTest : public test::AttendanceFixture {
     idle();
   }
   std::int64_t dayOf(const DateTime& d) { return PresenceRepositoryImpl::dayNumber(d); }
+  // The backend got the user's day with no position and no arrival address.
+  void expectSentWithoutPosition(std::int64_t user) {
+    const Json* sent = nullptr;
+    const std::vector<Json> records = backend.records("presences");
+    for (const Json& r : records) {
+      if (r["userAccountId"] == user && r.contains("checkInAt") && !r["checkInAt"].is_null()) sent = &r;
+    }
+    ASSERT_NE(sent, nullptr) << "no check-in sent for " << user;
+    for (const char* key : {"currentLatitude", "currentLongitude", "checkInAdresse"}) {
+      EXPECT_TRUE(!sent->contains(key) || (*sent)[key].is_null()) << key << " " << sent->dump();
+    }
+  }
 
   test::ScopedTz tz{"UTC0"};
   DateTime now = at(5, 6, 8, 5);
@@ -273,26 +285,26 @@ TEST_F(CheckPresenceTest, TheFirstDayOfAMonthStartsFromNothing) {
   EXPECT_EQ(p.heureCumuleDuMois, 8.0);
 }
 
-// Refusals and failures of the position: the check-in goes on, the address is
-// "-", and a failed fix never stores a made-up position.
+// Refusals and failures of the position: the check-in goes on without a
+// position or an address (none is made up, none is sent) and the user is told.
 TEST_F(CheckPresenceTest, RefusedOrFailedPositionsStoreNoPosition) {
   struct Case {
     const char* what;
     std::function<void(FixedGeolocation&)> set;
     std::string toast;  // part of the error toast, empty for none
     std::optional<double> latitude;
-    std::string address;
+    std::optional<std::string> address;
   };
   const std::vector<Case> cases{
       {"services off", [](FixedGeolocation& g) { g.serviceEnabled = false; },
-       "Location services are disabled.", std::nullopt, "-"},
+       "Location services are disabled.", std::nullopt, std::nullopt},
       {"permission denied twice",
        [](FixedGeolocation& g) { g.permission = LocationPermission::denied; },
-       "Location permissions are denied", std::nullopt, "-"},
+       "Location permissions are denied", std::nullopt, std::nullopt},
       {"permission denied for ever",
        [](FixedGeolocation& g) { g.permission = LocationPermission::deniedForever; },
        "Location permissions are permanently denied, we cannot request permissions.", std::nullopt,
-       "-"},
+       std::nullopt},
       {"permission given on request",
        [](FixedGeolocation& g) {
          g.permission = LocationPermission::denied;
@@ -300,7 +312,7 @@ TEST_F(CheckPresenceTest, RefusedOrFailedPositionsStoreNoPosition) {
        },
        "", 4.05, "Cameroun, Bonanjo, Wouri"},
       {"no fix, never a position", [](FixedGeolocation& g) { g.position.reset(); }, "",
-       std::nullopt, "-"},
+       std::nullopt, std::nullopt},
       {"no fix, a last known position",
        [](FixedGeolocation& g) {
          g.position.reset();
@@ -326,8 +338,11 @@ TEST_F(CheckPresenceTest, RefusedOrFailedPositionsStoreNoPosition) {
       // Nothing, or the 0, 0 the backend's copy of an empty position reads as.
       EXPECT_EQ(p.currentLatitude.value_or(0), 0.0);
       EXPECT_EQ(getDistanceFromOffice(p.currentLatitude, p.currentLongitude), "-");
+      expectSentWithoutPosition(user);
+      EXPECT_TRUE(CustomToast::warningToastOpen()) << "the user is told";
     }
     EXPECT_EQ(p.checkInAdresse, c.address);
+    EXPECT_EQ(CustomToast::warningToastOpen(), !c.latitude);
     if (c.toast.empty()) {
       EXPECT_FALSE(CustomToast::errorToastOpen()) << toastText();
     } else {
@@ -376,13 +391,19 @@ TEST_F(CheckPresenceTest, ASilentPositionSourceMeetsItsDeadlineOrIsCancelled) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCancellable() || *done; }, 20'000));
     EXPECT_EQ(overlay->view()->text().toStdString(), tr("Recherche de votre position..."));
     EXPECT_TRUE(overlay->view()->cancelButton()->isVisible());
+    // "Annuler" as the translation table gives it for the starting language.
+    EXPECT_EQ(overlay->view()->cancelButton()->text(), QStringLiteral("Cancel"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 20'000)) << "the deadline ends the wait";
     idle();
     const Presence p = today();
     ASSERT_TRUE(p.checkInAt);
     EXPECT_EQ(p.currentLatitude.value_or(0), 0.0) << "no made-up position";
     EXPECT_EQ(getDistanceFromOffice(p.currentLatitude, p.currentLongitude), "-");
-    EXPECT_EQ(p.checkInAdresse, "-");
+    EXPECT_FALSE(p.checkInAdresse);
+    expectSentWithoutPosition(kUserId);
+    EXPECT_NE(toastText().find("Aucune position trouvée : arrivée enregistrée sans position"),
+              std::string::npos)
+        << toastText();
     EXPECT_EQ(addresses->lookups, 0);
     EXPECT_FALSE(overlay->isShowing());
     EXPECT_EQ(controller->checkState(), CheckState::atWork);

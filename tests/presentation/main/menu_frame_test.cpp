@@ -12,8 +12,11 @@
 #include "core/clock.h"
 #include "core/detached_task.h"
 #include "domain/models/client.h"
+#include "domain/models/equipement.h"
 #include "domain/models/notification_message.h"
 #include "domain/providers/pending_changes.h"
+#include "domain/providers/user_account_repository_impl.h"
+#include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/navigation/nav.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/broken_link.h"
@@ -480,6 +483,93 @@ TEST_F(LogoutTest, OnlineClearsEverythingAndOpensLoginAlone) {
   EXPECT_FALSE(AppLoadingOverlay::instance()->isShowing());
   // The registration stays for the next login.
   EXPECT_EQ(ServiceLocator::instance().find<MenuController>(), menu);
+}
+
+// A sale left unfinished gives its units back before the logout's
+// synchronisation: the backend keeps the real stock once the device is cleared.
+TEST_F(LogoutTest, AnUnfinishedSaleGivesItsUnitsBackBeforeTheSynchronisation) {
+  const auto item = [](std::int64_t id, EquipementType type, std::optional<std::int64_t> stock) {
+    return Equipement{.id = id, .apiObjetId = kAccount, .structureId = kStructureId,
+                      .name = "Article " + std::to_string(id), .qteSelectionne = 0,
+                      .qteRestante = stock, .prix = 1000.0, .equipementType = type};
+  };
+  for (Equipement e : {item(501, EquipementType::PRODUIT, 94),
+                       item(502, EquipementType::SERVICE, std::nullopt),
+                       item(503, EquipementType::PRODUIT, 5)}) {
+    db->collection<Equipement>().put(e);
+  }
+  EquipementServices services;
+  // "AJOUTER" twice on the first product, once on the service; the third stays out.
+  ASSERT_TRUE(test::runTask(services.addToSelection(501, 2)));
+  ASSERT_TRUE(test::runTask(services.addToSelection(502, 1)));
+  idle();
+  const auto sentStock = [&](const char* collection, std::int64_t id) -> Json {
+    for (const Json& r : backend.records(collection)) {
+      if (r["id"] == id) return r.contains("qteRestante") ? r["qteRestante"] : Json();
+    }
+    return "not sent";
+  };
+  ASSERT_EQ(sentStock("equipements", 501), 92);
+
+  test::runTask(menu->disconnect());
+  idle();
+  EXPECT_EQ(sentStock("equipements", 501), 94);
+  EXPECT_EQ(sentStock("services", 502), nullptr);
+  EXPECT_EQ(sentStock("equipements", 503), 5);
+  EXPECT_EQ(db->collection<Equipement>().count(), 0u);
+  EXPECT_EQ(router->routes(), std::vector<std::string>{"/login"});
+}
+
+// The settings a person wrote in the preferences' file outlive the logout;
+// the next sign-in reaches the backend they name.
+TEST_F(LogoutTest, TheSettingsInTheFileOutliveTheLogoutAndServeTheNextSignIn) {
+  const std::pair<const char*, QString> settings[] = {
+      {"backend/url", QString::fromStdString(backend.baseUrl())},
+      {"backend/connectTimeoutMs", QStringLiteral("2000")},
+      {"backend/receiveTimeoutMs", QStringLiteral("3000")},
+      {"backend/sendTimeoutMs", QStringLiteral("2000")},
+      {"scanLink/enabled", QStringLiteral("off")},
+      {"scanLink/port", QStringLiteral("5003")},
+      {"export/directory", QStringLiteral("/srv/exports")},
+  };
+  for (const auto& [key, value] : settings) prefs->setValue(key, value);
+  prefs->setValue("apiObjetId", QString::fromLatin1(kAccount));
+  prefs->setValue("PrinterURL", QStringLiteral("ipp://127.0.0.1:631/printers/ticket"));
+  prefs->setValue("lastScheduledPeriodiqueDepenseDate", qint64{1700000000000});
+  prefs->setValue("passwordHashes/1", QStringLiteral("$argon2id$..."));
+  prefs->sync();
+
+  test::runTask(menu->disconnect());
+  idle();
+  ASSERT_EQ(router->routes(), std::vector<std::string>{"/login"});
+  // As the next start reads the file.
+  QSettings file(prefs->fileName(), QSettings::IniFormat);
+  QStringList kept;
+  for (const auto& [key, value] : settings) {
+    kept.push_back(QString::fromLatin1(key));
+    EXPECT_EQ(file.value(key).toString(), value) << key;
+  }
+  kept.sort();
+  QStringList left = file.allKeys();
+  left.sort();
+  EXPECT_EQ(left, kept) << "every preference is cleared";
+
+  const QByteArray urlFromEnvironment = qgetenv("ZELVORA_BACKEND_URL");
+  qunsetenv("ZELVORA_BACKEND_URL");
+  const HttpOptions options = HttpOptions::fromSettings(file);
+  if (!urlFromEnvironment.isEmpty()) qputenv("ZELVORA_BACKEND_URL", urlFromEnvironment);
+  EXPECT_EQ(options.baseUrl, QUrl(QString::fromStdString(backend.baseUrl())));
+  backend.addAccount(Json{{"id", kUserId}, {"apiObjetId", kAccount}, {"phone", "690000001"},
+                          {"structureId", kStructureId}, {"role", "MANAGER"}, {"enabled", true}},
+                     "s3cret#pass");
+  auto accounts = std::make_shared<UserAccountRepositoryImpl>(std::make_shared<HttpClient>(options),
+                                                              prefs);
+  const std::optional<UserAccount> signedIn = test::runTask(accounts->loginUser(
+      "690000001", "s3cret#pass", [](const std::string&, int, const std::optional<UserAccount>&) {}));
+  ASSERT_TRUE(signedIn);
+  EXPECT_EQ(signedIn->id, kUserId);
+  EXPECT_EQ(backend.requestsTo("/api/auth/login").size(), 1u);
+  EXPECT_EQ(prefs->value("backend/url").toString().toStdString(), backend.baseUrl());
 }
 
 TEST_F(LogoutTest, OfflineClearsNothingWithoutConfirmation) {

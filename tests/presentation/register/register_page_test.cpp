@@ -3,6 +3,8 @@
 // picture picks, and switching the structure in use.
 #include <gtest/gtest.h>
 
+#include "infrastructure/dal/services/equipement_services.h"
+
 #include <QWheelEvent>
 
 #include "presentation/register/reglage_screen.h"
@@ -374,6 +376,30 @@ TEST_F(StructuresListTest, SwitchingSavesUserAndStructureSynchronisesAndOpensHom
   EXPECT_GT(paths.size(), 5u);
   EXPECT_FALSE(AppLoadingOverlay::instance()->isShowing());
   EXPECT_FALSE(CustomToast::errorToastOpen());
+}
+
+// A sale left unfinished in the structure left gives its units back before the
+// switch's synchronisation: the backend gets the real stock.
+TEST_F(StructuresListTest, SwitchingGivesTheUnfinishedSalesUnitsBack) {
+  Equipement robe{.id = 501, .apiObjetId = "code", .structureId = 1, .name = "Robe",
+                  .qteSelectionne = 0, .qteRestante = 94, .prix = 1000.0,
+                  .equipementType = EquipementType::PRODUIT};
+  db->collection<Equipement>().put(robe);
+  EquipementServices services;
+  ASSERT_TRUE(test::runTask(services.addToSelection(501, 1)));  // "AJOUTER"
+  probe->setConnected(true);
+  router->offAll("/comptabilite");
+  router->push("/reglages/mes-structures");
+  ASSERT_TRUE(waitFor([&] { return controller()->structureList.size() == 2; }));
+  test::settle();
+  clickContinuer(0);
+  ASSERT_TRUE(waitFor([&] { return router->routes() == std::vector<std::string>{"/comptabilite"}; }));
+  const std::optional<Equipement> stored = db->collection<Equipement>().get(501);
+  EXPECT_EQ(stored->qteRestante, 94);
+  EXPECT_EQ(stored->qteSelectionne, 0);
+  const std::vector<Json> sent = backend_->records("equipements");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["qteRestante"], 94);
 }
 
 // The settings page's own list of structures, at the narrowest window: the

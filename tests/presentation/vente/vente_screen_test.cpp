@@ -366,6 +366,26 @@ TEST_F(VenteScreenTest, ChangeIsNeverNegativeAndARestToPayShows) {
   EXPECT_EQ(pane->restLabel()->text(), "Reste a payer: 4500.00 XFA");
 }
 
+// Figures computed in doubles are written to the cent on the decimal value:
+// 2 x 447.1875 (894.3749999999999 in binary) reads 894.38 everywhere.
+TEST_F(VenteScreenTest, AmountsReadToTheCentHalfAwayFromZero) {
+  state->currentStructure->margeProduit = 0.0;
+  state->currentStructure->tva = 19.25;
+  Equipement article = stored(9, 375, 10);
+  open();
+  clickCard(screen->productList(), screen->productCard(), article.id.value_or(0), "plus");
+  clickCard(screen->productList(), screen->productCard(), article.id.value_or(0), "plus");
+  FactureVentePane* pane = screen->pane();
+  ASSERT_EQ(pane->lineCount(), 1);
+  const QStringList line = pane->lineTexts(0);
+  EXPECT_TRUE(line.contains("447.19")) << line.join('|').toStdString();
+  EXPECT_TRUE(line.contains("894.38")) << line.join('|').toStdString();
+  EXPECT_EQ(pane->totalLabel()->text(), "894.38 XFA");
+  EXPECT_EQ(pane->reglementField()->text(), "894.38");
+  EXPECT_EQ(pane->changeLabel()->text(), "A rendre: 0.00 XFA");
+  EXPECT_TRUE(pane->restLabel()->isHidden());
+}
+
 // The phone's camera: the phone's own sale, then the phone as the desktop's
 // scanner.
 TEST_F(VenteScreenTest, PhoneCameraModes) {

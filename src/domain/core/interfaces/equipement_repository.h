@@ -83,6 +83,11 @@ class EquipementRepository : public RecordRepository<Equipement> {
   // it; returns the record as stored.
   virtual QCoro::Task<std::optional<Equipement>> addToSelection(
       std::int64_t id, std::int64_t delta, std::optional<std::string> reference) = 0;
+  // The sale being made is left behind (a logout, a switch of structure): every
+  // stored record with a selection gives its units back in one write
+  // transaction, a product's qteRestante raised by its qteSelectionne, and
+  // the selection set to 0; each is marked for the next push. Returns their ids.
+  virtual std::vector<std::int64_t> giveBackSelections() = 0;
   // One push of the stored items with these ids when online; never fails.
   virtual QCoro::Task<> syncAll(std::vector<std::int64_t> ids) = 0;
 };

@@ -1,5 +1,7 @@
 #include "infrastructure/dal/services/equipement_services.h"
 
+#include "core/error_text.h"
+#include "core/log.h"
 #include "domain/prices/price_rules.h"
 #include "domain/providers/depense_repository_impl.h"
 #include "domain/providers/facture_repository_impl.h"
@@ -22,6 +24,15 @@ EquipementServices::EquipementServices()
   sharedRepository<StructureRepository, StructureRepositoryImpl>();
   sharedRepository<FactureRepository, FactureRepositoryImpl>();
   sharedRepository<DepenseRepository, DepenseRepositoryImpl>();
+}
+
+void EquipementServices::giveBackSelections() {
+  try {
+    const std::vector<std::int64_t> ids = equipement->giveBackSelections();
+    if (!ids.empty()) logLine("giveBackSelections " + std::to_string(ids.size()));
+  } catch (const std::exception& e) {
+    logError("giveBackSelections: " + errorText(e));
+  }
 }
 
 double EquipementServices::getProduitPrise(const Equipement& item) {

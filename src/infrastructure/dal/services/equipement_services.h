@@ -54,6 +54,10 @@ class EquipementServices {
   std::vector<Equipement> storedEquipements(const std::vector<std::int64_t>& ids) {
     return equipement->storedRecords(ids);
   }
+  // The sale being made left behind (a logout, a switch of structure): every
+  // selected unit back in stock, before the synchronisation sends the
+  // products. A failure is one console line and changes nothing.
+  void giveBackSelections();
   // Units into (or out of) the sale being made, on the stored record.
   QCoro::Task<std::optional<Equipement>> addToSelection(
       std::int64_t id, std::int64_t delta, std::optional<std::string> reference = std::nullopt) {

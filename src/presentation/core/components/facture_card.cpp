@@ -49,7 +49,7 @@ QFont fontOf(int pixels, int weight) {
   return AppFonts::weighted(f, weight);
 }
 
-QString twoDecimals(double v) { return QString::number(v, 'f', 2); }
+QString twoDecimals(double v) { return plainAmount(v); }
 
 // A text over at most two lines of `r`, cut with an ellipsis beyond.
 void wrapped(QPainter& p, const QRect& r, const QString& text, const QColor& color, int pixels,

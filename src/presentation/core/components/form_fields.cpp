@@ -4,6 +4,7 @@
 
 #include "presentation/core/components/form_parts.h"
 #include "presentation/core/palette.h"
+#include "presentation/core/print_price.h"
 
 namespace zelvora {
 
@@ -15,7 +16,7 @@ QString fieldText(FieldKind kind, const std::optional<std::string>& value) {
 QString fieldText(FieldKind kind, const std::optional<double>& value) {
   const double shown = value.value_or(0);
   if (kind == FieldKind::price && shown == 0) return QString();
-  return QString::number(shown, 'f', 2);
+  return plainAmount(shown);
 }
 
 QString fieldText(FieldKind, const std::optional<std::int64_t>& value) {

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/clock.h"
-#include "core/number_text.h"
 #include "core/platform.h"
 #include "domain/prices/price_rules.h"
 #include "presentation/core/app_colors.h"
@@ -96,7 +95,7 @@ PayementDialog::PayementDialog(QWidget* window, QSize screenSize, Facture factur
         if (field_) field_->validate();
       },
       kDark,
-      {.initialValue = QString::fromStdString(doubleToText(rest.value_or(0))),
+      {.initialValue = plainAmount(rest.value_or(0)),
        .keyboardType = KeyboardType::number,
        .validator = [rest](const QString& t) { return check(t, rest); }});
   field_->setObjectName(QStringLiteral("amount"));

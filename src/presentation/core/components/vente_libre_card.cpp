@@ -12,6 +12,7 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/core/palette.h"
+#include "presentation/core/print_price.h"
 
 namespace zelvora {
 namespace {
@@ -42,7 +43,7 @@ VenteLibreCard::VenteLibreCard(Observable<Equipement>& item, OnAdd onAdd, QWidge
 
 QString VenteLibreCard::priceTextOf(const Equipement& item) {
   const double prix = item.prix.value_or(0);
-  return prix == 0 ? QString() : QString::number(prix, 'f', 2);
+  return prix == 0 ? QString() : plainAmount(prix);
 }
 
 void VenteLibreCard::rebuild() { build(); }

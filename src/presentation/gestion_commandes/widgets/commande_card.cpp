@@ -34,6 +34,7 @@
 #include "presentation/core/palette.h"
 #include "presentation/core/widget_text.h"
 #include "presentation/core/components/card_picture.h"
+#include "presentation/core/print_price.h"
 
 namespace zelvora {
 namespace {
@@ -380,8 +381,8 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
                name);
     const double prix = line.prix.value_or(0);
     const double total = prix * static_cast<double>(line.qteInitial.value_or(0));
-    const QString values[3] = {quantityText(line), QString::number(prix, 'f', 2),
-                               QString::number(total, 'f', 2)};
+    const QString values[3] = {quantityText(line), plainAmount(prix),
+                               plainAmount(total)};
     for (int k = 0; k < 3; ++k) {
       const QRect cell = cells[static_cast<std::size_t>(k + 1)].adjusted(2, 3, -2, -3);
       if (k == 0) {

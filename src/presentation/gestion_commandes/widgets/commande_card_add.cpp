@@ -33,6 +33,7 @@
 #include "presentation/gestion_commandes/commande_whatsapp.h"
 #include "presentation/core/palette.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/print_price.h"
 
 namespace zelvora {
 
@@ -115,7 +116,7 @@ class ProductPick final : public RecordCardDelegate {
     // The figures lie below the check box: they take the whole width.
     const int figures = inner.right() + 1 - left;
     card_paint::line(p, QRect(left, inner.top() + 20, figures, 16),
-                     QStringLiteral("Prix: ") + QString::number(e->prix.value_or(0), 'f', 2),
+                     QStringLiteral("Prix: ") + plainAmount(e->prix.value_or(0)),
                      kDark, 11);
     card_paint::line(p, QRect(left, inner.top() + 38, figures, 16),
                      QStringLiteral("Quantite: %1/%2")

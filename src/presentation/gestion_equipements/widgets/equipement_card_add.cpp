@@ -40,6 +40,7 @@
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/core/palette.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/print_price.h"
 
 namespace zelvora {
 
@@ -347,7 +348,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   prices->setSpacing(10);
   XTextFieldText* prix = form_parts::field(
       trText("Prix d'achat"),
-      e.prix && *e.prix != 0 ? QString::number(*e.prix, 'f', 2) : QString(),
+      e.prix && *e.prix != 0 ? plainAmount(*e.prix) : QString(),
       [this](const QString& v) {
         equipement_->prix = decimalOf(v);
         // The derived price whole (never cut to cents), so that the margin read back is the same.

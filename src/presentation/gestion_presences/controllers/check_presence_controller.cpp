@@ -14,6 +14,7 @@
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/services/presence_services.h"
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/custom_toast.h"
 #include "presentation/core/location.h"
 
 namespace zelvora {
@@ -30,6 +31,11 @@ class OverlayScope {
   OverlayScope(const OverlayScope&) = delete;
   OverlayScope& operator=(const OverlayScope&) = delete;
 };
+
+constexpr const char* kArrivalWithoutPosition =
+    "Aucune position trouvée : arrivée enregistrée sans position";
+constexpr const char* kEndWithoutPosition =
+    "Aucune position trouvée : fin du service enregistrée sans position";
 
 // Where the user is, and its address; nothing of either when there is no fix.
 struct CheckLocation {
@@ -63,11 +69,23 @@ QCoro::Task<std::optional<CheckLocation>> locateOrCancel() {
   co_return located;
 }
 
-void setPosition(Presence& p, const std::optional<GeoPosition>& position) {
-  // Without a fix the record keeps no position at all.
-  if (!position) return;
-  p.currentLatitude = position->latitude;
-  p.currentLongitude = position->longitude;
+// The position and its address, or, without a fix, none: no made-up
+// coordinates (the 0, 0 an empty position reads as is taken off) and no
+// address, and the user is told.
+void setPosition(Presence& p, const CheckLocation& located, std::optional<std::string>& address,
+                 const char* noPositionText) {
+  if (!located.position) {
+    if (p.currentLatitude.value_or(0) == 0 && p.currentLongitude.value_or(0) == 0) {
+      p.currentLatitude.reset();
+      p.currentLongitude.reset();
+    }
+    CustomToast::warningToast(QString(), nullptr, QString::fromStdString(tr(noPositionText)));
+    return;
+  }
+  address = located.address;
+  p.currentAdresse = located.address;
+  p.currentLatitude = located.position->latitude;
+  p.currentLongitude = located.position->longitude;
 }
 
 }  // namespace
@@ -132,21 +150,17 @@ QCoro::Task<> CheckPresenceController::checkIn() {
         logLine("checkIn cancelled");
         co_return;
       }
-      const std::optional<GeoPosition>& position = located->position;
-      const std::string& address = located->address;
       // Read again: a check-in made meanwhile elsewhere stays as it is.
       Presence latest = co_await services->findPresenceForDay(userId);
       if (!latest.checkInAt) {
         const UserAccount& user = *SessionState::shared()->currentUser;
         latest.checkInAt = Clock::now();
-        latest.checkInAdresse = address;
         latest.apiObjetId = user.apiObjetId;
         if (!latest.structureId) latest.structureId = user.structureId;
         latest.userAccountId = userId;
         latest.heureCumuleDuJour = 0.0;
         latest.heureCumuleDuMois = carried;
-        latest.currentAdresse = address;
-        setPosition(latest, position);
+        setPosition(latest, *located, latest.checkInAdresse, kArrivalWithoutPosition);
         Presence saved = co_await services->updateOrCreatePresenceForDay(userId, latest);
         if (self) presence_ = std::move(saved);
       }
@@ -171,19 +185,15 @@ QCoro::Task<> CheckPresenceController::checkOut() {
         logLine("checkOut cancelled");
         co_return;
       }
-      const std::optional<GeoPosition>& position = located->position;
-      const std::string& address = located->address;
       // Read again: the check-in and a check-out made meanwhile are the stored ones.
       Presence latest = co_await services->findPresenceForDay(userId);
       if (!latest.checkOutAt) {
         const DateTime end = Clock::now();
         const double hours = dayHours(latest.checkInAt.value_or(end), end);
         latest.checkOutAt = end;
-        latest.checkOutAdresse = address;
         latest.heureCumuleDuJour = hours;
         latest.heureCumuleDuMois = carried + hours;
-        latest.currentAdresse = address;
-        setPosition(latest, position);
+        setPosition(latest, *located, latest.checkOutAdresse, kEndWithoutPosition);
         Presence saved = co_await services->updateOrCreatePresenceForDay(userId, latest);
         stopListeningPositionUpdated();
         if (self) presence_ = std::move(saved);

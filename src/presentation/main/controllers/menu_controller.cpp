@@ -16,8 +16,10 @@
 #include "core/error_text.h"
 #include "core/log.h"
 #include "core/platform.h"
+#include "core/preferences.h"
 #include "core/service_locator.h"
 #include "domain/providers/session_state.h"
+#include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/dal/services/local_store_services.h"
 #include "infrastructure/dal/store_changes.h"
 #include "infrastructure/navigation/nav.h"
@@ -360,6 +362,8 @@ QCoro::Task<> MenuController::disconnect() {
   // No scan is taken while the session ends.
   stopServer();
   overlay->show("");
+  // What reaches the backend is the stock without the sale left unfinished.
+  EquipementServices().giveBackSelections();
   SyncProgress ignored = [](double) {};  // named: see above on co_await temporaries
   const FullSyncReport report = co_await loginServices->syncAllData(std::move(ignored));
   if (!self) co_return;
@@ -381,13 +385,10 @@ QCoro::Task<> MenuController::disconnect() {
   LocalStoreServices::clearAll();
   auto prefs = ServiceLocator::instance().find<QSettings>();
   overlay->dismiss();
-  if (prefs) {
-    prefs->clear();
-    prefs->sync();
-    if (prefs->status() != QSettings::NoError) {
-      logError("disconnect: the preferences could not be cleared");
-      co_return;
-    }
+  // The settings a person wrote in the same file stay for the next sign-in.
+  if (prefs && !clearPreferences(*prefs)) {
+    logError("disconnect: the preferences could not be cleared");
+    co_return;
   }
   resetAfterLogout();
   if (Router* r = router()) r->offAll("/login");

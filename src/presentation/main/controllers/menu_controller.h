@@ -98,10 +98,11 @@ class MenuController : public PageController, public UserListSource {
   // fermer" and keeps the application; true within 2 s of the last press.
   QCoro::Task<bool> onWillPop();
 
-  // The logout: stops the scan server, runs the full synchronisation, then,
-  // unless changes would be lost and the user declines (the server starts
-  // again then), clears the local database, the preferences, the session
-  // and this controller's lists, and opens "/login" alone.
+  // The logout: stops the scan server, gives the stock of the sale being made
+  // back, runs the full synchronisation, then, unless changes would be lost
+  // and the user declines (the server starts again then), clears the local
+  // database, the preferences (the settings stay: core/preferences.h), the
+  // session and this controller's lists, and opens "/login" alone.
   QCoro::Task<> disconnect();
 
   // The barcode link (settings: platform/scan_link/scan_link_settings.h).

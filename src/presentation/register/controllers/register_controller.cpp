@@ -16,6 +16,7 @@
 #include "domain/providers/repository_frame.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/image_upload.h"
+#include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_records.h"
 #include "platform/files/file_picker.h"
@@ -287,6 +288,8 @@ QCoro::Task<> RegisterController::switchStructure(Structure chosen) {
   const auto overlay = AppLoadingOverlay::instance();
   const std::string text = zelvora::tr("Traitement en cours...");
   overlay->show(text);
+  // The sale being made in the structure left gives its units back first.
+  EquipementServices().giveBackSelections();
   const std::shared_ptr<SessionState> session = SessionState::shared();
   UserAccount user = *session->currentUser;
   user.structureId = chosen.id;

@@ -29,6 +29,7 @@
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/vente/widgets/remise_approval_dialog.h"
 #include "presentation/core/widget_text.h"
+#include "presentation/core/print_price.h"
 
 namespace zelvora {
 namespace {
@@ -329,7 +330,7 @@ void VenteController::equipementVendus() {
   panier.assignAll(std::move(cart));
   computeFacture();
   // To the cent, so that the amount offered is never short of the total.
-  reglementField.setText(QString::number(montantTotal(), 'f', 2));
+  reglementField.setText(plainAmount(montantTotal()));
   refreshApp();
 }
 
@@ -619,7 +620,7 @@ QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avec
   const double paid = nonPaye ? 0.0 : std::max(0.0, recu);
   const double rest = price::restToPay(total, paid);
   const FactureStatus status = price::statusOf(rest, total);
-  const double change = nonPaye ? 0.0 : (price::toCents(recu - total) > 0 ? recu - total : 0.0);
+  const double change = nonPaye ? 0.0 : (price::compareCents(recu, total) > 0 ? recu - total : 0.0);
 
   auto payment = std::make_shared<PayementHistorieEmbedded>(
       PayementHistorieEmbedded{.apiObjetId = structure.apiObjetId,

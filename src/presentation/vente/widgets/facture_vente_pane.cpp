@@ -29,6 +29,7 @@
 #include "presentation/main/select_client_facture.h"
 #include "presentation/vente/controllers/vente_controller.h"
 #include "presentation/core/palette.h"
+#include "presentation/core/print_price.h"
 
 namespace zelvora {
 namespace {
@@ -58,7 +59,7 @@ QLabel* cell(const QString& text, int pixelSize, int weight, Qt::Alignment align
   return label;
 }
 
-QString amount(double value) { return QString::number(value, 'f', 2); }
+QString amount(double value) { return plainAmount(value); }
 
 QString money(double value, const QString& code) {
   return amount(value) + QStringLiteral(" ") + code;
@@ -442,14 +443,15 @@ void FactureVentePane::showAmounts() {
   if (!controller_) return;
   const QString code = currencyCode();
   total_->setText(money(controller_->montantTotal(), code));
-  // What the sale stores: no change while the amount received is short (to the
-  // cent), and then the rest to pay.
-  const std::int64_t changeCents = price::toCents(controller_->montantARendre());
-  const double change = changeCents > 0 ? static_cast<double>(changeCents) / 100 : 0.0;
+  // No change while the amount received is short, and then the rest to pay:
+  // the difference of the two amounts as written, to the cent.
+  const std::int64_t over =
+      price::toCents(controller_->montantRecu()) - price::toCents(controller_->montantTotal());
+  const double change = over > 0 ? static_cast<double>(over) / 100 : 0.0;
   change_->setText(QStringLiteral("A rendre: ") + money(change, code));
-  const double rest = price::restToPay(controller_->montantTotal(), controller_->montantRecu());
-  const bool due = price::toCents(rest) > 0;
-  rest_->setText(due ? QStringLiteral("Reste a payer: ") + money(rest, code) : QString());
+  const bool due = over < 0;
+  rest_->setText(due ? QStringLiteral("Reste a payer: ") + money(static_cast<double>(-over) / 100, code)
+                     : QString());
   rest_->setVisible(due);
   stackWhereNarrow();
 }
