@@ -72,6 +72,8 @@ std::string printPrice(double amount, const std::optional<std::string>& currency
   return plainAmount(amount) + " " + code;
 }
 
+std::string printAmount(double amount) { return plainAmount(amount); }
+
 std::string printPrice(double amount, PriceOptions options) {
   return printPrice(amount, SessionView::current().currencyCode(), options);
 }

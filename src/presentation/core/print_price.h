@@ -18,5 +18,7 @@ struct PriceOptions {
 std::string printPrice(double amount, PriceOptions options = {});
 std::string printPrice(double amount, const std::optional<std::string>& currencyCode,
                        PriceOptions options = {});
+// The plain form's number alone, without the currency ("1500.00").
+std::string printAmount(double amount);
 
 }  // namespace zelvora
