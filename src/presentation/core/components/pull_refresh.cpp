@@ -118,7 +118,7 @@ class PullWatch : public QObject {
   }
 
   void send() {
-    if (PullRefresh* host = PullRefresh::of(list_)) host->pull();
+    if (PullRefresh* host = PullRefresh::of(list_)) host->pull(list_);
   }
 
   QPointer<QAbstractScrollArea> list_;
@@ -160,10 +160,15 @@ PullRefresh* PullRefresh::of(const QWidget* widget) {
 
 bool PullRefresh::isShowing() const { return close_.isActive(); }
 
-void PullRefresh::pull() {
+void PullRefresh::pull(const QWidget* from) {
   if (isShowing()) return;
   if (host_) {
-    indicator_->move((host_->width() - indicator_->width()) / 2, 16);
+    // At the top of the pulled list, under what stands above it (a search field).
+    QRect area = host_->rect();
+    if (from != nullptr && from != host_ && host_->isAncestorOf(from)) {
+      area = QRect(from->mapTo(host_.data(), QPoint(0, 0)), from->size());
+    }
+    indicator_->move(area.left() + (area.width() - indicator_->width()) / 2, area.top() + 16);
     indicator_->raise();
     indicator_->show();
     static_cast<PullIndicator*>(indicator_)->setTurning(true);

@@ -15,8 +15,8 @@ namespace zelvora {
 // its refresh when a list watched inside it is pulled down at its top: a
 // wheel or touchpad scroll upwards while the list already shows its first
 // row, or a touch drag downwards from there. The host's indicator (a turning
-// ring, 0xFF131313 on 0xFFFDFDFE) shows at its top for `shownFor` after the
-// pull; pulls while it shows do nothing.
+// ring, 0xFF131313 on 0xFFFDFDFE) shows at the pulled list's top for
+// `shownFor` after the pull; pulls while it shows do nothing.
 class PullRefresh : public QObject {
   Q_OBJECT
 
@@ -28,8 +28,9 @@ class PullRefresh : public QObject {
   // The nearest host at or above `widget`; null when none.
   static PullRefresh* of(const QWidget* widget);
 
-  // Runs the refresh (without waiting for it) and shows the indicator.
-  void pull();
+  // Runs the refresh (without waiting for it) and shows the indicator, at
+  // the top of `from` (the pulled list) when given, else of the host.
+  void pull(const QWidget* from = nullptr);
   bool isShowing() const;
   QWidget* indicator() const { return indicator_; }
   void setShownFor(std::chrono::milliseconds shownFor) { shownFor_ = shownFor; }
