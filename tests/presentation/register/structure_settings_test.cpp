@@ -434,8 +434,15 @@ TEST_F(SettingsTest, AFurtherStructureTakesTheCurrencyAndJoinsTheOpenSettingsLis
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("currencyCode"))->text(), "EUR");
   EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("currencyName"))->text(), "Euro");
-  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("currencyFlag"))->text(),
-            StructureSetupController::currencyToEmoji("EU"));
+  QLabel* flag = form->findChild<QLabel*>(QStringLiteral("currencyFlag"));
+  EXPECT_EQ(flag->text(), StructureSetupController::currencyToEmoji("EU"));
+  // Drawn as a flag (blue and gold), not as two empty boxes.
+  const QImage drawn = flag->grab().toImage();
+  int coloured = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) coloured += drawn.pixelColor(x, y).hsvSaturation() > 120 ? 1 : 0;
+  }
+  EXPECT_GT(coloured, 40);
   retype(form, "name", "Succursale");
   retype(form, "email", "succ@shop.cm");
   retype(form, "adresse", "Bepanda");
