@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-multimedia-dev qt6-translations-l10n libcups2-dev cups python3-openpyxl poppler-utils zbar-tools
   dbus-daemon
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  fonts-dejavu-core fonts-roboto-unhinted fonts-urw-base35 tzdata
+  fonts-dejavu-core fonts-roboto-unhinted fonts-urw-base35 fonts-noto-color-emoji tzdata
 )
 
 # The fuzz targets also need clang and its libFuzzer runtime: `setup.sh --fuzz`.

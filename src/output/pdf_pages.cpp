@@ -51,6 +51,10 @@ void PdfPages::setMetadata(const std::string& title, const std::string& author,
   }
 }
 
+void PdfPages::setPageSize(double widthPt, double heightPt) {
+  cairo_pdf_surface_set_size(state_->surface, widthPt, heightPt);
+}
+
 void PdfPages::newPage(double widthPt, double heightPt) {
   cairo_show_page(state_->cr);
   cairo_pdf_surface_set_size(state_->surface, widthPt, heightPt);

@@ -20,6 +20,8 @@ class PdfPages {
   cairo_t* context() const;
   // The document information entries (UTF-8); empty texts are left out.
   void setMetadata(const std::string& title, const std::string& author, const std::string& creator);
+  // The size of the current page, before anything is drawn on it.
+  void setPageSize(double widthPt, double heightPt);
   // Ends the current page and starts one of the given size.
   void newPage(double widthPt, double heightPt);
   // Ends the document; its bytes. The pages can no longer be drawn.

@@ -65,6 +65,25 @@ void expectInOrder(const QString& text, const std::vector<QString>& parts) {
   }
 }
 
+// Each page's height in points, as pdfinfo reads them.
+std::vector<double> pageHeights(const QString& pdf) {
+  const QString out = test::runProgram("pdfinfo", {"-f", "1", "-l", "9999", pdf});
+  std::vector<double> heights;
+  auto it = QRegularExpression(R"(Page\s+\d+ size:\s+[\d.]+ x ([\d.]+) pts)").globalMatch(out);
+  while (it.hasNext()) heights.push_back(it.next().captured(1).toDouble());
+  return heights;
+}
+
+// The lowest edge of any word on the page (pdftotext's word boxes), in points from the top.
+double lowestWord(const QString& pdf, int page) {
+  const QString out = test::runProgram(
+      "pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+  double lowest = 0;
+  auto it = QRegularExpression(R"re(yMax="([\d.]+)")re").globalMatch(out);
+  while (it.hasNext()) lowest = std::max(lowest, it.next().captured(1).toDouble());
+  return lowest;
+}
+
 int pagesOf(const QString& info) {
   const auto match = QRegularExpression(R"(Pages:\s+(\d+))").match(info);
   return match.hasMatch() ? match.captured(1).toInt() : -1;
@@ -73,7 +92,8 @@ int pagesOf(const QString& info) {
 DocumentFormats formats() {
   return DocumentFormats{[](double amount) { return fmt::format("{:.2f} XFA", amount); },
                          [](const DateTime&) { return std::string("lun. 2 juin 2025"); },
-                         [](const DateTime&) { return std::string("lun. 2 juin 2025 10:30"); }};
+                         [](const DateTime&) { return std::string("lun. 2 juin 2025 10:30"); },
+                         [](double amount) { return fmt::format("{:.2f}", amount); }};
 }
 
 std::shared_ptr<EquipementEmbedded> item(std::string name, double prix, std::int64_t qty,
@@ -136,17 +156,23 @@ TEST_F(DocumentsTest, TicketPagesInformationAndTexts) {
 
   const QString i = info(pdf);
   EXPECT_EQ(pagesOf(i), 1);
-  EXPECT_TRUE(i.contains(QRegularExpression(R"(Page size:\s+204.09\d* x 1417.32 pts)"))) << i.toStdString();
+  // 72 mm wide and as long as its content: the application's line, a 10 gap and the margin below it.
+  EXPECT_TRUE(i.contains(QRegularExpression(R"(Page size:\s+204.09\d* x [\d.]+ pts)"))) << i.toStdString();
+  const std::vector<double> heights = pageHeights(pdf);
+  ASSERT_EQ(heights.size(), 1u);
+  EXPECT_LT(heights[0], 600) << "no blank paper after the content";
+  EXPECT_GT(heights[0] - lowestWord(pdf, 1), 18);
+  EXPECT_LT(heights[0] - lowestWord(pdf, 1), 26);
   EXPECT_TRUE(i.contains(QRegularExpression(R"(Title:\s+facture_AB12\n)"))) << i.toStdString();
   EXPECT_TRUE(i.contains(QRegularExpression(R"(Author:\s+Quincaillerie Élan\n)"))) << i.toStdString();
 
   // Without a logo address the name line shows; no seller gives "Vendeur inconnu";
-  // 2 m at 12.5 (one decimal) with its serial number under the name; a service pays no tax.
+  // 2 m at 13.75 (to the cent, as the totals) with its serial number under the name; a service pays no tax.
   expectInOrder(text(pdf), {"Quincaillerie Élan | SARL", "Facture No: AB12", "NIU: M0423 |",
                             "Contacts : elan@example.test | Rue 12, Douala", "BP: 4410", "Client:", "Awa Ndiaye",
                             "Caissier:", "Vendeur inconnu", "Facture du:", "lun. 2 juin 2025 10:30", "DESIGNATION",
-                            "Nom", "Qte", "Prix U", "Total TTC", "Cable", "2m", "13.8", "27.5", "SN-778", "Pose",
-                            "1", "100.0", "100.0", "Total:", "127.50 XFA", "Reglement:", "130.00 XFA", "Rendu:",
+                            "Nom", "Qte", "Prix U", "Total TTC", "Cable", "2m", "13.75", "27.50", "SN-778", "Pose",
+                            "1", "100.00", "100.00", "Total:", "127.50 XFA", "Reglement:", "130.00 XFA", "Rendu:",
                             "2.50 XFA", "Remise:", "0.00 XFA", "Tax:", "10.0 %", "Mode de paiment:",
                             "Payement en espece", "Toujours la qualite", "Merci de votre visite", "ZELVORA V1.2"});
 }
@@ -177,6 +203,26 @@ TEST_F(DocumentsTest, LongTicketContinuesWithTheTitleRowOnEachPage) {
   }
   expectInOrder(text(pdf, pages), {"Article 300", "Total:"});
   expectInOrder(text(pdf), {"Article 1 ", "Article 2 ", "Article 299", "Article 300"});
+  // Full pages are at most 500 mm; the last ends with its content.
+  const std::vector<double> heights = pageHeights(pdf);
+  ASSERT_EQ(heights.size(), static_cast<std::size_t>(pages));
+  for (int page = 0; page + 1 < pages; ++page) EXPECT_LE(heights[static_cast<std::size_t>(page)], 1417.33);
+  EXPECT_GT(heights[0], 1350);
+  EXPECT_LT(heights.back() - lowestWord(pdf, pages), 26);
+}
+
+// A rate is printed as entered: its decimals kept, at least one.
+TEST_F(DocumentsTest, TicketPrintsTheRateAsEntered) {
+  for (const auto& [rate, shown] : std::vector<std::pair<double, const char*>>{
+           {19.25, "19.25 %"}, {18, "18.0 %"}, {5.5, "5.5 %"}, {0, "0.0 %"}, {7.125, "7.125 %"}}) {
+    Facture f;
+    f.reference = "T1";
+    TicketData data = ticket(f);
+    data.taxRate = rate;
+    const QString out = text(save(ticketPdf(data)));
+    EXPECT_TRUE(out.contains(QRegularExpression("Tax:\\s+" + QRegularExpression::escape(shown)))) << shown << "\n"
+                                                                                               << out.toStdString();
+  }
 }
 
 // The rate a sale was priced with, read back from its stored totals.

@@ -14,6 +14,7 @@ struct DocumentFormats {
   std::function<std::string(double)> price;              // an amount with its currency
   std::function<std::string(const DateTime&)> date;      // a date
   std::function<std::string(const DateTime&)> dateTime;  // a date and time
+  std::function<std::string(double)> amount;             // an amount without currency
 };
 
 // Empty space.

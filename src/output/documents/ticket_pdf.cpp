@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 
 #include "core/record/enumeration.h"
+#include "output/documents/page_flow.h"
 #include "output/pdf_pages.h"
 
 namespace zelvora::output {
@@ -69,7 +71,21 @@ std::string quantity(const EquipementEmbedded& item) {
   return fmt::format("{}{}", item.qteSelectionne.value_or(0), item.unite.value_or(""));
 }
 
+// How far down the page's last block ends, its bottom margin included.
+double usedHeight(const PageSetup& setup, const std::vector<Placed>& page) {
+  double bottom = setup.top;
+  for (const Placed& placed : page) bottom = std::max(bottom, placed.y + placed.block->height);
+  return std::min(setup.height, std::ceil(bottom + setup.bottom));
+}
+
 }  // namespace
+
+std::string rateText(double rate) {
+  if (!std::isfinite(rate)) return "0.0";
+  std::string text = fmt::format("{:.4f}", rate);
+  while (text.back() == '0' && text[text.size() - 2] != '.') text.pop_back();
+  return text == "-0.0" ? "0.0" : text;
+}
 
 std::string ticketPdf(const TicketData& data) {
   const Facture& f = data.facture;
@@ -87,6 +103,7 @@ std::string ticketPdf(const TicketData& data) {
   pdf.setMetadata("facture_" + textOf(f.reference), textOf(s.name), "Zelvora");
   cairo_t* cr = pdf.context();
   const auto price = [&](const std::optional<double>& amount) { return data.formats.price(amount.value_or(0)); };
+  const auto& amount = data.formats.amount;
 
   std::vector<FlowItem> items;
   const auto add = [&](Block block) { items.emplace_back(std::move(block)); };
@@ -170,8 +187,8 @@ std::string ticketPdf(const TicketData& data) {
       ++index;
       table.rows.push_back(tableRow(
           cr,
-          {name, quantity(item), fmt::format("{:.1f}", price::priceWithTax(lineOfItem, data.rates)),
-           fmt::format("{:.1f}", price::lineTotalWithTax(lineOfItem, data.rates))},
+          {name, quantity(item), amount(price::priceWithTax(lineOfItem, data.rates)),
+           amount(price::lineTotalWithTax(lineOfItem, data.rates))},
           helvetica(7, false, 0xFF494C5D), width, 20, [odd, stripe](cairo_t* c, double x, double y, double w, double h) {
             cairo_save(c);
             setColor(c, stripe);
@@ -202,7 +219,7 @@ std::string ticketPdf(const TicketData& data) {
   add(gapBlock(5));
   add(spreadRow(cr, TextBox{"Remise:", helvetica(8)}, TextBox{price(f.remise), helvetica(8)}, width));
   add(gapBlock(5));
-  add(spreadRow(cr, TextBox{"Tax:", helvetica(8)}, TextBox{fmt::format("{:.1f} %", data.taxRate), helvetica(8)},
+  add(spreadRow(cr, TextBox{"Tax:", helvetica(8)}, TextBox{rateText(data.taxRate) + " %", helvetica(8)},
                 width));
   add(gapBlock(5));
   add(spreadRow(cr, TextBox{"Mode de paiment:", helvetica(8)},
@@ -233,7 +250,12 @@ std::string ticketPdf(const TicketData& data) {
 
   const PageLayout pages = flowPages(setup, items);
   for (std::size_t page = 0; page < pages.size(); ++page) {
-    if (page > 0) pdf.newPage(setup.width, setup.height);
+    const double height = usedHeight(setup, pages[page]);
+    if (page > 0) {
+      pdf.newPage(setup.width, height);
+    } else {
+      pdf.setPageSize(setup.width, height);
+    }
     drawPlaced(pdf.context(), setup, pages[page]);
   }
   return pdf.finish();

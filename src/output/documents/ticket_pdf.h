@@ -22,11 +22,16 @@ struct TicketData {
 };
 
 inline constexpr double kTicketWidth = 204.09448818897638;   // 72 mm
-inline constexpr double kTicketHeight = 1417.3228346456694;  // 500 mm
+inline constexpr double kTicketHeight = 1417.3228346456694;  // 500 mm, the longest page
 
-// The ticket's PDF: pages of 72 x 500 mm, as many as the lines need, the
-// lines' title row repeated on each. Author the structure's name, title
+// The ticket's PDF, 72 mm wide: each page as long as what it holds (a roll
+// printer feeds no blank paper), at most 500 mm, as many as the lines need,
+// the lines' title row repeated on each. Author the structure's name, title
 // "facture_" and the reference.
 std::string ticketPdf(const TicketData& data);
+
+// A rate as it was entered: its decimals up to the fourth, at least one
+// ("19.25", "18.0").
+std::string rateText(double rate);
 
 }  // namespace zelvora::output

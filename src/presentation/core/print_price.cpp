@@ -68,6 +68,8 @@ std::string printPrice(double amount, const std::optional<std::string>& currency
 
 QString plainAmount(double amount) { return QString::fromStdString(centsText(amount)); }
 
+std::string printAmount(double amount) { return centsText(amount); }
+
 std::string printPrice(double amount, PriceOptions options) {
   return printPrice(amount, SessionView::current().currencyCode(), options);
 }

@@ -22,5 +22,7 @@ std::string printPrice(double amount, const std::optional<std::string>& currency
 // The amount alone, to the cent as printPrice writes it ("894.38"): the
 // figures of fields, tables and panes.
 QString plainAmount(double amount);
+// The plain form's number alone, without the currency ("1500.00").
+std::string printAmount(double amount);
 
 }  // namespace zelvora

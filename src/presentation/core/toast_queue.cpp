@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "presentation/core/navigator.h"
+#include "presentation/core/x_text_search.h"
 
 namespace zelvora {
 
@@ -88,6 +89,12 @@ int ToastQueue::topFor(QWidget* host) {
       top = bottom;
       found = topBar;
     }
+  }
+  // Nor over the page's search field standing under it.
+  for (const XTextSearch* search : host->findChildren<XTextSearch*>()) {
+    if (!search->isVisible() || search->window() != host->window()) continue;
+    const QPoint at = search->mapTo(host, QPoint(0, 0));
+    if (at.y() < host->height() / 3) top = std::max(top, at.y() + search->height());
   }
   if (found != topBar_) {
     if (topBar_) topBar_->removeEventFilter(this);

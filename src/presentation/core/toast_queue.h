@@ -60,8 +60,9 @@ class ToastQueue : public QObject {
   void showNext();
   void barClosed(ToastBar* bar);
   void place(ToastBar* bar);
-  // The top of the bars in `host`: the bottom of its shown top bar, else 0;
-  // that top bar is followed (its resizes move the bar that shows).
+  // The top of the bars in `host`: the bottom of its shown top bar, or of a
+  // shown search field near the top, else 0; that top bar is followed (its
+  // resizes move the bar that shows).
   int topFor(QWidget* host);
   void followTop();
 

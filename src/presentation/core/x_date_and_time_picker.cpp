@@ -98,11 +98,18 @@ void XDateAndTimePicker::redraw() {
 
 void XDateAndTimePicker::start() {
   if (dialog_) return;
+  // The time shown before the tap: a date chosen meanwhile does not move it.
+  const QTime shown = fieldTime();
   if (timeOnly_) {
-    timePiker();
+    timeStep(shown);
   } else {
-    pickDate([this] { timePiker(); });
+    pickDate([this, shown] { timeStep(shown); });
   }
+}
+
+QTime XDateAndTimePicker::fieldTime() const {
+  const DateTimeFields at = (value_->value() ? *value_->value() : Clock::now()).fields();
+  return QTime(at.hour, at.minute);
 }
 
 void XDateAndTimePicker::opened(QDialog* dialog) {
@@ -129,9 +136,10 @@ void XDateAndTimePicker::pickDate(std::function<void()> then) {
   opened(dialog);
 }
 
-void XDateAndTimePicker::timePiker() {
-  const DateTimeFields now = Clock::now().fields();
-  auto* dialog = new TimePickerDialog(QTime(now.hour, now.minute), this);
+void XDateAndTimePicker::timePiker() { timeStep(fieldTime()); }
+
+void XDateAndTimePicker::timeStep(QTime opening) {
+  auto* dialog = new TimePickerDialog(opening, this);
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
     dialog_ = nullptr;
     if (result != QDialog::Accepted) return;

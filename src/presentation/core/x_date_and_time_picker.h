@@ -15,7 +15,8 @@
 namespace zelvora {
 
 // A field holding a time of day, or a date and a time. A tap opens the date
-// dialog (not in time-only mode) and then the time dialog; a chosen time sets
+// dialog (not in time-only mode) and then the time dialog, on the time the
+// field showed (now when it showed none); a chosen time sets
 // the value and runs the change action with the value map. A dismissed
 // dialog changes nothing and runs nothing. Without a day to take the time on
 // (no initial date, no date chosen) the time goes on today.
@@ -45,7 +46,7 @@ class XDateAndTimePicker : public QWidget {
 
   // The date step, then `then` whatever its outcome.
   void pickDate(std::function<void()> then);
-  // The time step.
+  // The time step, its dialog opening at the field's time (now without a value).
   void timePiker();
   // The text of the value: "9:05", or "07/03/2024 9:05".
   QString dateTypeShow() const;
@@ -64,6 +65,9 @@ class XDateAndTimePicker : public QWidget {
 
  private:
   void start();
+  void timeStep(QTime opening);
+  // The time of day of the value; the present one without a value.
+  QTime fieldTime() const;
   void redraw();
   void opened(QDialog* dialog);
 

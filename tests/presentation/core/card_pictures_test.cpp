@@ -21,6 +21,7 @@
 #include "presentation/core/components/fournisseur_card.h"
 #include "presentation/core/components/picture_cache.h"
 #include "presentation/core/network_image.h"
+#include "support/png_bytes.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "support/test_backend.h"
@@ -29,15 +30,7 @@
 namespace zelvora {
 namespace {
 
-QByteArray pngOf(QSize size, const QColor& color) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
+using test::pngOf;
 
 bool waitUntil(const std::function<bool()>& done) {
   for (int i = 0; i < 500; ++i) {

@@ -58,7 +58,7 @@ TEST_F(DateAndTimePickerTest, TimeOnlyEditsTheTimeOfTheInitialDay) {
 
   tap(p);
   ASSERT_NE(timeDialog(p), nullptr);                // no date dialog in this mode
-  EXPECT_EQ(timeDialog(p)->time(), QTime(14, 30));  // opens on the present time
+  EXPECT_EQ(timeDialog(p)->time(), QTime(8, 0));    // opens on the field's time
   chooseTime(p, QTime(9, 5));
   EXPECT_EQ(p->openDialog(), nullptr);
   ASSERT_EQ(reports.size(), 1u);
@@ -69,6 +69,7 @@ TEST_F(DateAndTimePickerTest, TimeOnlyEditsTheTimeOfTheInitialDay) {
 
   // A dismissed dialog changes nothing and reports nothing.
   tap(p);
+  EXPECT_EQ(timeDialog(p)->time(), QTime(9, 5));
   dismiss(p);
   EXPECT_EQ(reports.size(), 1u);
   EXPECT_EQ(p->value()->value(), DateTime::local(2024, 3, 7, 9, 5, 0));
@@ -87,6 +88,7 @@ TEST_F(DateAndTimePickerTest, DateThenTimeAndTheDateDialogAlwaysOpensOnTheInitia
   chooseDate(p, QDate(2024, 4, 1));
   EXPECT_EQ(p->value()->value(), DateTime::local(2024, 4, 1));  // midnight of the day
   EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(timeDialog(p)->time(), QTime(8, 0));  // the time shown before the tap, not midnight
   chooseTime(p, QTime(10, 15));
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].date->value(), DateTime::local(2024, 4, 1, 10, 15));
@@ -109,6 +111,7 @@ TEST_F(DateAndTimePickerTest, WithoutValueShowsThePlaceholderAndTakesTodayForThe
   EXPECT_EQ(both->shownText(), "date et heure");
 
   tap(timeOnly);
+  EXPECT_EQ(timeDialog(timeOnly)->time(), QTime(14, 30));  // no value: the present time
   chooseTime(timeOnly, QTime(7, 45));
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].date->value(), DateTime::local(2024, 5, 10, 7, 45));

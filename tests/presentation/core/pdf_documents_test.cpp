@@ -37,6 +37,7 @@
 #include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/core/util/path/printer_picker.h"
 #include "core/translation_store.h"
+#include "support/png_bytes.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "support/widget_test.h"
@@ -50,15 +51,7 @@ using test::runTask;
 QString pdfText(const QByteArray& pdf) { return test::runProgram("pdftotext", {"-layout", "-", "-"}, pdf); }
 QString pdfInfo(const QByteArray& pdf) { return test::runProgram("pdfinfo", {"-"}, pdf); }
 
-QByteArray pngOf(int width, int height, QColor color) {
-  QImage image(width, height, QImage::Format_ARGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
+QByteArray pngOf(int width, int height, QColor color) { return test::pngOf(QSize(width, height), color); }
 
 std::shared_ptr<EquipementEmbedded> line(std::string name, double prix, std::int64_t qty, std::optional<double> margin) {
   auto item = std::make_shared<EquipementEmbedded>();
@@ -128,7 +121,7 @@ TEST_F(PdfDocumentsTest, TicketPrintsTheSaleRateAndTheDefaultPictureStandsInForA
   EXPECT_FALSE(document.storeLogo().empty()) << "the built-in store picture";
   const QString text = pdfText(pdf);
   // 1000 x 1.25 x 1.18 = 1475 each, as at the sale; not 1375 at today's rate.
-  for (const char* part : {"1475.0", "2950.0", "Tax:", "18.0 %", "2950.00 XAF"}) {
+  for (const char* part : {"1475.00", "2950.00", "Tax:", "18.0 %", "2950.00 XAF"}) {
     EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
   }
   EXPECT_TRUE(pdfInfo(pdf).contains(QRegularExpression(R"(Author:\s+Élan & Fils\n)")));

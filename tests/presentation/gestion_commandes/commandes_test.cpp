@@ -2,7 +2,9 @@
 // the page's form and from the supplier order dialog (with its expense
 // request), the WhatsApp message, the status menu with its expense requests,
 // the delivery into stock, cancelling and deleting, failures, and the screens.
+#include <QImage>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -10,6 +12,7 @@
 #include "domain/providers/commande_repository_impl.h"
 #include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/dal/store_changes.h"
+#include "presentation/core/components/picture_cache.h"
 #include "presentation/core/components/stock_info_list.h"
 #include "presentation/core/broken_link.h"
 #include "presentation/core/components/supplier_order_hook.h"
@@ -27,6 +30,8 @@
 #include "presentation/gestion_commandes/widgets/commande_card_add.h"
 #include "presentation/gestion_commandes/widgets/livraison_dialog.h"
 #include "support/card_clicks.h"
+#include "support/png_bytes.h"
+#include "support/temp_dir.h"
 #include "support/tz.h"
 
 namespace zelvora {
@@ -109,6 +114,17 @@ class CommandesTest : public test::ContactsFixture {
   }
   std::vector<Commande> orders() { return db->collection<Commande>().getAll(); }
   std::vector<Depense> expenses() { return db->collection<Depense>().getAll(); }
+  // Puts the first supplier of the form's menu on the order.
+  void chooseFirstSupplier(CommandeCardAdd* form) {
+    click(form->supplierButton());
+    test::settle();
+    QWidget* menu = Navigator::instance().topOverlay();
+    ASSERT_NE(menu, nullptr);
+    auto* entry = menu->findChild<QPushButton*>(QStringLiteral("supplier0"));
+    ASSERT_NE(entry, nullptr);
+    entry->click();
+    test::settle();
+  }
   Equipement stored(std::int64_t id) { return *db->collection<Equipement>().get(id); }
 
   // Clicks a part of the card of `row`.
@@ -235,14 +251,7 @@ TEST_F(CommandesTest, ManagerOrdersThreeProductsAndReceivesThemOnce) {
   EXPECT_EQ(toast(), "error||Erreur|Veillez selectionner ou creer un fournisseur");
   EXPECT_TRUE(orders().empty());
 
-  click(form->supplierButton());
-  test::settle();
-  QWidget* menu = Navigator::instance().topOverlay();
-  ASSERT_NE(menu, nullptr);
-  auto* entry = menu->findChild<QPushButton*>(QStringLiteral("supplier0"));
-  ASSERT_NE(entry, nullptr);
-  entry->click();
-  test::settle();
+  chooseFirstSupplier(form);
   shoot(QStringLiteral("commandes_desktop_form"), QSize(851, 650));
 
   click(form->orderButton());
@@ -323,6 +332,43 @@ TEST_F(CommandesTest, ManagerOrdersThreeProductsAndReceivesThemOnce) {
   EXPECT_EQ(list()->cards()->livraisonDialog(), nullptr);
   EXPECT_EQ(stored(101).qteRestante, 25);
   EXPECT_EQ(stored(102).qteRestante, 12);
+}
+
+// The order form shows a product's picture on its tile and the chosen
+// supplier's picture on its chip, from a loopback picture server.
+TEST_F(CommandesTest, TheOrderFormShowsTheProductAndSupplierPictures) {
+  test::TempDir cache;
+  PictureStore store(QString::fromStdString((cache.path() / "pictures").string()));
+  PictureStore::useShared(&store);
+  const auto restore = qScopeGuard([] { PictureStore::useShared(nullptr); });
+  backend.script("/p/ciment.png",
+                 test::Answer::reply(200, test::pngOf({48, 48}, Qt::red), "image/png"));
+  backend.script("/p/fils.png",
+                 test::Answer::reply(200, test::pngOf({48, 48}, Qt::blue), "image/png"));
+  Equipement ciment = stored(101);
+  ciment.urlMedia = backend.baseUrl() + "/p/ciment.png";
+  db->collection<Equipement>().put(ciment);
+  supplier.profileImage = backend.baseUrl() + "/p/fils.png";
+  db->collection<Fourniseur>().put(supplier);
+
+  openPage("/commandes");
+  CommandeCardAdd* form = list()->sideForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(waitFor([&] { return form->equipements().size() == 3u; }));
+  const auto shows = [](QWidget* w, const QColor& color) {
+    const QImage image = w->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == color ? 1 : 0;
+    }
+    return count >= 200;
+  };
+  QWidget* tiles = form->productList()->viewport();
+  EXPECT_TRUE(waitFor([&] { return shows(tiles, Qt::red); })) << "the product's picture";
+
+  chooseFirstSupplier(form);
+  EXPECT_TRUE(waitFor([&] { return shows(form->supplierButton(), Qt::blue); }))
+      << "the supplier's picture";
 }
 
 TEST_F(CommandesTest, SupplierDialogRecordsTheOrderWithItsExpense) {

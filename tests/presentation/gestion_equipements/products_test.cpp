@@ -7,14 +7,26 @@
 
 #include "infrastructure/dal/store_changes.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QWheelEvent>
 #include <fstream>
 
 #include "core/platform.h"
 #include "infrastructure/dal/services/category_services.h"
 #include "infrastructure/dal/services/equipement_services.h"
 #include "presentation/core/components/equipement_card.h"
+#include "presentation/core/components/pull_refresh.h"
+#include "presentation/core/custom_toast.h"
 #include "presentation/core/popover.h"
+#include "presentation/core/x_auto_complete_base.h"
+#include "presentation/core/toast_queue.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_text_search.h"
+#include "presentation/gestion_categories/gestion_category_screen.h"
 #include "presentation/gestion_client/contacts_fixture.h"
 #include "presentation/gestion_equipements/controllers/equipement_controller.h"
 #include "presentation/gestion_equipements/gestion_equipement_screen.h"
@@ -373,6 +385,76 @@ TEST_F(ProductPagesTest, PictureGoesUpOnceAndOnlyWhenItIsOne) {
   EXPECT_EQ(backend.uploads().size(), 1u);
 }
 
+// A picture just chosen shows whole, without the icon that invites a choice;
+// a category made from the form's menu comes back chosen.
+TEST_F(ProductPagesTest, AChosenPictureShowsWholeAndACategoryMadeFromTheFormIsChosen) {
+  seedCategory({.titre = "Outils", .categoryType = CategoryType::PRODUIT});
+  openPage("/equipements");
+  EquipementCardAdd* form = list()->sideForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(pickersLoaded(form, 1));
+
+  QWidget* icon = form->photo()->findChild<QWidget*>(QStringLiteral("photoIcon"));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->isVisible());
+  picker->answers = {picture("cable.png")};
+  QTest::mouseClick(form->photo(), Qt::LeftButton);
+  ASSERT_TRUE(form->photo()->picked());
+  EXPECT_FALSE(icon->isVisible());
+  // Where the icon's frame stood, the picture's own colour.
+  const QImage drawn = form->photo()->grab().toImage();
+  const QPoint frame(drawn.width() / 2 - 25, drawn.height() / 2);
+  EXPECT_EQ(drawn.pixelColor(frame), QColor(0x1E, 0x88, 0xE5));
+
+  Popover* menu = form->openCategoryMenu();
+  ASSERT_NE(menu, nullptr);
+  auto* add = menu->findChild<XButton*>(QStringLiteral("entry0"));
+  ASSERT_NE(add, nullptr);
+  QTest::mouseClick(add, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return router->currentRoute() == "/category/create-category-produit"; }));
+  auto* page = screen<AddCategoryScreen>();
+  ASSERT_NE(page, nullptr);
+  type(page->form()->field("titre"), "Visserie");
+  click(page->form()->saveButton());
+  ASSERT_TRUE(waitFor([&] { return form->equipement()->category == "Visserie"; }));
+  EXPECT_EQ(router->currentRoute(), "/equipements");
+  const auto made = std::find_if(form->categories().begin(), form->categories().end(),
+                                 [](const Category& c) { return c.titre == "Visserie"; });
+  ASSERT_NE(made, form->categories().end());
+  EXPECT_EQ(form->equipement()->categoryId, made->id);
+  idle();
+}
+
+// The pull indicator and the toasts stand below the page's search field.
+TEST_F(ProductPagesTest, PullIndicatorAndToastsLeaveTheSearchFieldVisible) {
+  seedProduct({.name = "Marteau"});
+  openPage("/equipements");
+  ASSERT_NE(list(), nullptr);
+  XTextSearch* search = list()->search();
+  ASSERT_NE(search, nullptr);
+  const auto bottomOf = [&](const QWidget* w) {
+    return w->mapTo(window.get(), QPoint(0, w->height())).y();
+  };
+  const auto topOf = [&](const QWidget* w) { return w->mapTo(window.get(), QPoint(0, 0)).y(); };
+
+  QWidget* viewport = list()->listView()->viewport();
+  QWheelEvent wheel(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(),
+                    QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(viewport, &wheel);
+  PullRefresh* pull = PullRefresh::of(list()->listView());
+  ASSERT_NE(pull, nullptr);
+  ASSERT_TRUE(pull->indicator()->isVisible());
+  EXPECT_GE(topOf(pull->indicator()), bottomOf(search));
+
+  CustomToast::errorToast(QStringLiteral("Rien"));
+  ASSERT_TRUE(waitFor([] { return ToastQueue::instance().current() != nullptr; }));
+  ToastBar* bar = ToastQueue::instance().current();
+  ASSERT_TRUE(waitFor([&] { return !bar->isAnimating(); }));
+  EXPECT_GE(topOf(bar), bottomOf(search));
+  ToastQueue::instance().clear();
+  idle();
+}
+
 // The purchase price gives the sale price whole (the shortest text that reads
 // back as the same number) and the margin read back from it is the structure's.
 TEST_F(ProductPagesTest, SalePriceFromThePurchasePriceKeepsTheMargin) {
@@ -542,6 +624,37 @@ TEST_F(ProductPagesTest, SearchAndCategoryFilter) {
   EXPECT_EQ(shownNames().size(), 4u);
 }
 
+// The category filter of the products page and of the point of sale opens a
+// list of the categories, each on two lines, not a row of buttons.
+TEST_F(ProductPagesTest, CategoryFiltersListTheCategories) {
+  seedCategory({.titre = "Outils", .categoryType = CategoryType::PRODUIT});
+  seedCategory({.titre = "Cables", .categoryType = CategoryType::PRODUIT});
+  window->resize(851, 650);
+  pages->setGeometry(window->rect());
+  for (const auto& [route, name] : {std::pair{"/equipements", "categoryFilter"},
+                                    std::pair{"/devis", "venteCategory"}}) {
+    SCOPED_TRACE(route);
+    openPage(route);
+    auto* filter = window->findChild<XAutoCompleteBase*>(QString::fromLatin1(name));
+    ASSERT_NE(filter, nullptr);
+    QTest::mouseClick(filter->lineEdit(), Qt::LeftButton);
+    test::settle();
+    ASSERT_TRUE(filter->isSuggestionBoxOpen());
+    QListWidget* entries = filter->suggestionList();
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(entries->count(), 3);
+    EXPECT_TRUE(filter->suggestionBox()->findChildren<QAbstractButton*>().isEmpty());
+    QStringList titles;
+    for (int row = 0; row < entries->count(); ++row) {
+      const QList<QLabel*> lines = entries->itemWidget(entries->item(row))->findChildren<QLabel*>();
+      ASSERT_EQ(lines.size(), 2);
+      titles << lines[0]->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"TOUTES", "Cables", "Outils"}));
+    filter->closeSuggestions();
+  }
+}
+
 // The product list, the form and the stock classes, desktop and phone.
 TEST_F(ProductPagesTest, Screenshots) {
   const Category outils = seedCategory({.titre = "Outils", .qteItem = 0, .maxItem = 20,
@@ -570,3 +683,4 @@ TEST_F(ProductPagesTest, Screenshots) {
 
 }  // namespace
 }  // namespace zelvora
+

@@ -404,6 +404,75 @@ TEST_F(SettingsTest, AddStructurePageCreatesAFurtherStructure) {
   EXPECT_EQ(db->collection<UserAccount>().get(77)->structureListIds->front(), *added.id);
 }
 
+// A further structure takes the currency of the one in use (that of a first
+// structure when it has none), is pushed with it, and joins the list of the
+// settings page left open below.
+TEST_F(SettingsTest, AFurtherStructureTakesTheCurrencyAndJoinsTheOpenSettingsList) {
+  Structure current = *SessionState::shared()->currentStructure;
+  current.currencyCode.reset();
+  SessionState::shared()->updateSessionStructureInfo(current);
+  const Structure fresh = StructureSetupController::newStructure();
+  EXPECT_EQ(fresh.currencyCode, "FCFA");
+  EXPECT_EQ(fresh.currencyName, "Franc CFA");
+
+  current.currencyCode = "EUR";
+  current.currencyName = "Euro";
+  current.currencyFlag = "EU";
+  db->collection<Structure>().put(current);
+  SessionState::shared()->updateSessionStructureInfo(current);
+  probe->setConnected(true);
+  ASSERT_NE(openSettings(), nullptr);
+  QWidget* settingsPage = router->currentScreen();
+  auto* list = settingsPage->findChild<QListView*>(QStringLiteral("structures"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(waitFor([&] { return list->model()->rowCount() == 1; }));
+
+  router->push("/add-structure");
+  // The page's pull of the structures runs under the overlay.
+  ASSERT_TRUE(waitFor([] { return !AppLoadingOverlay::instance()->isShowing(); }));
+  StructureForm* form = router->currentScreen()->findChild<StructureForm*>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("currencyCode"))->text(), "EUR");
+  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("currencyName"))->text(), "Euro");
+  QLabel* flag = form->findChild<QLabel*>(QStringLiteral("currencyFlag"));
+  EXPECT_EQ(flag->text(), StructureSetupController::currencyToEmoji("EU"));
+  // Drawn as a flag (blue and gold), not as two empty boxes.
+  const QImage drawn = flag->grab().toImage();
+  int coloured = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) coloured += drawn.pixelColor(x, y).hsvSaturation() > 120 ? 1 : 0;
+  }
+  EXPECT_GT(coloured, 40);
+  retype(form, "name", "Succursale");
+  retype(form, "email", "succ@shop.cm");
+  retype(form, "adresse", "Bepanda");
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return router->currentRoute() == "/reglages"; }));
+  EXPECT_EQ(router->currentScreen(), settingsPage);
+  ASSERT_TRUE(waitFor([&] { return list->model()->rowCount() == 2; }));
+
+  std::optional<Structure> added;
+  for (const Structure& s : storedStructures()) {
+    if (s.id != 1) added = s;
+  }
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->currencyCode, "EUR");
+  const auto pushed = [&]() -> std::optional<Json> {
+    for (const auto& r : backend_->requestsTo("/api/sync/structures")) {
+      const Json body = r.jsonBody();
+      if (!body.is_array()) continue;
+      for (const Json& s : body) {
+        if (s.value("id", std::int64_t{0}) == *added->id) return s;
+      }
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(waitFor([&] { return pushed().has_value(); }));
+  EXPECT_EQ(pushed()->value("currencyCode", Json()), "EUR");
+  EXPECT_EQ(pushed()->value("currencyName", Json()), "Euro");
+  EXPECT_EQ(pushed()->value("currencyFlag", Json()), "EU");
+}
+
 TEST_F(SettingsTest, AFurtherStructureThatIsNotStoredKeepsThePageWithAnError) {
   ServiceLocator::instance().remove<StructureRepository>();
   ServiceLocator::instance().put<StructureRepository>(std::make_shared<RefusingStructures>());

@@ -83,8 +83,8 @@ QCoro::Task<std::optional<Structure>> LoginServices::createStructure(std::string
       .alertStock = 10,
       .modelMesures =
           std::make_shared<std::vector<std::shared_ptr<ModelMesureEmbedded>>>(1, armLength()),
-      .currencyName = "Franc CFA",
-      .currencyCode = "FCFA",
+      .currencyName = kFirstCurrencyName,
+      .currencyCode = kFirstCurrencyCode,
       .adresse = std::move(adresse)};
   const std::int64_t id = co_await structures->insertStructure(structure);
   co_return structures->findStructureById(id);

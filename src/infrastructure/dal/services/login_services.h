@@ -18,6 +18,10 @@
 
 namespace zelvora {
 
+// The currency of a first structure.
+inline constexpr const char* kFirstCurrencyCode = "FCFA";
+inline constexpr const char* kFirstCurrencyName = "Franc CFA";
+
 // Sign-in, account and structure creation, the session records and the full
 // synchronisation, for start-up, the login page, registration and the menu.
 class LoginServices {
@@ -53,6 +57,9 @@ class LoginServices {
   }
   std::vector<Client> storedClients(const std::vector<std::int64_t>& ids) {
     return client_->storedRecords(ids);
+  }
+  std::vector<Structure> storedStructures(const std::vector<std::int64_t>& ids) {
+    return structure_->storedRecords(ids);
   }
 
   // Every collection, then the structures and user accounts alone; see

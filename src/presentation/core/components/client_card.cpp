@@ -64,8 +64,9 @@ void ClientCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& in
   if (!client || client->deleteAt) return;
   const Layout l = layoutOf(card, *client);
   const ClientType type = typeOf(*client);
+  const QColor ink = readableInk(typeColor(type));
   card_paint::pill(p, roleAccess_ ? l.badge.adjusted(0, 0, -16, 0) : l.badge, typeColor(type),
-                   labelOf(type), kLight, card_paint::kSmallestPixels, 5);
+                   labelOf(type), ink, card_paint::kSmallestPixels, 5);
   if (roleAccess_) {
     p.save();
     QRect arrow(l.badge.right() - 17, l.badge.top(), 18, 20);
@@ -73,7 +74,7 @@ void ClientCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& in
     p.setPen(Qt::NoPen);
     p.setBrush(typeColor(type));
     p.drawRoundedRect(arrow, 5, 5);
-    p.drawPixmap(arrow.left() + 1, arrow.top() + 2, AppIcons::glyph(Glyph::arrowDropDown, kLight, 16));
+    p.drawPixmap(arrow.left() + 1, arrow.top() + 2, AppIcons::glyph(Glyph::arrowDropDown, ink, 16));
     p.restore();
   }
   card_paint::line(p, l.name, QString::fromStdString(client->nomComplet.value_or("")), kDark, 15,

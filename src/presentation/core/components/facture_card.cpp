@@ -230,12 +230,10 @@ void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f,
                          .radius = 10},
                         option, index);
   }
-  card_paint::pill(p, l.status, statusColor(f), statusLabel(f), kLight,
+  card_paint::pill(p, l.status, statusColor(f), statusLabel(f), readableInk(statusColor(f)),
                    card_paint::kSmallestPixels, 5);
-  QColor payement = colorFor(payementLabel(f).toStdString()).toQColor();
-  payement.setAlphaF(0.9f);
-  card_paint::pill(p, l.payement, payement, payementLabel(f), kLight, card_paint::kSmallestPixels,
-                   5);
+  card_paint::pill(p, l.payement, statusBackground(payementLabel(f)), payementLabel(f),
+                   statusInk(payementLabel(f)), card_paint::kSmallestPixels, 5);
   p.drawPixmap(l.print.topLeft(), AppIcons::glyph(Glyph::print, kDark, kPrint));
   card_paint::line(p, l.reference, qs(f.reference.value_or("")), kDark, 14, 800);
   card_paint::line(p, l.client, client, kDark, 12, 400);

@@ -4,6 +4,7 @@
 
 #include "core/service_locator.h"
 #include "core/translation_store.h"
+#include "platform/files/dialog_file_picker.h"
 
 namespace zelvora {
 
@@ -21,7 +22,8 @@ std::optional<ImagePicker::Files> ImagePicker::pickImages(QWidget* parent) {
 
 std::optional<ImagePicker::Files> DialogImagePicker::pickImages(QWidget* parent) {
   const QStringList files = QFileDialog::getOpenFileNames(
-      parent, QString::fromStdString(tr("Choisir une image")), QString(),
+      parent, QString::fromStdString(tr("Choisir une image")),
+      dialogStartFolder(QStandardPaths::PicturesLocation),
       QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
   if (files.isEmpty()) return std::nullopt;
   Files chosen;
@@ -31,7 +33,8 @@ std::optional<ImagePicker::Files> DialogImagePicker::pickImages(QWidget* parent)
 
 std::optional<std::filesystem::path> DialogImagePicker::pickImage(QWidget* parent) {
   const QString file = QFileDialog::getOpenFileName(
-      parent, QString::fromStdString(tr("Choisir une image")), QString(),
+      parent, QString::fromStdString(tr("Choisir une image")),
+      dialogStartFolder(QStandardPaths::PicturesLocation),
       QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
   if (file.isEmpty()) return std::nullopt;
   return std::filesystem::path(file.toStdString());

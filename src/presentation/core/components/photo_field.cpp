@@ -53,16 +53,19 @@ PhotoField::PhotoField(const QString& url, const QColor& background, QWidget* pa
   stored_ = new NetworkImage(url, background, QSize(side, side), NetworkImage::Shape::rounded, 10,
                              this);
   stored_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* icon = new IconLayer(this);
-  icon->setGeometry(rect());
-  icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-  icon->raise();
+  icon_ = new IconLayer(this);
+  icon_->setObjectName(QStringLiteral("photoIcon"));
+  icon_->setGeometry(rect());
+  icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  icon_->raise();
 }
 
 void PhotoField::pick() {
   picked_ = ImagePicker::current().pickImage(window());
   pickedPicture_ = picked_ ? QPixmap(QString::fromStdString(picked_->string())) : QPixmap();
   stored_->setVisible(pickedPicture_.isNull());
+  // A picture just chosen shows whole, without the icon that invites a choice.
+  icon_->setVisible(pickedPicture_.isNull());
   update();
 }
 
@@ -70,6 +73,7 @@ void PhotoField::clear() {
   picked_.reset();
   pickedPicture_ = QPixmap();
   stored_->setVisible(true);
+  icon_->setVisible(true);
   update();
 }
 

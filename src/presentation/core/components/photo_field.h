@@ -18,8 +18,8 @@ struct UploadClient {
   std::shared_ptr<HttpClient> client;
 };
 
-// The photo square of the supplier and collaborator forms: the picture picked
-// here, else the stored one at `url`, under an image icon. A tap opens the
+// The photo square of the product, supplier and collaborator forms: the
+// picture picked here, else the stored one at `url` under an image icon. A tap opens the
 // image picker; a cancelled pick drops an earlier one.
 class PhotoField : public QWidget {
   Q_OBJECT
@@ -43,6 +43,7 @@ class PhotoField : public QWidget {
 
  private:
   NetworkImage* stored_ = nullptr;
+  QWidget* icon_ = nullptr;
   std::optional<std::filesystem::path> picked_;
   QPixmap pickedPicture_;
 };

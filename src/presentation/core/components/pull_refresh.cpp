@@ -166,7 +166,7 @@ class PullWatch final : public QObject {
     wheelPull_ += up;
     if (wheelPull_ >= kPullWheel) {
       wheelPull_ = 0;
-      host->pull();
+      host->pull(pulledArea(from));
     }
     return true;
   }
@@ -192,9 +192,16 @@ class PullWatch final : public QObject {
     const QPointF at = event->globalPosition();
     if (at.y() - dragY_ < kPullDrag || !allAtTop(dragFrom_, drag_->host(), at)) return;
     PullRefresh* host = drag_;
+    const QWidget* area = pulledArea(dragFrom_);
     drag_.clear();
     dragFrom_.clear();
-    host->pull();
+    host->pull(area);
+  }
+
+  // The list a pull started on (its whole area, not its viewport).
+  static const QWidget* pulledArea(QWidget* from) {
+    if (QAbstractScrollArea* area = areaOfViewport(from)) return area;
+    return from;
   }
 
   int wheelPull_ = 0;
@@ -236,10 +243,15 @@ PullRefresh* PullRefresh::of(const QWidget* widget) {
 
 bool PullRefresh::isShowing() const { return close_.isActive(); }
 
-void PullRefresh::pull() {
+void PullRefresh::pull(const QWidget* from) {
   if (isShowing()) return;
   if (host_) {
-    indicator_->move((host_->width() - indicator_->width()) / 2, 16);
+    // At the top of the pulled list, under what stands above it (a search field).
+    QRect area = host_->rect();
+    if (from != nullptr && from != host_ && host_->isAncestorOf(from)) {
+      area = QRect(from->mapTo(host_.data(), QPoint(0, 0)), from->size());
+    }
+    indicator_->move(area.left() + (area.width() - indicator_->width()) / 2, area.top() + 16);
     indicator_->raise();
     indicator_->show();
     static_cast<PullIndicator*>(indicator_)->setTurning(true);

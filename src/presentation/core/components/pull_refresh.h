@@ -18,8 +18,8 @@ namespace zelvora {
 // its first row (and every scrollable area around it too), or over the host
 // itself where nothing took the scroll. Every scrollable area inside a host is
 // covered: pages hook nothing of their own. The host's indicator (a turning
-// ring, 0xFF131313 on 0xFFFDFDFE) shows at its top for `shownFor` after the
-// pull; pulls while it shows do nothing.
+// ring, 0xFF131313 on 0xFFFDFDFE) shows at the pulled list's top for
+// `shownFor` after the pull; pulls while it shows do nothing.
 class PullRefresh : public QObject {
   Q_OBJECT
 
@@ -35,8 +35,9 @@ class PullRefresh : public QObject {
   // Adds `atTop` to the scroll bar's own test for `area`.
   static void setTopTest(QAbstractScrollArea* area, TopTest atTop);
 
-  // Runs the refresh (without waiting for it) and shows the indicator.
-  void pull();
+  // Runs the refresh (without waiting for it) and shows the indicator, at
+  // the top of `from` (the pulled list) when given, else of the host.
+  void pull(const QWidget* from = nullptr);
   bool isShowing() const;
   QWidget* host() const { return host_; }
   QWidget* indicator() const { return indicator_; }

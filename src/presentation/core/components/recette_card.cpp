@@ -58,11 +58,9 @@ void RecetteCard::paintRecette(QPainter& p, const QRect& card, const Facture& f,
                                bool withDelete) {
   if (f.deleteAt) return;
   const QString label = payementLabel(f);
-  QColor badge = colorFor(label.toStdString()).toQColor();
-  badge.setAlphaF(0.9f);
   const int badgeWidth = card_paint::textWidth(label, card_paint::kSmallestPixels, 500) + 14;
   card_paint::pill(p, QRect(card.left(), card.top(), std::min(badgeWidth, card.width()), 20),
-                   badge, label, kDark, card_paint::kSmallestPixels, 5);
+                   statusBackground(label), label, statusInk(label), card_paint::kSmallestPixels, 5);
   int y = card.top() + 26;
   const DateTime created = f.createAt.value_or(Clock::now());
   card_paint::line(p, QRect(card.left(), y, card.width(), 20),

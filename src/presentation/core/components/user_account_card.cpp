@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "presentation/core/components/menu_client.h"
+#include "presentation/core/color_for.h"
 #include "presentation/core/hex_color.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/palette.h"
@@ -82,8 +83,8 @@ void UserAccountCard::paintCard(QPainter& p, const QRect& card, const QModelInde
     const QString label = presenceLabel(*presence);
     QRect badge = l.badge;
     badge.setWidth(card_paint::textWidth(label, card_paint::kSmallestPixels, 500) + 14);
-    card_paint::pill(p, badge, present ? QColor(0x2C, 0x85, 0x1E) : QColor(0xFF, 0x52, 0x52), label,
-                     kLight, card_paint::kSmallestPixels, 5);
+    const QColor ground = present ? QColor(0x2C, 0x85, 0x1E) : QColor(0xFF, 0x52, 0x52);
+    card_paint::pill(p, badge, ground, label, readableInk(ground), card_paint::kSmallestPixels, 5);
   }
   if (!l.chip.isNull()) {
     paintContactChip(p, l.chip, QString::fromStdString(account->phone.value_or("")),

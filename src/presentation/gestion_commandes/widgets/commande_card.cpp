@@ -271,7 +271,7 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
   QPainterPath badge;
   badge.addRoundedRect(QRectF(g.badge), 5, 5);
   p.fillPath(badge, card_paint::badgeColor(statusLabel(c)));
-  p.setPen(kLight);
+  p.setPen(statusInk(statusLabel(c)));
   p.setFont(card_paint::font(card_paint::kSmallestPixels, QFont::Light));
   p.drawText(g.badge.adjusted(6, 0, -6, 0), Qt::AlignCenter,
              QFontMetrics(p.font()).elidedText(badgeText(c, menuEnabled()), Qt::ElideRight,

@@ -24,8 +24,10 @@
 #include "presentation/core/broken_link.h"
 #include "presentation/core/color_for.h"
 #include "presentation/core/components/card_actions.h"
+#include "presentation/core/components/card_picture.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/navigator.h"
+#include "presentation/core/network_image.h"
 #include "presentation/core/popover.h"
 #include "presentation/core/record_card_delegate.h"
 #include "presentation/core/router.h"
@@ -41,7 +43,8 @@ using palette::kDark;
 using palette::kGreen;
 namespace {
 
-// A coloured square with the initial of a name.
+// A coloured square with the initial of a name, under the picture at an
+// address when there is one.
 class Square final : public QWidget {
  public:
   Square(int size, QWidget* parent) : QWidget(parent) {
@@ -51,6 +54,16 @@ class Square final : public QWidget {
   void setName(const std::string& name) {
     name_ = name;
     update();
+  }
+  void setPicture(const std::string& address) {
+    const QString url = QString::fromStdString(address);
+    if (picture_ && picture_->url() == url) return;
+    delete picture_;
+    if (url.isEmpty()) return;
+    picture_ = new NetworkImage(url, Qt::transparent, size(), NetworkImage::Shape::rounded, 6, this);
+    picture_->setObjectName(QStringLiteral("picture"));
+    picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture_->show();
   }
 
  protected:
@@ -70,6 +83,7 @@ class Square final : public QWidget {
 
  private:
   std::string name_;
+  QPointer<NetworkImage> picture_;
 };
 
 // A product of the picker: its name, price and quantities, in a frame that is
@@ -81,7 +95,7 @@ class ProductPick final : public RecordCardDelegate {
 
  protected:
   void paintCard(QPainter& p, const QRect& card, const QModelIndex& index,
-                 const QStyleOptionViewItem&) const override {
+                 const QStyleOptionViewItem& option) const override {
     const Equipement* e = recordOf<Equipement>(index);
     if (e == nullptr) return;
     const bool on = selected_(*e);
@@ -106,9 +120,11 @@ class ProductPick final : public RecordCardDelegate {
     }
     const std::string name = e->name.value_or("");
     const QRect picture(inner.left(), inner.top(), 40, 40);
-    QPainterPath square;
-    square.addRoundedRect(QRectF(picture), 8, 8);
-    p.fillPath(square, colorFor(name).toQColor());
+    card_paint::picture(p, picture,
+                        {.address = QString::fromStdString(e->urlMedia.value_or("")),
+                         .ground = colorFor(name).toQColor(),
+                         .radius = 8},
+                        option, index);
     const int left = picture.right() + 10;
     const int width = box.left() - 8 - left;
     card_paint::line(p, QRect(left, inner.top(), width, 18), QString::fromStdString(name), kDark,
@@ -264,6 +280,7 @@ void CommandeCardAdd::refreshFace() {
   supplier_.clear->setVisible(f != nullptr);
   if (f) {
     static_cast<Square*>(supplier_.square)->setName(f->nom.value_or(""));
+    static_cast<Square*>(supplier_.square)->setPicture(f->profileImage.value_or(""));
     supplier_.name->setText(QString::fromStdString(f->nom.value_or("")));
     supplier_.address->setText(QString::fromStdString(f->adresse.value_or("")));
   } else {

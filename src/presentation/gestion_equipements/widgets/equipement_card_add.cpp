@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <set>
 
 #include "core/detached_task.h"
 #include "core/error_text.h"
@@ -194,8 +195,11 @@ QCoro::Task<> createThenReload(QPointer<EquipementCardAdd> form, std::string rou
   co_await form->init();
 }
 
-void startDetachedCreation(EquipementCardAdd* form, const char* route) {
-  startDetached(createThenReload(form, route), "EquipementCardAdd creation");
+// The menu entry that opens the creation page `route`, then reloads the pickers.
+std::function<void(EquipementCardAdd*)> creation(const char* route) {
+  return [route](EquipementCardAdd* form) {
+    startDetached(createThenReload(form, route), "EquipementCardAdd creation");
+  };
 }
 
 // Relays a code read by the phone's camera to the desktop; its reply is the
@@ -204,12 +208,12 @@ void startDetachedCreation(EquipementCardAdd* form, const char* route) {
 // page `route`, then one entry per record, which `choose` takes.
 template <class R, class Label>
 Popover* openPickerMenu(EquipementCardAdd* form, QWidget* anchor, const QString& addLabel,
-                        const char* route, const std::vector<R>& records, Label labelOf,
-                        void (EquipementCardAdd::*choose)(const R&)) {
+                        std::function<void(EquipementCardAdd*)> add, const std::vector<R>& records,
+                        Label labelOf, void (EquipementCardAdd::*choose)(const R&)) {
   QPointer<EquipementCardAdd> self(form);
   std::vector<std::pair<QString, std::function<void()>>> entries;
-  entries.emplace_back(addLabel, [self, route] {
-    if (self) startDetachedCreation(self, route);
+  entries.emplace_back(addLabel, [self, add = std::move(add)] {
+    if (self) add(self);
   });
   for (const R& record : records) {
     entries.emplace_back(labelOf(record), [self, record, choose] {
@@ -510,6 +514,23 @@ void EquipementCardAdd::applyStoreChanges(const StoreReport& changes) {
   }
 }
 
+QCoro::Task<> EquipementCardAdd::createCategory() {
+  QPointer<EquipementCardAdd> self(this);
+  std::set<std::int64_t> known;
+  for (const Category& c : listCategoryProduit_) {
+    if (c.id) known.insert(*c.id);
+  }
+  co_await createThenReload(self, "/category/create-category-produit");
+  if (!self) co_return;
+  // The lists come newest first: the first unknown one was made on that page.
+  for (const Category& c : listCategoryProduit_) {
+    if (c.id && !known.contains(*c.id)) {
+      chooseCategory(c);
+      break;
+    }
+  }
+}
+
 void EquipementCardAdd::chooseCategory(const Category& category) {
   const std::int64_t capacity = category.maxItem.value_or(0);
   const bool already = category.id && equipement_->categoryId == category.id;
@@ -539,21 +560,24 @@ void EquipementCardAdd::chooseFournisseur(const Fourniseur& fournisseur) {
 
 Popover* EquipementCardAdd::openCategoryMenu() {
   return openPickerMenu(this, pickers_.category, trText("Ajouter une category de produit"),
-                        "/category/create-category-produit", listCategoryProduit_,
+                        [](EquipementCardAdd* form) {
+                          startDetached(form->createCategory(), "EquipementCardAdd creation");
+                        },
+                        listCategoryProduit_,
                         [](const Category& c) { return shown(c.titre); },
                         &EquipementCardAdd::chooseCategory);
 }
 
 Popover* EquipementCardAdd::openUniteMenu() {
   return openPickerMenu(this, pickers_.unite, trText("Ajouter une unité de produit"),
-                        "/category/create-category-unite", listUnite_,
+                        creation("/category/create-category-unite"), listUnite_,
                         [](const Category& u) { return shown(u.titre); },
                         &EquipementCardAdd::chooseUnite);
 }
 
 Popover* EquipementCardAdd::openFournisseurMenu() {
   return openPickerMenu(this, pickers_.fournisseur, trText("Ajouter un fournisseur"),
-                        "/fournisseur/create", listFourniseur_,
+                        creation("/fournisseur/create"), listFourniseur_,
                         [](const Fourniseur& f) {
                           QString label = shown(f.nom);
                           if (f.adresse && !f.adresse->empty()) {

@@ -102,6 +102,9 @@ class EquipementCardAdd : public QWidget {
   void chooseCategory(const Category& category);
   void chooseUnite(const Category& unite);
   void chooseFournisseur(const Fourniseur& fournisseur);
+  // Opens the product-category page; the category made there is chosen once
+  // the page closes.
+  QCoro::Task<> createCategory();
   // The menus; each entry closes it, then acts.
   Popover* openCategoryMenu();
   Popover* openUniteMenu();

@@ -244,7 +244,7 @@ void TacheCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& ind
     path.addRoundedRect(QRectF(g.status), 5, 5);
     p.fillPath(path, card_paint::badgeColor(statusLabel(t)));
     p.setFont(card_paint::font(card_paint::kSmallestPixels, QFont::Light));
-    p.setPen(kLight);
+    p.setPen(statusInk(statusLabel(t)));
     const QString badge = statusLabel(t) + (access_ ? QStringLiteral(" \u25BE") : QString());
     p.drawText(g.status, Qt::AlignCenter, badge);
   }

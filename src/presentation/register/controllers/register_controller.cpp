@@ -21,6 +21,7 @@
 #include "infrastructure/session/session_records.h"
 #include "platform/files/file_picker.h"
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/follow_rows.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/components/contact_rules.h"
@@ -74,7 +75,17 @@ RegisterController::RegisterController(std::shared_ptr<LoginServices> services)
       phoneValidator([](const QString& text) { return contact_rules::phoneOrEmail(text); }),
       firstNameValidator(&requiredFirstName),
       lastNameValidator(&requiredLastName),
-      passwordValidator([](const QString& text) { return contact_rules::password(text); }) {}
+      passwordValidator([](const QString& text) { return contact_rules::password(text); }) {
+  // The structures and the user's list of them as stored, whoever changed them.
+  StoreChanges::follow(this, [this](const objectdb::Changes& changes) {
+    const std::shared_ptr<LoginServices> services = loginServices;
+    const bool structures = services && applyStoreItems<Structure>(
+        changes, storedStructures_,
+        [services](const std::vector<std::int64_t>& ids) { return services->storedStructures(ids); },
+        [](const Structure& s) { return !s.deleteAt; });
+    if (structures || changes.touches(UserAccount::kClassName)) showUserStructures();
+  });
+}
 
 QCoro::Task<> RegisterController::onInit() {
   QPointer<RegisterController> self(this);
@@ -108,6 +119,13 @@ QCoro::Task<> RegisterController::getAllStructure() {
   const std::shared_ptr<LoginServices> services = loginServices;
   std::vector<Structure> all = co_await services->getAllStructures();
   if (!self) co_return;
+  storedStructures_.assignAll(std::move(all));
+  showUserStructures();
+  refreshApp();
+}
+
+void RegisterController::showUserStructures() {
+  std::vector<Structure> all = storedStructures_.items();
   const UserAccount& user = *SessionState::shared()->currentUser;
   const auto mine = [&user](const Structure& s) {
     if (!s.id) return false;
@@ -118,7 +136,6 @@ QCoro::Task<> RegisterController::getAllStructure() {
   };
   std::erase_if(all, [&](const Structure& s) { return !mine(s); });
   structureList.assignAll(std::move(all));
-  refreshApp();
 }
 
 bool RegisterController::validateCompanyForm() {

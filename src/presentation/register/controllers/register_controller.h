@@ -57,6 +57,9 @@ class RegisterController : public StructureSetupController {
   // Picks a picture and uploads it into `field` (logo or profile picture).
   QCoro::Task<> pickPicture(TextEditingController* field);
 
+  // Shows the stored structures that belong to the current user.
+  void showUserStructures();
+
   // Makes `chosen` the structure in use: the user and the structure are
   // saved, the full synchronisation runs under the overlay with its progress,
   // then the home page replaces the stack.
@@ -103,6 +106,9 @@ class RegisterController : public StructureSetupController {
 
   // The first structure once stored: a retry reuses it and its account code.
   std::optional<Structure> storedStructure_;
+  // Every stored structure not deleted, newest change first: kept as the store
+  // changes, so a structure created elsewhere shows in the list at once.
+  ObservableList<Structure> storedStructures_;
 };
 
 }  // namespace zelvora

@@ -59,6 +59,16 @@ Structure StructureSetupController::newStructure() {
   Structure s;
   s.margeProduit = 10.0;
   s.alertStock = 10;
+  // The currency of the structure in use, else that of a first structure.
+  const Structure& current = *SessionState::shared()->currentStructure;
+  if (current.currencyCode && !current.currencyCode->empty()) {
+    s.currencyCode = current.currencyCode;
+    s.currencyName = current.currencyName;
+    s.currencyFlag = current.currencyFlag;
+  } else {
+    s.currencyCode = kFirstCurrencyCode;
+    s.currencyName = kFirstCurrencyName;
+  }
   auto model = std::make_shared<ModelMesureEmbedded>(ModelMesureEmbedded{
       .id = 0,
       .structureId = 0,

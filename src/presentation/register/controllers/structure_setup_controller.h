@@ -33,8 +33,9 @@ class StructureSetupController : public PageController {
 
   void refreshApp();
 
-  // A new structure as the forms start it: margin 10, stock alert 10 and the
-  // default measure model.
+  // A new structure as the forms start it: margin 10, stock alert 10, the
+  // default measure model and the currency of the structure in use (that of
+  // a first structure when it has none).
   static Structure newStructure();
   // The invoice-model drawings among the application's compiled assets.
   static std::vector<std::string> initModelPdf();

@@ -54,6 +54,7 @@ output::DocumentFormats formatsFor(const Structure& structure) {
       [code](double amount) { return printPrice(amount, code); },
       [](const DateTime& date) { return getLocalFormatDateTime1().format(date); },
       [](const DateTime& date) { return getLocalFullFormatDateTime1().format(date); },
+      [](double amount) { return printAmount(amount); },
   };
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/service_locator.h"
+#include "platform/files/dialog_file_picker.h"
 #include "output/documents_module.h"
 
 namespace zelvora {
@@ -95,7 +96,7 @@ QCoro::Task<std::optional<PrinterInfo>> ScriptedPrinterPicker::pick(QString titl
 }
 
 QString DialogSaveFileChooser::choosePath(QWidget* parent, const QString& suggestedName) {
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString folder = dialogStartFolder(QStandardPaths::DocumentsLocation);
   return QFileDialog::getSaveFileName(parent, QString(), folder + QLatin1Char('/') + suggestedName,
                                       QStringLiteral("PDF (*.pdf)"));
 }
