@@ -114,8 +114,9 @@ QCoro::Task<std::int64_t> syncProductsAndServices(std::shared_ptr<CollectionExch
 
 QCoro::Task<std::int64_t> syncEveryProductAndService(std::shared_ptr<CollectionExchange> exchange) {
   // Named, not temporaries of the co_await expressions (GCC 12 destroys those twice).
-  SyncPush<Equipement> services{.everyStored = true};
-  SyncPush<Equipement> products{.everyStored = true};
+  // Every request carries the pending local changes: no record is pushed for being stored.
+  SyncPush<Equipement> services;
+  SyncPush<Equipement> products;
   const SyncOutcome servicesDone = co_await exchange->run(kServices, std::move(services));
   const SyncOutcome productsDone = co_await exchange->run(kProducts, std::move(products));
   co_return servicesDone.size + productsDone.size;
@@ -214,7 +215,7 @@ QCoro::Task<std::int64_t> syncStored(std::shared_ptr<CollectionExchange> exchang
 
 template <class R>
 QCoro::Task<std::int64_t> syncEveryStored(std::shared_ptr<CollectionExchange> exchange) {
-  SyncPush<R> push{.everyStored = true};
+  SyncPush<R> push;  // the pending local changes, which every request carries
   const SyncOutcome outcome = co_await exchange->run(routeOf<R, false>(), std::move(push));
   co_return outcome.size;
 }
