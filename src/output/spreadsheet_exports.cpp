@@ -7,6 +7,7 @@
 
 #include "core/number_text.h"
 #include "core/record/enumeration.h"
+#include "output/xlsx_sheet.h"
 
 namespace zelvora::output {
 namespace {
@@ -157,13 +158,20 @@ XlsxTable financesTable(const std::vector<FinanceEntry>& entries, DateTime now) 
 }
 
 bool writeXlsxTable(const std::string& path, const XlsxTable& table, std::string* error) {
-  lxw_workbook* book = workbook_new(path.c_str());
-  if (book == nullptr) return fail(error, LXW_ERROR_MEMORY_MALLOC_FAILED);
+  // Written under a scratch name beside `path`, which it takes once complete.
+  const std::string scratch = xlsxScratchPath(path);
+  if (scratch.empty()) return fail(error, LXW_ERROR_CREATING_XLSX_FILE);
+  lxw_workbook* book = workbook_new(scratch.c_str());
+  if (book == nullptr) {
+    xlsxPublish(scratch, path, false);
+    return fail(error, LXW_ERROR_MEMORY_MALLOC_FAILED);
+  }
   const lxw_error named = workbook_validate_sheet_name(book, table.sheetName.c_str());
   lxw_worksheet* sheet =
       named == LXW_NO_ERROR ? workbook_add_worksheet(book, table.sheetName.c_str()) : nullptr;
   if (sheet == nullptr) {
     workbook_close(book);
+    xlsxPublish(scratch, path, false);
     return fail(error, named == LXW_NO_ERROR ? LXW_ERROR_MEMORY_MALLOC_FAILED : named);
   }
   worksheet_activate(sheet);
@@ -181,12 +189,15 @@ bool writeXlsxTable(const std::string& path, const XlsxTable& table, std::string
     widths[c] = characters(table.headers[c]);
   }
   const XlsxRows& rows = table.rows;
+  std::string cleaned;
   for (std::size_t r = 0; r < rows.size() && status == LXW_NO_ERROR; ++r) {
     const std::size_t cells = rows.cells(r);
     for (std::size_t c = 0; c < cells && status == LXW_NO_ERROR; ++c) {
+      // Over-long texts shortened, characters XML forbids dropped.
+      const std::string_view text = xlsxCellText(rows.cell(r, c), cleaned);
       status = worksheet_write_string(sheet, static_cast<lxw_row_t>(r + 1),
-                                      static_cast<lxw_col_t>(c), rows.text(r, c), nullptr);
-      if (c < widths.size()) widths[c] = std::max(widths[c], characters(rows.cell(r, c)));
+                                      static_cast<lxw_col_t>(c), text.data(), nullptr);
+      if (c < widths.size()) widths[c] = std::max(widths[c], characters(text));
     }
   }
   for (std::size_t c = 0; c < widths.size() && status == LXW_NO_ERROR; ++c) {
@@ -196,6 +207,8 @@ bool writeXlsxTable(const std::string& path, const XlsxTable& table, std::string
                                   width, nullptr);
   }
   const lxw_error closed = workbook_close(book);
+  const bool written = status == LXW_NO_ERROR && closed == LXW_NO_ERROR;
+  if (!xlsxPublish(scratch, path, written)) return fail(error, LXW_ERROR_CREATING_XLSX_FILE);
   if (status != LXW_NO_ERROR) return fail(error, status);
   if (closed != LXW_NO_ERROR) return fail(error, closed);
   return true;

@@ -95,8 +95,10 @@ XlsxTable financesTable(const std::vector<FinanceEntry>& entries, DateTime now);
 
 // Writes `table` as the only sheet of a new workbook at `path` (replacing a
 // file there): the header row on a light fill in dark Calibri, each column as
-// wide as its longest text. On failure returns false with the reason in
-// `error` when given.
+// wide as its longest text; a cell's text as xlsxCellText makes it (shortened
+// to the format's limit, characters XML forbids dropped). The workbook takes
+// `path` only once complete: on failure nothing is left there (a file there
+// before stays), and false comes back with the reason in `error` when given.
 bool writeXlsxTable(const std::string& path, const XlsxTable& table, std::string* error = nullptr);
 
 }  // namespace zelvora::output

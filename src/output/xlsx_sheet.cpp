@@ -1,15 +1,110 @@
 #include "output/xlsx_sheet.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
 namespace zelvora::output {
+namespace {
+
+// The code point starting text[i] and its length in bytes; -1 for a byte that
+// does not start a well-formed UTF-8 sequence (overlong forms and surrogates included).
+std::pair<long, std::size_t> decodeAt(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  long cp = 0;
+  long least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07, least = 0x10000;
+  } else {
+    return {-1, 1};
+  }
+  if (i + length > text.size()) return {-1, 1};
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return {-1, 1};
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {-1, 1};
+  return {cp, length};
+}
+
+bool allowedInXml(long cp) {
+  if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
+  return cp != 0xFFFE && cp != 0xFFFF;
+}
+
+}  // namespace
+
+std::string_view xlsxCellText(std::string_view text, std::string& scratch) {
+  bool plain = text.size() <= kXlsxMaxCellUnits;
+  for (std::size_t i = 0; plain && i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    plain = c < 0x80 && allowedInXml(c);
+  }
+  if (plain) return text;
+  scratch.clear();
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [cp, length] = decodeAt(text, i);
+    if (cp >= 0 && allowedInXml(cp)) {
+      const std::size_t width = cp >= 0x10000 ? 2 : 1;
+      if (units + width > kXlsxMaxCellUnits) break;
+      units += width;
+      scratch.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return scratch;
+}
+
+std::string xlsxScratchPath(const std::string& path) {
+  const std::filesystem::path target(path);
+  std::random_device device;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(device()));
+    const std::filesystem::path scratch =
+        target.parent_path() / ("." + target.filename().string() + "." + tag + ".part");
+    // Made new (never an existing file or link); the umask gives its mode.
+    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return scratch.string();
+    }
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+bool xlsxPublish(const std::string& scratch, const std::string& path, bool written) {
+  if (written && ::rename(scratch.c_str(), path.c_str()) == 0) return true;
+  ::unlink(scratch.c_str());
+  return !written;
+}
 
 bool writeXlsxSheet(const std::string& path, const std::string& sheetName,
                     const std::vector<std::vector<XlsxCell>>& rows) {
-  lxw_workbook* book = workbook_new(path.c_str());
-  if (book == nullptr) return false;
+  const std::string scratch = xlsxScratchPath(path);
+  if (scratch.empty()) return false;
+  lxw_workbook* book = workbook_new(scratch.c_str());
+  if (book == nullptr) {
+    xlsxPublish(scratch, path, false);
+    return false;
+  }
   lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
   bool ok = sheet != nullptr;
+  std::string cleaned;
   for (std::size_t r = 0; ok && r < rows.size(); ++r) {
     for (std::size_t c = 0; ok && c < rows[r].size(); ++c) {
       const auto row = static_cast<lxw_row_t>(r);
@@ -18,11 +113,13 @@ bool writeXlsxSheet(const std::string& path, const std::string& sheetName,
       if (const auto* number = std::get_if<double>(&cell)) {
         ok = worksheet_write_number(sheet, row, col, *number, nullptr) == LXW_NO_ERROR;
       } else if (const auto* text = std::get_if<std::string>(&cell)) {
-        ok = worksheet_write_string(sheet, row, col, text->c_str(), nullptr) == LXW_NO_ERROR;
+        ok = worksheet_write_string(sheet, row, col, xlsxCellText(*text, cleaned).data(),
+                                    nullptr) == LXW_NO_ERROR;
       }
     }
   }
-  return workbook_close(book) == LXW_NO_ERROR && ok;
+  ok = workbook_close(book) == LXW_NO_ERROR && ok;
+  return xlsxPublish(scratch, path, ok) && ok;
 }
 
 }  // namespace zelvora::output

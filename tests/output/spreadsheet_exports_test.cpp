@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -221,6 +222,41 @@ TEST_F(SpreadsheetExportsTest, FinancesSortedByUpdateWithSlashesForExpenses) {
   QJsonArray widths;
   for (int chars : {9, 6, 15, 16, 13, 13, 6, 16, 7, 23}) widths.append(chars + 2 + 0.7109375);
   EXPECT_EQ(book["widths"].toArray(), widths);
+}
+
+TEST_F(SpreadsheetExportsTest, OddTextsAreCleanedAndEveryRowWritten) {
+  std::string longName;
+  for (int i = 0; i < 40000; ++i) longName += "é";
+  const std::string edge = std::string(32766, 'a') + "😀";  // one UTF-16 unit too many
+  std::vector<Client> clients;
+  for (int i = 0; i < 3001; ++i) clients.push_back(Client{.id = i, .nomComplet = "Client"});
+  clients[1].nomComplet = longName;
+  clients[2].nomComplet = "Awa\xEF\xBF\xBE Nd\x01iaye\x0B\xFF\tfin";
+  clients[3].nomComplet = edge;
+  clients[3].email = std::string("\x1F\xEF\xBF\xBF", 4);
+  const QJsonObject book = roundTrip(clientsTable(clients));
+  const QJsonArray rows = book["rows"].toArray();
+  ASSERT_EQ(rows.size(), 3002);
+  EXPECT_EQ(rows[3001].toArray()[0].toString(), "3000");
+  const QString shortened = rows[2].toArray()[1].toString();
+  EXPECT_EQ(shortened.size(), 32767);
+  EXPECT_EQ(shortened, QString(32767, QChar(0xE9)));
+  EXPECT_EQ(rows[3].toArray()[1].toString(), "Awa Ndiaye\tfin");
+  EXPECT_EQ(rows[4].toArray()[1].toString(), QString(32766, 'a'));
+  EXPECT_TRUE(rows[4].toArray()[2].isNull());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"export.xlsx"});
+}
+
+TEST_F(SpreadsheetExportsTest, AFailedWriteLeavesNothingBehind) {
+  const QString file = dir.filePath("export.xlsx");
+  ASSERT_TRUE(writeXlsxTable(file.toStdString(), clientsTable({Client{.id = 1}})));
+  std::string error;
+  EXPECT_FALSE(writeXlsxTable(file.toStdString(), XlsxTable{"a/b", {"X"}, {}}, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(writeXlsxTable(dir.filePath("new.xlsx").toStdString(), XlsxTable{"a/b", {"X"}, {}}));
+  // The file written before is whole; no other file was left.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"export.xlsx"});
+  EXPECT_EQ(readBack(file)["rows"].toArray().size(), 2);
 }
 
 TEST_F(SpreadsheetExportsTest, WriteFailuresSayWhy) {

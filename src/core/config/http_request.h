@@ -37,9 +37,10 @@ struct HttpRequest {
   bool resent = false;
   // When set, the JSON body of a 2xx reply is handed to it instead of being
   // decoded into the reply (which then holds neither `json` nor `text`); it
-  // returns false when the body is not readable JSON, which fails the request
-  // as an undecodable body does.
-  std::function<bool(std::string_view body)> readJson;
+  // may keep the body by moving from it, and returns false, leaving the body
+  // as it was, when the body is not readable JSON, which fails the request as
+  // an undecodable body does.
+  std::function<bool(std::string& body)> readJson;
 };
 
 }  // namespace zelvora

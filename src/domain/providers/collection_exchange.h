@@ -9,17 +9,21 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "core/async_gate.h"
 #include "core/config/http_client.h"
+#include "core/config/http_error.h"
 #include "core/error_text.h"
 #include "core/json_list_reader.h"
 #include "core/log.h"
 #include "core/record/record_ops.h"
+#include "domain/models/user_account.h"
 #include "domain/providers/id_generator.h"
 #include "domain/providers/pending_changes.h"
 #include "domain/providers/sync_route.h"
@@ -42,7 +46,11 @@ class SyncReplyError : public std::runtime_error {
 // - the reply's records are stored in one write transaction over the local
 //   copies, but a reply record never replaces a local change still pending
 //   unless its updateAt is not older, nor a record another route owns unless
-//   it is newer (SyncRoute::owns);
+//   it is newer (SyncRoute::owns), and one the signed-in account could not
+//   own is not stored at all;
+// - the reply is kept as its text and read record by record into the write
+//   transaction, in batches: a reply of millions of small records never
+//   exists as millions of records at once;
 // - at most one request per local collection is in flight; requests that wait
 //   for their turn with the same route are merged into one.
 class CollectionExchange {
@@ -89,33 +97,51 @@ class CollectionExchange {
   QCoro::Task<SyncOutcome> send(const SyncRoute<R>& route, SyncPush<R> push);
   // The query of a sync request, from the current user.
   static HttpRequest::Pairs query(bool withStructureId);
-  // The reply's elements as records; a bad element is logged and skipped.
-  template <class R>
-  static std::vector<R> decode(const HttpReply& reply, std::string_view path);
-  // One element as a record, added to out; a bad one is logged and skipped.
-  template <class R>
-  static void decodeElement(const Json& element, std::vector<R>& out);
-  // A reply body read straight into records, element by element (no JSON
-  // value of the whole reply): the client hands it over.
-  template <class R>
+  // A reply body as the client hands it over: a list's text is kept whole
+  // (no JSON value of it) and read record by record when it is stored.
   struct ReadReply {
     bool read = false;    // the client handed a body
     bool isList = false;  // it was a list
-    std::vector<R> records;
+    std::string text;     // the list's text
   };
+  static bool readReply(std::string& text, ReadReply& out);
+  // The reply records left out (bad elements, records the account could not
+  // own), written to the error log by collection and id only: the first few
+  // one by one, then how many more.
+  class SkipLog {
+   public:
+    explicit SkipLog(std::string_view collection) : collection_(collection) {}
+    void skip(const std::optional<std::int64_t>& id, std::string_view why);
+    void fail(const std::exception& e);
+    // The count of those not written one by one.
+    void finish() const;
+
+   private:
+    bool shown();
+    std::string_view collection_;
+    std::size_t count_ = 0;
+  };
+  // Each record of a 200 reply, decoded element by element, handed to take.
+  template <class R, class Take>
+  static void forEachRecord(const HttpReply& reply, const ReadReply& read, SkipLog& log,
+                            Take&& take);
+  // Who may own a reply record: the signed-in account's code (empty when
+  // nobody is signed in) and the structures it holds (its stored structures,
+  // the current structure and the current user's).
+  struct Owner {
+    std::string account;
+    std::unordered_set<std::int64_t> structures;
+  };
+  Owner ownerIn(const objectdb::Txn& txn) const;
+  // Why a reply record may not be stored; null when it may. It must carry the
+  // account's code and, where its type has one, a structure the account holds
+  // (a user account may have none yet). Another account's public catalogue
+  // entry is taken, but never over a stored record without another account's code.
   template <class R>
-  static bool readReply(std::string_view text, ReadReply<R>& out);
-  // The signed-in account's code; empty when nobody is signed in.
-  static std::string signedInAccount();
-  // A reply record of another account: its apiObjetId is set and is not `account`.
-  template <class R>
-  static bool isForeign(const R& r, const std::string& account) {
-    if constexpr (requires { r.apiObjetId; }) {
-      return !account.empty() && r.apiObjetId && *r.apiObjetId != account;
-    } else {
-      return false;
-    }
-  }
+  static const char* refusal(const R& r, const Owner& owner,
+                             const objectdb::Collection<R>& records, const objectdb::Txn& txn);
+  // Reply records stored by one put: a batch's records are all that exist at once.
+  static constexpr std::size_t kStoreBatch = 256;
   // A reply copy older than a pending local change leaves it in place.
   static bool isOlder(const std::optional<DateTime>& reply, const std::optional<DateTime>& local);
 
@@ -217,11 +243,6 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
     for (const std::int64_t id : push.anyIds) {
       if (auto r = records.get(txn, id)) add(std::move(*r), true, true);
     }
-    if (push.everyStored) {
-      for (R& r : records.getAll(txn)) {
-        if (carried(r)) add(std::move(r), true, true);
-      }
-    }
     for (const auto& [id, version] : pending) {
       if (slotOf.contains(id)) continue;
       if (auto r = records.get(txn, id); r && carried(*r)) add(std::move(*r), false, true);
@@ -249,61 +270,57 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
   body += ']';
   outgoing.clear();
 
-  // The reply's records are read from its text as it is parsed.
-  const auto read = std::make_shared<ReadReply<R>>();
+  // The reply's text is read into records as they are stored.
+  const auto read = std::make_shared<ReadReply>();
   HttpRequest request;
   request.method = "POST";
   request.path = std::string(route.path);
   request.query = query(route.withStructureId);
   request.body = std::move(body);
-  request.readJson = [read](std::string_view text) { return readReply<R>(text, *read); };
+  request.readJson = [read](std::string& text) { return readReply(text, *read); };
   const HttpReply reply = co_await client_->send(std::move(request));
 
-  std::vector<R> received;
   bool listed = false;
   if (read->read) {
     listed = read->isList;
     if (reply.status == 200 && !listed) {
       throw SyncReplyError("The reply of " + std::string(route.path) + " is not a list");
     }
-    if (reply.status == 200) received = std::move(read->records);
   } else if (reply.status == 200) {
-    received = decode<R>(reply, route.path);
     listed = reply.json && reply.json->is_array();
+    if (reply.hasBody() && !listed) {
+      throw SyncReplyError("The reply of " + std::string(route.path) + " is not a list");
+    }
   }
   // Only a list acknowledges: an empty 200 reply (a misbehaving proxy) leaves
   // every sent change pending.
   const bool acknowledged = reply.status == 200 && listed;
 
   SyncOutcome outcome;
+  SkipLog skipped(collection);
   database_->write([&](objectdb::WriteTxn& txn) {
     // Compared before the sent changes are acknowledged: a reply copy older
     // than a local change leaves it local and pending, sent or not.
     const PendingChanges::Versions pending = PendingChanges::of(txn, collection);
-    const std::string account = signedInAccount();
+    const Owner owner = ownerIn(txn);
     std::vector<R> kept;
-    kept.reserve(received.size());
-    for (R& r : received) {
-      if (isForeign(r, account)) {
-        // Another account's record: only a public catalogue entry is taken,
-        // and never over a record of ours.
-        bool taken = false;
-        if constexpr (requires { r.isPublic; }) {
-          const auto local = r.id ? records.get(txn, *r.id) : std::nullopt;
-          taken = r.isPublic.value_or(false) && (!local || isForeign(*local, account));
-        }
-        if (!taken) {
-          logError(std::string(collection) + " " +
-                   (r.id ? std::to_string(*r.id) : std::string("without id")) +
-                   ": a record of another account was skipped");
-          continue;
-        }
+    kept.reserve(kStoreBatch);
+    const auto store = [&] {
+      if (route.refresh) route.refresh(kept);
+      const std::vector<std::int64_t> ids = records.putAll(txn, kept);
+      outcome.storedIds.insert(outcome.storedIds.end(), ids.begin(), ids.end());
+      kept.clear();
+    };
+    const auto take = [&](R r) {
+      if (const char* why = refusal(r, owner, records, txn)) {
+        skipped.skip(r.id, why);
+        return;
       }
       bool strayed = false;  // another route's record, newer than ours
       if (route.owns && !route.owns(r)) {
-        if (!r.id || pending.contains(*r.id)) continue;
+        if (!r.id || pending.contains(*r.id)) return;
         const auto local = records.get(txn, *r.id);
-        if (local && !isOlder(local->updateAt, r.updateAt)) continue;
+        if (local && !isOlder(local->updateAt, r.updateAt)) return;
         strayed = true;
       }
       if (route.received) route.received(r);
@@ -314,14 +331,14 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
         const auto sentVersion = sent.find(*r.id);
         if (local && sentVersion != sent.end() && sentVersion->second != pending.at(*r.id)) {
           sent.erase(sentVersion);
-          continue;
+          return;
         }
         if (local && isOlder(r.updateAt, local->updateAt)) {
           if (sent.erase(*r.id) > 0) {
             logError(std::string(collection) + " " + std::to_string(*r.id) +
                      ": the backend answered an older copy; the local change stays pending");
           }
-          continue;
+          return;
         }
         PendingChanges::forget(txn, collection, *r.id);  // superseded by the backend's copy
       }
@@ -333,49 +350,67 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
       if (!r.id) r.id = getId();
       if (strayed) PendingChanges::mark(txn, collection, *r.id);
       kept.push_back(std::move(r));
-    }
+      if (kept.size() == kStoreBatch) store();
+    };
+    if (reply.status == 200) forEachRecord<R>(reply, *read, skipped, take);
+    store();
     if (acknowledged) PendingChanges::acknowledge(txn, collection, sent);
-    if (route.refresh) route.refresh(kept);
-    outcome.storedIds = records.putAll(txn, kept);
     outcome.size = static_cast<std::int64_t>(records.sizeInBytes(txn, true));
   });
+  skipped.finish();
   co_return outcome;
 }
 
-template <class R>
-std::vector<R> CollectionExchange::decode(const HttpReply& reply, std::string_view path) {
-  std::vector<R> out;
-  if (!reply.hasBody()) return out;
-  if (!reply.json || !reply.json->is_array()) {
-    throw SyncReplyError("The reply of " + std::string(path) + " is not a list");
+template <class R, class Take>
+void CollectionExchange::forEachRecord(const HttpReply& reply, const ReadReply& read,
+                                       SkipLog& log, Take&& take) {
+  const auto each = [&](const Json& element) {
+    std::optional<R> r;
+    try {
+      r = record::fromJson<R>(element);
+      if (!r) throw record::RecordReadError(std::string(R::kClassName) + " is null");
+    } catch (const std::exception& e) {
+      log.fail(e);
+      return;
+    }
+    take(std::move(*r));
+  };
+  if (read.read) {
+    bool isList = false;
+    if (!readJsonList(read.text, [&](Json&& element) { each(element); }, isList)) {
+      throw HttpError(HttpErrorKind::kUnreadableReply,
+                      HttpError::textFor(HttpErrorKind::kUnreadableReply));
+    }
+  } else if (reply.json && reply.json->is_array()) {
+    for (const Json& element : *reply.json) each(element);
   }
-  out.reserve(reply.json->size());
-  for (const Json& element : *reply.json) decodeElement<R>(element, out);
-  return out;
 }
 
 template <class R>
-void CollectionExchange::decodeElement(const Json& element, std::vector<R>& out) {
-  try {
-    std::optional<R> r = record::fromJson<R>(element);
-    if (!r) throw record::RecordReadError(std::string(R::kClassName) + " is null");
-    out.push_back(std::move(*r));
-  } catch (const std::exception& e) {
-    logError(errorText(e));
+const char* CollectionExchange::refusal(const R& r, const Owner& owner,
+                                        const objectdb::Collection<R>& records,
+                                        const objectdb::Txn& txn) {
+  if constexpr (requires { r.apiObjetId; }) {
+    if (owner.account.empty() || !r.apiObjetId || r.apiObjetId->empty()) {
+      return "a record without the account's code";
+    }
+    if (*r.apiObjetId != owner.account) {
+      if constexpr (requires { r.isPublic; }) {
+        if (r.isPublic.value_or(false)) {
+          const auto local = r.id ? records.get(txn, *r.id) : std::nullopt;
+          if (!local || (local->apiObjetId && *local->apiObjetId != owner.account)) return nullptr;
+        }
+      }
+      return "a record of another account";
+    }
   }
-}
-
-template <class R>
-bool CollectionExchange::readReply(std::string_view text, ReadReply<R>& out) {
-  out = ReadReply<R>{};  // a request sent again reads its own reply
-  out.read = true;
-  try {
-    return readJsonList(
-        text, [&](Json&& element) { decodeElement<R>(element, out.records); }, out.isList);
-  } catch (const std::exception& e) {
-    logError(errorText(e));
-    return false;
+  if constexpr (requires { r.structureId; }) {
+    const bool mayHaveNone = std::is_same_v<R, UserAccount>;
+    if (r.structureId ? !owner.structures.contains(*r.structureId) : !mayHaveNone) {
+      return "a record of a structure the account does not hold";
+    }
   }
+  return nullptr;
 }
 
 }  // namespace zelvora

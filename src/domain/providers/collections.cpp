@@ -118,8 +118,9 @@ QCoro::Task<std::int64_t> syncProductsAndServices(std::shared_ptr<CollectionExch
 
 QCoro::Task<std::int64_t> syncEveryProductAndService(std::shared_ptr<CollectionExchange> exchange) {
   // Named, not temporaries of the co_await expressions (GCC 12 destroys those twice).
-  SyncPush<Equipement> services{.everyStored = true};
-  SyncPush<Equipement> products{.everyStored = true};
+  // Every request carries the pending local changes: no record is pushed for being stored.
+  SyncPush<Equipement> services;
+  SyncPush<Equipement> products;
   const SyncOutcome servicesDone = co_await exchange->run(kServices, std::move(services));
   const SyncOutcome productsDone = co_await exchange->run(kProducts, std::move(products));
   co_return servicesDone.size + productsDone.size;
@@ -218,7 +219,7 @@ QCoro::Task<std::int64_t> syncStored(std::shared_ptr<CollectionExchange> exchang
 
 template <class R>
 QCoro::Task<std::int64_t> syncEveryStored(std::shared_ptr<CollectionExchange> exchange) {
-  SyncPush<R> push{.everyStored = true};
+  SyncPush<R> push;  // the pending local changes, which every request carries
   const SyncOutcome outcome = co_await exchange->run(routeOf<R, false>(), std::move(push));
   co_return outcome.size;
 }
@@ -256,8 +257,8 @@ namespace {
 // is a pull of the route it was asked of.
 QCoro::Task<SyncOutcome> pushByKind(std::shared_ptr<CollectionExchange> exchange,
                                     SyncPush<Equipement> push, bool askedOfServices) {
-  SyncPush<Equipement> services{.everyStored = push.everyStored && askedOfServices};
-  SyncPush<Equipement> products{.everyStored = push.everyStored && !askedOfServices};
+  SyncPush<Equipement> services;
+  SyncPush<Equipement> products;
   for (Equipement& e : push.records) {
     (isService(e) ? services : products).records.push_back(std::move(e));
   }
@@ -273,7 +274,7 @@ QCoro::Task<SyncOutcome> pushByKind(std::shared_ptr<CollectionExchange> exchange
     split(push.anyIds, &SyncPush<Equipement>::anyIds);
   }
   const auto empty = [](const SyncPush<Equipement>& p) {
-    return p.records.empty() && p.ids.empty() && p.anyIds.empty() && !p.everyStored;
+    return p.records.empty() && p.ids.empty() && p.anyIds.empty();
   };
   const bool toServices = !empty(services) || (askedOfServices && empty(products));
   const bool toProducts = !empty(products) || (!askedOfServices && empty(services));

@@ -29,8 +29,8 @@ struct CollectionEntry {
   // only the full synchronisation carries the collection.
   QCoro::Task<std::int64_t> (*sync)(std::shared_ptr<CollectionExchange> exchange,
                                     std::int64_t id);
-  // Push of every stored record (of every structure, deleted ones too) and
-  // pull: the collection's step of the full synchronisation. Null: no step.
+  // Push of the pending local changes (of every structure, deleted ones too)
+  // and pull: the collection's step of the full synchronisation. Null: no step.
   QCoro::Task<std::int64_t> (*syncEveryStored)(std::shared_ptr<CollectionExchange> exchange);
 };
 

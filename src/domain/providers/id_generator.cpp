@@ -3,7 +3,9 @@
 #include <QStandardPaths>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <random>
+#include <stdexcept>
 
 #include "core/clock.h"
 #include "core/log.h"
@@ -14,8 +16,9 @@ namespace zelvora {
 namespace {
 
 constexpr const char* kMarkKey = "records/idMark";
+constexpr std::int64_t kMaxId = std::numeric_limits<std::int64_t>::max();
 
-std::int64_t absolute(std::int64_t v) { return v < 0 ? -v : v; }
+std::int64_t absolute(std::int64_t v) { return v < 0 ? (v == -kMaxId - 1 ? kMaxId : -v) : v; }
 
 // The mark's file and folder, readable by the user alone; made before the
 // first write, which keeps the file's mode.
@@ -33,7 +36,8 @@ IdGenerator::IdGenerator(const QString& stateFile)
     : settings_(madePrivate(stateFile), QSettings::IniFormat) {
   bool ok = false;
   const qlonglong kept = settings_.value(kMarkKey).toLongLong(&ok);
-  if (ok && kept > 0) last_ = mark_ = kept;
+  // A mark out of range is ignored like an unreadable one.
+  if (ok && kept > 0 && kept <= kMaxMark) last_ = mark_ = kept;
 }
 
 QString IdGenerator::defaultStateFile() {
@@ -56,9 +60,12 @@ std::int64_t IdGenerator::elapsedSinceOrigin(const DateTime& now) {
 
 std::int64_t IdGenerator::next() {
   std::int64_t id = elapsedSinceOrigin(Clock::now());
-  if (id <= last_) id = last_ + 1;
+  if (id <= last_) {
+    if (last_ == kMaxId) throw std::overflow_error("IdGenerator: no record id is left");
+    id = last_ + 1;
+  }
   if (id > mark_) {
-    mark_ = id + kMarkAheadMs;
+    mark_ = id <= kMaxId - kMarkAheadMs ? id + kMarkAheadMs : kMaxId;
     settings_.setValue(kMarkKey, static_cast<qlonglong>(mark_));
     settings_.sync();
     if (settings_.status() != QSettings::NoError)

@@ -48,14 +48,11 @@ struct SyncPush {
   std::vector<std::int64_t> anyIds;
   // Records as given (the last one of an id wins).
   std::vector<R> records;
-  // Every stored record the route carries, of every structure, deleted ones too.
-  bool everyStored = false;
 
   void merge(SyncPush other) {
     ids.insert(ids.end(), other.ids.begin(), other.ids.end());
     anyIds.insert(anyIds.end(), other.anyIds.begin(), other.anyIds.end());
     for (R& r : other.records) records.push_back(std::move(r));
-    everyStored = everyStored || other.everyStored;
   }
 };
 

@@ -204,10 +204,11 @@ TEST_F(CollectionExchangeTest, ARecordOfAnotherAccountNeverReplacesOursNorIsList
   ::testing::internal::CaptureStderr();
   runTask(synchroniser->syncClientSchema(0));
   const std::string errors = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(storedNames(), (std::vector<std::string>{"Binta", "no code", "ours"}));
+  EXPECT_EQ(storedNames(), (std::vector<std::string>{"Binta", "ours"}));
   EXPECT_EQ(stored<Client>(501).structureId, kStructureId);
   EXPECT_NE(errors.find("Client 501"), std::string::npos) << errors;
   EXPECT_NE(errors.find("Client 502"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Client 503"), std::string::npos) << errors;
   EXPECT_EQ(errors.find(kOther), std::string::npos) << errors;
   EXPECT_EQ(errors.find(kAccount), std::string::npos) << errors;
 
@@ -230,6 +231,125 @@ TEST_F(CollectionExchangeTest, ARecordOfAnotherAccountNeverReplacesOursNorIsList
   for (const Catalogue& c : db->collection<Catalogue>().getAll()) labels.push_back(c.label.value_or(""));
   std::sort(labels.begin(), labels.end());
   EXPECT_EQ(labels, (std::vector<std::string>{"our creation", "public"}));
+}
+
+// With our client 601 stored, a reply copy of it replaces it only when it
+// carries our code and a structure the account holds.
+TEST_F(CollectionExchangeTest, AReplyRecordReplacesOursOnlyWithOurCodeAndOneOfOurStructures) {
+  constexpr const char* kOther = "0therAcc0untC0de000000000000000000000000";
+  store(Structure{.id = 11, .apiObjetId = kAccount, .name = "Annexe"});
+  store(Structure{.id = 12, .apiObjetId = kOther, .name = "Ailleurs"});
+  const auto copy = [](Json fields) {
+    Json j{{"id", 601}, {"nomComplet", "theirs"}, {"updateAt", 1000}};
+    j.update(fields);
+    return j;
+  };
+  struct Case {
+    const char* what;
+    Json reply;
+    bool replaces;
+  };
+  const Case cases[] = {
+      {"no code", copy({{"structureId", kStructureId}}), false},
+      {"a null code", copy({{"apiObjetId", nullptr}, {"structureId", kStructureId}}), false},
+      {"an empty code", copy({{"apiObjetId", ""}, {"structureId", kStructureId}}), false},
+      {"neither code nor structure", copy(Json::object()), false},
+      {"deleted, no code", copy({{"structureId", kStructureId}, {"deleteAt", 2000}}), false},
+      {"our code, no structure", copy({{"apiObjetId", kAccount}}), false},
+      {"our code, a structure unknown here",
+       copy({{"apiObjetId", kAccount}, {"structureId", 999}}), false},
+      {"our code, another account's structure",
+       copy({{"apiObjetId", kAccount}, {"structureId", 12}}), false},
+      {"another code, our structure", copy({{"apiObjetId", kOther}, {"structureId", kStructureId}}),
+       false},
+      {"our code and structure", copy({{"apiObjetId", kAccount}, {"structureId", kStructureId}}),
+       true},
+      {"our code, our other structure", copy({{"apiObjetId", kAccount}, {"structureId", 11}}),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store(Client{.id = 601, .apiObjetId = kAccount, .structureId = kStructureId,
+                 .nomComplet = "ours"});
+    backend.script("/api/sync/clients", Answer::json(200, Json::array({c.reply})).once());
+    ::testing::internal::CaptureStderr();
+    runTask(synchroniser->syncClientSchema(0));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const Client kept = stored<Client>(601);
+    EXPECT_EQ(kept.nomComplet, c.replaces ? "theirs" : "ours");
+    if (!c.replaces) {
+      EXPECT_EQ(kept.structureId, kStructureId);
+      EXPECT_FALSE(kept.deleteAt);
+      EXPECT_NE(errors.find("Client 601"), std::string::npos) << errors;
+    }
+    EXPECT_EQ(errors.find(kAccount), std::string::npos) << errors;
+  }
+
+  // Structures have no structure of their own: the code decides. A user
+  // account may have none yet, but never one the account does not hold.
+  backend.script("/api/sync/structures",
+                 Answer::json(200, Json::array({Json{{"id", 11}, {"apiObjetId", kAccount},
+                                                     {"name", "Annexe renommée"}},
+                                                Json{{"id", 13}, {"name", "sans code"}},
+                                                Json{{"id", 14}, {"apiObjetId", kOther}}}))
+                     .once());
+  const auto user = [](std::int64_t id, Json fields) {
+    Json j{{"id", id}, {"phone", "69000000" + std::to_string(id)}, {"role", "MANAGER"}};
+    j.update(fields);
+    return j;
+  };
+  backend.script(
+      "/api/sync/user_accounts",
+      Answer::json(200, Json::array({user(21, {{"apiObjetId", kAccount}, {"structureId", 11}}),
+                                     user(22, {{"apiObjetId", kAccount}}),
+                                     user(23, {{"structureId", kStructureId}}),
+                                     user(24, {{"apiObjetId", kAccount}, {"structureId", 12}})}))
+          .once());
+  ::testing::internal::CaptureStderr();
+  runTask(synchroniser->syncStructureSchema(0));
+  runTask(synchroniser->syncUserAccountSchema(0));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(stored<Structure>(11).name, "Annexe renommée");
+  EXPECT_FALSE(db->collection<Structure>().get(13));
+  EXPECT_FALSE(db->collection<Structure>().get(14));
+  std::vector<std::int64_t> users;
+  for (const UserAccount& u : db->collection<UserAccount>().getAll()) users.push_back(*u.id);
+  EXPECT_EQ(users, (std::vector<std::int64_t>{21, 22}));
+}
+
+// A reply of many tiny records no account owns: none is stored, the error log
+// names a few and counts the rest, and the full synchronisation pushes back
+// nothing that was only pulled.
+TEST_F(CollectionExchangeTest, TinyRecordsOfNoOwnerAreNotStoredAndPulledOnesNotPushedBack) {
+  store(Client{.id = 601, .apiObjetId = kAccount, .structureId = kStructureId,
+               .nomComplet = "ours"});
+  std::string body = "[";
+  for (int id = 1; id <= 20000; ++id) body += "{\"id\":" + std::to_string(id) + "},";
+  body += backendClient(602, "pulled", 1000).dump() + "]";
+  backend.script("/api/sync/clients", Answer::reply(200, QByteArray::fromStdString(body)).once());
+  ::testing::internal::CaptureStderr();
+  runTask(synchroniser->syncClientSchema(0));
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(storedNames(), (std::vector<std::string>{"ours", "pulled"}));
+  EXPECT_LT(std::count(errors.begin(), errors.end(), '\n'), 30) << errors.substr(0, 2000);
+  EXPECT_NE(errors.find("Client 1: a record without the account's code was skipped"),
+            std::string::npos);
+  EXPECT_NE(errors.find("Client: 19980 more records of the reply were skipped"),
+            std::string::npos);
+
+  // The full synchronisation pushes the local changes, of every structure;
+  // records that were only pulled, or whose change the backend took, stay here.
+  db->write([&](objectdb::WriteTxn& txn) {
+    Client changed{.id = 603, .apiObjetId = kAccount, .structureId = 99, .nomComplet = "edited"};
+    db->collection<Client>().put(txn, changed);
+    PendingChanges::mark(txn, Client::kClassName, 603);
+  });
+  backend.script("/api/sync/clients", Answer::json(200, Json::array()).once());
+  runTask(synchroniser->syncEveryStored("Client"));
+  const Json pushed = backend.journal().back().jsonBody();
+  ASSERT_EQ(pushed.size(), 1u) << pushed.dump().substr(0, 200);
+  EXPECT_EQ(pushed[0]["id"], 603);
+  EXPECT_TRUE(pending("Client").empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QSettings>
 #include <set>
 
 #include "core/clock.h"
@@ -105,6 +106,43 @@ TEST_F(IdGeneratorTest, KeepsItsMarkAcrossARestart) {
     ScopedClock clock(later);
     IdGenerator ids(stateFile());
     EXPECT_EQ(ids.next(), IdGenerator::elapsedSinceOrigin(later));
+  }
+}
+
+TEST_F(IdGeneratorTest, AMarkOutOfRangeIsIgnoredLikeAnUnreadableOne) {
+  test::ScopedTz zone("UTC");
+  const DateTime now = DateTime::utc(2024, 5, 1, 8, 0);
+  const std::int64_t fromClock = IdGenerator::elapsedSinceOrigin(now);
+  struct Case {
+    const char* mark;
+    std::int64_t first;
+  };
+  const Case cases[] = {
+      {"9223372036854775807", fromClock},
+      {"9223372036854775806", fromClock},
+      {"9223372036854775808", fromClock},
+      {"9007199254740992", fromClock},  // one above the highest mark read back
+      {"-9223372036854775808", fromClock},
+      {"0", fromClock},
+      {"abc", fromClock},
+      {"86400000000", 86400000001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mark);
+    test::TempDir fresh;
+    const QString file = QString::fromStdString((fresh.path() / "ids.ini").string());
+    {
+      QSettings settings(file, QSettings::IniFormat);
+      settings.setValue("records/idMark", c.mark);
+    }
+    ScopedClock clock(now);
+    IdGenerator ids(file);
+    const std::int64_t first = ids.next();
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(ids.next(), first + 1);
+    // The next start begins above the ids given.
+    IdGenerator again(file);
+    EXPECT_GT(again.next(), first + 1);
   }
 }
 

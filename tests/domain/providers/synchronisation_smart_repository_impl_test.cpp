@@ -271,10 +271,16 @@ TEST_F(SynchronisationSmartRepositoryTest, BadRepliesStoreNothing) {
     bool fails;
   };
   const Json valid = backendClient(7, "Awa", 1000);
+  // Whole records, more than one put's batch of them, then the text cut short.
+  std::string cut = "[";
+  for (int id = 100; id < 400; ++id) cut += backendClient(id, "Awa", 1000).dump() + ",";
+  cut += "{\"id\":";
   const Case cases[] = {
       {"text, not JSON", Answer::text(200, "[]"), true},
       {"a JSON object", Answer::json(200, Json{{"id", 7}}), true},
       {"JSON declared, none held", Answer::reply(200, "[{\"id\":"), true},
+      {"a list cut short after 300 records", Answer::reply(200, QByteArray::fromStdString(cut)),
+       true},
       {"status 500", Answer::json(500, Json{{"message", "panne"}}), true},
       {"above the size cap", Answer::huge(5 * 1024 * 1024), true},
       {"no answer within the time-out", Answer::hang(), true},

@@ -21,8 +21,9 @@ struct FullSyncReport {
 
 using SyncProgress = std::function<void(double)>;
 
-// The bulk synchroniser: each operation pushes every stored record of one
-// collection (of every structure, deleted ones too), stores what the backend
+// The bulk synchroniser: each operation pushes the local changes of one
+// collection the backend has not accepted (of every structure, deleted ones
+// too; a record only pulled is never pushed back), stores what the backend
 // answers and returns the collection's size in bytes. Each fails on a failed
 // request, a reply that is not a list or a database error.
 class SynchronisationRepository {

@@ -22,8 +22,9 @@ class SynchronisationSmartRepository {
 
   // The operation of the collection of the record type named (its class name).
   virtual Size sync(std::string_view className, std::int64_t id) = 0;
-  // Every stored record of the collection, of every structure, deleted ones
-  // too: the collection's step of the full synchronisation.
+  // The collection's step of the full synchronisation: its local changes the
+  // backend has not accepted, of every structure, deleted ones too, pushed
+  // and the collection pulled; a record only pulled is never pushed back.
   virtual Size syncEveryStored(std::string_view className) = 0;
 
   Size syncStructureSchema(std::int64_t id) { return sync("Structure", id); }

@@ -44,15 +44,25 @@ const std::vector<std::string> kAllPaths = {
     "/api/sync/categories", "/api/sync/notes",          "/api/sync/presences",
     "/api/sync/siteconfig"};
 
-TEST_F(FullSyncTest, EveryStepInOrderWithEveryStoredRecordAndItsProgress) {
-  store(Client{.id = 1, .structureId = kStructureId, .nomComplet = "Ici"});
-  store(Client{.id = 2, .structureId = 99, .nomComplet = "Ailleurs"});
-  store(Client{.id = 3,
-               .structureId = kStructureId,
-               .nomComplet = "Parti",
-               .deleteAt = Clock::now()});
-  store(Devis{.id = 4, .structureId = 99, .label = "Devis d'ailleurs"});
-  store(UserAccount{.id = 5, .phone = "690", .structureId = kStructureId, .password = "s3cret"});
+TEST_F(FullSyncTest, EveryStepInOrderWithEveryLocalChangeAndItsProgress) {
+  // Changed here, as the repositories' writes mark them.
+  const auto changed = [&](auto record) {
+    db->write([&](objectdb::WriteTxn& txn) {
+      using R = decltype(record);
+      db->collection<R>().put(txn, record);
+      PendingChanges::mark(txn, R::kClassName, *record.id);
+    });
+  };
+  changed(Client{.id = 1, .structureId = kStructureId, .nomComplet = "Ici"});
+  changed(Client{.id = 2, .structureId = 99, .nomComplet = "Ailleurs"});
+  changed(Client{.id = 3,
+                 .structureId = kStructureId,
+                 .nomComplet = "Parti",
+                 .deleteAt = Clock::now()});
+  changed(Devis{.id = 4, .structureId = 99, .label = "Devis d'ailleurs"});
+  changed(UserAccount{.id = 5, .phone = "690", .structureId = kStructureId, .password = "s3cret"});
+  // Only pulled: the backend has it, it is not pushed back.
+  store(Client{.id = 6, .structureId = kStructureId, .nomComplet = "Tiré"});
 
   LoginServices services;
   const FullSyncReport report = runTask(services.syncAllData(record()));
