@@ -515,7 +515,7 @@ TEST_F(LogoutTest, AnUnfinishedSaleGivesItsUnitsBackBeforeTheSynchronisation) {
   idle();
   EXPECT_EQ(sentStock("equipements", 501), 94);
   EXPECT_EQ(sentStock("services", 502), nullptr);
-  EXPECT_EQ(sentStock("equipements", 503), 5);
+  EXPECT_EQ(sentStock("equipements", 503), "not sent") << "never changed here: not pushed back";
   EXPECT_EQ(db->collection<Equipement>().count(), 0u);
   EXPECT_EQ(router->routes(), std::vector<std::string>{"/login"});
 }
