@@ -272,6 +272,7 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
   // Only a list acknowledges: an empty 200 reply (a misbehaving proxy) leaves
   // every sent change pending.
   const bool acknowledged = reply.status == 200 && listed;
+  const PendingChanges::Versions carried = sent;
 
   SyncOutcome outcome;
   database_->write([&](objectdb::WriteTxn& txn) {
@@ -329,6 +330,7 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
     outcome.storedIds = records.putAll(txn, kept);
     outcome.size = static_cast<std::int64_t>(records.sizeInBytes(txn, true));
   });
+  if (acknowledged && route.accepted) route.accepted(carried);
   co_return outcome;
 }
 
