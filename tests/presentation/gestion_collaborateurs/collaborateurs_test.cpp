@@ -402,8 +402,15 @@ TEST_F(CollaboratorPagesTest, Screenshots) {
     openPage("/employers");
     waitFor([&] { return controller()->presenceOf(3) != nullptr; });
     shoot("collaborateurs_list" + suffix, size);
+    expectCardsInView(list()->page()->listView(), 3);
     openPage("/profile");
     shoot("collaborateurs_profile" + suffix, size);
+    UserAccountCardAdd* form = screen<AddUserAccountScreen>()->form();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->field("firstName")->text(), "Awa");
+    EXPECT_TRUE(form->field("firstName")->isVisible());
+    EXPECT_NE(form->paletteButton(), nullptr);
+    EXPECT_EQ(form->roleField(), nullptr);
   }
 }
 
