@@ -20,7 +20,7 @@ const std::vector<PageRow>& featurePageRows();
 void installFeaturePages();
 
 // Installs the rows, then sets the bindings and screens they give; the pages
-// without them open their placeholder.
+// without them open the not-found page.
 void registerFeaturePages(PageRegistry& registry);
 
 }  // namespace zelvora

@@ -110,6 +110,49 @@ inline std::vector<std::string> cutControls(const QWidget* root,
   return problems;
 }
 
+// The viewport of the innermost scroll area (not an item view) that `w` sits
+// in below `root`; nullptr when none.
+inline const QWidget* scrolledViewportOf(const QWidget* w, const QWidget* root) {
+  for (const QWidget* a = w->parentWidget(); a && a != root; a = a->parentWidget()) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(a->parentWidget());
+    if (area && area->viewport() == a && !area->inherits("QAbstractItemView")) return a;
+  }
+  return nullptr;
+}
+
+// As cutControls, for a page whose scroll areas may hold more than shows: what
+// a scroll area holds must fit across its viewport and show its text whole,
+// and may go on below it (reached by scrolling); the rest must lie wholly
+// inside `root`.
+inline std::vector<std::string> cutControlsScrolling(const QWidget* root) {
+  std::vector<std::string> problems;
+  for (const QWidget* w : root->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+                         qobject_cast<const QLineEdit*>(w);
+    if (!control || !w->isVisibleTo(root) || w->size().isEmpty()) continue;
+    if (std::string over = overflow(w); !over.empty()) problems.push_back(over);
+    const QWidget* viewport = scrolledViewportOf(w, root);
+    if (!viewport) {
+      if (std::string cut = clipping(w, root); !cut.empty()) problems.push_back(cut);
+      continue;
+    }
+    const QWidget* content = w;
+    while (content->parentWidget() != viewport) content = content->parentWidget();
+    if (content != w) {
+      if (std::string cut = clipping(w, content); !cut.empty()) problems.push_back(cut);
+    }
+    const QRect own(w->mapTo(viewport, QPoint(0, 0)), w->size());
+    if (own.left() < 0 || own.right() >= viewport->width()) {
+      problems.push_back(describe(w) + " at " + rectText(own) + " is wider than the scrolled " +
+                         describe(viewport) + " of width " + std::to_string(viewport->width()));
+    }
+    if (std::string cut = clipping(viewport->parentWidget(), root); !cut.empty()) {
+      problems.push_back(cut);
+    }
+  }
+  return problems;
+}
+
 inline std::string joined(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& l : lines) out += "\n  " + l;

@@ -459,7 +459,12 @@ TestBackend::Response TestBackend::sync(const std::string& collection,
   for (const Json& record : list) {
     if (!record.is_object()) return bad("Enregistrement illisible");
   }
-  for (const Json& record : list) store(collection, record);
+  for (Json record : list) {
+    // A password that comes with an account replaces the one the login checks;
+    // like any backend, this one never gives it back.
+    if (collection == "user_accounts") takePassword(record);
+    store(collection, std::move(record));
+  }
 
   const auto apiObjetId = request.queryValue("apiObjetId");
   const auto structureId = request.queryValue("structureId");
@@ -473,6 +478,24 @@ TestBackend::Response TestBackend::sync(const std::string& collection,
     reply.push_back(record);
   }
   return {200, "application/json", {}, QByteArray::fromStdString(reply.dump())};
+}
+
+void TestBackend::takePassword(Json& account) {
+  const auto password = account.find("password");
+  if (password == account.end()) return;
+  if (password->is_string() && !password->get<std::string>().empty()) {
+    const std::string id = textOf(account, "id");
+    const auto known = std::find_if(accounts_.begin(), accounts_.end(),
+                                    [&](const Account& a) { return textOf(a.record, "id") == id; });
+    if (known != accounts_.end()) {
+      known->password = password->get<std::string>();
+    } else {
+      Json record = account;
+      record.erase("password");
+      accounts_.push_back({std::move(record), password->get<std::string>()});
+    }
+  }
+  account.erase(password);
 }
 
 TestBackend::Response TestBackend::login(const RecordedRequest& request) {

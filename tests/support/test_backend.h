@@ -92,7 +92,8 @@ struct Answer {
 
 // The backend of the application on 127.0.0.1, for end-to-end tests. It speaks the protocol
 // the application uses:
-//   POST /api/sync/<collection>?apiObjetId=..&structureId=..  (a JSON list of records)
+//   POST /api/sync/<collection>?apiObjetId=..&structureId=..  (a JSON list of records; an
+//        account's password changes the one the login takes)
 //   POST /api/auth/login?phoneOrEmail=..&password=..
 //   POST /api/auth/create/user                               (a JSON account)
 //   POST /api/file/upload/image?path=..                      (multipart, field "file")
@@ -154,6 +155,8 @@ class TestBackend {
   Response sync(const std::string& collection, const RecordedRequest& request);
   Response login(const RecordedRequest& request);
   Response createUser(const RecordedRequest& request);
+  // Moves a pushed account's password to the login's accounts.
+  void takePassword(Json& account);
   Response uploadImage(const RecordedRequest& request);
   Response contactUs() const;
   void store(const std::string& collection, Json record);

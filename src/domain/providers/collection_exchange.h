@@ -295,6 +295,7 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
   // Only a list acknowledges: an empty 200 reply (a misbehaving proxy) leaves
   // every sent change pending.
   const bool acknowledged = reply.status == 200 && listed;
+  const PendingChanges::Versions carried = sent;
 
   SyncOutcome outcome;
   SkipLog skipped(collection);
@@ -358,6 +359,7 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
     outcome.size = static_cast<std::int64_t>(records.sizeInBytes(txn, true));
   });
   skipped.finish();
+  if (acknowledged && route.accepted) route.accepted(carried);
   co_return outcome;
 }
 

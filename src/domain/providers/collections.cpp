@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "domain/models/catalogue.h"
@@ -25,6 +26,7 @@
 #include "domain/models/tache.h"
 #include "domain/models/user_account.h"
 #include "domain/providers/collection_exchange.h"
+#include "domain/providers/password_changes.h"
 #include "domain/providers/session_state.h"
 #include "domain/providers/user_account_repository_impl.h"
 #include "domain/store/catalogue_schema.h"
@@ -70,11 +72,22 @@ constexpr auto refreshStructure = refreshSession<Structure, &SessionState::curre
 constexpr auto refreshUser =
     refreshSession<UserAccount, &SessionState::currentUser, &SessionState::updateUsersSessionInfo>;
 
-// Credentials never travel in a sync body.
+// The tokens never travel in a sync body, nor a password but one changed on
+// this device and not yet accepted, which goes with its account's push.
+void withChangedPassword(UserAccount& account) {
+  const auto changes = PasswordChanges::shared(false);
+  account.password = changes && account.id ? changes->held(*account.id) : std::nullopt;
+}
 void withoutCredentials(Json& account) {
-  account.erase("password");
+  const auto password = account.find("password");
+  if (password != account.end() && !(password->is_string() && !password->empty())) {
+    account.erase(password);
+  }
   account.erase("accessToken");
   account.erase("refreshToken");
+}
+void passwordsAccepted(const std::unordered_map<std::int64_t, std::int64_t>& versions) {
+  if (const auto changes = PasswordChanges::shared(false)) changes->accepted(versions);
 }
 
 bool isService(const Equipement& e) { return e.equipementType == EquipementType::SERVICE; }
@@ -163,9 +176,11 @@ constexpr std::tuple kCollections{
                            .refresh = refreshStructure}},
     Collection<UserAccount>{"syncUserAccountSchema", UserAccountSchema,
                             {.path = "/api/sync/user_accounts",
+                             .prepare = withChangedPassword,
                              .scrub = withoutCredentials,
                              .received = UserAccountRepositoryImpl::withoutCredentials,
-                             .refresh = refreshUser}},
+                             .refresh = refreshUser,
+                             .accepted = passwordsAccepted}},
     Collection<Equipement>{"syncEquipementSchema", EquipementSchema, {}, Push::kEachChange,
                            syncProductsAndServices, syncEveryProductAndService},
     Collection<Facture>{"syncFactureSchema", FactureSchema, {.path = "/api/sync/factures"}},

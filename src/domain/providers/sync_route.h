@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/json.h"
@@ -37,6 +38,9 @@ struct SyncRoute {
   void (*keepLocal)(R& received, const R& stored) = nullptr;
   // Session refresh from the reply's records about to be stored.
   void (*refresh)(const std::vector<R>&) = nullptr;
+  // Told, once an accepted reply is stored, the changes the request carried
+  // (record id -> pending version), those that stay pending included.
+  void (*accepted)(const std::unordered_map<std::int64_t, std::int64_t>&) = nullptr;
 };
 
 // What one request pushes, besides the collection's pending local changes.

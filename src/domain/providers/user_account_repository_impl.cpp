@@ -8,6 +8,7 @@
 #include "core/error_text.h"
 #include "core/log.h"
 #include "domain/providers/default_contact_us.h"
+#include "domain/providers/password_changes.h"
 #include "domain/store/contact_us_config_schema.h"
 
 namespace zelvora {
@@ -184,8 +185,31 @@ QCoro::Task<UserAccount> UserAccountRepositoryImpl::updateLocalUser(UserAccount 
     writeSignedIn(*preferences_, *account.id, account.structureId.value_or(0));
   }
   withoutCredentials(account);
-  const std::int64_t id = updateRecord(account);
-  if (password && !password->empty()) PasswordHashes(*preferences_).remember(id, *password);
+  PasswordHashes hashes(*preferences_);
+  // A new password goes to the backend with this change's push, which may
+  // start before the store returns: held first, tied to the change after.
+  const bool changed =
+      password && !password->empty() && account.id && !hashes.matches(*account.id, *password);
+  const std::shared_ptr<PasswordChanges> changes = PasswordChanges::shared(changed);
+  if (changed) changes->hold(*account.id, *password);
+  std::int64_t id = 0;
+  try {
+    id = updateRecord(account);
+  } catch (...) {
+    if (changed) changes->forget(*account.id);
+    throw;
+  }
+  if (changed) {
+    const std::optional<std::int64_t> version = database->read([&](const objectdb::Txn& txn) {
+      return PendingChanges::versionOf(txn, UserAccount::kClassName, id);
+    });
+    if (version) {
+      changes->settle(id, *version);
+    } else {
+      changes->forget(id);
+    }
+  }
+  if (password && !password->empty()) hashes.remember(id, *password);
   co_return getUserById(id).value_or(account);
 }
 

@@ -34,7 +34,9 @@ class UserAccountRepositoryImpl final
   QCoro::Task<UserAccount> createUserAccountCollaborateur(UserAccount account) override;
   // Stores the account (updateAt now, no credential) and starts its push; the
   // preferences follow it only when it is the current user's own account; a
-  // password it carries becomes the device's hash.
+  // password it carries becomes the device's hash and, when it is not the one
+  // the hash already holds, goes to the backend with this change's push
+  // (PasswordChanges).
   QCoro::Task<UserAccount> updateLocalUser(UserAccount account) override;
   std::optional<UserAccount> getLocalUser() const override;
   std::optional<UserAccount> getUserById(std::int64_t id) const override;

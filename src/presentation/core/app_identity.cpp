@@ -5,6 +5,9 @@
 #ifndef ZELVORA_VERSION
 #define ZELVORA_VERSION ""
 #endif
+#ifndef ZELVORA_BUILD_NUMBER
+#define ZELVORA_BUILD_NUMBER ""
+#endif
 
 namespace zelvora {
 
@@ -16,7 +19,7 @@ AppIdentity appIdentity() {
                        : QCoreApplication::organizationDomain().toStdString();
   const QString appVersion = QCoreApplication::applicationVersion();
   id.version = appVersion.isEmpty() ? std::string(ZELVORA_VERSION) : appVersion.toStdString();
-  id.buildNumber = "1";
+  id.buildNumber = ZELVORA_BUILD_NUMBER;
   return id;
 }
 

@@ -19,14 +19,14 @@ using ScreenFactory = std::function<QWidget*(const PageContext&)>;
 // A binding's dependencies: registers the page's controller, lazily and as a
 // page entry, with new services.
 using BindingFactory = std::function<void(ServiceLocator&)>;
-// Puts a placeholder `body` inside the frame of `screenClass`; nullptr leaves
-// it unframed.
+// Puts the `body` shown for a screen not set inside the frame of
+// `screenClass`; nullptr leaves it unframed.
 using FrameFactory =
     std::function<QWidget*(const PageContext&, std::string_view screenClass, QWidget* body)>;
 
 // The bindings and screens of the named pages, by the class names the page
-// table gives. A page whose screen is not set opens a placeholder with its
-// title; a binding that is not set registers nothing.
+// table gives. A page whose screen is not set opens the not-found page; a
+// binding that is not set registers nothing.
 class PageRegistry {
  public:
   // The process-wide registry.
@@ -35,7 +35,7 @@ class PageRegistry {
   void setBinding(std::string name, BindingFactory binding);
   void setScreen(std::string name, ScreenFactory screen);
 
-  // The frame around the placeholders of screens not set.
+  // The frame around the pages of screens not set.
   void setFrame(FrameFactory frame) { frame_ = std::move(frame); }
   const FrameFactory* frame() const { return frame_ ? &frame_ : nullptr; }
 

@@ -23,7 +23,7 @@ struct ChildRow {
   std::string path;
   std::string title;  // translation key
   std::string screen;
-  ScreenFactory makeScreen;  // unset: the placeholder
+  ScreenFactory makeScreen;  // unset: the not-found page
 };
 
 // One page: everything the application knows of it, declared in its feature's
@@ -37,7 +37,7 @@ struct PageRow {
   std::string binding;
   BindingFactory makeBinding;  // unset: registers nothing
   std::string screen;
-  ScreenFactory makeScreen;  // unset: the placeholder in its frame
+  ScreenFactory makeScreen;  // unset: the not-found page in its frame
   std::vector<PathAccess> access;
   std::optional<MenuEntry> menu;
   std::vector<ChildRow> children;

@@ -1,5 +1,6 @@
 #include "presentation/core/quantity_keypad.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -55,6 +56,11 @@ QuantityKeypad::QuantityKeypad(std::function<void()> onCancel, std::function<voi
   quantityLabel_->setAlignment(Qt::AlignCenter);
   quantityLabel_->setStyleSheet(
       QStringLiteral("color: #494c5d; font-size: 50px; font-weight: 800;"));
+  // Never squeezed below its line: the layout reads the style's font only once shown.
+  QFont quantityFont = quantityLabel_->font();
+  quantityFont.setPixelSize(50);
+  quantityFont.setWeight(QFont::ExtraBold);
+  quantityLabel_->setMinimumHeight(QFontMetrics(quantityFont).height());
   quantity_.bind(quantityLabel_, [label = quantityLabel_](int q) { label->setNum(q); });
   column->addWidget(quantityLabel_);
   column->addSpacing(3);

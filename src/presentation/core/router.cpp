@@ -8,7 +8,6 @@
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_view.h"
 #include "presentation/core/not_found404_error.h"
-#include "presentation/core/placeholder_screen.h"
 
 namespace zelvora {
 namespace {
@@ -61,17 +60,18 @@ QWidget* Router::buildScreen(PageId id, std::string_view route, QVariant argumen
     locator_.releasePage(id);
     throw;
   }
-  auto* placeholder = new PlaceholderScreen(QString::fromStdString(context.title));
+  // No screen set for the page: the not-found page, in the page's frame.
+  auto* missing = new NotFound404Error(this);
   if (const FrameFactory* frame = registry_.frame()) {
     try {
-      if (QWidget* framed = (*frame)(context, match->page->screen, placeholder)) return framed;
+      if (QWidget* framed = (*frame)(context, match->page->screen, missing)) return framed;
     } catch (...) {
-      delete placeholder;
+      delete missing;
       locator_.releasePage(id);
       throw;
     }
   }
-  return placeholder;
+  return missing;
 }
 
 Router::PageId Router::open(std::string_view route, QVariant arguments) {

@@ -25,8 +25,8 @@ namespace zelvora {
 // locator's current page, so the controllers built then belong to it; a route
 // with no page shows the not-found page. Closing a page releases what belongs
 // to it. A page whose route the role may not open still opens: its frame
-// shows the refusal. A page whose screen is not set shows a placeholder, inside
-// the registry's frame when it has one.
+// shows the refusal. A page whose screen is not set shows the not-found page,
+// inside the registry's frame when it has one.
 class Router : public QObject {
   Q_OBJECT
 

@@ -115,6 +115,8 @@ void XDropDownBase::showPopup() {
     holderLayout->setContentsMargins(12, 6, 12, 6);
     holderLayout->addWidget(entry);
     holderLayout->addStretch();
+    // Measured in the list's font, which the entry takes once in the list.
+    holder->setFont(entryFont_);
     item->setSizeHint(holder->sizeHint());
     list_->setItemWidget(item, holder);
     height += holder->sizeHint().height();

@@ -20,7 +20,7 @@ void installPageRows(std::vector<PageRow> rows);
 const std::vector<PageRow>& installedPageRows();
 
 // Sets the bindings and screens the installed rows give; the pages without
-// them open their placeholder.
+// them open the not-found page.
 void registerInstalledPages(PageRegistry& registry);
 
 }  // namespace zelvora

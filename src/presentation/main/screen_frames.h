@@ -14,8 +14,8 @@ enum class FrameKind { none, menu, simple };
 
 FrameKind frameKindOf(std::string_view screenClass);
 
-// Makes the router put the placeholders of screens not built yet inside
-// their frame (once a menu controller is registered).
+// Makes the router put the page shown for a screen not set inside its
+// frame (once a menu controller is registered).
 void installScreenFrames(PageRegistry& registry);
 
 }  // namespace zelvora

@@ -1,9 +1,12 @@
 // Sign-in end to end: the backend receives the identifier and password
 // byte-exact, the account is stored without credentials and the preferences
 // written; the next sign-in is local and sends nothing; a reply that holds no
-// account stores nothing.
+// account stores nothing; a password changed here reaches the backend once.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include "domain/providers/password_hashes.h"
 #include "domain/providers/user_account_repository_impl.h"
 #include "sync_fixture.h"
 
@@ -122,22 +125,78 @@ TEST_F(UserAccountLoginTest, SavingAnAccountMovesThePreferencesOnlyForTheCurrent
   prefs->setValue("userAccountId", 1);
   prefs->setValue("currentStructureId", QVariant::fromValue<qint64>(kStructureId));
   const auto other = runTask(repository->updateLocalUser(
-      UserAccount{.id = 77, .phone = "691", .structureId = 99, .role = UserRole::EMPLOYER,
-                  .password = kLoginPassword}));
+      UserAccount{.id = 77, .phone = "691", .structureId = 99, .role = UserRole::EMPLOYER}));
   EXPECT_EQ(prefs->value("userAccountId").toLongLong(), 1);
   EXPECT_EQ(prefs->value("currentStructureId").toLongLong(), kStructureId);
-  EXPECT_FALSE(stored<UserAccount>(77).password);
   EXPECT_TRUE(other.updateAt);
 
   runTask(repository->updateLocalUser(
       UserAccount{.id = test::kUserId, .phone = "692", .structureId = 7, .role = UserRole::MANAGER}));
   EXPECT_EQ(prefs->value("userAccountId").toLongLong(), test::kUserId);
   EXPECT_EQ(prefs->value("currentStructureId").toLongLong(), 7);
+}
+
+// A password changed here goes with its account's push until the backend has
+// accepted that push, then never again; the backend's sign-in then takes the
+// new password and refuses the old one. It is never stored nor written out.
+TEST_F(UserAccountLoginTest, AChangedPasswordReachesTheBackendOnce) {
+  const std::string oldPassword = "anc1en#mot";
+  const std::string newPassword = "n0uveau#mot&passe";
+  backend.addAccount(backendAccount(), oldPassword);
+  ASSERT_TRUE(login("690000001", oldPassword));
   waitIdle();
-  // The push carries no password.
+  backend.clearJournal();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+
+  // The first push fails: the password waits, in memory only, for the next.
+  backend.script("/api/sync/user_accounts",
+                 Answer::json(500, Json{{"message", "Indisponible"}}).once());
+  UserAccount changed = stored<UserAccount>(42);
+  changed.password = newPassword;
+  runTask(repository->updateLocalUser(changed));
+  waitIdle();
+  EXPECT_FALSE(stored<UserAccount>(42).password);
+  runTask(repository->sync(0));
+  waitIdle();
+  // A later change, and the same password typed again, go without it.
+  UserAccount renamed = stored<UserAccount>(42);
+  renamed.firstName = "Awa";
+  renamed.password = newPassword;
+  runTask(repository->updateLocalUser(renamed));
+  waitIdle();
+
+  const std::string output =
+      testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_EQ(output.find(newPassword), std::string::npos);
+  std::vector<std::optional<std::string>> carried;
   for (const auto& r : backend.requestsTo("/api/sync/user_accounts")) {
-    EXPECT_EQ(r.body.indexOf("a+b&c"), -1);
+    std::optional<std::string> password;
+    for (const Json& record : r.jsonBody()) {
+      EXPECT_FALSE(record.contains("accessToken"));
+      if (record.contains("password")) password = record.at("password").get<std::string>();
+    }
+    carried.push_back(password);
   }
+  EXPECT_EQ(carried, (std::vector<std::optional<std::string>>{newPassword, newPassword,
+                                                               std::nullopt}));
+  EXPECT_FALSE(stored<UserAccount>(42).password);
+  prefs->sync();
+  QFile file(prefs->fileName());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().indexOf(QByteArray::fromStdString(newPassword)), -1);
+
+  // Signing in as on another computer: through the backend, without the hash.
+  bool oldTaken = false;
+  try {
+    oldTaken = login("690000001", oldPassword).has_value();
+  } catch (const std::exception&) {
+  }
+  EXPECT_FALSE(oldTaken);
+  PasswordHashes(*prefs).forget(42);
+  backend.clearJournal();
+  EXPECT_TRUE(login("690000001", newPassword));
+  EXPECT_EQ(backend.requestsTo("/api/auth/login").size(), 1u);
 }
 
 }  // namespace

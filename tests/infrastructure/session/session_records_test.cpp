@@ -62,10 +62,13 @@ TEST_F(SessionRecordsTest, UsersInfoCopiesAtOnceThenStoresWithThePreferences) {
   ASSERT_TRUE(session->currentUser->updateAt);
   EXPECT_FALSE(session->currentUser->updateAt->isBefore(before));
   waitIdle();
+  // The new password went with the push of this change, the tokens never.
+  int carried = 0;
   for (const auto& r : backend.requestsTo("/api/sync/user_accounts")) {
-    EXPECT_EQ(r.body.indexOf("n0uveau"), -1);
+    if (r.body.indexOf("n0uveau") >= 0) ++carried;
     EXPECT_EQ(r.body.indexOf("token-"), -1);
   }
+  EXPECT_EQ(carried, 1);
 
   // Without an id: the user counts as not set and nothing is stored.
   runTask(updateUsersInfo(UserAccount{.phone = "691", .role = UserRole::EMPLOYER}));

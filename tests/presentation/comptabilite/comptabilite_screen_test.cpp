@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "presentation/comptabilite/comptabilite_fixture.h"
+#include "support/geometry_checks.h"
 #include "presentation/comptabilite/comptabilite_screen.h"
 #include "presentation/comptabilite/widgets/chart.h"
 #include "presentation/comptabilite/widgets/export_data_widget.h"
@@ -64,6 +65,8 @@ class ComptabiliteScreenTest : public test::ComptabiliteFixture {
     const QString dir = QStringLiteral(ZELVORA_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(dir));
     EXPECT_TRUE(window->grab().save(dir + "/" + name + ".png"));
+    // What the picture shows: every label, button and field whole and in view.
+    EXPECT_EQ(test::joined(test::cutControlsScrolling(window.get())), "") << name.toStdString();
   }
 
   // A day of a small shop: sales, expenses, tasks, stock.
@@ -210,15 +213,30 @@ TEST_F(ComptabiliteScreenTest, Screenshots) {
       [](QWidget* icon) -> QWidget* { return new ExportDataWidget(icon, ExportServices::make()); });
   window->resize(851, 650);
   pages->setGeometry(window->rect());
-  open();
+  ComptabiliteScreen* screen = open();
+  ASSERT_NE(screen, nullptr);
+  // The figures show at the top of the page, the stock panel under them or beside.
+  const auto figuresInView = [&](ComptabiliteScreen::Arrangement arrangement) {
+    EXPECT_EQ(screen->arrangement(), arrangement);
+    const auto cards = screen->globalStats()->findChildren<StatCard*>();
+    EXPECT_EQ(cards.size(), 4);
+    for (const StatCard* card : cards) {
+      const QRect at(card->mapTo(window.get(), QPoint(0, 0)), card->size());
+      EXPECT_TRUE(card->isVisible() && window->rect().contains(at));
+    }
+  };
   shoot("comptabilite-desktop-851x650");
+  figuresInView(ComptabiliteScreen::Arrangement::column);
   window->resize(1280, 800);
   pages->setGeometry(window->rect());
   shoot("comptabilite-desktop-1280x800");
+  figuresInView(ComptabiliteScreen::Arrangement::twoColumns);
   auto* exportWidget = router->currentScreen()->findChild<ExportDataWidget*>();
   ASSERT_NE(exportWidget, nullptr);
   exportWidget->openMenu();
   shoot("comptabilite-export-menu");
+  ASSERT_NE(exportWidget->popover(), nullptr);
+  EXPECT_TRUE(exportWidget->popover()->isVisible());
   Navigator::instance().backPage();
 
   ScopedPlatformKind phone(PlatformKind::phone);
@@ -226,7 +244,10 @@ TEST_F(ComptabiliteScreenTest, Screenshots) {
   pages->setGeometry(window->rect());
   router->offAll("/comptabilite");
   idle();
+  screen = router->currentScreen()->findChild<ComptabiliteScreen*>();
+  ASSERT_NE(screen, nullptr);
   shoot("comptabilite-phone");
+  figuresInView(ComptabiliteScreen::Arrangement::column);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ class FormFieldsTest : public test::WidgetTest {
     auto* column = new QVBoxLayout(form);
     fields.add(
         column,
-        std::vector<FieldSpec<ProbeRecord>>{
+        std::vector<FieldDef<ProbeRecord>>{
             {.key = "name",
              .label = QStringLiteral("Nom"),
              .member = &ProbeRecord::name,

@@ -40,6 +40,7 @@
 #include "support/png_bytes.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
+#include "support/geometry_checks.h"
 #include "support/widget_test.h"
 #include "support/run_program.h"
 
@@ -267,7 +268,8 @@ TEST_F(PdfDocumentsTest, InvoicePreviewSharesSavesAndCloses) {
   EXPECT_EQ(Navigator::instance().overlayCount(), 0u);
 }
 
-// The preview over the smallest desktop window and on a phone, to be looked at.
+// The preview over the smallest desktop window and on a phone, to be looked
+// at: the invoice's one page and the preview's controls show whole.
 TEST_F(PdfDocumentsTest, PreviewScreenshots) {
   for (const bool phone : {false, true}) {
     Platform::setKind(phone ? PlatformKind::phone : PlatformKind::desktop);
@@ -277,6 +279,11 @@ TEST_F(PdfDocumentsTest, PreviewScreenshots) {
     QDir().mkpath(ZELVORA_SCREENSHOT_DIR);
     const QString path = QString(ZELVORA_SCREENSHOT_DIR) + (phone ? "/documents_preview_phone.png" : "/documents_preview_desktop.png");
     EXPECT_TRUE(dialog->grab().save(path)) << path.toStdString();
+    EXPECT_FALSE(dialog->showsError());
+    EXPECT_EQ(dialog->pageCount(), 1);
+    EXPECT_EQ(dialog->geometry(), window->rect());
+    EXPECT_TRUE(dialog->closeButton()->isVisible());
+    EXPECT_EQ(test::joined(test::cutControls(dialog)), "") << path.toStdString();
     dialog->finish();
     test::settle();
   }

@@ -10,7 +10,6 @@
 
 #include "infrastructure/session/session_values.h"
 #include "presentation/core/not_found404_error.h"
-#include "presentation/core/placeholder_screen.h"
 
 namespace zelvora {
 namespace {
@@ -95,9 +94,8 @@ class RouterTest : public testing::Test {
 
 TEST_F(RouterTest, PushBackReplaceOffAll) {
   router->push("/devis");
-  auto* placeholder = dynamic_cast<PlaceholderScreen*>(router->currentScreen());
-  ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(placeholder->title(), "Ventes/ Facture");
+  // No screen set here: the not-found page, under the page's own route and title.
+  EXPECT_NE(dynamic_cast<NotFound404Error*>(router->currentScreen()), nullptr);
   EXPECT_EQ(router->currentPageTitle(), "Ventes/ Facture");
 
   router->push("/clients");

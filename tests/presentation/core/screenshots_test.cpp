@@ -1,5 +1,6 @@
 // Draws every shared component and error page into PNG files under the build
-// tree (screenshots/), to be looked at.
+// tree (screenshots/), to be looked at, and checks what each picture shows:
+// its labels, buttons and fields whole and in view, and what it is about there.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -36,6 +37,7 @@
 #include "presentation/main/menu_fixture.h"
 #include "presentation/main/screen_frame.h"
 #include "presentation/main/side_menu.h"
+#include "support/geometry_checks.h"
 #include "support/widget_test.h"
 
 #ifndef ZELVORA_SCREENSHOT_DIR
@@ -86,6 +88,21 @@ class ScreenshotsTest : public test::WidgetTest {
     const QString path = dir + "/" + name + ".png";
     EXPECT_TRUE(what->grab().save(path)) << path.toStdString();
     EXPECT_GT(QFileInfo(path).size(), 0) << path.toStdString();
+    EXPECT_EQ(test::joined(test::cutControls(what)), "") << name.toStdString();
+  }
+
+  // The shown label or button under `root` whose text is `text`, letter case
+  // aside (buttons show theirs in capitals); nullptr when none.
+  static QWidget* shownText(const QWidget* root, const QString& text) {
+    const auto same = [&](const QString& shown) {
+      return shown.compare(text, Qt::CaseInsensitive) == 0;
+    };
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(root)) continue;
+      if (const auto* l = qobject_cast<QLabel*>(w); l && same(l->text())) return w;
+      if (const auto* b = qobject_cast<QAbstractButton*>(w); b && same(b->text())) return w;
+    }
+    return nullptr;
   }
 
   void clean() {
@@ -99,13 +116,15 @@ class ScreenshotsTest : public test::WidgetTest {
     test::settle();
   }
 
-  // The window with only `what` drawn, at `size`.
-  void page(QWidget* what, QSize size, const QString& name) {
+  // The window with only `what` drawn, at `size`; `check` looks at it before it goes.
+  void page(QWidget* what, QSize size, const QString& name,
+            const std::function<void()>& check = [] {}) {
     window->resize(size);
     what->setParent(window.get());
     what->setGeometry(QRect(QPoint(0, 0), size));
     what->show();
     shoot(window.get(), name);
+    check();
     clean();
   }
 
@@ -121,6 +140,9 @@ TEST_F(ScreenshotsTest, InputComponents) {
                                       .textColor = QColor(0xFD, 0xFD, 0xFE)})},
                QSize(300, 320)),
         "XButton");
+  for (const char* text : {"Enregistre", "Retour", "Supprimer", "Payer"}) {
+    EXPECT_NE(shownText(window.get(), text), nullptr) << text;
+  }
   clean();
 
   TextEditingController price(QStringLiteral("1500"));
@@ -146,6 +168,8 @@ TEST_F(ScreenshotsTest, InputComponents) {
   shoot(column({simple}, QSize(320, 120)), "XDropDownSimple");
   simple->showPopup();
   shoot(simple->popupList()->window(), "XDropDownSimple-open");
+  EXPECT_EQ(simple->popupList()->model()->rowCount(), 2);
+  EXPECT_TRUE(simple->popupList()->isVisible());
   simple->hidePopup();
   clean();
   shoot(column({new XDropDownSimple1<int>(items, 1, nullptr)}, QSize(320, 100)),
@@ -162,6 +186,7 @@ TEST_F(ScreenshotsTest, InputComponents) {
                QSize(260, 260)),
         "XDateAndTimePicker");
   QTest::mouseClick(timeOnly, Qt::LeftButton);
+  ASSERT_NE(timeOnly->openDialog(), nullptr);
   shoot(timeOnly->openDialog(), "XDateAndTimePicker-time-dialog");
   timeOnly->openDialog()->reject();
   clean();
@@ -173,6 +198,7 @@ TEST_F(ScreenshotsTest, InputComponents) {
   column({typeAhead}, QSize(360, 300));
   typeAhead->openSuggestions();
   shoot(window.get(), "XAutoCompleteTextFormField");
+  for (const QString& name : pages) EXPECT_NE(shownText(window.get(), name), nullptr) << name.toStdString();
   clean();
 
   shoot(column({new XTextSearch(nullptr, nullptr, "RECHERCHER un CLIENT")}, QSize(400, 110)),
@@ -184,23 +210,36 @@ TEST_F(ScreenshotsTest, InputComponents) {
 }
 
 TEST_F(ScreenshotsTest, Toasts) {
+  // The toast shows whole inside the window, with its text.
+  const auto toastShows = [&](const QString& text) {
+    ToastBar* bar = ToastQueue::instance().current();
+    ASSERT_NE(bar, nullptr) << text.toStdString();
+    EXPECT_TRUE(window->rect().contains(QRect(bar->mapTo(window.get(), QPoint(0, 0)), bar->size())));
+    EXPECT_NE(shownText(bar, text), nullptr) << text.toStdString();
+  };
   CustomToast::errorToast();
   shoot(window.get(), "CustomToast-error");
+  toastShows(QStringLiteral("Un probleme est survenu"));
   clean();
   CustomToast::successToast();
   shoot(window.get(), "CustomToast-success");
+  EXPECT_NE(ToastQueue::instance().current(), nullptr);
   clean();
   CustomToast::warningToast(
       "Recharger", [] {}, "Votre abonnement expire dans 3 jours");
   shoot(window.get(), "CustomToast-warning");
+  toastShows(QStringLiteral("Votre abonnement expire dans 3 jours"));
+  toastShows(QStringLiteral("Recharger"));
   clean();
   CustomToast::toastKeybord([](int) { return true; });
   shoot(window.get(), "CustomToast-keypad");
   clean();
   AppLoadingOverlay::instance()->show("Traitement en cours...");
   shoot(window.get(), "LoadingOverlay");
+  EXPECT_NE(shownText(window.get(), "Traitement en cours..."), nullptr);
   AppLoadingOverlay::instance()->showError("Echec de l'envoi");
   shoot(window.get(), "LoadingOverlay-error");
+  EXPECT_NE(shownText(window.get(), "Echec de l'envoi"), nullptr);
   AppLoadingOverlay::instance()->dismiss();
 }
 
@@ -222,6 +261,7 @@ TEST_F(ScreenshotsTest, DisplayComponents) {
   column({deleteButton}, QSize(300, 200));
   shoot(deleteButton, "DeleteButton");
   deleteButton->openConfirmation();
+  EXPECT_NE(Navigator::instance().topOverlay(), nullptr);
   shoot(window.get(), "DeleteButton-open");
   clean();
 
@@ -229,6 +269,7 @@ TEST_F(ScreenshotsTest, DisplayComponents) {
   column({contact}, QSize(300, 320));
   shoot(contact, "ContactNumber");
   contact->openMenu();
+  EXPECT_NE(Navigator::instance().topOverlay(), nullptr);
   shoot(window.get(), "ContactNumber-open");
   clean();
 
@@ -254,6 +295,8 @@ TEST_F(ScreenshotsTest, DisplayComponents) {
   column({menu}, QSize(300, 200));
   menu->openMenu();
   shoot(window.get(), "PopoverMenuWidget");
+  EXPECT_NE(shownText(window.get(), "Format A4"), nullptr);
+  EXPECT_NE(shownText(window.get(), "Ticket"), nullptr);
   clean();
 
   Users users;
@@ -272,16 +315,28 @@ TEST_F(ScreenshotsTest, DisplayComponents) {
   auto* responsive =
       new Responsive(new QLabel("phone"), new QLabel("tablet"), new QLabel("desktop"));
   shoot(column({responsive}, QSize(200, 80)), "Responsive");
+  EXPECT_NE(shownText(window.get(), "desktop"), nullptr);
   clean();
 }
 
 TEST_F(ScreenshotsTest, ErrorPages) {
-  page(new NotFound404Error(), QSize(1000, 700), "NotFound404Error");
-  page(new BrokenLink(), QSize(1000, 700), "BrokenLink");
-  page(new SomethingWentWrong(), QSize(1000, 700), "SomethingWentWrong");
+  // Each error page shows its one button, whole; the refusal shows its title.
+  for (ErrorPage* error : {static_cast<ErrorPage*>(new NotFound404Error()),
+                           static_cast<ErrorPage*>(new SomethingWentWrong())}) {
+    const QString name = QString::fromLatin1(error->metaObject()->className()).section("::", -1);
+    const QPointer<ReusablePrimaryButton> button(error->button());
+    page(error, QSize(1000, 700), name, [&] {
+      ASSERT_FALSE(button.isNull());
+      EXPECT_TRUE(button->isVisible()) << name.toStdString();
+      EXPECT_FALSE(button->text().isEmpty()) << name.toStdString();
+    });
+  }
+  page(new BrokenLink(), QSize(1000, 700), "BrokenLink", [&] {
+    EXPECT_NE(shownText(window.get(), BrokenLink::kTitle), nullptr);
+  });
 }
 
-// The screen frames around a placeholder page, as a desktop and as a phone.
+// The screen frames around a page without its screen, as a desktop and as a phone.
 class FrameScreenshotsTest : public test::MenuFixture {
  protected:
   void SetUp() override {

@@ -228,9 +228,11 @@ TEST_F(CategoryPagesTest, Screenshots) {
     openPage("/category");
     ASSERT_NE(page(), nullptr);
     shoot("categories_page" + suffix, size);
+    expectCardsInView(page()->listView(), 2);  // the product categories
     controller()->categoryEdit->set(std::make_shared<Category>());
     router->push("/category/create-category-unite");
     shoot("categories_unit_form" + suffix, size);
+    EXPECT_NE(router->currentScreen()->findChild<XTextFieldText*>("titre"), nullptr);
     router->back();
     idle();
   }

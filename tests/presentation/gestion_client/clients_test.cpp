@@ -292,11 +292,22 @@ TEST_F(ClientPagesTest, Screenshots) {
     pages->setGeometry(QRect(QPoint(0, 0), size));
     openPage("/clients");
     shoot("clients_list" + suffix, size);
+    expectCardsInView(list()->page()->listView(), 3);
     list()->trigger("contact", 0);
     shoot("clients_contact_menu" + suffix, size);
+    for (const char* entry : {"telephone", "whatsapp"}) {
+      XButton* button = popoverButton(entry);
+      ASSERT_NE(button, nullptr) << entry;
+      EXPECT_TRUE(button->isVisible()) << entry;
+    }
     Navigator::instance().backPage();
     list()->trigger("edit", 1);
     shoot("clients_form" + suffix, size);
+    AddClientScreen* page = screen<AddClientScreen>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->form()->field("nomComplet")->text(), "Boutique Binta & Fils");
+    EXPECT_TRUE(page->form()->field("nomComplet")->isVisible());
+    EXPECT_TRUE(page->form()->saveButton()->isVisibleTo(page));
   }
 }
 

@@ -28,6 +28,7 @@
 #include "app/feature_pages.h"
 #include "presentation/main/menu_fixture.h"
 #include "presentation/main/screen_frame.h"
+#include "support/geometry_checks.h"
 
 #ifndef ZELVORA_SCREENSHOT_DIR
 #define ZELVORA_SCREENSHOT_DIR "screenshots"
@@ -125,7 +126,9 @@ class ContactsFixture : public MenuFixture {
     return path;
   }
 
-  // Draws the current page at `size` into the screenshot folder.
+  // Draws the current page at `size` into the screenshot folder, and checks
+  // what it shows: every label, button and field whole and in view (what a
+  // scroll area holds may go on below it).
   void shoot(const QString& name, QSize size) {
     window->resize(size);
     pages->setGeometry(QRect(QPoint(0, 0), size));
@@ -133,6 +136,22 @@ class ContactsFixture : public MenuFixture {
     const QString folder = QStringLiteral(ZELVORA_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(window->grab().save(folder + "/" + name + ".png")) << name.toStdString();
+    EXPECT_EQ(joined(cutControlsScrolling(window.get())), "") << name.toStdString();
+  }
+
+  // The list shows `rows` cards: the first wholly in view, none wider than the list.
+  static void expectCardsInView(const QListView* list, int rows) {
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), rows);
+    const QRect view = list->viewport()->rect();
+    if (rows > 0) {
+      EXPECT_TRUE(view.contains(list->visualRect(list->model()->index(0, 0))));
+    }
+    for (int r = 0; r < rows; ++r) {
+      const QRect card = list->visualRect(list->model()->index(r, 0));
+      if (!card.intersects(view)) continue;
+      EXPECT_TRUE(card.left() >= view.left() && card.right() <= view.right()) << "card " << r;
+    }
   }
 
   std::shared_ptr<ScriptedImagePicker> picker = std::make_shared<ScriptedImagePicker>();

@@ -82,6 +82,17 @@ class CollaboratorPagesTest : public test::ContactsFixture {
     return out;
   }
 
+  // The passwords the account pushes carried, in the order sent.
+  std::vector<std::string> pushedPasswords() const {
+    std::vector<std::string> out;
+    for (const auto& request : backend.requestsTo("/api/sync/user_accounts")) {
+      for (const Json& account : request.jsonBody()) {
+        if (account.contains("password")) out.push_back(account.at("password").get<std::string>());
+      }
+    }
+    return out;
+  }
+
   // Creates "Binta" as `role` through the form page.
   std::int64_t create(UserRole role) {
     openPage("/employers");
@@ -210,6 +221,7 @@ TEST_F(CollaboratorPagesTest, CreatedCollaboratorSignsInWithTheMenuOfItsChangedR
   EXPECT_EQ(stored(id)->role, UserRole::EMPLOYER);
   EXPECT_TRUE(PasswordHashes(*prefs).matches(id, kPassword));  // kept
   idle();
+  EXPECT_TRUE(pushedPasswords().empty());
   for (const Json& pushed : backend.records("user_accounts")) {
     if (pushed.at("id") == id) {
       EXPECT_EQ(pushed.at("role"), "EMPLOYER");
@@ -252,7 +264,11 @@ TEST_F(CollaboratorPagesTest, ProfileEditsOnesOwnAccountButNeverItsRole) {
   EXPECT_FALSE(state->currentUser->password.has_value());
   EXPECT_EQ(prefs->value("userAccountId").toLongLong(), kUserId);
 
-  // A new password from the profile becomes the device's hash, nothing else.
+  // A new password from the profile becomes the device's hash and reaches
+  // the backend in one push of the account, which then signs in with it.
+  idle();
+  backend.addAccount(Json{{"id", kUserId}, {"phone", "690000000"}}, "anc1en#mot");
+  backend.clearJournal();
   openPage("/profile");
   form = screen<AddUserAccountScreen>()->form();
   type(form->field("password"), "short");
@@ -265,6 +281,21 @@ TEST_F(CollaboratorPagesTest, ProfileEditsOnesOwnAccountButNeverItsRole) {
   EXPECT_FALSE(stored(kUserId)->password.has_value());
   EXPECT_FALSE(form->account()->password.has_value());
   EXPECT_TRUE(form->field("password")->text().isEmpty());
+  idle();
+  EXPECT_EQ(pushedPasswords(), std::vector<std::string>{"n0uveau#mot"});
+  for (const auto& [password, status] : {std::pair{"n0uveau#mot", 200}, {"anc1en#mot", 401}}) {
+    int answered = 0;
+    try {
+      answered = test::runTask(client->post(
+                                   std::string("/api/auth/login"), std::string(),
+                                   HttpRequest::Pairs{{"phoneOrEmail", "690000000"},
+                                                      {"password", password}}))
+                     .status;
+    } catch (const HttpError& e) {
+      answered = e.status();
+    }
+    EXPECT_EQ(answered, status) << password;
+  }
 }
 
 TEST_F(CollaboratorPagesTest, TheLastManagerStays) {
@@ -371,8 +402,15 @@ TEST_F(CollaboratorPagesTest, Screenshots) {
     openPage("/employers");
     waitFor([&] { return controller()->presenceOf(3) != nullptr; });
     shoot("collaborateurs_list" + suffix, size);
+    expectCardsInView(list()->page()->listView(), 3);
     openPage("/profile");
     shoot("collaborateurs_profile" + suffix, size);
+    UserAccountCardAdd* form = screen<AddUserAccountScreen>()->form();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->field("firstName")->text(), "Awa");
+    EXPECT_TRUE(form->field("firstName")->isVisible());
+    EXPECT_NE(form->paletteButton(), nullptr);
+    EXPECT_EQ(form->roleField(), nullptr);
   }
 }
 

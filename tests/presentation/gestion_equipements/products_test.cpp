@@ -674,8 +674,12 @@ TEST_F(ProductPagesTest, Screenshots) {
     openPage("/equipements");
     ASSERT_NE(list(), nullptr);
     shoot("produits_list" + suffix, size);
+    expectCardsInView(list()->listView(), 3);
     router->push("/equipements/create");
     shoot("produits_form" + suffix, size);
+    AddEquipementScreen* form = screen<AddEquipementScreen>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->form()->codeBarField()->isVisible());
     router->back();
     idle();
   }

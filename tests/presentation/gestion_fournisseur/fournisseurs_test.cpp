@@ -230,6 +230,8 @@ TEST_F(SupplierPagesTest, Screenshots) {
     pages->setGeometry(QRect(QPoint(0, 0), size));
     openPage("/fournisseur");
     shoot(QString("fournisseurs_list") + (phone ? "_phone" : "_desktop"), size);
+    expectCardsInView(list()->page()->listView(), 2);
+    EXPECT_EQ(list()->page()->plusButton() != nullptr, phone);
   }
 }
 

@@ -1,5 +1,7 @@
 // Draws the planning's calendar in each of its views, as a desktop and as a
-// phone, into PNG files under the build tree (screenshots/), to be looked at.
+// phone, into PNG files under the build tree (screenshots/), to be looked at;
+// each picture shows its header's controls whole, and each task of the days
+// it shows can be brought into view.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -96,6 +98,27 @@ class PlanningCalendarScreenshotsTest : public test::WidgetTest {
           dir + "/planning_calendar_" + v.name + "-" + device + ".png";
       EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
       EXPECT_GT(QFileInfo(path).size(), 0);
+      const QDate first = c->firstVisibleDay();
+      const QDate last = c->lastVisibleDay();
+      // A month's cell lists what it has room for and counts the rest.
+      std::vector<std::string> hidden;
+      int shown = 0;
+      for (int i = 0; i < source.appointmentCount(); ++i) {
+        const DateTimeFields f = source.startTime(i).toLocal().fields();
+        const QDate day(f.year, f.month, f.day);
+        if (day < first || day > last) continue;
+        ++shown;
+        const std::optional<QPoint> at = c->revealAppointment(i);
+        if (!at || !c->drawingArea()->rect().contains(*at)) {
+          hidden.push_back(source.subject(i).toStdString());
+        }
+      }
+      EXPECT_GT(shown, 0);
+      if (v.kind == V::Month) {
+        EXPECT_LT(hidden.size(), static_cast<std::size_t>(shown));
+      } else {
+        EXPECT_EQ(hidden, std::vector<std::string>{});
+      }
     }
     delete c;
   }

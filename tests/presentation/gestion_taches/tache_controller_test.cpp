@@ -63,27 +63,42 @@ TEST_F(TacheControllerTest, StripAndDayFilterCompareWholeLocalDates) {
   }
 }
 
-// Managers, managers of a shop and accountants see every task; a
-// collaborator sees the tasks assigned to them or that they created.
-TEST_F(TacheControllerTest, CollaboratorSeesTheirOwnTasks) {
+// The planning shows every role every task, and so does a reload while its
+// form is on screen; where the page on screen is refused to the role (a
+// collaborator on "/plannings/details"), only the tasks assigned to them or
+// that they created, also as the store reports them.
+TEST_F(TacheControllerTest, EveryRoleSeesEveryTaskOnThePlanning) {
   storeTache(1, local(5, 15), std::nullopt, 2, 3);
   storeTache(2, local(5, 15), std::nullopt, kUserId, 3);
   storeTache(3, local(5, 15), std::nullopt, 3, kUserId);
   storeTache(4, local(5, 15), std::nullopt, std::nullopt, 2);
+  const std::vector<std::int64_t> all{1, 2, 3, 4};
   struct Case {
     UserRole role;
+    const char* route;
     std::vector<std::int64_t> seen;
   };
-  for (const Case& c : {Case{UserRole::MANAGER, {1, 2, 3, 4}}, Case{UserRole::GERANT, {1, 2, 3, 4}},
-                        Case{UserRole::COMPTABLE, {1, 2, 3, 4}},
-                        Case{UserRole::EMPLOYER, {2, 3}}}) {
+  for (const Case& c : {Case{UserRole::MANAGER, "/plannings", all},
+                        Case{UserRole::GERANT, "/plannings", all},
+                        Case{UserRole::COMPTABLE, "/plannings", all},
+                        Case{UserRole::EMPLOYER, "/plannings", all},
+                        Case{UserRole::EMPLOYER, "/plannings/create", all},
+                        Case{UserRole::COMPTABLE, "/plannings/details", all},
+                        Case{UserRole::EMPLOYER, "/plannings/details", {2, 3}}}) {
     signIn(c.role);
+    router->offAll(c.route);
     test::runTask(controller->getAllTache());
     std::vector<std::int64_t> seen = displayedIds();
     std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, c.seen) << enumName(c.role);
+    EXPECT_EQ(seen, c.seen) << enumName(c.role) << " " << c.route;
     EXPECT_EQ(controller->calendarResources.size(), c.seen.size());
   }
+  // Still on the page refused: a task of others stored meanwhile stays out.
+  storeTache(5, local(5, 15), std::nullopt, 2, 3);
+  idle();
+  std::vector<std::int64_t> seen = displayedIds();
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{2, 3}));
 }
 
 TEST_F(TacheControllerTest, NewTaskIsStoredToComeAndItsAssigneeNotifiedAfterward) {

@@ -372,8 +372,8 @@ TEST_F(TacheScreensTest, CardWidthsFollowTheApplicationFont) {
   EXPECT_EQ(after.height, fresh.height);
 }
 
-// A collaborator on a phone sees their own tasks, and "+" opens an empty
-// form with no assignee.
+// A collaborator on a phone sees every task of the planning, and "+" opens
+// an empty form with no assignee.
 TEST_F(TacheScreensTest, CollaboratorView) {
   storeTache(1, localAt(5, 15), std::nullopt, kUserId, 3);
   storeTache(2, localAt(5, 15), std::nullopt, 3, kUserId);
@@ -383,7 +383,7 @@ TEST_F(TacheScreensTest, CollaboratorView) {
   resize({390, 800});
   GestionTacheScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(listedIds(screen), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(listedIds(screen), (std::vector<std::int64_t>{1, 2, 3}));
   EXPECT_EQ(screen->sideForm(), nullptr);
   ASSERT_NE(screen->addButton(), nullptr);
   QTest::mouseClick(screen->addButton(), Qt::LeftButton);

@@ -9,7 +9,6 @@
 
 #include "presentation/core/confirm_dialog.h"
 #include "presentation/core/focus_ring.h"
-#include "presentation/core/placeholder_screen.h"
 #include "presentation/core/side_sheet.h"
 #include "presentation/core/x_auto_complete_base.h"
 #include "presentation/core/x_button.h"
@@ -98,36 +97,6 @@ TEST_F(KeyboardTest, EscapeClosesTheSideSheetAndTheDialog) {
   EXPECT_FALSE(confirmed);
   EXPECT_EQ(Navigator::instance().topOverlay(), nullptr);
   EXPECT_EQ(router->currentRoute(), "/clients");
-}
-
-TEST_F(KeyboardTest, PlaceholderPageCanAlwaysBeLeft) {
-  // Over another page: back to it.
-  router->offAll("/clients");
-  router->push("/clients/create");
-  idle();
-  auto* placeholder = frame()->findChild<PlaceholderScreen*>();
-  ASSERT_NE(placeholder, nullptr);
-  ASSERT_TRUE(placeholder->backButton()->isVisible());
-  QTest::mouseClick(placeholder->backButton(), Qt::LeftButton);
-  idle();
-  EXPECT_EQ(router->routes(), std::vector<std::string>{"/clients"});
-
-  // Alone and unframed: to the start page.
-  router->offAll("/login");
-  idle();
-  placeholder = qobject_cast<PlaceholderScreen*>(router->currentScreen());
-  ASSERT_NE(placeholder, nullptr);
-  ASSERT_TRUE(placeholder->backButton()->isVisible());
-  placeholder->backButton()->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(placeholder->backButton(), Qt::Key_Space);
-  idle();
-  EXPECT_EQ(router->routes(), std::vector<std::string>{"/comptabilite"});
-
-  // The start page itself has nowhere to go back to.
-  placeholder = router->currentScreen()->findChild<PlaceholderScreen*>();
-  ASSERT_NE(placeholder, nullptr);
-  EXPECT_FALSE(placeholder->backButton()->isVisible());
-  EXPECT_FALSE(placeholder->leave());
 }
 
 }  // namespace

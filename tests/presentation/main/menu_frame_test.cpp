@@ -23,7 +23,7 @@
 #include "presentation/core/components/list_page.h"
 #include "presentation/core/confirm_dialog.h"
 #include "presentation/core/no_data_widget.h"
-#include "presentation/core/placeholder_screen.h"
+#include "presentation/core/not_found404_error.h"
 #include "presentation/core/short_toast.h"
 #include "presentation/core/side_sheet.h"
 #include "presentation/core/x_auto_complete_base.h"
@@ -169,11 +169,11 @@ TEST_F(FrameTest, BadgeText) {
   EXPECT_EQ(frame->badge()->text(), QStringLiteral("+9"));
 }
 
-TEST_F(FrameTest, RouterPutsPlaceholdersInTheirFrame) {
+TEST_F(FrameTest, RouterPutsPagesWithoutScreenInTheirFrame) {
   router->offAll("/clients");
   auto* list = dynamic_cast<MenuScreen*>(router->currentScreen());
   ASSERT_NE(list, nullptr);
-  EXPECT_NE(qobject_cast<PlaceholderScreen*>(list->body()), nullptr);
+  EXPECT_NE(qobject_cast<NotFound404Error*>(list->body()), nullptr);
   EXPECT_EQ(list->titleLabel()->text(), QStringLiteral("Gestion des client"));
   EXPECT_NE(list->sideMenu(), nullptr);
   EXPECT_NE(list->featureSearch(), nullptr);
@@ -187,7 +187,7 @@ TEST_F(FrameTest, RouterPutsPlaceholdersInTheirFrame) {
   EXPECT_EQ(router->routes(), std::vector<std::string>{"/clients"});
 
   router->offAll("/login");
-  EXPECT_NE(qobject_cast<PlaceholderScreen*>(router->currentScreen()), nullptr);
+  EXPECT_NE(qobject_cast<NotFound404Error*>(router->currentScreen()), nullptr);
 }
 
 TEST_F(FrameTest, RoleGateShowsBrokenLinkInsideTheFrame) {

@@ -6,6 +6,7 @@
 #include "core/error_text.h"
 #include "core/log.h"
 #include "core/service_locator.h"
+#include "domain/providers/password_changes.h"
 #include "domain/providers/pending_changes.h"
 #include "domain/store/local_database.h"
 #include "platform/objectdb/disk_error.h"
@@ -68,6 +69,8 @@ void LocalStoreServices::clearAll() {
   const auto db = localStoreDatabase();
   if (!db) return;
   db->write([&](objectdb::WriteTxn& txn) { db->clearAll(txn); });
+  // The changes they went with are gone.
+  if (const auto passwords = PasswordChanges::shared(false)) passwords->clear();
   // The file still holds the cleared records in its freed pages.
   try {
     db->compact();

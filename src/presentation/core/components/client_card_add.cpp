@@ -17,7 +17,7 @@
 namespace zelvora {
 namespace {
 
-std::vector<FieldSpec<Client>> clientFieldSpecs() {
+std::vector<FieldDef<Client>> clientFieldDefs() {
   return {{.key = "nomComplet",
            .label = trText("Nom du client"),
            .member = &Client::nomComplet,
@@ -48,7 +48,7 @@ ClientCardAdd::ClientCardAdd(std::shared_ptr<Client> client, Save onSave, Edited
   const auto record = [this]() -> Client& { return *client_; };
   const auto changed = [this] { edited(); };
 
-  fields_.add(column, clientFieldSpecs(), record, changed);
+  fields_.add(column, clientFieldDefs(), record, changed);
 
   type_ = form_parts::labelledChoice<ClientType>(
       column, this, "clientType", trText("Type client:"),

@@ -35,7 +35,7 @@ void DepenseCardAdd::build() {
 
   const auto record = [d]() -> Depense& { return *d; };
   fields_.add(column,
-              std::vector<FieldSpec<Depense>>{
+              std::vector<FieldDef<Depense>>{
                   {.key = "objectif",
                    .label = QStringLiteral("Objectif"),
                    .member = &Depense::label,
@@ -75,7 +75,7 @@ void DepenseCardAdd::build() {
 
   fields_.add(
       column,
-      std::vector<FieldSpec<Depense>>{
+      std::vector<FieldDef<Depense>>{
           {.key = "sommeDepense",
            .label = QStringLiteral("Somme voulue"),
            .member = &Depense::sommeDepense,

@@ -45,7 +45,7 @@ using FieldMember =
 
 // One text field of a form, declared as data.
 template <class Record>
-struct FieldSpec {
+struct FieldDef {
   const char* key;  // the field's object name, and the key the form reaches it by
   QString label;
   FieldMember<Record> member;
@@ -75,7 +75,7 @@ class FormFields {
   // Builds `declared` in order at the end of `column`, bound to the record
   // `record()` returns; `edited` runs after each change written (when given).
   template <class Record, class Get>
-  void add(QBoxLayout* column, std::vector<FieldSpec<Record>> declared, Get record,
+  void add(QBoxLayout* column, std::vector<FieldDef<Record>> declared, Get record,
            std::function<void()> edited = {});
 
   // The field of `key`; null when there is none (or the form is gated).
@@ -114,9 +114,9 @@ class FormFields {
 };
 
 template <class Record, class Get>
-void FormFields::add(QBoxLayout* column, std::vector<FieldSpec<Record>> declared, Get record,
+void FormFields::add(QBoxLayout* column, std::vector<FieldDef<Record>> declared, Get record,
                      std::function<void()> edited) {
-  for (FieldSpec<Record>& one : declared) {
+  for (FieldDef<Record>& one : declared) {
     const FieldKind kind = one.kind;
     const FieldMember<Record> member = one.member;
     std::function<QString()> shown = [record, member, kind] {

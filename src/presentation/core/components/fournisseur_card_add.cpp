@@ -19,7 +19,7 @@
 namespace zelvora {
 namespace {
 
-std::vector<FieldSpec<Fourniseur>> fournisseurFieldSpecs() {
+std::vector<FieldDef<Fourniseur>> fournisseurFieldDefs() {
   return {{.key = "nom",
            .label = trText("Nom du fournisseur"),
            .member = &Fourniseur::nom,
@@ -54,7 +54,7 @@ FournisseurCardAdd::FournisseurCardAdd(std::shared_ptr<Fourniseur> fournisseur, 
   photo_ = new PhotoField(textOrEmpty(fournisseur_->profileImage), QColor(0xE1, 0xE1, 0xE4), this);
   column->addWidget(photo_, 0, Qt::AlignHCenter);
 
-  fields_.add(column, fournisseurFieldSpecs(), record, changed);
+  fields_.add(column, fournisseurFieldDefs(), record, changed);
 
   save_ = form_parts::saveButton(this, column,
                                  [this] { startDetached(save(), "FournisseurCardAdd save"); });

@@ -19,7 +19,7 @@ namespace zelvora {
 
 namespace {
 
-std::vector<FieldSpec<Facture>> recetteFieldSpecs() {
+std::vector<FieldDef<Facture>> recetteFieldDefs() {
   return {{.key = "description",
            .label = QStringLiteral("Déscription de la recette"),
            .member = &Facture::recetteDescription,
@@ -71,7 +71,7 @@ RecetteCardAdd::RecetteCardAdd(std::shared_ptr<Facture> recette, Save onSave, QW
       r->depositaireId, this);
   column->addWidget(depositaire_);
 
-  fields_.add(column, recetteFieldSpecs(), [r]() -> Facture& { return *r; });
+  fields_.add(column, recetteFieldDefs(), [r]() -> Facture& { return *r; });
 
   payement_ = form_parts::captionedChoice<PayementType>(
       column, this, "payementType", QStringLiteral("Mode de paiement:"),

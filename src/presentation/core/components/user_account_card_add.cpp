@@ -40,7 +40,7 @@ QString shown(const std::optional<std::string>& value) {
 }
 
 // The names and contact of an account, as the form shows them.
-std::vector<FieldSpec<UserAccount>> accountNameSpecs() {
+std::vector<FieldDef<UserAccount>> accountNameDefs() {
   return {{.key = "firstName",
            .label = trText("Nom du collaborateur"),
            .member = &UserAccount::firstName,
@@ -139,7 +139,7 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
   column->addWidget(photoBox, 0, Qt::AlignHCenter);
 
   const auto record = [this]() -> UserAccount& { return *account_; };
-  fields_.add(column, accountNameSpecs(), record);
+  fields_.add(column, accountNameDefs(), record);
 
   if (!own) {
     role_ = form_parts::labelledChoice<UserRole>(
@@ -152,7 +152,7 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
   // A stored account keeps its password when the field stays empty.
   const bool stored = a.id.has_value();
   fields_.add(column,
-              std::vector<FieldSpec<UserAccount>>{
+              std::vector<FieldDef<UserAccount>>{
                   {.key = "password",
                    .label = trText("Mot de passe du collaborateur"),
                    .member = &UserAccount::password,

@@ -55,7 +55,7 @@ void CatalogueCardAdd::buildFields() {
 
   fields_.clear();
   fields_.add(v,
-              std::vector<FieldSpec<Catalogue>>{
+              std::vector<FieldDef<Catalogue>>{
                   {.key = "catalogueLabel",
                    .label = QStringLiteral("Description de votre creation"),
                    .member = &Catalogue::label,

@@ -47,7 +47,7 @@ CategoryCardAdd::CategoryCardAdd(const CategoryFormKind& kind, std::shared_ptr<C
   setObjectName(QStringLiteral("CategoryCardAdd"));
   QVBoxLayout* column = form_parts::gatedColumn(this, kind_.route, 15, 0);
   if (column == nullptr) return;
-  std::vector<FieldSpec<Category>> declared{
+  std::vector<FieldDef<Category>> declared{
       {.key = "titre",
        .label = trText(kind_.nameLabel),
        .member = &Category::titre,

@@ -24,7 +24,7 @@ QWidget* serviceCurrencyLabel() {
 }
 
 // A text that is no number leaves the last cost that was one.
-std::vector<FieldSpec<Equipement>> serviceFieldSpecs() {
+std::vector<FieldDef<Equipement>> serviceFieldDefs() {
   return {{.key = "serviceName",
            .label = QStringLiteral("Nom du service"),
            .member = &Equipement::name,
@@ -71,7 +71,7 @@ void ServicesCardAdd::buildFields() {
   v->setSpacing(10);
 
   fields_.clear();
-  fields_.add(v, serviceFieldSpecs(), [this]() -> Equipement& { return record_; });
+  fields_.add(v, serviceFieldDefs(), [this]() -> Equipement& { return record_; });
 
   auto* caption = new QLabel(QStringLiteral("Mode de facturation de service:"));
   caption->setWordWrap(true);

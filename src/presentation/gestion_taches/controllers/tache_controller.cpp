@@ -17,6 +17,8 @@
 #include "presentation/core/save_flow.h"
 #include "presentation/core/date_format.h"
 #include "presentation/core/hex_color.h"
+#include "presentation/core/navigator.h"
+#include "presentation/core/router.h"
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/core/show_matching.h"
 
@@ -69,9 +71,9 @@ TacheController::TacheController(std::shared_ptr<TacheServices> s, QObject* pare
   // the strip and the calendar (which reads listTache).
   followStoreItems<Tache>(
       this, listTache, services ? services->tache : nullptr,
-      [](const Tache& t) {
+      [this](const Tache& t) {
         if (!liveInStructure(t)) return false;
-        if (seesEveryTask()) return true;
+        if (everyTask_) return true;
         const std::optional<std::int64_t> me = SessionState::shared()->currentUser->id;
         return t.employeAccountId == me || t.createAccountId == me;
       },
@@ -104,7 +106,11 @@ bool TacheController::fallsOn(const Tache& tache, const QDate& day) {
   return firstDay(tache) <= day && day <= lastDay(tache);
 }
 
-bool TacheController::seesEveryTask() { return Routes::roleController("/plannings/details"); }
+bool TacheController::seesEveryTask() {
+  const Router* router = Navigator::instance().router();
+  const std::string route = router ? router->currentRoute() : std::string();
+  return Routes::haveRoleAccess(route.empty() ? std::string("/plannings") : route);
+}
 
 QCoro::Task<> TacheController::onReady() {
   co_await getAllTache();
@@ -115,8 +121,9 @@ QCoro::Task<> TacheController::getAllTache() {
   const auto overlay = AppLoadingOverlay::instance();
   overlay->show("");
   std::vector<Tache> found;
+  everyTask_ = seesEveryTask();
   try {
-    if (seesEveryTask()) {
+    if (everyTask_) {
       found = co_await services->findAllTaches();
     } else {
       const std::int64_t me = SessionState::shared()->currentUser->id.value_or(-1);

@@ -83,8 +83,10 @@ class TacheController : public PageController {
   static QDate firstDay(const Tache& tache);
   static QDate lastDay(const Tache& tache);
   static bool fallsOn(const Tache& tache, const QDate& day);
-  // The signed-in user's role sees every task of the structure, else only
-  // the tasks assigned to them or that they created.
+  // Whether the allow-list of the signed-in user's role holds the page on
+  // screen ("/plannings" when none): then every task of the structure shows,
+  // else only the tasks assigned to them or that they created. Every role
+  // has "/plannings".
   static bool seesEveryTask();
 
   void setScheduleNotify(ScheduleNotify notify) { notify_ = std::move(notify); }
@@ -108,6 +110,8 @@ class TacheController : public PageController {
   // The loaded tasks all shown, their calendar resources, the strip.
   void showLoaded();
   ScheduleNotify notify_;
+  // What the last load showed: every task, or one's own.
+  bool everyTask_ = false;
 };
 
 }  // namespace zelvora

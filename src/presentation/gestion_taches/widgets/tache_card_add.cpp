@@ -214,7 +214,7 @@ void TacheCardAdd::build() {
   QVBoxLayout* column = form_parts::gatedColumn(this, "/plannings/create", 10, 10);
   if (column == nullptr) return;
   fields_.add(column,
-              std::vector<FieldSpec<Tache>>{
+              std::vector<FieldDef<Tache>>{
                   {.key = "titre",
                    .label = QStringLiteral("Titre de la tache"),
                    .member = &Tache::label,
