@@ -20,11 +20,6 @@ foreach(dep LMDB XXHASH SODIUM)
   set_property(TARGET PkgConfig::${dep} PROPERTY INTERFACE_LINK_LIBRARIES
     ${ZELVORA_${dep}_ARCHIVE} Threads::Threads)
 endforeach()
-# The process's allocator: mimalloc, its memory in 2 MiB pages (core/allocator_tuning.h). The
-# sanitizers and the fuzzer bring allocators of their own.
-if(NOT ZELVORA_SANITIZE AND NOT ZELVORA_BUILD_FUZZ)
-  find_library(ZELVORA_MIMALLOC_LIBRARY NAMES mimalloc REQUIRED)
-endif()
 # The bundled type faces are handed to fontconfig as a folder it keeps in its cache.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 if(ZELVORA_BUILD_TESTS)

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-httpserver-dev qt6-websockets-dev qt6-pdf-dev qt6-positioning-dev qt6-qpa-plugins
   liblmdb-dev libxxhash-dev nlohmann-json3-dev libfmt-dev libicu-dev libsodium-dev
   libcairo2-dev libpango1.0-dev librsvg2-dev libfreetype-dev libfontconfig-dev
-  libzint-dev libzxing-dev libxlsxwriter-dev libmimalloc-dev
+  libzint-dev libzxing-dev libxlsxwriter-dev
   qt6-multimedia-dev qt6-translations-l10n libcups2-dev cups python3-openpyxl poppler-utils zbar-tools
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   fonts-dejavu-core fonts-roboto-unhinted fonts-urw-base35 tzdata

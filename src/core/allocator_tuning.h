@@ -2,13 +2,13 @@
 
 namespace zelvora {
 
-// The process's allocator, set once at start-up before anything else runs. Where the program is
-// linked with mimalloc (every build but the sanitizers' and the fuzzer's), mimalloc serves every
-// allocation of the process, Qt's included, and from here on takes its memory from the system in
-// 2 MiB pages where the system gives them on request (transparent huge pages): the first frame's
-// fonts and pixels and a large query's records fault in by 2 MiB instead of by 4 KiB, and that
-// memory stays with the process when freed, ready for the next query. Only documented options
-// are used; nothing depends on how an allocator lays out its memory.
+// Fixed allocator thresholds, set once at start-up: memory freed by a query or
+// a write stays with the process for the next one, instead of going back to
+// the system and being faulted in again (the C library's defaults trim and
+// unmap after every large free in a young process). The 128 MiB the heap grows
+// by here (address space until touched) are asked for in 2 MiB pages, where the
+// system offers them on request; the grown part below the first 2 MiB boundary
+// (up to 2 MiB of address space) is held unused, so no block lands in 4 KiB pages.
 void tuneAllocator();
 
 }  // namespace zelvora
