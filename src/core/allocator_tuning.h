@@ -2,13 +2,12 @@
 
 namespace zelvora {
 
-// Fixed allocator thresholds, set once at start-up: memory freed by a query or
-// a write stays with the process for the next one, instead of going back to
-// the system and being faulted in again (the C library's defaults trim and
-// unmap after every large free in a young process). The 128 MiB the heap grows
-// by here (address space until touched) are asked for in 2 MiB pages, where the
-// system offers them on request; the grown part below the first 2 MiB boundary
-// (up to 2 MiB of address space) is held unused, so no block lands in 4 KiB pages.
+// Fixed allocator thresholds, set once at start-up through the C library's documented
+// `mallopt` settings: a block below 32 MiB comes from the heap rather than from a mapping of
+// its own, and the heap keeps up to 256 MiB free at its top and grows by 16 MiB at a time, so
+// memory freed by a query or a write stays with the process for the next one instead of going
+// back to the system and being faulted in again (the defaults trim and unmap after every large
+// free in a young process). Nothing depends on how the heap lays out its blocks.
 void tuneAllocator();
 
 }  // namespace zelvora
