@@ -9,37 +9,12 @@
 #include <filesystem>
 #include <random>
 
+#include "core/utf8.h"
+
 namespace zelvora::output {
 namespace {
 
-// The code point starting text[i] and its length in bytes; -1 for a byte that
-// does not start a well-formed UTF-8 sequence (overlong forms and surrogates included).
-std::pair<long, std::size_t> decodeAt(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  long cp = 0;
-  long least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07, least = 0x10000;
-  } else {
-    return {-1, 1};
-  }
-  if (i + length > text.size()) return {-1, 1};
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {-1, 1};
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {-1, 1};
-  return {cp, length};
-}
-
-bool allowedInXml(long cp) {
+bool allowedInXml(char32_t cp) {
   if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
   return cp != 0xFFFE && cp != 0xFFFF;
 }
@@ -56,8 +31,12 @@ std::string_view xlsxCellText(std::string_view text, std::string& scratch) {
   scratch.clear();
   std::size_t units = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const auto [cp, length] = decodeAt(text, i);
-    if (cp >= 0 && allowedInXml(cp)) {
+    auto [cp, length] = utf8At(text, i);
+    if (length == 0) {
+      ++i;  // not UTF-8: dropped
+      continue;
+    }
+    if (allowedInXml(cp)) {
       const std::size_t width = cp >= 0x10000 ? 2 : 1;
       if (units + width > kXlsxMaxCellUnits) break;
       units += width;
