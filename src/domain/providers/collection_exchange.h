@@ -295,7 +295,8 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
   // Only a list acknowledges: an empty 200 reply (a misbehaving proxy) leaves
   // every sent change pending.
   const bool acknowledged = reply.status == 200 && listed;
-  const PendingChanges::Versions carried = sent;
+  // What the accepted hook is told: the changes carried, before acknowledging trims them.
+  const PendingChanges::Versions carried = route.accepted ? sent : PendingChanges::Versions{};
 
   SyncOutcome outcome;
   SkipLog skipped(collection);

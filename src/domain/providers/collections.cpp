@@ -278,15 +278,19 @@ QCoro::Task<SyncOutcome> pushByKind(std::shared_ptr<CollectionExchange> exchange
     (isService(e) ? services : products).records.push_back(std::move(e));
   }
   if (!push.ids.empty() || !push.anyIds.empty()) {
-    auto stored = exchange->database().collection<Equipement>();
-    const auto split = [&](const std::vector<std::int64_t>& ids, auto member) {
-      for (const std::int64_t id : ids) {
-        const std::optional<Equipement> e = stored.get(id);
-        (((e && isService(*e)) ? services : products).*member).push_back(id);
-      }
-    };
-    split(push.ids, &SyncPush<Equipement>::ids);
-    split(push.anyIds, &SyncPush<Equipement>::anyIds);
+    // The kinds of the ids asked, read in one snapshot.
+    objectdb::ObjectDb& db = exchange->database();
+    const auto stored = db.collection<Equipement>();
+    db.read([&](const objectdb::Txn& txn) {
+      const auto split = [&](const std::vector<std::int64_t>& ids, auto member) {
+        for (const std::int64_t id : ids) {
+          const std::optional<Equipement> e = stored.get(txn, id);
+          (((e && isService(*e)) ? services : products).*member).push_back(id);
+        }
+      };
+      split(push.ids, &SyncPush<Equipement>::ids);
+      split(push.anyIds, &SyncPush<Equipement>::anyIds);
+    });
   }
   const auto empty = [](const SyncPush<Equipement>& p) {
     return p.records.empty() && p.ids.empty() && p.anyIds.empty();
