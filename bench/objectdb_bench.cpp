@@ -636,7 +636,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     const std::map<std::string, double> goals = {{"PutAll10kEmpty", 0.5},
-                                                 {"PutAll10kReplace", 0.7},
+                                                 {"PutAll10kReplace", 0.6},
                                                  {"Query", 0.5},
                                                  {"QueryFresh", 0.5},
                                                  {"QueryPage", 0.5},

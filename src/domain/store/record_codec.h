@@ -9,6 +9,7 @@
 #include <any>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -188,6 +189,65 @@ struct FieldCodec {
     }
   }
 
+  // Fixed-size values live in the static section.
+  static constexpr bool kFixed = kind == Kind::Integer || kind == Kind::Decimal ||
+                                 kind == Kind::Boolean || kind == Kind::DateTime;
+
+  // Whether the stored slot holds the value write would store for r (texts
+  // byte for byte: stored texts are valid UTF-8). Static slots are read
+  // unchecked: the caller has made sure they lie in the static section.
+  static bool storedAs(const R& r, const RecordReader& rd, std::uint32_t slot,
+                       const EmbeddedOffsets& eo) {
+    const Member& v = r.*(field.member);
+    if constexpr (kind == Kind::Integer) {
+      const std::optional<std::int64_t> value = v;
+      return rd.readLongRaw<false>(slot) == value.value_or(objectdb::kNullLong);
+    } else if constexpr (kind == Kind::Decimal) {
+      const std::optional<double> value = v;
+      std::uint64_t bits = objectdb::kNullDoubleBits;
+      if (value) std::memcpy(&bits, &*value, 8);
+      return std::uint64_t(rd.readLongRaw<false>(slot)) == bits;
+    } else if constexpr (kind == Kind::Boolean) {
+      const std::optional<bool> value = v;
+      return rd.readBoolByte<false>(slot) == (value ? (*value ? 2 : 1) : 0);
+    } else if constexpr (kind == Kind::DateTime) {
+      return rd.readLongRaw<false>(slot) ==
+             (v ? v->microsecondsSinceEpoch() : objectdb::kNullLong);
+    } else if constexpr (kind == Kind::Text || kind == Kind::Enumeration) {
+      const auto stored = rd.readStringBytes<false>(slot);
+      if (!v) return !stored;
+      if constexpr (kind == Kind::Text) {
+        return stored && *stored == std::string_view(*v);
+      } else {
+        return stored && *stored == std::string_view(enumName(*v));
+      }
+    } else if constexpr (kind == Kind::TextList) {
+      const auto stored = rd.readStringList(slot);
+      return v ? stored && *stored == *v : !stored;
+    } else if constexpr (kind == Kind::IntegerList) {
+      const auto stored = rd.readLongList(slot);
+      return v ? stored && *stored == *v : !stored;
+    } else if constexpr (kind == Kind::Object) {
+      using E = typename record::KindOf<Member>::Element;
+      const auto nested = rd.readObject<false>(slot);
+      if (!v) return !nested;
+      return nested && EmbeddedCodecOf<E>::storedAs(*v, *nested, embeddedTable<E>(eo), eo);
+    } else {
+      using E = typename record::KindOf<Member>::Element;
+      const auto view = rd.readObjectList(slot);
+      if (!v) return !view;
+      if (!view || view->size() != v->size()) return false;
+      const OffsetsTable& table = embeddedTable<E>(eo);
+      bool same = true;
+      view->forEach([&](std::size_t i, const std::optional<RecordReader>& element) {
+        if (!same) return;
+        const auto& e = (*v)[i];
+        same = e ? element && EmbeddedCodecOf<E>::storedAs(*e, *element, table, eo) : !element;
+      });
+      return same;
+    }
+  }
+
   static Member read(const RecordReader& rd, std::uint32_t slot, const EmbeddedOffsets& eo) {
     Member m{};
     readMember(m, rd, slot, eo);
@@ -313,6 +373,21 @@ struct RecordCodec {
     }
   }
 
+  // Whether serialize would write r as the stored object rd: the same layout,
+  // every property as stored and the same hashCode. The static properties
+  // are compared first, which tells most changed records apart at once.
+  static bool storedAs(const R& r, const objectdb::RecordReader& rd,
+                       const objectdb::OffsetsTable& table, const objectdb::EmbeddedOffsets& eo) {
+    if (rd.staticSize() != table.staticSize() || !rd.coversStatic(table.staticSize())) {
+      return false;
+    }
+    constexpr auto props = std::make_index_sequence<kProperties.size()>();
+    const std::uint32_t* offsets = table.entries().data();
+    return sameProperties<true>(r, rd, offsets, eo, props) &&
+           sameProperties<false>(r, rd, offsets, eo, props) &&
+           rd.readLongRaw<false>(offsets[kHashProperty]) == record::hashCode(r);
+  }
+
   static R deserialize(std::int64_t objectId, const objectdb::RecordReader& rd,
                        const objectdb::OffsetsTable& table, const objectdb::EmbeddedOffsets& eo) {
     R r{};
@@ -362,6 +437,34 @@ struct RecordCodec {
     if constexpr (field >= 0) {
       detail::FieldCodec<R, static_cast<std::size_t>(field)>::template readInto<Checked>(
           r, rd, offsets[Prop], eo);
+    }
+  }
+
+  static constexpr std::size_t kHashProperty = [] {
+    std::size_t i = 0;
+    while (kProperties[i].field >= 0) ++i;
+    return i;
+  }();
+
+  template <bool Fixed, std::size_t... Props>
+  static bool sameProperties(const R& r, const objectdb::RecordReader& rd,
+                             const std::uint32_t* offsets, const objectdb::EmbeddedOffsets& eo,
+                             std::index_sequence<Props...>) {
+    return (sameProperty<Fixed, Props>(r, rd, offsets, eo) && ...);
+  }
+  template <bool Fixed, std::size_t Prop>
+  static bool sameProperty(const R& r, const objectdb::RecordReader& rd,
+                           const std::uint32_t* offsets, const objectdb::EmbeddedOffsets& eo) {
+    constexpr int field = kProperties[Prop].field;
+    if constexpr (field < 0) {
+      return true;
+    } else {
+      using Codec = detail::FieldCodec<R, static_cast<std::size_t>(field)>;
+      if constexpr (Codec::kFixed != Fixed) {
+        return true;
+      } else {
+        return Codec::storedAs(r, rd, offsets[Prop], eo);
+      }
     }
   }
 
@@ -481,6 +584,7 @@ objectdb::CollectionSchema collectionSchema(
       [](const R&) { return std::vector<objectdb::Link>{}; },
       [](const objectdb::CollectionCore&, std::int64_t id, R& r) { Codec::attach(id, r); },
       &Codec::deserializeInto,
+      &Codec::storedAs,
   });
   return s;
 }

@@ -47,37 +47,56 @@ class Collection {
 
   // The same for a range of records, or of pointers to records, in one
   // buffer sized by the sum of the estimates. Returns the ids in order.
+  // Records already stored as they are (a pull of unchanged records) are
+  // compared with their stored objects and left: nothing is serialised or
+  // written for them.
   template <class Range>
   std::vector<std::int64_t> putAll(WriteTxn& txn, Range&& records) {
     std::vector<std::int64_t> ids;
     try {
       const OffsetsTable& offsets = core_->offsets();
       const EmbeddedOffsets& embedded = core_->embeddedOffsets();
+      std::vector<T*> all;
+      for (auto& e : records) all.push_back(&recordOf(e));
+      std::vector<char> kept;
+      if (codec_->storedAs) {
+        std::vector<std::int64_t> given(all.size());
+        for (std::size_t i = 0; i < all.size(); ++i) given[i] = codec_->getId(*all[i]);
+        kept = core_->storedAlready(txn, given, [&](std::size_t i, const RecordReader& stored) {
+          return codec_->storedAs(*all[i], stored, offsets, embedded);
+        });
+      }
+      auto written = [&](std::size_t i) { return kept.empty() || !kept[i]; };
       std::size_t total = 0, n = 0;
-      for (auto& e : records) {
-        const std::int64_t estimate = codec_->estimateSize(recordOf(e), offsets, embedded);
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!written(i)) continue;
+        const std::int64_t estimate = codec_->estimateSize(*all[i], offsets, embedded);
         if (estimate < std::int64_t(offsets.staticSize())) {
           throw ObjectDbError("Size estimate below the static size in \"" + name() + "\"");
         }
         total += std::size_t(estimate);
         ++n;
       }
-      std::byte* area = core_->writeArea(total);
-      std::vector<CollectionCore::Pending> pending;
-      pending.reserve(n);
-      std::size_t pos = 0;
-      for (auto& e : records) {
-        const T& r = recordOf(e);
-        RecordWriter writer(area + pos, total - pos, offsets.staticSize());
-        codec_->serialize(r, writer, offsets, embedded);
-        pending.push_back({codec_->getId(r), pos, writer.length()});
-        pos += writer.length();
+      std::vector<std::int64_t> stored;
+      if (n) {
+        std::byte* area = core_->writeArea(total);
+        std::vector<CollectionCore::Pending> pending;
+        pending.reserve(n);
+        std::size_t pos = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+          if (!written(i)) continue;
+          const T& r = *all[i];
+          RecordWriter writer(area + pos, total - pos, offsets.staticSize());
+          codec_->serialize(r, writer, offsets, embedded);
+          pending.push_back({codec_->getId(r), pos, writer.length()});
+          pos += writer.length();
+        }
+        core_->storeAll(txn, area, pending, stored);
       }
-      core_->storeAll(txn, area, pending, ids);
-      std::size_t i = 0;
-      for (auto& e : records) {
-        if (codec_->attach) codec_->attach(*core_, ids[i], recordOf(e));
-        ++i;
+      ids.reserve(all.size());
+      for (std::size_t i = 0, s = 0; i < all.size(); ++i) {
+        ids.push_back(written(i) ? stored[s++] : codec_->getId(*all[i]));
+        if (codec_->attach) codec_->attach(*core_, ids.back(), *all[i]);
       }
     } catch (...) {
       txn.markFailed();

@@ -34,7 +34,10 @@ using PropertyValue = std::any;
 // - getLinks: always empty;
 // - attach: sets the record's id to the id it was stored under;
 // - deserializeInto (optional): deserialize into a value-initialised record in
-//   place, so a list of results is built without moving each record.
+//   place, so a list of results is built without moving each record;
+// - storedAs (optional): whether serialize would write the record as the
+//   stored object the reader reads (false when unsure); a put then leaves
+//   such objects as they are without serialising them.
 template <class T>
 struct CollectionCodec {
   std::function<std::int64_t(const T&, const OffsetsTable&, const EmbeddedOffsets&)> estimateSize;
@@ -50,6 +53,8 @@ struct CollectionCodec {
   std::function<void(T&, std::int64_t, const RecordReader&, const OffsetsTable&,
                      const EmbeddedOffsets&)>
       deserializeInto;
+  std::function<bool(const T&, const RecordReader&, const OffsetsTable&, const EmbeddedOffsets&)>
+      storedAs;
 };
 
 // The four codec operations of an embedded type (deserialize gets the id 0).

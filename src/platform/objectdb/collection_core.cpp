@@ -1059,6 +1059,42 @@ void CollectionCore::storeAll(WriteTxn& txn, const std::byte* area,
   }
 }
 
+std::vector<char> CollectionCore::storedAlready(
+    const Txn& txn, std::span<const std::int64_t> ids,
+    const std::function<bool(std::size_t, const RecordReader&)>& same) const {
+  std::vector<char> kept;
+  if (std::any_of(indexes_.begin(), indexes_.end(),
+                  [](const IndexState& ix) { return ix.def.unique && ix.def.replace; })) {
+    return kept;
+  }
+  const std::optional<std::int64_t> top = lastId(txn);
+  if (!top) return kept;
+  // An id given twice is written each time, in turn.
+  std::vector<std::int64_t> twice;
+  if (std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) != ids.end()) {
+    std::vector<std::int64_t> sorted(ids.begin(), ids.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (auto at = sorted.begin(); (at = std::adjacent_find(at, sorted.end())) != sorted.end();) {
+      twice.push_back(*at);
+      at = std::upper_bound(at, sorted.end(), *at);
+    }
+  }
+  kept.assign(ids.size(), 0);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::int64_t id = ids[i];
+    if (id == kAutoIncrement || id > *top) continue;
+    if (!twice.empty() && std::binary_search(twice.begin(), twice.end(), id)) continue;
+    const auto bytes = getBytes(txn, id);
+    if (!bytes) continue;
+    try {
+      kept[i] = same(i, RecordReader::ownBytes(*bytes));
+    } catch (const ObjectDbError&) {
+      // A malformed stored object is written anew.
+    }
+  }
+  return kept;
+}
+
 bool CollectionCore::remove(WriteTxn& txn, std::int64_t id) {
   try {
     auto old = getBytes(txn, id);

@@ -81,6 +81,14 @@ class CollectionCore {
   // indexes. ids receives the stored id of each. Marks txn failed on error.
   void storeAll(WriteTxn& txn, const std::byte* area, std::span<const Pending> objects,
                 std::vector<std::int64_t>& ids);
+  // Which objects of a put lie stored as they are already: object i (of id
+  // ids[i]) when it is stored, its id is given once in the put, and
+  // same(i, a reader of its stored bytes) holds. Empty when none can be
+  // (nothing stored, or a unique index that replaces the holders of a value:
+  // the put's order decides then).
+  std::vector<char> storedAlready(
+      const Txn& txn, std::span<const std::int64_t> ids,
+      const std::function<bool(std::size_t, const RecordReader&)>& same) const;
   // The one write area of a put (reused), and its release after the put.
   std::byte* writeArea(std::size_t bytes);
   void releaseWriteArea();
