@@ -3,7 +3,8 @@
 // codecs, laid out as the database lays them out. Reading may only fail with
 // RangeError or FormatError, the whole record as each property on its own;
 // a record that reads must write again within its estimate and read back
-// the same.
+// the same, and the comparison a put makes with a stored object must take
+// it for its own bytes again (and fail on the input only as a read does).
 //
 // With ZELVORA_FUZZ_SEEDS=<dir> set, start-up writes stored invoices and
 // quotes into <dir> to begin a corpus (run once with -runs=0).
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,12 @@ void readAndWriteAgain(const std::uint8_t* data, std::size_t size) {
     }
   }
   if (!record) return;
+  try {
+    const std::span<const std::byte> input(reinterpret_cast<const std::byte*>(data), size);
+    Codec::storedAs(*record, RecordReader::ownBytes(input), s.table, s.embedded);
+  } catch (const RangeError&) {
+  } catch (const FormatError&) {
+  }
 
   std::vector<std::byte> bytes;
   try {
@@ -65,6 +73,10 @@ void readAndWriteAgain(const std::uint8_t* data, std::size_t size) {
   const std::string diff = test::storedDiff(*record, s.read(bytes, 7));
   if (!diff.empty()) {
     std::fprintf(stderr, "written again, read back otherwise:\n%s", diff.c_str());
+    std::abort();
+  }
+  if (!Codec::storedAs(*record, RecordReader::ownBytes(bytes), s.table, s.embedded)) {
+    std::fprintf(stderr, "written again, not taken for its own bytes\n");
     std::abort();
   }
 }
