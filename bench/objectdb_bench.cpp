@@ -9,7 +9,7 @@
 //   structure that are not deleted, newest change first, built back into
 //   records, in a warm loop;
 // - QueryFresh/<n>: the same query, once per fresh process that opens the
-//   existing store (the process sets the allocator as the application does);
+//   existing store;
 // - QueryPage/<n>, QueryPageFresh/<n>: the first page (50 records) of that
 //   list: its cost should not grow with n;
 // - ListOpen/<n>, ListOpenFresh/<n>: what a list page needs to open with its
@@ -18,8 +18,7 @@
 //   list model reads it. SQLite selects the ids and change times over its
 //   index (which covers them: no row of the table read), then reads and
 //   decodes the same 50 blobs by id with one prepared statement.
-// The program sets the allocator as the application does at start, warm loops
-// and fresh processes alike; the SQLite side decodes a batch of results into a
+// The SQLite side decodes a batch of results into a
 // DecodeArena and each record in its place in the result (a page's room made
 // once) as the object database's query does.
 // Each pair ends with "ratio <name>: object database time / SQLite time"
@@ -56,7 +55,6 @@
 #include <string>
 #include <vector>
 
-#include "core/allocator_tuning.h"
 #include "core/date_time.h"
 #include "domain/store/facture_schema.h"
 #include "domain/store/record_codec.h"
@@ -469,7 +467,6 @@ void BM_ListOpen_SQLite(benchmark::State& state) { querySqlite(state, kOpen); }
 // In a fresh process (this program with --fresh-query=<side> <directory>):
 // opens the store, then times one query; prints the seconds.
 int freshQuery(const std::string& side, std::size_t page, const std::filesystem::path& dir) {
-  zelvora::tuneAllocator();
   double seconds = 0;
   if (side == "objectdb") {
     auto db = openObjectDbAt(dir);
@@ -676,9 +673,6 @@ int main(int argc, char** argv) {
         std::strcmp(argv[2], "open") == 0 ? kOpen : std::strtoul(argv[2], nullptr, 10);
     return freshQuery(argv[1] + 14, page, argv[3]);
   }
-  // The allocator as the application sets it at start: memory a query frees
-  // stays with the process for the next one instead of being faulted in again.
-  zelvora::tuneAllocator();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf(

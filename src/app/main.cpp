@@ -1,8 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QEvent>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 #include <exception>
 #include <functional>
@@ -14,7 +12,6 @@
 #include "app/feature_pages.h"
 #include "app/module_check.h"
 #include "app/quit_on_first_paint.h"
-#include "core/allocator_tuning.h"
 #include "core/log.h"
 #include "presentation/comptabilite/widgets/export_data_widget.h"
 #include "presentation/core/components/camera_scan_view.h"
@@ -26,39 +23,8 @@
 #include "presentation/main/main_window.h"
 #include "presentation/register/widgets/structure_form.h"
 
-namespace {
-
-// Runs `then` once, after the first paint event of any widget has been handled.
-class AfterFirstPaint : public QObject {
- public:
-  explicit AfterFirstPaint(std::function<void()> then) : then_(std::move(then)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && then_) {
-      QMetaObject::invokeMethod(this, std::exchange(then_, {}), Qt::QueuedConnection);
-      QCoreApplication::instance()->removeEventFilter(this);
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> then_;
-};
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
-  zelvora::tuneAllocator();
   QApplication app(argc, argv);
-  // Qt Gui splits large fills (the login's pattern) across its global thread pool, which would
-  // start a thread per core before the first frame; starting them costs more than they save
-  // there. One worker until the first frame is painted, then the usual size. The fills are cut
-  // the same way whatever the count, so the pixels are the same.
-  QThreadPool* fills = QThreadPool::globalInstance();
-  AfterFirstPaint restorePool([fills, size = fills->maxThreadCount()] { fills->setMaxThreadCount(size); });
-  fills->setMaxThreadCount(1);
-  app.installEventFilter(&restorePool);
   zelvora::installFeaturePages();
   zelvora::AppStartup::setUpApplication();
 

@@ -1,15 +1,12 @@
 #include "app/module_check.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QGraphicsView>
 #include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
 
@@ -47,17 +44,6 @@ QStringList mappedLibraries() {
     files << file;
   }
   return files;
-}
-
-// The threads of Qt's global pool now (named "Thread (pooled)").
-int pooledThreads() {
-  int count = 0;
-  const QDir tasks(QStringLiteral("/proc/self/task"));
-  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile name(tasks.filePath(task + QStringLiteral("/comm")));
-    if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)") ++count;
-  }
-  return count;
 }
 
 void report(const char* what, bool ok, const std::string& detail = {}) {
@@ -147,18 +133,7 @@ QCoro::Task<> runChecks() {
   const QStringList before = mappedLibraries();
   for (const QString& file : before) logLine("mapped " + file.toStdString());
   logLine("first frame");
-  logLine("pooled threads " + std::to_string(pooledThreads()));
   bool ok = co_await checkDocument();
-  // The fills' pool has its usual size again once the first frame is painted (a turn of the
-  // event loop after it).
-  QTimer turn;
-  turn.setSingleShot(true);
-  turn.start(0);
-  auto turned = qCoro(&turn, &QTimer::timeout);
-  co_await turned;
-  const int poolSize = QThreadPool::globalInstance()->maxThreadCount();
-  ok = poolSize == QThread::idealThreadCount() && ok;
-  report("fill pool", poolSize == QThread::idealThreadCount(), std::to_string(poolSize) + " threads");
   ok = checkChart() && ok;
   ok = checkCameraPage() && ok;
   ok = checkExport() && ok;

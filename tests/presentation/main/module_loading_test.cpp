@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
 
@@ -70,12 +69,6 @@ TEST(ModuleLoadingTest, FirstFrameMapsNoModuleThenEachModuleWorks) {
   for (const char* linked : kLinkedInLibraries) {
     EXPECT_TRUE(before.filter(linked).isEmpty()) << linked << " loaded as a shared object";
   }
-  // Qt's fill threads: one at most before the first frame, the pool's usual size after it.
-  const QStringList pooled = out.split('\n').filter(QRegularExpression("^pooled threads \\d+$"));
-  ASSERT_EQ(pooled.size(), 1) << shown;
-  EXPECT_LE(pooled.first().section(' ', 2).toInt(), 1) << shown;
-  EXPECT_TRUE(out.contains("check fill pool ok")) << shown;
-
   for (const char* check : {"document", "chart", "camera", "export", "position", "network"}) {
     EXPECT_TRUE(out.contains(QString("check %1 ok").arg(check))) << check << "\n" << shown;
   }
