@@ -57,11 +57,13 @@ class Collection {
       const OffsetsTable& offsets = core_->offsets();
       const EmbeddedOffsets& embedded = core_->embeddedOffsets();
       std::vector<T*> all;
-      for (auto& e : records) all.push_back(&recordOf(e));
+      std::vector<std::int64_t> given;
+      for (auto& e : records) {
+        all.push_back(&recordOf(e));
+        given.push_back(codec_->getId(*all.back()));
+      }
       std::vector<char> kept;
       if (codec_->storedAs) {
-        std::vector<std::int64_t> given(all.size());
-        for (std::size_t i = 0; i < all.size(); ++i) given[i] = codec_->getId(*all[i]);
         kept = core_->storedAlready(txn, given, [&](std::size_t i, const RecordReader& stored) {
           return codec_->storedAs(*all[i], stored, offsets, embedded);
         });
@@ -88,14 +90,14 @@ class Collection {
           const T& r = *all[i];
           RecordWriter writer(area + pos, total - pos, offsets.staticSize());
           codec_->serialize(r, writer, offsets, embedded);
-          pending.push_back({codec_->getId(r), pos, writer.length()});
+          pending.push_back({given[i], pos, writer.length()});
           pos += writer.length();
         }
         core_->storeAll(txn, area, pending, stored);
       }
       ids.reserve(all.size());
       for (std::size_t i = 0, s = 0; i < all.size(); ++i) {
-        ids.push_back(written(i) ? stored[s++] : codec_->getId(*all[i]));
+        ids.push_back(written(i) ? stored[s++] : given[i]);
         if (codec_->attach) codec_->attach(*core_, ids.back(), *all[i]);
       }
     } catch (...) {
