@@ -40,9 +40,10 @@ class SyncReplyError : public std::runtime_error {
 // The push and pull of a collection over the wire, shared by every
 // synchroniser:
 // - a request carries the records asked for and every pending local change of
-//   the collection that its route carries; the changes it carried that the
-//   backend accepted (status 200) leave the pending set unless changed again
-//   meanwhile, and no other mark does;
+//   the collection that its route owns (SyncRoute::owns), so that each pending
+//   change, whatever its kind, rides exactly one route; the changes it
+//   carried that the backend accepted (status 200) leave the pending set
+//   unless changed again meanwhile, and no other mark does;
 // - the reply's records are stored in one write transaction over the local
 //   copies, but a reply record never replaces a local change still pending
 //   unless its updateAt is not older, nor a record another route owns unless
@@ -243,9 +244,10 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
     for (const std::int64_t id : push.anyIds) {
       if (auto r = records.get(txn, id)) add(std::move(*r), true, true);
     }
+    const auto owned = [&](const R& r) { return route.owns == nullptr || route.owns(r); };
     for (const auto& [id, version] : pending) {
       if (slotOf.contains(id)) continue;
-      if (auto r = records.get(txn, id); r && carried(*r)) add(std::move(*r), false, true);
+      if (auto r = records.get(txn, id); r && owned(*r)) add(std::move(*r), false, true);
     }
   });
 

@@ -20,14 +20,16 @@ struct SyncRoute {
   std::string_view path;
   // "structureId" beside "apiObjetId" in the query.
   bool withStructureId = true;
-  // Which stored records the request carries (null: every one); records given
-  // as they are and ids asked whatever their type are carried anyway.
+  // Which stored records asked by id the request carries (null: every one);
+  // records given as they are and ids asked whatever their type are carried
+  // anyway, and pending changes go by `owns`.
   bool (*carries)(const R&) = nullptr;
   // Applied to the copy sent, never to the stored record.
   void (*prepare)(R&) = nullptr;
   // Applied to the JSON form sent.
   void (*scrub)(Json&) = nullptr;
-  // Which records this route is the backend's word for (null: every one).
+  // Which records this route is the backend's word for (null: every one):
+  // the pending local changes it carries.
   // A reply record of another route's kind is stored only when it is newer
   // than the stored copy and not changed here, and is then marked pending so
   // that it travels its own route: a record lives on one route.

@@ -12,6 +12,7 @@
 #include "domain/prices/price_rules.h"
 #include "domain/providers/password_hashes.h"
 #include "infrastructure/dal/services/commande_services.h"
+#include "infrastructure/dal/services/login_services.h"
 #include "infrastructure/dal/store_changes.h"
 #include "presentation/comptabilite/controllers/comptabilite_controller.h"
 #include "presentation/gestion_commandes/widgets/livraison_dialog.h"
@@ -221,6 +222,54 @@ TEST_F(DashboardAfterSaleTest, AStaleCopyOnTheOtherRouteSettles) {
   runTask(synchroniser->sync(Equipement::kClassName, 0));
   idle();
   EXPECT_EQ(equipementReports, reportsBefore);
+}
+
+// A sale made offline with a product and a free-sale line: back online, the
+// full synchronisation delivers the line once, on the products route, leaves
+// nothing pending, and the logout then asks nothing.
+TEST_F(DashboardAfterSaleTest, AnOfflineFreeSaleLineReachesTheBackendOnce) {
+  load();
+  idle();
+  probe->setConnected(false);
+  backend.clearJournal();
+  ASSERT_TRUE(runTask(vente->changeSelection(catalogueItem(kProduct), 1)));
+  vente->currentVenteLibre.update([](Equipement& e) {
+    e.name = "Retouche express";
+    e.prix = 1500;
+    e.qteSelectionne = 1;
+  });
+  vente->addServiceDirect();
+  vente->equipementVendus();
+  ASSERT_EQ(vente->venteLibreList.size(), 1u);
+  const std::int64_t line = vente->venteLibreList[0]->id.value_or(0);
+  vente->reglementField.setText(QString::number(vente->computeFacture(), 'f', 2));
+  ASSERT_TRUE(runTask(vente->saveCurrentDevis0(false, false)));
+  idle();
+  ASSERT_TRUE(backend.journal().empty()) << "offline: nothing is sent";
+  ASSERT_TRUE(db->collection<Equipement>().get(line)) << "the line is stored";
+
+  probe->setConnected(true);
+  backend.clearJournal();
+  SyncProgress ignored = [](double) {};
+  const FullSyncReport report = runTask(LoginServices().syncAllData(std::move(ignored)));
+  idle();
+  EXPECT_TRUE(report.ok());
+  EXPECT_TRUE(report.pendingCollections.empty());
+  const auto held = [&](const char* collection) {
+    int n = 0;
+    for (const Json& e : backend.records(collection)) n += e.value("id", std::int64_t{0}) == line;
+    return n;
+  };
+  EXPECT_EQ(held("equipements"), 1);
+  EXPECT_EQ(held("services"), 0);
+  int carried = 0;
+  for (const RecordedRequest& r : backend.journal()) {
+    for (const Json& e : r.jsonBody()) carried += e.value("id", std::int64_t{0}) == line;
+  }
+  EXPECT_EQ(carried, 1) << "sent once";
+
+  runTask(menu->disconnect());
+  EXPECT_TRUE(askedLoss.empty());
 }
 
 // Changes that stream in while a load runs never keep the figures from
