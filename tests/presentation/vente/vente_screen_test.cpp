@@ -10,6 +10,7 @@
 
 #include "core/detached_task.h"
 #include "core/translation_store.h"
+#include "infrastructure/session/session_records.h"
 #include "presentation/core/components/add_equipement_or_service.h"
 #include "presentation/core/components/camera_scan_view.h"
 #include "presentation/core/components/vente_libre_card.h"
@@ -384,6 +385,31 @@ TEST_F(VenteScreenTest, AmountsReadToTheCentHalfAwayFromZero) {
   EXPECT_EQ(pane->reglementField()->text(), "894.38");
   EXPECT_EQ(pane->changeLabel()->text(), "A rendre: 0.00 XFA");
   EXPECT_TRUE(pane->restLabel()->isHidden());
+}
+
+// Settings saved while the point of sale is open (the structure stored with
+// another currency and tax): the pane's heading, line prices and total take
+// them at once.
+TEST_F(VenteScreenTest, SavedSettingsReachTheOpenPane) {
+  state->currentStructure->margeProduit = 0.0;
+  state->currentStructure->tva = 0.0;
+  Equipement article = stored(9, 1000, 10);
+  open();
+  clickCard(screen->productList(), screen->productCard(), article.id.value_or(0), "plus");
+  FactureVentePane* pane = screen->pane();
+  ASSERT_EQ(pane->totalHeading()->text(), "Total TTC(XFA)");
+  ASSERT_EQ(pane->totalLabel()->text(), "1000.00 XFA");
+
+  Structure changed = *state->currentStructure;
+  changed.currencyCode = "EUR";
+  changed.tva = 20.0;
+  runTask(updateStructureInfo(changed));
+  idle();
+  EXPECT_EQ(pane->totalHeading()->text(), "Total TTC(EUR)");
+  EXPECT_EQ(pane->totalLabel()->text(), "1200.00 EUR");
+  ASSERT_EQ(pane->lineCount(), 1);
+  const QStringList line = pane->lineTexts(0);
+  EXPECT_TRUE(line.contains("1200.00")) << line.join('|').toStdString();
 }
 
 // The phone's camera: the phone's own sale, then the phone as the desktop's

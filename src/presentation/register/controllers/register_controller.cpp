@@ -1,6 +1,8 @@
 #include "presentation/register/controllers/register_controller.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QDirIterator>
 #include <QSettings>
 
@@ -337,6 +339,9 @@ QCoro::Task<bool> RegisterController::updateStructure(Structure structure) {
   // The session's structure changes only here, after a valid form.
   startDetached(updateStructureInfo(std::move(structure)), "updateStructure");
   if (Router* router = Navigator::instance().router()) router->back();
+  // Every open page draws again with the new settings; pages that keep
+  // texts of their own take them from the store's report.
+  for (QWidget* top : QApplication::topLevelWidgets()) top->update();
   co_return true;
 }
 

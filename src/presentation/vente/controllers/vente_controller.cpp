@@ -98,6 +98,11 @@ VenteController::VenteController(std::shared_ptr<CategoryServices> categoryServi
 }
 
 void VenteController::applyStoreChanges(const StoreReport& changes) {
+  if (const auto structure = SessionState::shared()->currentStructure->id;
+      structure && changes.idsOf(Structure::kClassName).contains(*structure)) {
+    computeFacture();
+    refreshApp();
+  }
   const std::string_view name = Equipement::kClassName;
   if (changes.wasCleared(name)) {
     for (auto* list : {&allEquipementList, &equipementList, &allServiceList, &serviceList}) {

@@ -153,6 +153,7 @@ FactureVentePane::FactureVentePane(VenteController* controller, QSize screenSize
     QLabel* head = cell(titles[i], 11, QFont::DemiBold, i == 0 ? Qt::AlignLeft : Qt::AlignCenter);
     head->setProperty(kColumn, i);
     headerRow->addWidget(head, kStretch[i]);
+    if (i == 4) totalHead_ = head;
   }
   header_ = header;
   header->installEventFilter(this);
@@ -442,6 +443,7 @@ void FactureVentePane::fitColumns() {
 void FactureVentePane::showAmounts() {
   if (!controller_) return;
   const QString code = currencyCode();
+  totalHead_->setText(QStringLiteral("Total TTC(") + code + QStringLiteral(")"));
   total_->setText(money(controller_->montantTotal(), code));
   // No change while the amount received is short, and then the rest to pay:
   // the difference of the two amounts as written, to the cent.

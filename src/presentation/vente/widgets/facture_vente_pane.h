@@ -32,6 +32,8 @@ class FactureVentePane : public QWidget {
 
   SelectClientFacture* clientPicker() const { return client_; }
   QLabel* referenceLabel() const { return reference_; }
+  // The lines' "Total TTC(<currency>)" heading.
+  QLabel* totalHeading() const { return totalHead_; }
   XTextFieldText* reglementField() const;
   XTextFieldText* remiseField() const;
   QLabel* totalLabel() const { return total_; }
@@ -67,6 +69,7 @@ class FactureVentePane : public QWidget {
   QVBoxLayout* clientBox_ = nullptr;
   SelectClientFacture* client_ = nullptr;
   QLabel* reference_ = nullptr;
+  QLabel* totalHead_ = nullptr;
   QVBoxLayout* linesBox_ = nullptr;
   QWidget* lines_ = nullptr;
   QBoxLayout* fields_ = nullptr;
