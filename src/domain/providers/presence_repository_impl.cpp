@@ -55,7 +55,7 @@ Presence PresenceRepositoryImpl::todayOrCreate(std::int64_t userAccountId) {
 
 QCoro::Task<Presence> PresenceRepositoryImpl::findPresenceForDay(std::int64_t userAccountId,
                                                                  Reading reading) {
-  if (reading == Reading::AfterPull) co_await syncRecord(0);
+  co_await pull(reading);
   co_return todayOrCreate(userAccountId);
 }
 

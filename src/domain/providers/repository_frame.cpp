@@ -1,5 +1,9 @@
 #include "domain/providers/repository_frame.h"
 
+#include <string>
+#include <unordered_map>
+
+#include "core/async_gate.h"
 #include "core/config/http_options.h"
 #include "core/error_text.h"
 #include "core/log.h"
@@ -7,6 +11,26 @@
 #include "platform/network/tcp_connectivity_probe.h"
 
 namespace zelvora {
+namespace {
+
+// The pulls made for one session, by collection: the gate opens when the pull ends.
+struct SessionPulls {
+  std::uint64_t session = 0;
+  std::unordered_map<std::string, std::shared_ptr<AsyncGate>> started;
+};
+
+// The pulls of the current session; those of an earlier one are forgotten.
+SessionPulls& sessionPulls() {
+  static SessionPulls pulls;  // UI thread only
+  const std::uint64_t session = SessionState::shared()->sessionNumber();
+  if (pulls.session != session) {
+    pulls.session = session;
+    pulls.started.clear();
+  }
+  return pulls;
+}
+
+}  // namespace
 
 std::shared_ptr<ConnectivityProbe> connectivityProbe() {
   ServiceLocator& locator = ServiceLocator::instance();
@@ -45,6 +69,26 @@ QCoro::Task<> pushWhenOnline(std::shared_ptr<SynchronisationSmartRepository> syn
   } catch (...) {
     logError("unknown error");
   }
+}
+
+QCoro::Task<> pullOncePerSession(std::shared_ptr<SynchronisationSmartRepository> synchroniser,
+                                 std::string_view className) {
+  auto [at, first] = sessionPulls().started.try_emplace(std::string(className));
+  if (!first) {
+    const std::shared_ptr<AsyncGate> gate = at->second;
+    co_await gate->wait();
+    co_return;
+  }
+  const auto gate = std::make_shared<AsyncGate>();
+  at->second = gate;
+  co_await pushWhenOnline(std::move(synchroniser), className, 0);
+  gate->open();
+}
+
+void pulledForSession(std::string_view className) {
+  auto gate = std::make_shared<AsyncGate>();
+  gate->open();
+  sessionPulls().started.insert_or_assign(std::string(className), std::move(gate));
 }
 
 }  // namespace zelvora

@@ -41,6 +41,13 @@ std::shared_ptr<SynchronisationSmartRepository> sharedSynchroniser(
 // log and dropped.
 QCoro::Task<> pushWhenOnline(std::shared_ptr<SynchronisationSmartRepository> synchroniser,
                              std::string_view className, std::int64_t id);
+// The collection's pull for the current session (SessionState::sessionNumber):
+// the first call pulls when online, the others wait for that pull or return at
+// once after it.
+QCoro::Task<> pullOncePerSession(std::shared_ptr<SynchronisationSmartRepository> synchroniser,
+                                 std::string_view className);
+// The collection counts as pulled for the current session (the sign-in pulled it).
+void pulledForSession(std::string_view className);
 
 // The repository registered under Interface; an Impl is built and registered
 // when none is.
@@ -71,6 +78,14 @@ class RepositoryFrame : public Interface {
     return pushWhenOnline(_synchronisationRepository, R::kClassName, id);
   }
   QCoro::Task<> sync(std::int64_t id) override { return syncRecord(id); }
+  QCoro::Task<> pull(Reading reading) override {
+    const std::shared_ptr<SynchronisationSmartRepository> synchroniser = _synchronisationRepository;
+    if (reading == Reading::AfterPull) {
+      co_await pushWhenOnline(synchroniser, R::kClassName, 0);
+    } else if (reading == Reading::OncePerSession) {
+      co_await pullOncePerSession(synchroniser, R::kClassName);
+    }
+  }
   std::vector<R> storedRecords(const std::vector<std::int64_t>& ids) override {
     return store::storedRecordsOf<R>(*database, ids);
   }
@@ -123,13 +138,13 @@ class RepositoryFrame : public Interface {
 
   Q query() const { return store::collectionQuery<Q, R>(*database); }
 
-  // After a pull (none with Reading::StoreOnly): the current structure's
-  // records not deleted that pass `conditions` (Q -> Q), newest change first.
+  // After the reading's pull: the current structure's records not deleted
+  // that pass `conditions` (Q -> Q), newest change first.
   template <class Conditions>
   QCoro::Task<std::vector<R>> listRecords(Conditions conditions,
                                           Reading reading = Reading::AfterPull) {
     const std::shared_ptr<objectdb::ObjectDb> db = database;
-    if (reading == Reading::AfterPull) co_await syncRecord(0);
+    co_await pull(reading);
     const auto structureId = SessionState::shared()->currentStructure->id;
     Q list = store::collectionQuery<Q, R>(*db).deleteAtIsNull().structureIdEqualTo(structureId);
     co_return conditions(std::move(list)).sortByUpdateAtDesc().findAll();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,14 @@ class SessionState {
 
   // The account reference every new record carries: the current user's.
   const std::optional<std::string>& accountReference() const { return currentUser->apiObjetId; }
+
+  // Changes whenever the current user's or structure's id changes (a sign-in,
+  // a structure switch, a logout); never the same twice in the process.
+  std::uint64_t sessionNumber() const { return sessionNumber_; }
+
+ private:
+  static std::uint64_t nextSessionNumber();
+  std::uint64_t sessionNumber_ = nextSessionNumber();
 };
 
 }  // namespace zelvora

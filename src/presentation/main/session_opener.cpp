@@ -25,9 +25,11 @@ QCoro::Task<> openSignedInSession(std::shared_ptr<LoginServices> services, UserA
   const SessionOverlayGuard overlay;
   co_await updateUsersInfo(account);
   SyncProgress ignored = [](double) {};
-  co_await services->syncMinData(std::move(ignored));
+  const FullSyncReport pulled = co_await services->syncMinData(std::move(ignored));
   Structure structure = co_await services->getLocalStructure();
   co_await updateStructureInfo(std::move(structure));
+  // The pages that follow the store pull the rest once for this session.
+  if (pulled.failedSteps.empty()) LoginServices::sessionOpenedAfterSyncMin();
   registerPermanentControllers();
 
   const std::size_t structures = account.structureListIds ? account.structureListIds->size() : 0;

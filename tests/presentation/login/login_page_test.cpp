@@ -14,8 +14,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 #include "core/config/http_clients.h"
+#include "core/record/record_ops.h"
+#include "domain/prices/price_rules.h"
 #include "core/platform.h"
 #include "core/service_locator.h"
 #include "domain/providers/id_generator.h"
@@ -37,6 +40,7 @@
 #include "presentation/login/controllers/login_controller.h"
 #include "presentation/login/login_screen.h"
 #include "presentation/main/controllers/menu_controller.h"
+#include "presentation/register/controllers/register_controller.h"
 #include "app/feature_pages.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
@@ -288,6 +292,158 @@ TEST_F(LoginPageTest, TwoStructuresOpenTheStructureListOverTheHomePage) {
   signIn("690000102", kPassword);
   ASSERT_TRUE(waitFor([&] { return router->depth() == 2; })) << router->currentRoute();
   EXPECT_EQ(router->routes(), (std::vector<std::string>{"/comptabilite", "/reglages/mes-structures"}));
+}
+
+// Sales made, a logout, then a sign-in again (one structure, and through the
+// structure chooser): without a refresh the dashboard shows the backend's
+// figures and the sale's client picker its clients; each collection is pulled
+// once for the sign-in and nothing is asked in the idle seconds after it.
+TEST_F(LoginPageTest, SigningInAgainShowsTheShopsData) {
+  constexpr std::int64_t kOther = 11;
+  const DateTime now = Clock::now();
+  for (const std::int64_t structure : {kStructureId, kOther}) {
+    backend_->putRecord("structures", Json{{"id", structure},
+                                           {"apiObjetId", kAccountCode},
+                                           {"name", "Atelier " + std::to_string(structure)}});
+    // Two sales (one paid in part) and a rent paid, in each structure.
+    for (const auto& [id, total, rest] : {std::tuple{1, 12500.0, 0.0}, std::tuple{2, 8000.0, 3000.0}}) {
+      const Facture sale{.id = structure * 100 + id,
+                         .apiObjetId = kAccountCode,
+                         .structureId = structure,
+                         .montantTotal = total * static_cast<double>(structure),
+                         .resteApayer = rest,
+                         .factureStatus = rest > 0 ? FactureStatus::AVANCES : FactureStatus::PAYE,
+                         .createAt = now,
+                         .updateAt = now};
+      backend_->putRecord("factures", record::toJson(sale));
+    }
+    const Depense rent{.id = structure * 100 + 50,
+                       .apiObjetId = kAccountCode,
+                       .structureId = structure,
+                       .depenseType = DepenseType::LOYER,
+                       .depenseState = DemandeDepenseState::VALIDE,
+                       .sommeDepense = 4000.0,
+                       .createAt = now,
+                       .updateAt = now};
+    backend_->putRecord("depenses", record::toJson(rent));
+    const Equipement cloth{.id = structure * 100 + 60,
+                           .apiObjetId = kAccountCode,
+                           .structureId = structure,
+                           .name = "Tissu wax",
+                           .qteRestante = 12,
+                           .prix = 1000.0,
+                           .equipementType = EquipementType::PRODUIT,
+                           .createAt = now,
+                           .updateAt = now};
+    backend_->putRecord("equipements", record::toJson(cloth));
+    const Client client{.id = structure * 100 + 70,
+                        .apiObjetId = kAccountCode,
+                        .structureId = structure,
+                        .nomComplet = "Entreprise Batiment Moderne Bonaberi SARL",
+                        .createAt = now,
+                        .updateAt = now};
+    backend_->putRecord("clients", record::toJson(client));
+  }
+
+  const struct {
+    const char* what;
+    std::int64_t account;
+    Json structures;
+  } cases[] = {{"one structure", 104, Json::array({kStructureId})},
+               {"through the chooser", 105, Json::array({kStructureId, kOther})}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool chooser = c.structures.size() > 1;
+    const std::int64_t shown = chooser ? kOther : kStructureId;
+    backend_->addAccount(account(c.account, c.structures), kPassword);
+    const std::string phone = "690000" + std::to_string(c.account);
+    const auto quiet = [] {
+      const auto sync = std::dynamic_pointer_cast<SynchronisationSmartRepositoryImpl>(
+          ServiceLocator::instance().find<SynchronisationSmartRepository>());
+      return !AppLoadingOverlay::instance()->isShowing() && sync && sync->exchange()->busy() == 0;
+    };
+    const auto opened = [&] {
+      return router->currentRoute() == (chooser ? "/reglages/mes-structures" : "/comptabilite") &&
+             quiet();
+    };
+
+    // A first sign-in, then the logout.
+    signIn(QString::fromStdString(phone), kPassword);
+    ASSERT_TRUE(waitFor(opened)) << router->currentRoute() << journalText();
+    const auto menu = ServiceLocator::instance().find<MenuController>();
+    ASSERT_TRUE(menu);
+    std::vector<std::size_t> asked;
+    menu->setDataLossConfirmation([&asked](std::size_t n) -> QCoro::Task<bool> {
+      asked.push_back(n);
+      co_return true;
+    });
+    test::runTask(menu->disconnect());
+    ASSERT_EQ(router->currentRoute(), "/login");
+    EXPECT_TRUE(asked.empty());
+
+    // The sign-in again.
+    backend_->clearJournal();
+    signIn(QString::fromStdString(phone), kPassword);
+    ASSERT_TRUE(waitFor(opened)) << router->currentRoute() << journalText();
+    if (chooser) {
+      const auto structures = ServiceLocator::instance().find<RegisterController>();
+      const std::optional<Structure> other = db->collection<Structure>().get(kOther);
+      ASSERT_TRUE(structures && other);
+      test::runTask(structures->switchStructure(*other));
+      ASSERT_TRUE(waitFor([&] {
+        return router->currentRoute() == "/comptabilite" &&
+               !AppLoadingOverlay::instance()->isShowing();
+      }));
+    }
+
+    // The figures of the backend's records of the structure shown.
+    double recu = 0, impayees = 0, depenses = 0;
+    for (const Json& f : backend_->records("factures")) {
+      if (f.value("structureId", std::int64_t{0}) != shown) continue;
+      recu += f.value("montantTotal", 0.0) - f.value("resteApayer", 0.0);
+      impayees += f.value("resteApayer", 0.0);
+    }
+    for (const Json& d : backend_->records("depenses")) {
+      if (d.value("structureId", std::int64_t{0}) == shown) depenses += d.value("sommeDepense", 0.0);
+    }
+    const auto dashboard = ServiceLocator::instance().find<ComptabiliteController>();
+    ASSERT_TRUE(dashboard);
+    const auto card = [&](std::size_t i) {
+      return dashboard->statCards.size() > i
+                 ? price::toCents(dashboard->statCards[i].value(QStringLiteral("somme")).toDouble())
+                 : std::int64_t{-1};
+    };
+    EXPECT_TRUE(waitFor([&] {
+      return card(0) == price::toCents(recu) && card(1) == price::toCents(-depenses) &&
+             card(3) == price::toCents(impayees);
+    })) << card(0) << " " << card(1) << " " << card(3) << journalText();
+    EXPECT_EQ(dashboard->equipements.size(), 1u);
+    ASSERT_EQ(menu->clients.size(), 1u) << journalText();
+    EXPECT_EQ(menu->clients[0].id, shown * 100 + 70);
+
+    // One pull of each collection for the sign-in (the switch adds its full
+    // synchronisation).
+    ASSERT_TRUE(waitFor(quiet));
+    std::map<std::string, int> pulls;
+    for (const test::RecordedRequest& r : backend_->journal()) {
+      if (r.body.trimmed() == "[]") ++pulls[r.path];
+    }
+    for (const char* path : {"/api/sync/factures", "/api/sync/depenses", "/api/sync/clients",
+                             "/api/sync/equipements", "/api/sync/services",
+                             "/api/sync/user_accounts", "/api/sync/structures"}) {
+      if (chooser) {
+        EXPECT_GE(pulls[path], 1) << path;
+      } else {
+        EXPECT_EQ(pulls[path], 1) << path << journalText();
+      }
+    }
+    // Nothing more while the shop is idle.
+    const std::size_t before = backend_->journal().size();
+    test::spinEventLoop(std::chrono::seconds(3));
+    EXPECT_EQ(backend_->journal().size(), before) << journalText();
+
+    test::runTask(menu->disconnect());
+  }
 }
 
 TEST_F(LoginPageTest, RefusedSignInShowsTheErrorAndKeepsTheTexts) {

@@ -8,8 +8,9 @@ namespace zelvora {
 
 // Whether a list read pulls its collection from the backend first. Opening a
 // page and the user's refresh pull; a page that follows the store reads it as
-// it is.
-enum class Reading { AfterPull, StoreOnly };
+// it is; a page that follows the store into a new sign-in (or structure) pulls
+// each collection once for it, however many pages ask (OncePerSession).
+enum class Reading { AfterPull, StoreOnly, OncePerSession };
 
 // What every repository of a collection does with one record. A repository's
 // interface names these operations after its record (insertClient, ...).
@@ -23,6 +24,10 @@ class RecordRepository {
   // Push of the record with this id and pull of the collection when online;
   // never fails.
   virtual QCoro::Task<> sync(std::int64_t id) = 0;
+  // The pull a read of this kind makes first (none with Reading::StoreOnly).
+  virtual QCoro::Task<> pull(Reading reading) {
+    if (reading != Reading::StoreOnly) co_await sync(0);
+  }
   // The records with these ids as the store holds them now (no pull); an id
   // not stored is left out. What a page re-reads after the store's report.
   virtual std::vector<R> storedRecords(const std::vector<std::int64_t>& ids) {

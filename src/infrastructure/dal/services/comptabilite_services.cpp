@@ -25,12 +25,13 @@ std::optional<E> financeEnum(const objectdb::FieldValue& v) {
   return enumFromName<E>(v.text);
 }
 
-// Pulls the invoices and the expenses. It holds its own references: the
-// services that asked may go while it runs.
-QCoro::Task<> syncFinanceCollections(std::shared_ptr<FactureRepository> invoices,
-                                     std::shared_ptr<DepenseRepository> expenses) {
-  co_await invoices->sync(0);
-  co_await expenses->sync(0);
+// The reading's pulls of the invoices and the expenses. It holds its own
+// references: the services that asked may go while it runs.
+QCoro::Task<> pullFinanceCollections(std::shared_ptr<FactureRepository> invoices,
+                                     std::shared_ptr<DepenseRepository> expenses,
+                                     Reading reading) {
+  co_await invoices->pull(reading);
+  co_await expenses->pull(reading);
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ QCoro::Task<> syncFinanceCollections(std::shared_ptr<FactureRepository> invoices
 QCoro::Task<DashboardFigures> ComptabiliteServices::getFigures(DateTime start, DateTime end,
                                                                std::optional<std::int64_t> userId,
                                                                Reading reading) {
-  if (reading == Reading::AfterPull) co_await syncFinanceCollections(facture, depense);
+  co_await pullFinanceCollections(facture, depense, reading);
   const std::shared_ptr<objectdb::ObjectDb> db = registeredDatabase();
   const auto structureId = SessionState::shared()->currentStructure->id;
   DashboardFigures f;
@@ -108,7 +109,7 @@ CashDeskFigures ComptabiliteServices::getCashDeskFigures(DateTime start, DateTim
 }
 
 QCoro::Task<std::vector<FinanceEntry>> ComptabiliteServices::getFinanceEntries() {
-  co_await syncFinanceCollections(facture, depense);
+  co_await pullFinanceCollections(facture, depense, Reading::AfterPull);
   const std::shared_ptr<objectdb::ObjectDb> db = registeredDatabase();
   const auto structureId = SessionState::shared()->currentStructure->id;
   std::vector<FinanceEntry> out;

@@ -134,4 +134,9 @@ QCoro::Task<FullSyncReport> LoginServices::syncMinData(SyncProgress progress) {
   co_return co_await sync->syncMin(std::move(progress));
 }
 
+void LoginServices::sessionOpenedAfterSyncMin() {
+  pulledForSession(Structure::kClassName);
+  pulledForSession(UserAccount::kClassName);
+}
+
 }  // namespace zelvora

@@ -66,6 +66,9 @@ class LoginServices {
   // SynchronisationRepository.
   QCoro::Task<FullSyncReport> syncAllData(SyncProgress progress);
   QCoro::Task<FullSyncReport> syncMinData(SyncProgress progress);
+  // The structures and user accounts count as pulled for the session just
+  // opened (a sign-in's syncMinData pulled them).
+  static void sessionOpenedAfterSyncMin();
 
  private:
   std::shared_ptr<UserAccountRepository> userAccount_;

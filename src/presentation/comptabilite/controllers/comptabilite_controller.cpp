@@ -83,7 +83,9 @@ ComptabiliteController::ComptabiliteController(
     std::shared_ptr<PresenceServices> presenceServices)
     : comptabiliteServices(std::move(comptabiliteServices)),
       userAccountServices(std::move(userAccountServices)),
-      presenceServices(std::move(presenceServices)) {
+      presenceServices(std::move(presenceServices)),
+      // Its opening loads the session it is made in.
+      shownSession_(SessionState::shared()->sessionNumber()) {
   StoreChanges::follow(this, [this](const StoreReport& changes) { applyStoreChanges(changes); });
 }
 
@@ -112,15 +114,14 @@ void ComptabiliteController::applyStoreChanges(const StoreReport& changes) {
     return;
   }
   const auto session = SessionState::shared();
-  const std::optional<std::int64_t> structure = session->currentStructure->id;
-  const std::optional<std::int64_t> user = session->currentUser->id;
-  if (structure != shownStructure_ || user != shownUser_) {
-    shownStructure_ = structure;
-    shownUser_ = user;
+  Reading reading = Reading::StoreOnly;
+  if (session->sessionNumber() != shownSession_) {
+    shownSession_ = session->sessionNumber();
     forget();
+    reading = Reading::OncePerSession;
   }
-  if (!structure) return;  // signed out: nothing to show
-  startDetached(provideData(false, Reading::StoreOnly), "provideData");
+  if (!session->currentStructure->id) return;  // signed out: nothing to show
+  startDetached(provideData(false, reading), "provideData");
 }
 
 ComptabiliteController::~ComptabiliteController() {
@@ -150,7 +151,10 @@ QCoro::Task<> ComptabiliteController::provideData(bool withOverlay, Reading read
     // At most one load waits: every caller meanwhile joins it.
     if (!queued_) queued_ = std::make_shared<AsyncGate>();
     queuedOverlay_ = queuedOverlay_ || withOverlay;
-    if (reading == Reading::AfterPull) queuedReading_ = Reading::AfterPull;
+    // The queued load pulls as much as the most any caller asked.
+    if (reading == Reading::AfterPull || queuedReading_ == Reading::StoreOnly) {
+      queuedReading_ = reading;
+    }
     const std::shared_ptr<AsyncGate> gate = queued_;
     co_await gate->wait();
     co_return;
@@ -171,9 +175,7 @@ QCoro::Task<> ComptabiliteController::load(bool withOverlay, Reading reading) {
   QPointer<ComptabiliteController> self(this);
   const std::uint64_t load = ++loads_;
   logLine("provideData");
-  const auto session = SessionState::shared();
-  shownStructure_ = session->currentStructure->id;
-  shownUser_ = session->currentUser->id;
+  shownSession_ = SessionState::shared()->sessionNumber();
   const PeriodRange range = co_await getPeriodRange(selectedPeriod.value());
   if (!self) co_return;
   if (withOverlay) showFiguresOverlay();

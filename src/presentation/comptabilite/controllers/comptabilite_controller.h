@@ -50,9 +50,10 @@ class ComptabiliteController : public PageController {
   QCoro::Task<> provideData(bool withOverlay = true, Reading reading = Reading::AfterPull);
   // The store's report: a change of what the figures read (invoices,
   // expenses, products, tasks, attendance, collaborators, the structure)
-  // computes them again from the store, quietly, for the current structure;
-  // a new session or structure first forgets the figures and the chosen
-  // collaborator. It never pulls.
+  // computes them again from the store, quietly, for the current structure.
+  // A new session or structure (a sign-in, a switch) is an opening: it
+  // forgets the figures and the chosen collaborator, then loads with each
+  // collection pulled once for the session. Otherwise it never pulls.
   void applyStoreChanges(const StoreReport& changes);
   QCoro::Task<PeriodRange> getPeriodRange(int id);
   // The four stat-card maps ("icons", "title", "description", "somme",
@@ -106,9 +107,8 @@ class ComptabiliteController : public PageController {
   std::shared_ptr<AsyncGate> queued_;
   bool queuedOverlay_ = false;
   Reading queuedReading_ = Reading::StoreOnly;
-  // The structure and user the figures were computed for.
-  std::optional<std::int64_t> shownStructure_;
-  std::optional<std::int64_t> shownUser_;
+  // The session the figures were computed for (SessionState::sessionNumber).
+  std::uint64_t shownSession_ = 0;
 };
 
 }  // namespace zelvora

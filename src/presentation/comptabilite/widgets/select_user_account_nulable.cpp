@@ -28,7 +28,9 @@ SelectUserAccountNulable::SelectUserAccountNulable(Selected onSelect,
 
 QCoro::Task<> SelectUserAccountNulable::reload() {
   QPointer<SelectUserAccountNulable> self(this);
-  std::vector<UserAccount> users = co_await services_->getAllUser();
+  // The collaborators are pulled once a session: the dashboard's own load
+  // pulls them too.
+  std::vector<UserAccount> users = co_await services_->getAllUser(Reading::OncePerSession);
   if (!self) co_return;
   entries_ = {tout()};
   entries_.insert(entries_.end(), users.begin(), users.end());

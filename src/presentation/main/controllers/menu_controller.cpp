@@ -244,8 +244,7 @@ QCoro::Task<> MenuController::getAllClient() {
   AppLoadingOverlay::instance()->show("");
   clients.clear();
   listsRead_ = true;
-  listedStructure_ = SessionState::shared()->currentStructure->id;
-  listedUser_ = SessionState::shared()->currentUser->id;
+  listedSession_ = SessionState::shared()->sessionNumber();
   const std::uint64_t load = ++listLoads_;
   const std::vector<Client> loaded = co_await loginServices->getAllClient();
   if (!self) co_return;
@@ -258,8 +257,7 @@ QCoro::Task<> MenuController::getAllUser() {
   QPointer<MenuController> self(this);
   AppLoadingOverlay::instance()->show("");
   listsRead_ = true;
-  listedStructure_ = SessionState::shared()->currentStructure->id;
-  listedUser_ = SessionState::shared()->currentUser->id;
+  listedSession_ = SessionState::shared()->sessionNumber();
   const std::uint64_t load = ++listLoads_;
   std::vector<UserAccount> loaded = co_await loginServices->getAllUser();
   if (!self) co_return;
@@ -279,9 +277,9 @@ QCoro::Task<> MenuController::reloadLists() {
   std::vector<UserAccount> users;
   std::vector<Client> found;
   try {
-    users = co_await services->getAllUser(Reading::StoreOnly);
+    users = co_await services->getAllUser(Reading::OncePerSession);
     if (!self || load != listLoads_) co_return;
-    found = co_await services->getAllClient(Reading::StoreOnly);
+    found = co_await services->getAllClient(Reading::OncePerSession);
   } catch (const std::exception& e) {
     logError("reloadLists " + errorText(e));
   }
@@ -297,16 +295,13 @@ void MenuController::applyStoreChanges(const StoreReport& changes) {
   }
   if (!listsRead_) return;  // the ready step reads them
   const auto session = SessionState::shared();
-  const std::optional<std::int64_t> structure = session->currentStructure->id;
-  const std::optional<std::int64_t> user = session->currentUser->id;
-  if (structure != listedStructure_ || user != listedUser_) {
+  if (session->sessionNumber() != listedSession_) {
     // Another session: nothing of the lists read before stays.
-    listedStructure_ = structure;
-    listedUser_ = user;
+    listedSession_ = session->sessionNumber();
     ++listLoads_;
     users_.clear();
     clients.clear();
-    if (structure) startDetached(reloadLists(), "reloadLists");
+    if (session->currentStructure->id) startDetached(reloadLists(), "reloadLists");
     return;
   }
   const std::shared_ptr<LoginServices> services = loginServices;
@@ -400,8 +395,7 @@ void MenuController::resetAfterLogout() {
   session->updateUsersSessionInfo(UserAccount{});
   session->currentUser->currentAddress.reset();
   ++listLoads_;
-  listedStructure_.reset();
-  listedUser_.reset();
+  listedSession_ = 0;
   users_.clear();
   clients.clear();
   notifications.clear();

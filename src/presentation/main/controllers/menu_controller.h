@@ -88,9 +88,9 @@ class MenuController : public PageController, public UserListSource {
   QCoro::Task<> getAllUser() override;
   QCoro::Task<> getAllClient();
   // The store's report: after a sign-in, a logout or a structure switch (the
-  // session's structure or user is not the one the lists were read for) the
-  // users and clients are read again, quietly; otherwise the changed users
-  // and clients of the structure are upserted or removed.
+  // session is not the one the lists were read for) the users and clients
+  // are read again, quietly, each pulled once for the new session; otherwise
+  // the changed users and clients of the structure are upserted or removed.
   void applyStoreChanges(const StoreReport& changes);
   ObservableList<UserAccount>& users() override { return users_; }
 
@@ -188,14 +188,13 @@ class MenuController : public PageController, public UserListSource {
   QPointer<Router> router_;
   DataLossConfirmation confirmDataLoss_;
   ObservableList<UserAccount> users_;
-  // The session the users and clients were read for.
-  std::optional<std::int64_t> listedStructure_;
-  std::optional<std::int64_t> listedUser_;
+  // The session the users and clients were read for (SessionState::sessionNumber).
+  std::uint64_t listedSession_ = 0;
   // Counts the loads: a load overtaken by a newer one keeps nothing.
   std::uint64_t listLoads_ = 0;
   // The lists were read once (the ready step); reports change them from then on.
   bool listsRead_ = false;
-  // The users and clients of a new session, as stored (no pull).
+  // The users and clients of a new session, each pulled once for it.
   QCoro::Task<> reloadLists();
   // Phone: the running search for the desktop.
   std::unique_ptr<DesktopFinder> finder_;
