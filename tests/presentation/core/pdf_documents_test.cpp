@@ -295,16 +295,33 @@ TEST_F(PdfDocumentsTest, LabelPreviewKeepsItsPageWhateverTheFormat) {
   EXPECT_EQ(dialog->fileName(), "barcode_1234.pdf");
   EXPECT_EQ(dialog->shareButton(), nullptr) << "no share action";
   EXPECT_TRUE(dialog->closeButton()->text().isEmpty()) << "the icon alone on phones";
-  // The label has its own page: no "A4"/"Letter" nor orientation to choose.
-  EXPECT_FALSE(dialog->pageFormat()->isVisible());
-  EXPECT_FALSE(dialog->orientationButton()->isVisible());
-  EXPECT_TRUE(ready(pdfPreviewFacture(soldAt18()))->pageFormat()->isVisible()) << "the A4 previews keep them";
-  const QByteArray first = dialog->document();
-  dialog->pageFormat()->setCurrentIndex(1);  // Letter
-  ready(dialog);
-  EXPECT_EQ(dialog->builds(), 2);
-  EXPECT_EQ(dialog->pageCount(), 1);
-  EXPECT_TRUE(pdfInfo(dialog->document()).contains(QRegularExpression(R"(Page size:\s+226.77\d* x 121.89)")));
+  // "A4" and "Letter" and the orientation are offered as in the other
+  // previews; the label keeps its 80 x 43 mm page whatever is chosen.
+  ASSERT_TRUE(dialog->pageFormat()->isVisible());
+  EXPECT_TRUE(dialog->orientationButton()->isVisible());
+  ASSERT_EQ(dialog->pageFormat()->count(), 2);
+  EXPECT_EQ(dialog->pageFormat()->itemText(0), "A4");
+  EXPECT_EQ(dialog->pageFormat()->itemText(1), "Letter");
+  const struct {
+    int format;
+    bool landscape;
+  } choices[] = {{0, false}, {1, false}, {1, true}, {0, true}};
+  int builds = 1;
+  for (const auto& c : choices) {
+    SCOPED_TRACE(c.format * 10 + c.landscape);
+    if (dialog->pageFormat()->currentIndex() != c.format) {
+      dialog->pageFormat()->setCurrentIndex(c.format);
+      ++builds;
+    }
+    if (dialog->orientationButton()->isChecked() != c.landscape) {
+      dialog->orientationButton()->click();
+      ++builds;
+    }
+    ready(dialog);
+    EXPECT_EQ(dialog->builds(), builds);
+    EXPECT_EQ(dialog->pageCount(), 1);
+    EXPECT_TRUE(pdfInfo(dialog->document()).contains(QRegularExpression(R"(Page size:\s+226.77\d* x 121.89)")));
+  }
 }
 
 TEST_F(PdfDocumentsTest, ADocumentThatCannotBeMadeShowsTheErrorView) {

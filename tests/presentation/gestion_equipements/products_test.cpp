@@ -46,8 +46,10 @@ TEST(ProductRulesTest, AlertLevelIsTheFractionOfTheInitialQuantity) {
       {100, 29, 28},  // 100 × 0.29 lies just below 29
       {100, 10, 10},
       {7, 10, 0},
-      {7, std::nullopt, 0},    // no alert level set
-      {100, std::nullopt, 0},
+      {7, std::nullopt, 0},    // no alert level set: 10 %
+      {100, std::nullopt, 10},
+      {55, std::nullopt, 5},
+      {std::nullopt, std::nullopt, 0},
       {std::nullopt, 29, 0},
       {0, 50, 0},
       {3, 100, 3},
@@ -58,11 +60,7 @@ TEST(ProductRulesTest, AlertLevelIsTheFractionOfTheInitialQuantity) {
   }
 }
 
-TEST(ProductRulesTest, NumberTextsOfTheForm) {
-  EXPECT_EQ(EquipementCardAdd::numberText(1100), "1100.0");
-  EXPECT_EQ(EquipementCardAdd::numberText(1200), "1200.0");
-  EXPECT_EQ(EquipementCardAdd::numberText(12.5), "12.5");
-  EXPECT_EQ(EquipementCardAdd::numberText(0), "0.0");
+TEST(ProductRulesTest, NumbersReadByTheForm) {
   const struct {
     const char* text;
     std::optional<double> decimal;
@@ -207,15 +205,15 @@ TEST_F(ProductPagesTest, ShopOwnerCreatesEditsAndDeletesAProduct) {
   ASSERT_TRUE(pickersLoaded(form, 1));
   ASSERT_EQ(form->unites().size(), 1u);
 
-  // A new product shows 0.0 as its price; the purchase price gives the sale price.
-  EXPECT_EQ(form->saleField()->text(), "0.0");
+  // A new product shows 0.00 as its price; the purchase price gives the sale price.
+  EXPECT_EQ(form->saleField()->text(), "0.00");
   EXPECT_EQ(form->qteRestanteField(), nullptr);
   picker->answers = {picture("cable.png")};
   QTest::mouseClick(form->photo(), Qt::LeftButton);
   ASSERT_TRUE(form->photo()->picked());
   type(form->codeBarField(), "6001234567890");
   fill(form, "Cable 2.5mm", "100", "1000");
-  EXPECT_EQ(form->saleField()->text(), "1200.0");
+  EXPECT_EQ(form->saleField()->text(), "1200.00");
   type(form->saleField(), "1500");
   EXPECT_EQ(form->equipement()->margeProduit, 50.0);
   form->chooseCategory(form->categories().front());
@@ -455,34 +453,51 @@ TEST_F(ProductPagesTest, PullIndicatorAndToastsLeaveTheSearchFieldVisible) {
   idle();
 }
 
-// The purchase price gives the sale price whole (the shortest text that reads
-// back as the same number) and the margin read back from it is the structure's.
+// The purchase price gives the sale price to the cent, and the margin it was
+// made with (the product's own, else the structure's) stays the product's.
 TEST_F(ProductPagesTest, SalePriceFromThePurchasePriceKeepsTheMargin) {
   const struct {
     double structureMargin;
+    std::optional<double> productMargin;
     const char* prix;
     const char* sale;
-    std::optional<double> margin;
   } cases[] = {
-      {12.5, "1235", "1389.375", 12.5},
-      {19.25, "1235", "1472.7375", 19.25},
-      {10, "1235", "1358.5", 10.0},
-      {0, "1235", "1235.0", 0.0},
-      {12.5, "", "0.0", std::nullopt},
+      {10, std::nullopt, "447.1875", "491.91"},  // 491.90625 exactly
+      {10, std::nullopt, "0.7", "0.77"},          // 0.77000000000000002
+      {12.5, std::nullopt, "1235", "1389.38"},
+      {19.25, std::nullopt, "1235", "1472.74"},
+      {10, std::nullopt, "1235", "1358.50"},
+      {0, std::nullopt, "1235", "1235.00"},
+      {12.5, 35.0, "1000", "1350.00"},
+      {12.5, std::nullopt, "", "0.00"},
+      {12.5, 35.0, "0", "0.00"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.prix);
     state->currentStructure->margeProduit = c.structureMargin;
-    auto product = std::make_shared<Equipement>();
+    auto product = std::make_shared<Equipement>(Equipement{.margeProduit = c.productMargin});
     EquipementCardAdd form(product, [](std::shared_ptr<Equipement>) {});
     form.show();
     type(form.prixField(), "1");
     type(form.prixField(), c.prix);
-    EXPECT_EQ(form.saleField()->text().toStdString(), c.sale) << c.structureMargin;
-    ASSERT_EQ(product->margeProduit.has_value(), c.margin.has_value()) << c.structureMargin;
-    if (c.margin) {
-      EXPECT_NEAR(*product->margeProduit, *c.margin, 1e-9) << c.structureMargin;
-    }
+    EXPECT_EQ(form.saleField()->text().toStdString(), c.sale);
+    EXPECT_EQ(product->margeProduit, c.productMargin.value_or(c.structureMargin));
   }
+  // A stored product opens with its sale price to the cent too.
+  state->currentStructure->margeProduit = 10;
+  auto stored = std::make_shared<Equipement>(Equipement{.id = 4, .prix = 447.1875});
+  EquipementCardAdd form(stored, [](std::shared_ptr<Equipement>) {});
+  EXPECT_EQ(form.saleField()->text(), "491.91");
+  EXPECT_FALSE(stored->margeProduit.has_value()) << "opening changes nothing";
+  // A sale price typed sets the margin; the next purchase price keeps it.
+  form.show();
+  type(form.prixField(), "400");
+  EXPECT_EQ(form.saleField()->text(), "440.00");
+  type(form.saleField(), "452");
+  type(form.prixField(), "500");
+  EXPECT_EQ(form.saleField()->text(), "565.00");
+  ASSERT_TRUE(stored->margeProduit.has_value());
+  EXPECT_NEAR(*stored->margeProduit, 13.0, 1e-9);
 }
 
 TEST_F(ProductPagesTest, MarginWithoutPurchasePriceIsLeftOut) {
@@ -516,6 +531,12 @@ TEST_F(ProductPagesTest, MarginWithoutPurchasePriceIsLeftOut) {
   // Sent as it is stored: no number that is not finite.
   EXPECT_TRUE(record::toJson(saves[0]).at("margeProduit").is_null());
   EXPECT_EQ(saves[0].qteAlertStock, 2);  // floor(7 × 0.29)
+  // A structure without an alert level counts 10 %.
+  state->currentStructure->alertStock.reset();
+  type(form.qteInitialField(), "75");
+  click(form.saveButton());
+  ASSERT_TRUE(waitFor([&] { return saves.size() == 2; }));
+  EXPECT_EQ(saves[1].qteAlertStock, 7);
 }
 
 TEST_F(ProductPagesTest, CodesReachTheProductBeingEdited) {

@@ -6,7 +6,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
+#include <QDialog>
 #include <QListWidget>
+#include <QScrollArea>
 
 #include "domain/providers/structure_repository_impl.h"
 #include "platform/currency/currencies.h"
@@ -18,6 +20,8 @@
 #include "presentation/register/add_structure_screen.h"
 #include "presentation/register/controllers/add_structure_controller.h"
 #include "presentation/core/broken_link.h"
+#include "presentation/core/delete_button.h"
+#include "presentation/core/x_button.h"
 #include "presentation/core/x_auto_complete_base.h"
 #include "presentation/main/screen_frame.h"
 #include "presentation/register/reglage_screen.h"
@@ -527,6 +531,89 @@ TEST_F(SettingsTest, MeasureModelFormFillsAModel) {
   ASSERT_EQ(backend_->uploads().size(), uploadsBefore + 1);
   EXPECT_NE(backend_->uploads().back().path.find("/messure/"), std::string::npos);
   EXPECT_TRUE(saved->urlImage->starts_with(backend_->baseUrl()));
+}
+
+// The measure-model section: a card per model of the working list, in one
+// scrolling row; a card's delete button (once confirmed) takes its model out
+// of the list, and the save stores the list as it stands.
+TEST_F(SettingsTest, MeasureModelCardsFollowTheWorkingList) {
+  Structure& current = *SessionState::shared()->currentStructure;
+  current.modelMesures->push_back(std::make_shared<ModelMesureEmbedded>(
+      ModelMesureEmbedded{.titre = "Tour de poitrine", .clientSexe = ClientSexe::FEMME}));
+  current.modelMesures->push_back(std::make_shared<ModelMesureEmbedded>(
+      ModelMesureEmbedded{.titre = "Tour de cou", .description = "Au ras du col"}));
+  StructureForm* form = openSettings();
+  ASSERT_NE(form, nullptr);
+  auto* row = form->findChild<QScrollArea*>(QStringLiteral("measureCards"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  const auto text = [](QWidget* card, const char* name) {
+    auto* label = card->findChild<QLabel*>(QString::fromLatin1(name));
+    return label != nullptr ? label->text() : QStringLiteral("(none)");
+  };
+  const auto titres = [&] {
+    QStringList shown;
+    for (QWidget* card : form->measureCards()) {
+      EXPECT_EQ(card->parentWidget(), row->widget());
+      shown << text(card, "measureTitre");
+    }
+    return shown.join(", ");
+  };
+  const struct {
+    const char* titre;
+    const char* sexe;
+    const char* description;
+  } cards[] = {
+      {"Longueur de bras", "Mixte",
+       " longueur de pointe externe de l’épaule au poignet mesuré le long du côté extérieur."},
+      {"Tour de poitrine", "Femme", "(none)"},
+      {"Tour de cou", "Mixte", "Au ras du col"},  // no clientSexe
+  };
+  ASSERT_EQ(form->measureCards().size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    QWidget* card = form->measureCards()[i];
+    EXPECT_EQ(text(card, "measureTitre"), QString::fromUtf8(cards[i].titre));
+    EXPECT_EQ(text(card, "measureSexe"), QString::fromUtf8(cards[i].sexe));
+    EXPECT_EQ(text(card, "measureDescription"), QString::fromUtf8(cards[i].description));
+    EXPECT_EQ(card->minimumWidth(), static_cast<int>(form->window()->width() / 1.3));
+  }
+
+  // "Annuler" keeps the model; "Continuer" takes it out.
+  const auto confirm = [&](std::size_t i, const char* answer) {
+    auto* remove = form->measureCards()[i]->findChild<DeleteButton*>();
+    ASSERT_NE(remove, nullptr);
+    remove->openConfirmation();
+    ASSERT_NE(remove->popover(), nullptr);
+    QTest::mouseClick(remove->popover()->findChild<XButton*>(QString::fromLatin1(answer)),
+                      Qt::LeftButton);
+    test::settle();
+  };
+  confirm(1, "cancel");
+  EXPECT_EQ(titres(), "Longueur de bras, Tour de poitrine, Tour de cou");
+  confirm(1, "continue");
+  EXPECT_EQ(titres(), "Longueur de bras, Tour de cou");
+  ASSERT_EQ(form->workingModels().size(), 2u);
+  confirm(0, "continue");
+  EXPECT_EQ(titres(), "Tour de cou");
+  EXPECT_EQ(form->measureCards()[0]->minimumWidth(),
+            static_cast<int>(form->window()->width() / 1.15));
+  EXPECT_EQ(current.modelMesures->size(), 3u) << "the structure's list waits for the save";
+
+  // A model made in the form joins the row.
+  form->addMeasureModel();
+  auto* dialog = form->window()->findChild<QDialog*>(QStringLiteral("measureModelDialog"));
+  ASSERT_NE(dialog, nullptr);
+  auto* add = dialog->findChild<ModelMessureCardAdd*>();
+  QTest::keyClicks(add->field("titre")->lineEdit(), "Tour de hanches");
+  QTest::mouseClick(add->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return form->measureCards().size() == 2; }));
+  EXPECT_EQ(titres(), "Tour de cou, Tour de hanches");
+
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return router->currentRoute() == "/comptabilite"; }));
+  ASSERT_TRUE(waitFor([&] { return stored().modelMesures && stored().modelMesures->size() == 2; }));
+  EXPECT_EQ(stored().modelMesures->at(0)->titre, "Tour de cou");
+  EXPECT_EQ(stored().modelMesures->at(1)->titre, "Tour de hanches");
 }
 
 TEST_F(SettingsTest, RolesWithoutTheRouteSeeTheBrokenLink) {

@@ -138,6 +138,47 @@ TEST_F(VenteScreenTest, CardsAndKeypadStayWithinTheStock) {
   EXPECT_EQ(screen->pane()->lineCount(), 0);
 }
 
+// A quantity that is not a whole number adds nothing, but "Ajouter" still
+// stores the typed reference and makes the cart again; "Enlever" leaves the
+// stored reference as it was.
+TEST_F(VenteScreenTest, AQuantityNotWholeCopiesTheReferenceAndEnleverKeepsIt) {
+  stock();
+  open();
+  QListView* list = screen->productList();
+  SaleCard* card = screen->productCard();
+  clickCard(list, card, 1, "plus");
+  const struct {
+    const char* typed;
+    const char* reference;
+  } cases[] = {{"1.5", "IMEI-1"}, {"2.", "IMEI-2"}, {".5", "IMEI-3"}, {"00", "IMEI-4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    clickCard(list, card, 1, "reference");
+    ASSERT_NE(card->activeEditor(), nullptr);
+    type(card->activeEditor(), c.reference);
+    clickCard(list, card, 1, "quantity");
+    ASSERT_NE(card->activeEditor(), nullptr);
+    type(card->activeEditor(), c.typed);
+    EXPECT_TRUE(card->quantityError(*catalogueItem(1)).isEmpty());
+    clickCard(list, card, 1, "ajouter");
+    EXPECT_EQ(selected(1), 1);
+    EXPECT_EQ(left(1), 4);
+    EXPECT_EQ(storedItem(1)->codeNPIU, c.reference);
+    EXPECT_EQ(storedItem(1)->qteSelectionne, 1);
+    ASSERT_EQ(vente->panier.size(), 1u);
+    EXPECT_EQ(vente->panier[0].codeNPIU, c.reference);
+  }
+  clickCard(list, card, 1, "reference");
+  ASSERT_NE(card->activeEditor(), nullptr);
+  type(card->activeEditor(), "IMEI-9");
+  clickCard(list, card, 1, "enlever");
+  EXPECT_EQ(selected(1), 0);
+  EXPECT_EQ(left(1), 5);
+  EXPECT_EQ(storedItem(1)->codeNPIU, "IMEI-4");
+  EXPECT_EQ(catalogueItem(1)->codeNPIU, "IMEI-4");
+  EXPECT_EQ(screen->pane()->lineCount(), 0);
+}
+
 // A reference typed in "NPU" before "+" goes with the unit, and stays shown
 // and stored through the next "+"; a new sale starts without it.
 TEST_F(VenteScreenTest, ReferenceTypedBeforeAnAddStays) {

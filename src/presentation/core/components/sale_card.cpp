@@ -271,9 +271,9 @@ QString SaleCard::quantityLabel(const Equipement& item) const {
                                                           static_cast<qsizetype>(unite(range).size()));
 }
 
-void SaleCard::run(const Action& action, const Item& item, std::int64_t delta) {
+void SaleCard::run(const Action& action, const Item& item, std::int64_t delta, bool withReference) {
   std::optional<std::string> reference;
-  if (product_) reference = referenceText(*item).toStdString();
+  if (product_ && withReference) reference = referenceText(*item).toStdString();
   closeEditor();
   if (action) action(item, delta, std::move(reference));
 }
@@ -293,7 +293,8 @@ bool SaleCard::minus(const Item& item) {
 
 bool SaleCard::enlever(const Item& item) {
   if (!item || count(item->qteSelectionne) <= 0) return false;
-  run(onRemove_, item, -count(item->qteSelectionne));
+  // The reference stays as it was.
+  run(onRemove_, item, -count(item->qteSelectionne), false);
   return true;
 }
 
@@ -307,6 +308,7 @@ bool SaleCard::ajouter(const Item& item) {
   }()
                                            : quantityText(*item);
   if (text.isEmpty() || text == QStringLiteral("0")) return false;
+  // A text that is not a whole number adds 0: the reference is still copied.
   const std::int64_t n = wholeNumber(text);
   if (n < 0) return false;
   const std::int64_t selected = count(item->qteSelectionne);

@@ -34,8 +34,9 @@ class SaleCard : public ActionCardDelegate {
   using Item = std::shared_ptr<Equipement>;
   // The live record behind a row (the controller's own), or null.
   using ItemAt = std::function<Item(const QModelIndex&)>;
-  // Asks for `delta` units of the item into the sale (out when negative);
-  // `reference` is the typed NPU of a product card. The card changes no
+  // Asks for `delta` units of the item into the sale (out when negative; 0
+  // for an "Ajouter" of a quantity that is not whole); `reference` is the
+  // typed NPU of a product card, none for "Enlever". The card changes no
   // record itself.
   using Action =
       std::function<void(const Item&, std::int64_t delta, std::optional<std::string> reference)>;
@@ -110,7 +111,7 @@ class SaleCard : public ActionCardDelegate {
     std::optional<QString> reference;
   };
   void closeEditor();
-  void run(const Action& action, const Item& item, std::int64_t delta);
+  void run(const Action& action, const Item& item, std::int64_t delta, bool withReference = true);
 
   bool product_;
   ItemAt itemAt_;

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -49,6 +48,8 @@ using palette::kDark;
 namespace {
 
 constexpr const char* kBeep = "qrc:/assets/audio/beep_caisse.wav";
+// The alert level in percent of a structure that has none.
+constexpr std::int64_t kDefaultAlertStock = 10;
 constexpr const char* kCategoryFull =
     "Le nombre de produit pouvant etre associé à cette categorie est atteint.";
 
@@ -237,16 +238,9 @@ void startRelay(std::shared_ptr<MenuController> menu, const std::string& code) {
 
 std::int64_t EquipementCardAdd::qteAlertStockOf(std::optional<std::int64_t> qteInitial,
                                                 std::optional<std::int64_t> alertStock) {
-  if (!alertStock) return 0;
   // The fraction first, then the quantity: 29 % of 100 gives 28 here.
-  const double fraction = static_cast<double>(*alertStock) / 100;
+  const double fraction = static_cast<double>(alertStock.value_or(kDefaultAlertStock)) / 100;
   return static_cast<std::int64_t>(std::floor(static_cast<double>(qteInitial.value_or(0)) * fraction));
-}
-
-QString EquipementCardAdd::numberText(double value) {
-  QString t = QString::number(value, 'g', QLocale::FloatingPointShortest);
-  if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e'))) t += QStringLiteral(".0");
-  return t;
 }
 
 std::optional<std::int64_t> EquipementCardAdd::wholeOf(const QString& t) {
@@ -355,10 +349,9 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
       e.prix && *e.prix != 0 ? plainAmount(*e.prix) : QString(),
       [this](const QString& v) {
         equipement_->prix = decimalOf(v);
-        // The derived price whole (never cut to cents), so that the margin read back is the same.
-        const QString sale = numberText(EquipementServices::getProduitPrise(*equipement_));
-        sale_->setText(sale);
-        deriveMargin(sale);
+        // The price to the cent; the margin it was made with stays the product's.
+        sale_->setText(plainAmount(EquipementServices::getProduitPrise(*equipement_)));
+        keepMargin();
         edited();
       },
       KeyboardType::number, form_parts::required(QStringLiteral("Le prix d'achat est requis")),
@@ -367,7 +360,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   prices->addWidget(prix, 1);
   sale_ = form_parts::field(
       trText("Prix de vente"),
-      numberText(static_cast<double>(price::toCents(EquipementServices::getProduitPrise(e))) / 100),
+      plainAmount(EquipementServices::getProduitPrise(e)),
       [this](const QString& v) {
         deriveMargin(v);
         edited();
@@ -439,6 +432,11 @@ void EquipementCardAdd::deriveMargin(const QString& saleText) {
   const double sale = decimalOf(saleText).value_or(0);
   // A margin that cannot be had (no purchase price) is left out, never stored as NaN.
   equipement_->margeProduit = price::marginFor(sale, equipement_->prix);
+}
+
+void EquipementCardAdd::keepMargin() {
+  equipement_->margeProduit = price::marginOf(
+      price::lineOf(*equipement_), price::ratesOf(*SessionState::shared()->currentStructure));
 }
 
 void EquipementCardAdd::refreshPickers() {

@@ -113,11 +113,10 @@ class EquipementCardAdd : public QWidget {
   void scanForDevice();
   QCoro::Task<> scanForComputer();
 
-  // floor(qteInitial × (alertStock / 100)); 0 without an alert level.
+  // floor(qteInitial × (alertStock / 100)); a structure without an alert
+  // level counts 10 %.
   static std::int64_t qteAlertStockOf(std::optional<std::int64_t> qteInitial,
                                       std::optional<std::int64_t> alertStock);
-  // A derived price in the form's number text ("1100.0", "12.5").
-  static QString numberText(double value);
   // A whole number typed, else none.
   static std::optional<std::int64_t> wholeOf(const QString& text);
   // A decimal number typed, else none.
@@ -129,6 +128,9 @@ class EquipementCardAdd : public QWidget {
  private:
   void edited();
   void deriveMargin(const QString& saleText);
+  // The margin the shown sale price was made with (the product's, else the
+  // structure's) becomes the product's own.
+  void keepMargin();
   void refreshPickers();
 
   std::shared_ptr<Equipement> equipement_;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
@@ -20,7 +21,9 @@
 #include "platform/files/file_picker.h"
 #include "platform/maps/place_picker.h"
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/color_for.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/delete_button.h"
 #include "presentation/core/network_image.h"
 #include "presentation/core/page_text.h"
 #include "presentation/core/personal_colors.h"
@@ -331,6 +334,19 @@ QWidget* StructureForm::buildMeasures() {
   measures->setObjectName(QStringLiteral("measures"));
   auto* v = new QVBoxLayout(measures);
   v->addWidget(heading(QStringLiteral("Vos models de messure"), 14, measures));
+  auto* scroll = new QScrollArea(measures);
+  scroll->setObjectName(QStringLiteral("measureCards"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->setWidgetResizable(true);
+  measureRow_ = new QWidget;
+  auto* row = new QHBoxLayout(measureRow_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  row->addStretch(1);
+  scroll->setWidget(measureRow_);
+  v->addWidget(scroll);
   XButton* add = XButton::secondary([this] { addMeasureModel(); },
                                     QStringLiteral("Ajouter un model de messure"));
   add->setObjectName(QStringLiteral("addMeasureModel"));
@@ -507,12 +523,98 @@ void StructureForm::refresh() {
 
 void StructureForm::reloadModels() {
   models_.clear();
-  if (!controller_) return;
-  Structure& s = controller_->editedStructure;
-  if (!s.modelMesures) s.modelMesures = std::make_shared<std::vector<std::shared_ptr<ModelMesureEmbedded>>>();
-  for (const auto& m : *s.modelMesures) {
-    if (m) models_.push_back(std::make_shared<ModelMesureEmbedded>(*m));
+  if (controller_) {
+    Structure& s = controller_->editedStructure;
+    if (!s.modelMesures) s.modelMesures = std::make_shared<std::vector<std::shared_ptr<ModelMesureEmbedded>>>();
+    for (const auto& m : *s.modelMesures) {
+      if (m) models_.push_back(std::make_shared<ModelMesureEmbedded>(*m));
+    }
   }
+  showMeasureModels();
+}
+
+void StructureForm::showMeasureModels() {
+  if (measureRow_ == nullptr) return;
+  // Later: a card may be going away under its own delete confirmation.
+  for (QWidget* card : measureCards_) {
+    card->hide();
+    card->deleteLater();
+  }
+  measureCards_.clear();
+  auto* row = static_cast<QHBoxLayout*>(measureRow_->layout());
+  for (const auto& model : models_) {
+    QWidget* card = measureCard(model);
+    row->insertWidget(static_cast<int>(measureCards_.size()), card);
+    measureCards_.push_back(card);
+  }
+  sizeMeasureCards();
+}
+
+void StructureForm::sizeMeasureCards() {
+  if (measureRow_ == nullptr) return;
+  const double share = measureCards_.size() < 2 ? 1.15 : 1.3;
+  const int width = static_cast<int>(window()->width() / share);
+  for (QWidget* card : measureCards_) card->setFixedWidth(width);
+  // One row of cards, its scroll bar under it.
+  auto* scroll = findChild<QScrollArea*>(QStringLiteral("measureCards"));
+  if (scroll != nullptr) {
+    scroll->setFixedHeight(measureRow_->sizeHint().height() +
+                           scroll->horizontalScrollBar()->sizeHint().height());
+  }
+}
+
+void StructureForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  sizeMeasureCards();
+}
+
+QWidget* StructureForm::measureCard(const std::shared_ptr<ModelMesureEmbedded>& model) {
+  auto* card = new QFrame(measureRow_);
+  card->setObjectName(QStringLiteral("measureCard"));
+  card->setStyleSheet(QStringLiteral(
+      "QFrame#measureCard { background: #FDFDFE; border: 1px solid #E1E1E4; border-radius: 8px; }"));
+  auto* v = new QVBoxLayout(card);
+  v->setContentsMargins(10, 8, 10, 8);
+  v->setSpacing(6);
+  auto* top = new QHBoxLayout;
+  top->setSpacing(8);
+  const std::string titre = model->titre.value_or("");
+  auto* picture = new NetworkImage(qtext(model->urlImage), colorFor(titre).toQColor(), QSize(30, 30),
+                                   NetworkImage::Shape::rounded, 6, card);
+  picture->setObjectName(QStringLiteral("measurePicture"));
+  top->addWidget(picture, 0, Qt::AlignTop);
+  auto* names = new QVBoxLayout;
+  names->setSpacing(2);
+  QLabel* title = textLabel(QString::fromStdString(titre), 14, kDark, QFont::Bold, card);
+  title->setObjectName(QStringLiteral("measureTitre"));
+  title->setWordWrap(true);
+  names->addWidget(title);
+  const std::string_view sexe = enumLabel(model->clientSexe.value_or(ClientSexe::MIXTE));
+  QLabel* sexeLabel = textLabel(QString::fromUtf8(sexe.data(), static_cast<qsizetype>(sexe.size())),
+                                12, kGrey, QFont::Normal, card);
+  sexeLabel->setObjectName(QStringLiteral("measureSexe"));
+  names->addWidget(sexeLabel);
+  top->addLayout(names, 1);
+  QPointer<StructureForm> self(this);
+  const std::weak_ptr<ModelMesureEmbedded> weak = model;
+  auto* remove = new DeleteButton(
+      [self, weak] {
+        const auto shown = weak.lock();
+        if (!self || !shown) return;
+        std::erase(self->models_, shown);
+        self->showMeasureModels();
+        if (self->controller_) self->controller_->refreshApp();
+      },
+      std::nullopt, nullptr, card);
+  top->addWidget(remove, 0, Qt::AlignTop);
+  v->addLayout(top);
+  if (model->description && !model->description->empty()) {
+    QLabel* description = textLabel(qtext(model->description), 12, kGrey, QFont::Normal, card);
+    description->setObjectName(QStringLiteral("measureDescription"));
+    description->setWordWrap(true);
+    v->addWidget(description);
+  }
+  return card;
 }
 
 void StructureForm::addMeasureModel() {
@@ -526,6 +628,7 @@ void StructureForm::addMeasureModel() {
       std::make_shared<ModelMesureEmbedded>(), [self, open](const ModelMesureEmbedded& model) {
         if (self) {
           self->models_.push_back(std::make_shared<ModelMesureEmbedded>(model));
+          self->showMeasureModels();
           if (self->controller_) self->controller_->refreshApp();
         }
         if (open) open->accept();

@@ -61,6 +61,8 @@ class StructureForm : public QWidget {
   QWidget* societeTypeField() const;
   QLabel* societeTypeBox() const { return societeTypeBox_; }
   QWidget* measureSection() const;
+  // The measure-model cards, one per model of the working list, in its order.
+  const std::vector<QWidget*>& measureCards() const { return measureCards_; }
   SignaturePad* signaturePad() const { return signature_.pad; }
   QWidget* signatureBox() const { return signature_.box; }
   XButton* signatureCancel() const;
@@ -94,8 +96,18 @@ class StructureForm : public QWidget {
   QWidget* buildModels();
   QWidget* buildSignature();
   QWidget* buildMeasures();
+  // The cards of the working list, made again after each change of the list.
+  void showMeasureModels();
+  QWidget* measureCard(const std::shared_ptr<ModelMesureEmbedded>& model);
+  // Each card 1/1.15 of the window's width while the list holds fewer than
+  // two models, else 1/1.3.
+  void sizeMeasureCards();
   void refresh();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
   Copy copy_;
   QPointer<StructureSetupController> controller_;
   RegisterController* settings_ = nullptr;  // the settings copies' controller
@@ -110,6 +122,8 @@ class StructureForm : public QWidget {
     QLabel* name = nullptr;
   } currency_;
   std::vector<QPushButton*> tiles_;
+  QWidget* measureRow_ = nullptr;
+  std::vector<QWidget*> measureCards_;
   // The signature: the pad in its box, or the stored picture there.
   struct Signature {
     QWidget* box = nullptr;

@@ -404,7 +404,13 @@ QCoro::Task<bool> VenteController::searchScan(std::string code) {
 QCoro::Task<bool> VenteController::changeSelection(Item item, std::int64_t delta,
                                                    std::optional<std::string> reference) {
   const QPointer<VenteController> self(this);
-  if (!item || delta == 0) co_return false;
+  if (!item) co_return false;
+  if (delta == 0 && (item->equipementType == EquipementType::SERVICE_DIRECT ||
+                     !reference || reference == item->codeNPIU)) {
+    // No count moves and nothing to store: the cart is made again all the same.
+    equipementVendus();
+    co_return true;
+  }
   if (item->equipementType == EquipementType::SERVICE_DIRECT) {
     // A free-sale line lives in this sale only.
     const std::int64_t selected = item->qteSelectionne.value_or(0);

@@ -108,8 +108,8 @@ class VenteController : public PageController {
   // transaction (never this page's copy); the item then takes the stored
   // record. A product never selects more units than its stock left, and a
   // quantity never goes below 0 (refusal sound, false). A failed write
-  // leaves the item as it was and says so. `reference` becomes codeNPIU.
-  // Rebuilds the cart.
+  // leaves the item as it was and says so. `reference` becomes codeNPIU, with
+  // a delta of 0 too (only the reference is then stored). Rebuilds the cart.
   QCoro::Task<bool> changeSelection(Item item, std::int64_t delta,
                                     std::optional<std::string> reference = std::nullopt);
   // Narrow equipementList / serviceList by the text and selectedCategory.

@@ -118,13 +118,8 @@ PdfPreviewDialog::PdfPreviewDialog(QWidget* window, PdfPreviewOptions options)
   row->addWidget(systemShare);
   row->addWidget(save);
   if (second != row) row->addStretch(1);
-  if (options_.pageChoices) {
-    second->addWidget(format_);
-    second->addWidget(orientation_);
-  } else {
-    format_->hide();
-    orientation_->hide();
-  }
+  second->addWidget(format_);
+  second->addWidget(orientation_);
   second->addStretch(1);
   if (options_.share) {
     QToolButton* share = barButton(bar, QString(), QStringLiteral("share"));
@@ -296,7 +291,6 @@ PdfPreviewDialog* pdfPreviewBarCode(std::string code) {
     PdfTemplate document;
     co_return co_await document.printProduitBarCode(code);
   };
-  options.pageChoices = false;
   return PdfPreviewDialog::open(nullptr, std::move(options));
 }
 

@@ -30,9 +30,6 @@ struct PdfPreviewOptions {
   QString fileName;
   std::function<QCoro::Task<QByteArray>()> build;
   std::function<void()> share;  // none: no share button
-  // The page format and orientation choices; a document with a page of its
-  // own (the label) offers none.
-  bool pageChoices = true;
 };
 
 // A document shown page under page over the whole window, with its action bar
@@ -99,7 +96,7 @@ PdfPreviewDialog* pdfPreviewFacture(Facture facture, std::function<void()> share
 // The A4 purchase order in a preview ("commande_<id>.pdf").
 PdfPreviewDialog* pdfPreviewCommande(Commande commande, std::function<void()> share = {});
 // The 80 x 43 mm label of a product code in a preview ("barcode_<code>.pdf"), without share
-// action nor page choices.
+// action; the label keeps its own page whatever format is chosen.
 PdfPreviewDialog* pdfPreviewBarCode(std::string code);
 
 // The share action of an invoice sent after a sale or a payment: a WhatsApp
