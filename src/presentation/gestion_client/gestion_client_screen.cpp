@@ -89,9 +89,6 @@ void GestionClientScreen::buildSideForm() {
       c->clientSideForm->value(),
       [guard](std::shared_ptr<Client> client) {
         if (guard) startDetached(guard->addNewClient(std::move(client), false), "addNewClient");
-      },
-      [guard](const Client& client) {
-        if (guard) guard->showEdit(client);
       });
   page()->setSideForm(form);
 }
@@ -109,7 +106,7 @@ void GestionClientScreen::cardAction(const QString& action, const QModelIndex& i
       if (!guard) return;
       Client changed = client;
       changed.clientType = type;
-      guard->showEdit(changed);
+      // The card shows the new type once it is stored.
       startDetached(guard->updateClient(changed), "updateClient");
     });
   } else if (action == QStringLiteral("contact")) {
@@ -134,9 +131,6 @@ AddClientScreen::AddClientScreen(std::shared_ptr<ClientController> controller)
       controller_->clientEdit->value(),
       [guard](std::shared_ptr<Client> client) {
         if (guard) startDetached(guard->addNewClient(std::move(client), true), "addNewClient");
-      },
-      [guard](const Client& client) {
-        if (guard) guard->showEdit(client);
       },
       this);
   centreForm(380, 360);

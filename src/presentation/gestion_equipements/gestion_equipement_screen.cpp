@@ -199,9 +199,6 @@ void GestionEquipementScreen::buildSideForm() {
           startDetached(guard->addNewEquipement(std::move(product), false, opened),
                         "addNewEquipement");
         }
-      },
-      [guard](const Equipement& product) {
-        if (guard) guard->showEdit(product);
       });
   page()->setSideForm(form);
 }
@@ -240,9 +237,6 @@ AddEquipementScreen::AddEquipementScreen(std::shared_ptr<EquipementController> c
           startDetached(guard->addNewEquipement(std::move(product), true, opened),
                         "addNewEquipement");
         }
-      },
-      [guard](const Equipement& product) {
-        if (guard) guard->showEdit(product);
       });
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
@@ -262,6 +256,8 @@ AddEquipementScreen::AddEquipementScreen(std::shared_ptr<EquipementController> c
   scroll->setWidget(inner);
   scroll_ = scroll;
   connect(&c->refreshFlag, &ObservableBase::changed, this, [this] { form_->rebuild(); });
+  connect(c, &EquipementController::codeReceived, this,
+          [this](const std::string& code) { form_->takeCode(code); });
 }
 
 void AddEquipementScreen::resizeEvent(QResizeEvent* event) {

@@ -56,9 +56,6 @@ void GestionFournisseurScreen::buildSideForm() {
       controller_->fournisseurSideForm->value(),
       [guard](std::shared_ptr<Fourniseur> f) {
         if (guard) startDetached(guard->addNewUserAccount(std::move(f), false), "addNewUserAccount");
-      },
-      [guard](const Fourniseur& f) {
-        if (guard) guard->showEdit(f);
       }));
 }
 
@@ -101,9 +98,6 @@ AddFournisseurScreen::AddFournisseurScreen(std::shared_ptr<FournisseurController
         } else {
           startDetached(guard->addNewUserAccount(std::move(f), true), "addNewUserAccount");
         }
-      },
-      [guard](const Fourniseur& f) {
-        if (guard) guard->showEdit(f);
       },
       this);
   centreForm(380, 420);

@@ -383,7 +383,7 @@ TEST_F(CollaboratorPagesTest, FormNeverShowsAStoredPassword) {
   account->password = "in-memory#secret";
   UserAccountCardAdd form(account, {}, {});
   EXPECT_TRUE(form.field("password")->text().isEmpty());
-  EXPECT_FALSE(account->password.has_value());
+  EXPECT_FALSE(form.account()->password.has_value());
   EXPECT_TRUE(form.field("password")->isObscured());
 }
 

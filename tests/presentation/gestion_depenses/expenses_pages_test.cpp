@@ -127,6 +127,33 @@ class ExpensesPagesTest : public test::MenuFixture {
   ScopedClock clock{DateTime::local(2024, 5, 2, 10, 0)};
 };
 
+// "Modifer", a change, then the close button: the card, the edit holder and
+// the store keep the stored expense, and the form opens on it again.
+TEST_F(ExpensesPagesTest, AFormClosedWithoutSavingLeavesTheStoredExpense) {
+  stored(2, "Loyer boutique");
+  open("/depenses");
+  GestionDepenseScreen* screen = listScreen();
+  ASSERT_NE(screen, nullptr);
+  const auto shown = [&] {
+    QAbstractItemModel* rows = screen->listView()->model();
+    return RecordListModel::recordAt<Depense>(rows->index(0, 0))->label.value_or("");
+  };
+  for (int round = 0; round < 2; ++round) {
+    clickCard(screen, "edit");
+    idle();
+    ASSERT_NE(formScreen(), nullptr);
+    EXPECT_EQ(formScreen()->form()->field("objectif")->text(), QStringLiteral("Loyer boutique"));
+    type(formScreen()->form()->field("objectif"), "Typed");
+    QTest::mouseClick(router->currentScreen()->findChild<QWidget*>(QStringLiteral("close")),
+                      Qt::LeftButton);
+    idle();
+    ASSERT_EQ(router->currentRoute(), "/depenses");
+    EXPECT_EQ(shown(), "Loyer boutique");
+    EXPECT_EQ(controller()->depenseEdit()->label, "Loyer boutique");
+    EXPECT_EQ(db->collection<Depense>().get(2)->label, "Loyer boutique");
+  }
+}
+
 TEST_F(ExpensesPagesTest, ManagerRequestsValidatesEditsAndDeletesAnExpense) {
   window->resize(851, 650);
   pages->setGeometry(window->rect());
@@ -463,7 +490,7 @@ TEST_F(ExpensesPagesTest, RequestFormRules) {
   // A type brings the monthly recurrence, which can be changed after.
   edit->recurrenceDropDown()->choose(edit->recurrenceDropDown()->indexOf(RecurrencePeriod::AUCUNE));
   edit->typeDropDown()->choose(edit->typeDropDown()->indexOf(DepenseType::SALAIRE));
-  EXPECT_EQ(gone->recurrencePeriod, RecurrencePeriod::MENSUELLE);
+  EXPECT_EQ(edit->depense()->recurrencePeriod, RecurrencePeriod::MENSUELLE);
   EXPECT_EQ(edit->recurrenceDropDown()->value(), RecurrencePeriod::MENSUELLE);
 }
 

@@ -33,6 +33,7 @@
 #include "presentation/gestion_equipements/product_code_scanner.h"
 #include "presentation/gestion_equipements/widgets/code_bar_scan_mode_widget.h"
 #include "presentation/gestion_equipements/widgets/equipement_card_add.h"
+#include "presentation/vente/controllers/vente_controller.h"
 
 namespace zelvora {
 namespace {
@@ -353,6 +354,76 @@ TEST_F(ProductPagesTest, AStockEditFromAnOpenFormKeepsASaleMadeMeanwhile) {
   EXPECT_EQ(stock().qteSelectionne, 5);
 }
 
+// A product form closed without saving: the product list, the point of sale
+// and the store all show the stored prices, also once the page opens again;
+// a save shows on all three at once.
+TEST_F(ProductPagesTest, AFormClosedWithoutSavingLeavesTheStoredPricesEverywhere) {
+  const Equipement product =
+      seedProduct({.name = "Bonbon", .qteInitial = 50, .qteRestante = 50, .prix = 0.10,
+                   .margeProduit = 200.0});
+  VenteController pos(std::make_shared<CategoryServices>(),
+                      std::make_shared<DevisFactureServices>(),
+                      std::make_shared<EquipementServices>(),
+                      std::make_shared<UserAccountServices>());
+  test::runTask(pos.onReady());
+  const auto sold = [&]() -> std::optional<double> {
+    for (const VenteController::Item& item : pos.allEquipementList) {
+      if (item->id == product.id) return EquipementServices::getProduitPrise(*item);
+    }
+    return std::nullopt;
+  };
+  const auto listed = [&]() -> std::optional<Equipement> {
+    RecordListModel* rows = controller()->listEquipement;
+    const int row = rows->rowOfId(*product.id);
+    if (row < 0) return std::nullopt;
+    return *RecordListModel::recordAt<Equipement>(rows->index(row, 0));
+  };
+  const auto stored = [&] { return *db->collection<Equipement>().get(*product.id); };
+  const auto openEdit = [&] {
+    list()->trigger("edit", 0);
+    AddEquipementScreen* page = screen<AddEquipementScreen>();
+    return page ? page->form() : nullptr;
+  };
+
+  openPage("/equipements");
+  EquipementCardAdd* edit = openEdit();
+  ASSERT_NE(edit, nullptr);
+  idle();
+  const std::size_t requests = backend.journal().size();
+  type(edit->prixField(), "0.7");
+  EXPECT_NEAR(edit->equipement()->prix.value_or(0), 0.7, 1e-9);
+  QTest::mouseClick(router->currentScreen()->findChild<QWidget*>(QStringLiteral("close")),
+                    Qt::LeftButton);
+  idle();
+  ASSERT_EQ(router->routes(), std::vector<std::string>{"/equipements"});
+  EXPECT_EQ(backend.journal().size(), requests) << "nothing pushed";
+  EXPECT_EQ(controller()->equipementEdit->value()->prix, 0.10);
+  for (const char* when : {"closed", "opened again"}) {
+    ASSERT_TRUE(listed()) << when;
+    EXPECT_EQ(listed()->prix, 0.10) << when;
+    EXPECT_NEAR(EquipementServices::getProduitPrise(*listed()), 0.30, 1e-9) << when;
+    EXPECT_NEAR(sold().value_or(0), 0.30, 1e-9) << when;
+    EXPECT_EQ(stored().prix, 0.10) << when;
+    EXPECT_EQ(stored().margeProduit, 200.0) << when;
+    openPage("/equipements");
+  }
+  edit = openEdit();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->prixField()->text(), "0.10");
+
+  type(edit->prixField(), "0.7");
+  click(edit->saveButton());
+  ASSERT_TRUE(saved());
+  EXPECT_EQ(toast().substr(0, 7), "success");
+  if (auto changes = StoreChanges::shared()) changes->flush();
+  EXPECT_NEAR(stored().prix.value_or(0), 0.7, 1e-9);
+  const double price = EquipementServices::getProduitPrise(stored());
+  ASSERT_TRUE(listed());
+  EXPECT_NEAR(listed()->prix.value_or(0), 0.7, 1e-9);
+  EXPECT_NEAR(EquipementServices::getProduitPrise(*listed()), price, 1e-9);
+  EXPECT_NEAR(sold().value_or(0), price, 1e-9);
+}
+
 TEST_F(ProductPagesTest, PictureGoesUpOnceAndOnlyWhenItIsOne) {
   std::vector<Equipement> saves;
   EquipementCardAdd form(std::make_shared<Equipement>(),
@@ -481,7 +552,7 @@ TEST_F(ProductPagesTest, SalePriceFromThePurchasePriceKeepsTheMargin) {
     type(form.prixField(), "1");
     type(form.prixField(), c.prix);
     EXPECT_EQ(form.saleField()->text().toStdString(), c.sale);
-    EXPECT_EQ(product->margeProduit, c.productMargin.value_or(c.structureMargin));
+    EXPECT_EQ(form.equipement()->margeProduit, c.productMargin.value_or(c.structureMargin));
   }
   // A stored product opens with its sale price to the cent too.
   state->currentStructure->margeProduit = 10;
@@ -496,8 +567,9 @@ TEST_F(ProductPagesTest, SalePriceFromThePurchasePriceKeepsTheMargin) {
   type(form.saleField(), "452");
   type(form.prixField(), "500");
   EXPECT_EQ(form.saleField()->text(), "565.00");
-  ASSERT_TRUE(stored->margeProduit.has_value());
-  EXPECT_NEAR(*stored->margeProduit, 13.0, 1e-9);
+  ASSERT_TRUE(form.equipement()->margeProduit.has_value());
+  EXPECT_NEAR(*form.equipement()->margeProduit, 13.0, 1e-9);
+  EXPECT_FALSE(stored->margeProduit.has_value()) << "the form edits a copy";
 }
 
 TEST_F(ProductPagesTest, MarginWithoutPurchasePriceIsLeftOut) {
@@ -519,7 +591,7 @@ TEST_F(ProductPagesTest, MarginWithoutPurchasePriceIsLeftOut) {
   for (const auto& c : cases) {
     type(form.prixField(), c.prix);
     type(form.saleField(), c.sale);
-    EXPECT_EQ(product->margeProduit, c.margin) << c.prix << " -> " << c.sale;
+    EXPECT_EQ(form.equipement()->margeProduit, c.margin) << c.prix << " -> " << c.sale;
   }
   type(form.nameField(), "Clou");
   type(form.qteInitialField(), "7");

@@ -36,19 +36,16 @@ std::vector<FieldDef<Client>> clientFieldDefs() {
 
 }  // namespace
 
-ClientCardAdd::ClientCardAdd(std::shared_ptr<Client> client, Save onSave, Edited onEdited,
-                             QWidget* parent)
+ClientCardAdd::ClientCardAdd(std::shared_ptr<Client> client, Save onSave, QWidget* parent)
     : QWidget(parent),
-      client_(client ? std::move(client) : std::make_shared<Client>()),
-      onSave_(std::move(onSave)),
-      onEdited_(std::move(onEdited)) {
+      client_(std::make_shared<Client>(client ? *client : Client{})),
+      onSave_(std::move(onSave)) {
   setObjectName(QStringLiteral("ClientCardAdd"));
   QVBoxLayout* column = form_parts::gatedColumn(this, "/clients/create", 15, 0);
   if (column == nullptr) return;
   const auto record = [this]() -> Client& { return *client_; };
-  const auto changed = [this] { edited(); };
 
-  fields_.add(column, clientFieldDefs(), record, changed);
+  fields_.add(column, clientFieldDefs(), record);
 
   type_ = form_parts::labelledChoice<ClientType>(
       column, this, "clientType", trText("Type client:"),
@@ -56,14 +53,9 @@ ClientCardAdd::ClientCardAdd(std::shared_ptr<Client> client, Save onSave, Edited
           {ClientType::REVENDEUR, ClientType::PARTICULIER, ClientType::ENTREPRISE}),
       client_->clientType.value_or(ClientType::PARTICULIER), [this](const ClientType& t) {
         client_->clientType = t;
-        edited();
       });
 
   save_ = form_parts::saveButton(this, column, [this] { save(); });
-}
-
-void ClientCardAdd::edited() {
-  if (onEdited_) onEdited_(*client_);
 }
 
 void ClientCardAdd::save() {

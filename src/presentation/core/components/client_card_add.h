@@ -12,20 +12,19 @@ namespace zelvora {
 
 class XButton;
 
-// The client form. Every change goes straight into the client it was given;
-// "Enregistre" validates and hands that same client to `onSave`. A role
-// without "/clients/create" gets the no-permission view instead.
+// The client form. It edits its own copy of the client it was given, so that
+// leaving without saving changes nothing else; "Enregistre" validates and
+// hands the edited copy to `onSave`. A role without "/clients/create" gets the
+// no-permission view instead.
 class ClientCardAdd : public QWidget {
   Q_OBJECT
 
  public:
   using Save = std::function<void(std::shared_ptr<Client>)>;
-  // Called after each change written into the client.
-  using Edited = std::function<void(const Client&)>;
 
-  ClientCardAdd(std::shared_ptr<Client> client, Save onSave, Edited onEdited = {},
-                QWidget* parent = nullptr);
+  ClientCardAdd(std::shared_ptr<Client> client, Save onSave, QWidget* parent = nullptr);
 
+  // The client being edited (the form's copy).
   const std::shared_ptr<Client>& client() const { return client_; }
   bool allowed() const { return !fields_.empty(); }
   // "nomComplet", "telephone", "email"; null without the right.
@@ -40,11 +39,8 @@ class ClientCardAdd : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void edited();
-
   std::shared_ptr<Client> client_;
   Save onSave_;
-  Edited onEdited_;
   FormFields fields_;
   XDropDownSimple<ClientType>* type_ = nullptr;
   XButton* save_ = nullptr;

@@ -21,7 +21,7 @@ namespace zelvora {
 
 DepenseCardAdd::DepenseCardAdd(std::shared_ptr<Depense> depense, Save onSave, QWidget* parent)
     : QWidget(parent),
-      depense_(depense ? std::move(depense) : std::make_shared<Depense>()),
+      depense_(std::make_shared<Depense>(depense ? *depense : Depense{})),
       onSave_(std::move(onSave)),
       storedRequester_(depense_->neededByAccountId) {
   setObjectName(QStringLiteral("DepenseCardAdd"));

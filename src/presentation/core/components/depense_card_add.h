@@ -14,8 +14,9 @@ class SelectUserAccount;
 class XButton;
 
 // The request form of an expense: objective, reason, type, requester, amount
-// and recurrence, written straight into the expense it is given; "Terminer"
-// hands the expense to onSave once every field is valid. A role that may not
+// and recurrence, written into its own copy of the expense it is given
+// (leaving without saving changes nothing else); "Terminer" hands the copy to
+// onSave once every field is valid. A role that may not
 // open "/depenses/create" sees the no-permission view instead.
 class DepenseCardAdd : public QWidget {
   Q_OBJECT

@@ -41,27 +41,21 @@ std::vector<FieldDef<Fourniseur>> fournisseurFieldDefs() {
 }  // namespace
 
 FournisseurCardAdd::FournisseurCardAdd(std::shared_ptr<Fourniseur> fournisseur, Save onSave,
-                                       Edited onEdited, QWidget* parent)
+                                       QWidget* parent)
     : QWidget(parent),
-      fournisseur_(fournisseur ? std::move(fournisseur) : std::make_shared<Fourniseur>()),
-      onSave_(std::move(onSave)),
-      onEdited_(std::move(onEdited)) {
+      fournisseur_(std::make_shared<Fourniseur>(fournisseur ? *fournisseur : Fourniseur{})),
+      onSave_(std::move(onSave)) {
   setObjectName(QStringLiteral("FournisseurCardAdd"));
   QVBoxLayout* column = form_parts::gatedColumn(this, "/fournisseur/create", 15, 0);
   if (column == nullptr) return;
   const auto record = [this]() -> Fourniseur& { return *fournisseur_; };
-  const auto changed = [this] { edited(); };
   photo_ = new PhotoField(textOrEmpty(fournisseur_->profileImage), QColor(0xE1, 0xE1, 0xE4), this);
   column->addWidget(photo_, 0, Qt::AlignHCenter);
 
-  fields_.add(column, fournisseurFieldDefs(), record, changed);
+  fields_.add(column, fournisseurFieldDefs(), record);
 
   save_ = form_parts::saveButton(this, column,
                                  [this] { startDetached(save(), "FournisseurCardAdd save"); });
-}
-
-void FournisseurCardAdd::edited() {
-  if (onEdited_) onEdited_(*fournisseur_);
 }
 
 QCoro::Task<> FournisseurCardAdd::save() {

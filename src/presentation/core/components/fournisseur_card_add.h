@@ -13,20 +13,21 @@ namespace zelvora {
 class PhotoField;
 class XButton;
 
-// The supplier form: photo, name, phone or e-mail, address. Changes go
-// straight into the supplier; "Enregistre" validates, uploads a picked photo
-// into "profil", then hands the supplier to `onSave` and forgets the pick.
+// The supplier form: photo, name, phone or e-mail, address. It edits its own
+// copy of the supplier it was given, so that leaving without saving changes
+// nothing else; "Enregistre" validates, uploads a picked photo into "profil",
+// then hands the edited copy to `onSave` and forgets the pick.
 // A role without "/fournisseur/create" gets the no-permission view instead.
 class FournisseurCardAdd : public QWidget {
   Q_OBJECT
 
  public:
   using Save = std::function<void(std::shared_ptr<Fourniseur>)>;
-  using Edited = std::function<void(const Fourniseur&)>;
 
-  FournisseurCardAdd(std::shared_ptr<Fourniseur> fournisseur, Save onSave, Edited onEdited = {},
+  FournisseurCardAdd(std::shared_ptr<Fourniseur> fournisseur, Save onSave,
                      QWidget* parent = nullptr);
 
+  // The supplier being edited (the form's copy).
   const std::shared_ptr<Fourniseur>& fournisseur() const { return fournisseur_; }
   bool allowed() const { return !fields_.empty(); }
   PhotoField* photo() const { return photo_; }
@@ -40,11 +41,8 @@ class FournisseurCardAdd : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void edited();
-
   std::shared_ptr<Fourniseur> fournisseur_;
   Save onSave_;
-  Edited onEdited_;
   PhotoField* photo_ = nullptr;
   FormFields fields_;
   XButton* save_ = nullptr;

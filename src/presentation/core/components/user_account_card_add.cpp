@@ -104,7 +104,7 @@ const std::vector<QColor>& UserAccountCardAdd::paletteColors() {
 UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Save onSave,
                                        Options options, QWidget* parent)
     : QWidget(parent),
-      account_(account ? std::move(account) : std::make_shared<UserAccount>()),
+      account_(std::make_shared<UserAccount>(account ? *account : UserAccount{})),
       onSave_(std::move(onSave)),
       options_(options) {
   setObjectName(QStringLiteral("UserAccountCardAdd"));

@@ -19,11 +19,12 @@ class XButton;
 class XDateAndTimePicker;
 
 // The collaborator form, for a new account, another account and the signed-in
-// user's own profile. Changes go straight into the account. The password is
+// user's own profile. Changes go into the form's own copy of the account
+// (leaving without saving changes nothing else). The password is
 // never shown: the field starts empty, and on a stored account an empty field
 // keeps the password. Nobody sees the role row on their own account; only
 // their own account has the palette. "Enregistre" validates, uploads a picked
-// photo into "profil", hands the account to `onSave`, then forgets the pick
+// photo into "profil", hands the copy to `onSave`, then forgets the pick
 // and the typed password.
 class UserAccountCardAdd : public QWidget {
   Q_OBJECT

@@ -22,7 +22,7 @@ class CategoryController : public PageController {
   Q_OBJECT
 
  public:
-  // The record a form edits; forms write into the category it holds.
+  // The category a form opens with; the form edits a copy of it.
   using Holder = Observable<std::shared_ptr<Category>>;
 
   explicit CategoryController(std::shared_ptr<CategoryServices> services);

@@ -42,7 +42,7 @@ CategoryCardAdd::CategoryCardAdd(const CategoryFormKind& kind, std::shared_ptr<C
                                  Save onSave, QWidget* parent)
     : QWidget(parent),
       kind_(kind),
-      category_(category ? std::move(category) : std::make_shared<Category>()),
+      category_(std::make_shared<Category>(category ? *category : Category{})),
       onSave_(std::move(onSave)) {
   setObjectName(QStringLiteral("CategoryCardAdd"));
   QVBoxLayout* column = form_parts::gatedColumn(this, kind_.route, 15, 0);

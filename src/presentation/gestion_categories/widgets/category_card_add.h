@@ -22,9 +22,9 @@ struct CategoryFormKind {
   CategoryType type;         // given to the record on save
 };
 
-// The form of a category or unit. Every keystroke goes into the record it
-// was given; "Enregistre" validates, sets the record's type and hands that
-// same record to `onSave`. A role without the form's route gets the
+// The form of a category or unit. Every keystroke goes into its own copy of
+// the record it was given (leaving without saving changes nothing else);
+// "Enregistre" validates, sets the copy's type and hands it to `onSave`. A role without the form's route gets the
 // no-permission view instead of the fields.
 class CategoryCardAdd : public QWidget {
   Q_OBJECT

@@ -92,8 +92,4 @@ QCoro::Task<> ClientController::deletedClient(Client client) {
 
 void ClientController::searchClient(const QString& text) { listClientDisplay->setSearchText(text); }
 
-void ClientController::showEdit(const Client& client) {
-  if (client.id && listClient->rowOfId(*client.id) >= 0) listClient->upsert(client);
-}
-
 }  // namespace zelvora

@@ -21,7 +21,7 @@ class ClientController : public PageController {
   Q_OBJECT
 
  public:
-  // The record a form edits; forms write into the client it holds.
+  // The client a form opens with; the form edits a copy of it.
   using Holder = Observable<std::shared_ptr<Client>>;
 
   explicit ClientController(std::shared_ptr<ClientServices> services);
@@ -43,8 +43,6 @@ class ClientController : public PageController {
   // Clients whose name or e-mail holds `text`, ignoring case; all for "".
   void searchClient(const QString& text);
   void refreshApp() { refreshFlag.set(!refreshFlag.value()); }
-  // A form's unsaved change of a listed client shows on its card at once.
-  void showEdit(const Client& client);
 
   // A new client of type PARTICULIER.
   static std::shared_ptr<Client> newClient();

@@ -91,7 +91,7 @@ void EquipementController::receiveCode(const std::string& code) {
   const std::shared_ptr<Equipement> edited = equipementEdit->value();
   if (!edited) return;
   edited->codeBar = code;
-  showEdit(*edited);
+  emit codeReceived(code);
   refreshApp();
 }
 
@@ -226,12 +226,6 @@ void EquipementController::chooseCategory(const Category& category) {
   categoryFieldController.setText(QString::fromStdString(category.titre.value_or("")));
   categorySelected.set(category);
   searchEquipement(QString());
-}
-
-void EquipementController::showEdit(const Equipement& equipement) {
-  if (equipement.id && listEquipement->rowOfId(*equipement.id) >= 0) {
-    listEquipement->upsert(equipement);
-  }
 }
 
 }  // namespace zelvora

@@ -26,7 +26,7 @@ class EquipementController : public PageController {
   Q_OBJECT
 
  public:
-  // The product a form edits; forms write into the product it holds.
+  // The product a form opens with; the form edits a copy of it.
   using Holder = Observable<std::shared_ptr<Equipement>>;
 
   EquipementController(std::shared_ptr<EquipementServices> services,
@@ -62,9 +62,8 @@ class EquipementController : public PageController {
   void filterCategories(const QString& text);
   // A suggestion chosen: the field shows its title, the list the whole category.
   void chooseCategory(const Category& category);
-  // A form's unsaved change of a listed product shows on its card at once.
-  void showEdit(const Equipement& equipement);
-  // Writes a relayed code into the product of the form page.
+  // A relayed code: into the product the form page opens with, and into the
+  // open form page's product (codeReceived).
   void receiveCode(const std::string& code);
 
   // The store's report for the category filter, which follows its
@@ -91,6 +90,8 @@ class EquipementController : public PageController {
  signals:
   // equipementEdit and equipementSideForm are now one new holder.
   void holdersReplaced();
+  // A relayed code for the open form page.
+  void codeReceived(const std::string& code);
 
  private:
   QCoro::Task<> store(std::shared_ptr<Equipement> equipement, bool saveAndBack,

@@ -259,7 +259,7 @@ std::optional<double> EquipementCardAdd::decimalOf(const QString& t) {
 EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Save onSave,
                                      Edited onEdited, QWidget* parent)
     : QWidget(parent),
-      equipement_(equipement ? std::move(equipement) : std::make_shared<Equipement>()),
+      equipement_(std::make_shared<Equipement>(equipement ? *equipement : Equipement{})),
       opened_{equipement_->qteInitial, equipement_->qteRestante},
       onSave_(std::move(onSave)),
       onEdited_(std::move(onEdited)) {
@@ -596,11 +596,15 @@ void EquipementCardAdd::scanForDevice() {
   scanner(window(), [self](const std::string& code) {
     logLine("MobileScannerController ---------------> " + code);
     if (!self) return;
-    self->equipement_->codeBar = code;
-    self->codeBar_->setText(QString::fromStdString(code));
+    self->takeCode(code);
     SoundPlayer::current().play(kBeep);
-    self->edited();
   });
+}
+
+void EquipementCardAdd::takeCode(const std::string& code) {
+  equipement_->codeBar = code;
+  if (codeBar_) codeBar_->setText(QString::fromStdString(code));
+  edited();
 }
 
 QCoro::Task<> EquipementCardAdd::scanForComputer() {

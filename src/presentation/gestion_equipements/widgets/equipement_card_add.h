@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "domain/core/interfaces/equipement_repository.h"
@@ -27,11 +28,12 @@ class Popover;
 class XButton;
 class XTextFieldText;
 
-// The product form. Every change goes straight into the product it was
-// given; the margin follows the two prices. "Enregistre" validates, uploads a
-// newly picked picture (once), completes the quantities and the alert level,
-// and hands that same product to `onSave`. A role without
-// "/equipements/create" gets the no-permission view instead.
+// The product form. It edits its own copy of the product it was given, so
+// that leaving without saving changes nothing else; the margin follows the
+// two prices. "Enregistre" validates, uploads a newly picked picture (once),
+// completes the quantities and the alert level, and hands the edited copy to
+// `onSave`. A role without "/equipements/create" gets the no-permission view
+// instead.
 class EquipementCardAdd : public QWidget {
   Q_OBJECT
 
@@ -59,12 +61,13 @@ class EquipementCardAdd : public QWidget {
    private:
     std::function<void(std::shared_ptr<Equipement>, const StockOpened&)> call_;
   };
-  // Called after each change written into the product.
+  // Called after each change written into the form's product.
   using Edited = std::function<void(const Equipement&)>;
 
   EquipementCardAdd(std::shared_ptr<Equipement> equipement, Save onSave, Edited onEdited = {},
                     QWidget* parent = nullptr);
 
+  // The product being edited (the form's copy).
   const std::shared_ptr<Equipement>& equipement() const { return equipement_; }
   bool allowed() const { return name_ != nullptr; }
   PhotoField* photo() const { return photo_; }
@@ -109,6 +112,8 @@ class EquipementCardAdd : public QWidget {
   Popover* openCategoryMenu();
   Popover* openUniteMenu();
   Popover* openFournisseurMenu();
+  // A scanned or relayed code: into the product and its field.
+  void takeCode(const std::string& code);
   // The two camera scans of the chooser.
   void scanForDevice();
   QCoro::Task<> scanForComputer();

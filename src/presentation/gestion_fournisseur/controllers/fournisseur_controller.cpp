@@ -96,12 +96,6 @@ void FournisseurController::searchUserAccount(const QString& text) {
   listFournisseurDisplay->setSearchText(text);
 }
 
-void FournisseurController::showEdit(const Fourniseur& fournisseur) {
-  if (fournisseur.id && listFournisseur->rowOfId(*fournisseur.id) >= 0) {
-    listFournisseur->upsert(fournisseur);
-  }
-}
-
 QCoro::Task<> FournisseurController::commander(Fourniseur fournisseur, QWidget* context) {
   QPointer<QWidget> over(context);
   auto products = std::make_shared<EquipementServices>();

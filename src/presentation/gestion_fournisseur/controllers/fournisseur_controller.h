@@ -40,7 +40,6 @@ class FournisseurController : public PageController {
   // Suppliers whose name or address holds `text`, ignoring case; all for "".
   void searchUserAccount(const QString& text);
   void refreshApp() { refreshFlag.set(!refreshFlag.value()); }
-  void showEdit(const Fourniseur& fournisseur);
   // "Commander": the supplier's products, then the supplier order dialog.
   QCoro::Task<> commander(Fourniseur fournisseur, QWidget* context);
 
