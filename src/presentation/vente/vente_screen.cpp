@@ -78,7 +78,7 @@ QWidget* categoryOption(const Category& category) {
   v->addWidget(smallText(QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())) +
                              QStringLiteral(" |   ") + countText(category.qteItem) +
                              QStringLiteral(" - ") + countText(category.maxItem),
-                         10, color));
+                         11, color));
   return box;
 }
 
