@@ -497,6 +497,71 @@ TEST_F(DocumentsTest, ManyLinesFlowOntoNumberedPages) {
   expectInOrder(text(pdf), {"Vis 1 ", "Vis 2 ", "Vis 300", "Total (HT):"});
 }
 
+// A shop's invoice: a client, a seller, a discount and a rest to pay, with `lines` lines.
+Facture shopInvoice(int lines) {
+  Facture f;
+  f.reference = "FAC-2025-000123";
+  f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+  for (int n = 1; n <= lines; ++n) {
+    auto line = item(fmt::format("Ciment CPJ 42.5 sac de 50 kg lot {}", n), 5250, 12, 10.0);
+    line->unite = "sac";
+    f.equipements->push_back(line);
+  }
+  f.montantTotal = 76230.0 * lines - 500;
+  f.montantTotalHt = 69300.0 * lines;
+  f.remise = 500;
+  f.resteApayer = 25000;
+  f.factureStatus = FactureStatus::AVANCES;
+  f.client = std::make_shared<ClientEmbedded>();
+  f.client->nomComplet = "Entreprise Batiment Moderne Bonaberi SARL";
+  f.client->telephone = "+237 699 12 34 56";
+  f.client->email = "contact@batiment-moderne.cm";
+  f.vendeur = std::make_shared<UserAccountEmbedded>();
+  f.vendeur->firstName = "Awa";
+  f.vendeur->lastName = "Ndiaye";
+  f.vendeur->role = UserRole::MANAGER;
+  return f;
+}
+
+// The totals, the amount due, the seller and the stamp close the invoice on the page of its
+// last line when they fit there; a short invoice is one page.
+TEST_F(DocumentsTest, ClosingBlocksStayOnThePageOfTheLastLine) {
+  A4Theme t = theme();
+  t.formats.price = [](double amount) { return fmt::format("{:.2f} FCFA", amount); };
+  t.structure.adresse = "Immeuble Les Cocotiers, boulevard de la Liberté, Akwa, Douala";
+  // With 10 lines the closing blocks do not fit under them: they go together to a page of
+  // their own.
+  const struct {
+    int lines;
+    int pages;
+    bool withLastLine;
+  } cases[] = {{1, 1, true}, {3, 1, true}, {10, 2, false}, {40, 4, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const QString pdf = save(facturePdf(t, shopInvoice(c.lines), price::ratesOf(structure()), {},
+                                        DateTime::utc(2025, 1, 1)),
+                             QString("shop-%1.pdf").arg(c.lines));
+    const int pages = pagesOf(info(pdf));
+    EXPECT_EQ(pages, c.pages);
+    const QString last = text(pdf, pages);
+    expectInOrder(last, {"Total (HT):", "Net a payer: 25000.00 FCFA", "Vendu par:",
+                         "Awa Ndiaye(Manager)"});
+    const QRegularExpression lastLine(QString(R"(lot %1(?!\d))").arg(c.lines));
+    EXPECT_EQ(last.contains(lastLine), c.withLastLine);
+    EXPECT_TRUE(text(pdf, c.withLastLine ? pages : pages - 1).contains(lastLine));
+    EXPECT_EQ(last.contains(QString("Page %1/%1").arg(pages)), pages > 1) << last.toStdString();
+    for (int page = 1; page < pages; ++page) {
+      EXPECT_FALSE(text(pdf, page).contains("Vendu par:")) << "page " << page;
+    }
+    // The stamp is on the last page too, above the footer.
+    QString stamp = test::runProgram(
+        "pdftotext", {"-raw", "-f", QString::number(pages), "-l", QString::number(pages), pdf, "-"});
+    stamp.remove(QRegularExpression(R"(\s)"));
+    EXPECT_TRUE(stamp.contains("Factureavancée")) << stamp.toStdString();
+    if (c.lines == 3) shoot(pdf, "invoice_three_lines");
+  }
+}
+
 TEST_F(DocumentsTest, PurchaseOrderLinesTotalAndPeople) {
   Commande order;
   order.id = 77;
@@ -526,6 +591,41 @@ TEST_F(DocumentsTest, PurchaseOrderLinesTotalAndPeople) {
   EXPECT_FALSE(out.contains("Fait par:"));
   EXPECT_FALSE(out.contains("Metal Plus"));
   expectInOrder(out, {"Ref: CMD_78", "Total: 0.00 XFA"});
+}
+
+// Space shrinks (to 5 points) to keep the block after it on the page; a block
+// kept with the next goes to a new page with it when both fit a page.
+TEST(PageFlowTest, SpaceGivesWayAndKeptBlocksMoveTogether) {
+  PageSetup setup;
+  setup.width = 100;
+  setup.height = 100;
+  setup.top = 10;
+  setup.bottom = 10;
+  const auto drawn = [](double height, bool keep = false) {
+    return Block{height, [](cairo_t*, double, double, double) {}, keep};
+  };
+  struct Case {
+    const char* name;
+    std::vector<FlowItem> items;
+    std::vector<std::vector<double>> tops;  // of the drawn blocks, page by page
+  };
+  const Case cases[] = {
+      {"the space shrinks", {drawn(50), gapBlock(20), drawn(25)}, {{10, 65}}},
+      {"too little room even so", {drawn(50), gapBlock(20), drawn(28)}, {{10}, {10}}},
+      {"kept with the next", {drawn(40), drawn(30, true), gapBlock(20), drawn(15)}, {{10}, {10, 60}}},
+      {"not kept", {drawn(40), drawn(30), gapBlock(20), drawn(15)}, {{10, 50}, {10}}},
+      {"the two higher than a page", {drawn(10), drawn(60, true), gapBlock(5), drawn(60)}, {{10, 20}, {10}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<double>> tops;
+    for (const auto& page : flowPages(setup, c.items)) {
+      tops.emplace_back();
+      for (const Placed& placed : page) {
+        if (placed.block->draw) tops.back().push_back(placed.y);
+      }
+    }
+    EXPECT_EQ(tops, c.tops) << c.name;
+  }
 }
 
 TEST(PageFlowTest, ABlockHigherThanAPageFailsTheDocument) {

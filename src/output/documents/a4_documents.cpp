@@ -265,6 +265,7 @@ std::string facturePdf(const A4Theme& theme, const Facture& f, const price::Rate
                       dueStyle, columnWidth - 20, Align::Right, 5};
     const double dueHeight = measureText(cr, due).height + 10;
     const Rgb accent = theme.accent;
+    // The totals never end a page without the signatures under them.
     add(Block{boxHeight + 10 + dueHeight, [=](cairo_t* c, double x, double y, double w) {
                 const double left = x + w - columnWidth;
                 cairo_save(c);
@@ -298,7 +299,8 @@ std::string facturePdf(const A4Theme& theme, const Facture& f, const price::Rate
                 cairo_fill(c);
                 cairo_restore(c);
                 drawTextBox(c, due, left + 10, dueY + 5);
-              }});
+              },
+              true});
   }
   add(gapBlock(30));
 

@@ -5,6 +5,29 @@
 namespace zelvora::output {
 namespace {
 
+// The least space left between two blocks when the space gives way.
+constexpr double kLeastGap = 5;
+
+// The height of what must stand together at the start of an item: a drawn
+// block, or a title with the first row; 0 for space.
+double firstHeight(const FlowItem& item) {
+  if (const auto* block = std::get_if<Block>(&item)) return block->draw ? block->height : 0;
+  const auto& rows = std::get<RowBlock>(item);
+  return (rows.title ? rows.title->height : 0) + (rows.rows.empty() ? 0 : rows.rows.front().height);
+}
+
+// What must follow item `from` on the same page: the least space, then the
+// first drawn block; 0 when nothing is drawn after it.
+double heightAfter(const std::vector<FlowItem>& items, std::size_t from) {
+  double space = 0;
+  for (std::size_t i = from; i < items.size(); ++i) {
+    const double drawn = firstHeight(items[i]);
+    if (drawn > 0) return space + drawn;
+    space += kLeastGap;
+  }
+  return 0;
+}
+
 class Flow {
  public:
   explicit Flow(const PageSetup& setup) : setup_(setup) { startPage(); }
@@ -18,13 +41,25 @@ class Flow {
     y_ = setup_.top + (setup_.headerHeight ? setup_.headerHeight(page) : 0);
   }
 
-  // A new page first when the block does not fit on this one. Space that
-  // does not fit ends the page instead.
+  // Space before a block of `next` height gives way, down to kLeastGap, so
+  // that the block stays on this page; space that does not fit ends the page.
+  void gap(const Block& space, double next) {
+    double height = space.height;
+    if (next > 0 && !fits(height + next) && fits(kLeastGap + next)) height = limit() - next - y_;
+    pages_.back().push_back(Placed{&space, y_});
+    y_ = fits(height) ? y_ + height : limit();
+  }
+
+  // A new page first when `height` does not fit on this one but fits a page.
+  void keepTogether(double height) {
+    if (fits(height) || pageIsEmpty()) return;
+    const int next = static_cast<int>(pages_.size()) + 1;
+    const double top = setup_.top + (setup_.headerHeight ? setup_.headerHeight(next) : 0);
+    if (top + height <= limit() + 1e-6) startPage();
+  }
+
+  // A new page first when the block does not fit on this one.
   void place(const Block& block) {
-    if (!block.draw && !fits(block.height)) {
-      y_ = limit();
-      return;
-    }
     if (!fits(block.height) && !pageIsEmpty()) startPage();
     if (!fits(block.height)) throw std::runtime_error("a block is higher than a page");
     pages_.back().push_back(Placed{&block, y_});
@@ -45,9 +80,15 @@ class Flow {
 
 PageLayout flowPages(const PageSetup& setup, const std::vector<FlowItem>& items) {
   Flow flow(setup);
-  for (const FlowItem& item : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const FlowItem& item = items[i];
     if (const auto* block = std::get_if<Block>(&item)) {
-      flow.place(*block);
+      if (block->draw) {
+        if (block->keepWithNext) flow.keepTogether(block->height + heightAfter(items, i + 1));
+        flow.place(*block);
+      } else {
+        flow.gap(*block, i + 1 < items.size() ? firstHeight(items[i + 1]) : 0);
+      }
       continue;
     }
     const auto& rows = std::get<RowBlock>(item);

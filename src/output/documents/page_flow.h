@@ -14,6 +14,8 @@ namespace zelvora::output {
 struct Block {
   double height = 0;
   std::function<void(cairo_t* cr, double x, double y, double width)> draw;
+  // Goes to the next page with the drawn block after it rather than leave it there alone.
+  bool keepWithNext = false;
 };
 
 // Rows the flow may divide between two of them. The title row goes first and,
@@ -45,8 +47,11 @@ struct Placed {
 };
 using PageLayout = std::vector<std::vector<Placed>>;
 
-// Places the items top to bottom, page after page; at least one page. A block
-// (or a row) higher than a whole page's free space throws std::runtime_error.
+// Places the items top to bottom, page after page; at least one page. Space
+// (a block that draws nothing) shrinks where the block after it would
+// otherwise go to the next page, and ends the page where it does not fit. A
+// block (or a row) higher than a whole page's free space throws
+// std::runtime_error.
 PageLayout flowPages(const PageSetup& setup, const std::vector<FlowItem>& items);
 
 // Draws the laid-out blocks of one page.

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "presentation/core/app_colors.h"
@@ -118,6 +120,7 @@ void XAutoCompleteBase::openSuggestions() {
     list_->setFocusPolicy(Qt::NoFocus);
     list_->viewport()->setFocusPolicy(Qt::NoFocus);
     list_->setFrameShape(QFrame::Box);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { pick(list_->row(item)); });
     layout->addWidget(list_);
@@ -179,7 +182,20 @@ void XAutoCompleteBase::placeBox() {
     contentHeight = message_->sizeHint().height();
   }
   const int available = std::max(40, host->height() - at.y());
-  box_->setGeometry(at.x(), at.y(), width(), std::min({contentHeight, kMaxBoxHeight, available}));
+  const int height = std::min({contentHeight, kMaxBoxHeight, available});
+  // As wide as the widest suggestion (and the scroll bar when they are
+  // taller than the box), within the window.
+  int widest = 0;
+  if (list_->isVisible() || !message_->isVisible()) {
+    for (int i = 0; i < list_->count(); ++i) {
+      widest = std::max(widest, list_->item(i)->sizeHint().width());
+    }
+    widest += 2 * list_->frameWidth();
+    if (height < contentHeight) widest += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  }
+  const int w = std::min(std::max(width(), widest), host->width());
+  const int x = std::clamp(at.x(), 0, host->width() - w);
+  box_->setGeometry(x, at.y(), w, height);
 }
 
 void XAutoCompleteBase::closeSuggestions() {

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "presentation/core/app_colors.h"
@@ -103,7 +105,9 @@ void XDropDownBase::showPopup() {
   list_ = new QListWidget(popup);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setFont(entryFont_);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   int height = 0;
+  int widest = 0;
   for (int i = 0; i < count(); ++i) {
     auto* item = new QListWidgetItem(list_);
     QWidget* entry = builders_[static_cast<std::size_t>(i)]
@@ -120,6 +124,7 @@ void XDropDownBase::showPopup() {
     item->setSizeHint(holder->sizeHint());
     list_->setItemWidget(item, holder);
     height += holder->sizeHint().height();
+    widest = std::max(widest, holder->sizeHint().width());
   }
   if (current_ >= 0) list_->setCurrentRow(current_);
   connect(list_, &QListWidget::itemClicked, this,
@@ -127,10 +132,41 @@ void XDropDownBase::showPopup() {
   connect(list_, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* item) { choose(list_->row(item)); });
   layout->addWidget(list_);
-  const QPoint at = mapToGlobal(QPoint(0, this->height()));
-  popup->setGeometry(at.x(), at.y(), std::max(width(), 160), std::min(height + 4, 320));
+  // As wide as the widest entry (and the scroll bar when the entries are
+  // taller than the list), within the window.
+  const int frame = std::max(4, 2 * popup->frameWidth());
+  const QRect room(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+  const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int bar = height + frame > 320 ? barWidth : 0;
+  // Wider than the window: the entries' texts wrap to its width (heights set once shown).
+  const bool wrap = widest + frame + bar > room.width();
+  if (wrap) {
+    for (int i = 0; i < list_->count(); ++i) {
+      for (QLabel* label : list_->itemWidget(list_->item(i))->findChildren<QLabel*>()) {
+        label->setWordWrap(true);
+      }
+    }
+  }
+  const int shown = std::min(height + frame, 320);
+  const int w = std::min(std::max({width(), 160, widest + frame + bar}), room.width());
+  QPoint at = mapToGlobal(QPoint(0, this->height()));
+  at.setX(std::clamp(at.x(), room.left(), room.right() + 1 - w));
+  if (at.y() + shown > room.bottom() + 1) at.setY(std::max(room.top(), mapToGlobal(QPoint(0, 0)).y() - shown));
+  popup->setGeometry(at.x(), at.y(), w, shown);
   popup_ = popup;
   popup->show();
+  if (wrap) {
+    const int inner = list_->viewport()->width();
+    height = 0;
+    for (int i = 0; i < list_->count(); ++i) {
+      QWidget* holder = list_->itemWidget(list_->item(i));
+      const int h = holder->hasHeightForWidth() ? holder->heightForWidth(inner)
+                                                : holder->sizeHint().height();
+      list_->item(i)->setSizeHint(QSize(inner, h));
+      height += h;
+    }
+    popup->resize(popup->width(), std::min(height + frame, 320));
+  }
   list_->setFocus();
 }
 

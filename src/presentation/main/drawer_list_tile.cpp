@@ -26,7 +26,7 @@ DrawerListTile::DrawerListTile(QString title, QString iconAsset, std::function<v
   const int iconSize = phone ? 20 : 24;
   const QColor light(0xFD, 0xFD, 0xFE);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(showTitle_ ? 16 : 0, 8, 8, 8);
+  row->setContentsMargins(showTitle_ ? 16 : 0, kPadding, 8, kPadding);
   row->setSpacing(10);
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("icon"));
@@ -47,6 +47,15 @@ DrawerListTile::DrawerListTile(QString title, QString iconAsset, std::function<v
     row->addStretch();
     setToolTip(title_.toUpper());
   }
+}
+
+void DrawerListTile::setPadding(int vertical) {
+  if (vertical == padding_) return;
+  padding_ = vertical;
+  QMargins m = layout()->contentsMargins();
+  m.setTop(vertical);
+  m.setBottom(vertical);
+  layout()->setContentsMargins(m);
 }
 
 void DrawerListTile::click() {

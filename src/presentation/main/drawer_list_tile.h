@@ -26,6 +26,11 @@ class DrawerListTile : public QWidget {
 
   void click();
 
+  // The room above and below the entry's row: kPadding, less where the menu is short.
+  static constexpr int kPadding = 8;
+  int padding() const { return padding_; }
+  void setPadding(int vertical);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -37,6 +42,7 @@ class DrawerListTile : public QWidget {
   QString group_;
   bool showTitle_;
   QLabel* titleLabel_ = nullptr;
+  int padding_ = kPadding;
 };
 
 }  // namespace zelvora

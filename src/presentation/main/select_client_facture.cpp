@@ -12,6 +12,23 @@
 #include "presentation/core/x_drop_down_simple1.h"
 
 namespace zelvora {
+namespace {
+
+// A name on one line where there is room for it, else wrapped at its blanks:
+// never cut.
+class ClientName final : public QLabel {
+ public:
+  explicit ClientName(const QString& text) : QLabel(text) { setWordWrap(true); }
+
+  QSize sizeHint() const override {
+    const QMargins m = contentsMargins();
+    const int width =
+        fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2 * margin() + 1;
+    return QSize(width, heightForWidth(width));
+  }
+};
+
+}  // namespace
 
 Client SelectClientFacture::clientDivers() {
   const Structure& structure = *SessionState::shared()->currentStructure;
@@ -47,7 +64,7 @@ SelectClientFacture::SelectClientFacture(const Client& selected, const std::vect
   for (const Client& c : entries_) {
     const QString name = QString::fromStdString(c.nomComplet.value_or(""));
     items.push_back(DropDownItem<Client>{c, [name] {
-                                           auto* label = new QLabel(name);
+                                           auto* label = new ClientName(name);
                                            QFont f = label->font();
                                            f.setBold(true);
                                            label->setFont(f);

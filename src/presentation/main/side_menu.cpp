@@ -286,14 +286,29 @@ bool SideMenu::eventFilter(QObject* watched, QEvent* event) {
 void SideMenu::fitHeight() {
   if (!scroll_ || !scroll_->widget()) return;
   if (!minMenu_ && header_) {
-    // The header gives its spare height to the entries, down to what its lines need.
+    // The header gives its spare height to the entries, down to what its lines need;
+    // where that is not enough, the entries close up (down to kLeastPadding) so that
+    // the whole menu shows without scrolling.
     QLayout* lines = header_->layout();
     const int width = scroll_->viewport()->width();
-    const int compact = lines->hasHeightForWidth() ? lines->totalHeightForWidth(width)
-                                                   : lines->totalSizeHint().height();
-    const int entries = scroll_->widget()->layout()->sizeHint().height() - header_->minimumHeight();
-    const int height = std::clamp(scroll_->viewport()->height() - entries,
-                                  std::min(compact, kHeaderHeight), kHeaderHeight);
+    const int compact = std::min(kHeaderHeight, lines->hasHeightForWidth()
+                                                    ? lines->totalHeightForWidth(width)
+                                                    : lines->totalSizeHint().height());
+    const std::vector<DrawerListTile*> all = tiles();
+    const int count = static_cast<int>(all.size());
+    const int padding = all.empty() ? DrawerListTile::kPadding : all.front()->padding();
+    int entries = scroll_->widget()->layout()->sizeHint().height() - header_->minimumHeight() +
+                  2 * count * (DrawerListTile::kPadding - padding);
+    const int over = compact + entries - scroll_->viewport()->height();
+    const int closer =
+        over > 0 && count > 0
+            ? std::clamp((over + 2 * count - 1) / (2 * count), 0,
+                         DrawerListTile::kPadding - kLeastPadding)
+            : 0;
+    for (DrawerListTile* tile : all) tile->setPadding(DrawerListTile::kPadding - closer);
+    entries -= 2 * count * closer;
+    const int height =
+        std::clamp(scroll_->viewport()->height() - entries, compact, kHeaderHeight);
     if (header_->minimumHeight() != height) header_->setFixedHeight(height);
   }
   if (!selected_) return;

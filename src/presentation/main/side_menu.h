@@ -50,6 +50,7 @@ class SideMenu : public QWidget {
 
  private:
   static constexpr int kHeaderHeight = 240;
+  static constexpr int kLeastPadding = 3;
 
   QWidget* buildHeader();
   // The header as high as the room lets it be (its lines whole), and the open

@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
+#include <cstdlib>
+
+#include "core/clock.h"
 #include "core/detached_task.h"
 #include "core/list/record_list_filter.h"
 #include "core/list/record_rows.h"
@@ -75,7 +78,7 @@ QWidget* categoryOption(const Category& category) {
   v->addWidget(smallText(QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())) +
                              QStringLiteral(" |   ") + countText(category.qteItem) +
                              QStringLiteral(" - ") + countText(category.maxItem),
-                         10, color));
+                         11, color));
   return box;
 }
 
@@ -583,6 +586,10 @@ bool VenteScreen::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (isTextInput(watched)) return false;
+  // A reader types a code as one burst ending in Enter: keys further apart
+  // than kBurstGapMs start a new burst, and what came before is dropped.
+  const std::int64_t now = Clock::now().millisecondsSinceEpoch();
+  if (std::abs(now - lastTypedMs_) > kBurstGapMs) typed_.clear();
   if (enter) {
     const QString code = typed_;
     typed_.clear();
@@ -595,6 +602,7 @@ bool VenteScreen::eventFilter(QObject* watched, QEvent* event) {
   const QString text = key->text();
   if (!text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
     typed_ += text;
+    lastTypedMs_ = now;
     return true;
   }
   return QWidget::eventFilter(watched, event);

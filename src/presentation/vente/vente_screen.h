@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,9 @@ class XTextSearch;
 // "/devis", the point of sale: the catalogue in tabs (products, services,
 // and on the desktop the free sale) with its search and, on the desktop, the
 // category field; the invoice pane at the right (desktop) or on a second page
-// of a sideways strip (phone). On the desktop a code typed with Enter, as a
-// keyboard-like reader does, goes to the shell's scan hook; on the phone the
+// of a sideways strip (phone). On the desktop a code typed in one quick burst
+// ending with Enter, as a keyboard-like reader does, goes to the shell's scan
+// hook (slower keys outside the text fields are dropped); on the phone the
 // barcode button offers the camera modes. It keeps no state of its own.
 class VenteScreen : public QWidget {
   Q_OBJECT
@@ -120,7 +122,10 @@ class VenteScreen : public QWidget {
   QScrollArea* strip_ = nullptr;
   QWidget* stripPages_[2] = {};
   CodeBarModeWidget* scanModes_ = nullptr;
+  // The longest pause between two keys of one code typed by a reader.
+  static constexpr std::int64_t kBurstGapMs = 100;
   QString typed_;  // what a keyboard-like reader typed outside the text fields
+  std::int64_t lastTypedMs_ = 0;
 };
 
 }  // namespace zelvora

@@ -4,12 +4,17 @@
 // pane reaches past what shows of the widgets it sits in, no painted text
 // (cards, tables) is shortened with an ellipsis, except the few user texts
 // listed below whose design is to shorten, and no text is drawn smaller than
-// 11 px. Pictures of each page at each size go to <build>/screenshots/.
+// 11 px. The same holds for the pop-ups: the lists of the drop-downs (each
+// within the window, its rows whole), and at the point of sale the client
+// list, the category suggestions and the add-item pop-over; the sale's totals
+// show whole with an empty cart, and from 1280 x 800 up the whole side menu
+// shows. Pictures of each page at each size go to <build>/screenshots/.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QAbstractItemView>
+#include <QListWidget>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -43,8 +48,14 @@
 #include "presentation/main/menu_fixture.h"
 #include "presentation/main/permanent_controllers.h"
 #include "presentation/main/screen_frame.h"
+#include "presentation/main/select_client_facture.h"
 #include "presentation/main/side_menu.h"
+#include "presentation/core/components/add_equipement_or_service.h"
+#include "presentation/core/popover.h"
+#include "presentation/core/x_auto_complete_base.h"
+#include "presentation/core/x_drop_down_base.h"
 #include "presentation/vente/controllers/vente_controller.h"
+#include "presentation/vente/vente_screen.h"
 #include "support/run_task.h"
 #include "support/geometry_checks.h"
 
@@ -65,6 +76,8 @@ const char* const kLongDescription =
 const char* const kLongEmail = "service.commercial.afrique-centrale@tissus-et-merveilles-douala.com";
 const char* const kLongAddress =
     "Immeuble Les Cocotiers, 3e étage, porte 12, boulevard de la Liberté, Akwa, Douala";
+// A client's name that pickers and fields show whole.
+const char* const kLongClient = "Entreprise Batiment Moderne Bonaberi SARL";
 
 // What may be shortened: names and descriptions the user typed, whatever
 // their length (a card gives them the room left beside its figures and
@@ -73,7 +86,8 @@ const char* const kLongAddress =
 std::vector<QString> shortenedByDesign() {
   std::vector<QString> texts;
   for (const char* text :
-       {kLongProductName, kLongDescription, kLongEmail, kLongAddress, "Wax hollandais 6 yards",
+       {kLongProductName, kLongDescription, kLongEmail, kLongAddress, kLongClient,
+        "Wax hollandais 6 yards",
         "Coton imprimé", "Retouche ourlet et ajustement de la taille",
         "Établissements Tchoumi et Frères Import-Export", "Jean-Baptiste Emmanuel Mbarga Atangana",
         "Christelle Ngo Bassong Epse Kamga", "Marie-Thérèse Eyenga Ondoua",
@@ -412,7 +426,10 @@ class EveryPageSizeTest : public test::MenuFixture {
          .nomComplet = "Marie-Thérèse Eyenga Ondoua", .email = kLongEmail,
          .telephone = "+237 699 00 00 01", .clientType = ClientType::ENTREPRISE, .createAt = at},
         {.id = 2, .apiObjetId = "C2", .structureId = kStructureId, .nomComplet = "Paul Ekane",
-         .telephone = "+237 677 00 00 02", .clientType = ClientType::PARTICULIER, .createAt = at}};
+         .telephone = "+237 677 00 00 02", .clientType = ClientType::PARTICULIER, .createAt = at},
+        {.id = 3, .apiObjetId = "C3", .structureId = kStructureId,
+         .nomComplet = kLongClient, .telephone = "+237 699 45 67 89",
+         .clientType = ClientType::ENTREPRISE, .createAt = at}};
     for (const Client& c : clients) put(c);
 
     Commande order{.id = 1, .apiObjetId = "CO1", .structureId = kStructureId,
@@ -468,6 +485,8 @@ class EveryPageSizeTest : public test::MenuFixture {
                                             .checkInAdresse = kLongAddress,
                                             .checkInAt = today(8), .createAt = today(8)});
     idle();
+    test::runTask(menu->getAllClient());
+    idle();
   }
 
   void sized(QSize size, bool phone) {
@@ -521,17 +540,123 @@ class EveryPageSizeTest : public test::MenuFixture {
     EXPECT_EQ(test::joined(pageProblems(window.get())), "") << what;
     shoot(picture);
   }
+
+  // A list that opens in its own window: within the main window, every row
+  // whole without scrolling sideways, and a few rows shown without scrolling.
+  void checkPopup(const std::string& what, QAbstractItemView* list, const QString& picture) {
+    test::settle();
+    QWidget* popup = list->window();
+    std::vector<std::string> problems = pageProblems(popup);
+    const QRect inWindow(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect own(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+    if (!inWindow.contains(own)) {
+      problems.push_back("the list at " + test::rectText(own) + " leaves the window at " +
+                         test::rectText(inWindow));
+    }
+    const int rows = list->model()->rowCount();
+    if (rows <= 6 && list->verticalScrollBar()->maximum() > 0) {
+      problems.push_back("the list of " + std::to_string(rows) + " rows scrolls " +
+                         std::to_string(list->verticalScrollBar()->maximum()) + " px");
+    }
+    EXPECT_EQ(test::joined(problems), "") << what;
+    const QString dir = QStringLiteral(ZELVORA_SCREENSHOT_DIR);
+    EXPECT_TRUE(popup->grab().save(dir + "/" + picture + ".png"));
+  }
+
+  // Every drop-down of the page, its list opened in turn.
+  void checkDropDowns(const std::string& where, const QString& picture) {
+    int n = 0;
+    for (XDropDownBase* field : window->findChildren<XDropDownBase*>()) {
+      if (!field->isVisibleTo(window.get()) || field->visibleRegion().isEmpty()) continue;
+      field->showPopup();
+      test::settle();
+      if (QListWidget* list = field->popupList()) {
+        checkPopup("the list of " + test::describe(field) + " on " + where, list,
+                   QStringLiteral("%1-list%2").arg(picture).arg(++n));
+      }
+      field->hidePopup();
+      test::settle();
+    }
+  }
+
+  // The point of sale's pop-ups: the client picker's list (then the long
+  // client chosen, whole in its field), the category suggestions and the
+  // add-item pop-over.
+  void checkSalePopups(const std::string& where, const QString& size) {
+    auto* picker = window->findChild<SelectClientFacture*>();
+    ASSERT_NE(picker, nullptr);
+    XDropDownBase* field = picker->dropDown();
+    field->showPopup();
+    ASSERT_NE(field->popupList(), nullptr);
+    checkPopup("the client list at " + where, field->popupList(),
+               QStringLiteral("EveryPage-devis-clients-%1").arg(size));
+    const std::vector<Client>& entries = picker->shownEntries();
+    const auto longOne = std::find_if(entries.begin(), entries.end(), [](const Client& c) {
+      return c.nomComplet == std::string(kLongClient);
+    });
+    ASSERT_NE(longOne, entries.end());
+    field->choose(static_cast<int>(longOne - entries.begin()));
+    idle();
+    check("the long client chosen at " + where,
+          QStringLiteral("EveryPage-devis-client-chosen-%1").arg(size));
+
+    auto* screen = window->findChild<VenteScreen*>();
+    ASSERT_NE(screen, nullptr);
+    if (XAutoCompleteBase* category = screen->categoryField()) {
+      category->lineEdit()->setFocus();
+      category->openSuggestions();
+      test::settle();
+      EXPECT_TRUE(category->isSuggestionBoxOpen());
+      check("the category suggestions at " + where,
+            QStringLiteral("EveryPage-devis-categories-%1").arg(size));
+      category->closeSuggestions();
+    }
+    if (AddEquipementOrServiceWidget* add = screen->addItem()) {
+      add->openPopover();
+      test::settle();
+      check("the add-item pop-over at " + where, QStringLiteral("EveryPage-devis-add-%1").arg(size));
+      if (Popover* popover = add->popover()) popover->dismiss();
+      test::settle();
+    }
+  }
 };
 
+struct PageSize {
+  const char* name;
+  QSize size;
+  bool phone;
+};
+const PageSize kSizes[] = {{"small", {851, 650}, false},
+                           {"default", {1280, 800}, false},
+                           {"large", {1366, 900}, false},
+                           {"phone", {390, 844}, true}};
+
+// The point of sale before anything is sold, with its pop-ups: the totals
+// read "0.00 FCFA" whole, the client list shows the long client's name whole.
+TEST_F(EveryPageSizeTest, EmptySaleAndItsPopupsAreWhole) {
+  for (const PageSize& s : kSizes) {
+    sized(s.size, s.phone);
+    router->offAll("/devis");
+    idle();
+    const QString size = QString::fromUtf8(s.name);
+    auto* screen = window->findChild<VenteScreen*>();
+    ASSERT_NE(screen, nullptr);
+    if (s.phone) {
+      screen->showStripPage(1);
+      test::settle();
+    }
+    auto* pane = window->findChild<QAbstractScrollArea*>(QStringLiteral("factureVenteScroll"));
+    ASSERT_NE(pane, nullptr);
+    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+    check(std::string("the empty sale's totals at ") + s.name,
+          QStringLiteral("EveryPage-devis-empty-%1").arg(size));
+    pane->verticalScrollBar()->setValue(0);
+    checkSalePopups(s.name, size);
+  }
+}
+
 TEST_F(EveryPageSizeTest, NothingToReadIsCut) {
-  const struct {
-    const char* name;
-    QSize size;
-    bool phone;
-  } sizes[] = {{"small", {851, 650}, false},
-               {"default", {1280, 800}, false},
-               {"large", {1366, 900}, false},
-               {"phone", {390, 844}, true}};
+  const auto& sizes = kSizes;
   const char* const routes[] = {"/comptabilite", "/devis",     "/factures",       "/equipements",
                                 "/category",     "/services",  "/mes-catalogues", "/commandes",
                                 "/clients",      "/fournisseur", "/employers",    "/presence",
@@ -549,6 +674,8 @@ TEST_F(EveryPageSizeTest, NothingToReadIsCut) {
       name.replace('/', '-');
       check(std::string(route) + " at " + s.name,
             QStringLiteral("EveryPage-%1-%2").arg(name, QString::fromUtf8(s.name)));
+      checkDropDowns(std::string(route) + " at " + s.name,
+                     QStringLiteral("EveryPage-%1-%2").arg(name, QString::fromUtf8(s.name)));
       if (path == "/devis" && !s.phone) {
         // The lower half of the sale pane: its totals and buttons.
         auto* pane = window->findChild<QAbstractScrollArea*>(QStringLiteral("factureVenteScroll"));
@@ -567,8 +694,8 @@ TEST_F(EveryPageSizeTest, NothingToReadIsCut) {
       }
       // The whole menu over the page where it folds (phone, narrow window).
       auto* frame = dynamic_cast<ScreenFrame*>(router->currentScreen());
-      // From 1366 x 900 up the whole menu shows, its last entry above the logout button.
-      if (s.size.height() >= 900 && frame && frame->sideMenu()) {
+      // From 1280 x 800 up the whole menu shows, its last entry above the logout button.
+      if (s.size.height() >= 800 && frame && frame->sideMenu()) {
         EXPECT_EQ(menuOverflow(), 0) << route << " at " << s.name;
       }
       if (path == "/clients" && frame && (s.phone || frame->isNarrow())) {

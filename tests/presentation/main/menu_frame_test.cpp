@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/detached_task.h"
 #include "domain/models/client.h"
+#include "domain/models/contact_us_config.h"
 #include "domain/models/equipement.h"
 #include "domain/models/notification_message.h"
 #include "domain/providers/pending_changes.h"
@@ -19,6 +20,7 @@
 #include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/navigation/nav.h"
 #include "infrastructure/navigation/routes.h"
+#include "presentation/core/app_identity.h"
 #include "presentation/core/broken_link.h"
 #include "presentation/core/components/list_page.h"
 #include "presentation/core/confirm_dialog.h"
@@ -441,6 +443,36 @@ TEST_F(FrameTest, ReadyLoadsTheStructuresUsersAndClients) {
   EXPECT_EQ(menu->clients.size(), 1u);
   EXPECT_FALSE(menu->searchPages.empty());
 }
+
+// ---- Start when the contact record cannot be read
+
+// The backend answers the contact record's request with an error (or closes the connection):
+// the controller goes on with the stored user and the version, and keeps the record start-up
+// registered.
+class MenuStartTest : public MenuFixture, public testing::WithParamInterface<bool> {
+ protected:
+  void putRepositories() override {
+    ServiceLocator::instance().put<UserAccountRepository>(
+        std::make_shared<UserAccountRepositoryImpl>(client, prefs, client));
+    backend.script("/api/contactUs/", GetParam() ? test::Answer::reply(500, R"({"error":"down"})")
+                                                 : test::Answer::drop());
+    UserAccount stored = *state->currentUser;
+    stored.firstName = "Mariama";
+    db->collection<UserAccount>().put(stored);
+    ServiceLocator::instance().put(
+        std::make_shared<ContactUsConfig>(ContactUsConfig{.adresseEmail = "aide@zelvora.test"}));
+  }
+};
+
+TEST_P(MenuStartTest, GoesOnWithWhatCanBeShown) {
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->version().empty(); }, 10000));
+  EXPECT_EQ(menu->version(), appIdentity().version);
+  EXPECT_EQ(state->currentUser->firstName, "Mariama");
+  EXPECT_EQ(ServiceLocator::instance().find<ContactUsConfig>()->adresseEmail, "aide@zelvora.test");
+  EXPECT_FALSE(backend.requestsTo("/api/contactUs/").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ErrorOrDrop, MenuStartTest, testing::Bool());
 
 // ---- Logout
 

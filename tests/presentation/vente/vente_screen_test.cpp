@@ -240,10 +240,13 @@ TEST_F(VenteScreenTest, WedgeScanAddsAUnitThroughTheScanHook) {
   EXPECT_EQ(search->text(), "");  // the code leaves the search
   EXPECT_EQ(shownRows(screen->productList()), 2);
   // With the focus on the list, and by the id of a product without barcode.
-  screen->productList()->setFocus();
-  QTest::keyClicks(screen->productList(), "2");
-  QTest::keyClick(screen->productList(), Qt::Key_Enter);
-  idle();
+  {
+    const ScopedClock still(DateTime::local(2024, 5, 1, 8, 0));
+    screen->productList()->setFocus();
+    QTest::keyClicks(screen->productList(), "2");
+    QTest::keyClick(screen->productList(), Qt::Key_Enter);
+    idle();
+  }
   EXPECT_EQ(selected(2), 1);
   // A text that is no code stays in the search and adds nothing.
   QTest::keyClicks(search, "Robe");
@@ -256,6 +259,59 @@ TEST_F(VenteScreenTest, WedgeScanAddsAUnitThroughTheScanHook) {
   delete screen;
   vente.reset();
   EXPECT_FALSE(menu->scanHook.call("6001"));
+}
+
+// Keys typed outside the text fields count as a code only in a burst that
+// ends with Enter: stray keys are dropped and never prefix the next scan.
+TEST_F(VenteScreenTest, ReaderCodeIsOneBurstEndingWithEnter) {
+  stock();
+  open();
+  DateTime now = DateTime::local(2024, 5, 1, 8, 0);
+  const ScopedClock clock([&] { return now; });
+  // Each key is `gapMs` after the one before it.
+  const auto typeKeys = [&](QWidget* on, const QString& keys, std::int64_t gapMs) {
+    for (const QChar key : keys) {
+      now = now.addMicroseconds(gapMs * 1000);
+      if (key == '\n') {
+        QTest::keyClick(on, Qt::Key_Return);
+      } else {
+        QTest::keyClicks(on, QString(key));
+      }
+    }
+    idle();
+  };
+  struct Case {
+    const char* name;
+    bool onTab;          // the focus on a tab, else on the product list
+    const char* stray;   // typed before the scan, `strayGap` ms apart
+    std::int64_t strayGap;
+    std::int64_t pause;  // from the stray keys to the scan
+    const char* scan;    // typed in one burst
+    std::int64_t added;  // units of "Robe rouge" (code 6001) added
+  };
+  const Case cases[] = {
+      {"clean scan", false, "", 0, 0, "6001\n", 1},
+      {"stray keys, then a scan", false, "xz", 400, 1000, "6001\n", 1},
+      {"stray digits on a tab, then a scan", true, "12", 400, 300, "6001\n", 1},
+      {"a burst with no Enter, then a scan", false, "999", 5, 500, "6001\n", 1},
+      {"slow typing of the code", false, "6001\n", 400, 0, "", 0},
+      {"a late Enter", false, "", 0, 0, "6001", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* on = c.onTab ? static_cast<QWidget*>(screen->tab(0)) : screen->productList();
+    on->setFocus();
+    const std::int64_t before = selected(1);
+    typeKeys(on, QString::fromLatin1(c.stray), c.strayGap);
+    now = now.addMicroseconds(c.pause * 1000);
+    typeKeys(on, QString::fromLatin1(c.scan), 5);
+    // An Enter long after the last key adds nothing either.
+    now = now.addMicroseconds(2'000'000);
+    typeKeys(on, "\n", 0);
+    EXPECT_EQ(selected(1) - before, c.added);
+    EXPECT_EQ(screen->search()->lineEdit()->text(), "");
+  }
+  EXPECT_EQ(selected(2), 0);
 }
 
 TEST_F(VenteScreenTest, FreeSaleLineAndClientPickAndLineDelete) {

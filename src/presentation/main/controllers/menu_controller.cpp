@@ -101,9 +101,15 @@ QCoro::Task<> MenuController::onInit() {
   // The loading overlay already has the look the application wants (2 s
   // messages, dark mask, no tap-through); nothing to set here.
   QPointer<MenuController> self(this);
-  const ContactUsConfig contact = co_await loginServices->getContactUsConfig();
+  // A failed request keeps the record start-up registered; the rest still loads.
+  std::optional<ContactUsConfig> contact;
+  try {
+    contact = co_await loginServices->getContactUsConfig();
+  } catch (const std::exception& e) {
+    logError("getContactUsConfig " + errorText(e));
+  }
   if (!self) co_return;
-  updateContactUsInfo(contact);
+  if (contact) updateContactUsInfo(*contact);
   const std::optional<UserAccount> stored = co_await loginServices->getLocalUser();
   if (!self) co_return;
   if (stored) {

@@ -119,9 +119,12 @@ FactureVentePane::FactureVentePane(VenteController* controller, QSize screenSize
   // 1. The client.
   auto* clientRow = new QHBoxLayout;
   clientRow->addStretch(1);
-  clientRow->addWidget(whole(cell(QStringLiteral("Client: "), 13, QFont::Normal, Qt::AlignRight)));
+  QLabel* clientCaption = whole(cell(QStringLiteral("Client: "), 13, QFont::Normal, Qt::AlignRight));
+  clientCaption->setMinimumWidth(clientCaption->sizeHint().width());
+  clientRow->addWidget(clientCaption);
+  // At least 180 wide, wider for a long name while the pane has room.
   auto* clientHolder = new QWidget;
-  clientHolder->setFixedWidth(180);
+  clientHolder->setMinimumWidth(180);
   clientBox_ = new QVBoxLayout(clientHolder);
   clientBox_->setContentsMargins(0, 0, 0, 0);
   clientRow->addWidget(clientHolder);
@@ -272,6 +275,7 @@ void FactureVentePane::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Side by side when there is room, else one under the other.
   fields_->setDirection(width() >= 380 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  fitColumns();
   stackWhereNarrow();
 }
 
@@ -415,7 +419,11 @@ void FactureVentePane::fitColumns() {
   }
   const QMargins margins = header_->layout()->contentsMargins();
   const int spacing = header_->layout()->spacing();
-  const int room = header_->width() - margins.left() - margins.right();
+  // The header's room, less the scroll bar even before it shows: columns
+  // fitted to a header that later narrows would hold the content wider than
+  // the pane.
+  const int paneRoom = width() - 16 - 2 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int room = std::min(header_->width(), paneRoom) - margins.left() - margins.right();
   std::array<bool, 6> shown{true, true, true, true, true, true};
   const auto total = [&] {
     int sum = 0;
@@ -428,7 +436,7 @@ void FactureVentePane::fitColumns() {
     return sum + spacing * std::max(0, count - 1);
   };
   for (const std::size_t giveWay : {std::size_t{2}, std::size_t{3}}) {
-    if (header_->width() <= 0 || total() <= room) break;
+    if (header_->width() <= 0 || width() <= 0 || total() <= room) break;
     shown[giveWay] = false;
   }
   for (QLabel* label : cells) {
