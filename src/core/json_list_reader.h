@@ -37,6 +37,7 @@ struct JsonShape {
     Value value = Value::scalar;
     const JsonShape* element = nullptr;
   };
+  std::string_view type;          // the type's name
   std::vector<Key> keys;          // the keys the reader takes; others are skipped unread
   std::vector<std::uint16_t> byName;  // indexes into keys, by name
   std::size_t storedSize = 0;     // the least a stored object of the type takes

@@ -39,6 +39,7 @@ template <record::Record R, bool IsCollection>
 void fillShape() {
   JsonShape& shape = shapeSlot<R, IsCollection>();
   if (shape.builtSize != 0) return;
+  shape.type = R::kClassName;
   shape.builtSize = sizeof(R) + (IsCollection ? 0 : kSharedObjectMemory);
   std::size_t stored = 2 + objectdb::slotWidth(objectdb::StoredType::Long);  // size and hashCode
   record::forEachField<R>([&](const auto& f) {
