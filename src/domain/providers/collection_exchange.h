@@ -53,7 +53,7 @@ class SyncReplyError : public std::runtime_error {
 //   transaction, in batches: a reply of millions of small records never
 //   exists as millions of records at once;
 // - a reply record is measured while it is read: one whose stored form would
-//   pass the stored-object limit, or whose reading would hold more than
+//   reach the stored-object limit, or whose reading would hold more than
 //   kRecordMemory, is dropped as soon as it does, before it is built whole,
 //   and logged; the reply's other records are stored;
 // - at most one request per local collection is in flight; requests that wait
@@ -400,7 +400,7 @@ void CollectionExchange::forEachRecord(const HttpReply& reply, const ReadReply& 
     const JsonListLimits limits{&store::recordShape<R>(), objectdb::kMaxOffset, kRecordMemory};
     const auto refused = [&](std::optional<std::int64_t> id, JsonRefusal why) {
       log.skip(id, why == JsonRefusal::storedForm
-                       ? "a record whose stored form would pass 16 MiB"
+                       ? "a record whose stored form would reach 16 MiB"
                        : "a record too large to read");
     };
     bool isList = false;

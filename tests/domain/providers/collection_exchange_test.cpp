@@ -385,7 +385,7 @@ TEST_F(CollectionExchangeTest, AGiantReplyRecordIsRefusedWhileReadAndTheOthersSt
        "Catalogue 12: a record too large to read was skipped"},
       {"/api/sync/catalogues",
        record(12, ",\"label\":\"" + std::string(std::size_t{17} << 20, 'a') + "\""),
-       "Catalogue 12: a record whose stored form would pass 16 MiB was skipped"},
+       "Catalogue 12: a record whose stored form would reach 16 MiB was skipped"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
