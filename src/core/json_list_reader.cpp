@@ -174,7 +174,10 @@ class JsonListSax {
   // The part of the value now read; the list's elements at depth 1.
   Role nextRole() {
     if (!limits_) return Role{};
-    if (stack_.empty()) return Role{Role::record, JsonShape::Value::object, limits_->record};
+    if (stack_.empty()) {
+      return limits_->record ? Role{Role::record, JsonShape::Value::object, limits_->record}
+                             : Role{};
+    }
     const Frame& parent = stack_.back();
     if (parent.value->is_array()) return elementRole(parent.element);
     return std::exchange(role_, Role{});

@@ -45,12 +45,14 @@ struct JsonShape {
 
   // Fills byName once keys are set.
   void index();
+  // The key named `name`, null for one the reader does not take; looks first
+  // at `hint` (the key expected next), which it sets past the key found.
   const Key* find(std::string_view name, std::size_t& hint) const;
 };
 
 // The bounds of one element of a record list.
 struct JsonListLimits {
-  const JsonShape* record = nullptr;  // the elements' type
+  const JsonShape* record = nullptr;  // the elements' type (none: every key kept, memory measured)
   std::size_t maxStored = 0;  // an element whose stored form would take this or more is refused
   std::size_t maxMemory = 0;  // an element whose reading would hold more is refused
 };
