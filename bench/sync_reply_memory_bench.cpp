@@ -3,7 +3,13 @@
 // process (its buffers are not counted), pulled into a real local database.
 // - TinyForeignRecords: 3.9 million `{"id":N}`, records no account owns;
 // - TinyOwnedRecords: `{"id":N,"apiObjetId":..,"structureId":..}` of the
-//   signed-in account, as many as fit.
+//   signed-in account, as many as fit;
+// - GiantOrder/N: one order of the account whose `equipements` list holds N
+//   elements `{}`, between 100 ordinary orders and 100 more (N = 1, 4 and 20
+//   million: bodies of 3, 12 and 60 MB);
+// - GiantCatalogueTexts: one catalogue entry whose `urlsImages` holds 4
+//   million `""` (12 MB), between 100 ordinary entries and 100 more.
+// The giant record is refused while it is read; the 200 others are stored.
 // Each reports, for its one pull: peak_MiB (the process's peak resident set
 // during the pull, VmHWM reset before it), growth_MiB (the peak above the
 // resident set before it), stored (records in the collection after it) and
@@ -25,10 +31,11 @@
 #include "core/service_locator.h"
 #include "domain/providers/session_state.h"
 #include "domain/providers/synchronisation_smart_repository_impl.h"
-#include "domain/store/client_schema.h"
-#include "domain/store/fourniseur_schema.h"
-#include "domain/store/pending_change_schema.h"
-#include "domain/store/structure_schema.h"
+#include "domain/models/catalogue.h"
+#include "domain/models/client.h"
+#include "domain/models/commande.h"
+#include "domain/models/fourniseur.h"
+#include "domain/store/local_database.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "support/test_backend.h"
@@ -56,8 +63,32 @@ QByteArray listBody(Element element) {
   return QByteArray::fromStdString(body);
 }
 
-// The backend in a child process; returns its port.
-quint16 startBackend(pid_t& child) {
+// `before` ordinary records of the account, the giant one, `before` more.
+QByteArray giantBody(const std::string& ordinary, const std::string& giantList,
+                     const std::string& element, std::int64_t n) {
+  const auto record = [&](std::int64_t id) {
+    return "{\"id\":" + std::to_string(id) + ",\"apiObjetId\":\"" + kAccount +
+           "\",\"structureId\":" + std::to_string(kStructureId) + ordinary + "}";
+  };
+  std::string body = "[";
+  for (std::int64_t id = 1; id <= 100; ++id) body += record(id) + ",";
+  std::string giant = record(1000);
+  giant.pop_back();
+  body += giant + ",\"" + giantList + "\":[";
+  body.reserve(body.size() + std::size_t(n) * (element.size() + 1) + 100 * 200);
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (i) body += ',';
+    body += element;
+  }
+  body += "]}";
+  for (std::int64_t id = 101; id <= 200; ++id) body += "," + record(id);
+  body += ']';
+  return QByteArray::fromStdString(body);
+}
+
+// The backend in a child process, answering as `script` sets it; returns its port.
+template <class Script>
+quint16 startBackend(pid_t& child, Script script) {
   int fds[2];
   if (pipe(fds) != 0) return 0;
   child = fork();
@@ -70,17 +101,7 @@ quint16 startBackend(pid_t& child) {
     QCoreApplication app(argc, argv);
     test::TestBackend backend;
     backend.start();
-    backend.script("/api/sync/clients", test::Answer::reply(200, listBody([](std::int64_t id) {
-                                                              return "{\"id\":" +
-                                                                     std::to_string(id) + "}";
-                                                            })));
-    backend.script("/api/sync/fourniseurs",
-                   test::Answer::reply(200, listBody([](std::int64_t id) {
-                                         return "{\"id\":" + std::to_string(id) +
-                                                ",\"apiObjetId\":\"" + kAccount +
-                                                "\",\"structureId\":" +
-                                                std::to_string(kStructureId) + "}";
-                                       })));
+    script(backend);
     const quint16 port = backend.port();
     if (write(fds[1], &port, sizeof port) != sizeof port) _exit(1);
     close(fds[1]);
@@ -94,7 +115,36 @@ quint16 startBackend(pid_t& child) {
   return port;
 }
 
-quint16 thePort = 0;
+void tinyRecords(test::TestBackend& backend) {
+  backend.script("/api/sync/clients", test::Answer::reply(200, listBody([](std::int64_t id) {
+                                                            return "{\"id\":" +
+                                                                   std::to_string(id) + "}";
+                                                          })));
+  backend.script("/api/sync/fourniseurs",
+                 test::Answer::reply(200, listBody([](std::int64_t id) {
+                                       return "{\"id\":" + std::to_string(id) +
+                                              ",\"apiObjetId\":\"" + kAccount +
+                                              "\",\"structureId\":" +
+                                              std::to_string(kStructureId) + "}";
+                                     })));
+}
+
+template <std::int64_t N>
+void giantOrder(test::TestBackend& backend) {
+  backend.script("/api/sync/commandes",
+                 test::Answer::reply(200, giantBody(",\"commandeStatus\":\"EN_COURS\"",
+                                                    "equipements", "{}", N)));
+}
+
+void giantCatalogueTexts(test::TestBackend& backend) {
+  backend.script("/api/sync/catalogues",
+                 test::Answer::reply(200, giantBody("", "urlsImages", "\"\"", 4000000)));
+}
+
+// The backends' ports, by benchmark.
+quint16 tinyPort = 0;
+quint16 giantOrderPort[3] = {};
+quint16 giantCataloguePort = 0;
 
 // A line of /proc/self/status in KiB.
 double statusMiB(const std::string& key) {
@@ -107,8 +157,8 @@ double statusMiB(const std::string& key) {
 }
 
 template <class R>
-void pullOnce(benchmark::State& state, QCoro::Task<std::int64_t> (*pull)(
-                                           SynchronisationSmartRepositoryImpl&)) {
+void pullOnce(benchmark::State& state, quint16 port,
+              QCoro::Task<std::int64_t> (*pull)(SynchronisationSmartRepositoryImpl&)) {
   for (auto _ : state) {
     state.PauseTiming();
     test::TempDir dir;
@@ -116,10 +166,10 @@ void pullOnce(benchmark::State& state, QCoro::Task<std::int64_t> (*pull)(
     o.directory = dir.path();
     o.name = "zelvora";
     o.maxSizeMiB = 4096;
-    auto db = std::shared_ptr<objectdb::ObjectDb>(objectdb::ObjectDb::open(
-        o, {ClientSchema(), FourniseurSchema(), StructureSchema(), PendingChangeSchema()}));
+    auto db = std::shared_ptr<objectdb::ObjectDb>(
+        objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
     HttpOptions options;
-    options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(thePort));
+    options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
     options.receiveTimeout = std::chrono::seconds(120);
     auto client = std::make_shared<HttpClient>(options);
     SessionState::shared()->updateUsersSessionInfo(
@@ -146,30 +196,62 @@ void pullOnce(benchmark::State& state, QCoro::Task<std::int64_t> (*pull)(
 }
 
 void BM_TinyForeignRecords(benchmark::State& state) {
-  pullOnce<Client>(state, [](SynchronisationSmartRepositoryImpl& s) {
+  pullOnce<Client>(state, tinyPort, [](SynchronisationSmartRepositoryImpl& s) {
     return s.syncClientSchema(0);
   });
 }
 void BM_TinyOwnedRecords(benchmark::State& state) {
-  pullOnce<Fourniseur>(state, [](SynchronisationSmartRepositoryImpl& s) {
+  pullOnce<Fourniseur>(state, tinyPort, [](SynchronisationSmartRepositoryImpl& s) {
     return s.syncFourniseurSchema(0);
+  });
+}
+// Argument: the millions of `{}` (1, 4 or 20).
+void BM_GiantOrder(benchmark::State& state) {
+  const int which = state.range(0) == 1 ? 0 : state.range(0) == 4 ? 1 : 2;
+  pullOnce<Commande>(state, giantOrderPort[which], [](SynchronisationSmartRepositoryImpl& s) {
+    return s.syncCommandeSchema(0);
+  });
+}
+void BM_GiantCatalogueTexts(benchmark::State& state) {
+  pullOnce<Catalogue>(state, giantCataloguePort, [](SynchronisationSmartRepositoryImpl& s) {
+    return s.syncCatalogueSchema(0);
   });
 }
 BENCHMARK(BM_TinyForeignRecords)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TinyOwnedRecords)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GiantOrder)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(20)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_GiantCatalogueTexts)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  pid_t child = 0;
-  thePort = startBackend(child);
-  if (thePort == 0) return 1;
+  pid_t children[5] = {};
+  tinyPort = startBackend(children[0], tinyRecords);
+  giantOrderPort[0] = startBackend(children[1], giantOrder<1000000>);
+  giantOrderPort[1] = startBackend(children[2], giantOrder<4000000>);
+  giantOrderPort[2] = startBackend(children[3], giantOrder<20000000>);
+  giantCataloguePort = startBackend(children[4], giantCatalogueTexts);
+  for (const pid_t child : children) {
+    if (child <= 0) return 1;
+  }
+  if (!tinyPort || !giantOrderPort[0] || !giantOrderPort[1] || !giantOrderPort[2] ||
+      !giantCataloguePort) {
+    return 1;
+  }
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  kill(child, SIGTERM);
-  waitpid(child, nullptr, 0);
+  for (const pid_t child : children) {
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+  }
   return 0;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 
@@ -15,5 +19,55 @@ namespace zelvora {
 // a list (when it was not, nothing is handed).
 bool readJsonList(std::string_view text, const std::function<void(Json&&)>& element,
                   bool& isList);
+
+// What a record reader takes from the objects of one record type, so that an
+// element is measured while it is read: the least its stored form takes, and
+// what reading and building it holds in memory.
+struct JsonShape {
+  enum class Value : std::uint8_t {
+    scalar,       // a number, boolean, date or enumeration name (fixed size once stored)
+    text,         // a text, stored with its bytes
+    object,       // an embedded object of `element`'s type
+    objectList,   // a list of embedded objects of `element`'s type
+    textList,     // a list of texts (any element is taken as text)
+    integerList,  // a list of integers
+  };
+  struct Key {
+    std::string_view name;
+    Value value = Value::scalar;
+    const JsonShape* element = nullptr;
+  };
+  std::string_view type;          // the type's name
+  std::vector<Key> keys;          // the keys the reader takes; others are skipped unread
+  std::vector<std::uint16_t> byName;  // indexes into keys, by name
+  std::size_t storedSize = 0;     // the least a stored object of the type takes
+  std::size_t builtSize = 0;      // the memory of one built object of the type
+
+  // Fills byName once keys are set.
+  void index();
+  // The key named `name`, null for one the reader does not take; looks first
+  // at `hint` (the key expected next), which it sets past the key found.
+  const Key* find(std::string_view name, std::size_t& hint) const;
+};
+
+// The bounds of one element of a record list.
+struct JsonListLimits {
+  const JsonShape* record = nullptr;  // the elements' type (none: every key kept, memory measured)
+  std::size_t maxStored = 0;  // an element whose stored form would take this or more is refused
+  std::size_t maxMemory = 0;  // an element whose reading would hold more is refused
+};
+
+enum class JsonRefusal { storedForm, memory };
+
+// The same over a list of records of limits.record's type: keys that type's
+// reader does not take are skipped unbuilt, and an element found to pass a
+// limit is dropped as soon as it does, the rest of it read through unbuilt;
+// `refused` gets its top-level integer "id" where one was read, and why.
+// `element` gets, with each element, the memory its reading was counted.
+bool readJsonList(
+    std::string_view text, const JsonListLimits& limits,
+    const std::function<void(Json&&, std::size_t memory)>& element,
+    const std::function<void(std::optional<std::int64_t> id, JsonRefusal why)>& refused,
+    bool& isList);
 
 }  // namespace zelvora

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,101 @@ TEST(JsonListReader, RefusesWhatTheWholeParseDiscards) {
       EXPECT_TRUE(r.elements.empty());
     }
   }
+}
+
+// A record type of texts, an object list, a text list and an integer list,
+// measured against small limits.
+struct Measured {
+  Measured() {
+    item.keys = {{"n", JsonShape::Value::scalar}};
+    item.storedSize = 20;
+    item.builtSize = 200;
+    item.index();
+    record.keys = {{"id", JsonShape::Value::scalar},
+                   {"name", JsonShape::Value::text},
+                   {"items", JsonShape::Value::objectList, &item},
+                   {"first", JsonShape::Value::object, &item},
+                   {"urls", JsonShape::Value::textList},
+                   {"ints", JsonShape::Value::integerList}};
+    record.storedSize = 30;
+    record.builtSize = 100;
+    record.index();
+    limits = JsonListLimits{&record, 10000, 200000};
+  }
+  struct Read {
+    bool ok = false;
+    std::vector<Json> elements;
+    std::vector<std::string> refused;  // "<id or none> <why>"
+  };
+  Read read(const std::string& text) const {
+    Read r;
+    bool isList = false;
+    r.ok = readJsonList(
+        text, limits, [&](Json&& e, std::size_t) { r.elements.push_back(std::move(e)); },
+        [&](std::optional<std::int64_t> id, JsonRefusal why) {
+          r.refused.push_back((id ? std::to_string(*id) : std::string("none")) +
+                              (why == JsonRefusal::storedForm ? " stored" : " memory"));
+        },
+        isList);
+    return r;
+  }
+  JsonShape item;
+  JsonShape record;
+  JsonListLimits limits;
+};
+
+std::string repeated(const std::string& value, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += (i ? "," : "") + value;
+  return out;
+}
+
+TEST(JsonListReader, MeasuredElementsKeepWhatTheRecordReaderTakes) {
+  const Measured m;
+  const Measured::Read r = m.read(
+      R"([{"id":1,"junk":{"a":[1,2,{"b":3}]},"name":"x","items":[{"n":1,"z":[9]},null],)"
+      R"("urls":["a",{"k":[1]},2],"ints":[4,5],"more":"y","name":"z"},7,{"first":{"n":2,"q":1}}])");
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(r.refused.empty());
+  ASSERT_EQ(r.elements.size(), 3u);
+  EXPECT_EQ(r.elements[0].dump(),
+            R"({"id":1,"name":"z","items":[{"n":1},null],"urls":["a",{"k":[1]},2],"ints":[4,5]})");
+  EXPECT_EQ(r.elements[1], 7);
+  EXPECT_EQ(r.elements[2].dump(), R"({"first":{"n":2}})");
+}
+
+TEST(JsonListReader, AnElementPassingALimitIsDroppedAndTheOthersKept) {
+  const Measured m;
+  // Limits: stored 10,000 bytes (an item takes 23, a text element 3 and its
+  // bytes), memory 200,000 (an item 296, a text element 128 and its bytes twice);
+  // keys the reader does not take count for neither.
+  const std::string ok = R"({"id":2,"items":[)" + repeated("{}", 300) + "]}";
+  struct Case {
+    std::string element;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {R"({"id":5,"items":[)" + repeated("{}", 500) + "]}", "5 stored"},
+      {R"({"items":[)" + repeated("null", 500) + R"(],"id":6,"name":"t"})", "6 stored"},
+      {R"({"name":")" + std::string(10000, 'a') + R"(","id":7})", "7 stored"},
+      {R"({"id":8,"urls":[)" + repeated("\"\"", 2000) + "]}", "8 memory"},
+      {R"({"id":9,"ints":[)" + repeated("1", 1300) + "]}", "9 stored"},
+      {R"({"first":{"n":1},"items":[)" + repeated("{\"z\":[[[1]]]}", 500) + "]}", "none stored"},
+      {"\"" + std::string(210000, 'b') + "\"", "none memory"},
+      {"[" + repeated("{}", 3000) + "]", "none memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element.substr(0, 60));
+    const Measured::Read r = m.read("[" + ok + "," + c.element + "," + ok + "]");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.refused, std::vector<std::string>{c.refused});
+    ASSERT_EQ(r.elements.size(), 2u);
+    EXPECT_EQ(r.elements[0], parseJson(ok));
+    EXPECT_EQ(r.elements[1], parseJson(ok));
+  }
+  // A text that is not JSON fails the read, in a dropped element too.
+  EXPECT_FALSE(m.read("[" + ok + "," + cases[0].element.substr(0, 2000)).ok);
+  EXPECT_FALSE(m.read("[" + cases[0].element + ",]").ok);
 }
 
 }  // namespace

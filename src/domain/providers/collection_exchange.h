@@ -27,6 +27,7 @@
 #include "domain/providers/id_generator.h"
 #include "domain/providers/pending_changes.h"
 #include "domain/providers/sync_route.h"
+#include "domain/store/record_shape.h"
 #include "platform/objectdb/object_db.h"
 
 namespace zelvora {
@@ -52,6 +53,10 @@ class SyncReplyError : public std::runtime_error {
 // - the reply is kept as its text and read record by record into the write
 //   transaction, in batches: a reply of millions of small records never
 //   exists as millions of records at once;
+// - a reply record is measured while it is read: one whose stored form would
+//   reach the stored-object limit, or whose reading would hold more than
+//   kRecordMemory, is dropped as soon as it does, before it is built whole,
+//   and logged; the reply's other records are stored;
 // - at most one request per local collection is in flight; requests that wait
 //   for their turn with the same route are merged into one.
 class CollectionExchange {
@@ -122,7 +127,8 @@ class CollectionExchange {
     std::string_view collection_;
     std::size_t count_ = 0;
   };
-  // Each record of a 200 reply, decoded element by element, handed to take.
+  // Each record of a 200 reply, decoded element by element, handed to take
+  // with the memory its reading was counted (0 for a reply parsed whole).
   template <class R, class Take>
   static void forEachRecord(const HttpReply& reply, const ReadReply& read, SkipLog& log,
                             Take&& take);
@@ -141,8 +147,13 @@ class CollectionExchange {
   template <class R>
   static const char* refusal(const R& r, const Owner& owner,
                              const objectdb::Collection<R>& records, const objectdb::Txn& txn);
-  // Reply records stored by one put: a batch's records are all that exist at once.
+  // Reply records stored by one put: a batch's records are all that exist at
+  // once, up to kStoreBatch records or kStoreBatchMemory of their reading.
   static constexpr std::size_t kStoreBatch = 256;
+  static constexpr std::size_t kStoreBatchMemory = std::size_t{16} << 20;
+  // The most one reply record's reading may hold: twice a text of the
+  // stored-object limit (read, then built) and some.
+  static constexpr std::size_t kRecordMemory = std::size_t{40} << 20;
   // A reply copy older than a pending local change leaves it in place.
   static bool isOlder(const std::optional<DateTime>& reply, const std::optional<DateTime>& local);
 
@@ -309,13 +320,15 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
     const Owner owner = ownerIn(txn);
     std::vector<R> kept;
     kept.reserve(kStoreBatch);
+    std::size_t keptMemory = 0;
     const auto store = [&] {
       if (route.refresh) route.refresh(kept);
       const std::vector<std::int64_t> ids = records.putAll(txn, kept);
       outcome.storedIds.insert(outcome.storedIds.end(), ids.begin(), ids.end());
       kept.clear();
+      keptMemory = 0;
     };
-    const auto take = [&](R r) {
+    const auto take = [&](R r, std::size_t memory) {
       if (const char* why = refusal(r, owner, records, txn)) {
         skipped.skip(r.id, why);
         return;
@@ -354,7 +367,8 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
       if (!r.id) r.id = getId();
       if (strayed) PendingChanges::mark(txn, collection, *r.id);
       kept.push_back(std::move(r));
-      if (kept.size() == kStoreBatch) store();
+      keptMemory += memory;
+      if (kept.size() == kStoreBatch || keptMemory >= kStoreBatchMemory) store();
     };
     if (reply.status == 200) forEachRecord<R>(reply, *read, skipped, take);
     store();
@@ -369,25 +383,37 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
 template <class R, class Take>
 void CollectionExchange::forEachRecord(const HttpReply& reply, const ReadReply& read,
                                        SkipLog& log, Take&& take) {
-  const auto each = [&](const Json& element) {
-    std::optional<R> r;
+  const auto decode = [&](const Json& element) -> std::optional<R> {
     try {
-      r = record::fromJson<R>(element);
+      std::optional<R> r = record::fromJson<R>(element);
       if (!r) throw record::RecordReadError(std::string(R::kClassName) + " is null");
+      return r;
     } catch (const std::exception& e) {
       log.fail(e);
-      return;
+      return std::nullopt;
     }
-    take(std::move(*r));
+  };
+  const auto each = [&](Json&& element, std::size_t memory) {
+    std::optional<R> r = decode(element);
+    element = Json();  // decoded: only the record is held from here
+    if (r) take(std::move(*r), memory);
   };
   if (read.read) {
+    const JsonListLimits limits{&store::recordShape<R>(), objectdb::kMaxOffset, kRecordMemory};
+    const auto refused = [&](std::optional<std::int64_t> id, JsonRefusal why) {
+      log.skip(id, why == JsonRefusal::storedForm
+                       ? "a record whose stored form would reach 16 MiB"
+                       : "a record too large to read");
+    };
     bool isList = false;
-    if (!readJsonList(read.text, [&](Json&& element) { each(element); }, isList)) {
+    if (!readJsonList(read.text, limits, each, refused, isList)) {
       throw HttpError(HttpErrorKind::kUnreadableReply,
                       HttpError::textFor(HttpErrorKind::kUnreadableReply));
     }
   } else if (reply.json && reply.json->is_array()) {
-    for (const Json& element : *reply.json) each(element);
+    for (const Json& element : *reply.json) {
+      if (std::optional<R> r = decode(element)) take(std::move(*r), 0);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "domain/providers/id_generator.h"
 
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -16,9 +17,11 @@ namespace zelvora {
 namespace {
 
 constexpr const char* kMarkKey = "records/idMark";
-constexpr std::int64_t kMaxId = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMaxInt64 = std::numeric_limits<std::int64_t>::max();
 
-std::int64_t absolute(std::int64_t v) { return v < 0 ? (v == -kMaxId - 1 ? kMaxId : -v) : v; }
+std::int64_t absolute(std::int64_t v) {
+  return v < 0 ? (v == -kMaxInt64 - 1 ? kMaxInt64 : -v) : v;
+}
 
 // The mark's file and folder, readable by the user alone; made before the
 // first write, which keeps the file's mode.
@@ -36,7 +39,7 @@ IdGenerator::IdGenerator(const QString& stateFile)
     : settings_(madePrivate(stateFile), QSettings::IniFormat) {
   bool ok = false;
   const qlonglong kept = settings_.value(kMarkKey).toLongLong(&ok);
-  // A mark out of range is ignored like an unreadable one.
+  // A mark out of range, or one leaving no id above it, is ignored like an unreadable one.
   if (ok && kept > 0 && kept <= kMaxMark) last_ = mark_ = kept;
 }
 
@@ -60,12 +63,13 @@ std::int64_t IdGenerator::elapsedSinceOrigin(const DateTime& now) {
 
 std::int64_t IdGenerator::next() {
   std::int64_t id = elapsedSinceOrigin(Clock::now());
-  if (id <= last_) {
+  // A clock past the highest id counts on from the ids given, as one moved back.
+  if (id <= last_ || id > kMaxId) {
     if (last_ == kMaxId) throw std::overflow_error("IdGenerator: no record id is left");
     id = last_ + 1;
   }
   if (id > mark_) {
-    mark_ = id <= kMaxId - kMarkAheadMs ? id + kMarkAheadMs : kMaxId;
+    mark_ = std::min(id + kMarkAheadMs, kMaxId);
     settings_.setValue(kMarkKey, static_cast<qlonglong>(mark_));
     settings_.sync();
     if (settings_.status() != QSettings::NoError)

@@ -20,10 +20,12 @@ class IdGenerator {
  public:
   // How far ahead of the last id the kept mark is set.
   static constexpr std::int64_t kMarkAheadMs = 1000;
-  // The highest mark read back (2^53 - 1: ids stay exact in every JSON
-  // reader, and the clock reaches it in some 285,000 years); a higher one,
-  // as a non-numeric one, is ignored.
-  static constexpr std::int64_t kMaxMark = (std::int64_t{1} << 53) - 1;
+  // The highest id (2^53 - 1: ids stay exact in every JSON reader, and the
+  // clock reaches it in some 285,000 years); past it next() throws.
+  static constexpr std::int64_t kMaxId = (std::int64_t{1} << 53) - 1;
+  // The highest mark read back, which leaves room for one id above it; a
+  // higher one, as a non-numeric one, is ignored.
+  static constexpr std::int64_t kMaxMark = kMaxId - 1;
 
   // Keeps its mark in the INI file `stateFile`.
   explicit IdGenerator(const QString& stateFile);

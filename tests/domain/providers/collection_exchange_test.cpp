@@ -352,5 +352,67 @@ TEST_F(CollectionExchangeTest, TinyRecordsOfNoOwnerAreNotStoredAndPulledOnesNotP
   EXPECT_TRUE(pending("Client").empty());
 }
 
+// One record of hundreds of thousands of embedded objects or texts, or of a
+// text past the stored-object limit, is refused while it is read, with one line in the
+// error log; the reply's other records are stored, a long one among them.
+TEST_F(CollectionExchangeTest, AGiantReplyRecordIsRefusedWhileReadAndTheOthersStored) {
+  QSettings settings(QString::fromStdString((dir.path() / "settings.ini").string()),
+                     QSettings::IniFormat);
+  settings.setValue("backend/receiveTimeoutMs", 20000);
+  settings.setValue("backend/maxReplyBytes", 24 * 1024 * 1024);
+  client = std::make_shared<HttpClient>(HttpOptions::fromSettings(settings));
+  makeSynchroniser();
+
+  const auto record = [](std::int64_t id, const std::string& more) {
+    return "{\"id\":" + std::to_string(id) + ",\"apiObjetId\":\"" + kAccount +
+           "\",\"structureId\":" + std::to_string(kStructureId) + more + "}";
+  };
+  const auto many = [](const std::string& value, int n) {
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) out += (i ? "," : "") + value;
+    return out + "]";
+  };
+  const std::string status = ",\"commandeStatus\":\"EN_COURS\"";
+  struct Case {
+    const char* path;
+    std::string giant;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"/api/sync/commandes", record(12, status + ",\"equipements\":" + many("{}", 200000)),
+       "Commande 12: a record too large to read was skipped"},
+      {"/api/sync/catalogues", record(12, ",\"urlsImages\":" + many("\"\"", 400000)),
+       "Catalogue 12: a record too large to read was skipped"},
+      {"/api/sync/catalogues",
+       record(12, ",\"label\":\"" + std::string(std::size_t{17} << 20, 'a') + "\""),
+       "Catalogue 12: a record whose stored form would reach 16 MiB was skipped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const bool order = std::string_view(c.path) == "/api/sync/commandes";
+    const std::string others = order ? status + ",\"equipements\":" + many("{\"name\":\"vis\"}", 5000)
+                                     : ",\"urlsImages\":" + many("\"u\"", 50000);
+    const std::string body = "[" + record(11, order ? status : "") + "," + c.giant + "," +
+                             record(13, others) + "]";
+    backend.script(c.path, Answer::reply(200, QByteArray::fromStdString(body)).once());
+    ::testing::internal::CaptureStderr();
+    if (order) {
+      runTask(synchroniser->syncCommandeSchema(0));
+    } else {
+      runTask(synchroniser->syncCatalogueSchema(0));
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(c.line) + "\n");
+    if (order) {
+      EXPECT_TRUE(db->collection<Commande>().get(11));
+      EXPECT_FALSE(db->collection<Commande>().get(12));
+      EXPECT_EQ(stored<Commande>(13).equipements->size(), 5000u);
+    } else {
+      EXPECT_TRUE(db->collection<Catalogue>().get(11));
+      EXPECT_FALSE(db->collection<Catalogue>().get(12));
+      EXPECT_EQ(stored<Catalogue>(13).urlsImages->size(), 50000u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelvora

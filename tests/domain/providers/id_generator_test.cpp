@@ -6,6 +6,7 @@
 
 #include <QSettings>
 #include <set>
+#include <stdexcept>
 
 #include "core/clock.h"
 #include "support/temp_dir.h"
@@ -113,19 +114,27 @@ TEST_F(IdGeneratorTest, AMarkOutOfRangeIsIgnoredLikeAnUnreadableOne) {
   test::ScopedTz zone("UTC");
   const DateTime now = DateTime::utc(2024, 5, 1, 8, 0);
   const std::int64_t fromClock = IdGenerator::elapsedSinceOrigin(now);
+  constexpr std::int64_t kTop = (std::int64_t{1} << 53) - 1;  // the highest id
+  constexpr int kMany = 3;
   struct Case {
     const char* mark;
     std::int64_t first;
+    int left;  // ids given before none is left (kMany: enough)
   };
   const Case cases[] = {
-      {"9223372036854775807", fromClock},
-      {"9223372036854775806", fromClock},
-      {"9223372036854775808", fromClock},
-      {"9007199254740992", fromClock},  // one above the highest mark read back
-      {"-9223372036854775808", fromClock},
-      {"0", fromClock},
-      {"abc", fromClock},
-      {"86400000000", 86400000001},
+      {"9223372036854775807", fromClock, kMany},
+      {"9223372036854775806", fromClock, kMany},
+      {"9223372036854775808", fromClock, kMany},
+      {"9007199254740993", fromClock, kMany},
+      {"9007199254740992", fromClock, kMany},
+      {"9007199254740991", fromClock, kMany},  // no id left above it
+      {"9007199254740990", kTop, 1},
+      {"9007199254740989", kTop - 1, 2},
+      {"9007199254739991", kTop - 999, kMany},  // less room than a mark's step
+      {"-9223372036854775808", fromClock, kMany},
+      {"0", fromClock, kMany},
+      {"abc", fromClock, kMany},
+      {"86400000000", 86400000001, kMany},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mark);
@@ -137,13 +146,38 @@ TEST_F(IdGeneratorTest, AMarkOutOfRangeIsIgnoredLikeAnUnreadableOne) {
     }
     ScopedClock clock(now);
     IdGenerator ids(file);
-    const std::int64_t first = ids.next();
-    EXPECT_EQ(first, c.first);
-    EXPECT_EQ(ids.next(), first + 1);
-    // The next start begins above the ids given.
+    std::int64_t last = 0;
+    for (int i = 0; i < c.left; ++i) {
+      last = ids.next();
+      EXPECT_EQ(last, c.first + i);
+      EXPECT_LE(last, kTop);
+    }
+    if (c.left < kMany) {
+      EXPECT_THROW(ids.next(), std::overflow_error);
+    }
+    // The mark kept never passes the highest id either, and the next start
+    // begins above the ids given, or from the clock where no id is left.
+    const qlonglong kept = QSettings(file, QSettings::IniFormat).value("records/idMark").toLongLong();
+    EXPECT_GE(kept, last);
+    EXPECT_LE(kept, kTop);
     IdGenerator again(file);
-    EXPECT_GT(again.next(), first + 1);
+    EXPECT_EQ(again.next(), kept < kTop ? kept + 1 : fromClock);
   }
+}
+
+TEST_F(IdGeneratorTest, AClockPastTheHighestIdCountsOnFromTheIdsGiven) {
+  test::ScopedTz zone("UTC");
+  IdGenerator ids(stateFile());
+  std::int64_t first = 0;
+  {
+    ScopedClock clock(DateTime::utc(2024, 5, 1, 8, 0));
+    first = ids.next();
+  }
+  ScopedClock clock(DateTime::utc(300000, 1, 1, 0, 0));
+  ASSERT_GT(IdGenerator::elapsedSinceOrigin(DateTime::utc(300000, 1, 1, 0, 0)),
+            IdGenerator::kMaxId);
+  EXPECT_EQ(ids.next(), first + 1);
+  EXPECT_EQ(ids.next(), first + 2);
 }
 
 TEST_F(IdGeneratorTest, TheMarksFileAndFolderAreTheUsersAlone) {
