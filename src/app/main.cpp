@@ -53,14 +53,14 @@ int main(int argc, char* argv[]) {
       QStringLiteral("check-modules"),
       QStringLiteral("After the first frame, load each feature module, report and quit."));
   parser.addOption(checkModules);
-  QCommandLineOption afterStoreCrash(QString::fromLatin1(zelvora::store_guard::kAfterCrashOption));
+  QCommandLineOption afterStoreCrash(QString::fromLatin1(zelvora::store_guard::kAfterCrashOption),
+                                     QString(), QStringLiteral("crashes"));
   afterStoreCrash.setFlags(QCommandLineOption::HiddenFromHelp);
   parser.addOption(afterStoreCrash);
   parser.process(app);
 
   zelvora::StartSequence::Options options;
   if (parser.isSet(quitAfter)) options.closeAfterMs = parser.value(quitAfter).toInt();
-  options.afterStoreCrash = parser.isSet(afterStoreCrash);
   options.program = QCoreApplication::applicationFilePath();
   options.arguments = QCoreApplication::arguments().mid(1);
 

@@ -99,6 +99,7 @@ StartSequence::StartSequence(Options options) : options_(std::move(options)) {
 }
 
 StartSequence::~StartSequence() {
+  // Ended normally, or told its failure.
   store_guard::disarmRestartOnCrash();
   if (qApp) qApp->removeEventFilter(this);
 }
@@ -139,8 +140,9 @@ void StartSequence::whenReady(std::function<void()> fn) {
 
 bool StartSequence::openStore() {
   try {
-    if (options_.afterStoreCrash) {
-      throw objectdb::ObjectDbError("The database ended the last start");
+    // A crash once is checked for below (it left the mark); twice, the database is refused.
+    if (store_guard::crashesBefore(options_.arguments) >= 2) {
+      throw objectdb::ObjectDbError("The application ended twice with the database open");
     }
     // The last start ended before it was ready: the database may hold a page that crashes
     // LMDB, so a child reads it first.
@@ -148,7 +150,7 @@ bool StartSequence::openStore() {
       store_guard::checkInChild(options_.program, store::localDatabaseFile(dataDir_));
     }
     store_guard::markStart(dataDir_);
-    store_guard::armRestartOnCrash(options_.program, options_.arguments);
+    store_guard::armRestartOnCrash(options_.program, options_.arguments, dataDir_);
     AppStartup::openLocalDatabase();
     AppStartup::initNecessaireData();
     startPage_ = AppStartup::initialRoute();
@@ -173,10 +175,8 @@ void StartSequence::tellFailure(const std::exception& error) {
     // Afresh, in a new process: nothing of this one's database stays open.
     store_guard::clearStartMark(dataDir_);
     std::vector<std::string> arguments{options_.program.toStdString()};
-    for (const QString& a : options_.arguments) {
-      if (a != QStringLiteral("--") + QLatin1String(store_guard::kAfterCrashOption)) {
-        arguments.push_back(a.toStdString());
-      }
+    for (const QString& a : store_guard::withoutCrashCount(options_.arguments)) {
+      arguments.push_back(a.toStdString());
     }
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
@@ -221,7 +221,7 @@ void StartSequence::afterFirstFrame() {
 }
 
 void StartSequence::becomeReady() {
-  store_guard::disarmRestartOnCrash();
+  // The restart on a crash stays armed: the database's pages are read all along.
   store_guard::clearStartMark(dataDir_);
   ready_ = true;
   for (auto& fn : std::exchange(whenReady_, {})) fn();

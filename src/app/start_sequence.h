@@ -25,7 +25,6 @@ class StartSequence : public QObject {
  public:
   struct Options {
     std::optional<int> closeAfterMs;  // failure messages close themselves (--quit-after)
-    bool afterStoreCrash = false;     // the last start ended in the database: refuse it
     QString program;                  // this program, for the store check and a restart
     QStringList arguments;            // its arguments, without the program
   };

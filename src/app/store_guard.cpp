@@ -29,6 +29,7 @@ constexpr std::array kCrashSignals{SIGSEGV, SIGBUS, SIGABRT, SIGFPE};
 
 // Made before arming: the handler only calls what a signal handler may.
 struct Restart {
+  std::string mark;
   std::string program;
   std::vector<std::string> arguments;
   std::vector<char*> argv;
@@ -43,6 +44,8 @@ Restart& restart() {
 
 void restartAfterCrash(int) {
   Restart& r = restart();
+  const int fd = ::open(r.mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -113,14 +116,45 @@ void clearStartMark(const std::filesystem::path& directory) {
   std::filesystem::remove(startMark(directory), ec);
 }
 
-void armRestartOnCrash(const QString& program, const QStringList& arguments) {
+namespace {
+
+QString crashCountPrefix() {
+  return QStringLiteral("--%1=").arg(QLatin1String(kAfterCrashOption));
+}
+
+}  // namespace
+
+int crashesBefore(const QStringList& arguments) {
+  int crashes = 0;
+  for (const QString& argument : arguments) {
+    if (argument.startsWith(crashCountPrefix())) {
+      crashes = argument.mid(crashCountPrefix().size()).toInt();
+    }
+  }
+  return crashes;
+}
+
+QStringList withoutCrashCount(const QStringList& arguments) {
+  QStringList kept;
+  for (const QString& argument : arguments) {
+    if (!argument.startsWith(crashCountPrefix())) kept << argument;
+  }
+  return kept;
+}
+
+void armRestartOnCrash(const QString& program, const QStringList& arguments,
+                       const std::filesystem::path& directory) {
   Restart& r = restart();
   if (r.armed) return;
+  r.mark = startMark(directory).string();
   r.program = program.toStdString();
   r.arguments.clear();
   r.arguments.push_back(r.program);
-  for (const QString& argument : arguments) r.arguments.push_back(argument.toStdString());
-  r.arguments.push_back(std::string("--") + kAfterCrashOption);
+  for (const QString& argument : withoutCrashCount(arguments)) {
+    r.arguments.push_back(argument.toStdString());
+  }
+  r.arguments.push_back((crashCountPrefix() + QString::number(crashesBefore(arguments) + 1))
+                            .toStdString());
   r.argv.clear();
   for (std::string& argument : r.arguments) r.argv.push_back(argument.data());
   r.argv.push_back(nullptr);

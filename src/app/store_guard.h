@@ -13,9 +13,10 @@ namespace zelvora {
 // - a start marks the folder before opening the database and clears the mark once it is ready;
 //   a start that finds the mark checks the file first, in a child process, and refuses it
 //   when the child fails or dies;
-// - while a start opens the database, a crash runs the program again at once with
-//   `--after-store-crash`, which refuses the database with its message (no start ends by a
-//   signal);
+// - from the opening of the database on, a crash marks the folder and runs the program again
+//   at once with `--after-store-crash=<n>`, the crashes so far: that start checks the database
+//   (the mark is there), and after a second crash refuses it unchecked, so no start ends by a
+//   signal;
 // - a refused database can be moved aside, kept under a new name, to start afresh.
 namespace store_guard {
 
@@ -39,9 +40,15 @@ bool lastStartUnfinished(const std::filesystem::path& directory);
 void markStart(const std::filesystem::path& directory);
 void clearStartMark(const std::filesystem::path& directory);
 
-// Until disarmed, a crash (SIGSEGV, SIGBUS, SIGABRT, SIGFPE) runs `program` again with
-// `arguments` and `--after-store-crash`.
-void armRestartOnCrash(const QString& program, const QStringList& arguments);
+// The crashes before this start: the value of `--after-store-crash=<n>` among `arguments`.
+int crashesBefore(const QStringList& arguments);
+// `arguments` without `--after-store-crash=<n>`.
+QStringList withoutCrashCount(const QStringList& arguments);
+
+// Until disarmed, a crash (SIGSEGV, SIGBUS, SIGABRT, SIGFPE) marks `directory` as an
+// unfinished start and runs `program` again with `arguments` and the crashes counted.
+void armRestartOnCrash(const QString& program, const QStringList& arguments,
+                       const std::filesystem::path& directory);
 void disarmRestartOnCrash();
 
 // Renames the database file of `directory` (and its lock file) to "<name>.damaged-<time>",
