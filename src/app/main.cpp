@@ -73,7 +73,8 @@ int main(int argc, char* argv[]) {
   if (!start.showFirstPage()) return 1;
 
   if (parser.isSet(quitOnFirstPaint)) {
-    start.whenReady([] { QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection); });
+    start.whenReady(
+        [] { QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection); });
   }
   zelvora::ModuleCheck moduleCheck;
   if (parser.isSet(checkModules)) start.whenReady([&moduleCheck] { moduleCheck.start(); });

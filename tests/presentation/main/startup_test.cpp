@@ -252,6 +252,8 @@ TEST_F(StartupTest, ADamagedStoreNeverEndsAStartByASignal) {
     }
   }
   EXPECT_GT(refused, 0);
+  RecordProperty("cases", static_cast<int>(damage.size()));
+  RecordProperty("refusedStarts", refused);
 }
 
 // A refused store moved aside is kept whole under a new name; the next start begins afresh on
