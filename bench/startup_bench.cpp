@@ -1,14 +1,16 @@
 // Start-up to the first painted frame: `zelvora --quit-on-first-paint` with an
 // empty store against `bare_window`, a bare Qt program that shows a main
-// window and quits the same way (both quit from the same event filter at their
-// first paint event). Each iteration times one process of each from its start to
-// its exit, the two in turn (which goes first alternates), so both see the same
-// load on a shared machine; 20 processes each. The line "ratio StartUp: ..."
-// gives the application's median / the bare window's median (goal: 1.3 at most),
-// then the same for the minima, then for the processor time (user and system) of
-// the processes, which waiting for a core does not lengthen. Medians and minima,
-// not means: on a shared machine a few processes wait for a core far longer than
-// the rest.
+// window. Both write the monotonic clock once their first frame is painted (the
+// same event filter, "first-paint-ns <n>"); each iteration times one process of
+// each from its spawn to that line, the two in turn (which goes first
+// alternates), so both see the same load on a shared machine; 20 processes each.
+// The application then completes its start and quits, the bare window quits. The
+// line "ratio StartUp: ..." gives the application's median time to its first
+// frame / the bare window's (goal: 1.3 at most), then the same for the minima,
+// then for the processor time (user and system) of the whole processes, which
+// waiting for a core does not lengthen, then for the time to exit. Medians and
+// minima, not means: on a shared machine a few processes wait for a core far
+// longer than the rest.
 //
 // The application runs with its own empty settings and data folders (made
 // once, before timing), and its own cache folder: the faces' copies in a
@@ -25,8 +27,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,9 +69,24 @@ std::vector<std::string> environment() {
 }
 
 struct ProcessRun {
-  double seconds = 0;    // from start to exit
-  double processor = 0;  // user and system time of the process
+  double firstPaint = 0;  // from the spawn to the first frame
+  double seconds = 0;     // from the spawn to the exit
+  double processor = 0;   // user and system time of the process
 };
+
+std::int64_t nanoseconds(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// The time the program wrote at its first frame, from its output.
+std::int64_t firstPaintOf(const std::filesystem::path& output) {
+  std::ifstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("first-paint-ns ", 0) == 0) return std::stoll(line.substr(15));
+  }
+  return 0;
+}
 
 // Runs the program to its end.
 ProcessRun runOnce(const char* program, const std::vector<std::string>& args) {
@@ -79,9 +98,11 @@ ProcessRun runOnce(const char* program, const std::vector<std::string>& args) {
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  const std::filesystem::path output = home() / "output";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
@@ -95,8 +116,13 @@ ProcessRun runOnce(const char* program, const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s did not end cleanly\n", program);
     std::abort();
   }
+  const std::int64_t painted = firstPaintOf(output);
+  if (painted <= nanoseconds(start)) {
+    std::fprintf(stderr, "%s wrote no time of its first frame\n", program);
+    std::abort();
+  }
   const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return {std::chrono::duration<double>(end - start).count(),
+  return {(painted - nanoseconds(start)) / 1e9, std::chrono::duration<double>(end - start).count(),
           seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
@@ -126,7 +152,7 @@ void BM_StartUp_ZelvoraAndBareWindow(benchmark::State& state) {
     bare.push_back(runOnce(ZELVORA_BARE_WINDOW_PATH, {}));
     if (!appFirst) app.push_back(runOnce(ZELVORA_APP_PATH, kAppArgs));
     appFirst = !appFirst;
-    state.SetIterationTime(app.back().seconds);
+    state.SetIterationTime(app.back().firstPaint);
   }
 }
 
@@ -150,19 +176,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
       for (const ProcessRun& run : of) out.push_back(run.*field * 1e3);
       return out;
     };
-    const std::vector<double> appTimes = values(app->second, &ProcessRun::seconds);
-    const std::vector<double> bareTimes = values(bare->second, &ProcessRun::seconds);
+    const std::vector<double> appTimes = values(app->second, &ProcessRun::firstPaint);
+    const std::vector<double> bareTimes = values(bare->second, &ProcessRun::firstPaint);
     const double appMedian = medianOf(appTimes);
     const double bareMedian = medianOf(bareTimes);
     const double appMin = *std::min_element(appTimes.begin(), appTimes.end());
     const double bareMin = *std::min_element(bareTimes.begin(), bareTimes.end());
     const double appProcessor = medianOf(values(app->second, &ProcessRun::processor));
     const double bareProcessor = medianOf(values(bare->second, &ProcessRun::processor));
+    const double appExit = medianOf(values(app->second, &ProcessRun::seconds));
+    const double bareExit = medianOf(values(bare->second, &ProcessRun::seconds));
     std::printf(
-        "ratio StartUp: %.2f (median: application %.1f ms / bare window %.1f ms; goal <= 1.30); "
-        "minimum: %.2f (%.1f ms / %.1f ms); processor time, median: %.2f (%.1f ms / %.1f ms)\n",
+        "ratio StartUp: %.2f (first frame, median: application %.1f ms / bare window %.1f ms; "
+        "goal <= 1.30); minimum: %.2f (%.1f ms / %.1f ms); processor time, median: %.2f "
+        "(%.1f ms / %.1f ms); to the exit, median: %.2f (%.1f ms / %.1f ms)\n",
         appMedian / bareMedian, appMedian, bareMedian, appMin / bareMin, appMin, bareMin,
-        appProcessor / bareProcessor, appProcessor, bareProcessor);
+        appProcessor / bareProcessor, appProcessor, bareProcessor, appExit / bareExit, appExit,
+        bareExit);
   }
 };
 

@@ -58,6 +58,8 @@ void installFeaturePages() {
   (void)installed;
 }
 
+void installStartPageRows() { installFirstPageRows(loginPageRows()); }
+
 void registerFeaturePages(PageRegistry& registry) {
   installFeaturePages();
   registerInstalledPages(registry);

@@ -19,6 +19,10 @@ const std::vector<PageRow>& featurePageRows();
 // the features' permanent controllers; later calls do nothing.
 void installFeaturePages();
 
+// Hands the frame the sign-in page's rows alone, for a first frame drawn before
+// installFeaturePages.
+void installStartPageRows();
+
 // Installs the rows, then sets the bindings and screens they give; the pages
 // without them open the not-found page.
 void registerFeaturePages(PageRegistry& registry);

@@ -150,13 +150,9 @@ QCoro::Task<> runChecks() {
 
 }  // namespace
 
-bool ModuleCheck::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Paint && !started_) {
-    started_ = true;
-    // After the frame: the maps then show what the first frame needed.
-    QTimer::singleShot(0, this, [] { startDetached(runChecks(), "module check"); });
-  }
-  return QObject::eventFilter(watched, event);
+void ModuleCheck::start() {
+  // After the frame: the maps then show what the first frame needed.
+  QTimer::singleShot(0, this, [] { startDetached(runChecks(), "module check"); });
 }
 
 }  // namespace zelvora

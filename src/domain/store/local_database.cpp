@@ -3,6 +3,8 @@
 #include "domain/providers/collections.h"
 #include "domain/store/pending_change_schema.h"
 
+#include <string>
+
 namespace zelvora::store {
 
 std::vector<objectdb::CollectionSchema> localDatabaseSchemas() {
@@ -13,13 +15,21 @@ std::vector<objectdb::CollectionSchema> localDatabaseSchemas() {
   return schemas;
 }
 
+namespace {
+constexpr char kInstanceName[] = "zelvora";
+}  // namespace
+
+std::filesystem::path localDatabaseFile(const std::filesystem::path& directory) {
+  return directory / (std::string(kInstanceName) + ".mdb");
+}
+
 std::unique_ptr<objectdb::ObjectDb> openLocalDatabase(
     const std::filesystem::path& directory,
     std::function<void(std::size_t done, std::size_t total)> onIndexBuild) {
   objectdb::ObjectDb::Options options;
   options.onIndexBuild = std::move(onIndexBuild);
   options.directory = directory;
-  options.name = "zelvora";
+  options.name = kInstanceName;
   options.maxSizeMiB = 10240;
   return objectdb::ObjectDb::open(options, localDatabaseSchemas());
 }

@@ -14,6 +14,9 @@ namespace zelvora::store {
 // and the pending local changes of the synchronisation.
 std::vector<objectdb::CollectionSchema> localDatabaseSchemas();
 
+// The local database's file in the directory.
+std::filesystem::path localDatabaseFile(const std::filesystem::path& directory);
+
 // Opens (creating it when needed) the local database in the directory: the
 // instance "zelvora" with every collection and a size limit of 10240 MiB;
 // onIndexBuild is told the progress of indexes built meanwhile.

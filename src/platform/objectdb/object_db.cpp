@@ -105,7 +105,86 @@ void checkFileHoldsItsPages(MDB_env* env, const std::string& path) {
   }
 }
 
+// Every key and value of the database under `cursor`, each byte read.
+std::uint64_t walkDatabase(MDB_cursor* cursor, const std::string& name) {
+  std::uint64_t sum = 0;
+  MDB_val key{};
+  MDB_val value{};
+  int rc = mdb_cursor_get(cursor, &key, &value, MDB_FIRST);
+  while (rc == MDB_SUCCESS) {
+    sum ^= XXH3_64bits(key.mv_data, key.mv_size) ^ XXH3_64bits(value.mv_data, value.mv_size);
+    rc = mdb_cursor_get(cursor, &key, &value, MDB_NEXT);
+  }
+  if (rc != MDB_NOTFOUND) lmdb::fail(rc, "Checking", name);
+  return sum;
+}
+
 }  // namespace
+
+void ObjectDb::checkFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;
+  const std::string path = file.string();
+  MDB_env* env = nullptr;
+  lmdb::check(mdb_env_create(&env), "Creating the database environment");
+  struct EnvClose {
+    MDB_env* env;
+    ~EnvClose() { mdb_env_close(env); }
+  } closing{env};
+  lmdb::check(mdb_env_set_maxdbs(env, 4096), "Setting up the database");
+  // A full disk is an error here too, not a SIGBUS in the lock file.
+  reserveLockFile(env, path + "-lock", 0600);
+  lmdb::check(mdb_env_open(env, path.c_str(), MDB_NOSUBDIR | MDB_RDONLY, 0600), "Opening", path);
+  checkFileHoldsItsPages(env, path);
+  MDB_txn* txn = nullptr;
+  lmdb::check(mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn), "Reading", path);
+  struct TxnAbort {
+    MDB_txn* txn;
+    ~TxnAbort() { mdb_txn_abort(txn); }
+  } aborting{txn};
+  std::uint64_t sum = 0;
+  const auto walk = [&](MDB_dbi dbi, const std::string& name) {
+    MDB_cursor* cursor = nullptr;
+    lmdb::check(mdb_cursor_open(txn, dbi, &cursor), "Checking", name);
+    try {
+      sum ^= walkDatabase(cursor, name);
+    } catch (...) {
+      mdb_cursor_close(cursor);
+      throw;
+    }
+    mdb_cursor_close(cursor);
+  };
+  // The free list (database 0), which the first write reads.
+  walk(0, "the free list");
+  MDB_dbi main = 0;
+  lmdb::check(mdb_dbi_open(txn, nullptr, 0, &main), "Reading", path);
+  walk(main, path);
+  // The main database's keys name the collections, indexes and metadata.
+  std::vector<std::string> names;
+  {
+    MDB_cursor* cursor = nullptr;
+    lmdb::check(mdb_cursor_open(txn, main, &cursor), "Checking", path);
+    MDB_val key{};
+    MDB_val value{};
+    int rc = mdb_cursor_get(cursor, &key, &value, MDB_FIRST);
+    while (rc == MDB_SUCCESS) {
+      names.emplace_back(static_cast<const char*>(key.mv_data), key.mv_size);
+      rc = mdb_cursor_get(cursor, &key, &value, MDB_NEXT);
+    }
+    mdb_cursor_close(cursor);
+    if (rc != MDB_NOTFOUND) lmdb::fail(rc, "Checking", path);
+  }
+  for (const std::string& name : names) {
+    MDB_dbi dbi = 0;
+    const int rc = mdb_dbi_open(txn, name.c_str(), 0, &dbi);
+    if (rc == MDB_INCOMPATIBLE) continue;  // a plain key, not a database
+    lmdb::check(rc, "Checking", name);
+    walk(dbi, name);
+  }
+  // Read, so the walk is not left out.
+  volatile std::uint64_t kept = sum;
+  (void)kept;
+}
 
 std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
                                          std::vector<CollectionSchema> schemas) {

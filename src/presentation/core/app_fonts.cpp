@@ -26,6 +26,18 @@ QSet<QString>& installedFrom() {
   return done;
 }
 
+// Directories whose first faces alone are registered.
+QSet<QString>& firstInstalledFrom() {
+  static QSet<QString> done;
+  return done;
+}
+
+// The families of every face registered, by file.
+QMap<QString, QString>& filedFamilies() {
+  static QMap<QString, QString> families;
+  return families;
+}
+
 // The family each weight of the text family is filed under.
 QMap<int, QString>& textFaces() {
   static QMap<int, QString> faces;
@@ -37,7 +49,9 @@ constexpr int kTextWeights[] = {100, 300, 400, 500, 600, 700, 800, 900};
 // Notes the families the face files were filed under, by file: the weights of the text family,
 // the theme family's longer name, and the extended-Latin half of each family (its own family,
 // "Poppins Ext"...) as the substitute that draws what the Latin half lacks.
-void noteFaceFamilies(const QMap<QString, QString>& families) {
+void noteFaceFamilies(const QMap<QString, QString>& added) {
+  QMap<QString, QString>& families = filedFamilies();
+  families.insert(added);
   for (auto it = families.cbegin(); it != families.cend(); ++it) {
     const QString& name = it.key();
     if (name.contains(QLatin1String("-latin-ext-"))) continue;
@@ -61,11 +75,11 @@ void noteFaceFamilies(const QMap<QString, QString>& families) {
 
 // Registers each face with the toolkit, which reads every file whole. Returns the faces that
 // could not be loaded.
-QStringList registerEachFace(const QString& directory) {
+QStringList registerEachFace(const QString& directory, const QStringList& names) {
   const QDir dir(directory);
   QStringList missing;
   QMap<QString, QString> families;
-  for (const QString& name : AppFonts::files()) {
+  for (const QString& name : names) {
     const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
     if (id < 0) {
       missing << name;
@@ -81,7 +95,7 @@ QStringList registerEachFace(const QString& directory) {
 // Hands the folder of faces to fontconfig, which keeps what it learns of them in its cache:
 // from the second start on no face is read before it is drawn. True when every face is known
 // to fontconfig and the toolkit lists the text family.
-bool registerFacesFolder(const QString& folder) {
+bool registerFacesFolder(const QString& folder, const QStringList& names) {
   const QByteArray path = QFile::encodeName(folder);
   if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(path.constData()))) {
     return false;
@@ -100,7 +114,7 @@ bool registerFacesFolder(const QString& folder) {
     if (info.absolutePath() != folder) continue;
     families.insert(info.fileName(), QString::fromUtf8(reinterpret_cast<const char*>(family)));
   }
-  for (const QString& name : AppFonts::files()) {
+  for (const QString& name : names) {
     if (!families.contains(name)) return false;
   }
   // The toolkit reads fontconfig's list once: when it has read it already, the folder's faces
@@ -110,7 +124,66 @@ bool registerFacesFolder(const QString& folder) {
   return true;
 }
 
+bool copyFacesNamed(const QString& directory, const QString& folder, const QStringList& names) {
+  if (!QDir().mkpath(folder)) return false;
+  const QDir from(directory);
+  const QDir to(folder);
+  for (const QString& name : names) {
+    const QFileInfo source(from.filePath(name));
+    if (!source.exists()) return false;
+    const QFileInfo copy(to.filePath(name));
+    const QDateTime stamp = source.lastModified();
+    if (copy.exists() && copy.size() == source.size() &&
+        (!stamp.isValid() || copy.lastModified() == stamp)) {
+      continue;
+    }
+    QFile in(source.filePath());
+    QSaveFile out(copy.filePath());
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
+    const QByteArray bytes = in.readAll();
+    if (out.write(bytes) != bytes.size() || !out.flush()) return false;
+    // The copy carries its source's time: a changed face is copied again.
+    if (stamp.isValid()) out.setFileTime(stamp, QFileDevice::FileModificationTime);
+    if (!out.commit()) return false;
+  }
+  return true;
+}
+
+// The text family over the theme family, then the system's: the application's font. The
+// theme's faces file themselves under longer names that start with its own; reading the list
+// costs no font match (QFontInfo would load a face before the first frame). `themeToCome`: the
+// theme's faces are registered after the first frame, and named now so that the font does not
+// change then.
+void setApplicationFont(bool themeToCome = false) {
+  const QStringList available = QFontDatabase::families();
+  QStringList chosen;
+  if (available.contains(QLatin1String(AppFonts::textFamily))) {
+    chosen << QLatin1String(AppFonts::textFamily);
+  }
+  if (themeToCome || std::any_of(available.begin(), available.end(), [](const QString& family) {
+        return family.startsWith(QLatin1String(AppFonts::themeFamily));
+      })) {
+    chosen << QLatin1String(AppFonts::themeFamily);
+  }
+  chosen << QStringLiteral("sans-serif");
+  QFont font = QApplication::font();
+  if (font.families() == chosen) return;
+  font.setFamilies(chosen);
+  QApplication::setFont(font);
+}
+
 }  // namespace
+
+const QStringList& AppFonts::firstFiles() {
+  static const QStringList list = [] {
+    QStringList names;
+    for (int weight : {300, 400, 500, 600, 900}) {
+      names << QStringLiteral("poppins-latin-%1-normal.ttf").arg(weight);
+    }
+    return names;
+  }();
+  return list;
+}
 
 const QStringList& AppFonts::files() {
   static const QStringList list = [] {
@@ -133,60 +206,56 @@ QString AppFonts::facesFolder() {
 }
 
 bool AppFonts::copyFaces(const QString& directory, const QString& folder) {
-  if (!QDir().mkpath(folder)) return false;
-  const QDir from(directory);
-  const QDir to(folder);
-  for (const QString& name : files()) {
-    const QFileInfo source(from.filePath(name));
-    if (!source.exists()) return false;
-    const QFileInfo copy(to.filePath(name));
-    const QDateTime stamp = source.lastModified();
-    if (copy.exists() && copy.size() == source.size() &&
-        (!stamp.isValid() || copy.lastModified() == stamp)) {
-      continue;
-    }
-    QFile in(source.filePath());
-    QSaveFile out(copy.filePath());
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = in.readAll();
-    if (out.write(bytes) != bytes.size() || !out.flush()) return false;
-    // The copy carries its source's time: a changed face is copied again.
-    if (stamp.isValid()) out.setFileTime(stamp, QFileDevice::FileModificationTime);
-    if (!out.commit()) return false;
-  }
-  return true;
+  return copyFacesNamed(directory, folder, files());
 }
 
 bool AppFonts::install(const QString& directory) {
   const QString key = QDir(directory).absolutePath();
   if (installedFrom().contains(key)) return true;
   QStringList missing;
-  // Compiled-in faces are copied to a folder once, for fontconfig to keep in its cache; where
-  // that cannot be, the toolkit reads each face.
-  const QString folder = facesFolder();
-  const bool cached = directory.startsWith(QLatin1Char(':')) && copyFaces(directory, folder) &&
-                      registerFacesFolder(QDir(folder).absolutePath());
-  if (!cached) missing = registerEachFace(directory);
-  const QStringList available = QFontDatabase::families();
-  QStringList chosen;
-  if (available.contains(QLatin1String(textFamily))) chosen << QLatin1String(textFamily);
-  // The theme's faces file themselves under longer names that start with its own; reading
-  // the list costs no font match (QFontInfo would load a face before the first frame).
-  if (std::any_of(available.begin(), available.end(), [](const QString& family) {
-        return family.startsWith(QLatin1String(themeFamily));
-      })) {
-    chosen << QLatin1String(themeFamily);
+  if (firstInstalledFrom().contains(key)) {
+    // The toolkit has read fontconfig's list: it reads the other faces itself.
+    QStringList rest;
+    for (const QString& name : files()) {
+      if (!firstFiles().contains(name)) rest << name;
+    }
+    missing = registerEachFace(directory, rest);
+  } else {
+    // Compiled-in faces are copied to a folder once, for fontconfig to keep in its cache;
+    // where that cannot be, the toolkit reads each face.
+    const QString folder = facesFolder();
+    const bool cached = directory.startsWith(QLatin1Char(':')) &&
+                        copyFacesNamed(directory, folder, files()) &&
+                        registerFacesFolder(QDir(folder).absolutePath(), files());
+    if (!cached) missing = registerEachFace(directory, files());
   }
-  chosen << QStringLiteral("sans-serif");
-  QFont font = QApplication::font();
-  font.setFamilies(chosen);
-  QApplication::setFont(font);
+  setApplicationFont();
   if (!missing.isEmpty()) {
     logLine("fonts: " + missing.join(QStringLiteral(", ")).toStdString() +
             " not loaded, the system sans-serif font stands in");
     return false;
   }
   installedFrom().insert(key);
+  return true;
+}
+
+bool AppFonts::installFirstFaces(const QString& directory) {
+  const QString key = QDir(directory).absolutePath();
+  if (installedFrom().contains(key) || firstInstalledFrom().contains(key)) return true;
+  // A folder of their own: fontconfig registers every face of a folder it is given.
+  const QString folder = facesFolder() + QStringLiteral("-first");
+  const bool cached = directory.startsWith(QLatin1Char(':')) &&
+                      copyFacesNamed(directory, folder, firstFiles()) &&
+                      registerFacesFolder(QDir(folder).absolutePath(), firstFiles());
+  QStringList missing;
+  if (!cached) missing = registerEachFace(directory, firstFiles());
+  setApplicationFont(true);
+  if (!missing.isEmpty()) {
+    logLine("fonts: " + missing.join(QStringLiteral(", ")).toStdString() +
+            " not loaded, the system sans-serif font stands in");
+    return false;
+  }
+  firstInstalledFrom().insert(key);
   return true;
 }
 

@@ -18,6 +18,8 @@ class AppFonts {
 
   // The face files, by name, of both families.
   static const QStringList& files();
+  // Those the sign-in page draws with: the Latin text faces of its weights.
+  static const QStringList& firstFiles();
 
   // Where the compiled-in faces are copied (the application's cache folder).
   static QString facesFolder();
@@ -31,7 +33,12 @@ class AppFonts {
   // named in one console line and left to the system's sans-serif font; the
   // application goes on. Returns true when every face was loaded. Registering
   // twice loads nothing again.
+  // After installFirstFaces, registers the other faces (read by the toolkit, after the
+  // first frame).
   static bool install(const QString& directory = QStringLiteral(":/assets/fonts"));
+  // Registers the faces of firstFiles() alone (through their copies in a folder of their own)
+  // and makes the text family the application's font: the sign-in page's first frame.
+  static bool installFirstFaces(const QString& directory = QStringLiteral(":/assets/fonts"));
 
   // `font` in `weight`, drawn with the text family's own face of that weight
   // when one is bundled (the toolkit files the lighter and heavier Poppins

@@ -103,6 +103,28 @@ void drawGlyph(QPainter& p, Glyph glyph, const QColor& color) {
       p.drawPoint(QPointF(12, 17.3));
       break;
     }
+    case Glyph::personOutline: {
+      p.drawEllipse(QPointF(12, 8), 4, 4);
+      QPainterPath path;
+      path.moveTo(4, 20);
+      path.cubicTo(4, 16, 7.6, 14, 12, 14);
+      path.cubicTo(16.4, 14, 20, 16, 20, 20);
+      p.drawPath(path);
+      break;
+    }
+    case Glyph::lockOutline: {
+      p.drawRoundedRect(QRectF(5, 10.5, 14, 10), 2, 2);
+      QPainterPath shackle;
+      shackle.moveTo(8, 10.5);
+      shackle.lineTo(8, 7.5);
+      shackle.arcTo(QRectF(8, 3.5, 8, 8), 180, -180);
+      shackle.lineTo(16, 10.5);
+      p.drawPath(shackle);
+      p.setBrush(color);
+      p.setPen(Qt::NoPen);
+      p.drawEllipse(QPointF(12, 15.5), 1.5, 1.5);
+      break;
+    }
   }
 }
 

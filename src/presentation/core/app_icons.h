@@ -22,6 +22,10 @@ enum class Glyph {
   chevronRight,
   arrowDropDown,
   warning,
+  // The sign-in form's field icons (assets/icons/person_outline.svg, lock_outline.svg), drawn
+  // without reading or parsing their files.
+  personOutline,
+  lockOutline,
 };
 
 // Icons and pictures: drawn glyphs, and the SVG assets compiled in under

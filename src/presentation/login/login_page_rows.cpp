@@ -7,8 +7,9 @@ namespace zelvora {
 namespace {
 
 BindingFactory loginBinding() {
+  // Its services are made at the first sign-in, once the database is open.
   return PageRegistry::lazyController<LoginController>(
-      [] { return std::make_shared<LoginController>(std::make_shared<LoginServices>()); });
+      [] { return std::make_shared<LoginController>(); });
 }
 
 }  // namespace

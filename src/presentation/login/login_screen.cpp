@@ -53,9 +53,9 @@ QLabel* brandLine(const QString& text, int size, const QColor& color, int weight
   return label;
 }
 
-QLabel* iconLabel(const QString& asset) {
+QLabel* iconLabel(Glyph glyph) {
   auto* l = new QLabel;
-  l->setPixmap(AppIcons::tinted(asset, kDark, QSize(20, 20)));
+  l->setPixmap(AppIcons::glyph(glyph, kDark, 20));
   return l;
 }
 
@@ -213,7 +213,7 @@ QWidget* LoginScreen::buildForm() {
   col->addWidget(title);
 
   XTextFieldText::FullOptions idOptions;
-  idOptions.prefixIcon = iconLabel(QStringLiteral("assets/icons/person_outline.svg"));
+  idOptions.prefixIcon = iconLabel(Glyph::personOutline);
   idOptions.validator = controller_->phoneOrEmailValidator;
   XTextFieldText* phoneOrEmail = XTextFieldText::full(&controller_->phoneOrEmailController,
                                                       trText("Email ou numero de telephone"),
@@ -222,7 +222,7 @@ QWidget* LoginScreen::buildForm() {
   col->addWidget(phoneOrEmail);
 
   XTextFieldText::FullOptions passwordOptions;
-  passwordOptions.prefixIcon = iconLabel(QStringLiteral("assets/icons/lock_outline.svg"));
+  passwordOptions.prefixIcon = iconLabel(Glyph::lockOutline);
   passwordOptions.validator = controller_->passwordValidator;
   passwordOptions.obscureText = true;
   XTextFieldText* password = XTextFieldText::full(&controller_->passwordController,

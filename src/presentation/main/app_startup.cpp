@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
@@ -21,7 +22,6 @@
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_state_view.h"
 #include "platform/notifications/local_notifications.h"
-#include "presentation/core/app_fonts.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/toast_error_toaster.h"
 #include "presentation/main/index_build_progress.h"
@@ -36,8 +36,11 @@ void AppStartup::setUpApplication() {
   QCoreApplication::setOrganizationName(QStringLiteral("Zelvora"));
   QCoreApplication::setApplicationName(QStringLiteral("Zelvora"));
   QSettings::setDefaultFormat(QSettings::IniFormat);
-  AppFonts::install();
   installToolkitTranslations();
+}
+
+bool AppStartup::hasSignedInUser() {
+  return openPreferences()->value(QStringLiteral("userAccountId"), 0).toLongLong() != 0;
 }
 
 std::shared_ptr<QSettings> AppStartup::openPreferences() {
@@ -130,11 +133,26 @@ QString AppStartup::databaseFailureText(const std::filesystem::path& dir,
       .arg(folder);
 }
 
-void AppStartup::showStartupFailure(const QString& text, std::optional<int> closeAfterMs) {
+bool AppStartup::isDamagedDatabase(const std::exception& error) {
+  return !LocalStoreServices::isReadOnly(error) && !LocalStoreServices::isDiskFull(error);
+}
+
+bool AppStartup::showStartupFailure(const QString& text, std::optional<int> closeAfterMs,
+                                    bool offerFreshStart) {
   logError(text.toStdString());
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Zelvora"), text, QMessageBox::Ok);
+  QAbstractButton* fresh = nullptr;
+  if (offerFreshStart) {
+    box.setInformativeText(
+        QStringLiteral("Vous pouvez mettre cette base de côté (elle est conservée dans le même "
+                       "dossier) et repartir d'une base vide : vos données seront de nouveau "
+                       "téléchargées à la connexion."));
+    fresh = box.addButton(QStringLiteral("Mettre de côté et repartir"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Ok);
+  }
   if (closeAfterMs) QTimer::singleShot(*closeAfterMs, &box, [&box] { box.done(QMessageBox::Ok); });
   box.exec();
+  return fresh != nullptr && box.clickedButton() == fresh;
 }
 
 }  // namespace zelvora

@@ -15,12 +15,13 @@ namespace zelvora {
 // in the service locator unless an instance is registered already.
 class AppStartup {
  public:
-  // Application and organisation names, INI settings in the config dir, and
-  // the bundled type faces (before the first window; the composition root has
-  // installed the features' page table).
+  // Application and organisation names and INI settings in the config dir (before the first
+  // window).
   static void setUpApplication();
   // The preferences store: the INI file in the application's config directory.
   static std::shared_ptr<QSettings> openPreferences();
+  // Whether the preferences name a signed-in user (the store is not read).
+  static bool hasSignedInUser();
   // The local database in the application-support directory; writes "dir.current <path>".
   static void openLocalDatabase();
 
@@ -37,9 +38,14 @@ class AppStartup {
   // Why the local database in `dir` could not be opened, in the user's words: the folder and
   // the cause (a read-only folder, a full disk).
   static QString databaseFailureText(const std::filesystem::path& dir, const std::exception& error);
+  // Whether the error is the database's own (not a read-only folder or a full disk): the
+  // person may then move the file aside to start afresh.
+  static bool isDamagedDatabase(const std::exception& error);
   // Writes out the start-up failure and shows it until the user closes it, or for
-  // `closeAfterMs` when given.
-  static void showStartupFailure(const QString& text, std::optional<int> closeAfterMs = {});
+  // `closeAfterMs` when given. With `offerFreshStart`, the message also offers to keep the
+  // database aside and start afresh; true when the person chose that.
+  static bool showStartupFailure(const QString& text, std::optional<int> closeAfterMs = {},
+                                 bool offerFreshStart = false);
 };
 
 }  // namespace zelvora

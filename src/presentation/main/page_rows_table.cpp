@@ -30,16 +30,26 @@ InstalledRows& installedRowsStore() {
   return store;
 }
 
+void handOver(std::vector<PageRow> rows) {
+  InstalledRows& store = installedRowsStore();
+  store.rows = std::move(rows);
+  std::vector<NavEntry> entries;
+  for (const PageRow& row : store.rows) entries.push_back(navEntryOfRow(row));
+  PageTable::install(std::move(entries));
+}
+
 }  // namespace
 
 void installPageRows(std::vector<PageRow> rows) {
   InstalledRows& store = installedRowsStore();
   if (store.installed) return;
   store.installed = true;
-  store.rows = std::move(rows);
-  std::vector<NavEntry> entries;
-  for (const PageRow& row : store.rows) entries.push_back(navEntryOfRow(row));
-  PageTable::install(std::move(entries));
+  handOver(std::move(rows));
+}
+
+void installFirstPageRows(std::vector<PageRow> rows) {
+  if (installedRowsStore().installed) return;
+  handOver(std::move(rows));
 }
 
 const std::vector<PageRow>& installedPageRows() { return installedRowsStore().rows; }

@@ -16,7 +16,11 @@ class PageRegistry;
 // do nothing.
 void installPageRows(std::vector<PageRow> rows);
 
-// The rows installed; empty before installPageRows.
+// Until installPageRows, the rows of the first page alone (drawn before the others are
+// installed); nothing once installPageRows ran.
+void installFirstPageRows(std::vector<PageRow> rows);
+
+// The rows installed; the first page's or none before installPageRows.
 const std::vector<PageRow>& installedPageRows();
 
 // Sets the bindings and screens the installed rows give; the pages without

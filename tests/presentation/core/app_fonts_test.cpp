@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -44,9 +46,8 @@ QString drawnWith(const QFont& font, const QString& text) {
   return runs.size() == 1 ? runs.first().rawFont().familyName() : QString();
 }
 
-// Start-up, then both families drawn with their own faces in every weight the screens use.
-void expectBothFamiliesAfterStartUp() {
-  AppStartup::setUpApplication();
+// Both families drawn with their own faces in every weight the screens use.
+void expectBothFamilies() {
   // Asked for by name, each family is drawn with its bundled faces.
   for (const QString& family : {QStringLiteral("Poppins"), QStringLiteral("Raleway")}) {
     EXPECT_TRUE(QFontInfo(QFont(family)).family().startsWith(family)) << family.toStdString();
@@ -84,7 +85,9 @@ void expectBothFamiliesAfterStartUp() {
 TEST(AppFontsTest, StartUpRegistersBothFamiliesThroughTheCachedFolder) {
   test::TempDir cache;
   qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path().string()));
-  expectBothFamiliesAfterStartUp();
+  AppStartup::setUpApplication();
+  AppFonts::install();
+  expectBothFamilies();
   // The faces lie in the folder and fontconfig keeps what it read of them: the next start
   // reads none of them.
   const QString folder = AppFonts::facesFolder();
@@ -103,7 +106,35 @@ TEST(AppFontsTest, AnUnwritableCacheFolderStillGivesBothFamilies) {
   const std::filesystem::path blocked = dir.path() / "not-a-folder";
   std::ofstream(blocked) << "x";
   qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(blocked.string()));
-  expectBothFamiliesAfterStartUp();
+  AppStartup::setUpApplication();
+  AppFonts::install();
+  expectBothFamilies();
+}
+
+// A start on the sign-in page registers the faces it draws alone, through a folder of their
+// own that fontconfig keeps, and the rest after its first frame, without a change of the
+// application's font then.
+TEST(AppFontsTest, TheSignInPagesFacesComeFirstAndTheOthersAfterItsFirstFrame) {
+  test::TempDir cache;
+  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path().string()));
+  AppStartup::setUpApplication();
+  ASSERT_TRUE(AppFonts::installFirstFaces());
+  const QDir first(AppFonts::facesFolder() + QStringLiteral("-first"));
+  EXPECT_EQ(first.entryList(QDir::Files), AppFonts::firstFiles());
+  const QStringList families = QFontDatabase::families();
+  EXPECT_FALSE(std::any_of(families.begin(), families.end(), [](const QString& family) {
+    return family.startsWith(QLatin1String(AppFonts::themeFamily));
+  }));
+  QLabel label(QStringLiteral("Connexion"));
+  for (int weight : {300, 400, 500, 600, 900}) {
+    const QFontInfo info(AppFonts::weighted(label.font(), weight));
+    EXPECT_TRUE(info.family().startsWith(QStringLiteral("Poppins"))) << weight;
+    EXPECT_EQ(info.weight(), weight) << weight;
+  }
+  const QFont font = QApplication::font();
+  ASSERT_TRUE(AppFonts::install());
+  EXPECT_EQ(QApplication::font(), font);
+  expectBothFamilies();
 }
 
 TEST(AppFontsTest, ADamagedOrChangedCopyIsWrittenAgain) {

@@ -2,13 +2,20 @@
 // start-up lines, and the start page for an empty and a seeded store.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
+#include <vector>
 
+#include "app/start_sequence.h"
+#include "app/store_guard.h"
 #include "core/service_locator.h"
 #include "domain/models/structure.h"
 #include "domain/models/user_account.h"
@@ -57,6 +64,8 @@ TEST_F(StartupTest, EmptyStoreOpensTheLoginPage) {
   EXPECT_TRUE(out.contains("initialRoute /login\n")) << out.toStdString();
   EXPECT_TRUE(out.contains("UserAccount{ id: null,"));
   EXPECT_FALSE(out.contains("> onInit"));  // no menu controller without a structure
+  // A complete start leaves no mark for the next one to check the database.
+  EXPECT_FALSE(std::filesystem::exists(store_guard::startMark(dataDir())));
 }
 
 TEST_F(StartupTest, SeededStoreOpensTheRolesHomePage) {
@@ -126,16 +135,181 @@ TEST_F(StartupTest, AStoreThatCannotBeReadIsToldAndTheAppExits) {
   }
 }
 
+// How one start of the application ended.
+struct Ending {
+  bool bySignal = false;
+  int code = 0;
+  QString output;
+};
+
+// Starts the application on each home at once (its data and settings folders inside it) and
+// waits for each to quit by itself: at the end of its start, or once a failure message has
+// shown for 100 ms.
+std::vector<Ending> startEach(const std::vector<std::filesystem::path>& homes) {
+  std::vector<std::unique_ptr<QProcess>> apps;
+  for (const std::filesystem::path& home : homes) {
+    auto app = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(home.string()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZELVORA_BACKEND_URL", "http://127.0.0.1:9");
+    app->setProcessEnvironment(env);
+    app->setProcessChannelMode(QProcess::MergedChannels);
+    app->start(QString::fromUtf8(ZELVORA_APP_PATH), {"--quit-on-first-paint", "--quit-after", "100"});
+    apps.push_back(std::move(app));
+  }
+  std::vector<Ending> endings;
+  for (auto& app : apps) {
+    EXPECT_TRUE(app->waitForFinished(120000));
+    endings.push_back({app->exitStatus() == QProcess::CrashExit, app->exitCode(),
+                       QString::fromUtf8(app->readAll())});
+  }
+  return endings;
+}
+
+// Overwrites `bytes` at `offset` of the file.
+void overwrite(const std::filesystem::path& file, std::size_t offset, const std::string& bytes) {
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(static_cast<std::streamoff>(offset));
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The main database's root in the newest of LMDB's two meta pages set to page 0: the storage
+// engine's assertion on the root ends the process.
+void rootAtPageZero(const std::filesystem::path& file) {
+  constexpr std::size_t kPage = 4096;
+  constexpr std::size_t kMainRoot = 16 + 24 + 48 + 40;  // header, meta fields, free db, md_root
+  constexpr std::size_t kTxnId = 16 + 24 + 2 * 48 + 8;
+  std::ifstream in(file, std::ios::binary);
+  std::string pages(2 * kPage, '\0');
+  in.read(pages.data(), static_cast<std::streamsize>(pages.size()));
+  std::uint64_t txn[2];
+  std::memcpy(&txn[0], pages.data() + kTxnId, 8);
+  std::memcpy(&txn[1], pages.data() + kPage + kTxnId, 8);
+  overwrite(file, (txn[1] > txn[0] ? kPage : 0) + kMainRoot, std::string(8, '\0'));
+}
+
+// A damaged database, in every shape found: the root at page 0, each 4 KiB page of a small
+// signed-in store overwritten with a fixed pattern, random bytes, a file cut short. Every
+// start ends with the message and status 1 or starts normally; none ends by a signal, neither
+// the first start nor the next one.
+TEST_F(StartupTest, ADamagedStoreNeverEndsAStartByASignal) {
+  seed(UserRole::MANAGER);
+  const std::filesystem::path seeded = dataDir() / "zelvora.mdb";
+  const std::size_t pages = std::filesystem::file_size(seeded) / 4096;
+  ASSERT_GT(pages, 10u);
+  std::string pattern;
+  while (pattern.size() < 4096) pattern += "\xde\xad\xbe\xef";
+  std::vector<std::function<void(const std::filesystem::path&)>> damage{
+      rootAtPageZero,
+      [](const std::filesystem::path& file) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        std::mt19937 rng(5);
+        for (int i = 0; i < 64 * 1024; ++i) out.put(static_cast<char>(rng()));
+      },
+      [](const std::filesystem::path& file) {
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+      },
+  };
+  for (std::size_t page = 0; page < pages; ++page) {
+    damage.push_back([page, pattern](const std::filesystem::path& file) {
+      overwrite(file, page * 4096, pattern);
+    });
+  }
+  std::vector<std::filesystem::path> homes;
+  for (std::size_t i = 0; i < damage.size(); ++i) {
+    const std::filesystem::path home = dir_.path() / ("case-" + std::to_string(i));
+    const std::filesystem::path data = home / "data" / "Zelvora" / "Zelvora";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(home / "config" / "Zelvora");
+    std::filesystem::copy_file(seeded, data / "zelvora.mdb");
+    std::filesystem::copy_file(dir_.path() / "config/Zelvora/Zelvora.ini",
+                               home / "config/Zelvora/Zelvora.ini");
+    damage[i](data / "zelvora.mdb");
+    homes.push_back(home);
+  }
+  // A few at a time: the machine is shared.
+  constexpr std::size_t kAtOnce = 4;
+  int refused = 0;
+  for (std::size_t from = 0; from < homes.size(); from += kAtOnce) {
+    const std::vector<std::filesystem::path> batch(
+        homes.begin() + static_cast<std::ptrdiff_t>(from),
+        homes.begin() + static_cast<std::ptrdiff_t>(std::min(homes.size(), from + kAtOnce)));
+    for (int start = 1; start <= 2; ++start) {
+      const std::vector<Ending> endings = startEach(batch);
+      for (std::size_t i = 0; i < endings.size(); ++i) {
+        const Ending& e = endings[i];
+        SCOPED_TRACE("case " + std::to_string(from + i) + ", start " + std::to_string(start));
+        EXPECT_FALSE(e.bySignal) << e.output.toStdString();
+        EXPECT_TRUE(e.code == 0 || e.code == 1) << e.code;
+        if (e.code == 1) {
+          ++refused;
+          EXPECT_TRUE(e.output.contains("ne peut pas être ouverte")) << e.output.toStdString();
+        }
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+  RecordProperty("cases", static_cast<int>(damage.size()));
+  RecordProperty("refusedStarts", refused);
+}
+
+// A refused store moved aside is kept whole under a new name; the next start begins afresh on
+// the sign-in page, and a start that found the last one unfinished checks the store first.
+TEST_F(StartupTest, ARefusedStoreMovedAsideIsKeptAndTheNextStartBeginsAfresh) {
+  seed(UserRole::MANAGER);
+  const std::filesystem::path file = dataDir() / "zelvora.mdb";
+  rootAtPageZero(file);
+  const QString refused = run(1);
+  EXPECT_TRUE(refused.contains("ne peut pas être ouverte")) << refused.toStdString();
+  EXPECT_TRUE(std::filesystem::exists(store_guard::startMark(dataDir())));
+  const std::uintmax_t size = std::filesystem::file_size(file);
+  const std::optional<std::filesystem::path> aside = store_guard::moveAside(dataDir());
+  ASSERT_TRUE(aside);
+  EXPECT_EQ(std::filesystem::file_size(*aside), size);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  const QString out = run();
+  EXPECT_TRUE(out.contains("initialRoute /login\n")) << out.toStdString();
+  EXPECT_TRUE(std::filesystem::exists(*aside));
+  EXPECT_FALSE(std::filesystem::exists(store_guard::startMark(dataDir())));
+}
+
+// A start that finds the last one unfinished checks the database in a child and, when it
+// passes, goes on as usual.
+TEST_F(StartupTest, AfterAnUnfinishedStartAHealthyStoreIsCheckedAndOpens) {
+  seed(UserRole::MANAGER);
+  store_guard::markStart(dataDir());
+  const QString out = run();
+  EXPECT_TRUE(out.contains("initialRoute /comptabilite\n")) << out.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(store_guard::startMark(dataDir())));
+}
+
 TEST(MainWindowTest, TitleMinimumSizeAndStartPage) {
-  // The sign-in page's services need the local database.
-  test::TempDir dir;
-  ServiceLocator::instance().put(std::shared_ptr<objectdb::ObjectDb>(store::openLocalDatabase(dir.path())));
+  // The sign-in page is drawn before the local database opens: it reaches none.
+  ASSERT_FALSE(ServiceLocator::instance().find<objectdb::ObjectDb>());
   MainWindow window("/login");
   EXPECT_EQ(window.windowTitle(), "Zelvora");
   EXPECT_EQ(window.minimumSize(), QSize(851, 650));
   EXPECT_EQ(window.router().currentRoute(), "/login");
   window.router().offAll("/login");
+  EXPECT_FALSE(ServiceLocator::instance().find<objectdb::ObjectDb>());
   ServiceLocator::instance().clear();
+}
+
+// Before the start is complete, nothing a person does reaches a page.
+TEST(StartSequenceTest, InputIsHeldBackUntilTheStartIsComplete) {
+  QLineEdit edit;
+  edit.show();
+  {
+    StartSequence start({});
+    QTest::keyClicks(&edit, "abc");
+    QTest::mouseClick(&edit, Qt::LeftButton);
+    EXPECT_EQ(edit.text(), "");
+  }
+  QTest::keyClicks(&edit, "abc");
+  EXPECT_EQ(edit.text(), "abc");
 }
 
 TEST(MainWindowTest, TheOverlayLetsGoOfItsViewBeforeTheWindowsChildrenGo) {

@@ -18,7 +18,12 @@ namespace zelvora {
 LoginController::LoginController(std::shared_ptr<LoginServices> services)
     : phoneOrEmailValidator(&LoginController::checkPhoneOrEmail),
       passwordValidator(&LoginController::checkPassword),
-      loginServices(std::move(services)) {}
+      loginServices_(std::move(services)) {}
+
+std::shared_ptr<LoginServices> LoginController::services() {
+  if (!loginServices_) loginServices_ = std::make_shared<LoginServices>();
+  return loginServices_;
+}
 
 std::optional<QString> LoginController::checkPhoneOrEmail(const QString& text) {
   return contact_rules::phoneOrEmail(text);
@@ -33,7 +38,7 @@ QCoro::Task<> LoginController::login(QWidget* form) {
                                       : !checkPhoneOrEmail(phoneOrEmailController.text()) &&
                                             !checkPassword(passwordController.text());
   if (!valid) co_return;
-  const std::shared_ptr<LoginServices> services = loginServices;
+  const std::shared_ptr<LoginServices> services = this->services();
   QPointer<LoginController> self(this);
   // Named, not temporaries of the co_await expression (GCC 12 destroys those twice).
   std::string identifier = phoneOrEmailController.text().toStdString();
@@ -58,7 +63,7 @@ void LoginController::onLoginResult(const std::string& message, int status,
   }
   // The typed password is not kept once the sign-in has succeeded.
   passwordController.clear();
-  startDetached(openSession(loginServices, *account), "login");
+  startDetached(openSession(services(), *account), "login");
 }
 
 QCoro::Task<> LoginController::openSession(std::shared_ptr<LoginServices> services,

@@ -21,7 +21,9 @@ class LoginController : public PageController {
   Q_OBJECT
 
  public:
-  explicit LoginController(std::shared_ptr<LoginServices> loginServices);
+  // Without services they are made at their first use: the sign-in page may show before the
+  // local database is open (no input reaches it meanwhile).
+  explicit LoginController(std::shared_ptr<LoginServices> loginServices = nullptr);
 
   // The identifier's rules: required, at least 4 characters, digits or an
   // e-mail address; the message of the first that fails.
@@ -43,11 +45,14 @@ class LoginController : public PageController {
   TextEditingController passwordController;
   const TextFieldValidator phoneOrEmailValidator;
   const TextFieldValidator passwordValidator;
-  const std::shared_ptr<LoginServices> loginServices;
+  std::shared_ptr<LoginServices> services();
 
   // Loads the signed-in state of `account`, synchronises the structures and
   // accounts, registers the permanent controllers and opens the first page.
   static QCoro::Task<> openSession(std::shared_ptr<LoginServices> services, UserAccount account);
+
+ private:
+  std::shared_ptr<LoginServices> loginServices_;
 };
 
 }  // namespace zelvora

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QEvent;
+
+namespace zelvora {
+
+class MainWindow;
+
+// The application's start. Before the first frame only what it shows: with no signed-in user
+// the sign-in page, from the preferences alone; with one, the database, the session and the
+// home page. The rest (the database and the session without a signed-in user, the feature
+// pages, the remaining faces, the features' hooks) comes after the first frame, from a
+// zero-time timer. Until then no input reaches a page: it is held back and dropped.
+class StartSequence : public QObject {
+ public:
+  struct Options {
+    std::optional<int> closeAfterMs;  // failure messages close themselves (--quit-after)
+    QString program;                  // this program, for the store check and a restart
+    QStringList arguments;            // its arguments, without the program
+  };
+  explicit StartSequence(Options options);
+  ~StartSequence() override;
+
+  // Runs the steps up to the shown window; false when the start failed (told already).
+  bool showFirstPage();
+  // Run once the start is complete: input reaches the pages from then on.
+  void whenReady(std::function<void()> fn);
+  bool isReady() const { return ready_; }
+  // An error of the database after the start: told, the application ends with status 1, and
+  // the next start checks the database first.
+  void storeFailed(const std::exception& error);
+  bool failed() const { return failed_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Opens the database, reads the session and works out the start page; false once the
+  // failure is told.
+  bool openStore();
+  void afterFirstFrame();
+  void becomeReady();
+  void tellFailure(const std::exception& error);
+
+  Options options_;
+  std::filesystem::path dataDir_;
+  bool signedIn_ = false;
+  bool firstFrame_ = false;
+  bool ready_ = false;
+  bool failed_ = false;
+  std::string startPage_;
+  std::unique_ptr<MainWindow> window_;
+  std::vector<std::function<void()>> whenReady_;
+};
+
+}  // namespace zelvora
