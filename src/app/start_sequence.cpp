@@ -25,41 +25,10 @@
 #include "presentation/main/app_startup.h"
 #include "presentation/main/main_window.h"
 #include "presentation/register/widgets/structure_form.h"
+#include "presentation/core/user_input.h"
 
 namespace zelvora {
 namespace {
-
-// What a person does: held back until the start is complete.
-bool isInput(QEvent::Type type) {
-  switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::ContextMenu:
-    case QEvent::InputMethod:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The features' hooks into shared pages, none of them drawn in the first frame.
 void installFeatureHooks() {
@@ -200,7 +169,7 @@ bool StartSequence::eventFilter(QObject* watched, QEvent* event) {
     // Once this frame is painted, before any input is taken.
     QTimer::singleShot(0, this, &StartSequence::afterFirstFrame);
   }
-  if (!ready_ && isInput(event->type())) return true;
+  if (!ready_ && isUserInput(event->type())) return true;
   return QObject::eventFilter(watched, event);
 }
 

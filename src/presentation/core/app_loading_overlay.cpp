@@ -1,39 +1,13 @@
 #include "presentation/core/app_loading_overlay.h"
 
 #include "core/translation_store.h"
+#include "presentation/core/user_input.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 
 namespace zelvora {
-namespace {
-
-bool isInput(QEvent::Type type) {
-  switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::ContextMenu:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 std::shared_ptr<AppLoadingOverlay> AppLoadingOverlay::instance() {
   // Kept to the very end of the process.
@@ -129,7 +103,7 @@ void AppLoadingOverlay::setShowing(bool showing) {
 }
 
 bool AppLoadingOverlay::eventFilter(QObject* watched, QEvent* event) {
-  if (!showing_ || !view_ || !isInput(event->type()) || !watched->isWidgetType()) {
+  if (!showing_ || !view_ || !isUserInput(event->type()) || !watched->isWidgetType()) {
     return QObject::eventFilter(watched, event);
   }
   auto* widget = static_cast<QWidget*>(watched);
