@@ -149,6 +149,24 @@ bool copyFacesNamed(const QString& directory, const QString& folder, const QStri
   return true;
 }
 
+// Compiled-in faces are copied to `folder` once, for fontconfig to keep in its
+// cache; where that cannot be, the toolkit reads each face. The faces not loaded.
+QStringList registerFaces(const QString& directory, const QString& folder,
+                          const QStringList& names) {
+  const bool cached = directory.startsWith(QLatin1Char(':')) &&
+                      copyFacesNamed(directory, folder, names) &&
+                      registerFacesFolder(QDir(folder).absolutePath(), names);
+  return cached ? QStringList() : registerEachFace(directory, names);
+}
+
+// False, with a line on the console, when faces are missing.
+bool allLoaded(const QStringList& missing) {
+  if (missing.isEmpty()) return true;
+  logLine("fonts: " + missing.join(QStringLiteral(", ")).toStdString() +
+          " not loaded, the system sans-serif font stands in");
+  return false;
+}
+
 // The text family over the theme family, then the system's: the application's font. The
 // theme's faces file themselves under longer names that start with its own; reading the list
 // costs no font match (QFontInfo would load a face before the first frame). `themeToCome`: the
@@ -221,20 +239,10 @@ bool AppFonts::install(const QString& directory) {
     }
     missing = registerEachFace(directory, rest);
   } else {
-    // Compiled-in faces are copied to a folder once, for fontconfig to keep in its cache;
-    // where that cannot be, the toolkit reads each face.
-    const QString folder = facesFolder();
-    const bool cached = directory.startsWith(QLatin1Char(':')) &&
-                        copyFacesNamed(directory, folder, files()) &&
-                        registerFacesFolder(QDir(folder).absolutePath(), files());
-    if (!cached) missing = registerEachFace(directory, files());
+    missing = registerFaces(directory, facesFolder(), files());
   }
   setApplicationFont();
-  if (!missing.isEmpty()) {
-    logLine("fonts: " + missing.join(QStringLiteral(", ")).toStdString() +
-            " not loaded, the system sans-serif font stands in");
-    return false;
-  }
+  if (!allLoaded(missing)) return false;
   installedFrom().insert(key);
   return true;
 }
@@ -243,18 +251,10 @@ bool AppFonts::installFirstFaces(const QString& directory) {
   const QString key = QDir(directory).absolutePath();
   if (installedFrom().contains(key) || firstInstalledFrom().contains(key)) return true;
   // A folder of their own: fontconfig registers every face of a folder it is given.
-  const QString folder = facesFolder() + QStringLiteral("-first");
-  const bool cached = directory.startsWith(QLatin1Char(':')) &&
-                      copyFacesNamed(directory, folder, firstFiles()) &&
-                      registerFacesFolder(QDir(folder).absolutePath(), firstFiles());
-  QStringList missing;
-  if (!cached) missing = registerEachFace(directory, firstFiles());
+  const QStringList missing =
+      registerFaces(directory, facesFolder() + QStringLiteral("-first"), firstFiles());
   setApplicationFont(true);
-  if (!missing.isEmpty()) {
-    logLine("fonts: " + missing.join(QStringLiteral(", ")).toStdString() +
-            " not loaded, the system sans-serif font stands in");
-    return false;
-  }
+  if (!allLoaded(missing)) return false;
   firstInstalledFrom().insert(key);
   return true;
 }

@@ -257,12 +257,11 @@ std::optional<double> EquipementCardAdd::decimalOf(const QString& t) {
 }
 
 EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Save onSave,
-                                     Edited onEdited, QWidget* parent)
+                                     QWidget* parent)
     : QWidget(parent),
       equipement_(std::make_shared<Equipement>(equipement ? *equipement : Equipement{})),
       opened_{equipement_->qteInitial, equipement_->qteRestante},
-      onSave_(std::move(onSave)),
-      onEdited_(std::move(onEdited)) {
+      onSave_(std::move(onSave)) {
   setObjectName(QStringLiteral("EquipementCardAdd"));
   QVBoxLayout* column = form_parts::gatedColumn(this, "/equipements/create", 15, 0);
   if (column == nullptr) return;
@@ -291,7 +290,6 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
       trText("Identifiant acticle/ code bar"), shown(e.codeBar),
       [this](const QString& v) {
         equipement_->codeBar = v.toStdString();
-        edited();
       },
       KeyboardType::text, {}, false, chooser);
   codeBar_->setObjectName(QStringLiteral("codeBar"));
@@ -301,7 +299,6 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
       trText("Nom de la désignation/produit"), shown(e.name),
       [this](const QString& v) {
         equipement_->name = v.toStdString();
-        edited();
       },
       KeyboardType::text, form_parts::required(QStringLiteral("Le nom est requis")));
   name_->setObjectName(QStringLiteral("name"));
@@ -311,7 +308,6 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
       trText("Description de la désignation/produit"), shown(e.description),
       [this](const QString& v) {
         equipement_->description = v.toStdString();
-        edited();
       },
       KeyboardType::text, {}, false, nullptr, 2);
   description_->setObjectName(QStringLiteral("description"));
@@ -323,7 +319,6 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
       trText("Qte initiale"), wholeText(e.qteInitial),
       [this](const QString& v) {
         equipement_->qteInitial = wholeOf(v);
-        edited();
       },
       KeyboardType::number,
       form_parts::required(QStringLiteral("La Quantite initial est requise")));
@@ -334,7 +329,6 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
         trText("Qte en stock"), wholeText(e.qteRestante),
         [this](const QString& v) {
           equipement_->qteRestante = wholeOf(v);
-          edited();
         },
         KeyboardType::number);
     qteRestante_->setObjectName(QStringLiteral("qteRestante"));
@@ -352,7 +346,6 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
         // The price to the cent; the margin it was made with stays the product's.
         sale_->setText(plainAmount(EquipementServices::getProduitPrise(*equipement_)));
         keepMargin();
-        edited();
       },
       KeyboardType::number, form_parts::required(QStringLiteral("Le prix d'achat est requis")),
       false, new QLabel(form_parts::structureCurrency()));
@@ -363,7 +356,6 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
       plainAmount(EquipementServices::getProduitPrise(e)),
       [this](const QString& v) {
         deriveMargin(v);
-        edited();
       },
       KeyboardType::number, form_parts::required(QStringLiteral("Le prix de vente est requis")),
       false, new QLabel(form_parts::structureCurrency()));
@@ -386,7 +378,6 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
           if (!self) return;
           clear(*self->equipement_);
           self->refreshPickers();
-          self->edited();
         });
     box->setObjectName(QString::fromLatin1(name));
     column->addWidget(box);
@@ -422,10 +413,6 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
   StoreChanges::follow(this, [self](const StoreReport& changes) {
     if (self) self->applyStoreChanges(changes);
   });
-}
-
-void EquipementCardAdd::edited() {
-  if (onEdited_) onEdited_(*equipement_);
 }
 
 void EquipementCardAdd::deriveMargin(const QString& saleText) {
@@ -539,13 +526,11 @@ void EquipementCardAdd::chooseCategory(const Category& category) {
   equipement_->category = category.titre;
   equipement_->categoryId = category.id;
   refreshPickers();
-  edited();
 }
 
 void EquipementCardAdd::chooseUnite(const Category& unite) {
   equipement_->unite = unite.titre;
   refreshPickers();
-  edited();
 }
 
 void EquipementCardAdd::chooseFournisseur(const Fourniseur& fournisseur) {
@@ -553,7 +538,6 @@ void EquipementCardAdd::chooseFournisseur(const Fourniseur& fournisseur) {
       record::fromMap<FourniseurEmbedded>(record::toMap(fournisseur)));
   equipement_->fourniseurId = fournisseur.id;
   refreshPickers();
-  edited();
 }
 
 Popover* EquipementCardAdd::openCategoryMenu() {
@@ -604,7 +588,6 @@ void EquipementCardAdd::scanForDevice() {
 void EquipementCardAdd::takeCode(const std::string& code) {
   equipement_->codeBar = code;
   if (codeBar_) codeBar_->setText(QString::fromStdString(code));
-  edited();
 }
 
 QCoro::Task<> EquipementCardAdd::scanForComputer() {

@@ -61,10 +61,7 @@ class EquipementCardAdd : public QWidget {
    private:
     std::function<void(std::shared_ptr<Equipement>, const StockOpened&)> call_;
   };
-  // Called after each change written into the form's product.
-  using Edited = std::function<void(const Equipement&)>;
-
-  EquipementCardAdd(std::shared_ptr<Equipement> equipement, Save onSave, Edited onEdited = {},
+  EquipementCardAdd(std::shared_ptr<Equipement> equipement, Save onSave,
                     QWidget* parent = nullptr);
 
   // The product being edited (the form's copy).
@@ -131,7 +128,6 @@ class EquipementCardAdd : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void edited();
   void deriveMargin(const QString& saleText);
   // The margin the shown sale price was made with (the product's, else the
   // structure's) becomes the product's own.
@@ -142,7 +138,6 @@ class EquipementCardAdd : public QWidget {
   // The stock figures the product had when the form opened.
   StockOpened opened_;
   Save onSave_;
-  Edited onEdited_;
   std::vector<Fourniseur> listFourniseur_;
   std::vector<Category> listCategoryProduit_;
   std::vector<Category> listUnite_;
