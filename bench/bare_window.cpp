@@ -1,8 +1,10 @@
 // The baseline of the start-up benchmark: a bare Qt program that shows a main
 // window and quits once its first frame is painted, as `zelvora
-// --quit-on-first-paint` does.
+// --quit-on-first-paint` does. With `--text` the window shows one line of text:
+// the least any first frame with text costs.
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
 
@@ -14,6 +16,9 @@ int main(int argc, char* argv[]) {
   zelvora::QuitOnFirstPaint firstPaint;
   app.installEventFilter(&firstPaint);
   QMainWindow window;
+  if (QApplication::arguments().contains(QStringLiteral("--text"))) {
+    window.setCentralWidget(new QLabel(QStringLiteral("Connexion")));
+  }
   // The size the application window opens at on this screen: the same pixels to fill.
   const QScreen* screen = QGuiApplication::primaryScreen();
   window.resize(zelvora::openingWindowSize(screen ? screen->availableGeometry().size()

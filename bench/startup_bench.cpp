@@ -2,15 +2,21 @@
 // empty store against `bare_window`, a bare Qt program that shows a main
 // window. Both write the monotonic clock once their first frame is painted (the
 // same event filter, "first-paint-ns <n>"); each iteration times one process of
-// each from its spawn to that line, the two in turn (which goes first
-// alternates), so both see the same load on a shared machine; 20 processes each.
-// The application then completes its start and quits, the bare window quits. The
-// line "ratio StartUp: ..." gives the application's median time to its first
-// frame / the bare window's (goal: 1.3 at most), then the same for the minima,
-// then for the processor time (user and system) of the whole processes, which
-// waiting for a core does not lengthen, then for the time to exit. Medians and
-// minima, not means: on a shared machine a few processes wait for a core far
-// longer than the rest.
+// each from its spawn to that line, in turn (which goes first rotates), so all
+// see the same load on a shared machine; 20 processes each. The application
+// then completes its start and quits, the bare window quits. The line "ratio
+// StartUp: ..." gives the application's median time to its first frame / the
+// bare window's (goal: 1.3 at most), then the same for the minima, then for
+// the processor time (user and system) of the whole processes, which waiting
+// for a core does not lengthen, then for the time to exit. Medians and minima,
+// not means: on a shared machine a few processes wait for a core far longer
+// than the rest.
+//
+// A third program, `bare_window --text`, shows one line of text in the same
+// window: the bare window draws none, so it never starts the system's font
+// configuration, which any first frame with text pays. The line "text window:
+// ..." gives its median against the bare window's, and the application's
+// against it (the application's own share).
 //
 // The application runs with its own empty settings and data folders (made
 // once, before timing), and its own cache folder: the faces' copies in a
@@ -126,7 +132,7 @@ ProcessRun runOnce(const char* program, const std::vector<std::string>& args) {
           seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
-// The runs of each program's processes, by program.
+// The runs of each program's processes, by its name below.
 std::map<std::string, std::vector<ProcessRun>>& processRuns() {
   static std::map<std::string, std::vector<ProcessRun>> runs;
   return runs;
@@ -138,21 +144,33 @@ double medianOf(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-const std::vector<std::string> kAppArgs{"--quit-on-first-paint"};
+struct Program {
+  const char* name;
+  const char* path;
+  std::vector<std::string> args;
+};
+
+const std::vector<Program>& programs() {
+  static const std::vector<Program> list{
+      {"application", ZELVORA_APP_PATH, {"--quit-on-first-paint"}},
+      {"bare", ZELVORA_BARE_WINDOW_PATH, {}},
+      {"text", ZELVORA_BARE_WINDOW_PATH, {"--text"}},
+  };
+  return list;
+}
 
 void BM_StartUp_ZelvoraAndBareWindow(benchmark::State& state) {
   // Creates the empty store and warms the file cache.
-  runOnce(ZELVORA_APP_PATH, kAppArgs);
-  runOnce(ZELVORA_BARE_WINDOW_PATH, {});
-  std::vector<ProcessRun>& app = processRuns()[ZELVORA_APP_PATH];
-  std::vector<ProcessRun>& bare = processRuns()[ZELVORA_BARE_WINDOW_PATH];
-  bool appFirst = true;
+  for (const Program& program : programs()) runOnce(program.path, program.args);
+  const std::size_t count = programs().size();
+  std::size_t first = 0;
   for (auto _ : state) {
-    if (appFirst) app.push_back(runOnce(ZELVORA_APP_PATH, kAppArgs));
-    bare.push_back(runOnce(ZELVORA_BARE_WINDOW_PATH, {}));
-    if (!appFirst) app.push_back(runOnce(ZELVORA_APP_PATH, kAppArgs));
-    appFirst = !appFirst;
-    state.SetIterationTime(app.back().firstPaint);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Program& program = programs()[(first + i) % count];
+      processRuns()[program.name].push_back(runOnce(program.path, program.args));
+    }
+    first = (first + 1) % count;
+    state.SetIterationTime(processRuns()["application"].back().firstPaint);
   }
 }
 
@@ -166,9 +184,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     const auto& runs = processRuns();
-    auto app = runs.find(ZELVORA_APP_PATH);
-    auto bare = runs.find(ZELVORA_BARE_WINDOW_PATH);
-    if (app == runs.end() || bare == runs.end() || app->second.empty() || bare->second.empty()) {
+    auto app = runs.find("application");
+    auto bare = runs.find("bare");
+    auto text = runs.find("text");
+    if (app == runs.end() || bare == runs.end() || text == runs.end() || app->second.empty() ||
+        bare->second.empty() || text->second.empty()) {
       return;
     }
     const auto values = [](const std::vector<ProcessRun>& of, double ProcessRun::*field) {
@@ -180,6 +200,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const std::vector<double> bareTimes = values(bare->second, &ProcessRun::firstPaint);
     const double appMedian = medianOf(appTimes);
     const double bareMedian = medianOf(bareTimes);
+    const double textMedian = medianOf(values(text->second, &ProcessRun::firstPaint));
     const double appMin = *std::min_element(appTimes.begin(), appTimes.end());
     const double bareMin = *std::min_element(bareTimes.begin(), bareTimes.end());
     const double appProcessor = medianOf(values(app->second, &ProcessRun::processor));
@@ -193,6 +214,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         appMedian / bareMedian, appMedian, bareMedian, appMin / bareMin, appMin, bareMin,
         appProcessor / bareProcessor, appProcessor, bareProcessor, appExit / bareExit, appExit,
         bareExit);
+    std::printf(
+        "text window: %.2f (first frame, median: one line of text %.1f ms / bare window %.1f "
+        "ms); the application against it: %.2f\n",
+        textMedian / bareMedian, textMedian, bareMedian, appMedian / textMedian);
   }
 };
 
