@@ -246,7 +246,10 @@ TEST_F(StartupTest, ADamagedStoreNeverEndsAStartByASignal) {
         EXPECT_TRUE(e.code == 0 || e.code == 1) << e.code;
         if (e.code == 1) {
           ++refused;
-          EXPECT_TRUE(e.output.contains("ne peut pas être ouverte")) << e.output.toStdString();
+          // Refused by its check, or crashing again soon after the restart that followed a crash.
+          EXPECT_TRUE(e.output.contains("ne peut pas être ouverte") ||
+                      e.output.contains("s'est arrêté de façon inattendue"))
+              << e.output.toStdString();
         }
       }
     }
