@@ -171,6 +171,13 @@ bool StartSequence::openStore() {
     store_guard::armRestartOnCrash(options_.program, options_.arguments, dataDir_);
     AppStartup::openLocalDatabase();
     AppStartup::initNecessaireData();
+    if (!checked && AppStartup::sessionRecordsMissing()) {
+      // A damaged page can hide the signed-in account: the check tells it from an account that
+      // is really gone (a database set aside), which leads to the sign-in page.
+      logLine("The signed-in account or structure is not in the database: checking it");
+      checked = true;
+      store_guard::checkInChild(options_.program, file);
+    }
     startPage_ = AppStartup::initialRoute();
     return true;
   } catch (const std::exception& error) {

@@ -94,6 +94,14 @@ void AppStartup::initNecessaireData() {
   if (!locator.isRegistered<LoginServices>()) locator.put(std::make_shared<LoginServices>());
 }
 
+bool AppStartup::sessionRecordsMissing() {
+  const auto prefs = openPreferences();
+  const auto session = SessionState::shared();
+  const bool user = prefs->value(QStringLiteral("userAccountId"), 0).toLongLong() != 0;
+  const bool structure = prefs->value(QStringLiteral("currentStructureId"), 0).toLongLong() != 0;
+  return (user && !session->currentUser->id) || (structure && !session->currentStructure->id);
+}
+
 std::string AppStartup::initialRoute() {
   // Writes the session's text forms, which never carry the password or tokens.
   const std::string route = Routes::initialRoute();

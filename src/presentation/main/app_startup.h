@@ -27,6 +27,9 @@ class AppStartup {
 
   // preference ids and the support contact record.
   static void initNecessaireData();
+  // Whether the preferences name a signed-in account or current structure that the database
+  // did not give back (after initNecessaireData).
+  static bool sessionRecordsMissing();
   // The start page; writes the session's text forms and "initialRoute <route>".
   static std::string initialRoute();
   // Phones: the notification channel when notifications are allowed, else

@@ -286,6 +286,20 @@ TEST_F(GuardedStartTest, ACheckKilledBySignalIsAnInterruptionNotDamage) {
   EXPECT_EQ(storedClients(), 20000u);
 }
 
+// An account the preferences name but the store does not give back has the store checked; a
+// store that passes leads to the sign-in page.
+TEST_F(GuardedStartTest, AMissingSignedInAccountHasTheStoreChecked) {
+  seed(10);
+  store::openLocalDatabase(dataDir())->collection<UserAccount>().remove(3);
+  auto app = start(300);
+  ASSERT_TRUE(app->waitForFinished(120000));
+  output_ += QString::fromUtf8(app->readAll());
+  EXPECT_EQ(app->exitCode(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("The database passed its check")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /login\n")) << output_.toStdString();
+  EXPECT_EQ(storedClients(), 10u);
+}
+
 // A store that fails its check is refused, and the offer says how many changes not yet sent it
 // holds.
 TEST_F(GuardedStartTest, TheOfferToSetARefusedStoreAsideCountsItsChangesNotYetSent) {
