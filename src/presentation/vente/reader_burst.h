@@ -28,7 +28,6 @@ class ReaderBurst {
   // Enter: the burst's code when the Enter follows its last key closely
   // enough, else the empty text. The burst ends either way.
   QString enter(const QKeyEvent& event);
-  void clear() { typed_.clear(); }
 
   static bool isEnter(const QKeyEvent& event);
   // A key's time in milliseconds: its event's stamp, or now for an event

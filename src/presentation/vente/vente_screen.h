@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
