@@ -321,6 +321,14 @@ TEST_F(SettingsTest, WithoutAStructureInUseTheSaveSaysSoAndKeepsThePage) {
   ASSERT_NE(form, nullptr);
   retype(form, "name", "Atelier Bali");
   retype(form, "email", "690000123");
+  retype(form, "adresse", "Akwa");
+  // The pulls of the pages opened have ended.
+  const auto quiet = [] {
+    auto sync = std::dynamic_pointer_cast<SynchronisationSmartRepositoryImpl>(
+        ServiceLocator::instance().find<SynchronisationSmartRepository>());
+    return !AppLoadingOverlay::instance()->isShowing() && (!sync || sync->exchange()->busy() == 0);
+  };
+  ASSERT_TRUE(waitFor(quiet));
   backend_->clearJournal();
   QTest::mouseClick(form->saveButton(), Qt::LeftButton);
   test::settle();
@@ -334,7 +342,7 @@ TEST_F(SettingsTest, WithoutAStructureInUseTheSaveSaysSoAndKeepsThePage) {
       << texts.join('|').toStdString();
   EXPECT_EQ(router->currentRoute(), "/reglages");
   EXPECT_EQ(form->field("name")->text(), "Atelier Bali");
-  test::spinEventLoop(std::chrono::milliseconds(200));
+  ASSERT_TRUE(waitFor(quiet));
   EXPECT_TRUE(backend_->requestsTo("/api/sync/structures").empty());
   EXPECT_TRUE(db->collection<Structure>().getAll().empty());
   EXPECT_FALSE(SessionState::shared()->currentStructure->id);

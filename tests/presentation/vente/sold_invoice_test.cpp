@@ -107,12 +107,12 @@ TEST_F(SoldInvoiceTest, LinesAddUpToTheTotalToTheCent) {
     double prix;
     std::int64_t quantity;
     EquipementType type;
-  } articles[] = {{1, 447.1875, 2, EquipementType::PRODUIT},
-                  {2, 1234.5678, 3, EquipementType::PRODUIT},
-                  {3, 99.995, 7, EquipementType::SERVICE},
-                  {4, 0.125, 9, EquipementType::PRODUIT},
-                  {5, 3333.3333, 1, EquipementType::PRODUIT},
-                  {6, 2718.2818, 4, EquipementType::PRODUIT}};
+  } articles[] = {{8101, 447.1875, 2, EquipementType::PRODUIT},
+                  {8102, 1234.5678, 3, EquipementType::PRODUIT},
+                  {8103, 99.995, 7, EquipementType::SERVICE},
+                  {8104, 0.125, 9, EquipementType::PRODUIT},
+                  {8105, 3333.3333, 1, EquipementType::PRODUIT},
+                  {8106, 2718.2818, 4, EquipementType::PRODUIT}};
   for (const auto& a : articles) stored(a.id, a.prix, 20, a.type);
   load();
   for (const auto& a : articles) {
@@ -128,7 +128,7 @@ TEST_F(SoldInvoiceTest, LinesAddUpToTheTotalToTheCent) {
     const std::int64_t total = price::toCents(Prices::getSelectedProduitPriseWithTva(line));
     EXPECT_EQ(total, unit * line.qteSelectionne.value_or(0)) << *line.id;
     EXPECT_EQ(Prices::getProduitPrise(line), price::cents(Prices::getProduitPrise(line))) << *line.id;
-    if (line.id == 1) {
+    if (line.id == 8101) {
       EXPECT_EQ(price::toCents(Prices::getProduitPrise(line)), 49191);
     }
     linesCents += total;
