@@ -134,15 +134,19 @@ class CollectionExchange {
                             Take&& take);
   // Who may own a reply record: the signed-in account's code (empty when
   // nobody is signed in) and the structures it holds (its stored structures,
-  // the current structure and the current user's).
+  // the current structure and the current user's). While the current
+  // structure has no id (the backend holds none of the account's), this
+  // device writes its records without a structure, and takes them back so.
   struct Owner {
     std::string account;
     std::unordered_set<std::int64_t> structures;
+    bool withoutStructure = false;
   };
   Owner ownerIn(const objectdb::Txn& txn) const;
   // Why a reply record may not be stored; null when it may. It must carry the
   // account's code and, where its type has one, a structure the account holds
-  // (a user account may have none yet). Another account's public catalogue
+  // (a user account may have none yet, nor any record while the current
+  // structure has no id). Another account's public catalogue
   // entry is taken, but never over a stored record without another account's code.
   template <class R>
   static const char* refusal(const R& r, const Owner& owner,
@@ -436,7 +440,7 @@ const char* CollectionExchange::refusal(const R& r, const Owner& owner,
     }
   }
   if constexpr (requires { r.structureId; }) {
-    const bool mayHaveNone = std::is_same_v<R, UserAccount>;
+    const bool mayHaveNone = std::is_same_v<R, UserAccount> || owner.withoutStructure;
     if (r.structureId ? !owner.structures.contains(*r.structureId) : !mayHaveNone) {
       return "a record of a structure the account does not hold";
     }

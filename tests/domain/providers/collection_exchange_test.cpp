@@ -317,6 +317,51 @@ TEST_F(CollectionExchangeTest, AReplyRecordReplacesOursOnlyWithOurCodeAndOneOfOu
   EXPECT_EQ(users, (std::vector<std::int64_t>{21, 22}));
 }
 
+// While the current structure has no id (the backend holds none of the
+// account's), this device writes its records without a structure: a reply
+// copy without one is taken back then, and only then; the code still decides.
+TEST_F(CollectionExchangeTest, ARecordWithoutStructureIsTakenWhileTheCurrentStructureHasNoId) {
+  constexpr const char* kOther = "0therAcc0untC0de000000000000000000000000";
+  const auto client = [](std::int64_t id, Json fields) {
+    Json j{{"id", id}, {"nomComplet", "client " + std::to_string(id)}, {"updateAt", 1000}};
+    j.update(fields);
+    return j;
+  };
+  const Json reply = Json::array({client(701, {{"apiObjetId", kAccount}}),
+                                  client(702, {{"apiObjetId", kAccount}, {"structureId", nullptr}}),
+                                  client(703, {{"apiObjetId", kOther}}),
+                                  client(704, Json::object()),
+                                  client(705, {{"apiObjetId", kAccount}, {"structureId", 999}}),
+                                  client(706, {{"apiObjetId", kAccount},
+                                               {"structureId", kStructureId}})});
+  const struct {
+    const char* what;
+    bool withStructure;
+    std::vector<std::int64_t> stored;
+  } cases[] = {
+      {"no current structure", false, {701, 702, 706}},
+      {"a current structure", true, {706}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db->write([&](objectdb::WriteTxn& txn) {
+      for (const Client& old : db->collection<Client>().getAll(txn)) {
+        db->collection<Client>().remove(txn, *old.id);
+      }
+    });
+    *session->currentStructure =
+        c.withStructure ? Structure{.id = kStructureId, .name = "Atelier"} : Structure{};
+    backend.script("/api/sync/clients", Answer::json(200, reply).once());
+    ::testing::internal::CaptureStderr();
+    runTask(synchroniser->syncClientSchema(0));
+    ::testing::internal::GetCapturedStderr();
+    std::vector<std::int64_t> ids;
+    for (const Client& kept : db->collection<Client>().getAll()) ids.push_back(*kept.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, c.stored);
+  }
+}
+
 // A reply of many tiny records no account owns: none is stored, the error log
 // names a few and counts the rest, and the full synchronisation pushes back
 // nothing that was only pulled.

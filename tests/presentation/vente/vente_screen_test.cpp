@@ -558,6 +558,30 @@ TEST_F(VenteScreenTest, AmountsReadToTheCentHalfAwayFromZero) {
   EXPECT_TRUE(pane->restLabel()->isHidden());
 }
 
+// Purchase prices with more decimals than cents: each unit price shows to the
+// cent, each line is that price times its quantity, and the total their sum.
+TEST_F(VenteScreenTest, TheCartsLinesAddUpToItsTotal) {
+  state->currentStructure->margeProduit = 10.0;
+  state->currentStructure->tva = 0.0;
+  const Equipement bobine = stored(9, 447.1875, 10);  // 491.90625 a unit
+  const Equipement ruban = stored(8, 1234.5678, 10);  // 1358.02458 a unit
+  open();
+  for (int i = 0; i < 2; ++i) {
+    clickCard(screen->productList(), screen->productCard(), bobine.id.value_or(0), "plus");
+  }
+  clickCard(screen->productList(), screen->productCard(), ruban.id.value_or(0), "plus");
+  FactureVentePane* pane = screen->pane();
+  ASSERT_EQ(pane->lineCount(), 2);
+  QStringList all;
+  for (int row = 0; row < 2; ++row) all << pane->lineTexts(row);
+  for (const char* shown : {"491.91", "983.82", "1358.02"}) {
+    EXPECT_TRUE(all.contains(shown)) << shown << ": " << all.join('|').toStdString();
+  }
+  EXPECT_FALSE(all.contains("983.81")) << all.join('|').toStdString();
+  EXPECT_EQ(pane->totalLabel()->text(), "2341.84 XFA");
+  EXPECT_EQ(pane->reglementField()->text(), "2341.84");
+}
+
 // Settings saved while the point of sale is open (the structure stored with
 // another currency and tax): the pane's heading, line prices and total take
 // them at once.
