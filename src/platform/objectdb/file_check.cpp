@@ -495,14 +495,7 @@ class Walker {
       fail("overflow page " + std::to_string(first) + " of " + tree.name + " counts " +
            std::to_string(count) + " pages for " + std::to_string(size) + " bytes");
     }
-    for (std::uint64_t i = 1; i < count; ++i) {
-      const std::uint64_t pgno = first + i;
-      if (pgno >= pages_) {
-        fail(tree.name + " reaches page " + std::to_string(pgno) + " beyond the last page " +
-             std::to_string(pages_ - 1));
-      }
-      inUse(tree, pgno);
-    }
+    for (std::uint64_t i = 1; i < count; ++i) inUse(tree, first + i);
     tree.overflowPages += count;
     return p + kHeader;
   }
@@ -643,8 +636,13 @@ Checked check(const MappedFile& file, const std::string& path) {
   out.newest = meta;
   out.pages.txnId = meta.txnId;
   out.pages.lastPage = meta.lastPage;
-  if (meta.lastPage < 1 || meta.lastPage >= (std::uint64_t(1) << 48)) {
-    throw damaged("its last page is " + std::to_string(meta.lastPage));
+  // Each page up to the last is in use, so in the file, or named by the free list, whose
+  // entries take 8 bytes of the file each: a larger count is damage (and no bitmap is made
+  // for it).
+  const std::uint64_t filePages = file.size() / *pageSize;
+  if (meta.lastPage < 1 || meta.lastPage >= filePages + file.size() / 8 + 2) {
+    throw damaged("its last page is " + std::to_string(meta.lastPage) + ", in a file of " +
+                  std::to_string(filePages) + " pages");
   }
   // A file cut short (a copy or a truncation) is refused before any page past its end is read.
   Walker walker(file, path, *pageSize, meta);
