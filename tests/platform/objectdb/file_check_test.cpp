@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -263,49 +264,67 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
     }
     EXPECT_EQ(fileBytes(file()), damaged.bytes);
   }
+  // A damaged meta page that may be the newest is not mended: the store is refused as it is.
+  RawStore newestDamaged = healthy;
+  newestDamaged.bytes[newestDamaged.meta() + 16] ^= 1;
+  writeBytes(file(), newestDamaged.bytes);
+  EXPECT_THROW(open(), ObjectDbError);
+  EXPECT_EQ(fileBytes(file()), newestDamaged.bytes);
+
   writeBytes(file(), healthy.bytes);
   EXPECT_NO_THROW(ObjectDb::checkFile(file()));
 }
 
 // Opened on the newest meta page after the older one is written again as its copy: every
-// record is there, and later writes, which reuse freed pages, keep every record.
+// record is there, and later commits, which free pages and take freed ones again, keep every
+// record; with either meta page the newest.
 TEST_F(FileCheckTest, AStoreWhoseOlderMetaPageAloneIsDamagedOpensWithEveryRecord) {
-  const RawStore healthy(fileBytes(file()));
-  const std::size_t older = std::size_t(1 - healthy.newest) * RawStore::kPage;
-  const std::vector<std::pair<std::string, std::function<void(std::string&)>>> damages{
-      {"magic", [&](std::string& b) { b[older + 16] = char(b[older + 16] ^ 1); }},
-      {"flags", [&](std::string& b) { b[older + 10] = 0; }},
-      {"cleared", [&](std::string& b) { std::fill_n(b.begin() + long(older), RawStore::kPage, '\0'); }},
-  };
-  for (const auto& [name, damage] : damages) {
-    SCOPED_TRACE(name);
-    std::string bytes = healthy.bytes;
-    damage(bytes);
-    writeBytes(file(), bytes);
-    const FilePages pages = checkFilePages(file());
-    EXPECT_TRUE(pages.olderMetaDamaged);
-    EXPECT_EQ(pages.newestMeta, healthy.newest);
-    EXPECT_EQ(fileBytes(file()), bytes);
-    expectEveryRecord();
-    EXPECT_FALSE(checkFilePages(file()).olderMetaDamaged);
-    // Commits that free and reuse pages, read after each.
-    {
-      auto db = open();
-      auto coll = db->collection<Item>();
-      for (int round = 0; round < 6; ++round) {
-        std::vector<Item> changed;
-        for (int i = 1; i <= 3; ++i) {
-          Item it = itemNumbered(i);
-          it.label = "round " + std::to_string(round);
-          changed.push_back(it);
-        }
-        coll.putAll(changed);
-        EXPECT_EQ(coll.get(3)->label, "round " + std::to_string(round));
-      }
+  std::set<int> newestSeen;
+  for (int store = 0; store < 2; ++store) {
+    if (newestSeen.count(RawStore(fileBytes(file())).newest)) {
+      Item changed = itemNumbered(1);
+      changed.label = "one more commit";
+      open()->collection<Item>().put(changed);
     }
-    EXPECT_NO_THROW(ObjectDb::checkFile(file()));
-    expectEveryRecord();
+    const RawStore healthy(fileBytes(file()));
+    newestSeen.insert(healthy.newest);
+    const std::size_t older = std::size_t(1 - healthy.newest) * RawStore::kPage;
+    const std::vector<std::pair<std::string, std::function<void(std::string&)>>> damages{
+        {"magic", [&](std::string& b) { b[older + 16] = char(b[older + 16] ^ 1); }},
+        {"flags", [&](std::string& b) { b[older + 10] = 0; }},
+        {"cleared",
+         [&](std::string& b) { std::fill_n(b.begin() + long(older), RawStore::kPage, '\0'); }},
+    };
+    for (const auto& [name, damage] : damages) {
+      SCOPED_TRACE(name + ", newest meta page " + std::to_string(healthy.newest));
+      std::string bytes = healthy.bytes;
+      damage(bytes);
+      writeBytes(file(), bytes);
+      const FilePages pages = checkFilePages(file());
+      EXPECT_TRUE(pages.olderMetaDamaged);
+      EXPECT_EQ(pages.newestMeta, healthy.newest);
+      EXPECT_EQ(fileBytes(file()), bytes);
+      expectEveryRecord();
+      EXPECT_FALSE(checkFilePages(file()).olderMetaDamaged);
+      {
+        auto db = open();
+        auto coll = db->collection<Item>();
+        for (int round = 0; round < 6; ++round) {
+          std::vector<Item> changed;
+          for (int i = 1; i <= 3; ++i) {
+            Item it = itemNumbered(i);
+            it.label = std::string(std::size_t(5000 * (round % 3)), 'r') + std::to_string(round);
+            changed.push_back(it);
+          }
+          coll.putAll(changed);
+          EXPECT_NO_THROW(ObjectDb::checkFile(file()));
+        }
+      }
+      expectEveryRecord();
+    }
+    writeBytes(file(), healthy.bytes);
   }
+  EXPECT_EQ(newestSeen.size(), 2u);
 }
 
 // A commit may count pages it freed before writing them: a file that ends before such pages is
