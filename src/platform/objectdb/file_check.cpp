@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -28,13 +28,13 @@ constexpr std::uint16_t kBranch = 0x01;
 constexpr std::uint16_t kLeaf = 0x02;
 constexpr std::uint16_t kOverflow = 0x04;
 constexpr std::uint16_t kMeta = 0x08;
-constexpr std::uint16_t kLeaf2 = 0x20;   // keys of one size, packed, no nodes
+constexpr std::uint16_t kLeaf2 = 0x20;    // keys of one size, packed, no nodes
 constexpr std::uint16_t kSubPage = 0x40;  // a leaf page held inside a node
 constexpr std::uint16_t kKinds = kBranch | kLeaf | kOverflow | kMeta | kLeaf2 | kSubPage;
 // A node: lo (2), hi (2), flags (2), key size (2), key, data. A branch node's child page number
 // is lo | hi << 16 | flags << 32; a leaf node's data size is lo | hi << 16.
 constexpr std::size_t kNode = 8;
-constexpr std::uint16_t kBigData = 0x01;  // the data is on overflow pages, the node holds their number
+constexpr std::uint16_t kBigData = 0x01;  // the data on overflow pages, their number in the node
 constexpr std::uint16_t kSubData = 0x02;  // the data is a database record
 constexpr std::uint16_t kDupData = 0x04;  // the data holds the key's duplicate values
 // A database record: pad (4), flags (2), depth (2), branch, leaf and overflow pages, entries
@@ -302,8 +302,8 @@ class Walker {
   // counted but freed before writing them); one in use means the file was cut short.
   void inUse(const Tree& tree, std::uint64_t pgno) {
     if (!used_.add(pgno)) {
-      fail("page " + std::to_string(pgno) + " is reached twice (the second time from " +
-           tree.name + ")");
+      fail("page " + std::to_string(pgno) + " is reached twice (the second time from " + tree.name +
+           ")");
     }
     ++usedCount_;
     lastUsed_ = std::max(lastUsed_, pgno);
@@ -363,7 +363,8 @@ class Walker {
     const std::uint16_t lower = load<std::uint16_t>(p + 12);
     const std::uint16_t upper = load<std::uint16_t>(p + 14);
     if (lower < kHeader || (lower - kHeader) % 2 != 0 || lower > upper || upper > size) {
-      fail("page " + std::to_string(pgno) + " of " + tree.name + " has its free space out of bounds");
+      fail("page " + std::to_string(pgno) + " of " + tree.name +
+           " has its free space out of bounds");
     }
     const auto n = std::uint16_t((lower - kHeader) / 2);
     if (n == 0) fail("page " + std::to_string(pgno) + " of " + tree.name + " is empty");
@@ -386,7 +387,8 @@ class Walker {
     const unsigned char* p = page(pgno);
     const std::uint16_t kind = load<std::uint16_t>(p + 10) & kKinds;
     const bool leafLevel = level == tree.depth;
-    const std::uint16_t want = leafLevel ? std::uint16_t(kLeaf | (tree.fixed ? kLeaf2 : 0)) : kBranch;
+    const std::uint16_t want =
+        leafLevel ? std::uint16_t(kLeaf | (tree.fixed ? kLeaf2 : 0)) : kBranch;
     if (kind != want) {
       fail("page " + std::to_string(pgno) + " of " + tree.name + " at level " +
            std::to_string(level) + " of " + std::to_string(tree.depth) + " is not a " +
@@ -402,7 +404,8 @@ class Walker {
                                     std::uint64_t(load<std::uint16_t>(nd + 4)) << 32;
         // The first key of a branch page is not used.
         if (i > 0) {
-          ordered(tree, Bytes(reinterpret_cast<const char*>(nd + kNode), load<std::uint16_t>(nd + 6)),
+          ordered(tree,
+                  Bytes(reinterpret_cast<const char*>(nd + kNode), load<std::uint16_t>(nd + 6)),
                   true, pgno);
         }
         walkPage(tree, child, level + 1);
@@ -550,7 +553,8 @@ class Walker {
 
   // A free list value: a count, then that many page numbers (LMDB reads no more than the count).
   void pageList(const unsigned char* data, std::uint64_t size, Bytes key, std::uint64_t pgno) {
-    const std::uint64_t txn = load<std::uint64_t>(reinterpret_cast<const unsigned char*>(key.data()));
+    const std::uint64_t txn =
+        load<std::uint64_t>(reinterpret_cast<const unsigned char*>(key.data()));
     if (txn > txnId_) {
       fail("the free list holds transaction " + std::to_string(txn) + ", after the last one " +
            std::to_string(txnId_));
@@ -707,8 +711,8 @@ bool mendOlderMetaPage(const std::filesystem::path& file) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) lmdb::fail(errno, "Opening", path);
   const auto offset = static_cast<off_t>(std::size_t(older) * copy.size());
-  const bool written = ::pwrite(fd, copy.data(), copy.size(), offset) == ssize_t(copy.size()) &&
-                       ::fsync(fd) == 0;
+  const bool written =
+      ::pwrite(fd, copy.data(), copy.size(), offset) == ssize_t(copy.size()) && ::fsync(fd) == 0;
   const int error = errno;
   ::close(fd);
   if (!written) lmdb::fail(error, "Writing", path);

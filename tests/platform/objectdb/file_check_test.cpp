@@ -130,7 +130,7 @@ class FileCheckTest : public DbTest {
     coll.putAll(items);
     for (int round = 0; round < 3; ++round) {
       std::vector<std::int64_t> gone;
-      for (int i = kRecords + 1 + round * 50; i <= kRecords + 50 + round * 50; ++i) gone.push_back(i);
+      for (int i = 1; i <= 50; ++i) gone.push_back(kRecords + round * 50 + i);
       db->write([&](WriteTxn& txn) { coll.removeAll(txn, gone); });
       Item changed = itemNumbered(round + 1);
       changed.label = "changed " + std::to_string(round);
@@ -206,13 +206,15 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
        "in use"},
       {"a free list entry naming a meta page", freeNames([](const RawStore&) { return 1; }),
        "names meta page 1"},
-      {"a free list entry naming a main tree page",
-       freeNames([](const RawStore& s) { return s.u64(s.meta() + RawStore::kMainDb + RawStore::kRoot); }),
+      {"a free list entry naming a main tree page", freeNames([](const RawStore& s) {
+         return s.u64(s.meta() + RawStore::kMainDb + RawStore::kRoot);
+       }),
        "in use"},
       {"a free list entry naming a page beyond the end",
        freeNames([](const RawStore& s) { return s.lastPage() + 3; }), "beyond the last page"},
       {"a flipped bit in a free page number",
-       [](RawStore& s) { s.put64(s.freeEntry(), s.u64(s.freeEntry()) ^ 4); }, "the free list names"},
+       [](RawStore& s) { s.put64(s.freeEntry(), s.u64(s.freeEntry()) ^ 4); },
+       "the free list names"},
       {"two databases' roots swapped", swapRoots, "database \""},
       {"a wrong entry count",
        [](RawStore& s) {
@@ -246,8 +248,7 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
       {"both meta pages cleared",
        [](RawStore& s) { std::fill_n(s.bytes.begin(), 2 * RawStore::kPage, '\0'); },
        "neither meta page is whole"},
-      {"cut short",
-       [](RawStore& s) { s.bytes.resize(s.bytes.size() / 2); }, "is cut short"},
+      {"cut short", [](RawStore& s) { s.bytes.resize(s.bytes.size() / 2); }, "is cut short"},
       {"empty", [](RawStore& s) { s.bytes.clear(); }, "neither meta page is whole"},
   };
   for (const Case& c : cases) {
