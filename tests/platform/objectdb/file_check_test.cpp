@@ -2,11 +2,15 @@
 // record. Damaged copies of a real store, each made by editing the raw file, fail it with a
 // message; healthy stores pass it; a store whose older meta page alone is damaged is opened.
 #include <gtest/gtest.h>
+#include <lmdb.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,6 +110,38 @@ class RawStore {
   std::string bytes;
   int newest = 0;
 };
+
+// Every key and value of every database, read through LMDB.
+void readEverything(MDB_env* env) {
+  MDB_txn* txn = nullptr;
+  if (mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn) != 0) return;
+  std::vector<MDB_dbi> dbis{0};
+  MDB_dbi main = 0;
+  mdb_dbi_open(txn, nullptr, 0, &main);
+  MDB_cursor* cursor = nullptr;
+  MDB_val key{};
+  MDB_val value{};
+  mdb_cursor_open(txn, main, &cursor);
+  for (int rc = mdb_cursor_get(cursor, &key, &value, MDB_FIRST); rc == 0;
+       rc = mdb_cursor_get(cursor, &key, &value, MDB_NEXT)) {
+    MDB_dbi dbi = 0;
+    const std::string name(static_cast<const char*>(key.mv_data), key.mv_size);
+    if (mdb_dbi_open(txn, name.c_str(), 0, &dbi) == 0) dbis.push_back(dbi);
+  }
+  mdb_cursor_close(cursor);
+  volatile unsigned char sum = 0;
+  for (MDB_dbi dbi : dbis) {
+    mdb_cursor_open(txn, dbi, &cursor);
+    for (int rc = mdb_cursor_get(cursor, &key, &value, MDB_FIRST); rc == 0;
+         rc = mdb_cursor_get(cursor, &key, &value, MDB_NEXT)) {
+      for (std::size_t i = 0; i < value.mv_size; ++i) {
+        sum = static_cast<unsigned char>(sum + static_cast<const unsigned char*>(value.mv_data)[i]);
+      }
+    }
+    mdb_cursor_close(cursor);
+  }
+  mdb_txn_abort(txn);
+}
 
 Item itemNumbered(int i) {
   // Ten structures of many items each (their index values in trees of their own), and small
@@ -274,6 +310,68 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
 
   writeBytes(file(), healthy.bytes);
   EXPECT_NO_THROW(ObjectDb::checkFile(file()));
+}
+
+// Random damage to a store's pages: the check answers every time, and a store that passes it is
+// read whole and written to by LMDB, taking freed pages again, without ending the process.
+TEST_F(FileCheckTest, RandomDamageIsAnsweredAndWhatPassesIsSafeToOpen) {
+  const std::string healthy = fileBytes(file());
+  const std::size_t pages = healthy.size() / RawStore::kPage;
+  std::mt19937 rng(76);
+  int refused = 0;
+  for (int round = 0; round < 120; ++round) {
+    std::string bytes = healthy;
+    const std::size_t page = rng() % pages;
+    const std::size_t at = page * RawStore::kPage;
+    std::string what = "page " + std::to_string(page);
+    if (round % 3 == 0) {
+      // The header and the first node offsets.
+      const std::size_t bit = rng() % (64 * 8);
+      bytes[at + bit / 8] = char(bytes[at + bit / 8] ^ (1 << bit % 8));
+      what += ", header bit " + std::to_string(bit);
+    } else if (round % 3 == 1) {
+      const std::size_t bit = rng() % (RawStore::kPage * 8);
+      bytes[at + bit / 8] = char(bytes[at + bit / 8] ^ (1 << bit % 8));
+      what += ", bit " + std::to_string(bit);
+    } else {
+      for (std::size_t i = 0; i < RawStore::kPage; ++i) bytes[at + i] = char(rng());
+      what += ", random bytes";
+    }
+    SCOPED_TRACE(what);
+    writeBytes(file(), bytes);
+    try {
+      ObjectDb::checkFile(file());
+    } catch (const ObjectDbError&) {
+      ++refused;
+      continue;
+    }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // An error is an answer too; only the way the process ends is looked at.
+      try {
+        auto db = open();
+        readEverything(db->env());
+        auto coll = db->collection<Item>();
+        for (int batch = 0; batch < 4; ++batch) {
+          std::vector<Item> more;
+          for (int i = 0; i < 20; ++i) {
+            Item it = makeItem(kAutoIncrement, i % 10, std::string(3000, 'n'));
+            more.push_back(it);
+          }
+          coll.putAll(more);
+        }
+        readEverything(db->env());
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  }
+  EXPECT_GT(refused, 20);
+  RecordProperty("refused", refused);
 }
 
 // Opened on the newest meta page after the older one is written again as its copy: every
