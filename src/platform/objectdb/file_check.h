@@ -39,9 +39,10 @@ FilePages checkFilePages(const std::filesystem::path& file);
 
 // Where the older meta page is damaged and the newest is whole, with trees that pass
 // checkFilePages, writes the older page again as a copy of the newest with the transaction id
-// before it: LMDB then opens the file on the newest commit, losing nothing. Pages the newest
-// commit reaches are never on the free list, so the copy names none that a later write may
-// reuse. Returns whether it wrote; a file it cannot mend is left as it was, for LMDB to refuse.
+// before it: LMDB then opens the file on the newest commit, losing nothing. The copy names the
+// newest commit's pages, which LMDB frees only in a later commit and reuses only in one after
+// that, when the first has already written this meta page again. Returns whether it wrote; a
+// file it cannot mend is left as it was, for LMDB to refuse.
 bool mendOlderMetaPage(const std::filesystem::path& file);
 
 }  // namespace zelvora::objectdb
