@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <limits>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,6 +41,8 @@ namespace {
 constexpr std::size_t kValueMemory = 32;
 constexpr std::size_t kEntryMemory = 96;
 constexpr std::size_t kBlockMemory = 64;
+// A key's place in the index of an object read untyped.
+constexpr std::size_t kIndexMemory = 48;
 // A text in a built record.
 constexpr std::size_t kTextMemory = 32;
 // Stored forms: an offset or a list entry, a list's count, an integer.
@@ -56,10 +63,20 @@ class JsonListSax {
   using Element = std::function<void(Json&&, std::size_t)>;
   using Refused = std::function<void(std::optional<std::int64_t>, JsonRefusal)>;
 
-  JsonListSax(const JsonListLimits* limits, const Element& element, const Refused* refused)
-      : limits_(limits), element_(element), refused_(refused) {}
+  // With `single`, the text's value itself is the element: it is read as a
+  // list of one, and a refusal ends the reading.
+  JsonListSax(const JsonListLimits* limits, const Element& element, const Refused* refused,
+              bool single = false)
+      : limits_(limits), element_(element), refused_(refused), single_(single) {
+    if (single_) {
+      depth_ = 1;
+      isList_ = true;
+    }
+  }
 
   bool isList() const { return isList_; }
+  // A single value was refused.
+  bool stopped() const { return stopped_; }
 
   bool null() { return value(Json(nullptr), 0); }
   bool boolean(bool v) { return value(Json(v), 0); }
@@ -75,7 +92,7 @@ class JsonListSax {
   }
   bool number_float(number_float_t v, const string_t&) { return value(Json(v), 0); }
   bool string(string_t& v) {
-    const std::size_t length = v.size();
+    const std::size_t length = std::exchange(elided_, false) ? elidedLength_ : v.size();
     return value(Json(std::move(v)), length, true);
   }
   bool binary(binary_t& v) { return value(Json::binary(v), v.size()); }
@@ -84,6 +101,7 @@ class JsonListSax {
   bool start_array(std::size_t) { return open(Json::value_t::array); }
   bool end_array() { return close(); }
   bool key(string_t& k) {
+    const std::size_t length = std::exchange(elided_, false) ? elidedLength_ : k.size();
     if (skipping()) {
       idNext_ = refused() && depth_ == 2 && k == "id";
       return true;
@@ -101,13 +119,43 @@ class JsonListSax {
       } else {
         role_ = Role{};
       }
-      memory_ += kEntryMemory + k.size();
+      memory_ += kEntryMemory + length;
     }
-    slot_ = &(*object.value)[std::move(k)];
+    if (object.shape) {
+      slot_ = &(*object.value)[std::move(k)];  // a few keys: a short search
+    } else {
+      if (limits_) memory_ += kIndexMemory;
+      slot_ = &entry(object, std::move(k));
+    }
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
     return false;
+  }
+
+  // Whether a long text about to be read (`length` bytes once decoded) need
+  // not be built: one read through or not taken, a key no type takes, or one
+  // whose measure drops the element. Its string or key event then comes with
+  // the empty text, and `length` stands for it.
+  bool elide(std::size_t length, bool isKey) {
+    bool unneeded = !isList_ || skipping();
+    if (!unneeded && isKey) {
+      unneeded = !building() || (limits_ && stack_.back().shape);
+    } else if (!unneeded) {
+      const Role role = peekRole();
+      unneeded = role.kind == Role::skip;
+      if (!unneeded && limits_) {
+        std::size_t stored = stored_;
+        std::size_t memory = memory_;
+        count(role, Json::value_t::string, length, stored, memory);
+        unneeded = stored >= limits_->maxStored || memory > limits_->maxMemory;
+      }
+    }
+    if (unneeded) {
+      elided_ = true;
+      elidedLength_ = length;
+    }
+    return unneeded;
   }
 
  private:
@@ -129,12 +177,51 @@ class JsonListSax {
     JsonShape::Value listKind = JsonShape::Value::scalar;  // list: its kind
     const JsonShape* shape = nullptr;                  // record, object, object list: the type
   };
+  // The keys of an object read untyped, by their hash: a key is found
+  // without a search through the others.
+  using KeyIndex = std::unordered_multimap<std::size_t, std::size_t>;
   struct Frame {
     Json* value;
     const JsonShape* shape = nullptr;  // an object of a known type
     Role element;                      // a list: the part of its elements
     std::size_t hint = 0;              // the next key expected
+    std::unique_ptr<KeyIndex> keys;    // an object of no known type
   };
+
+  // The value of key k in an untyped object, added last when new; a repeated
+  // key keeps its place, as the DOM parser keeps it.
+  static Json& entry(Frame& object, string_t&& k) {
+    auto& members = static_cast<Json::object_t::Container&>(object.value->get_ref<Json::object_t&>());
+    if (!object.keys) object.keys = std::make_unique<KeyIndex>();
+    const std::size_t hash = std::hash<std::string_view>{}(k);
+    for (auto [at, end] = object.keys->equal_range(hash); at != end; ++at) {
+      if (members[at->second].first == k) return members[at->second].second;
+    }
+    object.keys->emplace(hash, members.size());
+    members.emplace_back(std::move(k), Json());
+    return members.back().second;
+  }
+
+  // Whether a list or object (`type`) can only fail the reading of a value
+  // playing `role`: a field that takes a scalar or a text, an integer, an
+  // object where a list is due and the other way round.
+  static bool mismatched(const Role& role, Json::value_t type) {
+    const bool list = type == Json::value_t::array;
+    switch (role.kind) {
+      case Role::scalar:
+      case Role::text:
+      case Role::integerElement:
+        return true;
+      case Role::record:
+      case Role::object:
+      case Role::objectElement:
+        return list;
+      case Role::list:
+        return !list;
+      default:
+        return false;
+    }
+  }
 
   static Role roleOf(const JsonShape::Key& key) {
     switch (key.value) {
@@ -171,6 +258,18 @@ class JsonListSax {
     return wanted && !refusedId_;
   }
 
+  // The part of the value about to be read, left in place.
+  Role peekRole() const {
+    if (!limits_) return Role{};
+    if (stack_.empty()) {
+      return limits_->record ? Role{Role::record, JsonShape::Value::object, limits_->record}
+                             : Role{};
+    }
+    const Frame& parent = stack_.back();
+    if (parent.value->is_array()) return elementRole(parent.element);
+    return role_;
+  }
+
   // The part of the value now read; the list's elements at depth 1.
   Role nextRole() {
     if (!limits_) return Role{};
@@ -186,55 +285,64 @@ class JsonListSax {
   // Counts what a value of `type` (a string of `length` bytes) takes in its
   // part; false when the element is to be dropped.
   bool measure(const Role& role, Json::value_t type, std::size_t length) {
+    count(role, type, length, stored_, memory_);
+    if (stored_ >= limits_->maxStored) return refuse(JsonRefusal::storedForm);
+    if (memory_ > limits_->maxMemory) return refuse(JsonRefusal::memory);
+    return true;
+  }
+  // Adds what a value of `type` takes in its part to the two sums.
+  void count(const Role& role, Json::value_t type, std::size_t length, std::size_t& stored,
+             std::size_t& memory) const {
     using T = Json::value_t;
     const bool container = type == T::object || type == T::array;
     const bool text = type == T::string;
-    if (!stack_.empty() && stack_.back().value->is_array()) memory_ += kValueMemory;
-    if (container || text || type == T::binary) memory_ += kBlockMemory + length;
+    if (!stack_.empty() && stack_.back().value->is_array()) memory += kValueMemory;
+    if (container || text || type == T::binary) memory += kBlockMemory + length;
     switch (role.kind) {
       case Role::record:
         if (type == T::object) {
-          stored_ += role.shape->storedSize;
-          memory_ += role.shape->builtSize;
+          stored += role.shape->storedSize;
+          memory += role.shape->builtSize;
         }
         break;
       case Role::text:
         if (text) {
-          stored_ += kOffsetBytes + length;
-          memory_ += kTextMemory + length;
+          stored += kOffsetBytes + length;
+          memory += kTextMemory + length;
         }
         break;
       case Role::object:
       case Role::objectElement:
         // A null element of an object list is built as an empty object.
         if (type == T::object || (role.kind == Role::objectElement && type == T::null)) {
-          stored_ += kOffsetBytes + role.shape->storedSize;
-          memory_ += role.shape->builtSize;
+          stored += kOffsetBytes + role.shape->storedSize;
+          memory += role.shape->builtSize;
         } else if (role.kind == Role::objectElement) {
-          stored_ += kOffsetBytes;
+          stored += kOffsetBytes;
         }
         break;
       case Role::list:
-        if (type == T::array) stored_ += kOffsetBytes;
+        if (type == T::array) stored += kOffsetBytes;
         break;
       case Role::textElement:
-        stored_ += kOffsetBytes + (text ? length : 0);
-        memory_ += kTextMemory + (text ? length : 0);
+        stored += kOffsetBytes + (text ? length : 0);
+        memory += kTextMemory + (text ? length : 0);
         break;
       case Role::integerElement:
-        stored_ += kIntegerBytes;
-        memory_ += kIntegerBytes;
+        stored += kIntegerBytes;
+        memory += kIntegerBytes;
         break;
       default:
         break;
     }
-    if (stored_ >= limits_->maxStored) return refuse(JsonRefusal::storedForm);
-    if (memory_ > limits_->maxMemory) return refuse(JsonRefusal::memory);
-    return true;
   }
 
   // Drops the element being built; the rest of it is read through.
   bool refuse(JsonRefusal why) {
+    if (single_) {
+      stopped_ = true;
+      return false;
+    }
     refusal_ = why;
     refusedId_.reset();
     if (current_.is_object()) {
@@ -258,7 +366,7 @@ class JsonListSax {
     return false;
   }
   void finishRefusal() {
-    (*refused_)(refusedId_, *refusal_);
+    if (refused_) (*refused_)(refusedId_, *refusal_);
     refusal_.reset();
     refusedId_.reset();
     idNext_ = false;
@@ -266,7 +374,7 @@ class JsonListSax {
   }
 
   bool open(Json::value_t type) {
-    if (++depth_ > kMaxJsonDepth) return false;
+    if (++depth_ - (single_ ? 1 : 0) > kMaxJsonDepth) return false;
     if (depth_ == 1) {
       isList_ = type == Json::value_t::array;
       return true;
@@ -277,7 +385,15 @@ class JsonListSax {
       skipFrom_ = depth_;
       return true;
     }
-    if (limits_ && !measure(role, type, 0)) return true;
+    if (limits_ && !measure(role, type, 0)) return !stopped_;
+    if (mismatched(role, type)) {
+      // Its reading fails whatever it holds: an empty one of its kind stands
+      // for it, and its content is read through unbuilt.
+      place(Json(type));
+      handAfterSkip_ = stack_.empty();
+      skipFrom_ = depth_;
+      return true;
+    }
     Frame frame{place(Json(type))};
     if (role.kind == Role::record || role.kind == Role::object ||
         role.kind == Role::objectElement) {
@@ -285,7 +401,7 @@ class JsonListSax {
     } else if (role.kind == Role::list) {
       frame.element = role;
     }
-    stack_.push_back(frame);
+    stack_.push_back(std::move(frame));
     return true;
   }
   bool close() {
@@ -294,7 +410,11 @@ class JsonListSax {
     if (skipped) {
       if (depth_ < skipFrom_) {
         skipFrom_ = 0;
-        if (refused()) finishRefusal();
+        if (refused()) {
+          finishRefusal();
+        } else if (std::exchange(handAfterSkip_, false)) {
+          hand();
+        }
       }
       return true;
     }
@@ -311,7 +431,9 @@ class JsonListSax {
     if (!isList_ || skipping()) return true;
     const Role role = nextRole();
     if (role.kind == Role::skip) return true;
-    if (limits_ && !measure(role, text ? Json::value_t::string : v.type(), length)) return true;
+    if (limits_ && !measure(role, text ? Json::value_t::string : v.type(), length)) {
+      return !stopped_;
+    }
     place(std::move(v));
     if (stack_.empty()) hand();
     return true;
@@ -352,15 +474,224 @@ class JsonListSax {
   std::optional<JsonRefusal> refusal_;  // the element being read through was refused
   std::optional<std::int64_t> refusedId_;
   bool idNext_ = false;  // the refused element's "id" key was just read
+  bool single_ = false;
+  bool stopped_ = false;
+  bool handAfterSkip_ = false;  // the element is an empty stand-in, read through
+  bool elided_ = false;         // the text now read was not built
+  std::size_t elidedLength_ = 0;
 };
 
+// Texts this long or longer are looked at before they are read, so that one
+// that is not needed is never built (JsonListSax::elide).
+constexpr std::size_t kLongText = std::size_t{1} << 20;
+
+// A long text of a JSON text: the places of its quotes, its decoded length,
+// and whether it is a key.
+struct LongText {
+  std::size_t open = 0;
+  std::size_t close = 0;
+  std::size_t decoded = 0;
+  bool isKey = false;
+};
+
+std::optional<unsigned> hexUnit(const char* p) {
+  unsigned v = 0;
+  for (int i = 0; i < 4; ++i) {
+    const char c = p[i];
+    v <<= 4;
+    if (c >= '0' && c <= '9') {
+      v |= unsigned(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      v |= unsigned(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      v |= unsigned(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return v;
+}
+
+// The UTF-8 length of a JSON text's content, none when the JSON reader
+// would refuse it (a control character, a bad escape, a lone surrogate,
+// malformed UTF-8).
+std::optional<std::size_t> decodedLength(std::string_view raw) {
+  std::size_t out = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
+  const auto* end = p + raw.size();
+  const auto continuation = [&](const unsigned char* at, unsigned char low, unsigned char high) {
+    return at < end && *at >= low && *at <= high;
+  };
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x20) return std::nullopt;
+    if (c < 0x80 && c != '\\') {
+      ++p;
+      ++out;
+      continue;
+    }
+    if (c == '\\') {
+      if (end - p < 2) return std::nullopt;
+      const char e = char(p[1]);
+      if (e != 'u') {
+        if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) return std::nullopt;
+        p += 2;
+        ++out;
+        continue;
+      }
+      if (end - p < 6) return std::nullopt;
+      const auto unit = hexUnit(reinterpret_cast<const char*>(p + 2));
+      if (!unit || (*unit >= 0xDC00 && *unit <= 0xDFFF)) return std::nullopt;
+      p += 6;
+      if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+        if (end - p < 6 || p[0] != '\\' || p[1] != 'u') return std::nullopt;
+        const auto low = hexUnit(reinterpret_cast<const char*>(p + 2));
+        if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
+        p += 6;
+        out += 4;
+      } else {
+        out += *unit < 0x80 ? 1 : *unit < 0x800 ? 2 : 3;
+      }
+      continue;
+    }
+    // UTF-8 as the JSON reader takes it.
+    std::size_t n = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = continuation(p + 1, 0x80, 0xBF) ? 2 : 0;
+    } else if (c == 0xE0) {
+      n = continuation(p + 1, 0xA0, 0xBF) && continuation(p + 2, 0x80, 0xBF) ? 3 : 0;
+    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+      n = continuation(p + 1, 0x80, 0xBF) && continuation(p + 2, 0x80, 0xBF) ? 3 : 0;
+    } else if (c == 0xED) {
+      n = continuation(p + 1, 0x80, 0x9F) && continuation(p + 2, 0x80, 0xBF) ? 3 : 0;
+    } else if (c == 0xF0) {
+      n = continuation(p + 1, 0x90, 0xBF) && continuation(p + 2, 0x80, 0xBF) &&
+                  continuation(p + 3, 0x80, 0xBF)
+              ? 4
+              : 0;
+    } else if (c >= 0xF1 && c <= 0xF3) {
+      n = continuation(p + 1, 0x80, 0xBF) && continuation(p + 2, 0x80, 0xBF) &&
+                  continuation(p + 3, 0x80, 0xBF)
+              ? 4
+              : 0;
+    } else if (c == 0xF4) {
+      n = continuation(p + 1, 0x80, 0x8F) && continuation(p + 2, 0x80, 0xBF) &&
+                  continuation(p + 3, 0x80, 0xBF)
+              ? 4
+              : 0;
+    }
+    if (n == 0) return std::nullopt;
+    p += n;
+    out += n;
+  }
+  return out;
+}
+
+// The long texts of a JSON text, in order; those the JSON reader would refuse
+// are left to it.
+std::vector<LongText> longTexts(std::string_view text) {
+  std::vector<LongText> out;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin;
+  while (p < end) {
+    if (*p != '"') {
+      ++p;
+      continue;
+    }
+    const char* const open = p++;
+    while (p < end && *p != '"') p += *p == '\\' ? 2 : 1;
+    if (p >= end) break;
+    const std::size_t length = std::size_t(p - open - 1);
+    if (length >= kLongText) {
+      if (const auto decoded = decodedLength(std::string_view(open + 1, length))) {
+        const char* next = p + 1;
+        while (next < end && (*next == ' ' || *next == '\t' || *next == '\n' || *next == '\r')) ++next;
+        out.push_back({std::size_t(open - begin), std::size_t(p - begin), *decoded,
+                       next < end && *next == ':'});
+      }
+    }
+    ++p;
+  }
+  return out;
+}
+
+// The characters of a JSON text as the JSON reader takes them, the content
+// of each long text the reader's handler does not need left out (read as
+// the empty text).
+class ElidingInput {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  struct Feed {
+    std::string_view text;
+    std::vector<LongText> longs;
+    std::size_t next = 0;
+    JsonListSax* sax = nullptr;
+  };
+
+  ElidingInput(Feed* feed, std::size_t at) : feed_(feed), at_(at) {}
+  char operator*() const { return feed_->text[at_]; }
+  ElidingInput& operator++() {
+    ++at_;
+    Feed& f = *feed_;
+    if (f.next < f.longs.size() && f.longs[f.next].open + 1 == at_) {
+      const LongText& t = f.longs[f.next++];
+      if (f.sax->elide(t.decoded, t.isKey)) at_ = t.close;
+    }
+    return *this;
+  }
+  ElidingInput operator++(int) {
+    ElidingInput before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const ElidingInput& other) const { return at_ == other.at_; }
+  bool operator!=(const ElidingInput& other) const { return at_ != other.at_; }
+
+ private:
+  Feed* feed_;
+  std::size_t at_;
+};
+
+// Reads `text` into the handler, its long texts looked at first.
+bool parse(std::string_view text, JsonListSax& sax) {
+  std::vector<LongText> longs = longTexts(text);
+  if (longs.empty()) return Json::sax_parse(text, &sax);
+  ElidingInput::Feed feed{text, std::move(longs), 0, &sax};
+  return Json::sax_parse(ElidingInput(&feed, 0), ElidingInput(&feed, text.size()), &sax);
+}
+
 }  // namespace
+
+JsonRead readJsonValue(std::string_view text, const JsonListLimits* limits, Json& out) {
+  bool handed = false;
+  const JsonListSax::Element each = [&](Json&& e, std::size_t) {
+    out = std::move(e);
+    handed = true;
+  };
+  JsonListSax sax(limits, each, nullptr, true);
+  const bool read = parse(text, sax);
+  if (sax.stopped()) {
+    out = Json();
+    return JsonRead::refused;
+  }
+  if (!read || !handed) {
+    out = Json(Json::value_t::discarded);
+    return JsonRead::unreadable;
+  }
+  return JsonRead::value;
+}
 
 bool readJsonList(std::string_view text, const std::function<void(Json&&)>& element,
                   bool& isList) {
   const JsonListSax::Element each = [&](Json&& e, std::size_t) { element(std::move(e)); };
   JsonListSax sax(nullptr, each, nullptr);
-  const bool read = Json::sax_parse(text, &sax);
+  const bool read = parse(text, sax);
   isList = sax.isList();
   return read;
 }
@@ -371,7 +702,7 @@ bool readJsonList(
     const std::function<void(std::optional<std::int64_t> id, JsonRefusal why)>& refused,
     bool& isList) {
   JsonListSax sax(&limits, element, &refused);
-  const bool read = Json::sax_parse(text, &sax);
+  const bool read = parse(text, sax);
   isList = sax.isList();
   return read;
 }
