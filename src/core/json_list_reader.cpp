@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -49,6 +50,9 @@ constexpr std::size_t kTextMemory = 32;
 constexpr std::size_t kOffsetBytes = 3;
 constexpr std::size_t kIntegerBytes = 8;
 
+// Appends the decoded content of a JSON text that decodedLength accepted.
+void appendDecoded(std::string_view raw, std::string& out);
+
 // The SAX events of one text: the top list's elements are built as the DOM
 // parser builds a value (same key order, a repeated key keeping its place and
 // the last value), anything else is only read through. With limits, elements
@@ -92,7 +96,7 @@ class JsonListSax {
   }
   bool number_float(number_float_t v, const string_t&) { return value(Json(v), 0); }
   bool string(string_t& v) {
-    const std::size_t length = std::exchange(elided_, false) ? elidedLength_ : v.size();
+    const std::size_t length = takeLong(v);
     return value(Json(std::move(v)), length, true);
   }
   bool binary(binary_t& v) { return value(Json::binary(v), v.size()); }
@@ -101,7 +105,7 @@ class JsonListSax {
   bool start_array(std::size_t) { return open(Json::value_t::array); }
   bool end_array() { return close(); }
   bool key(string_t& k) {
-    const std::size_t length = std::exchange(elided_, false) ? elidedLength_ : k.size();
+    const std::size_t length = takeLong(k);
     if (skipping()) {
       idNext_ = refused() && depth_ == 2 && k == "id";
       return true;
@@ -133,11 +137,12 @@ class JsonListSax {
     return false;
   }
 
-  // Whether a long text about to be read (`length` bytes once decoded) need
-  // not be built: one read through or not taken, a key no type takes, or one
-  // whose measure drops the element. Its string or key event then comes with
-  // the empty text, and `length` stands for it.
-  bool elide(std::size_t length, bool isKey) {
+  // A long text about to be read (`raw` as written, `length` bytes once
+  // decoded): one that is not needed (read through or not taken, a key no
+  // type takes, one whose measure drops the element) is never built, its
+  // length standing for it; one that is needed is decoded here at its size.
+  // Its string or key event comes with the empty text in its place.
+  void longText(std::string_view raw, std::size_t length, bool isKey) {
     bool unneeded = !isList_ || skipping();
     if (!unneeded && isKey) {
       unneeded = !building() || (limits_ && stack_.back().shape);
@@ -151,11 +156,13 @@ class JsonListSax {
         unneeded = stored >= limits_->maxStored || memory > limits_->maxMemory;
       }
     }
-    if (unneeded) {
-      elided_ = true;
-      elidedLength_ = length;
+    elided_ = true;
+    elidedLength_ = length;
+    longValue_ = string_t();
+    if (!unneeded) {
+      longValue_.reserve(length);
+      appendDecoded(raw, longValue_);
     }
-    return unneeded;
   }
 
  private:
@@ -258,6 +265,15 @@ class JsonListSax {
     return wanted && !refusedId_;
   }
 
+  // The text of a string or key event: a long one read beforehand takes the
+  // place of the empty text; its length.
+  std::size_t takeLong(string_t& text) {
+    if (!std::exchange(elided_, false)) return text.size();
+    text = std::move(longValue_);
+    longValue_ = string_t();
+    return elidedLength_;
+  }
+
   // The part of the value about to be read, left in place.
   Role peekRole() const {
     if (!limits_) return Role{};
@@ -272,14 +288,9 @@ class JsonListSax {
 
   // The part of the value now read; the list's elements at depth 1.
   Role nextRole() {
-    if (!limits_) return Role{};
-    if (stack_.empty()) {
-      return limits_->record ? Role{Role::record, JsonShape::Value::object, limits_->record}
-                             : Role{};
-    }
-    const Frame& parent = stack_.back();
-    if (parent.value->is_array()) return elementRole(parent.element);
-    return std::exchange(role_, Role{});
+    const Role role = peekRole();
+    if (limits_ && !stack_.empty() && !stack_.back().value->is_array()) role_ = Role{};
+    return role;
   }
 
   // Counts what a value of `type` (a string of `length` bytes) takes in its
@@ -477,12 +488,14 @@ class JsonListSax {
   bool single_ = false;
   bool stopped_ = false;
   bool handAfterSkip_ = false;  // the element is an empty stand-in, read through
-  bool elided_ = false;         // the text now read was not built
-  std::size_t elidedLength_ = 0;
+  bool elided_ = false;          // the text now read was read beforehand
+  std::size_t elidedLength_ = 0;  // its length
+  string_t longValue_;            // it, when needed
 };
 
 // Texts this long or longer are looked at before they are read, so that one
-// that is not needed is never built (JsonListSax::elide).
+// that is not needed is never built and one that is needed is built once, at
+// its size (JsonListSax::longText).
 constexpr std::size_t kLongText = std::size_t{1} << 20;
 
 // A long text of a JSON text: the places of its quotes, its decoded length,
@@ -587,6 +600,68 @@ std::optional<std::size_t> decodedLength(std::string_view raw) {
   return out;
 }
 
+void appendUtf8(unsigned cp, std::string& out) {
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | (cp >> 6));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xF0 | (cp >> 18));
+    out += char(0x80 | ((cp >> 12) & 0x3F));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+void appendDecoded(std::string_view raw, std::string& out) {
+  const char* p = raw.data();
+  const char* const end = p + raw.size();
+  while (p < end) {
+    const char* escape = static_cast<const char*>(std::memchr(p, '\\', std::size_t(end - p)));
+    if (!escape) escape = end;
+    out.append(p, escape);
+    p = escape;
+    if (p == end) break;
+    const char e = p[1];
+    p += 2;
+    switch (e) {
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'u': {
+        unsigned cp = *hexUnit(p);
+        p += 4;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (*hexUnit(p + 2) - 0xDC00);
+          p += 6;
+        }
+        appendUtf8(cp, out);
+        break;
+      }
+      default:  // '"', '\\', '/'
+        out += e;
+        break;
+    }
+  }
+}
+
 // The long texts of a JSON text, in order; those the JSON reader would refuse
 // are left to it.
 std::vector<LongText> longTexts(std::string_view text) {
@@ -617,8 +692,8 @@ std::vector<LongText> longTexts(std::string_view text) {
 }
 
 // The characters of a JSON text as the JSON reader takes them, the content
-// of each long text the reader's handler does not need left out (read as
-// the empty text).
+// of each long text left out (read as the empty text): the reader's handler
+// is given it beforehand (JsonListSax::longText).
 class ElidingInput {
  public:
   using iterator_category = std::input_iterator_tag;
@@ -641,7 +716,8 @@ class ElidingInput {
     Feed& f = *feed_;
     if (f.next < f.longs.size() && f.longs[f.next].open + 1 == at_) {
       const LongText& t = f.longs[f.next++];
-      if (f.sax->elide(t.decoded, t.isKey)) at_ = t.close;
+      f.sax->longText(f.text.substr(t.open + 1, t.close - t.open - 1), t.decoded, t.isKey);
+      at_ = t.close;
     }
     return *this;
   }

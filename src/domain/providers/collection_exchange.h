@@ -152,9 +152,11 @@ class CollectionExchange {
   // What storing a reply record does to its pending mark.
   enum class Settle : std::uint8_t { none, forget, mark };
   // Reply records stored by one put: a batch's records are all that exist at
-  // once, up to kStoreBatch records or kStoreBatchMemory of their reading.
+  // once, up to kStoreBatch records or kStoreBatchMemory of their reading; a
+  // large record is put alone, so that only one is held beside the stored
+  // forms of the others.
   static constexpr std::size_t kStoreBatch = 256;
-  static constexpr std::size_t kStoreBatchMemory = std::size_t{16} << 20;
+  static constexpr std::size_t kStoreBatchMemory = std::size_t{4} << 20;
   // A reply copy older than a pending local change leaves it in place.
   static bool isOlder(const std::optional<DateTime>& reply, const std::optional<DateTime>& local);
 
