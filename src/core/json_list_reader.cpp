@@ -53,6 +53,25 @@ constexpr std::size_t kIntegerBytes = 8;
 // Appends the decoded content of a JSON text that decodedLength accepted.
 void appendDecoded(std::string_view raw, std::string& out);
 
+// Where the characters of a text are read from (ElidingInput), so that the
+// reader's handler may move the place past a value it reads through.
+struct LongText;
+struct TextFeed {
+  std::string_view text;
+  std::vector<LongText>* longs = nullptr;
+  std::size_t next = 0;  // the first long text not yet reached
+  std::size_t at = 0;    // the character the reader takes next
+  class JsonListSax* sax = nullptr;
+};
+
+// The place of the bracket `close` that ends the list or object whose
+// content goes on at `at` (just opened, or after a value when `afterValue`),
+// that content checked as the JSON reader checks it, nested at most
+// `maxOpen` lists and objects deep, that one included; none when it is not
+// JSON or nests deeper, or holds a number the reader might find too large.
+std::optional<std::size_t> closingBracket(std::string_view text, std::size_t at, char close,
+                                          bool afterValue, std::size_t maxOpen);
+
 // The SAX events of one text: the top list's elements are built as the DOM
 // parser builds a value (same key order, a repeated key keeping its place and
 // the last value), anything else is only read through. With limits, elements
@@ -78,23 +97,26 @@ class JsonListSax {
     }
   }
 
+  void readFrom(TextFeed* feed) { feed_ = feed; }
   bool isList() const { return isList_; }
   // A single value was refused.
   bool stopped() const { return stopped_; }
 
   bool null() { return value(Json(nullptr), 0); }
   bool boolean(bool v) { return value(Json(v), 0); }
+  // After a number the JSON reader holds the character that ended it: the
+  // place is not moved then.
   bool number_integer(number_integer_t v) {
     if (wantsId()) refusedId_ = v;
-    return value(Json(v), 0);
+    return value(Json(v), 0, false, false);
   }
   bool number_unsigned(number_unsigned_t v) {
     if (wantsId() && v <= number_unsigned_t(std::numeric_limits<std::int64_t>::max())) {
       refusedId_ = std::int64_t(v);
     }
-    return value(Json(v), 0);
+    return value(Json(v), 0, false, false);
   }
-  bool number_float(number_float_t v, const string_t&) { return value(Json(v), 0); }
+  bool number_float(number_float_t v, const string_t&) { return value(Json(v), 0, false, false); }
   bool string(string_t& v) {
     const std::size_t length = takeLong(v);
     return value(Json(std::move(v)), length, true);
@@ -365,6 +387,9 @@ class JsonListSax {
         }
       }
     }
+    skipKinds_.clear();
+    for (const Frame& frame : stack_) skipKinds_.push_back(frame.value->is_array() ? ']' : '}');
+    if (opening_) skipKinds_.push_back(*opening_);
     current_ = Json();
     stack_.clear();
     slot_ = nullptr;
@@ -375,6 +400,22 @@ class JsonListSax {
       skipFrom_ = 2;
     }
     return false;
+  }
+
+  // While a value is read through, the place moves to the bracket that ends
+  // the innermost list or object open in it, its content checked there and
+  // never handed to the JSON reader (whose lexer keeps every character it
+  // reads between two texts or numbers); not past the rest of a refused
+  // element, whose "id" is still looked for.
+  void readThrough(bool afterValue) {
+    if (!feed_ || !skipping() || skipKinds_.empty()) return;
+    if (refused() && depth_ <= 2) return;
+    const std::size_t open = std::size_t(depth_ - (single_ ? 1 : 0));
+    const std::size_t maxOpen = open > std::size_t(kMaxJsonDepth) ? 0 : kMaxJsonDepth - open + 1;
+    if (const auto close =
+            closingBracket(feed_->text, feed_->at, skipKinds_.back(), afterValue, maxOpen)) {
+      feed_->at = *close;
+    }
   }
   void finishRefusal() {
     if (refused_) (*refused_)(refusedId_, *refusal_);
@@ -390,19 +431,35 @@ class JsonListSax {
       isList_ = type == Json::value_t::array;
       return true;
     }
-    if (!isList_ || skipping()) return true;
+    const char closer = type == Json::value_t::array ? ']' : '}';
+    if (skipping()) {
+      skipKinds_.push_back(closer);
+      readThrough(false);
+      return true;
+    }
+    if (!isList_) return true;
     const Role role = nextRole();
     if (role.kind == Role::skip) {
       skipFrom_ = depth_;
+      skipKinds_.assign(1, closer);
+      readThrough(false);
       return true;
     }
-    if (limits_ && !measure(role, type, 0)) return !stopped_;
+    opening_ = closer;
+    const bool kept = !limits_ || measure(role, type, 0);
+    opening_.reset();
+    if (!kept) {
+      readThrough(false);
+      return !stopped_;
+    }
     if (mismatched(role, type)) {
       // Its reading fails whatever it holds: an empty one of its kind stands
       // for it, and its content is read through unbuilt.
       place(Json(type));
       handAfterSkip_ = stack_.empty();
       skipFrom_ = depth_;
+      skipKinds_.assign(1, closer);
+      readThrough(false);
       return true;
     }
     Frame frame{place(Json(type))};
@@ -419,13 +476,17 @@ class JsonListSax {
     const bool skipped = skipping();
     --depth_;
     if (skipped) {
+      if (!skipKinds_.empty()) skipKinds_.pop_back();
       if (depth_ < skipFrom_) {
         skipFrom_ = 0;
+        skipKinds_.clear();
         if (refused()) {
           finishRefusal();
         } else if (std::exchange(handAfterSkip_, false)) {
           hand();
         }
+      } else {
+        readThrough(true);
       }
       return true;
     }
@@ -434,15 +495,20 @@ class JsonListSax {
     if (stack_.empty()) hand();
     return true;
   }
-  bool value(Json&& v, std::size_t length, bool text = false) {
+  bool value(Json&& v, std::size_t length, bool text = false, bool movable = true) {
     if (depth_ == 0) {
       isList_ = false;  // a lone value
       return true;
     }
-    if (!isList_ || skipping()) return true;
+    if (skipping()) {
+      if (movable) readThrough(true);
+      return true;
+    }
+    if (!isList_) return true;
     const Role role = nextRole();
     if (role.kind == Role::skip) return true;
     if (limits_ && !measure(role, text ? Json::value_t::string : v.type(), length)) {
+      if (movable) readThrough(true);
       return !stopped_;
     }
     place(std::move(v));
@@ -488,6 +554,9 @@ class JsonListSax {
   bool single_ = false;
   bool stopped_ = false;
   bool handAfterSkip_ = false;  // the element is an empty stand-in, read through
+  TextFeed* feed_ = nullptr;
+  std::vector<char> skipKinds_;      // the brackets ending what is open in a value read through
+  std::optional<char> opening_;      // the bracket of the list or object being opened
   bool elided_ = false;          // the text now read was read beforehand
   std::size_t elidedLength_ = 0;  // its length
   string_t longValue_;            // it, when needed
@@ -691,9 +760,10 @@ std::vector<LongText> longTexts(std::string_view text) {
   return out;
 }
 
-// The characters of a JSON text as the JSON reader takes them, the content
-// of each long text left out (read as the empty text): the reader's handler
-// is given it beforehand (JsonListSax::longText).
+// The characters of a JSON text as the JSON reader takes them, from the
+// feed's place: the content of each long text left out (read as the empty
+// text), the reader's handler given it beforehand (JsonListSax::longText),
+// and what the handler reads through passed over.
 class ElidingInput {
  public:
   using iterator_category = std::input_iterator_tag;
@@ -702,44 +772,143 @@ class ElidingInput {
   using pointer = const char*;
   using reference = char;
 
-  struct Feed {
-    std::string_view text;
-    std::vector<LongText> longs;
-    std::size_t next = 0;
-    JsonListSax* sax = nullptr;
-  };
-
-  ElidingInput(Feed* feed, std::size_t at) : feed_(feed), at_(at) {}
-  char operator*() const { return feed_->text[at_]; }
+  ElidingInput(TextFeed* feed, bool end) : feed_(feed), end_(end) {}
+  char operator*() const { return feed_->text[feed_->at]; }
   ElidingInput& operator++() {
-    ++at_;
-    Feed& f = *feed_;
-    if (f.next < f.longs.size() && f.longs[f.next].open + 1 == at_) {
-      const LongText& t = f.longs[f.next++];
+    TextFeed& f = *feed_;
+    ++f.at;
+    std::vector<LongText>& longs = *f.longs;
+    while (f.next < longs.size() && longs[f.next].open + 1 < f.at) ++f.next;
+    if (f.next < longs.size() && longs[f.next].open + 1 == f.at) {
+      const LongText& t = longs[f.next++];
       f.sax->longText(f.text.substr(t.open + 1, t.close - t.open - 1), t.decoded, t.isKey);
-      at_ = t.close;
+      f.at = t.close;
     }
     return *this;
   }
-  ElidingInput operator++(int) {
-    ElidingInput before = *this;
-    ++*this;
-    return before;
-  }
-  bool operator==(const ElidingInput& other) const { return at_ == other.at_; }
-  bool operator!=(const ElidingInput& other) const { return at_ != other.at_; }
+  bool operator==(const ElidingInput& other) const { return atEnd() == other.atEnd(); }
+  bool operator!=(const ElidingInput& other) const { return atEnd() != other.atEnd(); }
 
  private:
-  Feed* feed_;
-  std::size_t at_;
+  bool atEnd() const { return end_ || feed_->at >= feed_->text.size(); }
+  TextFeed* feed_;
+  bool end_;
 };
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::optional<std::size_t> closingBracket(std::string_view text, std::size_t at, char close,
+                                          bool afterValue, std::size_t maxOpen) {
+  if (maxOpen == 0) return std::nullopt;
+  const std::size_t n = text.size();
+  std::size_t p = at;
+  const auto space = [&] {
+    while (p < n && (text[p] == ' ' || text[p] == '\t' || text[p] == '\n' || text[p] == '\r')) ++p;
+  };
+  const auto string = [&] {
+    if (p >= n || text[p] != '"') return false;
+    std::size_t q = p + 1;
+    while (q < n && text[q] != '"') q += text[q] == '\\' ? 2 : 1;
+    if (q >= n || !decodedLength(text.substr(p + 1, q - p - 1))) return false;
+    p = q + 1;
+    return true;
+  };
+  // A number of the JSON grammar whose value the reader surely takes (none
+  // of 10^308 or more, which it may find too large).
+  const auto number = [&] {
+    if (text[p] == '-') ++p;
+    if (p >= n || !isDigit(text[p])) return false;
+    bool nonzero = false;  // a digit other than 0 was met
+    long lead = 0;         // the power of ten of the first such digit
+    if (text[p] == '0') {
+      ++p;
+    } else {
+      const std::size_t integer = p;
+      while (p < n && isDigit(text[p])) ++p;
+      nonzero = true;
+      lead = long(p - integer) - 1;
+    }
+    if (p < n && text[p] == '.') {
+      const std::size_t fraction = ++p;
+      while (p < n && isDigit(text[p])) {
+        if (!nonzero && text[p] != '0') {
+          nonzero = true;
+          lead = -long(p - fraction) - 1;
+        }
+        ++p;
+      }
+      if (p == fraction) return false;
+    }
+    long exponent = 0;
+    if (p < n && (text[p] == 'e' || text[p] == 'E')) {
+      ++p;
+      bool negative = false;
+      if (p < n && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+      const std::size_t digits = p;
+      for (; p < n && isDigit(text[p]); ++p) {
+        if (p - digits < 7) exponent = exponent * 10 + (text[p] - '0');
+      }
+      if (p == digits || p - digits > 6) return false;
+      if (negative) exponent = -exponent;
+    }
+    return !nonzero || lead + exponent < 308;
+  };
+  const auto literal = [&](std::string_view word) {
+    if (text.substr(p, word.size()) != word) return false;
+    p += word.size();
+    return true;
+  };
+  std::vector<char> open{close};
+  bool opened = !afterValue;  // a member may come, or the bracket
+  for (;;) {
+    space();
+    if (p >= n) return std::nullopt;
+    if (text[p] == open.back()) {
+      open.pop_back();
+      if (open.empty()) return p;
+      ++p;
+      opened = false;
+      continue;
+    }
+    if (!opened) {
+      if (text[p] != ',') return std::nullopt;
+      ++p;
+      space();
+      if (p >= n) return std::nullopt;
+    }
+    opened = false;
+    if (open.back() == '}') {
+      if (!string()) return std::nullopt;
+      space();
+      if (p >= n || text[p] != ':') return std::nullopt;
+      ++p;
+      space();
+      if (p >= n) return std::nullopt;
+    }
+    const char c = text[p];
+    if (c == '[' || c == '{') {
+      if (open.size() >= maxOpen) return std::nullopt;
+      open.push_back(c == '[' ? ']' : '}');
+      ++p;
+      opened = true;
+    } else if (c == '"') {
+      if (!string()) return std::nullopt;
+    } else if (c == 't' || c == 'f' || c == 'n') {
+      if (!literal(c == 't' ? "true" : c == 'f' ? "false" : "null")) return std::nullopt;
+    } else if (c == '-' || isDigit(c)) {
+      if (!number()) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+}
 
 // Reads `text` into the handler, its long texts looked at first.
 bool parse(std::string_view text, JsonListSax& sax) {
   std::vector<LongText> longs = longTexts(text);
-  if (longs.empty()) return Json::sax_parse(text, &sax);
-  ElidingInput::Feed feed{text, std::move(longs), 0, &sax};
-  return Json::sax_parse(ElidingInput(&feed, 0), ElidingInput(&feed, text.size()), &sax);
+  TextFeed feed{text, &longs, 0, 0, &sax};
+  sax.readFrom(&feed);
+  return Json::sax_parse(ElidingInput(&feed, false), ElidingInput(&feed, true), &sax);
 }
 
 }  // namespace

@@ -327,5 +327,40 @@ TEST(JsonListReader, LongTextsAreReadAsShortOnes) {
   }
 }
 
+// What is read through (a key the type does not take, a value held empty,
+// the rest of a dropped element) is passed over unbuilt, yet checked as the
+// whole parse checks it: the reading fails exactly where that parse fails.
+TEST(JsonListReader, WhatIsReadThroughIsCheckedAsTheWholeParseChecksIt) {
+  const std::string values[] = {
+      "[]", "{}", R"([1,-0,0.5e-3,2E+8,true,false,null,"t\u00e9",{"a":[{}]}])",
+      R"( { "a" : [ 1 , { } ] , "b" : "" } )", "[1e307,9.9e307,0.000001e-400,-0]",
+      nestedList(kMaxJsonDepth - 3), "123456789012345678901234567890",
+      // Refused by the whole parse:
+      "[1,]", "{\"a\"}", "{\"a\":1,}", "[01]", "[1.]", "[.5]", "[1e]", "[+1]", "[tru]",
+      "[1 2]", "{1:2}", "[\"\\x\"]", "[\"\x01\"]", "[1e309]", "[1e99999999]",
+      std::string("[") + std::string(400, '9') + "]", nestedList(kMaxJsonDepth - 2), "[", "[}",
+  };
+  const Measured m;
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value.substr(0, 60));
+    // A key the type does not take; a text field given a list or object;
+    // the rest of an element dropped for its stored form.
+    const std::string elements[] = {
+        R"({"id":1,"junk":)" + value + R"(,"name":"x"})",
+        R"({"id":2,"name":[)" + value + "]}",
+        R"({"id":3,"items":[)" + repeated("{}", 500) + "," + value + R"(],"name":"z"})",
+    };
+    for (const std::string& element : elements) {
+      const std::string text = "[" + element + R"(,{"id":4}])";
+      const bool whole = !parseJson(text).is_discarded();
+      const Measured::Read r = m.read(text);
+      EXPECT_EQ(r.ok, whole) << element.substr(0, 80);
+      if (whole) {
+        EXPECT_EQ(r.elements.back(), Json::parse(R"({"id":4})"));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelvora
