@@ -72,8 +72,12 @@ enum class JsonRead {
 // is and refused as soon as it passes them, before it is built whole. A value
 // that limits.record's reader could only fail on (a list where an object is
 // due, or a list or object in a field of another kind) is held as an empty
-// one of its kind, its content read through unbuilt. `out` gets the value,
-// else a discarded value when unreadable and null when refused.
+// one of its kind, its content read through unbuilt. What is read through
+// is checked as the JSON reader checks it, but not handed to it; a text of
+// 1 MiB or more is looked at first, and built (once, at its size) only when
+// needed. An object of no known type finds its keys by their hash, so any
+// text is read in time proportional to its size. `out` gets the value, else
+// a discarded value when unreadable and null when refused.
 JsonRead readJsonValue(std::string_view text, const JsonListLimits* limits, Json& out);
 
 // The same over a list of records of limits.record's type: keys that type's

@@ -337,7 +337,7 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
         const std::vector<std::int64_t> ids = records.putAll(txn, kept);
         outcome.storedIds.insert(outcome.storedIds.end(), ids.begin(), ids.end());
         for (std::size_t i = 0; i < kept.size(); ++i) settle(kept[i], settles[i]);
-      } catch (const objectdb::LimitError& e) {
+      } catch (const objectdb::LimitError&) {
         // One the store cannot hold: each is put alone, and only it is left out.
         for (std::size_t i = 0; i < kept.size(); ++i) {
           try {
