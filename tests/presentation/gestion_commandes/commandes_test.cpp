@@ -128,6 +128,18 @@ class CommandesTest : public test::ContactsFixture {
     test::settle();
   }
   Equipement stored(std::int64_t id) { return *db->collection<Equipement>().get(id); }
+  // A stored order of one line.
+  Commande storedOrder(std::int64_t id, CommandeStatus status, const EquipementEmbedded& line) {
+    Commande c{.id = id,
+               .structureId = kStructureId,
+               .commandeStatus = status,
+               .equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
+                   1, std::make_shared<EquipementEmbedded>(line)),
+               .createAt = Clock::now(),
+               .updateAt = Clock::now()};
+    db->collection<Commande>().put(c);
+    return c;
+  }
 
   // Clicks a part of the card of `row`.
   void clickCard(const char* action, int row = 0) {
@@ -361,15 +373,8 @@ TEST_F(CommandesTest, TheOrderFormFollowsTheProducts) {
   ASSERT_EQ(form->selectedEquipements().size(), 2u);
 
   // Ten sacks of "Ciment 50kg" (20 bought, 3 left) received on another page.
-  EquipementEmbedded line{.id = 101, .name = "Ciment 50kg", .qteInitial = 10};
-  Commande received{.id = 70,
-                    .structureId = kStructureId,
-                    .commandeStatus = CommandeStatus::LIVRE,
-                    .equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
-                        1, std::make_shared<EquipementEmbedded>(line)),
-                    .createAt = Clock::now(),
-                    .updateAt = Clock::now()};
-  db->collection<Commande>().put(received);
+  Commande received = storedOrder(70, CommandeStatus::LIVRE,
+                                  {.id = 101, .name = "Ciment 50kg", .qteInitial = 10});
   std::vector<StockReceipt> rows = livraisonRows(received, {stored(101)});
   ASSERT_TRUE(test::runTask(CommandeServices().livrerCommande(received, rows)));
   ASSERT_EQ(stored(101).qteInitial, 30);
@@ -610,15 +615,7 @@ TEST_F(CommandesTest, TheListFollowsTheStore) {
 TEST_F(CommandesTest, APressOnTheDialogsCardKeepsItOpen) {
   window->resize(851, 650);
   pages->setGeometry(window->rect());
-  EquipementEmbedded line{.id = 101, .name = "Ciment 50kg", .qteInitial = 20};
-  Commande c{.id = 601,
-             .structureId = kStructureId,
-             .commandeStatus = CommandeStatus::EN_COURS,
-             .equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
-                 1, std::make_shared<EquipementEmbedded>(line)),
-             .createAt = Clock::now(),
-             .updateAt = Clock::now()};
-  db->collection<Commande>().put(c);
+  storedOrder(601, CommandeStatus::EN_COURS, {.id = 101, .name = "Ciment 50kg", .qteInitial = 20});
   openPage("/commandes");
   chooseStatus(1);
   QPointer<LivraisonDialog> dialog = deliveryDialog();
