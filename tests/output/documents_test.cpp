@@ -189,6 +189,36 @@ TEST_F(DocumentsTest, TicketWithLogoAddressDrawsNoNameLine) {
   expectInOrder(out, {"Facture No: L1", "Caissier:", "Mbarga", "Nom", "Qte", "Prix U", "Total TTC", "Total:"});
 }
 
+// A header line whose value is empty is left out; the others keep their place.
+TEST_F(DocumentsTest, TicketLeavesOutHeaderLinesWithoutValue) {
+  const struct {
+    const char* what;
+    std::optional<std::string> nui, boite, email, adresse;
+    std::vector<QString> shown;
+    std::vector<QString> absent;
+  } cases[] = {
+      {"no NIU, no BP", std::nullopt, "", "elan@example.test", "Rue 12, Douala",
+       {"Facture No: T1", "Contacts : elan@example.test | Rue 12, Douala", "Client:"},
+       {"NIU:", "BP:"}},
+      {"no contact", "M0423", "4410", "", std::nullopt,
+       {"Facture No: T1", "NIU: M0423 |", "BP: 4410", "Client:"},
+       {"Contacts :"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Facture f;
+    f.reference = "T1";
+    TicketData data = ticket(f);
+    data.structure.structureNUI = c.nui;
+    data.structure.boitePostal = c.boite;
+    data.structure.email = c.email;
+    data.structure.adresse = c.adresse;
+    const QString out = text(save(ticketPdf(data)));
+    expectInOrder(out, c.shown);
+    for (const QString& gone : c.absent) EXPECT_FALSE(out.contains(gone)) << out.toStdString();
+  }
+}
+
 TEST_F(DocumentsTest, LongTicketContinuesWithTheTitleRowOnEachPage) {
   Facture f;
   f.reference = "LONG";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -60,7 +61,9 @@ class SyncReplyError : public std::runtime_error {
 //   whole, and logged; one the store still cannot write on a size limit is
 //   left out alone; the reply's other records are stored;
 // - at most one request per local collection is in flight; requests that wait
-//   for their turn with the same route are merged into one.
+//   for their turn with the same route are merged into one;
+// - the first request that succeeds after one that failed on the wire (or a
+//   push left unsent offline, `unreachable`) runs `onRecovered`, once.
 class CollectionExchange {
  public:
   CollectionExchange(std::shared_ptr<objectdb::ObjectDb> database,
@@ -75,6 +78,11 @@ class CollectionExchange {
 
   template <class R>
   QCoro::Task<SyncOutcome> run(const SyncRoute<R>& route, SyncPush<R> push);
+
+  // The backend could not be reached, so a push was left unsent.
+  void unreachable() { failing_ = true; }
+  // What the owner does once the backend answers again after a failure.
+  std::function<void()> onRecovered;
 
  private:
   template <class R>
@@ -166,8 +174,12 @@ class CollectionExchange {
 
   std::shared_ptr<objectdb::ObjectDb> database_;
   std::shared_ptr<HttpClient> client_;
+  // Notes a request's end: a failure on the wire, or a success after one.
+  void noteOutcome(const std::exception_ptr& error);
+
   std::map<std::type_index, std::shared_ptr<void>> lanes_;
   int busy_ = 0;
+  bool failing_ = false;
 };
 
 template <class R>
@@ -203,6 +215,7 @@ QCoro::Task<SyncOutcome> CollectionExchange::run(const SyncRoute<R>& route, Sync
     batch->error = std::current_exception();
   }
   batch->done.open();
+  noteOutcome(batch->error);
   if (lane->waiting.empty()) {
     lane->sending = false;
   } else {

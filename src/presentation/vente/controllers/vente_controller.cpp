@@ -100,8 +100,8 @@ VenteController::VenteController(std::shared_ptr<CategoryServices> categoryServi
 void VenteController::applyStoreChanges(const StoreReport& changes) {
   if (const auto structure = SessionState::shared()->currentStructure->id;
       structure && changes.idsOf(Structure::kClassName).contains(*structure)) {
-    computeFacture();
-    refreshApp();
+    // Priced again: "Reglement:" is refilled as at every other change of the cart.
+    equipementVendus();
   }
   const std::string_view name = Equipement::kClassName;
   if (changes.wasCleared(name)) {
