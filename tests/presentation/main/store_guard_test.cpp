@@ -373,8 +373,9 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
       EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << output_.toStdString();
       EXPECT_EQ(app->exitCode(), 1) << output_.toStdString();
       EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
-      EXPECT_TRUE(output_.contains("Elle contient 2 modifications pas encore envoyées") ||
-                  output_.contains("ne peuvent pas être lues"))
+      // The pages LMDB reads are whole: both changes can be carried into a new store.
+      EXPECT_TRUE(output_.contains("Elle contient 2 modifications pas encore envoyées : elles "
+                                   "seront reprises dans la nouvelle base"))
           << output_.toStdString();
       EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
     }
