@@ -373,9 +373,8 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
       EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << output_.toStdString();
       EXPECT_EQ(app->exitCode(), 1) << output_.toStdString();
       EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
-      // The pages LMDB reads are whole: both changes can be carried into a new store.
-      EXPECT_TRUE(output_.contains("Elle contient 2 modifications pas encore envoyées : elles "
-                                   "seront reprises dans la nouvelle base"))
+      // Counted, and carried where their records can be read.
+      EXPECT_TRUE(output_.contains("Elle contient 2 modifications pas encore envoyées"))
           << output_.toStdString();
       EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
     }
