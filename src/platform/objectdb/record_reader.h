@@ -36,10 +36,12 @@ class ObjectListView;
 // (coversStatic), that every slot it reads lies in the static section.
 class RecordReader {
  public:
-  // Throws RangeError for fewer than 2 bytes.
+  // Throws RangeError for fewer than 2 bytes, and for a static size below
+  // the 2 bytes that hold it (no writer gives one).
   explicit RecordReader(std::span<const std::byte> bytes) : bytes_(bytes) {
     if (bytes.size() < 2) tooShort();
     staticSize_ = std::uint32_t(getLe(bytes.data(), 2));
+    if (staticSize_ < 2) tooShort();
     fixedEnd_ = staticSize_ < bytes.size() ? staticSize_ : std::uint32_t(bytes.size());
   }
   RecordReader(const void* data, std::size_t size)
@@ -136,6 +138,17 @@ class RecordReader {
     return sub(std::size_t(offset) + 3, length);
   }
   std::optional<ObjectListView> readObjectList(std::uint32_t slot) const;
+
+  // A variable-size property: its slot and stored type.
+  struct DynamicSlot {
+    std::uint32_t slot;
+    StoredType type;
+  };
+  // Throws RangeError when two values of these slots share bytes without
+  // being the same bytes: a writer lays each value after the one before, so
+  // an offset or a length changed since points into another value. Read the
+  // slots first: this one trusts what those reads checked.
+  void checkDisjoint(std::span<const DynamicSlot> values) const;
 
   // The stored 3-byte offset of a variable-size slot (0 when absent or null).
   template <bool Checked = true>
