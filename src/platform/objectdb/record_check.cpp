@@ -38,21 +38,8 @@ void ObjectDb::checkRecords(const std::filesystem::path& file,
                             const std::vector<CollectionSchema>& schemas) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
-  const std::string path = file.string();
-  MDB_env* env = nullptr;
-  lmdb::check(mdb_env_create(&env), "Creating the database environment");
-  struct EnvClose {
-    MDB_env* env;
-    ~EnvClose() { mdb_env_close(env); }
-  } closing{env};
-  lmdb::check(mdb_env_set_maxdbs(env, 4096), "Setting up the database");
-  lmdb::check(mdb_env_open(env, path.c_str(), MDB_NOSUBDIR | MDB_RDONLY, 0600), "Opening", path);
-  MDB_txn* txn = nullptr;
-  lmdb::check(mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn), "Reading", path);
-  struct TxnAbort {
-    MDB_txn* txn;
-    ~TxnAbort() { mdb_txn_abort(txn); }
-  } aborting{txn};
+  const lmdb::ReadOnlyFile opened(file.string());
+  MDB_txn* const txn = opened.txn();
   MDB_dbi meta = 0;
   const int metaRc = mdb_dbi_open(txn, "_meta", 0, &meta);
   if (metaRc == MDB_NOTFOUND) return;  // a file no database was opened on
