@@ -61,6 +61,10 @@ void RecordReader::checkDisjoint(std::span<const DynamicSlot> values) const {
     }
     extents[n++] = {offset, std::size_t(offset) + size};
   }
+  // As a writer lays them: each after the one before.
+  bool inOrder = true;
+  for (std::size_t i = 1; i < n && inOrder; ++i) inOrder = extents[i].start >= extents[i - 1].end;
+  if (inOrder) return;
   std::sort(extents, extents + n,
             [](const Extent& a, const Extent& b) { return a.start < b.start; });
   for (std::size_t i = 1; i < n; ++i) {
