@@ -426,7 +426,9 @@ struct RecordCodec {
       readProperties<true>(r, rd, table.entries().data(), eo,
                            std::make_index_sequence<kProperties.size()>());
     }
-    checkDisjoint(rd, table.entries().data());
+    // Values read in slot order, each after the one before, are as a writer
+    // lays them; others are looked at whole.
+    if (rd.readOutOfOrder()) checkDisjoint(rd, table.entries().data());
     if constexpr (IsCollection) r.id = objectId;
     StoreRules<R>::afterRead(r);
   }

@@ -97,6 +97,7 @@ std::optional<std::vector<std::string>> RecordReader::readStringList(std::uint32
     list.emplace_back(own_ ? text : checkedText(text));
     at += length;
   }
+  noteValue(offset, at);
   return list;
 }
 
@@ -106,6 +107,7 @@ std::optional<std::vector<std::int64_t>> RecordReader::readLongList(std::uint32_
   const std::size_t count = read24(offset);
   const std::size_t first = std::size_t(offset) + 3;
   need(first, 8 * count);
+  noteValue(offset, first + 8 * count);
   std::vector<std::int64_t> list(count);
   for (std::size_t i = 0; i < count; ++i)
     list[i] = std::int64_t(getLe(bytes_.data() + first + 8 * i, 8));
@@ -118,6 +120,7 @@ std::optional<ObjectListView> RecordReader::readObjectList(std::uint32_t slot) c
   const std::size_t count = read24(offset);
   const std::size_t entries = std::size_t(offset) + 3;
   need(entries, 3 * count);
+  noteValue(offset, entries + 3 * count);
   return ObjectListView(*this, entries, count);
 }
 
