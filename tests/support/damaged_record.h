@@ -53,23 +53,35 @@ inline std::uint32_t read24(const StoredBytes& b, std::size_t at) {
   return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16;
 }
 
-// One bit flipped in a stored object that held a text in `textSlot`, where
-// the reading that used to fail the whole page now leaves the record out.
+// The slot of a property of the damaged record's collection.
+using SlotOf = std::function<std::uint32_t(const char* property)>;
+
+// One change of a stored client (a text in "nomComplet", another in "email"
+// just before it) that leaves it unreadable: bits flipped that used to fail
+// the whole page's read, and one that used to change the record silently.
 struct RecordFlip {
   const char* what;
-  std::function<void(StoredBytes&, std::uint32_t textSlot)> flip;
+  std::function<void(StoredBytes&, const SlotOf&)> flip;
 };
 
 inline const std::vector<RecordFlip>& unreadableFlips() {
   static const std::vector<RecordFlip> flips = {
-      {"static size far past the object", [](StoredBytes& b, std::uint32_t) { b[1] ^= std::byte{0x40}; }},
+      {"static size far past the object",
+       [](StoredBytes& b, const SlotOf&) { b[1] ^= std::byte{0x40}; }},
       {"text offset past the object",
-       [](StoredBytes& b, std::uint32_t slot) { b[slot + 2] ^= std::byte{0x80}; }},
+       [](StoredBytes& b, const SlotOf& slot) { b[slot("nomComplet") + 2] ^= std::byte{0x80}; }},
       {"text length past the object",
-       [](StoredBytes& b, std::uint32_t slot) { b[read24(b, slot) + 2] ^= std::byte{0x20}; }},
-      {"static size below its own header", [](StoredBytes& b, std::uint32_t) {
+       [](StoredBytes& b, const SlotOf& slot) {
+         b[read24(b, slot("nomComplet")) + 2] ^= std::byte{0x20};
+       }},
+      {"static size below its own header",
+       [](StoredBytes& b, const SlotOf&) {
          b[0] = std::byte{1};
          b[1] = std::byte{0};
+       }},
+      {"text length into the next text",
+       [](StoredBytes& b, const SlotOf& slot) {
+         b[read24(b, slot("email"))] ^= std::byte{0x01};  // an even length, one longer
        }},
   };
   return flips;

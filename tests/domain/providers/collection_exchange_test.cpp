@@ -427,7 +427,9 @@ TEST_F(CollectionExchangeTest, AnUnreadableRecordHoldsBackNoPushAndAPullReplaces
       PendingChanges::mark(txn, Client::kClassName, id);
     }
   });
-  const std::uint32_t slot = db->collectionCore("Client").property("nomComplet")->slot;
+  const test::SlotOf slot = [this](const char* name) {
+    return db->collectionCore("Client").property(name)->slot;
+  };
   test::damageStoredObject(*db, "Client", 6, [&](test::StoredBytes& b) {
     test::unreadableFlips()[1].flip(b, slot);  // a text offset past the object
   });

@@ -165,7 +165,9 @@ TEST_F(ClientPagesTest, AClientThatDoesNotReadIsLeftOutAndToldOnce) {
                    .updateAt = DateTime::utc(2024, 1, 1).addSeconds(i)});
   }
   db->collection<Client>().putAll(all);
-  const std::uint32_t slot = db->collectionCore("Client").property("nomComplet")->slot;
+  const test::SlotOf slot = [this](const char* name) {
+    return db->collectionCore("Client").property(name)->slot;
+  };
   const auto damage = [&](std::int64_t id) {
     test::damageStoredObject(*db, "Client", id, [&](test::StoredBytes& b) {
       test::unreadableFlips()[1].flip(b, slot);  // a text offset past the object
