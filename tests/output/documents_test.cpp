@@ -269,6 +269,16 @@ TEST(DocumentRatesTest, SaleTaxRateFromTheStoredTotals) {
     EXPECT_DOUBLE_EQ(shown.margeProduit.value_or(-1), marginless ? 5.0 : 30.0) << c.name;
     EXPECT_NEAR(price::totalsOf(lines, shown).withTax, price::totalsOf(lines, atSale).withTax, 1e-6) << c.name;
   }
+  // A sale of 1.00 at 19.25 % is 1.19: its totals tell only a rate that gives
+  // them again, today's when it does.
+  Facture small;
+  small.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
+      std::vector<std::shared_ptr<EquipementEmbedded>>{item("a", 1, 1, 0.0)});
+  small.montantTotal = 1.19;
+  small.montantTotalHt = 1.0;
+  EXPECT_EQ(saleTaxRate(small), 19.0);
+  EXPECT_EQ(documentRates(small, price::Rates{0.0, 19.25, 0.0}).tva, 19.25);
+  EXPECT_EQ(documentRates(small, price::Rates{0.0, 18.0, 0.0}).tva, 19.0);
   // Without the stored total before tax nothing tells the sale's rates.
   Facture old;
   old.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(

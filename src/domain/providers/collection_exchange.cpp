@@ -68,6 +68,7 @@ CollectionExchange::Owner CollectionExchange::ownerIn(const objectdb::Txn& txn) 
   const SessionState& session = *SessionState::shared();
   Owner owner{session.accountReference().value_or(std::string()), {}};
   if (owner.account.empty()) return owner;
+  owner.withoutStructure = !session.currentStructure->id;
   if (const auto& id = session.currentStructure->id) owner.structures.insert(*id);
   if (const auto& id = session.currentUser->structureId) owner.structures.insert(*id);
   for (const auto& core : database_->collections()) {

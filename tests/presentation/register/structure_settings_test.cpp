@@ -20,6 +20,8 @@
 #include "presentation/register/add_structure_screen.h"
 #include "presentation/register/controllers/add_structure_controller.h"
 #include "presentation/core/broken_link.h"
+#include "presentation/core/toast_bar.h"
+#include "presentation/core/toast_queue.h"
 #include "presentation/core/delete_button.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_auto_complete_base.h"
@@ -306,6 +308,45 @@ TEST_F(SettingsTest, NumbersThatDoNotReadStoreNothing) {
                                          : e.remise.has_value();
     EXPECT_EQ(has, k.stored) << k.field << " " << k.typed;
   }
+}
+
+// Signed in to an account whose structure the backend does not hold: there
+// is no structure to save the settings into. The save says so with a warning,
+// keeps the page as typed and sends or stores nothing.
+TEST_F(SettingsTest, WithoutAStructureInUseTheSaveSaysSoAndKeepsThePage) {
+  db->collection<Structure>().remove(1);
+  *SessionState::shared()->currentStructure = Structure{};
+  probe->setConnected(true);
+  StructureForm* form = openSettings();
+  ASSERT_NE(form, nullptr);
+  retype(form, "name", "Atelier Bali");
+  retype(form, "email", "690000123");
+  retype(form, "adresse", "Akwa");
+  // The pulls of the pages opened have ended.
+  const auto quiet = [] {
+    auto sync = std::dynamic_pointer_cast<SynchronisationSmartRepositoryImpl>(
+        ServiceLocator::instance().find<SynchronisationSmartRepository>());
+    return !AppLoadingOverlay::instance()->isShowing() && (!sync || sync->exchange()->busy() == 0);
+  };
+  ASSERT_TRUE(waitFor(quiet));
+  backend_->clearJournal();
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  test::settle();
+  EXPECT_TRUE(CustomToast::warningToastOpen());
+  EXPECT_FALSE(CustomToast::errorToastOpen());
+  ToastBar* bar = ToastQueue::instance().current();
+  ASSERT_NE(bar, nullptr);
+  QStringList texts;
+  for (QLabel* label : bar->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QString::fromUtf8(RegisterController::kNoStructureText)))
+      << texts.join('|').toStdString();
+  EXPECT_EQ(router->currentRoute(), "/reglages");
+  EXPECT_EQ(form->field("name")->text(), "Atelier Bali");
+  ASSERT_TRUE(waitFor(quiet));
+  EXPECT_TRUE(backend_->requestsTo("/api/sync/structures").empty());
+  EXPECT_TRUE(db->collection<Structure>().getAll().empty());
+  EXPECT_FALSE(SessionState::shared()->currentStructure->id);
+  EXPECT_FALSE(SessionState::shared()->currentStructure->name);
 }
 
 TEST_F(SettingsTest, CompanyTypeSuggestionsFollowTheTypedText) {

@@ -631,7 +631,8 @@ QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avec
   const double paid = nonPaye ? 0.0 : std::max(0.0, recu);
   const double rest = price::restToPay(total, paid);
   const FactureStatus status = price::statusOf(rest, total);
-  const double change = nonPaye ? 0.0 : (price::compareCents(recu, total) > 0 ? recu - total : 0.0);
+  const double change =
+      nonPaye ? 0.0 : (price::compareCents(recu, total) > 0 ? price::cents(recu - total) : 0.0);
 
   auto payment = std::make_shared<PayementHistorieEmbedded>(
       PayementHistorieEmbedded{.apiObjetId = structure.apiObjetId,
