@@ -11,6 +11,19 @@ RecordListModel::RecordListModel(std::unique_ptr<RecordListAdapter> rows, QObjec
       rows_(std::move(rows)),
       columnCount_(static_cast<int>(rows_->columns().size())) {
   reindex();
+  // Asked while a view paints: the row goes once the loop turns.
+  rows_->missing = [this](std::int64_t id) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+          if (!rows_->reread(id)) {
+            remove(id);
+          } else if (const int row = rowOfId(id); row >= 0) {
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+          }
+        },
+        Qt::QueuedConnection);
+  };
 }
 
 RecordListModel::~RecordListModel() = default;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <typeinfo>
 #include <unordered_map>
@@ -62,6 +63,13 @@ class RecordListAdapter {
   virtual void assignRows(void* rows) = 0;
   // The record at `row` of a std::vector of the record type.
   virtual const void* element(const void* records, int row) const = 0;
+  // Reads the record of a row built on demand again, for the next time it
+  // is shown; false when the store does not give it (true for whole records).
+  virtual bool reread(std::int64_t) { return true; }
+
+  // Told the id of a row built on demand whose record the store did not give
+  // (gone since, or one that does not read); set by the model.
+  std::function<void(std::int64_t)> missing;
 };
 
 // A list of records for views, delegates and exports: one column per field
@@ -119,7 +127,9 @@ class RecordListModel final : public QAbstractItemModel {
     checkType(typeid(R));
     upsertRow(&record);
   }
-  // Removes the row of that id; false when there is none.
+  // Removes the row of that id; false when there is none. (A row built on
+  // demand whose record the store does not give leaves by itself once the
+  // event loop turns, unless the store gives it by then.)
   bool remove(std::int64_t id);
 
   template <class R>

@@ -184,6 +184,13 @@ class RecordRows final : public RecordListAdapter {
   const void* element(const void* records, int row) const override {
     return &(*static_cast<const std::vector<R>*>(records))[static_cast<std::size_t>(row)];
   }
+  bool reread(std::int64_t id) override {
+    if (!lazy_ || given_.contains(id)) return true;
+    std::vector<R> found = read_({id});
+    if (found.empty() || found.front().id != id) return false;
+    if (const auto it = cache_.find(id); it != cache_.end()) it->second.record = std::move(found.front());
+    return true;
+  }
 
  private:
   using Cell = QVariant (*)(const R&, bool sorting);
@@ -266,7 +273,10 @@ class RecordRows final : public RecordListAdapter {
       if (!found.empty() && found.front().id == id) {
         record = std::move(found.front());
       } else {
-        record.id = id;  // gone from the store since: the store's report removes the row
+        // Gone from the store since, or not readable: the row shows its id
+        // alone until it leaves the list.
+        record.id = id;
+        if (missing) missing(id);
       }
       kept_.push_front(id);
       it = cache_.emplace(id, Built{std::move(record), false, kept_.begin()}).first;

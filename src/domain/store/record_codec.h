@@ -103,6 +103,12 @@ constexpr StoredType storedTypeOf(Kind kind) {
   return StoredType::String;
 }
 
+// A text, list or embedded object: a value in the dynamic section.
+constexpr bool isDynamic(StoredType t) {
+  return t != StoredType::Bool && t != StoredType::Long && t != StoredType::Double &&
+         t != StoredType::DateTime;
+}
+
 template <record::Record E>
 struct EmbeddedCodecOf;
 
@@ -351,6 +357,16 @@ struct RecordCodec {
   static constexpr auto kProperties = detail::properties<R, IsCollection>();
   static constexpr auto kSteps = detail::fieldSteps<R>(
       std::make_index_sequence<record::kFieldCount<R>>());
+  // The stored type of each field of the description.
+  static constexpr auto kStoredTypes = [] {
+    std::array<objectdb::StoredType, record::kFieldCount<R>> out{};
+    std::size_t i = 0;
+    record::forEachField<R>([&](const auto& f) {
+      using Member = typename std::remove_cvref_t<decltype(f)>::Member;
+      out[i++] = detail::storedTypeOf(record::KindOf<Member>::kind);
+    });
+    return out;
+  }();
 
   static std::int64_t estimateSize(const R& r, const objectdb::OffsetsTable& table,
                                    const objectdb::EmbeddedOffsets& eo) {
@@ -410,8 +426,42 @@ struct RecordCodec {
       readProperties<true>(r, rd, table.entries().data(), eo,
                            std::make_index_sequence<kProperties.size()>());
     }
+    // Values read in slot order, each after the one before, are as a writer
+    // lays them; others are looked at whole.
+    if (rd.readOutOfOrder()) checkDisjoint(rd, table.entries().data());
     if constexpr (IsCollection) r.id = objectId;
     StoreRules<R>::afterRead(r);
+  }
+
+  // The variable-size properties, by id: what checkDisjoint looks at.
+  static constexpr std::size_t kDynamicCount = [] {
+    std::size_t n = 0;
+    for (const auto& p : kProperties) {
+      if (p.field >= 0 && detail::isDynamic(kStoredTypes[std::size_t(p.field)])) ++n;
+    }
+    return n;
+  }();
+  static constexpr auto kDynamic = [] {
+    std::array<std::pair<std::size_t, objectdb::StoredType>, kDynamicCount> out{};
+    std::size_t n = 0;
+    for (std::size_t id = 0; id < kProperties.size(); ++id) {
+      const int field = kProperties[id].field;
+      if (field >= 0 && detail::isDynamic(kStoredTypes[std::size_t(field)])) {
+        out[n++] = {id, kStoredTypes[std::size_t(field)]};
+      }
+    }
+    return out;
+  }();
+  // A stored object whose texts, lists and embedded objects share bytes is
+  // refused rather than read as other values.
+  static void checkDisjoint(const objectdb::RecordReader& rd, const std::uint32_t* offsets) {
+    if constexpr (kDynamicCount > 1) {
+      std::array<objectdb::RecordReader::DynamicSlot, kDynamicCount> values;
+      for (std::size_t i = 0; i < kDynamicCount; ++i) {
+        values[i] = {offsets[kDynamic[i].first], kDynamic[i].second};
+      }
+      rd.checkDisjoint(values);
+    }
   }
 
   // The value of one property, as the reader gives it; hashCode as stored.

@@ -121,10 +121,13 @@ class Collection {
     return core_->db().write([&](WriteTxn& txn) { return putAll(txn, records); });
   }
 
+  // Nothing for a record that does not decode (left out, see ObjectDb::leaveOut).
   std::optional<T> get(const Txn& txn, std::int64_t id) const {
     auto bytes = core_->getBytes(txn, id);
     if (!bytes) return std::nullopt;
-    return build(id, *bytes);
+    std::optional<T> record;
+    core_->decodes(id, [&] { record.emplace(build(id, *bytes)); });
+    return record;
   }
   std::optional<T> get(std::int64_t id) const {
     return core_->db().read([&](const Txn& txn) { return get(txn, id); });
@@ -158,14 +161,19 @@ class Collection {
   }
 
   // The value of one property of a stored record through deserializeProp;
-  // nullopt when no record has the id.
+  // nullopt when no record has the id, or when its object does not decode.
   std::optional<PropertyValue> readProperty(const Txn& txn, std::int64_t id,
                                             std::string_view property) const {
     const PropertyLayout* p = core_->property(property);
     if (!p) throw ObjectDbError("Unknown property \"" + std::string(property) + "\"");
     auto bytes = core_->getBytes(txn, id);
     if (!bytes) return std::nullopt;
-    return codec_->deserializeProp(RecordReader::ownBytes(*bytes), p->id, p->slot, core_->embeddedOffsets());
+    std::optional<PropertyValue> value;
+    core_->decodes(id, [&] {
+      value.emplace(codec_->deserializeProp(RecordReader::ownBytes(*bytes), p->id, p->slot,
+                                            core_->embeddedOffsets()));
+    });
+    return value;
   }
 
   Query<T> query() const { return Query<T>(*core_, *codec_); }

@@ -79,6 +79,9 @@ class ErasedCodec {
  public:
   virtual ~ErasedCodec() = default;
   virtual std::type_index recordType() const = 0;
+  // Builds the record of a stored object and drops it; throws what reading throws.
+  virtual void decode(std::int64_t id, const RecordReader& reader, const OffsetsTable& offsets,
+                      const EmbeddedOffsets& embedded) const = 0;
 };
 
 template <class T>
@@ -86,6 +89,10 @@ class TypedCodec final : public ErasedCodec {
  public:
   explicit TypedCodec(CollectionCodec<T> c) : codec(std::move(c)) {}
   std::type_index recordType() const override { return typeid(T); }
+  void decode(std::int64_t id, const RecordReader& reader, const OffsetsTable& offsets,
+              const EmbeddedOffsets& embedded) const override {
+    if (codec.deserialize) (void)codec.deserialize(id, reader, offsets, embedded);
+  }
   CollectionCodec<T> codec;
 };
 

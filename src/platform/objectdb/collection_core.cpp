@@ -155,7 +155,62 @@ bool sameValue(const CollectionCore::IndexState& ix, const Scalar& a, const Scal
   return false;
 }
 
+// Index upkeep reads what it can of a stored object, so that one that no
+// longer decodes can still be indexed, replaced or removed: a header that does
+// not read gives an empty object, a property that does not read is null.
+constexpr std::byte kEmptyObject[2] = {std::byte{2}, std::byte{0}};
+
+RecordReader upkeepReader(std::span<const std::byte> bytes) {
+  try {
+    return RecordReader(bytes);
+  } catch (const RangeError&) {
+    return RecordReader(std::span<const std::byte>(kEmptyObject));
+  }
+}
+
+// Takes out of an index every entry naming the object: the keys read from its
+// stored bytes missed them (the bytes changed after they were indexed).
+// Reads the whole index; only a damaged object comes here.
+void dropEntriesOf(MDB_txn* txn, MDB_dbi dbi, std::int64_t id, bool composite,
+                   const std::string& name) {
+  std::vector<std::pair<std::string, std::string>> found;
+  {
+    lmdb::Cursor cur(txn, dbi);
+    MDB_val k, v;
+    for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      const std::int64_t named = composite ? idOfEntry(v) : lmdb::idFromKey(v);
+      if (named != id) continue;
+      found.emplace_back(std::string(static_cast<const char*>(k.mv_data), k.mv_size),
+                         std::string(static_cast<const char*>(v.mv_data), v.mv_size));
+    }
+  }
+  for (const auto& [key, value] : found) {
+    MDB_val k = lmdb::val(key), v = lmdb::val(value);
+    lmdb::check(mdb_del(txn, dbi, &k, &v), "Writing index", name);
+  }
+}
+
 }  // namespace
+
+Scalar upkeepScalar(const RecordReader& r, const PropertyLayout& p) {
+  try {
+    return readScalar(r, p);
+  } catch (const RangeError&) {
+    return Scalar{};
+  }
+}
+
+bool upkeepIsNull(const RecordReader& r, const PropertyLayout& p) {
+  try {
+    return storedIsNull(r, p);
+  } catch (const RangeError&) {
+    return true;
+  }
+}
+
+void CollectionCore::leaveOut(std::int64_t id, const std::exception& why) const {
+  db_.leaveOut(schema_.name, id, why);
+}
 
 Scalar readScalar(const RecordReader& r, const PropertyLayout& p) {
   Scalar v;
@@ -223,8 +278,8 @@ void CollectionCore::CompositeState::key(const RecordReader& r, IndexKey& out) c
   unsigned char* p = out.data.data();
   std::size_t at = 0;
   for (std::size_t i = 0; i < props.size(); ++i) {
-    at += def.parts[i].nullOnly ? putNull(i, storedIsNull(r, *props[i]), p + at)
-                                : putValue(i, readScalar(r, *props[i]), p + at);
+    at += def.parts[i].nullOnly ? putNull(i, upkeepIsNull(r, *props[i]), p + at)
+                                : putValue(i, upkeepScalar(r, *props[i]), p + at);
   }
   out.size = at;
 }
@@ -240,7 +295,7 @@ void CollectionCore::CompositeState::value(const RecordReader& r, std::int64_t i
   const lmdb::IdKey idk = lmdb::idKey(id);
   std::memcpy(p, idk.data(), 8);
   for (std::size_t j = 0; j < carried.size(); ++j) {
-    const Scalar v = readScalar(r, *carried[j]);
+    const Scalar v = upkeepScalar(r, *carried[j]);
     unsigned char* at = p + carriedAt[j];
     switch (carried[j]->type) {
       case StoredType::Bool:
@@ -596,7 +651,7 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
       IndexValue value;
       std::size_t done = 0;
       for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-        const RecordReader reader(objectBytes(txn, v));
+        const RecordReader reader = upkeepReader(objectBytes(txn, v));
         const std::int64_t id = lmdb::idFromKey(k);
         for (std::size_t j = 0; j < rebuild.size(); ++j) {
           const CompositeState& ix = composites_[rebuild[j]];
@@ -742,7 +797,7 @@ void CollectionCore::placeObjects(MDB_txn* txn, const BuildProgress& progress) {
     MDB_val k, v;
     IndexKey place;
     for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-      placeOf(RecordReader(lmdb::bytesOf(v)), lmdb::idFromKey(k), place);
+      placeOf(upkeepReader(lmdb::bytesOf(v)), lmdb::idFromKey(k), place);
       places.insert(places.end(), place.data.begin(), place.data.begin() + long(width));
     }
   }
@@ -834,8 +889,8 @@ void CollectionCore::putSorted(MDB_txn* txn, std::vector<EntryList>& lists,
 void CollectionCore::insertIndexEntry(WriteTxn& wtxn, const IndexState& ix, std::int64_t id,
                                       std::span<const std::byte> bytes, bool above) {
   MDB_txn* txn = wtxn.handle();
-  const RecordReader reader(bytes);
-  const Scalar value = readScalar(reader, *ix.prop);
+  const RecordReader reader = upkeepReader(bytes);
+  const Scalar value = upkeepScalar(reader, *ix.prop);
   IndexKey key;
   std::string scratch;
   ix.key(value, key, scratch);
@@ -856,7 +911,7 @@ void CollectionCore::insertIndexEntry(WriteTxn& wtxn, const IndexState& ix, std:
       // Equal keys of hashed or truncated texts may hold different values.
       auto otherBytes = getBytes(wtxn, other);
       if (!otherBytes) continue;
-      if (!sameValue(ix, value, readScalar(RecordReader(*otherBytes), *ix.prop))) continue;
+      if (!sameValue(ix, value, upkeepScalar(upkeepReader(*otherBytes), *ix.prop))) continue;
       if (!ix.def.replace) {
         throw UniqueViolation("Unique index \"" + ix.def.name + "\" of \"" + schema_.name +
                               "\": object " + std::to_string(other) +
@@ -888,9 +943,9 @@ void CollectionCore::removeIndexEntries(WriteTxn& wtxn, std::int64_t id,
   std::vector<IndexKey>& keys = keyScratch_;
   keys.resize(indexes_.size() + composites_.size());
   std::string scratch;
-  const RecordReader reader(bytes);
+  const RecordReader reader = upkeepReader(bytes);
   for (std::size_t i = 0; i < indexes_.size(); ++i) {
-    indexes_[i].key(readScalar(reader, *indexes_[i].prop), keys[i], scratch);
+    indexes_[i].key(upkeepScalar(reader, *indexes_[i].prop), keys[i], scratch);
   }
   std::vector<IndexValue>& values = valueScratch_;
   values.resize(composites_.size());
@@ -906,15 +961,29 @@ void CollectionCore::removeIndexEntries(WriteTxn& wtxn, std::int64_t id,
     const MDB_dbi dbi = composite ? composites_[i - indexes_.size()].dbi : indexes_[i].dbi;
     MDB_val k = keys[i].val();
     MDB_val v = composite ? values[i - indexes_.size()].val() : lmdb::val(idk);
+    const std::string& name =
+        composite ? composites_[i - indexes_.size()].def.name : indexes_[i].def.name;
     const int rc = mdb_del(txn, dbi, &k, &v);
-    if (rc != MDB_NOTFOUND) {
-      lmdb::check(rc, "Writing index",
-                  composite ? composites_[i - indexes_.size()].def.name : indexes_[i].def.name);
+    if (rc == MDB_NOTFOUND) {
+      dropEntriesOf(txn, dbi, id, composite, name);
+    } else {
+      lmdb::check(rc, "Writing index", name);
     }
   }
   if (placed_) {
     MDB_val k = place.val();
-    const int rc = mdb_del(txn, placedDbi_, &k, nullptr);
+    int rc = mdb_del(txn, placedDbi_, &k, nullptr);
+    if (rc == MDB_NOTFOUND) {
+      // The place the objects' table names.
+      MDB_val ik = lmdb::val(idk), stored;
+      if (mdb_get(txn, dataDbi_, &ik, &stored) == MDB_SUCCESS &&
+          stored.mv_size <= place.data.size()) {
+        std::memcpy(place.data.data(), stored.mv_data, stored.mv_size);
+        place.size = stored.mv_size;
+        k = place.val();
+        rc = mdb_del(txn, placedDbi_, &k, nullptr);
+      }
+    }
     if (rc != MDB_NOTFOUND) lmdb::check(rc, "Writing", schema_.name);
   }
 }
@@ -924,7 +993,7 @@ void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const s
   MDB_txn* txn = wtxn.handle();
   const lmdb::IdKey idk = lmdb::idKey(id);
   IndexKey place;
-  if (placed_) placeOf(RecordReader(bytes), id, place);
+  if (placed_) placeOf(upkeepReader(bytes), id, place);
   if (!above) {
     // The stored object: at the new bytes' place when it has not moved (one
     // lookup), else through the objects' table.
@@ -944,7 +1013,7 @@ void CollectionCore::storeOne(WriteTxn& wtxn, std::int64_t id, std::span<const s
   }
   for (const IndexState& ix : indexes_) insertIndexEntry(wtxn, ix, id, bytes, above);
   if (!composites_.empty()) {
-    const RecordReader reader(bytes);
+    const RecordReader reader = upkeepReader(bytes);
     IndexKey key;
     IndexValue value;
     for (std::size_t i = 0; i < composites_.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -110,6 +111,23 @@ class CollectionCore {
                   const FieldsFn& fn) const;
   // The name of the index a query walks; empty when it reads by object id.
   std::string indexOf(const QueryPlan& query) const;
+
+  // Runs read, which decodes the stored object of this id; when the object
+  // does not decode (RangeError, FormatError) it is left out (ObjectDb::
+  // leaveOut) and the answer is false.
+  template <class F>
+  bool decodes(std::int64_t id, F&& read) const {
+    try {
+      read();
+      return true;
+    } catch (const RangeError& e) {
+      leaveOut(id, e);
+    } catch (const FormatError& e) {
+      leaveOut(id, e);
+    }
+    return false;
+  }
+  void leaveOut(std::int64_t id, const std::exception& why) const;
 
   // Opens the LMDB databases, persists the layout and builds missing indexes.
   void setUp(WriteTxn& setupTxn, unsigned metaDbi);

@@ -30,6 +30,8 @@ struct Scalar {
 
 // Reads one property of a stored object as a Scalar (texts not UTF-8 checked).
 Scalar readScalar(const RecordReader& r, const PropertyLayout& p);
+// The same for index upkeep: a property that does not read is null.
+Scalar upkeepScalar(const RecordReader& r, const PropertyLayout& p);
 
 // An index key, at most LMDB's default key size.
 struct IndexKey {
@@ -95,6 +97,8 @@ struct CollectionCore::CompositeState {
 
 // Whether a stored property is null as the IsNull condition sees it.
 bool storedIsNull(const RecordReader& r, const PropertyLayout& p);
+// The same for index upkeep: a property that does not read is null.
+bool upkeepIsNull(const RecordReader& r, const PropertyLayout& p);
 
 // A filter condition resolved against the collection's layout.
 struct Cond {

@@ -426,9 +426,13 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& s
   bool stopped = false;
   auto offer = [&](std::int64_t id, std::span<const std::byte> bytes, const Cond* check) {
     if (c.dedupe && seen.count(id)) return;
-    const RecordReader r(bytes);
-    if (check && !matches(*check, r, scratch)) return;
-    if (c.hasFilter && !matches(c.filter, r, scratch)) return;
+    bool passes = false;
+    const bool read = decodes(id, [&] {
+      const RecordReader r(bytes);
+      passes = (!check || matches(*check, r, scratch)) &&
+               (!c.hasFilter || matches(c.filter, r, scratch));
+    });
+    if (!read || !passes) return;  // an object that does not decode is left out
     if (c.dedupe) seen.insert(id);
     if (!sink(Hit{id, bytes})) stopped = true;
   };
@@ -616,8 +620,9 @@ void CollectionCore::readFields(const Txn& txn, const QueryPlan& q,
     props.push_back(p);
   }
   std::vector<FieldValue> values(props.size());
-  const std::function<void(const Hit&)> give = [&](const Hit& h) {
-    const RecordReader r(h.bytes);
+  // The named values of one stored object into `values`.
+  const auto readValues = [&](std::span<const std::byte> bytes) {
+    const RecordReader r(bytes);
     for (std::size_t j = 0; j < props.size(); ++j) {
       const Scalar v = readScalar(r, *props[j]);
       FieldValue& out = values[j];
@@ -650,6 +655,9 @@ void CollectionCore::readFields(const Txn& txn, const QueryPlan& q,
           break;
       }
     }
+  };
+  const std::function<void(const Hit&)> give = [&](const Hit& h) {
+    if (!decodes(h.id, [&] { readValues(h.bytes); })) return;  // left out
     fn(h.id, std::span<const FieldValue>(values));
   };
   if (readKeyFields(txn, q, props, values, fn)) return;
@@ -940,25 +948,31 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.id < b.id; });
   }
   if (!sorts.empty() && !c.ordered) {
-    const std::size_t n = hits.size(), m = sorts.size();
-    std::vector<Scalar> keys(n * m);
+    const std::size_t m = sorts.size();
+    std::vector<Scalar> keys(hits.size() * m);
     std::vector<std::string> folded;
-    folded.reserve(n * m);
-    for (std::size_t i = 0; i < n; ++i) {
-      const RecordReader r(hits[i].bytes);
-      for (std::size_t j = 0; j < m; ++j) {
-        Scalar v = readScalar(r, *sorts[j].prop);
-        if (v.kind == Scalar::Kind::Text) {
-          if (!sorts[j].caseSensitive) {
-            folded.push_back(utf8::folded(v.s));
-            v.s = folded.back();
-          } else if (!utf8::isValid(v.s)) {
-            throw FormatError("Malformed UTF-8 in a stored text");
+    folded.reserve(hits.size() * m);
+    // An object whose keys do not read is left out.
+    std::size_t n = 0;
+    for (const Hit& h : hits) {
+      const bool read = decodes(h.id, [&] {
+        const RecordReader r(h.bytes);
+        for (std::size_t j = 0; j < m; ++j) {
+          Scalar v = readScalar(r, *sorts[j].prop);
+          if (v.kind == Scalar::Kind::Text) {
+            if (!sorts[j].caseSensitive) {
+              folded.push_back(utf8::folded(v.s));
+              v.s = folded.back();
+            } else if (!utf8::isValid(v.s)) {
+              throw FormatError("Malformed UTF-8 in a stored text");
+            }
           }
+          keys[n * m + j] = v;
         }
-        keys[i * m + j] = v;
-      }
+      });
+      if (read) hits[n++] = h;
     }
+    hits.resize(n);
     std::vector<std::uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = std::uint32_t(i);
     auto less = [&](std::uint32_t a, std::uint32_t b) {

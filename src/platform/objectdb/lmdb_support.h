@@ -116,6 +116,34 @@ class Cursor {
   MDB_cursor* c_ = nullptr;
 };
 
+// A file opened read-only with one read transaction, both ended with it; nothing of the
+// file is written.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& path) {
+    check(mdb_env_create(&env_), "Creating the database environment");
+    try {
+      check(mdb_env_set_maxdbs(env_, 4096), "Setting up the database");
+      check(mdb_env_open(env_, path.c_str(), MDB_NOSUBDIR | MDB_RDONLY, 0600), "Opening", path);
+      check(mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn_), "Reading", path);
+    } catch (...) {
+      mdb_env_close(env_);
+      throw;
+    }
+  }
+  ~ReadOnlyFile() {
+    mdb_txn_abort(txn_);
+    mdb_env_close(env_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  MDB_txn* txn() const { return txn_; }
+
+ private:
+  MDB_env* env_ = nullptr;
+  MDB_txn* txn_ = nullptr;
+};
+
 // A value of the metadata database, or nullopt.
 inline std::optional<std::string_view> metaGet(MDB_txn* txn, MDB_dbi meta, std::string_view key) {
   MDB_val k = val(key), v;

@@ -2,12 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/objectdb/collection_core.h"
@@ -48,6 +51,12 @@ class ObjectDb {
   // what is damaged; a file whose older meta page alone is damaged passes, as open() mends it.
   // A missing file passes.
   static void checkFile(const std::filesystem::path& file);
+  // Decodes every stored record of the file's collections named in `schemas`, as a read of the
+  // application would, without writing: the file is opened read-only. Throws RecordDecodeError
+  // naming the first record that does not decode, ObjectDbError for what LMDB reports. Pages are
+  // trusted: run checkFile first. A missing file passes.
+  static void checkRecords(const std::filesystem::path& file,
+                           const std::vector<CollectionSchema>& schemas);
   ~ObjectDb();
   ObjectDb(const ObjectDb&) = delete;
   ObjectDb& operator=(const ObjectDb&) = delete;
@@ -119,6 +128,14 @@ class ObjectDb {
   bool hasCommitListeners() const { return !listeners_.empty(); }
   void reportCommit(const Changes& changes);
 
+  // A stored record that does not decode is left out of every read (a get
+  // finds nothing, a query passes over it). The first time each one is, a
+  // line naming its collection and id goes to the error console and the
+  // listener is told.
+  using UnreadableListener = std::function<void(const std::string& collection, std::int64_t id)>;
+  void setUnreadableListener(UnreadableListener listener) { unreadable_ = std::move(listener); }
+  void leaveOut(const std::string& collection, std::int64_t id, const std::exception& why);
+
   MDB_env* env() const { return env_; }
   // The one write area of a put, reused between puts.
   std::byte* writeArea(std::size_t bytes);
@@ -154,6 +171,8 @@ class ObjectDb {
   std::unique_ptr<std::byte, AreaFree> area_;
   std::vector<std::pair<std::uint64_t, CommitListener>> listeners_;
   std::uint64_t nextListener_ = 1;
+  UnreadableListener unreadable_;
+  std::set<std::pair<std::string, std::int64_t>> leftOut_;
   std::size_t areaSize_ = 0;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace zelvora::objectdb {
 
@@ -20,6 +23,25 @@ class RangeError : public ObjectDbError {
 class FormatError : public ObjectDbError {
  public:
   using ObjectDbError::ObjectDbError;
+};
+
+// A stored record that does not decode (its bytes read out of range, or a
+// malformed text), named by its collection and object id. The record is left
+// out wherever records are read; only the check of every stored record
+// (ObjectDb::checkRecords) throws it. Nothing else of the store is wrong.
+class RecordDecodeError : public FormatError {
+ public:
+  RecordDecodeError(std::string collection, std::int64_t id, const std::string& why)
+      : FormatError("Record " + std::to_string(id) + " of \"" + collection +
+                    "\" does not decode: " + why),
+        collection_(std::move(collection)),
+        id_(id) {}
+  const std::string& collection() const { return collection_; }
+  std::int64_t id() const { return id_; }
+
+ private:
+  std::string collection_;
+  std::int64_t id_;
 };
 
 // A write that would pass the limits of the stored-object format.

@@ -138,6 +138,8 @@ class Query {
     return std::move(*this);
   }
 
+  // A record whose stored object does not decode is left out (see
+  // ObjectDb::leaveOut), here as in every read of the collection.
   std::vector<T> findAll(const Txn& txn) const {
     std::vector<CollectionCore::Hit> hits;
     core_->run(txn, plan_, hits);
@@ -154,14 +156,19 @@ class Query {
           if (i + 2 < hits.size()) prefetchObject(hits[i + 2].bytes);
           const auto& h = hits[i];
           T& record = out.emplace_back();
-          codec_->deserializeInto(record, h.id, RecordReader::ownBytes(h.bytes), core_->offsets(),
-                                  core_->embeddedOffsets());
+          if (!core_->decodes(h.id, [&] {
+                codec_->deserializeInto(record, h.id, RecordReader::ownBytes(h.bytes),
+                                        core_->offsets(), core_->embeddedOffsets());
+              })) {
+            out.pop_back();  // left out
+            continue;
+          }
           if (codec_->attach) codec_->attach(*core_, h.id, record);
         }
         return out;
       }
     }
-    for (const auto& h : hits) out.push_back(build(h));
+    for (const auto& h : hits) core_->decodes(h.id, [&] { out.push_back(build(h)); });
     return out;
   }
   std::vector<T> findAll() const {

@@ -36,10 +36,12 @@ class ObjectListView;
 // (coversStatic), that every slot it reads lies in the static section.
 class RecordReader {
  public:
-  // Throws RangeError for fewer than 2 bytes.
+  // Throws RangeError for fewer than 2 bytes, and for a static size below
+  // the 2 bytes that hold it (no writer gives one).
   explicit RecordReader(std::span<const std::byte> bytes) : bytes_(bytes) {
     if (bytes.size() < 2) tooShort();
     staticSize_ = std::uint32_t(getLe(bytes.data(), 2));
+    if (staticSize_ < 2) tooShort();
     fixedEnd_ = staticSize_ < bytes.size() ? staticSize_ : std::uint32_t(bytes.size());
   }
   RecordReader(const void* data, std::size_t size)
@@ -119,6 +121,7 @@ class RecordReader {
     if (offset == 0) return std::nullopt;
     const std::uint32_t length = read24(offset);
     need(std::size_t(offset) + 3, length);
+    noteValue(offset, std::size_t(offset) + 3 + length);
     return std::string_view(reinterpret_cast<const char*>(bytes_.data()) + offset + 3, length);
   }
 
@@ -133,9 +136,26 @@ class RecordReader {
     if (offset == 0) return std::nullopt;
     const std::uint32_t length = read24(offset);
     need(std::size_t(offset) + 3, length);
+    noteValue(offset, std::size_t(offset) + 3 + length);
     return sub(std::size_t(offset) + 3, length);
   }
   std::optional<ObjectListView> readObjectList(std::uint32_t slot) const;
+
+  // A variable-size property: its slot and stored type.
+  struct DynamicSlot {
+    std::uint32_t slot;
+    StoredType type;
+  };
+  // Throws RangeError when two values of these slots share bytes without
+  // being the same bytes: a writer lays each value after the one before, so
+  // an offset or a length changed since points into another value. Read the
+  // slots first: this one trusts what those reads checked.
+  void checkDisjoint(std::span<const DynamicSlot> values) const;
+  // Whether a text, list or embedded object read began before the end of the
+  // one read before it (of an object list, before the end of its entries):
+  // read in slot order, a writer's values never do, so checkDisjoint need
+  // only look at an object where this holds.
+  bool readOutOfOrder() const { return outOfOrder_; }
 
   // The stored 3-byte offset of a variable-size slot (0 when absent or null).
   template <bool Checked = true>
@@ -193,6 +213,12 @@ class RecordReader {
     return offset;
   }
 
+  // Notes the bytes of a value read (see readOutOfOrder).
+  ZELVORA_READER_INLINE void noteValue(std::size_t start, std::size_t end) const {
+    if (start < lastEnd_) outOfOrder_ = true;
+    lastEnd_ = end;
+  }
+
   // A reader over part of the same bytes, as trusted as this one.
   RecordReader sub(std::size_t at, std::size_t length) const {
     RecordReader r(bytes_.subspan(at, length));
@@ -205,6 +231,8 @@ class RecordReader {
   // The end of the static section within the bytes: min(static size, length).
   std::uint32_t fixedEnd_;
   bool own_ = false;
+  mutable bool outOfOrder_ = false;
+  mutable std::size_t lastEnd_ = 0;
 };
 
 // The elements of a stored object list; a null element is given as nullopt.

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+#include <utility>
 
 #include "core/config/http_clients.h"
 #include "core/log.h"
@@ -23,6 +24,7 @@
 #include "infrastructure/session/session_state_view.h"
 #include "platform/notifications/local_notifications.h"
 #include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/custom_toast.h"
 #include "presentation/core/toast_error_toaster.h"
 #include "presentation/main/index_build_progress.h"
 #include "presentation/main/permanent_controllers.h"
@@ -71,6 +73,18 @@ void AppStartup::openLocalDatabase() {
   // An existing file that gains an index builds it now, before the first window.
   IndexBuildProgress progress;
   LocalStoreServices::open(dir, progress.callback());
+  tellRecordsLeftOut();
+}
+
+void AppStartup::tellRecordsLeftOut() {
+  auto told = std::make_shared<bool>(false);
+  LocalStoreServices::onRecordLeftOut([told] {
+    if (std::exchange(*told, true)) return;
+    // Told from inside a read, maybe while a list paints: shown once the loop turns.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+      CustomToast::warningToast(QString(), nullptr, QString::fromUtf8(kRecordLeftOutText));
+    });
+  });
 }
 
 void AppStartup::initNecessaireData() {

@@ -23,7 +23,15 @@ class AppStartup {
   // Whether the preferences name a signed-in user (the store is not read).
   static bool hasSignedInUser();
   // The local database in the application-support directory; writes "dir.current <path>".
+  // A stored record that does not read is left out of every page; the first one left out
+  // is told once (tellRecordsLeftOut).
   static void openLocalDatabase();
+  // Has the registered database tell the person, once, calmly, that a stored record that
+  // does not read was left out.
+  static void tellRecordsLeftOut();
+  static constexpr const char* kRecordLeftOutText =
+      "Un enregistrement de cet appareil est illisible : il a été laissé de côté. "
+      "Les autres données s'affichent normalement.";
 
   // preference ids and the support contact record.
   static void initNecessaireData();

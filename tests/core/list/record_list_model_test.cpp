@@ -328,6 +328,19 @@ TEST(RecordListModelOnDemand, BuildsOnlyTheRowsAskedFor) {
   unknownKey.keyNames = {"name"};
   EXPECT_THROW(model->setRows(std::move(unknownKey)), std::invalid_argument);
   EXPECT_EQ(model->rowCount(), 5000) << "refused rows change nothing";
+
+  // Once the event loop turns, such a row leaves the list (it may be one the
+  // store cannot read, which no report will name), unless the store gives its
+  // record again by then.
+  const Part back = store.parts.at(4);
+  store.parts.erase(4);
+  EXPECT_FALSE(model->record<Part>(3).name.has_value());
+  store.parts[4] = back;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model->rowCount(), 4999);
+  EXPECT_EQ(model->rowOfId(3), -1);
+  EXPECT_EQ(model->rowOfId(4), 2);
+  EXPECT_EQ(model->record<Part>(2).name, back.name);
 }
 
 // A search over rows built on demand reads their texts in one pass when the

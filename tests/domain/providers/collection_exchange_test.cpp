@@ -15,6 +15,7 @@
 
 #include "core/clock.h"
 #include "core/json_text.h"
+#include "support/damaged_record.h"
 #include "sync_fixture.h"
 
 namespace zelvora {
@@ -460,6 +461,44 @@ TEST_F(CollectionExchangeTest, AGiantReplyRecordIsRefusedWhileReadAndTheOthersSt
       EXPECT_EQ(stored<Catalogue>(13).urlsImages->size(), 50000u);
     }
   }
+}
+
+// A pending client whose stored bytes no longer read stays pending, alone:
+// the others are pushed. The backend's copy of it, pulled, replaces it.
+TEST_F(CollectionExchangeTest, AnUnreadableRecordHoldsBackNoPushAndAPullReplacesIt) {
+  const DateTime at = DateTime::utc(2024, 5, 1, 8, 0).toLocal();
+  db->write([&](objectdb::WriteTxn& txn) {
+    for (const std::int64_t id : {5, 6, 7}) {
+      Client local{.id = id, .apiObjetId = kAccount, .structureId = kStructureId,
+                   .nomComplet = "local " + std::to_string(id), .updateAt = at};
+      db->collection<Client>().put(txn, local);
+      PendingChanges::mark(txn, Client::kClassName, id);
+    }
+  });
+  const test::SlotOf slot = [this](const char* name) {
+    return db->collectionCore("Client").property(name)->slot;
+  };
+  test::damageStoredObject(*db, "Client", 6, [&](test::StoredBytes& b) {
+    test::unreadableFlips()[1].flip(b, slot);  // a text offset past the object
+  });
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(runTask(synchroniser->syncClientSchema(0)));
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("Record 6 of \"Client\" left out"), std::string::npos) << errors;
+  std::vector<std::string> sent;
+  for (const Json& r : backend.requestsTo("/api/sync/clients").back().jsonBody()) {
+    sent.push_back(r["nomComplet"]);
+  }
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(sent, (std::vector<std::string>{"local 5", "local 7"}));
+  EXPECT_EQ(pending("Client"), (PendingChanges::Versions{{6, 1}}));
+  EXPECT_EQ(storedNames(), (std::vector<std::string>{"local 5", "local 7"}));
+
+  backend.putRecord("clients", backendClient(6, "backend 6", at.millisecondsSinceEpoch()));
+  EXPECT_NO_THROW(runTask(synchroniser->syncClientSchema(0)));
+  EXPECT_EQ(storedNames(), (std::vector<std::string>{"backend 6", "local 5", "local 7"}));
+  EXPECT_TRUE(pending("Client").empty());
 }
 
 // Replies of 16 MiB and more: a client that takes them, and an order or

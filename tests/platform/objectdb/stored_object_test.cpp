@@ -251,6 +251,49 @@ TEST(StoredObject, ReadsOutsideTheObjectAreRangeErrors) {
   EXPECT_THROW(RecordReader(hex({5})), RangeError);
 }
 
+// A writer lays each value after the one before: a length or an offset that
+// makes two values share bytes is an error, a gap (a retired property's value)
+// and two slots naming the same bytes are not.
+TEST(StoredObject, ValuesThatShareBytesAreRangeErrors) {
+  // Texts at slots 2 and 5, a text list at 8, an object list at 11 (null), a
+  // long list at 14; S = 17. The values: 17..25, 25..34, 34..46, 46..65.
+  const Bytes whole = writeObject(17, [](RecordWriter& w) {
+    w.writeString(2, "first");
+    w.writeString(5, "second");
+    w.writeStringList(8, std::vector<std::string>{"x", "yz"});
+    w.writeLongList(14, std::vector<std::int64_t>{1, 2});
+  });
+  const std::vector<RecordReader::DynamicSlot> values = {{2, StoredType::String},
+                                                         {5, StoredType::String},
+                                                         {8, StoredType::StringList},
+                                                         {11, StoredType::ObjectList},
+                                                         {14, StoredType::LongList}};
+  const struct {
+    const char* what;
+    std::size_t at;
+    int byte;
+    bool refused;
+  } cases[] = {
+      {"as written", 0, 17, false},
+      {"a text one byte longer", 17, 6, true},
+      {"a text one byte shorter", 17, 4, false},
+      {"an offset inside the text before", 5, 20, true},
+      {"two slots naming the same text", 5, 17, false},
+      {"a text list element one byte longer", 37, 3, true},
+      {"a text list one element more", 34, 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = whole;
+    b[c.at] = std::byte(c.byte);
+    if (c.refused) {
+      EXPECT_THROW(RecordReader(b).checkDisjoint(values), RangeError);
+    } else {
+      EXPECT_NO_THROW(RecordReader(b).checkDisjoint(values));
+    }
+  }
+}
+
 TEST(StoredObject, MalformedUtf8FailsTheRead) {
   const std::vector<Bytes> bad = {
       hex({0xC0, 0x80}),      hex({0xED, 0xA0, 0x80}),       hex({0xF5, 0x80, 0x80, 0x80}),

@@ -15,6 +15,8 @@
 #include "presentation/gestion_client/controllers/client_controller.h"
 #include "presentation/gestion_client/gestion_client_screen.h"
 #include "presentation/gestion_client/contacts_fixture.h"
+#include "presentation/main/app_startup.h"
+#include "support/damaged_record.h"
 
 namespace zelvora {
 namespace {
@@ -152,6 +154,49 @@ TEST_F(ClientPagesTest, EditOnTheFormPageKeepsIdAndCreationTime) {
   EXPECT_EQ(after->createAt, created);  // an edit is no new creation
   EXPECT_EQ(stored().size(), 2u);
   EXPECT_EQ(shownNames(), (std::vector<std::string>{"Awa Ndiaye", "Binta"}));
+}
+
+// A client whose stored bytes no longer read, among a few hundred: the page
+// shows the others, the person is told once, calmly, and the page goes on.
+TEST_F(ClientPagesTest, AClientThatDoesNotReadIsLeftOutAndToldOnce) {
+  std::vector<Client> all;
+  for (int i = 1; i <= 300; ++i) {
+    all.push_back({.id = i, .structureId = kStructureId, .nomComplet = "client " + std::to_string(i),
+                   .updateAt = DateTime::utc(2024, 1, 1).addSeconds(i)});
+  }
+  db->collection<Client>().putAll(all);
+  const test::SlotOf slot = [this](const char* name) {
+    return db->collectionCore("Client").property(name)->slot;
+  };
+  const auto damage = [&](std::int64_t id) {
+    test::damageStoredObject(*db, "Client", id, [&](test::StoredBytes& b) {
+      test::unreadableFlips()[1].flip(b, slot);  // a text offset past the object
+    });
+  };
+  damage(137);
+  AppStartup::tellRecordsLeftOut();
+  ToastQueue::instance().clear();
+  openPage("/clients");
+
+  std::vector<std::string> names = shownNames();  // every row drawn once
+  ASSERT_TRUE(waitFor([&] { return list()->page()->listView()->model()->rowCount() == 299; }));
+  names = shownNames();
+  EXPECT_EQ(names.size(), 299u);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "client 137"), 0);
+  EXPECT_EQ(names.front(), "client 300");
+  EXPECT_TRUE(waitFor([] {
+    return toast().find(AppStartup::kRecordLeftOutText) != std::string::npos;
+  })) << toast();
+
+  // Another record found unreadable later in the run is not told again.
+  ToastQueue::instance().clear();
+  damage(12);
+  test::runTask(controller()->getAllClient());
+  shownNames();
+  EXPECT_TRUE(waitFor([&] { return list()->page()->listView()->model()->rowCount() == 298; }));
+  idle();
+  EXPECT_EQ(toast(), "none");
+  EXPECT_NE(list(), nullptr) << "the page still shows";
 }
 
 TEST_F(ClientPagesTest, SearchLooksInNameAndEmailIgnoringCase) {

@@ -36,6 +36,13 @@ void LocalStoreServices::open(const std::filesystem::path& directory,
       store::openLocalDatabase(directory, std::move(onIndexBuild))));
 }
 
+void LocalStoreServices::onRecordLeftOut(std::function<void()> notice) {
+  const auto db = localStoreDatabase();
+  if (!db) return;
+  db->setUnreadableListener(
+      [notice = std::move(notice)](const std::string&, std::int64_t) { notice(); });
+}
+
 Structure LocalStoreServices::storedStructure(std::int64_t id) {
   return localStoreRecord<Structure>(id);
 }

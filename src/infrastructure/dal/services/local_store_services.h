@@ -24,6 +24,10 @@ class LocalStoreServices {
   // of indexes built meanwhile (objects done, of total).
   static void open(const std::filesystem::path& directory,
                    std::function<void(std::size_t, std::size_t)> onIndexBuild = {});
+  // Calls notice each time a stored record that does not read is first left
+  // out of what the registered database gives (the database logs which); it
+  // may be called while a read runs.
+  static void onRecordLeftOut(std::function<void()> notice);
   // The stored record of this id, else an empty one (also for id 0).
   static Structure storedStructure(std::int64_t id);
   static UserAccount storedUser(std::int64_t id);

@@ -1,0 +1,90 @@
+#pragma once
+
+// Damage to one stored record, as a disk would do it: its bytes are changed
+// under the database's feet, no index told. And the flips that make a stored
+// client unreadable.
+
+#include <gtest/gtest.h>
+#include <lmdb.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/objectdb/lmdb_support.h"
+#include "platform/objectdb/object_db.h"
+
+namespace zelvora::test {
+
+using StoredBytes = std::vector<std::byte>;
+
+// Changes the stored bytes of one object in one write of the raw file.
+inline void damageStoredObject(objectdb::ObjectDb& db, const std::string& collection,
+                               std::int64_t id, const std::function<void(StoredBytes&)>& change) {
+  namespace lmdb = objectdb::lmdb;
+  db.write([&](objectdb::WriteTxn& txn) {
+    MDB_txn* t = txn.handle();
+    MDB_dbi meta = 0, objects = 0;
+    lmdb::check(mdb_dbi_open(t, "_meta", 0, &meta), "Opening", "_meta");
+    lmdb::check(mdb_dbi_open(t, ("c/" + collection).c_str(), 0, &objects), "Opening", collection);
+    const lmdb::IdKey idk = lmdb::idKey(id);
+    MDB_val key = lmdb::val(idk), value;
+    lmdb::check(mdb_get(t, objects, &key, &value), "Reading", collection);
+    MDB_dbi target = objects;
+    std::string place;
+    if (lmdb::metaGet(t, meta, "held/" + collection)) {
+      // The objects' table names the object's place.
+      place.assign(static_cast<const char*>(value.mv_data), value.mv_size);
+      lmdb::check(mdb_dbi_open(t, ("o/" + collection).c_str(), 0, &target), "Opening", collection);
+      key = lmdb::val(place);
+      lmdb::check(mdb_get(t, target, &key, &value), "Reading", collection);
+    }
+    const auto* at = static_cast<const std::byte*>(value.mv_data);
+    StoredBytes bytes(at, at + value.mv_size);
+    change(bytes);
+    MDB_val changed = lmdb::val(bytes.data(), bytes.size());
+    lmdb::check(mdb_put(t, target, &key, &changed, 0), "Writing", collection);
+  });
+}
+
+inline std::uint32_t read24(const StoredBytes& b, std::size_t at) {
+  return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16;
+}
+
+// The slot of a property of the damaged record's collection.
+using SlotOf = std::function<std::uint32_t(const char* property)>;
+
+// One change of a stored client (a text in "nomComplet", another in "email"
+// just before it) that leaves it unreadable: bits flipped that used to fail
+// the whole page's read, and one that used to change the record silently.
+struct RecordFlip {
+  const char* what;
+  std::function<void(StoredBytes&, const SlotOf&)> flip;
+};
+
+inline const std::vector<RecordFlip>& unreadableFlips() {
+  static const std::vector<RecordFlip> flips = {
+      {"static size far past the object",
+       [](StoredBytes& b, const SlotOf&) { b[1] ^= std::byte{0x40}; }},
+      {"text offset past the object",
+       [](StoredBytes& b, const SlotOf& slot) { b[slot("nomComplet") + 2] ^= std::byte{0x80}; }},
+      {"text length past the object",
+       [](StoredBytes& b, const SlotOf& slot) {
+         b[read24(b, slot("nomComplet")) + 2] ^= std::byte{0x20};
+       }},
+      {"static size below its own header",
+       [](StoredBytes& b, const SlotOf&) {
+         b[0] = std::byte{1};
+         b[1] = std::byte{0};
+       }},
+      {"text length into the next text",
+       [](StoredBytes& b, const SlotOf& slot) {
+         b[read24(b, slot("email"))] ^= std::byte{0x01};  // an even length, one longer
+       }},
+  };
+  return flips;
+}
+
+}  // namespace zelvora::test
