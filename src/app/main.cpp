@@ -3,11 +3,13 @@
 #include <QTimer>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "app/module_check.h"
 #include "app/quit_on_first_paint.h"
 #include "app/start_sequence.h"
 #include "app/store_guard.h"
+#include "core/log.h"
 #include "platform/objectdb/object_db_error.h"
 #include "presentation/main/app_startup.h"
 
@@ -22,6 +24,14 @@ class Application : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override {
     try {
       return QApplication::notify(receiver, event);
+    } catch (const zelvora::objectdb::FormatError& error) {
+      // One stored record that does not decode (RecordDecodeError among them) is no reason to
+      // stop: the reads leave such records out; one that got this far is logged and passed.
+      zelvora::logError(std::string("A stored record could not be read: ") + error.what());
+      return true;
+    } catch (const zelvora::objectdb::RangeError& error) {
+      zelvora::logError(std::string("A stored record could not be read: ") + error.what());
+      return true;
     } catch (const zelvora::objectdb::ObjectDbError& error) {
       if (!start) throw;
       start->storeFailed(error);
@@ -34,8 +44,10 @@ class Application : public QApplication {
 
 int main(int argc, char* argv[]) {
   // A child reading a database file before a start opens it.
-  if (argc == 3 && std::strcmp(argv[1], zelvora::store_guard::kCheckArgument) == 0) {
-    return zelvora::store_guard::runCheck(argv[2]);
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], zelvora::store_guard::kCheckArgument) == 0) {
+    const bool atStart =
+        argc == 4 && std::strcmp(argv[3], zelvora::store_guard::kAtStartArgument) == 0;
+    return zelvora::store_guard::runCheck(argv[2], atStart);
   }
   // A child copying the changes not yet sent of a refused database.
   if (argc == 4 && std::strcmp(argv[1], zelvora::store_guard::kCarryArgument) == 0) {

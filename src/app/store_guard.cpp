@@ -135,11 +135,16 @@ int runChild(std::vector<std::string> arguments, const QString& waiting) {
 constexpr int kDamaged = 1;
 constexpr int kDiskFull = 2;
 constexpr int kReadOnly = 3;
+constexpr int kRecordsLeftOut = 4;
 
-int runCheck(const char* file) {
+int runCheck(const char* file, bool atStart) {
   try {
     objectdb::ObjectDb::checkFile(file);
+    objectdb::ObjectDb::checkRecords(file, store::localDatabaseSchemas());
     return 0;
+  } catch (const objectdb::RecordDecodeError& error) {
+    logError(std::string("Store check: ") + error.what());
+    return atStart ? kRecordsLeftOut : kDamaged;
   } catch (const std::exception& error) {
     logError(std::string("Store check failed: ") + error.what());
     if (dynamic_cast<const objectdb::DiskFullError*>(&error)) return kDiskFull;
@@ -152,7 +157,7 @@ void checkInChild(const QString& program, const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
   const std::string fileName = file.string();
-  const int status = runChild({program.toStdString(), kCheckArgument, fileName},
+  const int status = runChild({program.toStdString(), kCheckArgument, fileName, kAtStartArgument},
                               QStringLiteral("Vérification de la base de données…"));
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
@@ -166,6 +171,11 @@ void checkInChild(const QString& program, const std::filesystem::path& file) {
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : kDamaged;
   if (code == kDiskFull) throw objectdb::DiskFullError("The disk is full: checking " + fileName);
   if (code == kReadOnly) throw objectdb::ReadOnlyError("Checking " + fileName);
+  if (code == kRecordsLeftOut) {
+    // Its pages are whole: each record that does not decode is left out where it is read.
+    logLine("The database passed its check, with records that do not decode: " + fileName);
+    return;
+  }
   if (code != 0) throw CheckFailed("The database failed its check: " + fileName);
   logLine("The database passed its check: " + fileName);
 }

@@ -48,9 +48,15 @@ class CheckInterrupted : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The child's work: 0 when the file passes (or is missing), else 1 with the cause on stderr
-// (2 for a full disk, 3 for a folder that cannot be written).
-int runCheck(const char* file);
+// `zelvora --check-store <file> --at-start`: the start's check, for which records that do not
+// decode are no reason to refuse the file (each is left out alone where it is read).
+inline constexpr char kAtStartArgument[] = "--at-start";
+
+// The child's work: reads every page of the file, then decodes every record. 0 when the file
+// passes (or is missing), else 1 with the cause on stderr (2 for a full disk, 3 for a folder that
+// cannot be written). At start, a record that does not decode, in a file whose pages are whole,
+// ends with 4.
+int runCheck(const char* file, bool atStart = false);
 
 // Checks `file` with `program` in a child process (a missing file passes); throws what the
 // check found: CheckFailed, CheckInterrupted, DiskFullError, ReadOnlyError, or ObjectDbError when

@@ -28,6 +28,7 @@
 #include "domain/store/local_database.h"
 #include "domain/store/pending_change.h"
 #include "platform/objectdb/disk_error.h"
+#include "support/damaged_record.h"
 #include "support/raw_store.h"
 #include "support/temp_dir.h"
 
@@ -387,6 +388,38 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
   output_ += QString::fromUtf8(app->readAll());
   EXPECT_EQ(app->exitCode(), 0) << output_.toStdString();
   EXPECT_EQ(storedClients(), 2999u);
+}
+
+// One client whose stored bytes do not decode: `--check-store` reports it with status 1, but
+// the start's check passes the store (its pages are whole) and the application opens it.
+TEST_F(GuardedStartTest, ARecordThatDoesNotDecodeFailsTheCheckButNotTheStart) {
+  seed(300);
+  const auto checkStore = [&] {
+    QProcess check;
+    check.start(QString::fromUtf8(ZELVORA_APP_PATH),
+                {store_guard::kCheckArgument, QString::fromStdString(file().string())});
+    EXPECT_TRUE(check.waitForFinished(120000));
+    return check.exitCode();
+  };
+  EXPECT_EQ(checkStore(), 0);
+  {
+    auto db = store::openLocalDatabase(dataDir());
+    const test::SlotOf slot = [&](const char* name) {
+      return db->collectionCore("Client").property(name)->slot;
+    };
+    test::damageStoredObject(*db, "Client", 137, [&](test::StoredBytes& b) {
+      test::unreadableFlips()[1].flip(b, slot);
+    });
+  }
+  EXPECT_EQ(checkStore(), 1);
+  store_guard::markStart(dataDir());
+  auto app = start(300);
+  ASSERT_TRUE(app->waitForFinished(120000));
+  output_ += QString::fromUtf8(app->readAll());
+  EXPECT_EQ(app->exitCode(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("with records that do not decode")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+  EXPECT_EQ(storedClients(), 299u);
 }
 
 // A store that fails its check is refused, and the offer says how many changes not yet sent it
