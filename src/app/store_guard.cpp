@@ -62,6 +62,7 @@ constexpr int kReadOnly = 3;
 int runCheck(const char* file) {
   try {
     objectdb::ObjectDb::checkFile(file);
+    logLine(std::string("Store check passed: ") + file);
     return 0;
   } catch (const std::exception& error) {
     logError(std::string("Store check failed: ") + error.what());

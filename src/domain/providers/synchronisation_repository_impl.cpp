@@ -5,10 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/async_gate.h"
 #include "core/error_text.h"
 #include "core/log.h"
 #include "domain/providers/collections.h"
 #include "domain/providers/pending_changes.h"
+#include "domain/providers/repository_frame.h"
 
 namespace zelvora {
 
@@ -31,7 +33,21 @@ QCoro::Task<FullSyncReport> SynchronisationRepositoryImpl::run(Steps steps,
   const auto total = static_cast<double>(
       db->read([&](const objectdb::Txn& txn) { return db->sizeInBytes(txn); }));
   if (progress) progress(0.0);
+  // Each step's pull is its collection's pull for the session: reads that ask meanwhile wait
+  // for it instead of pulling again. Every gate opens, however the run ends.
+  struct Claims {
+    std::vector<std::shared_ptr<AsyncGate>> gates;
+    ~Claims() {
+      for (const auto& gate : gates) {
+        if (gate) gate->open();
+      }
+    }
+  } claims;
+  for (const CollectionEntry* step : steps) {
+    claims.gates.push_back(claimSessionPull(step->className));
+  }
   FullSyncReport report;
+  std::size_t done = 0;
   for (const CollectionEntry* step : steps) {
     try {
       const std::int64_t size = co_await syncStep(step->className);
@@ -40,6 +56,7 @@ QCoro::Task<FullSyncReport> SynchronisationRepositoryImpl::run(Steps steps,
       logError(errorText(e));
       report.failedSteps.emplace_back(step->operation);
     }
+    if (const auto& gate = claims.gates[done++]) gate->open();
   }
   // The collections whose local changes the backend must accept.
   db->read([&](const objectdb::Txn& txn) {

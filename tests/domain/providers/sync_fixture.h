@@ -106,7 +106,7 @@ class SyncFixture : public ::testing::Test {
 
   // Lets every started push and pull finish.
   void waitIdle() {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + kEventCeiling;
     while (synchroniser && synchroniser->exchange()->busy() > 0 &&
            std::chrono::steady_clock::now() < limit) {
       spinEventLoop(std::chrono::milliseconds(5));

@@ -98,7 +98,7 @@ class CatalogueScreensTest : public test::MenuFixture {
 
   // Turns the event loop until `done` holds or a few seconds have passed.
   bool waitFor(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + test::kEventCeiling;
     while (!done() && std::chrono::steady_clock::now() < limit) {
       test::spinEventLoop(std::chrono::milliseconds(10));
     }
