@@ -34,7 +34,8 @@ QCoro::Task<FullSyncReport> SynchronisationRepositoryImpl::run(Steps steps,
       db->read([&](const objectdb::Txn& txn) { return db->sizeInBytes(txn); }));
   if (progress) progress(0.0);
   // Each step's pull is its collection's pull for the session: reads that ask meanwhile wait
-  // for it instead of pulling again. Every gate opens, however the run ends.
+  // for the run instead of pulling again. The gates open once the run has ended, however it
+  // ends, so that what those reads lead to (a record made, a push) comes after the report.
   struct Claims {
     std::vector<std::shared_ptr<AsyncGate>> gates;
     ~Claims() {
@@ -47,7 +48,6 @@ QCoro::Task<FullSyncReport> SynchronisationRepositoryImpl::run(Steps steps,
     claims.gates.push_back(claimSessionPull(step->className));
   }
   FullSyncReport report;
-  std::size_t done = 0;
   for (const CollectionEntry* step : steps) {
     try {
       const std::int64_t size = co_await syncStep(step->className);
@@ -56,7 +56,6 @@ QCoro::Task<FullSyncReport> SynchronisationRepositoryImpl::run(Steps steps,
       logError(errorText(e));
       report.failedSteps.emplace_back(step->operation);
     }
-    if (const auto& gate = claims.gates[done++]) gate->open();
   }
   // The collections whose local changes the backend must accept.
   db->read([&](const objectdb::Txn& txn) {
