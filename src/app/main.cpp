@@ -37,6 +37,10 @@ int main(int argc, char* argv[]) {
   if (argc == 3 && std::strcmp(argv[1], zelvora::store_guard::kCheckArgument) == 0) {
     return zelvora::store_guard::runCheck(argv[2]);
   }
+  // A child copying the changes not yet sent of a refused database.
+  if (argc == 4 && std::strcmp(argv[1], zelvora::store_guard::kCarryArgument) == 0) {
+    return zelvora::store_guard::runCarry(argv[2], argv[3]);
+  }
   Application app(argc, argv);
   zelvora::AppStartup::setUpApplication();
 
@@ -57,10 +61,25 @@ int main(int argc, char* argv[]) {
                                      QString(), QStringLiteral("crashes"));
   afterStoreCrash.setFlags(QCommandLineOption::HiddenFromHelp);
   parser.addOption(afterStoreCrash);
+  QCommandLineOption storeCrashed(QString::fromLatin1(zelvora::store_guard::kCrashedOption));
+  storeCrashed.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOption(storeCrashed);
   parser.process(app);
 
+  std::optional<int> closeAfterMs;
+  if (parser.isSet(quitAfter)) closeAfterMs = parser.value(quitAfter).toInt();
+  if (parser.isSet(storeCrashed)) {
+    // Crashed again soon after a restart: said plainly, the database left to the next start's
+    // check.
+    zelvora::AppStartup::showStartupFailure(
+        QStringLiteral("Zelvora s'est arrêté de façon inattendue. Relancez l'application : sa base "
+                       "de données sera vérifiée au démarrage."),
+        closeAfterMs);
+    return 1;
+  }
+
   zelvora::StartSequence::Options options;
-  if (parser.isSet(quitAfter)) options.closeAfterMs = parser.value(quitAfter).toInt();
+  options.closeAfterMs = closeAfterMs;
   options.program = QCoreApplication::applicationFilePath();
   options.arguments = QCoreApplication::arguments().mid(1);
 

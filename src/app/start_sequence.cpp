@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <exception>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include "app/feature_pages.h"
 #include "app/store_guard.h"
 #include "core/log.h"
 #include "domain/store/local_database.h"
+#include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/object_db_error.h"
 #include "presentation/comptabilite/widgets/export_data_widget.h"
 #include "presentation/core/app_fonts.h"
@@ -96,6 +99,7 @@ bool StartSequence::showFirstPage() {
     return false;
   }
   window_->show();
+  shown_ = true;
   return true;
 }
 
@@ -107,44 +111,132 @@ void StartSequence::whenReady(std::function<void()> fn) {
   }
 }
 
+namespace {
+
+// A failure of the database's own, which its check may explain.
+bool mayBeDamage(const std::exception& error) {
+  return dynamic_cast<const objectdb::ObjectDbError*>(&error) &&
+         !dynamic_cast<const store_guard::CheckFailed*>(&error) &&
+         !dynamic_cast<const objectdb::DiskFullError*>(&error) &&
+         !dynamic_cast<const objectdb::ReadOnlyError*>(&error);
+}
+
+// What the offer to set a refused database aside says of its changes not yet sent.
+QString freshStartOffer(const std::optional<store_guard::Carried>& carried) {
+  QString text = QStringLiteral(
+      "Vous pouvez mettre cette base de côté (elle est conservée dans le même dossier) et "
+      "repartir d'une base vide : les données déjà envoyées seront de nouveau téléchargées à la "
+      "connexion.");
+  if (!carried) {
+    return text + QStringLiteral(
+                      " Les modifications pas encore envoyées qu'elle contient ne peuvent pas être "
+                      "lues : elles resteront dans le fichier mis de côté et ne seront pas "
+                      "envoyées.");
+  }
+  if (carried->pending == 0) {
+    return text + QStringLiteral(" Elle ne contient aucune modification pas encore envoyée.");
+  }
+  if (carried->carried == carried->pending) {
+    return text + (carried->pending == 1
+                       ? QStringLiteral(" Elle contient 1 modification pas encore envoyée : elle "
+                                        "sera reprise dans la nouvelle base et envoyée à la "
+                                        "prochaine synchronisation.")
+                       : QStringLiteral(" Elle contient %1 modifications pas encore envoyées : "
+                                        "elles seront reprises dans la nouvelle base et envoyées à "
+                                        "la prochaine synchronisation.")
+                             .arg(carried->pending));
+  }
+  return text + QStringLiteral(" Elle contient %1 modifications pas encore envoyées : %2 seront "
+                               "reprises dans la nouvelle base et envoyées à la prochaine "
+                               "synchronisation, les autres ne peuvent pas être lues et resteront "
+                               "dans le fichier mis de côté.")
+                    .arg(carried->pending)
+                    .arg(carried->carried);
+}
+
+}  // namespace
+
 bool StartSequence::openStore() {
+  const std::filesystem::path file = store::localDatabaseFile(dataDir_);
+  bool checked = false;
   try {
-    // A crash once is checked for below (it left the mark); twice, the database is refused.
-    if (store_guard::crashesBefore(options_.arguments) >= 2) {
-      throw objectdb::ObjectDbError("The application ended twice with the database open");
-    }
-    // The last start ended before it was ready: the database may hold a page that crashes
-    // LMDB, so a child reads it first.
+    // The last start ended before it was ready, or crashed: the database may hold a page that
+    // crashes LMDB, so a child reads it whole first. A database that passes is opened, however
+    // many crashes came before.
     if (store_guard::lastStartUnfinished(dataDir_)) {
-      store_guard::checkInChild(options_.program, store::localDatabaseFile(dataDir_));
+      store_guard::checkInChild(options_.program, file);
+      checked = true;
     }
     store_guard::markStart(dataDir_);
     store_guard::armRestartOnCrash(options_.program, options_.arguments, dataDir_);
     AppStartup::openLocalDatabase();
     AppStartup::initNecessaireData();
+    if (!checked && AppStartup::sessionRecordsMissing()) {
+      // A damaged page can hide the signed-in account: the check tells it from an account that
+      // is really gone (a database set aside), which leads to the sign-in page.
+      logLine("The signed-in account or structure is not in the database: checking it");
+      checked = true;
+      store_guard::checkInChild(options_.program, file);
+    }
     startPage_ = AppStartup::initialRoute();
     return true;
   } catch (const std::exception& error) {
+    if (!checked && mayBeDamage(error)) {
+      // Refused only when its check fails; a database that passes is told as it failed.
+      try {
+        store_guard::checkInChild(options_.program, file);
+      } catch (const std::exception& found) {
+        tellFailure(found);
+        return false;
+      }
+    }
     tellFailure(error);
     return false;
   }
 }
 
-void StartSequence::tellFailure(const std::exception& error) {
+void StartSequence::stopFor(const std::exception& error) {
   store_guard::disarmRestartOnCrash();
-  logError(std::string("Opening the local database failed: ") + error.what());
+  logError(std::string("The local database failed: ") + error.what());
   failed_ = true;
   if (window_) window_->hide();
   // The message takes input.
   ready_ = true;
-  const bool damaged = AppStartup::isDamagedDatabase(error);
-  const bool fresh = AppStartup::showStartupFailure(
-      AppStartup::databaseFailureText(dataDir_, error), options_.closeAfterMs, damaged);
+}
+
+void StartSequence::tellFailure(const std::exception& error) {
+  stopFor(error);
+  if (dynamic_cast<const store_guard::CheckInterrupted*>(&error)) {
+    AppStartup::showStartupFailure(
+        QStringLiteral("Zelvora ne peut pas démarrer : la vérification de la base de données du "
+                       "dossier « %1 » a été interrompue. Elle reprendra au prochain démarrage.")
+            .arg(QString::fromStdString(dataDir_.string())),
+        options_.closeAfterMs);
+    return;
+  }
+  const QString text = AppStartup::databaseFailureText(dataDir_, error);
+  if (!dynamic_cast<const store_guard::CheckFailed*>(&error)) {
+    AppStartup::showStartupFailure(text, options_.closeAfterMs);
+    return;
+  }
+  const std::filesystem::path file = store::localDatabaseFile(dataDir_);
+  const std::filesystem::path carry = store_guard::carryFolder(dataDir_);
+  const std::optional<store_guard::Carried> carried =
+      store_guard::carryInChild(options_.program, file, carry);
+  const bool fresh =
+      AppStartup::showStartupFailure(text, options_.closeAfterMs, freshStartOffer(carried));
+  std::error_code ec;
   if (fresh && store_guard::moveAside(dataDir_)) {
+    if (carried && carried->carried > 0) {
+      // The new database holds the changes not yet sent, to go at the next synchronisation.
+      std::filesystem::rename(store::localDatabaseFile(carry), file, ec);
+      if (ec) logError("The changes not yet sent could not be carried: " + ec.message());
+    }
+    std::filesystem::remove_all(carry, ec);
     // Afresh, in a new process: nothing of this one's database stays open.
     store_guard::clearStartMark(dataDir_);
     std::vector<std::string> arguments{options_.program.toStdString()};
-    for (const QString& a : store_guard::withoutCrashCount(options_.arguments)) {
+    for (const QString& a : store_guard::withoutCrashOptions(options_.arguments)) {
       arguments.push_back(a.toStdString());
     }
     std::vector<char*> argv;
@@ -153,18 +245,30 @@ void StartSequence::tellFailure(const std::exception& error) {
     execv(argv[0], argv.data());
     logError("The application could not be started again");
   }
+  std::filesystem::remove_all(carry, ec);
 }
 
 void StartSequence::storeFailed(const std::exception& error) {
   if (failed_) return;
-  // The next start checks the database before it opens it.
+  // The next start checks the database before it opens it; only that check can refuse it.
   store_guard::markStart(dataDir_);
-  tellFailure(error);
+  if (mayBeDamage(error)) {
+    stopFor(error);
+    AppStartup::showStartupFailure(
+        QStringLiteral("Zelvora doit s'arrêter : une erreur de la base de données du dossier « %1 "
+                       "» est survenue. Elle sera vérifiée au prochain démarrage.")
+            .arg(QString::fromStdString(dataDir_.string())),
+        options_.closeAfterMs);
+  } else {
+    tellFailure(error);
+  }
   QCoreApplication::exit(1);
 }
 
 bool StartSequence::eventFilter(QObject* watched, QEvent* event) {
-  if (!firstFrame_ && event->type() == QEvent::Paint) {
+  // Windows painted inside the start (the index build's progress, the check's) are not its
+  // first frame.
+  if (shown_ && !firstFrame_ && event->type() == QEvent::Paint) {
     firstFrame_ = true;
     // Once this frame is painted, before any input is taken.
     QTimer::singleShot(0, this, &StartSequence::afterFirstFrame);

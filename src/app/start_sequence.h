@@ -37,7 +37,7 @@ class StartSequence : public QObject {
   void whenReady(std::function<void()> fn);
   bool isReady() const { return ready_; }
   // An error of the database after the start: told, the application ends with status 1, and
-  // the next start checks the database first.
+  // the next start checks the database first (only that check can refuse it).
   void storeFailed(const std::exception& error);
   bool failed() const { return failed_; }
 
@@ -50,11 +50,15 @@ class StartSequence : public QObject {
   bool openStore();
   void afterFirstFrame();
   void becomeReady();
+  // Ends the start's work for a failure: the restart disarmed, the window hidden.
+  void stopFor(const std::exception& error);
+  // Tells why the database could not be opened; after a failed check, offers to set it aside.
   void tellFailure(const std::exception& error);
 
   Options options_;
   std::filesystem::path dataDir_;
   bool signedIn_ = false;
+  bool shown_ = false;  // showFirstPage has returned its window
   bool firstFrame_ = false;
   bool ready_ = false;
   bool failed_ = false;

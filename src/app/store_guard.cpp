@@ -4,18 +4,26 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QThread>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "core/log.h"
+#include "domain/providers/collections.h"
 #include "domain/store/local_database.h"
 #include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/object_db.h"
@@ -27,12 +35,29 @@ namespace {
 
 constexpr std::array kCrashSignals{SIGSEGV, SIGBUS, SIGABRT, SIGFPE};
 
+bool isCrashSignal(int signal) {
+  for (const int s : kCrashSignals) {
+    if (s == signal) return true;
+  }
+  return false;
+}
+
+std::int64_t monotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec;
+}
+
 // Made before arming: the handler only calls what a signal handler may.
 struct Restart {
   std::string mark;
   std::string program;
-  std::vector<std::string> arguments;
-  std::vector<char*> argv;
+  std::vector<std::string> again;    // a restart: the arguments and the crash
+  std::vector<std::string> stopped;  // a crash soon after a restart: the message alone
+  std::vector<char*> againArgv;
+  std::vector<char*> stoppedArgv;
+  bool followsCrash = false;
+  std::int64_t armedAt = 0;
   std::array<struct sigaction, kCrashSignals.size()> previous{};
   bool armed = false;
 };
@@ -42,6 +67,10 @@ Restart& restart() {
   return r;
 }
 
+// The handler's own stack: a crash from an overflowed stack still runs it.
+constexpr std::size_t kSignalStackBytes = 64 * 1024;
+alignas(16) char signalStack[kSignalStackBytes];
+
 void restartAfterCrash(int) {
   Restart& r = restart();
   const int fd = ::open(r.mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -49,8 +78,56 @@ void restartAfterCrash(int) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  execv(r.program.c_str(), r.argv.data());
+  const bool soon = r.followsCrash && monotonicSeconds() - r.armedAt < kSoonAfterRestartSeconds;
+  execv(r.program.c_str(), soon ? r.stoppedArgv.data() : r.againArgv.data());
   _exit(1);
+}
+
+std::vector<char*> argvOf(std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// A small window saying what the start waits for, shown once the wait has lasted half a second.
+class WaitWindow {
+ public:
+  explicit WaitWindow(QString text) : text_(std::move(text)) { since_.start(); }
+
+  void poll() {
+    if (!window_ && since_.elapsed() >= 500 && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      window_ = std::make_unique<QLabel>(text_);
+      window_->setWindowTitle(QStringLiteral("Zelvora"));
+      window_->setAlignment(Qt::AlignCenter);
+      window_->setMargin(24);
+      window_->show();
+    }
+    if (window_) QCoreApplication::processEvents();
+  }
+
+ private:
+  QString text_;
+  QElapsedTimer since_;
+  std::unique_ptr<QLabel> window_;
+};
+
+// Runs `arguments` and waits for it; its wait status.
+int runChild(std::vector<std::string> arguments, const QString& waiting) {
+  std::vector<char*> argv = argvOf(arguments);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    throw objectdb::ObjectDbError("The database check could not be started");
+  }
+  WaitWindow window(waiting);
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done < 0 && errno != EINTR) throw objectdb::ObjectDbError("The database check was lost");
+    window.poll();
+    QThread::msleep(10);
+  }
 }
 
 }  // namespace
@@ -75,26 +152,84 @@ int runCheck(const char* file) {
 void checkInChild(const QString& program, const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
-  const std::string path = program.toStdString();
   const std::string fileName = file.string();
-  std::vector<char*> argv{const_cast<char*>(path.c_str()), const_cast<char*>(kCheckArgument),
-                          const_cast<char*>(fileName.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-    throw objectdb::ObjectDbError("The database check could not be started");
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) throw objectdb::ObjectDbError("The database check was lost");
-  }
+  const int status = runChild({program.toStdString(), kCheckArgument, fileName},
+                              QStringLiteral("Vérification de la base de données…"));
   if (WIFSIGNALED(status)) {
-    throw objectdb::ObjectDbError("The database check ended by signal " +
-                                  std::to_string(WTERMSIG(status)) + ": " + fileName);
+    const int signal = WTERMSIG(status);
+    if (!isCrashSignal(signal)) {
+      throw CheckInterrupted("The database check was interrupted by signal " +
+                             std::to_string(signal) + ": " + fileName);
+    }
+    throw CheckFailed("The database check ended by signal " + std::to_string(signal) + ": " +
+                      fileName);
   }
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : kDamaged;
   if (code == kDiskFull) throw objectdb::DiskFullError("The disk is full: checking " + fileName);
   if (code == kReadOnly) throw objectdb::ReadOnlyError("Checking " + fileName);
-  if (code != 0) throw objectdb::ObjectDbError("The database failed its check: " + fileName);
+  if (code != 0) throw CheckFailed("The database failed its check: " + fileName);
+  logLine("The database passed its check: " + fileName);
+}
+
+namespace {
+
+constexpr char kCountFile[] = "carried";
+
+}  // namespace
+
+int runCarry(const char* file, const char* folder) {
+  namespace fs = std::filesystem;
+  try {
+    const fs::path out = folder;
+    const fs::path source = out / "source";
+    fs::remove_all(out);
+    fs::create_directories(source);
+    // The refused file is only read: the copy is what opening writes to.
+    fs::copy_file(file, store::localDatabaseFile(source));
+    Carried count;
+    {
+      auto from = store::openLocalDatabase(source);
+      auto to = store::openLocalDatabase(out);
+      const auto [pending, carried] = carryPendingChanges(*from, *to);
+      count = {pending, carried};
+    }
+    fs::remove_all(source);
+    std::ofstream(out / kCountFile) << count.pending << ' ' << count.carried << '\n';
+    return 0;
+  } catch (const std::exception& error) {
+    logError(std::string("The pending changes could not be read: ") + error.what());
+    return 1;
+  }
+}
+
+std::optional<Carried> carryInChild(const QString& program, const std::filesystem::path& file,
+                                    const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  try {
+    const int status =
+        runChild({program.toStdString(), kCarryArgument, file.string(), folder.string()},
+                 QStringLiteral("Lecture des modifications non envoyées…"));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      logError("The pending changes of the database could not be read");
+      std::filesystem::remove_all(folder, ec);
+      return std::nullopt;
+    }
+  } catch (const std::exception& error) {
+    logError(error.what());
+    return std::nullopt;
+  }
+  Carried count;
+  std::ifstream in(folder / kCountFile);
+  if (!(in >> count.pending >> count.carried) || count.carried > count.pending) {
+    std::filesystem::remove_all(folder, ec);
+    return std::nullopt;
+  }
+  return count;
+}
+
+std::filesystem::path carryFolder(const std::filesystem::path& directory) {
+  return store::localDatabaseFile(directory).string() + "-carried";
 }
 
 std::filesystem::path startMark(const std::filesystem::path& directory) {
@@ -123,22 +258,21 @@ QString crashCountPrefix() {
   return QStringLiteral("--%1=").arg(QLatin1String(kAfterCrashOption));
 }
 
+QString crashedOption() { return QStringLiteral("--%1").arg(QLatin1String(kCrashedOption)); }
+
 }  // namespace
 
-int crashesBefore(const QStringList& arguments) {
-  int crashes = 0;
+bool restartedAfterCrash(const QStringList& arguments) {
   for (const QString& argument : arguments) {
-    if (argument.startsWith(crashCountPrefix())) {
-      crashes = argument.mid(crashCountPrefix().size()).toInt();
-    }
+    if (argument.startsWith(crashCountPrefix())) return true;
   }
-  return crashes;
+  return false;
 }
 
-QStringList withoutCrashCount(const QStringList& arguments) {
+QStringList withoutCrashOptions(const QStringList& arguments) {
   QStringList kept;
   for (const QString& argument : arguments) {
-    if (!argument.startsWith(crashCountPrefix())) kept << argument;
+    if (!argument.startsWith(crashCountPrefix()) && argument != crashedOption()) kept << argument;
   }
   return kept;
 }
@@ -149,20 +283,25 @@ void armRestartOnCrash(const QString& program, const QStringList& arguments,
   if (r.armed) return;
   r.mark = startMark(directory).string();
   r.program = program.toStdString();
-  r.arguments.clear();
-  r.arguments.push_back(r.program);
-  for (const QString& argument : withoutCrashCount(arguments)) {
-    r.arguments.push_back(argument.toStdString());
+  r.again = {r.program};
+  for (const QString& argument : withoutCrashOptions(arguments)) {
+    r.again.push_back(argument.toStdString());
   }
-  r.arguments.push_back((crashCountPrefix() + QString::number(crashesBefore(arguments) + 1))
-                            .toStdString());
-  r.argv.clear();
-  for (std::string& argument : r.arguments) r.argv.push_back(argument.data());
-  r.argv.push_back(nullptr);
+  r.stopped = r.again;
+  r.again.push_back((crashCountPrefix() + QStringLiteral("1")).toStdString());
+  r.stopped.push_back(crashedOption().toStdString());
+  r.againArgv = argvOf(r.again);
+  r.stoppedArgv = argvOf(r.stopped);
+  r.followsCrash = restartedAfterCrash(arguments);
+  r.armedAt = monotonicSeconds();
+  stack_t stack{};
+  stack.ss_sp = signalStack;
+  stack.ss_size = sizeof signalStack;
+  if (sigaltstack(&stack, nullptr) != 0) logError("The crash handler's stack could not be set");
   struct sigaction action {};
   action.sa_handler = restartAfterCrash;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_NODEFER | SA_RESETHAND;
+  action.sa_flags = SA_NODEFER | SA_RESETHAND | SA_ONSTACK;
   for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
     sigaction(kCrashSignals[i], &action, &r.previous[i]);
   }

@@ -4,35 +4,75 @@
 #include <QStringList>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/objectdb/object_db_error.h"
 
 namespace zelvora {
 
-// What keeps a damaged local database from ending the application at each start. LMDB trusts
-// its pages: a damaged one can end the process by an assertion or a bad read, which no
-// exception handler catches. So:
+// What keeps a damaged local database from ending the application at each start, and a healthy
+// one from being refused. LMDB trusts its pages: a damaged one can end the process by an
+// assertion or a bad read, which no exception handler catches. So:
 // - a start marks the folder before opening the database and clears the mark once it is ready;
-//   a start that finds the mark checks the file first, in a child process, and refuses it
-//   when the child fails or dies;
-// - from the opening of the database on, a crash marks the folder and runs the program again
-//   at once with `--after-store-crash=<n>`, the crashes so far: that start checks the database
-//   (the mark is there), and after a second crash refuses it unchecked, so no start ends by a
-//   signal;
-// - a refused database can be moved aside, kept under a new name, to start afresh.
+//   a start that finds the mark checks the file first, in a child process that reads it whole;
+// - a database is refused only when that check fails (or dies by a crash signal); a check ended
+//   by any other signal was interrupted, and runs again at the next start;
+// - from the opening of the database on, a crash marks the folder and runs the program again at
+//   once with `--after-store-crash=1`: that start checks the database and opens it when it
+//   passes. A crash soon after such a restart runs the program with `--store-crashed` instead,
+//   which only says that Zelvora stopped, so no start loops and none ends by a signal;
+// - a refused database can be moved aside, kept under a new name, to start afresh; its changes
+//   not yet sent that can be read are carried into the new database by a child process.
 namespace store_guard {
 
-// `zelvora --check-store <file>`: the child's argument; the child checks the file and ends
-// with status 0 when it passes.
+// `zelvora --check-store <file>`: the child checks the file and ends with status 0 when it passes.
 inline constexpr char kCheckArgument[] = "--check-store";
+// `zelvora --carry-pending <file> <folder>`: the child copies the pending changes of `file`
+// into a new database in `folder`.
+inline constexpr char kCarryArgument[] = "--carry-pending";
 inline constexpr char kAfterCrashOption[] = "after-store-crash";
+inline constexpr char kCrashedOption[] = "store-crashed";
+// A crash within this time of a restart after a crash ends the program.
+inline constexpr int kSoonAfterRestartSeconds = 60;
+
+// The file failed its check (or the check crashed on it): the one reason to refuse it.
+class CheckFailed : public objectdb::ObjectDbError {
+ public:
+  using objectdb::ObjectDbError::ObjectDbError;
+};
+
+// The check ended by a signal that says nothing of the file (killed, logged out).
+class CheckInterrupted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The child's work: 0 when the file passes (or is missing), else 1 with the cause on stderr
 // (2 for a full disk, 3 for a folder that cannot be written).
 int runCheck(const char* file);
 
 // Checks `file` with `program` in a child process (a missing file passes); throws what the
-// check found: ObjectDbError for a damaged file or a child that died, DiskFullError,
-// ReadOnlyError.
+// check found: CheckFailed, CheckInterrupted, DiskFullError, ReadOnlyError, or ObjectDbError when
+// the child cannot be run. A check longer than about half a second shows a small window.
 void checkInChild(const QString& program, const std::filesystem::path& file);
+
+// The pending changes a refused database holds, as a child could read them.
+struct Carried {
+  std::size_t pending = 0;  // changes not yet sent
+  std::size_t carried = 0;  // of those, the ones whose record was read
+};
+
+// The child's work for `--carry-pending`: 0 once the new database and its count are written.
+int runCarry(const char* file, const char* folder);
+
+// Copies the pending changes of `file` into a new database `folder`/<its name>, in a child
+// process; none when the child could not read them.
+std::optional<Carried> carryInChild(const QString& program, const std::filesystem::path& file,
+                                    const std::filesystem::path& folder);
+
+// Where a start keeps the carried database until the refused one is moved aside.
+std::filesystem::path carryFolder(const std::filesystem::path& directory);
 
 // The mark a start leaves in the data folder until it is ready.
 std::filesystem::path startMark(const std::filesystem::path& directory);
@@ -40,13 +80,15 @@ bool lastStartUnfinished(const std::filesystem::path& directory);
 void markStart(const std::filesystem::path& directory);
 void clearStartMark(const std::filesystem::path& directory);
 
-// The crashes before this start: the value of `--after-store-crash=<n>` among `arguments`.
-int crashesBefore(const QStringList& arguments);
-// `arguments` without `--after-store-crash=<n>`.
-QStringList withoutCrashCount(const QStringList& arguments);
+// Whether this start follows a crash (`--after-store-crash=<n>` among `arguments`).
+bool restartedAfterCrash(const QStringList& arguments);
+// `arguments` without `--after-store-crash=<n>` and `--store-crashed`.
+QStringList withoutCrashOptions(const QStringList& arguments);
 
-// Until disarmed, a crash (SIGSEGV, SIGBUS, SIGABRT, SIGFPE) marks `directory` as an
-// unfinished start and runs `program` again with `arguments` and the crashes counted.
+// Until disarmed, a crash (SIGSEGV, SIGBUS, SIGABRT, SIGFPE) marks `directory` as an unfinished
+// start and runs `program` again: with `arguments` and `--after-store-crash=1`, or, when this
+// start followed a crash less than kSoonAfterRestartSeconds ago, with `--store-crashed`. The
+// handler runs on a signal stack of its own.
 void armRestartOnCrash(const QString& program, const QStringList& arguments,
                        const std::filesystem::path& directory);
 void disarmRestartOnCrash();

@@ -1,6 +1,7 @@
 #include "domain/providers/collections.h"
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -25,6 +26,7 @@
 #include "domain/models/structure.h"
 #include "domain/models/tache.h"
 #include "domain/models/user_account.h"
+#include "core/log.h"
 #include "domain/providers/collection_exchange.h"
 #include "domain/providers/password_changes.h"
 #include "domain/providers/session_state.h"
@@ -42,6 +44,7 @@
 #include "domain/store/fourniseur_schema.h"
 #include "domain/store/mesure_schema.h"
 #include "domain/store/notes_schema.h"
+#include "domain/store/pending_change_schema.h"
 #include "domain/store/notification_message_schema.h"
 #include "domain/store/presence_schema.h"
 #include "domain/store/site_config_schema.h"
@@ -320,6 +323,47 @@ QCoro::Task<SyncOutcome> pushProducts(std::shared_ptr<CollectionExchange> exchan
 QCoro::Task<SyncOutcome> pushServices(std::shared_ptr<CollectionExchange> exchange,
                                       SyncPush<Equipement> push) {
   co_return co_await pushByKind(std::move(exchange), std::move(push), true);
+}
+
+std::pair<std::size_t, std::size_t> carryPendingChanges(objectdb::ObjectDb& from,
+                                                        objectdb::ObjectDb& to) {
+  std::size_t found = 0;
+  std::size_t copied = 0;
+  const auto marks = from.collection<PendingChange>().getAll();
+  to.write([&](objectdb::WriteTxn& out) {
+    from.read([&](const objectdb::Txn& in) {
+      for (PendingChange mark : marks) {
+        if (!mark.collection || !mark.recordId) continue;
+        ++found;
+        bool done = false;
+        bool copiedThis = false;
+        try {
+          std::apply(
+              [&](const auto&... declared) {
+                const auto copy = [&]<class R>(const Collection<R>&) {
+                  if (done || R::kClassName != *mark.collection) return;
+                  std::optional<R> record = from.collection<R>().get(in, *mark.recordId);
+                  done = true;
+                  if (!record) return;
+                  to.collection<R>().put(out, *record);
+                  copiedThis = true;
+                };
+                (copy(declared), ...);
+              },
+              kCollections);
+        } catch (const std::exception& error) {
+          logError("A pending change of " + *mark.collection + " could not be read: " +
+                   error.what());
+          continue;
+        }
+        if (!copiedThis) continue;
+        ++copied;
+        mark.id = std::nullopt;
+        to.collection<PendingChange>().put(out, mark);
+      }
+    });
+  });
+  return {found, copied};
 }
 
 }  // namespace zelvora

@@ -5,9 +5,11 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "domain/models/equipement.h"
 #include "domain/providers/sync_route.h"
+#include "platform/objectdb/object_db.h"
 #include "platform/objectdb/schema.h"
 
 namespace zelvora {
@@ -40,6 +42,11 @@ std::span<const CollectionEntry> collections();
 
 // The entry of a record type, by class name; std::out_of_range for none.
 const CollectionEntry& collectionOf(std::string_view className);
+
+// Copies every pending local change of `from` into `to`: the record as stored and its mark. A
+// record that cannot be read stays behind. The changes found, and those copied.
+std::pair<std::size_t, std::size_t> carryPendingChanges(objectdb::ObjectDb& from,
+                                                        objectdb::ObjectDb& to);
 
 // Products and services share one collection and travel by two routes of
 // their own: the records given go, as they are, each by the route of its kind

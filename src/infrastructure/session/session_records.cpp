@@ -33,6 +33,19 @@ QCoro::Task<> updateUsersInfo(UserAccount user) {
   session->currentUser->updateAt = saved.updateAt;
 }
 
+QCoro::Task<> updateUsersColor(std::string color) {
+  const std::shared_ptr<SessionState> session = SessionState::shared();
+  UserAccount account = *session->currentUser;
+  if (account.id) {
+    const auto repository = sharedRepository<UserAccountRepository, UserAccountRepositoryImpl>();
+    if (std::optional<UserAccount> stored = repository->getUserById(*account.id)) {
+      account = std::move(*stored);
+    }
+  }
+  account.color = std::move(color);
+  co_await updateUsersInfo(std::move(account));
+}
+
 void updateContactUsInfo(const ContactUsConfig& config) {
   ServiceLocator& locator = ServiceLocator::instance();
   std::shared_ptr<ContactUsConfig> shared = locator.find<ContactUsConfig>();

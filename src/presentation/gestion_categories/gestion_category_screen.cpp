@@ -145,13 +145,15 @@ void GestionCategoryScreen::buildSideForm() {
   disconnect(sideHolder_);
   sideHolder_ = connect(c->categorySideForm.get(), &ObservableBase::changed, this,
                         [this] { buildSideForm(); });
+  const std::shared_ptr<Category> opened = c->categorySideForm->value();
+  if (!sideOpening_.needsBuild({opened, type}, sideForm_)) return;
   QPointer<CategoryController> guard(c);
   auto onSave = [guard](std::shared_ptr<Category> category) {
     if (!guard) return;
     category->categoryType = guard->typeSelected.value();
     startDetached(guard->addNewCategory(std::move(category), false), "addNewCategory");
   };
-  auto* form = new CategoryCardAdd(categoryFormKind(type), c->categorySideForm->value(), onSave);
+  auto* form = new CategoryCardAdd(categoryFormKind(type), opened, onSave);
   sideForm_ = form;
   page_->setSideForm(form);
 }

@@ -5,9 +5,11 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "domain/models/category.h"
 #include "presentation/core/components/form_screen.h"
+#include "presentation/core/components/side_form_opening.h"
 #include "presentation/gestion_categories/widgets/category_card_add.h"
 
 class QAbstractButton;
@@ -69,6 +71,7 @@ class GestionCategoryScreen : public QWidget {
   QLabel* sideTitle_ = nullptr;
   QPointer<CategoryCardAdd> sideForm_;
   QMetaObject::Connection sideHolder_;
+  SideFormOpening<std::pair<std::shared_ptr<Category>, CategoryType>> sideOpening_;
 };
 
 // A full-page form of the categories page on the controller's `categoryEdit`;

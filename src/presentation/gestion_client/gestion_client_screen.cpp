@@ -84,9 +84,11 @@ void GestionClientScreen::buildSideForm() {
   disconnect(sideHolder_);
   sideHolder_ = connect(c->clientSideForm.get(), &ObservableBase::changed, this,
                         [this] { buildSideForm(); });
+  const std::shared_ptr<Client> opened = c->clientSideForm->value();
+  if (!sideOpening_.needsBuild(opened, sideForm())) return;
   QPointer<ClientController> guard(c);
   auto* form = new ClientCardAdd(
-      c->clientSideForm->value(),
+      opened,
       [guard](std::shared_ptr<Client> client) {
         if (guard) startDetached(guard->addNewClient(std::move(client), false), "addNewClient");
       });

@@ -7,6 +7,8 @@
 
 #include "presentation/core/components/form_screen.h"
 #include "presentation/core/components/list_screen.h"
+#include "presentation/core/components/side_form_opening.h"
+#include "domain/models/client.h"
 
 namespace zelvora {
 
@@ -29,6 +31,7 @@ class GestionClientScreen : public ListScreenOf<ClientController, ClientCard, Cl
   void buildSideForm();
 
   QMetaObject::Connection sideHolder_;
+  SideFormOpening<std::shared_ptr<Client>> sideOpening_;
 };
 
 // "/clients/create": the client form on the controller's edited client.

@@ -179,6 +179,13 @@ GestionEquipementScreen::GestionEquipementScreen(std::shared_ptr<EquipementContr
   });
   connect(c, &PageController::refreshed, this, [this] { list()->viewport()->update(); });
   connect(c, &EquipementController::holdersReplaced, this, [this] { buildSideForm(); });
+  // Once the side form shares the form page's holder (after a first add), a
+  // relayed code reaches it too.
+  connect(c, &EquipementController::codeReceived, this, [this](const std::string& code) {
+    EquipementController* shown = controller_.get();
+    if (shown->equipementSideForm != shown->equipementEdit) return;
+    if (EquipementCardAdd* form = sideForm()) form->takeCode(code);
+  });
 }
 
 Popover* GestionEquipementScreen::orderMenu() const { return orderMenu_; }

@@ -94,6 +94,14 @@ void AppStartup::initNecessaireData() {
   if (!locator.isRegistered<LoginServices>()) locator.put(std::make_shared<LoginServices>());
 }
 
+bool AppStartup::sessionRecordsMissing() {
+  const auto prefs = openPreferences();
+  const auto session = SessionState::shared();
+  const bool user = prefs->value(QStringLiteral("userAccountId"), 0).toLongLong() != 0;
+  const bool structure = prefs->value(QStringLiteral("currentStructureId"), 0).toLongLong() != 0;
+  return (user && !session->currentUser->id) || (structure && !session->currentStructure->id);
+}
+
 std::string AppStartup::initialRoute() {
   // Writes the session's text forms, which never carry the password or tokens.
   const std::string route = Routes::initialRoute();
@@ -133,20 +141,14 @@ QString AppStartup::databaseFailureText(const std::filesystem::path& dir,
       .arg(folder);
 }
 
-bool AppStartup::isDamagedDatabase(const std::exception& error) {
-  return !LocalStoreServices::isReadOnly(error) && !LocalStoreServices::isDiskFull(error);
-}
-
 bool AppStartup::showStartupFailure(const QString& text, std::optional<int> closeAfterMs,
-                                    bool offerFreshStart) {
+                                    const std::optional<QString>& freshStartOffer) {
   logError(text.toStdString());
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Zelvora"), text, QMessageBox::Ok);
   QAbstractButton* fresh = nullptr;
-  if (offerFreshStart) {
-    box.setInformativeText(
-        QStringLiteral("Vous pouvez mettre cette base de côté (elle est conservée dans le même "
-                       "dossier) et repartir d'une base vide : vos données seront de nouveau "
-                       "téléchargées à la connexion."));
+  if (freshStartOffer) {
+    logLine(freshStartOffer->toStdString());
+    box.setInformativeText(*freshStartOffer);
     fresh = box.addButton(QStringLiteral("Mettre de côté et repartir"), QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Ok);
   }

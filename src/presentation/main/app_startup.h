@@ -27,6 +27,9 @@ class AppStartup {
 
   // preference ids and the support contact record.
   static void initNecessaireData();
+  // Whether the preferences name a signed-in account or current structure that the database
+  // did not give back (after initNecessaireData).
+  static bool sessionRecordsMissing();
   // The start page; writes the session's text forms and "initialRoute <route>".
   static std::string initialRoute();
   // Phones: the notification channel when notifications are allowed, else
@@ -38,14 +41,11 @@ class AppStartup {
   // Why the local database in `dir` could not be opened, in the user's words: the folder and
   // the cause (a read-only folder, a full disk).
   static QString databaseFailureText(const std::filesystem::path& dir, const std::exception& error);
-  // Whether the error is the database's own (not a read-only folder or a full disk): the
-  // person may then move the file aside to start afresh.
-  static bool isDamagedDatabase(const std::exception& error);
   // Writes out the start-up failure and shows it until the user closes it, or for
-  // `closeAfterMs` when given. With `offerFreshStart`, the message also offers to keep the
-  // database aside and start afresh; true when the person chose that.
+  // `closeAfterMs` when given. With `freshStartOffer` (what it means for the data), the message
+  // also offers to keep the database aside and start afresh; true when the person chose that.
   static bool showStartupFailure(const QString& text, std::optional<int> closeAfterMs = {},
-                                 bool offerFreshStart = false);
+                                 const std::optional<QString>& freshStartOffer = std::nullopt);
 };
 
 }  // namespace zelvora

@@ -13,9 +13,6 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
-#include <cstdlib>
-
-#include "core/clock.h"
 #include "core/detached_task.h"
 #include "core/list/record_list_filter.h"
 #include "core/list/record_rows.h"
@@ -38,6 +35,7 @@
 #include "presentation/core/x_text_search.h"
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/vente/controllers/vente_controller.h"
+#include "presentation/vente/reader_burst.h"
 #include "presentation/vente/widgets/code_bar_mode_widget.h"
 #include "presentation/vente/widgets/facture_vente_pane.h"
 #include "presentation/core/palette.h"
@@ -192,15 +190,7 @@ QWidget* VenteScreen::buildTopBar(bool phone) {
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(8);
   search_ = new XTextSearch(
-      [this](const QString& text) {
-        const int tab = controller_->selectedTab();
-        if (tab == 1) {
-          controller_->searchServices(text);
-        } else if (tab == 0) {
-          controller_->searchEquipement(text);
-        }
-      },
-      [] {}, QStringLiteral("Rechercher"), 14, &c->searchField);
+      [this](const QString& text) { searchShownTab(text); }, [] {}, QStringLiteral("Rechercher"), 14, &c->searchField);
   search_->setObjectName(QStringLiteral("venteSearch"));
   h->addWidget(search_, 2);
   if (!phone) {
@@ -553,6 +543,44 @@ QCoro::Task<> VenteScreen::openPhoneScanner() {
   co_await qCoro(dialog.data(), &ScanDialog::closedDialog);
 }
 
+bool VenteScreen::searchKey(const QKeyEvent& key) {
+  QLineEdit* edit = search_->lineEdit();
+  if (!ReaderBurst::isEnter(key)) {
+    // The keys go into the field; where a burst starts, the field is noted.
+    if (burst_.key(key) == ReaderBurst::Step::started) {
+      beforeBurst_ = {edit->text(), edit->cursorPosition()};
+    }
+    return false;
+  }
+  // A reader's burst: a unit of its product, and the field as it was before
+  // the burst (its search with it).
+  const QString code = burst_.enter(key);
+  if (!code.isEmpty() && wedgeScan(code)) {
+    controller_->searchField.setText(beforeBurst_.text);
+    edit->setCursorPosition(beforeBurst_.cursor);
+    searchShownTab(beforeBurst_.text);
+    return true;
+  }
+  // A code typed whole into the field: a unit of its product, and the field
+  // empties; any other text stays and only narrows the list.
+  if (wedgeScan(edit->text())) {
+    controller_->searchField.clear();
+    controller_->searchEquipement(QString());
+    controller_->searchServices(QString());
+    return true;
+  }
+  return false;
+}
+
+void VenteScreen::searchShownTab(const QString& text) {
+  const int tab = controller_->selectedTab();
+  if (tab == 1) {
+    controller_->searchServices(text);
+  } else if (tab == 0) {
+    controller_->searchEquipement(text);
+  }
+}
+
 bool VenteScreen::wedgeScan(const QString& code) {
   const QString trimmed = code.trimmed();
   if (trimmed.isEmpty()) return false;
@@ -573,38 +601,18 @@ bool VenteScreen::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
   }
   const auto* key = static_cast<QKeyEvent*>(event);
-  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-  if (watched == search_->lineEdit()) {
-    // A code in the search field: a unit of its product, and the field
-    // empties; any other text stays and only narrows the list.
-    if (enter && wedgeScan(search_->lineEdit()->text())) {
-      controller_->searchField.clear();
-      controller_->searchEquipement(QString());
-      controller_->searchServices(QString());
-      return true;
-    }
-    return false;
-  }
+  const bool enter = ReaderBurst::isEnter(*key);
+  if (watched == search_->lineEdit()) return searchKey(*key);
   if (isTextInput(watched)) return false;
-  // A reader types a code as one burst ending in Enter: keys further apart
-  // than kBurstGapMs start a new burst, and what came before is dropped.
-  const std::int64_t now = Clock::now().millisecondsSinceEpoch();
-  if (std::abs(now - lastTypedMs_) > kBurstGapMs) typed_.clear();
   if (enter) {
-    const QString code = typed_;
-    typed_.clear();
-    if (!code.isEmpty()) {
-      wedgeScan(code);
-      return true;
-    }
-    return false;
-  }
-  const QString text = key->text();
-  if (!text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-    typed_ += text;
-    lastTypedMs_ = now;
+    const QString code = burst_.enter(*key);
+    if (code.isEmpty()) return false;
+    wedgeScan(code);
     return true;
   }
+  // Keys outside the text fields are a reader's: they build its code.
+  const ReaderBurst::Step step = burst_.key(*key);
+  if (step == ReaderBurst::Step::started || step == ReaderBurst::Step::joined) return true;
   return QWidget::eventFilter(watched, event);
 }
 

@@ -2,13 +2,16 @@
 
 #include <QPointer>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "presentation/vente/reader_burst.h"
+
+class QKeyEvent;
 class QListView;
 class QPushButton;
 class QScrollArea;
@@ -34,8 +37,10 @@ class XTextSearch;
 // category field; the invoice pane at the right (desktop) or on a second page
 // of a sideways strip (phone). On the desktop a code typed in one quick burst
 // ending with Enter, as a keyboard-like reader does, goes to the shell's scan
-// hook (slower keys outside the text fields are dropped); on the phone the
-// barcode button offers the camera modes. It keeps no state of its own.
+// hook, whether the focus is in the search field (which then shows what it
+// showed before the burst) or outside the text fields (where slower keys are
+// dropped); on the phone the barcode button offers the camera modes. It keeps
+// no state of its own.
 class VenteScreen : public QWidget {
   Q_OBJECT
 
@@ -108,6 +113,10 @@ class VenteScreen : public QWidget {
   void fillModel(bool products);
   void filterShown(bool products);
   QSize screenSize() const;
+  // A key in the search field; true when it was a reader's and is done with.
+  bool searchKey(const QKeyEvent& key);
+  // The search of the tab shown.
+  void searchShownTab(const QString& text);
 
   std::shared_ptr<VenteController> controller_;
   XTextSearch* search_ = nullptr;
@@ -122,10 +131,12 @@ class VenteScreen : public QWidget {
   QScrollArea* strip_ = nullptr;
   QWidget* stripPages_[2] = {};
   CodeBarModeWidget* scanModes_ = nullptr;
-  // The longest pause between two keys of one code typed by a reader.
-  static constexpr std::int64_t kBurstGapMs = 100;
-  QString typed_;  // what a keyboard-like reader typed outside the text fields
-  std::int64_t lastTypedMs_ = 0;
+  ReaderBurst burst_;  // what a keyboard-like reader types
+  // The search field as it was when the reader's burst started.
+  struct FieldState {
+    QString text;
+    int cursor = 0;
+  } beforeBurst_;
 };
 
 }  // namespace zelvora

@@ -15,6 +15,7 @@
 #include "infrastructure/dal/services/presence_services.h"
 #include "platform/location/fixed_geolocation.h"
 #include "presentation/core/broken_link.h"
+#include "presentation/core/hex_color.h"
 #include "presentation/core/time_picker_dialog.h"
 #include "presentation/core/x_date_and_time_picker.h"
 #include "presentation/core/location.h"
@@ -296,6 +297,40 @@ TEST_F(CollaboratorPagesTest, ProfileEditsOnesOwnAccountButNeverItsRole) {
     }
     EXPECT_EQ(answered, status) << password;
   }
+}
+
+// A colour picked on the profile is stored onto the stored account alone: a
+// last name typed and not saved stays in the form, and neither the store nor
+// the signed-in person takes it until "Enregistre".
+TEST_F(CollaboratorPagesTest, ThePaletteStoresTheColourAlone) {
+  state->updateUsersSessionInfo(*stored(kUserId));
+  openPage("/profile");
+  UserAccountCardAdd* form = screen<AddUserAccountScreen>()->form();
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->paletteButton(), nullptr);
+  type(form->field("lastName"), "Diallo");
+  click(form->paletteButton());
+  XButton* swatch = popoverButton("color5");
+  ASSERT_NE(swatch, nullptr);
+  const std::string hex = HexColor::toHex(
+      Color{static_cast<std::uint32_t>(UserAccountCardAdd::paletteColors()[5].rgba())});
+  click(swatch);
+  ASSERT_TRUE(waitFor([&] {
+    return stored(kUserId)->color == hex && !AppLoadingOverlay::instance()->isShowing();
+  }));
+  idle();
+  EXPECT_EQ(stored(kUserId)->lastName, "Ndiaye");
+  EXPECT_EQ(stored(kUserId)->firstName, "Awa");
+  EXPECT_EQ(state->currentUser->color, hex);
+  EXPECT_EQ(state->currentUser->lastName, "Ndiaye");
+  ASSERT_EQ(screen<AddUserAccountScreen>()->form(), form);
+  EXPECT_EQ(form->field("lastName")->text(), "Diallo");
+
+  click(form->saveButton());
+  ASSERT_TRUE(saved());
+  EXPECT_EQ(stored(kUserId)->lastName, "Diallo");
+  EXPECT_EQ(stored(kUserId)->color, hex);
+  EXPECT_EQ(state->currentUser->lastName, "Diallo");
 }
 
 TEST_F(CollaboratorPagesTest, TheLastManagerStays) {

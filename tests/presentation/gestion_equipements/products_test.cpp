@@ -628,6 +628,41 @@ TEST_F(ProductPagesTest, CodesReachTheProductBeingEdited) {
   EXPECT_EQ(page->form()->codeBarField()->text(), "123456");
 }
 
+// After a first add from the side form, it edits the form page's product: a
+// relayed code shows in it beside what is typed, and its save stores the code.
+TEST_F(ProductPagesTest, ACodeRelayedAfterAFirstAddReachesTheSideForm) {
+  openPage("/equipements");
+  EquipementCardAdd* side = list()->sideForm();
+  ASSERT_NE(side, nullptr);
+  fill(side, "Pagne wax", "10", "3000");
+  click(side->saveButton());
+  ASSERT_TRUE(saved());
+  ToastQueue::instance().clear();
+  idle();
+  ASSERT_EQ(controller()->equipementSideForm, controller()->equipementEdit);
+  side = list()->sideForm();
+  ASSERT_NE(side, nullptr);
+  fill(side, "Robe rouge", "4", "9000");
+
+  ASSERT_TRUE(menu->scanHook.call("4006381333931"));
+  EXPECT_EQ(controller()->equipementEdit->value()->codeBar, "4006381333931");
+  EXPECT_EQ(side->codeBarField()->text(), "4006381333931");
+  EXPECT_EQ(side->equipement()->codeBar, "4006381333931");
+  EXPECT_EQ(side->nameField()->text(), "Robe rouge");
+  EXPECT_EQ(side->qteInitialField()->text(), "4");
+
+  click(side->saveButton());
+  ASSERT_TRUE(saved());
+  EXPECT_EQ(toast().substr(0, 7), "success");
+  std::optional<Equipement> robe;
+  for (const Equipement& e : products()) {
+    if (e.name == "Robe rouge") robe = e;
+  }
+  ASSERT_TRUE(robe);
+  EXPECT_EQ(robe->codeBar, "4006381333931");
+  EXPECT_EQ(robe->qteInitial, 4);
+}
+
 TEST_F(ProductPagesTest, PhoneCameraScansGoThroughTheScannerSlot) {
   // A phone on a loopback "network": the search for a desktop finds nobody.
   qputenv("ZELVORA_SCAN_LINK_ADDRESS", "127.0.0.1");

@@ -2,6 +2,7 @@
 // start-up lines, and the start page for an empty and a seeded store.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
@@ -246,7 +247,10 @@ TEST_F(StartupTest, ADamagedStoreNeverEndsAStartByASignal) {
         EXPECT_TRUE(e.code == 0 || e.code == 1) << e.code;
         if (e.code == 1) {
           ++refused;
-          EXPECT_TRUE(e.output.contains("ne peut pas être ouverte")) << e.output.toStdString();
+          // Refused by its check, or crashing again soon after the restart that followed a crash.
+          EXPECT_TRUE(e.output.contains("ne peut pas être ouverte") ||
+                      e.output.contains("s'est arrêté de façon inattendue"))
+              << e.output.toStdString();
         }
       }
     }
@@ -313,6 +317,20 @@ TEST(StartSequenceTest, InputIsHeldBackUntilTheStartIsComplete) {
   }
   QTest::keyClicks(&edit, "abc");
   EXPECT_EQ(edit.text(), "abc");
+}
+
+// A window painted while the start works (an index build's progress, a long check's notice) is
+// not the start's first frame: the work after that frame waits for the start's own window.
+TEST(StartSequenceTest, AWindowPaintedInsideTheStartIsNotItsFirstFrame) {
+  StartSequence start({});
+  QLabel notice("Vérification de la base de données…");
+  notice.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+  notice.repaint();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(start.isReady());
+  EXPECT_FALSE(ServiceLocator::instance().find<objectdb::ObjectDb>());
 }
 
 TEST(MainWindowTest, TheOverlayLetsGoOfItsViewBeforeTheWindowsChildrenGo) {

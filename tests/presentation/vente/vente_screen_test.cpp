@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -310,6 +312,78 @@ TEST_F(VenteScreenTest, ReaderCodeIsOneBurstEndingWithEnter) {
     typeKeys(on, "\n", 0);
     EXPECT_EQ(selected(1) - before, c.added);
     EXPECT_EQ(screen->search()->lineEdit()->text(), "");
+  }
+  EXPECT_EQ(selected(2), 0);
+}
+
+// Key events as the window system gives them, each with its own time: a
+// burst ending with Enter is a scan wherever the focus is, however late the
+// interface thread handles its keys; in the search field its characters go
+// again and the field shows what it showed before it.
+TEST_F(VenteScreenTest, ReaderBurstsAreTimedByTheirOwnEvents) {
+  stock();
+  Equipement robe = *storedItem(1);
+  robe.qteInitial = 50;
+  robe.qteRestante = 50;
+  db->collection<Equipement>().put(robe);
+  open();
+  DateTime now = DateTime::local(2024, 5, 1, 8, 0);
+  const ScopedClock clock([&] { return now; });
+  quint64 stamp = 1'000'000;
+  // One key as the window system sends it, stamped `gapMs` after the one
+  // before it and handled `lateMs` later than that by the interface thread.
+  const auto press = [&](QWidget* on, QChar key, std::int64_t gapMs, std::int64_t lateMs) {
+    stamp += static_cast<quint64>(gapMs);
+    now = now.addMicroseconds((gapMs + lateMs) * 1000);
+    const bool enter = key == '\n';
+    const int code = enter ? static_cast<int>(Qt::Key_Return) : key.toUpper().unicode();
+    const QString text = enter ? QStringLiteral("\r") : QString(key);
+    QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier, text);
+    down.setTimestamp(stamp);
+    QApplication::sendEvent(on, &down);
+    QKeyEvent up(QEvent::KeyRelease, code, Qt::NoModifier, text);
+    up.setTimestamp(stamp + 1);
+    QApplication::sendEvent(on, &up);
+  };
+  const auto keys = [&](QWidget* on, const char* text, std::int64_t gapMs, std::int64_t lateMs) {
+    for (const char* k = text; *k != '\0'; ++k) press(on, QChar::fromLatin1(*k), gapMs, lateMs);
+    idle();
+  };
+  struct Case {
+    const char* name;
+    bool inSearch;       // the focus in the search field, else on the product list
+    const char* slow;    // typed first, 400 ms apart
+    const char* burst;   // then, after a pause, typed 5 ms apart
+    std::int64_t late;   // how much later than stamped each key of the burst is handled
+    std::int64_t added;  // units of "Robe rouge" (code 6001)
+    const char* field;   // the search field after the burst
+  };
+  const Case cases[] = {
+      {"search field, a search then a scan", true, "Robe", "6001\n", 0, 1, "Robe"},
+      {"search field, a scan alone", true, "", "6001\n", 0, 1, ""},
+      {"search field, a scan handled late", true, "Robe", "6001\n", 900, 1, "Robe"},
+      {"search field, an unknown code stays as typed", true, "Robe", "9999\n", 0, 0, "Robe9999"},
+      {"search field, a code typed slowly", true, "6001\n", "", 0, 1, ""},
+      {"list, stray keys then a scan", false, "xz", "6001\n", 0, 1, ""},
+      {"list, a scan handled late", false, "", "6001\n", 900, 1, ""},
+  };
+  QLineEdit* search = screen->search()->lineEdit();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* on = c.inSearch ? static_cast<QWidget*>(search) : screen->productList();
+    on->setFocus();
+    const std::int64_t before = selected(1);
+    keys(on, c.slow, 400, 0);
+    stamp += 1000;
+    now = now.addMicroseconds(1'000'000);
+    keys(on, c.burst, 5, c.late);
+    EXPECT_EQ(selected(1) - before, c.added);
+    EXPECT_EQ(search->text().toStdString(), c.field);
+    // The list shows what the field's text finds.
+    EXPECT_EQ(shownRows(screen->productList()), QString::fromLatin1(c.field) == "Robe" ? 1
+                                                : QString::fromLatin1(c.field).isEmpty() ? 2
+                                                                                        : 0);
+    type(search, QString());
   }
   EXPECT_EQ(selected(2), 0);
 }

@@ -236,11 +236,10 @@ QCoro::Task<> UserAccountCardAdd::chooseColor(QColor color) {
   AppLoadingOverlay::instance()->show(zelvora::tr("Traitement en cours..."));
   const std::string hex = HexColor::toHex(Color{static_cast<std::uint32_t>(color.rgba())});
   account_->color = hex;
-  // The colour alone is saved: a password being typed does not go with it.
-  UserAccount copy = *account_;
-  copy.password.reset();
+  // The colour alone is saved, onto the stored account: what is typed in the
+  // form and not saved stays in the form.
   try {
-    co_await updateUsersInfo(std::move(copy));
+    co_await updateUsersColor(hex);
   } catch (const std::exception& e) {
     logError("chooseColor " + errorText(e));
   }

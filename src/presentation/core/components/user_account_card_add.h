@@ -61,7 +61,8 @@ class UserAccountCardAdd : public QWidget {
   QCoro::Task<> save();
   void openPalette();
   Popover* palettePopover() const { return paletteMenu_; }
-  // Saves `color` as the signed-in user's colour at once.
+  // Saves `color` at once onto the signed-in user's stored account, and
+  // nothing else of the form.
   QCoro::Task<> chooseColor(QColor color);
 
  protected:

@@ -63,7 +63,8 @@ class EquipementController : public PageController {
   // A suggestion chosen: the field shows its title, the list the whole category.
   void chooseCategory(const Category& category);
   // A relayed code: into the product the form page opens with, and into the
-  // open form page's product (codeReceived).
+  // open forms on it (codeReceived): the form page's, and the side form's
+  // once it shares the form page's holder.
   void receiveCode(const std::string& code);
 
   // The store's report for the category filter, which follows its
@@ -90,7 +91,7 @@ class EquipementController : public PageController {
  signals:
   // equipementEdit and equipementSideForm are now one new holder.
   void holdersReplaced();
-  // A relayed code for the open form page.
+  // A relayed code for the open forms on equipementEdit.
   void codeReceived(const std::string& code);
 
  private:

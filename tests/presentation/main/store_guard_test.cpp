@@ -1,0 +1,335 @@
+// The guard of the local database: how a check's end is read, a healthy store opened after
+// crashes, a killed check taken for an interruption, and the changes not yet sent carried out
+// of a refused store. The start-up cases run the real binary.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/store_guard.h"
+#include "domain/models/client.h"
+#include "domain/models/structure.h"
+#include "domain/models/user_account.h"
+#include "domain/providers/pending_changes.h"
+#include "domain/store/local_database.h"
+#include "domain/store/pending_change.h"
+#include "platform/objectdb/disk_error.h"
+#include "support/temp_dir.h"
+
+namespace zelvora {
+namespace {
+
+// A program that ends as `body` says, standing in for the check's child.
+QString script(const std::filesystem::path& dir, const std::string& name, const std::string& body) {
+  const std::filesystem::path file = dir / name;
+  std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+  ::chmod(file.c_str(), 0700);
+  return QString::fromStdString(file.string());
+}
+
+TEST(StoreGuardTest, ACheckIsReadByHowItsChildEnded) {
+  test::TempDir dir;
+  const std::filesystem::path file = dir.path() / "zelvora.mdb";
+  std::ofstream(file) << "x";
+  enum class Read { kPassed, kFailed, kInterrupted, kDiskFull };
+  const struct {
+    const char* body;
+    Read read;
+  } cases[] = {
+      {"exit 0", Read::kPassed},
+      {"exit 1", Read::kFailed},
+      {"kill -SEGV $$", Read::kFailed},
+      {"kill -BUS $$", Read::kFailed},
+      {"kill -ABRT $$", Read::kFailed},
+      {"kill -KILL $$", Read::kInterrupted},
+      {"kill -TERM $$", Read::kInterrupted},
+      {"kill -HUP $$", Read::kInterrupted},
+      {"exit 2", Read::kDiskFull},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const QString program = script(dir.path(), "check-" + std::to_string(n++), c.body);
+    Read read = Read::kPassed;
+    try {
+      store_guard::checkInChild(program, file);
+    } catch (const store_guard::CheckFailed&) {
+      read = Read::kFailed;
+    } catch (const store_guard::CheckInterrupted&) {
+      read = Read::kInterrupted;
+    } catch (const objectdb::DiskFullError&) {
+      read = Read::kDiskFull;
+    }
+    EXPECT_EQ(read, c.read);
+  }
+}
+
+TEST(StoreGuardTest, ALongCheckShowsThatTheDatabaseIsBeingChecked) {
+  test::TempDir dir;
+  const std::filesystem::path file = dir.path() / "zelvora.mdb";
+  std::ofstream(file) << "x";
+  QStringList shown;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible()) shown << label->text();
+    }
+  });
+  probe.start(50);
+  store_guard::checkInChild(script(dir.path(), "slow", "sleep 1.5"), file);
+  probe.stop();
+  EXPECT_TRUE(shown.contains("Vérification de la base de données…")) << shown.join('|').toStdString();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      EXPECT_FALSE(label->isVisible());
+    }
+  }
+}
+
+// Records of a refused store that the backend has not accepted go into a new store, with their
+// marks, to be sent at the next synchronisation.
+TEST(StoreGuardTest, TheChangesNotYetSentAreCarriedIntoANewStore) {
+  test::TempDir dir;
+  {
+    auto db = store::openLocalDatabase(dir.path());
+    Client sent{.id = 1, .nomComplet = "Envoyé"};
+    Client kept{.id = 2, .nomComplet = "Awa"};
+    Structure structure{.id = 7, .name = "Atelier"};
+    db->write([&](objectdb::WriteTxn& txn) {
+      db->collection<Client>().put(txn, sent);
+      db->collection<Client>().put(txn, kept);
+      db->collection<Structure>().put(txn, structure);
+      PendingChanges::mark(txn, Client::kClassName, 2);
+      PendingChanges::mark(txn, Structure::kClassName, 7);
+      // A mark whose record is gone cannot be carried.
+      PendingChanges::mark(txn, Client::kClassName, 99);
+    });
+  }
+  const std::filesystem::path file = store::localDatabaseFile(dir.path());
+  const std::filesystem::path folder = dir.path() / "carried";
+  ASSERT_EQ(store_guard::runCarry(file.c_str(), folder.c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "source"));
+  auto carried = store::openLocalDatabase(folder);
+  EXPECT_FALSE(carried->collection<Client>().get(1));
+  ASSERT_TRUE(carried->collection<Client>().get(2));
+  EXPECT_EQ(carried->collection<Client>().get(2)->nomComplet, "Awa");
+  EXPECT_EQ(carried->collection<Structure>().get(7)->name, "Atelier");
+  carried->read([&](const objectdb::Txn& txn) {
+    EXPECT_EQ(PendingChanges::of(txn, Client::kClassName).size(), 1u);
+    EXPECT_TRUE(PendingChanges::versionOf(txn, Client::kClassName, 2));
+    EXPECT_TRUE(PendingChanges::versionOf(txn, Structure::kClassName, 7));
+  });
+  std::ifstream count(folder / "carried");
+  std::size_t pending = 0;
+  std::size_t copied = 0;
+  count >> pending >> copied;
+  EXPECT_EQ(pending, 3u);
+  EXPECT_EQ(copied, 2u);
+}
+
+// The real binary on a signed-in store of its own folders, kept running until it ends.
+class GuardedStartTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dataDir() const { return dir_.path() / "data" / "Zelvora" / "Zelvora"; }
+  std::filesystem::path file() const { return store::localDatabaseFile(dataDir()); }
+
+  void seed(int clients) {
+    std::filesystem::create_directories(dataDir());
+    auto db = store::openLocalDatabase(dataDir());
+    Structure s{.id = 7, .name = "Atelier"};
+    UserAccount u{.id = 3, .structureId = 7, .firstName = "Awa", .role = UserRole::MANAGER};
+    std::vector<Client> many;
+    for (int n = 0; n < clients; ++n) {
+      many.push_back({.id = 100 + n, .structureId = 7, .nomComplet = "Client " + std::to_string(n)});
+    }
+    db->write([&](objectdb::WriteTxn& txn) {
+      db->collection<Structure>().put(txn, s);
+      db->collection<UserAccount>().put(txn, u);
+      db->collection<Client>().putAll(txn, many);
+    });
+    db->close();
+    QSettings prefs(QString::fromStdString((dir_.path() / "config/Zelvora/Zelvora.ini").string()),
+                    QSettings::IniFormat);
+    prefs.setValue("currentStructureId", 7);
+    prefs.setValue("userAccountId", 3);
+  }
+
+  std::size_t storedClients() {
+    auto db = store::openLocalDatabase(dataDir());
+    return db->collection<Client>().getAll().size();
+  }
+
+  // Starts the application; its failure messages close after `closeAfterMs`.
+  std::unique_ptr<QProcess> start(int closeAfterMs) {
+    auto app = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(dir_.path().string()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString((dir_.path() / "data").string()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir_.path() / "config").string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZELVORA_BACKEND_URL", "http://127.0.0.1:9");
+    app->setProcessEnvironment(env);
+    app->setProcessChannelMode(QProcess::MergedChannels);
+    app->start(QString::fromUtf8(ZELVORA_APP_PATH), {"--quit-after", QString::number(closeAfterMs)});
+    EXPECT_TRUE(app->waitForStarted(60000));
+    return app;
+  }
+
+  // Reads the application's output until `until` holds of it (or it ends, or two minutes pass).
+  bool readUntil(QProcess& app, const std::function<bool(const QString&)>& until) {
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 120000) {
+      output_ += QString::fromUtf8(app.readAll());
+      if (until(output_)) return true;
+      if (app.state() == QProcess::NotRunning) return false;
+      app.waitForReadyRead(20);
+    }
+    return false;
+  }
+
+  // The start is complete: `starts` start pages written and the start's mark gone.
+  bool readyAfter(QProcess& app, int starts) {
+    return readUntil(app, [&](const QString& out) {
+      return out.count("initialRoute /comptabilite\n") >= starts &&
+             !std::filesystem::exists(store_guard::startMark(dataDir()));
+    });
+  }
+
+  test::TempDir dir_;
+  QString output_;
+};
+
+// A crash after a complete start restarts the application, which checks the store and opens
+// it; a second crash soon after ends it with a plain message. The store is never refused, and
+// the next start opens it with every record.
+TEST_F(GuardedStartTest, CrashesNeverRefuseAHealthyStore) {
+  seed(500);
+  auto app = start(15000);
+  ASSERT_TRUE(readyAfter(*app, 1)) << output_.toStdString();
+  ::kill(static_cast<pid_t>(app->processId()), SIGSEGV);
+  ASSERT_TRUE(readyAfter(*app, 2)) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("The database passed its check")) << output_.toStdString();
+  ::kill(static_cast<pid_t>(app->processId()), SIGABRT);
+  ASSERT_TRUE(app->waitForFinished(120000));
+  output_ += QString::fromUtf8(app->readAll());
+  EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << output_.toStdString();
+  EXPECT_EQ(app->exitCode(), 1);
+  EXPECT_TRUE(output_.contains("Zelvora s'est arrêté de façon inattendue")) << output_.toStdString();
+  EXPECT_FALSE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
+  EXPECT_TRUE(std::filesystem::exists(store_guard::startMark(dataDir())));
+
+  output_.clear();
+  auto next = start(300);
+  ASSERT_TRUE(next->waitForFinished(120000));
+  output_ += QString::fromUtf8(next->readAll());
+  EXPECT_EQ(next->exitCode(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("The database passed its check")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+  EXPECT_EQ(storedClients(), 500u);
+}
+
+// A check ended by SIGKILL says nothing of the store: the start says it was interrupted, offers
+// nothing, and the next start checks the store again and opens it.
+TEST_F(GuardedStartTest, ACheckKilledBySignalIsAnInterruptionNotDamage) {
+  seed(20000);
+  bool killed = false;
+  // The check is short: a few tries find it running.
+  for (int attempt = 0; attempt < 8 && !killed; ++attempt) {
+    store_guard::markStart(dataDir());
+    output_.clear();
+    auto app = start(300);
+    const QString parent = QString::number(app->processId());
+    QElapsedTimer since;
+    since.start();
+    while (!killed && app->state() != QProcess::NotRunning && since.elapsed() < 60000) {
+      for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly)) continue;
+        const QStringList fields = QString::fromUtf8(stat.readAll()).section(')', 1).split(' ');
+        if (fields.size() > 2 && fields[2] == parent &&
+            cmdline.readAll().contains(store_guard::kCheckArgument)) {
+          killed = ::kill(pid.toInt(), SIGKILL) == 0;
+        }
+      }
+    }
+    ASSERT_TRUE(app->waitForFinished(120000));
+    output_ += QString::fromUtf8(app->readAll());
+    if (!killed) continue;
+    EXPECT_EQ(app->exitCode(), 1) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("a été interrompue")) << output_.toStdString();
+    EXPECT_FALSE(output_.contains("Mettre de côté")) << output_.toStdString();
+    EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+  }
+  ASSERT_TRUE(killed) << "the check was never seen running";
+  EXPECT_TRUE(std::filesystem::exists(store_guard::startMark(dataDir())));
+  output_.clear();
+  auto next = start(300);
+  ASSERT_TRUE(next->waitForFinished(120000));
+  output_ += QString::fromUtf8(next->readAll());
+  EXPECT_EQ(next->exitCode(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("The database passed its check")) << output_.toStdString();
+  EXPECT_EQ(storedClients(), 20000u);
+}
+
+// An account the preferences name but the store does not give back has the store checked; a
+// store that passes leads to the sign-in page.
+TEST_F(GuardedStartTest, AMissingSignedInAccountHasTheStoreChecked) {
+  seed(10);
+  store::openLocalDatabase(dataDir())->collection<UserAccount>().remove(3);
+  auto app = start(300);
+  ASSERT_TRUE(app->waitForFinished(120000));
+  output_ += QString::fromUtf8(app->readAll());
+  EXPECT_EQ(app->exitCode(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("The database passed its check")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /login\n")) << output_.toStdString();
+  EXPECT_EQ(storedClients(), 10u);
+}
+
+// A store that fails its check is refused, and the offer says how many changes not yet sent it
+// holds.
+TEST_F(GuardedStartTest, TheOfferToSetARefusedStoreAsideCountsItsChangesNotYetSent) {
+  seed(10);
+  {
+    auto db = store::openLocalDatabase(dataDir());
+    db->write([&](objectdb::WriteTxn& txn) {
+      PendingChanges::mark(txn, Client::kClassName, 100);
+      PendingChanges::mark(txn, Client::kClassName, 101);
+    });
+  }
+  // Both meta pages spoilt: LMDB cannot open the file, and the check fails.
+  {
+    std::fstream out(file(), std::ios::binary | std::ios::in | std::ios::out);
+    const std::string junk(64, '\x5a');
+    out.seekp(16);
+    out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    out.seekp(4096 + 16);
+    out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  auto app = start(300);
+  ASSERT_TRUE(app->waitForFinished(120000));
+  output_ += QString::fromUtf8(app->readAll());
+  EXPECT_EQ(app->exitCode(), 1) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+  // Its pages cannot be read: the offer says so rather than promising the changes.
+  EXPECT_TRUE(output_.contains("ne peuvent pas être lues")) << output_.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(store_guard::carryFolder(dataDir())));
+}
+
+}  // namespace
+}  // namespace zelvora
