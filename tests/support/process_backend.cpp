@@ -15,6 +15,7 @@
 #include "core/config/http_clients.h"
 #include "core/config/http_interceptor.h"
 #include "core/service_locator.h"
+#include "support/run_task.h"
 
 namespace zelvora::test {
 namespace {
@@ -86,12 +87,10 @@ TestBackend& processBackend() {
   return *backend;
 }
 
-int processRequestsInFlight() { return inFlight; }
-
 void endTest() {
   TestBackend& backend = processBackend();
   backend.reset();
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto limit = std::chrono::steady_clock::now() + kEventCeiling;
   do {
     turnEventLoop();
   } while (inFlight > 0 && std::chrono::steady_clock::now() < limit);

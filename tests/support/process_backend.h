@@ -10,9 +10,6 @@ namespace zelvora::test {
 // the process ends. Its time-outs leave a slow answer on a loaded machine time to come.
 TestBackend& processBackend();
 
-// Requests of the process-wide clients still on their way.
-int processRequestsInFlight();
-
 // Ends what a test left behind, so that the next one starts from nothing: the process
 // backend forgets its data and drops its connections, the event loop turns until no request
 // of the process-wide clients is on its way and no deferred deletion waits, and the service

@@ -153,7 +153,7 @@ class LoginPageTest : public test::WidgetTest {
     QTest::mouseClick(s->connexionButton(), Qt::LeftButton);
   }
 
-  // Turns the event loop until `done` holds or a few seconds have passed.
+  // Turns the event loop until `done` holds or the ceiling has passed.
   static bool waitFor(const std::function<bool()>& done) {
     const auto limit = std::chrono::steady_clock::now() + test::kEventCeiling;
     while (!done() && std::chrono::steady_clock::now() < limit) {

@@ -58,7 +58,7 @@
 
 namespace zelvora::test {
 
-// Turns the event loop until `done` holds or ten seconds have passed.
+// Turns the event loop until `done` holds or the ceiling has passed.
 inline bool waitUntil(const std::function<bool()>& done) {
   const auto limit = std::chrono::steady_clock::now() + kEventCeiling;
   while (!done() && std::chrono::steady_clock::now() < limit) {
