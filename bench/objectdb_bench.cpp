@@ -18,6 +18,8 @@
 //   list model reads it. SQLite selects the ids and change times over its
 //   index (which covers them: no row of the table read), then reads and
 //   decodes the same 50 blobs by id with one prepared statement.
+// - CheckFile5k: ObjectDb::checkFile over a store of 5,000 records, the file in the page cache
+//   (no SQLite side).
 // The SQLite side decodes a batch of results into a
 // DecodeArena and each record in its place in the result (a page's room made
 // once) as the object database's query does.
@@ -542,6 +544,24 @@ void BM_QueryPageFresh_SQLite(benchmark::State& s) { fresh(s, "sqlite", kPage); 
 void BM_ListOpenFresh_ObjectDb(benchmark::State& s) { fresh(s, "objectdb", kOpen); }
 void BM_ListOpenFresh_SQLite(benchmark::State& s) { fresh(s, "sqlite", kOpen); }
 
+// ---- The file check ---------------------------------------------------------------
+
+// What a start after a crash runs before it opens the store: every page of every tree read.
+void BM_CheckFile5k(benchmark::State& state) {
+  constexpr int kRecords = 5000;
+  const std::string name = "check";
+  {
+    auto db = openObjectDb(name);
+    std::vector<BenchRecord> batch = records(kRecords);
+    db->collection<BenchRecord>().putAll(batch);
+  }
+  const std::filesystem::path file = workspace().path(name) / "bench.mdb";
+  for (auto _ : state) ObjectDb::checkFile(file);
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["file_MiB"] = double(std::filesystem::file_size(file)) / (1 << 20);
+}
+
+BENCHMARK(BM_CheckFile5k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kEmpty_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kEmpty_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kReplace_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();

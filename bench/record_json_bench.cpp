@@ -1,7 +1,14 @@
-// JSON form of a record: write and read back through the record description.
+// JSON form of a record: write and read back through the record description;
+// a reply holding an object of many keys where no record field takes one.
 #include <benchmark/benchmark.h>
 
+#include <optional>
+#include <string>
+
+#include "core/json_list_reader.h"
+#include "domain/models/catalogue.h"
 #include "domain/models/client.h"
+#include "domain/providers/reply_limits.h"
 
 namespace {
 
@@ -47,5 +54,43 @@ void BM_ClientFromJsonText(benchmark::State& state) {
 BENCHMARK(BM_ClientFromJsonText);
 
 }  // namespace
+
+// A reply of one catalogue entry holding an object of N keys where its reader
+// takes a text (`label`) or in its text list (`urlsImages`, where an object
+// is kept as its text form), read as a pull reads it, against a plain parse
+// of the same bytes into nlohmann::json (keys in a sorted map).
+std::string untypedObjectReply(std::int64_t keys, bool inTextList) {
+  std::string object = "{";
+  for (std::int64_t i = 0; i < keys; ++i) {
+    object += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  }
+  object += "}";
+  return std::string(R"([{"id":1,"apiObjetId":"a",)") +
+         (inTextList ? R"("urlsImages":[)" + object + "]" : R"("label":)" + object) + "}]";
+}
+
+void untypedObjectRead(benchmark::State& state, bool inTextList) {
+  const std::string text = untypedObjectReply(state.range(0), inTextList);
+  const JsonListLimits limits = replyRecordLimits<Catalogue>();
+  for (auto _ : state) {
+    bool isList = false;
+    std::size_t handed = 0;
+    readJsonList(
+        text, limits, [&](Json&& e, std::size_t) { handed += e.size(); },
+        [&](std::optional<std::int64_t>, JsonRefusal) {}, isList);
+    benchmark::DoNotOptimize(handed);
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+}
+void BM_UntypedObjectInText(benchmark::State& state) { untypedObjectRead(state, false); }
+void BM_UntypedObjectInTextList(benchmark::State& state) { untypedObjectRead(state, true); }
+void BM_UntypedObjectPlainParse(benchmark::State& state) {
+  const std::string text = untypedObjectReply(state.range(0), true);
+  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+  state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+}
+BENCHMARK(BM_UntypedObjectInText)->Arg(20000)->Arg(160000)->Arg(400000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UntypedObjectInTextList)->Arg(20000)->Arg(160000)->Arg(400000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UntypedObjectPlainParse)->Arg(20000)->Arg(160000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

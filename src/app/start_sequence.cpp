@@ -146,6 +146,16 @@ QString freshStartOffer(const std::optional<store_guard::Carried>& carried) {
                                         "la prochaine synchronisation.")
                              .arg(carried->pending));
   }
+  if (carried->carried == 0) {
+    return text + (carried->pending == 1
+                       ? QStringLiteral(" Elle contient 1 modification pas encore envoyée, qui ne "
+                                        "peut pas être lue : elle restera dans le fichier mis de "
+                                        "côté et ne sera pas envoyée.")
+                       : QStringLiteral(" Elle contient %1 modifications pas encore envoyées, qui "
+                                        "ne peuvent pas être lues : elles resteront dans le "
+                                        "fichier mis de côté et ne seront pas envoyées.")
+                             .arg(carried->pending));
+  }
   return text + QStringLiteral(" Elle contient %1 modifications pas encore envoyées : %2 seront "
                                "reprises dans la nouvelle base et envoyées à la prochaine "
                                "synchronisation, les autres ne peuvent pas être lues et resteront "

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -53,15 +54,37 @@ struct JsonShape {
 // The bounds of one element of a record list.
 struct JsonListLimits {
   const JsonShape* record = nullptr;  // the elements' type (none: every key kept, memory measured)
-  std::size_t maxStored = 0;  // an element whose stored form would take this or more is refused
+  // An element whose stored form would take this or more is refused.
+  std::size_t maxStored = std::numeric_limits<std::size_t>::max();
   std::size_t maxMemory = 0;  // an element whose reading would hold more is refused
 };
 
 enum class JsonRefusal { storedForm, memory };
 
+enum class JsonRead {
+  value,      // read whole
+  refused,    // found to pass the limits, and dropped then
+  unreadable  // not JSON, or nested deeper than kMaxJsonDepth
+};
+
+// Reads a JSON text whose value is one element: without limits, any value,
+// built as parseJson builds it; with limits, measured as an element of a list
+// is and refused as soon as it passes them, before it is built whole. A value
+// that limits.record's reader could only fail on (a list where an object is
+// due, or a list or object in a field of another kind) is held as an empty
+// one of its kind, its content read through unbuilt. What is read through
+// is checked as the JSON reader checks it, but not handed to it; a text of
+// 1 MiB or more is looked at first, and built (once, at its size) only when
+// needed. An object of no known type finds its keys by their hash, so any
+// text is read in time proportional to its size. `out` gets the value, else
+// a discarded value when unreadable and null when refused.
+JsonRead readJsonValue(std::string_view text, const JsonListLimits* limits, Json& out);
+
 // The same over a list of records of limits.record's type: keys that type's
-// reader does not take are skipped unbuilt, and an element found to pass a
-// limit is dropped as soon as it does, the rest of it read through unbuilt;
+// reader does not take are skipped unbuilt, a value that reader could only
+// fail on is held as an empty one of its kind (readJsonValue), and an element
+// found to pass a limit is dropped as soon as it does, the rest of it read
+// through unbuilt;
 // `refused` gets its top-level integer "id" where one was read, and why.
 // `element` gets, with each element, the memory its reading was counted.
 bool readJsonList(

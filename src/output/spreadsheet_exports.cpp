@@ -44,6 +44,10 @@ std::string cellText(const std::optional<double>& value) {
   return value ? doubleToText(*value) : std::string();
 }
 
+std::string amountText(const std::optional<double>& value) {
+  return value ? doubleToText(price::cents(*value)) : std::string();
+}
+
 std::string cellText(const std::optional<std::string>& value) { return value.value_or(""); }
 
 std::string cellText(const std::optional<DateTime>& value) {
@@ -96,7 +100,7 @@ XlsxTable produitsServicesTable(const std::vector<Equipement>& items, const pric
     }
     addXlsxRow(t.rows, {cellText(e.id), cellText(e.name), cellText(e.qteRestante),
                         cellText(e.nbreArticleVendu), cellText(e.category), cellText(e.unite),
-                        cellText(e.prix), doubleToText(selling), labelOr(e.equipementType),
+                        amountText(e.prix), amountText(selling), labelOr(e.equipementType),
                         supplier, cellText(e.createAt)});
   }
   return t;
@@ -136,17 +140,17 @@ XlsxTable financesTable(const std::vector<FinanceEntry>& entries, DateTime now) 
     if (e.entree) {
       row.add("ENTREE");
       row.add(labelOr(e.factureStatus));
-      row.add(cellText(e.montantTotalHt));
-      row.add(cellText(e.montantTotal));
-      row.add(cellText(e.resteApayer));
-      row.add(cellText(e.remise));
+      row.add(amountText(e.montantTotalHt));
+      row.add(amountText(e.montantTotal));
+      row.add(amountText(e.resteApayer));
+      row.add(amountText(e.remise));
       row.add(labelOr(e.payementType));
       row.add("Facture");
     } else {
       row.add("SORTIE");
       row.add(labelOr(e.depenseState));
       row.add("/");
-      row.add(cellText(e.montantTotal));
+      row.add(amountText(e.montantTotal));
       row.add("/");
       row.add("/");
       row.add("/");

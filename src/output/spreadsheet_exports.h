@@ -75,6 +75,8 @@ struct XlsxTable {
 // "2024-03-05 14:07:09.120" (microseconds appended when not zero).
 std::string cellText(const std::optional<std::int64_t>& value);
 std::string cellText(const std::optional<double>& value);
+// An amount to the cent, in the shortest form of a number cell (15.0, 491.91).
+std::string amountText(const std::optional<double>& value);
 std::string cellText(const std::optional<std::string>& value);
 std::string cellText(const std::optional<DateTime>& value);
 

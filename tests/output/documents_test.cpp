@@ -189,6 +189,36 @@ TEST_F(DocumentsTest, TicketWithLogoAddressDrawsNoNameLine) {
   expectInOrder(out, {"Facture No: L1", "Caissier:", "Mbarga", "Nom", "Qte", "Prix U", "Total TTC", "Total:"});
 }
 
+// A header line whose value is empty is left out; the others keep their place.
+TEST_F(DocumentsTest, TicketLeavesOutHeaderLinesWithoutValue) {
+  const struct {
+    const char* what;
+    std::optional<std::string> nui, boite, email, adresse;
+    std::vector<QString> shown;
+    std::vector<QString> absent;
+  } cases[] = {
+      {"no NIU, no BP", std::nullopt, "", "elan@example.test", "Rue 12, Douala",
+       {"Facture No: T1", "Contacts : elan@example.test | Rue 12, Douala", "Client:"},
+       {"NIU:", "BP:"}},
+      {"no contact", "M0423", "4410", "", std::nullopt,
+       {"Facture No: T1", "NIU: M0423 |", "BP: 4410", "Client:"},
+       {"Contacts :"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Facture f;
+    f.reference = "T1";
+    TicketData data = ticket(f);
+    data.structure.structureNUI = c.nui;
+    data.structure.boitePostal = c.boite;
+    data.structure.email = c.email;
+    data.structure.adresse = c.adresse;
+    const QString out = text(save(ticketPdf(data)));
+    expectInOrder(out, c.shown);
+    for (const QString& gone : c.absent) EXPECT_FALSE(out.contains(gone)) << out.toStdString();
+  }
+}
+
 TEST_F(DocumentsTest, LongTicketContinuesWithTheTitleRowOnEachPage) {
   Facture f;
   f.reference = "LONG";
@@ -269,6 +299,16 @@ TEST(DocumentRatesTest, SaleTaxRateFromTheStoredTotals) {
     EXPECT_DOUBLE_EQ(shown.margeProduit.value_or(-1), marginless ? 5.0 : 30.0) << c.name;
     EXPECT_NEAR(price::totalsOf(lines, shown).withTax, price::totalsOf(lines, atSale).withTax, 1e-6) << c.name;
   }
+  // A sale of 1.00 at 19.25 % is 1.19: its totals tell only a rate that gives
+  // them again, today's when it does.
+  Facture small;
+  small.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
+      std::vector<std::shared_ptr<EquipementEmbedded>>{item("a", 1, 1, 0.0)});
+  small.montantTotal = 1.19;
+  small.montantTotalHt = 1.0;
+  EXPECT_EQ(saleTaxRate(small), 19.0);
+  EXPECT_EQ(documentRates(small, price::Rates{0.0, 19.25, 0.0}).tva, 19.25);
+  EXPECT_EQ(documentRates(small, price::Rates{0.0, 18.0, 0.0}).tva, 19.0);
   // Without the stored total before tax nothing tells the sale's rates.
   Facture old;
   old.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(

@@ -81,6 +81,12 @@ TEST_F(SpreadsheetExportsTest, CellTexts) {
       {cellText(std::optional<double>{15}), "15.0"},
       {cellText(std::optional<double>{0.1 + 0.2}), "0.30000000000000004"},
       {cellText(std::optional<double>{}), ""},
+      // Amounts to the cent, in the same shortest form.
+      {amountText(std::optional<double>{0.1 * 3 * 45666.666666666664}), "13700.0"},
+      {amountText(std::optional<double>{447.1875 * 1.1}), "491.91"},
+      {amountText(std::optional<double>{-2.675}), "-2.68"},
+      {amountText(std::optional<double>{0.5}), "0.5"},
+      {amountText(std::optional<double>{}), ""},
       {cellText(std::optional<std::string>{}), ""},
       {cellText(std::optional<DateTime>{created}), "2024-03-05 14:07:09.120"},
       // Stored in UTC, shown in local time.
@@ -173,20 +179,23 @@ TEST_F(SpreadsheetExportsTest, ProductsSheetNameSellingPriceAndSupplier) {
                        .equipementType = EquipementType::SERVICE_DIRECT};
   Equipement noPhone{.id = 3, .fourniseurUserAccount = supplier("Sodeco", std::nullopt),
                      .name = "Pose"};
-  const QJsonObject book = roundTrip(
-      produitsServicesTable({noSupplier, ownMargin, noPhone}, price::Rates{.margeProduit = 10}));
+  Equipement odd{.id = 4, .name = "Bobine", .prix = 447.1875};
+  const QJsonObject book = roundTrip(produitsServicesTable({noSupplier, ownMargin, noPhone, odd},
+                                                           price::Rates{.margeProduit = 10}));
   EXPECT_EQ(book["sheets"].toArray(), QJsonArray({"Produits-Services"}));
   const QJsonArray rows = book["rows"].toArray();
-  ASSERT_EQ(rows.size(), 4);
+  ASSERT_EQ(rows.size(), 5);
   EXPECT_EQ(text(rows[0]), row({"REFERENCE", "NOM", "QTE EN STOCK", "DEJA VENDU", "CATEGORY", "UNITE",
                           "PRIX D'ACHAT", "PRIX DE VENTE", "TYPE", "FOURNISSEUR", "DATE"}));
-  // The structure's margin on a purchase price of 100, no tax: the double as it is.
+  // The structure's margin on a purchase price of 100, no tax: to the cent.
   EXPECT_EQ(text(rows[1]), row({"1", "Ecrou", "12", "3", "Quincaillerie", "pc", "100.0",
-                          "110.00000000000001", "Produit", " ", "2024-03-05 14:07:09.120"}));
+                          "110.0", "Produit", " ", "2024-03-05 14:07:09.120"}));
   EXPECT_EQ(text(rows[2]), row({"2", "Vis", "", "", "", "", "200.0", "300.0", "Service ephemere",
                           "Sodeco (699)", ""}));
   // No price counts as 0; a supplier without phone keeps its parentheses.
   EXPECT_EQ(text(rows[3]), row({"3", "Pose", "", "", "", "", "", "0.0", "", "Sodeco ()", ""}));
+  // A purchase price with more decimals: both prices to the cent (491.90625 sells at 491.91).
+  EXPECT_EQ(text(rows[4]), row({"4", "Bobine", "", "", "", "", "447.19", "491.91", "", " ", ""}));
 }
 
 TEST_F(SpreadsheetExportsTest, FinancesSortedByUpdateWithSlashesForExpenses) {

@@ -486,8 +486,10 @@ TestBackend::Response TestBackend::sync(const std::string& collection,
   Json reply = Json::array();
   for (const auto& [key, record] : stores_[collection]) {
     if (apiObjetId && textOf(record, "apiObjetId") != *apiObjetId) continue;
-    if (structureId && collection != "structures" &&
-        textOf(record, "structureId") != *structureId) {
+    // A record written without a structure is the account's in every one.
+    const std::string structure = textOf(record, "structureId");
+    if (structureId && collection != "structures" && structure != "null" &&
+        structure != *structureId) {
       continue;
     }
     reply.push_back(record);

@@ -93,7 +93,8 @@ struct Answer {
 // The backend of the application on 127.0.0.1, for end-to-end tests. It speaks the protocol
 // the application uses:
 //   POST /api/sync/<collection>?apiObjetId=..&structureId=..  (a JSON list of records; an
-//        account's password changes the one the login takes)
+//        account's password changes the one the login takes; the reply holds the account's
+//        records of that structure and those without a structure)
 //   POST /api/auth/login?phoneOrEmail=..&password=..
 //   POST /api/auth/create/user                               (a JSON account)
 //   POST /api/file/upload/image?path=..                      (multipart, field "file")

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/json_list_reader.h"
+
 namespace zelvora {
 
 // One part of a multipart/form-data body.
@@ -41,6 +43,11 @@ struct HttpRequest {
   // as it was, when the body is not readable JSON, which fails the request as
   // an undecodable body does.
   std::function<bool(std::string& body)> readJson;
+  // What the JSON body of a 2xx reply should hold: it is read into the reply
+  // under these limits, and one found to pass them fails the request as a
+  // reply too large, before it is built whole. Without them any value is
+  // read whose reading holds no more than the reply size cap.
+  std::optional<JsonListLimits> jsonLimits;
 };
 
 }  // namespace zelvora

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "core/config/http_client.h"
-#include "core/json_text.h"
+#include "core/json_list_reader.h"
 
 namespace zelvora {
 namespace {
@@ -332,9 +332,18 @@ QCoro::Task<HttpReply> QtHttpTransport::transfer(QUrl url, HttpRequest request,
       }
       co_return result;  // read by the caller
     }
-    Json json = parseJson(body);
-    if (!json.is_discarded()) {
+    // Read in time proportional to its size, and refused as soon as its
+    // reading would pass what it should hold.
+    JsonListLimits limits;
+    limits.maxMemory = static_cast<std::size_t>(options.maxReplyBytes);
+    if (ok && request.jsonLimits) limits = *request.jsonLimits;
+    Json json;
+    const JsonRead read = readJsonValue(body, &limits, json);
+    if (read == JsonRead::value) {
       result.json = std::move(json);
+    } else if (ok && read == JsonRead::refused) {
+      throw HttpError(HttpErrorKind::kReplyTooLarge,
+                      HttpError::textFor(HttpErrorKind::kReplyTooLarge));
     } else {
       result.text = std::move(body);
       if (ok)

@@ -18,6 +18,24 @@ namespace {
 
 double quantityOf(const Line& line) { return static_cast<double>(line.qteSelectionne.value_or(0)); }
 
+// Amounts already rounded to the cent, added in whole cents so that the sum
+// carries no binary noise.
+class CentSum {
+ public:
+  CentSum& operator+=(double amount) {
+    const std::int64_t add = toCents(amount);
+    if (__builtin_add_overflow(sum_, add, &sum_)) {
+      sum_ = add > 0 ? std::numeric_limits<std::int64_t>::max()
+                     : std::numeric_limits<std::int64_t>::min();
+    }
+    return *this;
+  }
+  double value() const { return static_cast<double>(sum_) / 100; }
+
+ private:
+  std::int64_t sum_ = 0;
+};
+
 }  // namespace
 
 std::optional<double> marginFor(double sellingPrice, std::optional<double> prix) {
@@ -27,56 +45,66 @@ std::optional<double> marginFor(double sellingPrice, std::optional<double> prix)
   return margin;
 }
 
+double cents(double amount) {
+  // Beyond 1e13 a double holds no cents of its own to round to.
+  if (!std::isfinite(amount) || std::fabs(amount) >= 1e13) return amount;
+  return static_cast<double>(toCents(amount)) / 100;
+}
+
 double sellingPrice(const Line& line, const Rates& rates) {
-  return line.prix.value_or(0) * (1 + marginOf(line, rates) / 100);
+  return cents(line.prix.value_or(0) * (1 + marginOf(line, rates) / 100));
 }
 
 double priceWithTax(const Line& line, const Rates& rates) {
   const double price = sellingPrice(line, rates);
-  return isTaxed(line) ? price * (1 + rates.tva.value_or(0) / 100) : price;
+  return isTaxed(line) ? cents(price * (1 + rates.tva.value_or(0) / 100)) : price;
 }
 
 double lineTotalWithTax(const Line& line, const Rates& rates) {
-  const double total = line.prix.value_or(0) * quantityOf(line) * (1 + marginOf(line, rates) / 100);
-  return isTaxed(line) ? total * (1 + rates.tva.value_or(0) / 100) : total;
+  return cents(quantityOf(line) * priceWithTax(line, rates));
 }
 
 double lineTotalBeforeTax(const Line& line, const Rates& rates) {
-  return quantityOf(line) * line.prix.value_or(0) * (1 + marginOf(line, rates) / 100);
+  return cents(quantityOf(line) * sellingPrice(line, rates));
 }
 
 double materialMargin(const Line& line, const Rates& rates) {
   if (line.equipementType && *line.equipementType != EquipementType::PRODUIT) return 0;
-  return quantityOf(line) * line.prix.value_or(0) * marginOf(line, rates) / 100;
+  return cents(quantityOf(line) * line.prix.value_or(0) * marginOf(line, rates) / 100);
+}
+
+double purchaseLineTotal(const PurchaseLine& line) {
+  return cents(static_cast<double>(line.quantity.value_or(0)) * cents(line.prix.value_or(0)));
 }
 
 double purchaseTotal(std::span<const PurchaseLine> lines) {
-  double total = 0;
-  for (const PurchaseLine& line : lines) {
-    total += static_cast<double>(line.quantity.value_or(0)) * line.prix.value_or(0);
-  }
-  return total;
+  CentSum total;
+  for (const PurchaseLine& line : lines) total += purchaseLineTotal(line);
+  return total.value();
 }
 
 double labour(const Line& line) {
   if (line.equipementType != EquipementType::SERVICE) return 0;
-  return quantityOf(line) * line.prix.value_or(0);
+  return cents(quantityOf(line) * line.prix.value_or(0));
 }
 
 Totals totalsOf(std::span<const Line> lines, const Rates& rates) {
-  Totals t;
+  CentSum withTax;
+  CentSum beforeTax;
+  CentSum margin;
+  CentSum services;
   for (const Line& line : lines) {
-    t.withTax += lineTotalWithTax(line, rates);
-    t.beforeTax += lineTotalBeforeTax(line, rates);
-    t.materialMargin += materialMargin(line, rates);
-    t.labour += labour(line);
+    withTax += lineTotalWithTax(line, rates);
+    beforeTax += lineTotalBeforeTax(line, rates);
+    margin += materialMargin(line, rates);
+    services += labour(line);
   }
-  return t;
+  return Totals{withTax.value(), beforeTax.value(), margin.value(), services.value()};
 }
 
 double discountOf(std::optional<double> typed, double linesTotal, const Rates& rates) {
-  if (typed) return *typed;
-  return linesTotal * (rates.remise.value_or(0) / 100);
+  if (typed) return cents(*typed);
+  return cents(linesTotal * (rates.remise.value_or(0) / 100));
 }
 
 std::int64_t toCents(double amount) {
@@ -104,7 +132,7 @@ int compareCents(double a, double b) {
 
 double restToPay(double total, double paid) {
   // Compared as written: 894.38 received covers a total shown as 894.38.
-  return compareCents(paid, total) < 0 ? total - paid : 0;
+  return compareCents(paid, total) < 0 ? cents(total - paid) : 0;
 }
 
 FactureStatus statusOf(double rest, double total) {
@@ -130,7 +158,7 @@ Sale saleOf(std::span<const Line> lines, const Rates& rates, std::optional<doubl
   Sale s;
   s.totals = totalsOf(lines, rates);
   s.discount = discountOf(typedDiscount, s.totals.withTax, rates);
-  s.montantTotal = s.totals.withTax - s.discount;
+  s.montantTotal = cents(s.totals.withTax - s.discount);
   s.montantARendre = received - s.montantTotal;
   s.rest = restToPay(s.montantTotal, received);
   s.status = statusOf(s.rest, s.montantTotal);

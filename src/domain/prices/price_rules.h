@@ -7,9 +7,11 @@
 #include "domain/models/ennum/equipement_type.h"
 #include "domain/models/ennum/facture_status.h"
 
-// Selling prices, sale totals and payment statuses. Prices are computed in
-// double precision, factors multiplied left to right, nothing rounded; amounts
-// are compared and statuses decided on values rounded to the cent.
+// Selling prices, sale totals and payment statuses. A unit price is rounded
+// to the cent when it is priced, each line's amounts are its rounded unit
+// price times its quantity, rounded to the cent, and a total is the sum of its
+// rounded lines: what a document shows adds up to what it totals. Amounts are
+// compared and statuses decided on values rounded to the cent.
 namespace zelvora::price {
 
 // A structure's rates in percent; an empty rate counts as 0.
@@ -49,28 +51,35 @@ bool isTaxed(const Line& line);
 // price of 0, or a result that is not a finite number).
 std::optional<double> marginFor(double sellingPrice, std::optional<double> prix);
 
-// p × (1 + m / 100)
+// An amount rounded to the cent, half a cent away from zero on its decimal
+// value (centsText).
+double cents(double amount);
+
+// p × (1 + m / 100), to the cent.
 double sellingPrice(const Line& line, const Rates& rates);
-// p × (1 + m / 100) × (1 + t / 100), without the tax factor for a SERVICE.
+// The selling price × (1 + t / 100), to the cent; the selling price itself for
+// a SERVICE.
 double priceWithTax(const Line& line, const Rates& rates);
-// p × q × (1 + m / 100) × (1 + t / 100), without the tax factor for a SERVICE.
+// q × the price with tax, to the cent.
 double lineTotalWithTax(const Line& line, const Rates& rates);
-// q × p × (1 + m / 100)
+// q × the selling price, to the cent.
 double lineTotalBeforeTax(const Line& line, const Rates& rates);
-// q × p × m / 100 for a product or an untyped line; 0 for services.
+// q × p × m / 100 for a product or an untyped line, to the cent; 0 for services.
 double materialMargin(const Line& line, const Rates& rates);
-// q × p for a SERVICE line; 0 otherwise.
+// q × p for a SERVICE line, to the cent; 0 otherwise.
 double labour(const Line& line);
 
-// A purchase: the sum of quantity × unit price over ordered lines, an empty
-// quantity or price counting as 0; no margin and no tax.
+// A purchase: the sum of its lines, each the quantity × the unit price to the
+// cent, an empty quantity or price counting as 0; no margin and no tax.
 struct PurchaseLine {
   std::optional<std::int64_t> quantity;
   std::optional<double> prix;
 };
+double purchaseLineTotal(const PurchaseLine& line);
 double purchaseTotal(std::span<const PurchaseLine> lines);
 
-// The sums over the lines of a cart or an invoice.
+// The sums over the lines of a cart or an invoice, each the sum of the
+// lines' rounded amounts.
 struct Totals {
   double withTax = 0;         // lines total
   double beforeTax = 0;       // discount not taken off
@@ -79,8 +88,8 @@ struct Totals {
 };
 Totals totalsOf(std::span<const Line> lines, const Rates& rates);
 
-// The discount: the typed amount when there is one, else the lines total ×
-// the structure's discount rate / 100.
+// The discount, to the cent: the typed amount when there is one, else the
+// lines total × the structure's discount rate / 100.
 double discountOf(std::optional<double> typed, double linesTotal, const Rates& rates);
 
 // An amount in whole cents, half a cent rounded away from zero on its decimal
@@ -89,8 +98,8 @@ std::int64_t toCents(double amount);
 // -1, 0 or 1 as a is below, at or above b, both rounded to the cent.
 int compareCents(double a, double b);
 
-// What remains to pay of a total after a payment: total - paid, or 0 when
-// the payment covers the total to the cent (each rounded to the cent).
+// What remains to pay of a total after a payment: total - paid to the cent,
+// or 0 when the payment covers the total to the cent (each rounded to the cent).
 double restToPay(double total, double paid);
 // PAYE when the rest is 0 to the cent (or below), AVANCES when it is below
 // the total, NON_PAYE otherwise.
@@ -109,7 +118,7 @@ bool fitsRest(double amount, std::optional<double> resteApayer);
 struct Sale {
   Totals totals;
   double discount = 0;
-  double montantTotal = 0;    // lines total - discount
+  double montantTotal = 0;    // lines total - discount, to the cent
   double montantARendre = 0;  // received - montantTotal; negative while short
   double rest = 0;            // left to pay after the amount received
   FactureStatus status = FactureStatus::NON_PAYE;

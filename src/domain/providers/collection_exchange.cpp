@@ -17,6 +17,22 @@ CollectionExchange::CollectionExchange(std::shared_ptr<objectdb::ObjectDb> datab
                                        std::shared_ptr<HttpClient> client)
     : database_(std::move(database)), client_(std::move(client)) {}
 
+void CollectionExchange::noteOutcome(const std::exception_ptr& error) {
+  if (error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const HttpError&) {
+      failing_ = true;  // the backend did not answer, or refused the request
+    } catch (...) {
+      // A reply or the local database at fault: the backend was reached.
+    }
+    return;
+  }
+  if (!failing_) return;
+  failing_ = false;
+  if (onRecovered) onRecovered();
+}
+
 HttpRequest::Pairs CollectionExchange::query(bool withStructureId) {
   const UserAccount& user = *SessionState::shared()->currentUser;
   HttpRequest::Pairs pairs{{"apiObjetId", user.apiObjetId.value_or("")}};
@@ -68,6 +84,7 @@ CollectionExchange::Owner CollectionExchange::ownerIn(const objectdb::Txn& txn) 
   const SessionState& session = *SessionState::shared();
   Owner owner{session.accountReference().value_or(std::string()), {}};
   if (owner.account.empty()) return owner;
+  owner.withoutStructure = !session.currentStructure->id;
   if (const auto& id = session.currentStructure->id) owner.structures.insert(*id);
   if (const auto& id = session.currentUser->structureId) owner.structures.insert(*id);
   for (const auto& core : database_->collections()) {

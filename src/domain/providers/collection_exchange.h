@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -26,6 +27,7 @@
 #include "domain/models/user_account.h"
 #include "domain/providers/id_generator.h"
 #include "domain/providers/pending_changes.h"
+#include "domain/providers/reply_limits.h"
 #include "domain/providers/sync_route.h"
 #include "domain/store/record_shape.h"
 #include "platform/objectdb/object_db.h"
@@ -55,10 +57,13 @@ class SyncReplyError : public std::runtime_error {
 //   exists as millions of records at once;
 // - a reply record is measured while it is read: one whose stored form would
 //   reach the stored-object limit, or whose reading would hold more than
-//   kRecordMemory, is dropped as soon as it does, before it is built whole,
-//   and logged; the reply's other records are stored;
+//   kReplyRecordMemory, is dropped as soon as it does, before it is built
+//   whole, and logged; one the store still cannot write on a size limit is
+//   left out alone; the reply's other records are stored;
 // - at most one request per local collection is in flight; requests that wait
-//   for their turn with the same route are merged into one.
+//   for their turn with the same route are merged into one;
+// - the first request that succeeds after one that failed on the wire (or a
+//   push left unsent offline, `unreachable`) runs `onRecovered`, once.
 class CollectionExchange {
  public:
   CollectionExchange(std::shared_ptr<objectdb::ObjectDb> database,
@@ -73,6 +78,11 @@ class CollectionExchange {
 
   template <class R>
   QCoro::Task<SyncOutcome> run(const SyncRoute<R>& route, SyncPush<R> push);
+
+  // The backend could not be reached, so a push was left unsent.
+  void unreachable() { failing_ = true; }
+  // What the owner does once the backend answers again after a failure.
+  std::function<void()> onRecovered;
 
  private:
   template <class R>
@@ -134,33 +144,42 @@ class CollectionExchange {
                             Take&& take);
   // Who may own a reply record: the signed-in account's code (empty when
   // nobody is signed in) and the structures it holds (its stored structures,
-  // the current structure and the current user's).
+  // the current structure and the current user's). While the current
+  // structure has no id (the backend holds none of the account's), this
+  // device writes its records without a structure, and takes them back so.
   struct Owner {
     std::string account;
     std::unordered_set<std::int64_t> structures;
+    bool withoutStructure = false;
   };
   Owner ownerIn(const objectdb::Txn& txn) const;
   // Why a reply record may not be stored; null when it may. It must carry the
   // account's code and, where its type has one, a structure the account holds
-  // (a user account may have none yet). Another account's public catalogue
+  // (a user account may have none yet, nor any record while the current
+  // structure has no id). Another account's public catalogue
   // entry is taken, but never over a stored record without another account's code.
   template <class R>
   static const char* refusal(const R& r, const Owner& owner,
                              const objectdb::Collection<R>& records, const objectdb::Txn& txn);
+  // What storing a reply record does to its pending mark.
+  enum class Settle : std::uint8_t { none, forget, mark };
   // Reply records stored by one put: a batch's records are all that exist at
-  // once, up to kStoreBatch records or kStoreBatchMemory of their reading.
+  // once, up to kStoreBatch records or kStoreBatchMemory of their reading; a
+  // large record is put alone, so that only one is held beside the stored
+  // forms of the others.
   static constexpr std::size_t kStoreBatch = 256;
-  static constexpr std::size_t kStoreBatchMemory = std::size_t{16} << 20;
-  // The most one reply record's reading may hold: twice a text of the
-  // stored-object limit (read, then built) and some.
-  static constexpr std::size_t kRecordMemory = std::size_t{40} << 20;
+  static constexpr std::size_t kStoreBatchMemory = std::size_t{4} << 20;
   // A reply copy older than a pending local change leaves it in place.
   static bool isOlder(const std::optional<DateTime>& reply, const std::optional<DateTime>& local);
 
   std::shared_ptr<objectdb::ObjectDb> database_;
   std::shared_ptr<HttpClient> client_;
+  // Notes a request's end: a failure on the wire, or a success after one.
+  void noteOutcome(const std::exception_ptr& error);
+
   std::map<std::type_index, std::shared_ptr<void>> lanes_;
   int busy_ = 0;
+  bool failing_ = false;
 };
 
 template <class R>
@@ -196,6 +215,7 @@ QCoro::Task<SyncOutcome> CollectionExchange::run(const SyncRoute<R>& route, Sync
     batch->error = std::current_exception();
   }
   batch->done.open();
+  noteOutcome(batch->error);
   if (lane->waiting.empty()) {
     lane->sending = false;
   } else {
@@ -320,12 +340,34 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
     const Owner owner = ownerIn(txn);
     std::vector<R> kept;
     kept.reserve(kStoreBatch);
+    // What storing each kept record settles: its pending mark goes (superseded
+    // by the backend's copy) or comes (another route's newer copy).
+    std::vector<Settle> settles;
     std::size_t keptMemory = 0;
+    const auto settle = [&](const R& r, Settle how) {
+      if (how == Settle::forget) PendingChanges::forget(txn, collection, *r.id);
+      if (how == Settle::mark) PendingChanges::mark(txn, collection, *r.id);
+    };
     const auto store = [&] {
       if (route.refresh) route.refresh(kept);
-      const std::vector<std::int64_t> ids = records.putAll(txn, kept);
-      outcome.storedIds.insert(outcome.storedIds.end(), ids.begin(), ids.end());
+      try {
+        const std::vector<std::int64_t> ids = records.putAll(txn, kept);
+        outcome.storedIds.insert(outcome.storedIds.end(), ids.begin(), ids.end());
+        for (std::size_t i = 0; i < kept.size(); ++i) settle(kept[i], settles[i]);
+      } catch (const objectdb::LimitError&) {
+        // One the store cannot hold: each is put alone, and only it is left out.
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+          try {
+            outcome.storedIds.push_back(records.put(txn, kept[i]));
+            settle(kept[i], settles[i]);
+          } catch (const objectdb::LimitError& each) {
+            skipped.skip(kept[i].id, "a record the store cannot hold (" +
+                                         std::string(each.what()) + ")");
+          }
+        }
+      }
       kept.clear();
+      settles.clear();
       keptMemory = 0;
     };
     const auto take = [&](R r, std::size_t memory) {
@@ -341,6 +383,7 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
         strayed = true;
       }
       if (route.received) route.received(r);
+      Settle how = Settle::none;
       if (r.id && pending.contains(*r.id)) {
         const auto local = records.get(txn, *r.id);
         // A change made while this push was under way is newer than any reply to it,
@@ -357,7 +400,7 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
           }
           return;
         }
-        PendingChanges::forget(txn, collection, *r.id);  // superseded by the backend's copy
+        how = Settle::forget;  // superseded by the backend's copy
       }
       if (route.keepLocal && r.id) {
         if (const auto local = records.get(txn, *r.id)) route.keepLocal(r, *local);
@@ -365,8 +408,9 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
       // A record without an id takes one from the generator of new records, so
       // that no id is given twice in the collection.
       if (!r.id) r.id = getId();
-      if (strayed) PendingChanges::mark(txn, collection, *r.id);
+      if (strayed) how = Settle::mark;
       kept.push_back(std::move(r));
+      settles.push_back(how);
       keptMemory += memory;
       if (kept.size() == kStoreBatch || keptMemory >= kStoreBatchMemory) store();
     };
@@ -399,7 +443,7 @@ void CollectionExchange::forEachRecord(const HttpReply& reply, const ReadReply& 
     if (r) take(std::move(*r), memory);
   };
   if (read.read) {
-    const JsonListLimits limits{&store::recordShape<R>(), objectdb::kMaxOffset, kRecordMemory};
+    const JsonListLimits limits = replyRecordLimits<R>();
     const auto refused = [&](std::optional<std::int64_t> id, JsonRefusal why) {
       log.skip(id, why == JsonRefusal::storedForm
                        ? "a record whose stored form would reach 16 MiB"
@@ -436,7 +480,7 @@ const char* CollectionExchange::refusal(const R& r, const Owner& owner,
     }
   }
   if constexpr (requires { r.structureId; }) {
-    const bool mayHaveNone = std::is_same_v<R, UserAccount>;
+    const bool mayHaveNone = std::is_same_v<R, UserAccount> || owner.withoutStructure;
     if (r.structureId ? !owner.structures.contains(*r.structureId) : !mayHaveNone) {
       return "a record of a structure the account does not hold";
     }

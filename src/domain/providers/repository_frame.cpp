@@ -63,7 +63,11 @@ QCoro::Task<> pushWhenOnline(std::shared_ptr<SynchronisationSmartRepository> syn
                              std::string_view className, std::int64_t id) {
   try {
     const std::shared_ptr<ConnectivityProbe> probe = connectivityProbe();
-    if (co_await probe->isConnected()) co_await synchroniser->sync(className, id);
+    if (co_await probe->isConnected()) {
+      co_await synchroniser->sync(className, id);
+    } else {
+      synchroniser->unreachable();
+    }
   } catch (const std::exception& e) {
     logError(errorText(e));
   } catch (...) {

@@ -5,6 +5,10 @@
 #include <utility>
 
 #include "core/config/http_clients.h"
+#include "core/detached_task.h"
+#include "core/error_text.h"
+#include "core/log.h"
+#include "domain/providers/pending_changes.h"
 #include "domain/providers/collections.h"
 
 namespace zelvora {
@@ -12,7 +16,30 @@ namespace zelvora {
 SynchronisationSmartRepositoryImpl::SynchronisationSmartRepositoryImpl(
     std::shared_ptr<objectdb::ObjectDb> database, std::shared_ptr<HttpClient> client)
     : database(database),
-      exchange_(std::make_shared<CollectionExchange>(std::move(database), std::move(client))) {}
+      exchange_(std::make_shared<CollectionExchange>(std::move(database), std::move(client))) {
+  exchange_->onRecovered = [weak = std::weak_ptr<CollectionExchange>(exchange_)] {
+    if (auto exchange = weak.lock()) startDetached(sendEveryPending(exchange), "sendEveryPending");
+  };
+}
+
+QCoro::Task<> SynchronisationSmartRepositoryImpl::sendEveryPending(
+    std::shared_ptr<CollectionExchange> exchange) {
+  std::vector<const CollectionEntry*> pending;
+  exchange->database().read([&](const objectdb::Txn& txn) {
+    for (const CollectionEntry& entry : collections()) {
+      if (entry.syncEveryStored && !PendingChanges::of(txn, entry.className).empty()) {
+        pending.push_back(&entry);
+      }
+    }
+  });
+  for (const CollectionEntry* entry : pending) {
+    try {
+      co_await entry->syncEveryStored(exchange);
+    } catch (const std::exception& e) {
+      logError(std::string(entry->operation) + " " + errorText(e));
+    }
+  }
+}
 
 std::shared_ptr<HttpClient> SynchronisationSmartRepositoryImpl::quietClient() {
   return std::shared_ptr<HttpClient>(&HttpClients::quietClient(), [](HttpClient*) {});

@@ -13,7 +13,9 @@ namespace zelvora {
 
 // The per-record synchroniser: the push and pull of each collection of the
 // collection table over the quiet HTTP client, and the full synchronisation's
-// steps over the same wire. One instance is shared by every repository.
+// steps over the same wire. One instance is shared by every repository. When
+// the backend answers again after a failure, every collection's pending
+// changes are sent once (`sendEveryPending`), whichever collection answered.
 class SynchronisationSmartRepositoryImpl final : public SynchronisationSmartRepository {
  public:
   explicit SynchronisationSmartRepositoryImpl(std::shared_ptr<objectdb::ObjectDb> database,
@@ -28,6 +30,11 @@ class SynchronisationSmartRepositoryImpl final : public SynchronisationSmartRepo
   Size syncServices(std::vector<Equipement> list) override;
   QCoro::Task<std::vector<std::int64_t>> syncManyEquipementSchema(
       std::vector<std::int64_t> ids) override;
+  void unreachable() override { exchange_->unreachable(); }
+
+  // The push and pull of every collection that has pending changes, one
+  // after the other; a failing step is logged and the next one runs.
+  static QCoro::Task<> sendEveryPending(std::shared_ptr<CollectionExchange> exchange);
 
   // The wire and its per-collection turns.
   const std::shared_ptr<CollectionExchange>& exchange() const { return exchange_; }

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "domain/providers/default_contact_us.h"
 #include "domain/providers/password_changes.h"
+#include "domain/providers/reply_limits.h"
 #include "domain/store/contact_us_config_schema.h"
 
 namespace zelvora {
@@ -38,6 +39,19 @@ HttpRequest::Pairs loginQuery(const std::string& identifier, const std::string& 
   query.emplace_back("phoneOrEmail", identifier);
   query.emplace_back("password", password);
   return query;
+}
+
+// A request whose reply holds one record of R, read under that record's limits.
+template <class R>
+HttpRequest oneRecordRequest(std::string method, std::string path, std::string body = {},
+                             HttpRequest::Pairs query = {}) {
+  HttpRequest request;
+  request.method = std::move(method);
+  request.path = std::move(path);
+  request.body = std::move(body);
+  request.query = std::move(query);
+  request.jsonLimits = replyRecordLimits<R>();
+  return request;
 }
 
 std::shared_ptr<HttpClient> processClient(HttpClient& client) {
@@ -94,8 +108,8 @@ QCoro::Task<std::optional<UserAccount>> UserAccountRepositoryImpl::loginUser(
     co_return account;
   }
 
-  const HttpReply reply = co_await client->post(std::string("/api/auth/login"), std::string(),
-                                                loginQuery(identifier, password));
+  const HttpReply reply = co_await client->send(oneRecordRequest<UserAccount>(
+      "POST", "/api/auth/login", std::string(), loginQuery(identifier, password)));
   if (reply.status != 200) {
     if (result) result(reply.statusMessage, reply.status == 0 ? 200 : reply.status, std::nullopt);
     co_return std::nullopt;
@@ -133,7 +147,8 @@ QCoro::Task<UserAccount> UserAccountRepositoryImpl::createThroughBackend(
     std::shared_ptr<HttpClient> client, const UserAccount& account) {
   // The backend needs the password in the body; nothing logs the body.
   const std::string body = record::toJson(account).dump();
-  const HttpReply reply = co_await client->post(std::string("/api/auth/create/user"), body);
+  const HttpReply reply =
+      co_await client->send(oneRecordRequest<UserAccount>("POST", "/api/auth/create/user", body));
   std::optional<UserAccount> created = replyAccount(reply);
   if (!created) {
     logError(std::string("The account creation reply holds no account"));
@@ -243,8 +258,8 @@ QCoro::Task<std::optional<std::int64_t>> UserAccountRepositoryImpl::verifyPasswo
   }
   if (withoutHash.empty() || !co_await connectivityProbe()->isConnected()) co_return std::nullopt;
   for (const UserAccount& account : withoutHash) {
-    const HttpReply reply = co_await client->post(std::string("/api/auth/login"), std::string(),
-                                                  loginQuery(*account.phone, password));
+    const HttpReply reply = co_await client->send(oneRecordRequest<UserAccount>(
+        "POST", "/api/auth/login", std::string(), loginQuery(*account.phone, password)));
     if (reply.status != 200) continue;
     const std::optional<UserAccount> answered = replyAccount(reply);
     if (!answered || answered->id != account.id) continue;
@@ -264,7 +279,8 @@ QCoro::Task<ContactUsConfig> UserAccountRepositoryImpl::getContactUsConfig() {
   const std::shared_ptr<HttpClient> quiet = quietClient_;
   const std::shared_ptr<ConnectivityProbe> probe = connectivityProbe();
   if (co_await probe->isConnected()) {
-    const HttpReply reply = co_await quiet->get(std::string("/api/contactUs/"));
+    const HttpReply reply =
+        co_await quiet->send(oneRecordRequest<ContactUsConfig>("GET", "/api/contactUs/"));
     logLine("getContactUsConfig " + reply.bodyText());
     // A reply without a record stores nothing: the stored or built-in one stays.
     if (reply.json && reply.json->is_object()) {

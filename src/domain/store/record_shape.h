@@ -3,8 +3,9 @@
 // What reading a record type's JSON takes, from its field description and
 // its stored form: the keys its reader takes, the least an object of the
 // type takes once stored (its static section: every property's slot and the
-// hash code) and the memory of one built object.
+// hash code, and each enumeration's name) and the memory of one built object.
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -21,6 +22,13 @@ namespace detail {
 // The memory of an embedded object beside the object: its shared block's
 // counts, the allocator's overhead and its place in a list.
 inline constexpr std::size_t kSharedObjectMemory = 48;
+
+template <class E>
+constexpr std::size_t longestName() {
+  std::size_t n = 0;
+  for (const std::string_view name : EnumTraits<E>::names) n = std::max(n, name.size());
+  return n;
+}
 
 template <record::Record R, bool IsCollection>
 JsonShape& shapeSlot() {
@@ -45,7 +53,14 @@ void fillShape() {
   record::forEachField<R>([&](const auto& f) {
     using Member = typename std::remove_cvref_t<decltype(f)>::Member;
     constexpr record::Kind kind = record::KindOf<Member>::kind;
-    if (isProperty<IsCollection>(f)) stored += objectdb::slotWidth(storedTypeOf(kind));
+    if (isProperty<IsCollection>(f)) {
+      stored += objectdb::slotWidth(storedTypeOf(kind));
+      // An enumeration is stored as its name, its default's when the key is
+      // missing: counted as the longest name.
+      if constexpr (kind == record::Kind::Enumeration) {
+        stored += 3 + longestName<typename record::KindOf<Member>::Value>();
+      }
+    }
     if (!f.inJson()) return;
     JsonShape::Key key{f.name};
     if constexpr (kind == record::Kind::Text) {

@@ -379,7 +379,7 @@ std::string commandePdf(const A4Theme& theme, const Commande& order, const Image
                          {{textOf(item.name), roboto(12, false, kGrey7), Align::Left, 5},
                           {fmt::format("{}{}", quantity, textOf(item.unite)), roboto(12, true, kGrey7)},
                           {amount(unit), roboto(12, false, kGrey7)},
-                          {amount(unit * static_cast<double>(quantity)), roboto(12, true, kGrey7)}},
+                          {amount(price::purchaseLineTotal({quantity, unit})), roboto(12, true, kGrey7)}},
                          weights, width, 12, 4, accentTint(theme.accent, i % 2 == 0 ? 6.5 : 3.6));
     // Each line is followed by a 2 point strip across the width.
     const auto drawBar = bar.draw;

@@ -29,7 +29,7 @@ std::optional<double> saleMarginRate(const Facture& facture) {
   return rateRounded(rate);
 }
 
-std::optional<double> saleTaxRate(const Facture& facture) {
+std::optional<double> saleTaxRate(const Facture& facture, std::optional<double> likely) {
   if (!facture.equipements || !facture.montantTotal || !facture.montantTotalHt) return std::nullopt;
   std::optional<double> margin;
   bool marginAsked = false;
@@ -49,13 +49,30 @@ std::optional<double> saleTaxRate(const Facture& facture) {
   const double withTax = *facture.montantTotal + facture.remise.value_or(0);
   const double rate = (withTax - *facture.montantTotalHt) / taxedBeforeTax * 100;
   if (!std::isfinite(rate) || rate < -1e-9) return std::nullopt;
+  // The lines' amounts are rounded to the cent, so the totals tell the rate
+  // only nearly: the likely rate when it gives the stored total again, else
+  // the shortest rate that does.
+  std::vector<price::Line> lines;
+  for (const auto& item : *facture.equipements) {
+    if (item) lines.push_back(price::lineOf(*item));
+  }
+  const auto reproduces = [&](double tva) {
+    return tva >= 0 &&
+           price::compareCents(price::totalsOf(lines, price::Rates{margin, tva, std::nullopt}).withTax,
+                               withTax) == 0;
+  };
+  if (likely && reproduces(*likely)) return *likely;
+  for (const double scale : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
+    const double candidate = std::round(rate * scale) / scale;
+    if (reproduces(candidate)) return candidate;
+  }
   return rateRounded(rate);
 }
 
 price::Rates documentRates(const Facture& facture, const price::Rates& current) {
   price::Rates rates = current;
   if (const auto margin = saleMarginRate(facture)) rates.margeProduit = *margin;
-  if (const auto tva = saleTaxRate(facture)) rates.tva = *tva;
+  if (const auto tva = saleTaxRate(facture, current.tva)) rates.tva = *tva;
   return rates;
 }
 

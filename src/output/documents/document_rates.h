@@ -14,8 +14,11 @@ std::optional<double> saleMarginRate(const Facture& facture);
 
 // The tax rate an invoice's prices were computed with, when its stored totals
 // tell it: the taxed lines, priced with their margins at the sale, give the
-// difference between the totals with and before tax.
-std::optional<double> saleTaxRate(const Facture& facture);
+// difference between the totals with and before tax. The lines being rounded
+// to the cent, that is a rate that gives the stored total again: `likely`
+// when it does, else the one with the fewest decimals.
+std::optional<double> saleTaxRate(const Facture& facture,
+                                  std::optional<double> likely = std::nullopt);
 
 // The rates an invoice's lines are priced with wherever it is shown (card,
 // ticket, A4): the sale's margin and tax rate where the invoice tells them,

@@ -132,9 +132,12 @@ std::string ticketPdf(const TicketData& data) {
   }
   line("Facture No: " + textOf(f.reference), helvetica(8, true));
   add(gapBlock(5));
-  line("NIU: " + textOf(s.structureNUI) + " | ", helvetica(8, true));
-  line("Contacts : " + textOf(s.email) + " | " + textOf(s.adresse), helvetica(8));
-  line("BP: " + textOf(s.boitePostal), helvetica(8));
+  // A line whose value is empty is left out.
+  if (filled(s.structureNUI)) line("NIU: " + *s.structureNUI + " | ", helvetica(8, true));
+  if (filled(s.email) || filled(s.adresse)) {
+    line("Contacts : " + textOf(s.email) + " | " + textOf(s.adresse), helvetica(8));
+  }
+  if (filled(s.boitePostal)) line("BP: " + *s.boitePostal, helvetica(8));
   add(gapBlock(10));
   add(padded(ruleBlock(2, 1, Rgb::fromArgb(0xFF868793), 100), kPad));
   add(gapBlock(5));

@@ -1,12 +1,15 @@
 #include "platform/currency/currencies.h"
 
 #include <QString>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
 #include <unicode/ucurr.h>
 #include <unicode/uenum.h>
 #include <unicode/uloc.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace zelvora {
 namespace {
@@ -42,6 +45,19 @@ std::string flagFor(const std::string& code, const std::vector<std::string>& cou
   return countries.empty() ? std::string() : countries.front();
 }
 
+// The currency's long name in the language, or nothing when the locale data
+// has none of its own (ICU then gives the code back).
+QString nameIn(const UChar* isoText, const char* language) {
+  UBool isChoice = false;
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  const UChar* name = ucurr_getName(isoText, language, UCURR_LONG_NAME, &isChoice, &length, &status);
+  if (U_FAILURE(status) || name == nullptr || status == U_USING_DEFAULT_WARNING) return {};
+  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(name), length);
+  return text == QString::fromUtf16(reinterpret_cast<const char16_t*>(isoText), 3) ? QString()
+                                                                                     : text;
+}
+
 std::vector<Currency> load() {
   const auto countries = countriesByCurrency();
   std::vector<Currency> list;
@@ -56,22 +72,23 @@ std::vector<Currency> load() {
     if (users == countries.end()) continue;  // no country uses it today
     UChar isoText[4] = {};
     for (int i = 0; i < 3 && i < length; ++i) isoText[i] = static_cast<UChar>(code[i]);
-    UBool isChoice = false;
-    int32_t nameLength = 0;
-    UErrorCode nameStatus = U_ZERO_ERROR;
-    const UChar* name =
-        ucurr_getName(isoText, "fr", UCURR_LONG_NAME, &isChoice, &nameLength, &nameStatus);
-    const QString text = U_SUCCESS(nameStatus) && name != nullptr
-                             ? QString::fromUtf16(reinterpret_cast<const char16_t*>(name),
-                                                  nameLength)
-                             : QString::fromStdString(iso);
+    // The French name, else the English one, else the code.
+    QString text = nameIn(isoText, "fr");
+    if (text.isEmpty()) text = nameIn(isoText, "en");
+    if (text.isEmpty()) text = QString::fromStdString(iso);
     list.push_back(Currency{iso, text.toStdString(), flagFor(iso, users->second)});
   }
   uenum_close(codes);
-  std::sort(list.begin(), list.end(), [](const Currency& a, const Currency& b) {
-    return QString::localeAwareCompare(QString::fromStdString(a.name),
-                                       QString::fromStdString(b.name)) < 0;
-  });
+  // In the French order of the names, whatever the machine's locale.
+  UErrorCode collatorStatus = U_ZERO_ERROR;
+  const std::unique_ptr<icu::Collator> french(
+      icu::Collator::createInstance(icu::Locale::getFrench(), collatorStatus));
+  if (U_SUCCESS(collatorStatus) && french) {
+    std::stable_sort(list.begin(), list.end(), [&](const Currency& a, const Currency& b) {
+      UErrorCode status = U_ZERO_ERROR;
+      return french->compareUTF8(a.name, b.name, status) == UCOL_LESS;
+    });
+  }
   return list;
 }
 
@@ -81,6 +98,8 @@ const std::vector<Currency>& allCurrencies() {
   static const std::vector<Currency> list = load();
   return list;
 }
+
+std::string isoCurrencyCode(const std::string& code) { return code == "FCFA" ? "XAF" : code; }
 
 std::vector<Currency> searchCurrencies(const std::vector<Currency>& list, const std::string& text) {
   const QString wanted = folded(QString::fromStdString(text).trimmed());

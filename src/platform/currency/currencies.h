@@ -18,6 +18,11 @@ struct Currency {
 // country that issues it ("EU" for the euro), or the first country using it.
 const std::vector<Currency>& allCurrencies();
 
+// The ISO 4217 code of a stored currency code: "FCFA", which the first
+// structures of an account were given, is the franc CFA of Central Africa,
+// "XAF"; any other code is returned as it is.
+std::string isoCurrencyCode(const std::string& code);
+
 // The currencies whose code, name or country contains `text`, ignoring case
 // and accents; all for the empty text.
 std::vector<Currency> searchCurrencies(const std::vector<Currency>& list, const std::string& text);

@@ -49,10 +49,13 @@ class Collection {
   // buffer sized by the sum of the estimates. Returns the ids in order.
   // Records already stored as they are (a pull of unchanged records) are
   // compared with their stored objects and left: nothing is serialised or
-  // written for them.
+  // written for them. A record whose stored form would pass the format's
+  // limits throws LimitError before anything is written, and the transaction
+  // goes on as it was.
   template <class Range>
   std::vector<std::int64_t> putAll(WriteTxn& txn, Range&& records) {
     std::vector<std::int64_t> ids;
+    bool writing = false;
     try {
       const OffsetsTable& offsets = core_->offsets();
       const EmbeddedOffsets& embedded = core_->embeddedOffsets();
@@ -93,6 +96,7 @@ class Collection {
           pending.push_back({given[i], pos, writer.length()});
           pos += writer.length();
         }
+        writing = true;
         core_->storeAll(txn, area, pending, stored);
       }
       ids.reserve(all.size());
@@ -100,6 +104,10 @@ class Collection {
         ids.push_back(written(i) ? stored[s++] : given[i]);
         if (codec_->attach) codec_->attach(*core_, ids.back(), *all[i]);
       }
+    } catch (const LimitError&) {
+      if (writing) txn.markFailed();
+      core_->releaseWriteArea();
+      throw;
     } catch (...) {
       txn.markFailed();
       core_->releaseWriteArea();

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/private_files.h"
+#include "platform/objectdb/file_check.h"
 #include "platform/objectdb/lmdb_support.h"
 #include "platform/objectdb/type_layout.h"
 
@@ -86,8 +87,9 @@ void reserveLockFile(MDB_env* env, const std::string& lockPath, mode_t mode) {
 // A file shorter than the pages its newest meta page counts (cut short by a copy or a
 // truncation) would end the process with SIGBUS at the first read of a missing page: it is
 // refused before any page is read. LMDB writes a commit's pages before the meta page naming
-// them, so a writer killed at any point, or a lost meta page write, never leaves a file
-// shorter than its own count.
+// them, so a writer killed at any point, or a lost meta page write, never leaves a page in use
+// past the end; pages a commit counted but freed before writing them may be, and are never
+// read: such a file is read whole first, and refused only when a page in use is missing.
 void checkFileHoldsItsPages(MDB_env* env, const std::string& path) {
   MDB_envinfo info{};
   MDB_stat stat{};
@@ -99,24 +101,7 @@ void checkFileHoldsItsPages(MDB_env* env, const std::string& path) {
   if (::fstat(fd, &file) != 0) lmdb::fail(errno, "Reading", path);
   const auto needed = (static_cast<unsigned long long>(info.me_last_pgno) + 1) * stat.ms_psize;
   const auto held = static_cast<unsigned long long>(file.st_size);
-  if (held < needed) {
-    throw ObjectDbError("The database file " + path + " is cut short: it holds " +
-                        std::to_string(held) + " bytes of its " + std::to_string(needed));
-  }
-}
-
-// Every key and value of the database under `cursor`, each byte read.
-std::uint64_t walkDatabase(MDB_cursor* cursor, const std::string& name) {
-  std::uint64_t sum = 0;
-  MDB_val key{};
-  MDB_val value{};
-  int rc = mdb_cursor_get(cursor, &key, &value, MDB_FIRST);
-  while (rc == MDB_SUCCESS) {
-    sum ^= XXH3_64bits(key.mv_data, key.mv_size) ^ XXH3_64bits(value.mv_data, value.mv_size);
-    rc = mdb_cursor_get(cursor, &key, &value, MDB_NEXT);
-  }
-  if (rc != MDB_NOTFOUND) lmdb::fail(rc, "Checking", name);
-  return sum;
+  if (held < needed) checkFilePages(path);
 }
 
 }  // namespace
@@ -124,66 +109,7 @@ std::uint64_t walkDatabase(MDB_cursor* cursor, const std::string& name) {
 void ObjectDb::checkFile(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
-  const std::string path = file.string();
-  MDB_env* env = nullptr;
-  lmdb::check(mdb_env_create(&env), "Creating the database environment");
-  struct EnvClose {
-    MDB_env* env;
-    ~EnvClose() { mdb_env_close(env); }
-  } closing{env};
-  lmdb::check(mdb_env_set_maxdbs(env, 4096), "Setting up the database");
-  // A full disk is an error here too, not a SIGBUS in the lock file.
-  reserveLockFile(env, path + "-lock", 0600);
-  lmdb::check(mdb_env_open(env, path.c_str(), MDB_NOSUBDIR | MDB_RDONLY, 0600), "Opening", path);
-  checkFileHoldsItsPages(env, path);
-  MDB_txn* txn = nullptr;
-  lmdb::check(mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn), "Reading", path);
-  struct TxnAbort {
-    MDB_txn* txn;
-    ~TxnAbort() { mdb_txn_abort(txn); }
-  } aborting{txn};
-  std::uint64_t sum = 0;
-  const auto walk = [&](MDB_dbi dbi, const std::string& name) {
-    MDB_cursor* cursor = nullptr;
-    lmdb::check(mdb_cursor_open(txn, dbi, &cursor), "Checking", name);
-    try {
-      sum ^= walkDatabase(cursor, name);
-    } catch (...) {
-      mdb_cursor_close(cursor);
-      throw;
-    }
-    mdb_cursor_close(cursor);
-  };
-  // The free list (database 0), which the first write reads.
-  walk(0, "the free list");
-  MDB_dbi main = 0;
-  lmdb::check(mdb_dbi_open(txn, nullptr, 0, &main), "Reading", path);
-  walk(main, path);
-  // The main database's keys name the collections, indexes and metadata.
-  std::vector<std::string> names;
-  {
-    MDB_cursor* cursor = nullptr;
-    lmdb::check(mdb_cursor_open(txn, main, &cursor), "Checking", path);
-    MDB_val key{};
-    MDB_val value{};
-    int rc = mdb_cursor_get(cursor, &key, &value, MDB_FIRST);
-    while (rc == MDB_SUCCESS) {
-      names.emplace_back(static_cast<const char*>(key.mv_data), key.mv_size);
-      rc = mdb_cursor_get(cursor, &key, &value, MDB_NEXT);
-    }
-    mdb_cursor_close(cursor);
-    if (rc != MDB_NOTFOUND) lmdb::fail(rc, "Checking", path);
-  }
-  for (const std::string& name : names) {
-    MDB_dbi dbi = 0;
-    const int rc = mdb_dbi_open(txn, name.c_str(), 0, &dbi);
-    if (rc == MDB_INCOMPATIBLE) continue;  // a plain key, not a database
-    lmdb::check(rc, "Checking", name);
-    walk(dbi, name);
-  }
-  // Read, so the walk is not left out.
-  volatile std::uint64_t kept = sum;
-  (void)kept;
+  checkFilePages(file);
 }
 
 std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
@@ -215,6 +141,8 @@ void ObjectDb::openEnvironment() {
     unsigned flags = MDB_NOSUBDIR | MDB_NOTLS;
     if (options_.relaxedDurability) flags |= MDB_NOMETASYNC;
     const std::string path = filePath().string();
+    // LMDB refuses a file with either meta page damaged, though the newest one may be whole.
+    mendOlderMetaPage(filePath());
     // The file and its lock file are the user's alone.
     constexpr mode_t kMode = 0600;
     reserveLockFile(env_, path + "-lock", kMode);

@@ -43,10 +43,10 @@ class ObjectDb {
   // and persists the slot layout of every type, opens and (re)builds indexes.
   static std::unique_ptr<ObjectDb> open(const Options& options,
                                         std::vector<CollectionSchema> schemas);
-  // Reads, without writing, every page the file's databases reach: the free list, every
-  // collection and index, each key and value byte. Throws ObjectDbError for what LMDB reports;
-  // a damaged page may also end the process (LMDB trusts its pages), so a caller that may meet
-  // one runs this in a child process. A missing file passes.
+  // Reads, without writing and without LMDB, every page of the file's trees: the free list, the
+  // main database, every collection and index (checkFilePages). Throws ObjectDbError naming
+  // what is damaged; a file whose older meta page alone is damaged passes, as open() mends it.
+  // A missing file passes.
   static void checkFile(const std::filesystem::path& file);
   ~ObjectDb();
   ObjectDb(const ObjectDb&) = delete;

@@ -17,7 +17,7 @@ class XButton;
 struct ConfirmDialogOptions {
   QString title;
   QString content;
-  QString cancelLabel = QStringLiteral("Cancel");
+  QString cancelLabel = QStringLiteral("Annuler");
   QString confirmLabel = QStringLiteral("Continuer ?");
   QColor background{0xFD, 0xFD, 0xFE};
   int cornerRadius = 20;

@@ -138,6 +138,8 @@ DateFormat getLocalFormatDateTime1() { return DateFormat("E. d MMMM yyyy", frenc
 
 DateFormat getLocalFullFormatDateTime1() { return DateFormat("E. d MMMM yyyy HH:mm", french()); }
 
+DateFormat getLongFormatDate1() { return DateFormat("EEEEE d MMMM yyyy", french()); }
+
 DateFormat getLocalFullFormatDateTime() { return getLocalFullFormatDateTime(screenLocale()); }
 
 DateFormat getLocalFullFormatDateTime(const LocaleName& screen) {

@@ -43,6 +43,8 @@ class DateFormat {
 DateFormat getLocalFormatDateTime1();
 // "E. d MMMM yyyy HH:mm" in French.
 DateFormat getLocalFullFormatDateTime1();
+// "EEEEE d MMMM yyyy" in French.
+DateFormat getLongFormatDate1();
 
 // The four below take the screen's locale (the translation store's current
 // locale when none is given) and look at its country, deprecated codes

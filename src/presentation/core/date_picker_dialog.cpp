@@ -11,7 +11,7 @@ namespace zelvora {
 PickerButtons addPickerButtons(QDialog* dialog, QBoxLayout* column) {
   auto* buttons = new QDialogButtonBox(dialog);
   PickerButtons made;
-  made.cancel = buttons->addButton(QString::fromStdString(zelvora::tr("Annuler")),
+  made.cancel = buttons->addButton(QStringLiteral("Annuler"),
                                    QDialogButtonBox::RejectRole);
   made.ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

@@ -54,15 +54,15 @@ bool applyStoreRows(const StoreReport& changes, RecordListModel* list,
   return true;
 }
 
-// The same for a plain list of R kept newest change first: the changed
-// records that belong take their place (or join), the others leave, and the
-// list is told once. True when the report named R's collection.
+// The same for records kept newest change first: the changed records that
+// belong take their place (or join), the others leave; at most `limit` stay
+// (0: no limit). True when the report named R's collection.
 template <class R>
-bool applyStoreItems(const StoreReport& changes, ObservableList<R>& list,
-                     const std::function<std::vector<R>(const std::vector<std::int64_t>&)>& read,
-                     const std::function<bool(const R&)>& belongs) {
+bool applyStoreRecords(const StoreReport& changes, std::vector<R>& rows,
+                       const std::function<std::vector<R>(const std::vector<std::int64_t>&)>& read,
+                       const std::function<bool(const R&)>& belongs, std::size_t limit = 0) {
   if (!changes.touches(R::kClassName)) return false;
-  std::vector<R> rows = changes.wasCleared(R::kClassName) ? std::vector<R>{} : list.items();
+  if (changes.wasCleared(R::kClassName)) rows.clear();
   const auto& ids = changes.idsOf(R::kClassName);
   if (!ids.empty()) {
     std::erase_if(rows, [&](const R& r) { return r.id && ids.contains(*r.id); });
@@ -76,7 +76,19 @@ bool applyStoreItems(const StoreReport& changes, ObservableList<R>& list,
       };
       return at(a) > at(b);
     });
+    if (limit > 0 && rows.size() > limit) rows.resize(limit);
   }
+  return true;
+}
+
+// The same for a plain list of R kept newest change first; the list is told
+// once.
+template <class R>
+bool applyStoreItems(const StoreReport& changes, ObservableList<R>& list,
+                     const std::function<std::vector<R>(const std::vector<std::int64_t>&)>& read,
+                     const std::function<bool(const R&)>& belongs) {
+  std::vector<R> rows = list.items();
+  if (!applyStoreRecords<R>(changes, rows, read, belongs)) return false;
   list.assignAll(std::move(rows));
   return true;
 }

@@ -58,7 +58,7 @@ LoadingOverlayView::LoadingOverlayView(QWidget* host) : QWidget(host) {
   palette.setColor(QPalette::WindowText, Qt::black);
   text_->setPalette(palette);
   column->addWidget(text_);
-  cancel_ = new QPushButton(QString::fromStdString(zelvora::tr("Annuler")), box_);
+  cancel_ = new QPushButton(QStringLiteral("Annuler"), box_);
   cancel_->setObjectName(QStringLiteral("cancel"));
   cancel_->setCursor(Qt::PointingHandCursor);
   cancel_->hide();

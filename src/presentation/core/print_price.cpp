@@ -10,6 +10,7 @@
 
 #include "core/number_text.h"
 #include "infrastructure/session/session_view.h"
+#include "platform/currency/currencies.h"
 
 namespace zelvora {
 namespace {
@@ -42,7 +43,9 @@ icu::NumberFormat* frenchCurrencyFormat(const std::string& code) {
   return formats.emplace(code, std::move(format)).first->second.get();
 }
 
-std::optional<std::string> frenchCurrency(double amount, const std::string& code) {
+std::optional<std::string> frenchCurrency(double amount, const std::string& stored) {
+  // One currency, one format, whichever code it was stored with.
+  const std::string code = isoCurrencyCode(stored);
   if (!std::isfinite(amount) || !isCurrencyCode(code)) return std::nullopt;
   std::string upper = code;
   for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

@@ -1,5 +1,7 @@
 #include "presentation/core/x_text_field_text.h"
 
+#include <QScrollArea>
+
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -344,7 +346,7 @@ bool XTextFieldText::labelFloating() const {
 bool XTextFieldText::validate() {
   const std::optional<QString> message = validator_ ? validator_(text()) : std::nullopt;
   error_->setText(message.value_or(QString()));
-  error_->setVisible(message.has_value());
+  error_->setVisible(keepRoom_ || message.has_value());
   return !message.has_value();
 }
 
@@ -358,6 +360,31 @@ bool XTextFieldText::validateAll(QWidget* form) {
     if (!field->validate()) valid = false;
   }
   return valid;
+}
+
+void XTextFieldText::revealFirstError(QWidget* form) {
+  XTextFieldText* first = nullptr;
+  QPoint firstAt;
+  for (XTextFieldText* field : form->findChildren<XTextFieldText*>()) {
+    if (field->errorText().isEmpty() || !field->isVisibleTo(form)) continue;
+    const QPoint at = field->mapTo(form, QPoint());
+    if (!first || std::pair(at.y(), at.x()) < std::pair(firstAt.y(), firstAt.x())) {
+      first = field;
+      firstAt = at;
+    }
+  }
+  if (first == nullptr) return;
+  for (QWidget* w = first->parentWidget(); w != nullptr; w = w->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(first, 0, 24);
+  }
+  QWidget* editor = first->line_ ? static_cast<QWidget*>(first->line_) : first->multi_;
+  editor->setFocus(Qt::OtherFocusReason);
+}
+
+void XTextFieldText::keepErrorRoom() {
+  error_->setMinimumHeight(error_->fontMetrics().height());
+  keepRoom_ = true;
+  error_->setVisible(true);
 }
 
 bool XTextFieldText::eventFilter(QObject* watched, QEvent* event) {

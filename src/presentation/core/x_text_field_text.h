@@ -64,6 +64,13 @@ class XTextFieldText : public QWidget {
 
   // Validates every field under `form`; true when none shows an error.
   static bool validateAll(QWidget* form);
+  // Scrolls the first field under `form` that shows an error (top to bottom,
+  // then left to right) into view in every scroll area around it, and gives it
+  // the focus.
+  static void revealFirstError(QWidget* form);
+  // The room of the error text is kept while there is none, so the fields
+  // below never move when a message comes or goes.
+  void keepErrorRoom();
 
   QString text() const;
   void setText(const QString& text);
@@ -131,6 +138,7 @@ class XTextFieldText : public QWidget {
   QPlainTextEdit* multi_ = nullptr;
   QLabel* error_ = nullptr;
   bool syncing_ = false;
+  bool keepRoom_ = false;  // keepErrorRoom
 };
 
 }  // namespace zelvora

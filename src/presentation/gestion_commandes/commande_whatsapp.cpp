@@ -256,7 +256,7 @@ CommandeFournisseurDialog::CommandeFournisseurDialog(QWidget* host, Fourniseur s
   column->addStretch(1);
 
   buttons()->addStretch(1);
-  cancel_ = XButton::deleteButton([this] { dismiss(); }, trText("Annuler"));
+  cancel_ = XButton::deleteButton([this] { dismiss(); }, QStringLiteral("Annuler"));
   cancel_->setObjectName(QStringLiteral("cancel"));
   order_ = XButton::primary(
       [this] {

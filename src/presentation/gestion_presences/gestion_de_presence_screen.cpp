@@ -274,7 +274,8 @@ void GestionPresenceScreen::showValues() {
   avatar_->show();
   const QString name = fullName(user);
   set("name", name);
-  QString date = QString::fromStdString(zelvora::tr(getLocalFormatDateTimeUser1().format(Clock::now())));
+  // In French whatever the locale, like every date of the page.
+  QString date = QString::fromStdString(zelvora::tr(getLongFormatDate1().format(Clock::now())));
   if (!date.isEmpty()) date[0] = date[0].toUpper();
   set("date", date);
   // Whose record this is: the collaborator's name, else the collaborator's id.

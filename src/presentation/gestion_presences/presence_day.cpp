@@ -25,7 +25,10 @@ CheckState getCheckState(const Presence& today, const UserAccount& user, const D
   logLine("getCheckState start " + std::to_string(start) + " end " + std::to_string(end) +
           " now " + std::to_string(at));
   if (!today.checkInAt) return at >= start ? CheckState::arrival : CheckState::none;
-  if (!today.checkOutAt) return at < end ? CheckState::atWork : CheckState::none;
+  // Without a planned end, at work until the check-out.
+  if (!today.checkOutAt) {
+    return !user.checkOutAt || at < end ? CheckState::atWork : CheckState::none;
+  }
   return CheckState::none;
 }
 

@@ -16,7 +16,7 @@ class PresenceServices;
 enum class CheckState {
   none = 0,     // nothing to signal
   arrival = 1,  // no check-in today and the planned start has come (red dot)
-  atWork = 2,   // checked in, not out, before the planned end (green dot)
+  atWork = 2,   // checked in, not out, before the planned end if any (green dot)
 };
 
 // The check state of today's record for `user` at `now`: the planned start

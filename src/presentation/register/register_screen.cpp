@@ -262,7 +262,7 @@ QWidget* RegisterScreen::buildStep(int index, const QString& title, QWidget* bod
   step.next->setObjectName(QStringLiteral("continue%1").arg(index));
   XButton::SecondaryOptions cancel;
   cancel.width = 110;
-  step.cancel = XButton::secondary([c] { c->cancelStep(); }, trText("Annuler"), cancel);
+  step.cancel = XButton::secondary([c] { c->cancelStep(); }, QStringLiteral("Annuler"), cancel);
   step.cancel->setObjectName(QStringLiteral("cancel%1").arg(index));
   controls->addWidget(step.next);
   controls->addWidget(step.cancel);

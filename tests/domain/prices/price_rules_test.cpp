@@ -51,11 +51,62 @@ TEST(PriceRulesTest, UnitPricesAndLineTotalsAsATable) {
   }
 }
 
-TEST(PriceRulesTest, PricesAreNotCutToCents) {
-  const Line l = line(10, {}, 3, T::PRODUIT);
-  const Rates r{33.3333, 19.25, {}};
-  EXPECT_EQ(sellingPrice(l, r), 10 * (1 + 33.3333 / 100));
-  EXPECT_EQ(lineTotalWithTax(l, r), 10.0 * 3 * (1 + 33.3333 / 100) * (1 + 19.25 / 100));
+// A unit price is rounded to the cent when priced; a line is its rounded unit
+// price times its quantity, so what a line shows multiplies out.
+TEST(PriceRulesTest, UnitPricesAndLinesAreRoundedToTheCent) {
+  struct Case {
+    const char* what;
+    Line line;
+    Rates rates;
+    double selling, withTax, lineWithTax, lineBeforeTax;
+  };
+  const Case cases[] = {
+      // 447.1875 x 1.1 is 491.90625: two units are 983.82, not 983.81.
+      {"half a cent above", line(447.1875, {}, 2, T::PRODUIT), Rates{10, 0, {}}, 491.91, 491.91,
+       983.82, 983.82},
+      {"taxed on the rounded price", line(447.1875, {}, 3, T::PRODUIT), Rates{10, 19.25, {}},
+       491.91, 586.6, 1759.8, 1475.73},
+      {"binary noise away", line(100, {}, 1, T::PRODUIT), Rates{10, 0, {}}, 110, 110, 110, 110},
+      {"service, no tax", line(10, 33.3333, 3, T::SERVICE), Rates{{}, 19.25, {}}, 13.33, 13.33,
+       39.99, 39.99},
+      {"free sale", line(0.125, 0, 7, T::SERVICE_DIRECT), Rates{{}, 19.25, {}}, 0.13, 0.16, 1.12,
+       0.91},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sellingPrice(c.line, c.rates), c.selling) << c.what;
+    EXPECT_EQ(priceWithTax(c.line, c.rates), c.withTax) << c.what;
+    EXPECT_EQ(lineTotalWithTax(c.line, c.rates), c.lineWithTax) << c.what;
+    EXPECT_EQ(lineTotalBeforeTax(c.line, c.rates), c.lineBeforeTax) << c.what;
+  }
+
+  // A cart's totals are the sums of its rounded lines, to the cent and without noise.
+  const Rates shop{10, 19.25, 3};
+  std::vector<Line> cart;
+  for (int i = 1; i <= 40; ++i) {
+    cart.push_back(line(447.1875 + i * 0.0137, i % 3 == 0 ? std::optional<double>(7.5) : std::nullopt,
+                        i % 4 + 1, i % 5 == 0 ? T::SERVICE : T::PRODUIT));
+  }
+  std::int64_t withTax = 0, beforeTax = 0;
+  for (const Line& l : cart) {
+    withTax += toCents(lineTotalWithTax(l, shop));
+    beforeTax += toCents(lineTotalBeforeTax(l, shop));
+    EXPECT_EQ(toCents(lineTotalWithTax(l, shop)),
+              toCents(priceWithTax(l, shop)) * l.qteSelectionne.value_or(0));
+  }
+  const Totals t = totalsOf(cart, shop);
+  EXPECT_EQ(t.withTax, static_cast<double>(withTax) / 100);
+  EXPECT_EQ(t.beforeTax, static_cast<double>(beforeTax) / 100);
+  const Sale sale = saleOf(cart, shop, {}, 20000);
+  EXPECT_EQ(sale.discount, cents(t.withTax * 0.03));
+  EXPECT_EQ(sale.montantTotal, static_cast<double>(withTax - toCents(sale.discount)) / 100);
+  EXPECT_EQ(sale.rest, cents(sale.montantTotal - 20000)) << "the stored rest is to the cent";
+
+  // A purchase line: the quantity times the unit price shown.
+  EXPECT_EQ(purchaseLineTotal({50, 447.1875}), 22359.5);
+  EXPECT_EQ(purchaseLineTotal({{}, 447.1875}), 0);
+  EXPECT_EQ(purchaseLineTotal({3, {}}), 0);
+  const std::vector<PurchaseLine> order{{50, 447.1875}, {3, 0.1}, {7, 0.2}};
+  EXPECT_EQ(purchaseTotal(order), 22361.2);
 }
 
 TEST(PriceRulesTest, CartTotalsDiscountAndSale) {
@@ -108,7 +159,7 @@ TEST(PriceRulesTest, RestAndStatusAreDecidedOnCents) {
       {"shown amount paid for a total with more decimals", third, 33.33, 0, FactureStatus::PAYE},
       {"rest below half a cent is paid", 100, 99.996, 0, FactureStatus::PAYE},
       {"float noise is no rest", 0.1 + 0.2, 0.3, 0, FactureStatus::PAYE},
-      {"one cent left", 100, 99.99, 100 - 99.99, FactureStatus::AVANCES},
+      {"one cent left", 100, 99.99, 0.01, FactureStatus::AVANCES},
       {"zero total", 0, 0, 0, FactureStatus::PAYE},
   };
   for (const Case& c : cases) {

@@ -184,6 +184,53 @@ TEST_F(ClientRepositoryTest, PushFailuresAreLoggedAndTheChangeStaysPending) {
   EXPECT_TRUE(pending("Client").empty());
 }
 
+// Changes of two collections left unsent, offline or refused by a failing
+// backend, reach it once as soon as any exchange succeeds again: here a pull
+// of the products alone. A collection with nothing pending is not asked.
+TEST_F(ClientRepositoryTest, AfterAFailureTheFirstSuccessSendsEveryPendingChangeOnce) {
+  auto suppliers = sharedRepository<FourniseurRepository, FourniseurRepositoryImpl>();
+  for (const bool offline : {true, false}) {
+    SCOPED_TRACE(offline ? "offline" : "failing backend");
+    if (offline) {
+      probe->setConnected(false);
+    } else {
+      for (const char* path : {"/api/sync/clients", "/api/sync/fourniseurs"}) {
+        backend.script(path, Answer::json(500, Json{{"message", "panne"}}).once());
+      }
+    }
+    ::testing::internal::CaptureStderr();
+    Client client{.structureId = kStructureId, .nomComplet = offline ? "Awa" : "Binta"};
+    runTask(repository->insertClient(client));
+    Fourniseur supplier{.structureId = kStructureId, .nom = offline ? "Sow" : "Diallo"};
+    runTask(suppliers->insertFourniseur(supplier));
+    waitIdle();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(pending("Client").size(), 1u);
+    ASSERT_EQ(pending("Fourniseur").size(), 1u);
+
+    probe->setConnected(true);
+    backend.clearJournal();
+    runTask(synchroniser->syncEquipements({}));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((!pending("Client").empty() || !pending("Fourniseur").empty()) &&
+           std::chrono::steady_clock::now() < limit) {
+      test::spinEventLoop(10ms);
+    }
+    test::spinEventLoop(100ms);
+    waitIdle();
+    EXPECT_TRUE(pending("Client").empty());
+    EXPECT_TRUE(pending("Fourniseur").empty());
+    EXPECT_TRUE(onBackend(*client.id));
+    const auto clients = backend.requestsTo("/api/sync/clients");
+    ASSERT_EQ(clients.size(), 1u);
+    EXPECT_EQ(bodyNames(clients[0]), std::vector<std::string>{*client.nomComplet});
+    ASSERT_EQ(backend.requestsTo("/api/sync/fourniseurs").size(), 1u);
+    EXPECT_EQ(backend.requestsTo("/api/sync/fourniseurs")[0].jsonBody().size(), 1u);
+    EXPECT_TRUE(backend.requestsTo("/api/sync/notes").empty());
+    EXPECT_EQ(backend.journal().size(), 3u) << "the products, the clients, the suppliers";
+  }
+}
+
 TEST_F(ClientRepositoryTest, ABackendThatNeverAnswersDelaysAListByTheTimeOutOnly) {
   answerWithin(std::chrono::milliseconds(700));
   ServiceLocator::instance().remove<ClientRepository>();

@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <sstream>
+#include <type_traits>
 
 #include "core/clock.h"
+#include "core/json_text.h"
 #include "sync_fixture.h"
 
 namespace zelvora {
@@ -317,6 +320,51 @@ TEST_F(CollectionExchangeTest, AReplyRecordReplacesOursOnlyWithOurCodeAndOneOfOu
   EXPECT_EQ(users, (std::vector<std::int64_t>{21, 22}));
 }
 
+// While the current structure has no id (the backend holds none of the
+// account's), this device writes its records without a structure: a reply
+// copy without one is taken back then, and only then; the code still decides.
+TEST_F(CollectionExchangeTest, ARecordWithoutStructureIsTakenWhileTheCurrentStructureHasNoId) {
+  constexpr const char* kOther = "0therAcc0untC0de000000000000000000000000";
+  const auto client = [](std::int64_t id, Json fields) {
+    Json j{{"id", id}, {"nomComplet", "client " + std::to_string(id)}, {"updateAt", 1000}};
+    j.update(fields);
+    return j;
+  };
+  const Json reply = Json::array({client(701, {{"apiObjetId", kAccount}}),
+                                  client(702, {{"apiObjetId", kAccount}, {"structureId", nullptr}}),
+                                  client(703, {{"apiObjetId", kOther}}),
+                                  client(704, Json::object()),
+                                  client(705, {{"apiObjetId", kAccount}, {"structureId", 999}}),
+                                  client(706, {{"apiObjetId", kAccount},
+                                               {"structureId", kStructureId}})});
+  const struct {
+    const char* what;
+    bool withStructure;
+    std::vector<std::int64_t> stored;
+  } cases[] = {
+      {"no current structure", false, {701, 702, 706}},
+      {"a current structure", true, {706}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db->write([&](objectdb::WriteTxn& txn) {
+      for (const Client& old : db->collection<Client>().getAll(txn)) {
+        db->collection<Client>().remove(txn, *old.id);
+      }
+    });
+    *session->currentStructure =
+        c.withStructure ? Structure{.id = kStructureId, .name = "Atelier"} : Structure{};
+    backend.script("/api/sync/clients", Answer::json(200, reply).once());
+    ::testing::internal::CaptureStderr();
+    runTask(synchroniser->syncClientSchema(0));
+    ::testing::internal::GetCapturedStderr();
+    std::vector<std::int64_t> ids;
+    for (const Client& kept : db->collection<Client>().getAll()) ids.push_back(*kept.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, c.stored);
+  }
+}
+
 // A reply of many tiny records no account owns: none is stored, the error log
 // names a few and counts the rest, and the full synchronisation pushes back
 // nothing that was only pulled.
@@ -411,6 +459,120 @@ TEST_F(CollectionExchangeTest, AGiantReplyRecordIsRefusedWhileReadAndTheOthersSt
       EXPECT_FALSE(db->collection<Catalogue>().get(12));
       EXPECT_EQ(stored<Catalogue>(13).urlsImages->size(), 50000u);
     }
+  }
+}
+
+// Replies of 16 MiB and more: a client that takes them, and an order or
+// catalogue entry of the account.
+class LargeReplyTest : public CollectionExchangeTest {
+ protected:
+  void SetUp() override {
+    CollectionExchangeTest::SetUp();
+    QSettings settings(QString::fromStdString((dir.path() / "large.ini").string()),
+                       QSettings::IniFormat);
+    settings.setValue("backend/url", QString::fromStdString(backend.baseUrl()));
+    settings.setValue("backend/receiveTimeoutMs", 20000);
+    settings.setValue("backend/maxReplyBytes", 24 * 1024 * 1024);
+    client = std::make_shared<HttpClient>(HttpOptions::fromSettings(settings));
+    makeSynchroniser();
+  }
+  static std::string record(std::int64_t id, const std::string& more) {
+    return "{\"id\":" + std::to_string(id) + ",\"apiObjetId\":\"" + kAccount +
+           "\",\"structureId\":" + std::to_string(kStructureId) + more + "}";
+  }
+  // A local change of `id` waiting for its push, which the reply answers.
+  template <class R>
+  void pendingLocal(std::int64_t id) {
+    R local{};
+    local.id = id;
+    local.apiObjetId = kAccount;
+    local.structureId = kStructureId;
+    if constexpr (std::is_same_v<R, Commande>) local.commandeStatus = CommandeStatus::EN_COURS;
+    db->write([&](objectdb::WriteTxn& txn) {
+      db->collection<R>().put(txn, local);
+      PendingChanges::mark(txn, R::kClassName, id);
+    });
+  }
+  // Pulls `body` from `path`; the error log's lines.
+  std::vector<std::string> pull(const char* path, const std::string& body, bool order) {
+    backend.script(path, Answer::reply(200, QByteArray::fromStdString(body)).once());
+    ::testing::internal::CaptureStderr();
+    if (order) {
+      runTask(synchroniser->syncCommandeSchema(0));
+    } else {
+      runTask(synchroniser->syncCatalogueSchema(0));
+    }
+    std::vector<std::string> lines;
+    std::istringstream log(::testing::internal::GetCapturedStderr());
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+// An order whose stored form is just at or under the stored-object limit,
+// its enumerations (its status and those its embedded objects take by
+// default) stored as their names: it is stored, or left out alone with one
+// line in the error log; the reply's other records are stored and the
+// change it answers acknowledged.
+TEST_F(LargeReplyTest, AnOrderAtTheStoredLimitsEdgeIsStoredOrLeftOutAlone) {
+  const auto edge = [](std::size_t textBytes) {
+    return record(12, ",\"commandeStatus\":\"EN_COURS\",\"userAccount\":{\"role\":\"EMPLOYER\",\"firstName\":\"" +
+                          std::string(textBytes, 'a') +
+                          "\"},\"fourniseurAccount\":{},\"equipements\":[{},{}]");
+  };
+  // The stored length of the order with a text of one byte.
+  Commande probe = *record::fromJson<Commande>(parseJson(edge(1)));
+  probe.id = 999;
+  db->collection<Commande>().put(probe);
+  const std::size_t oneByte = db->read([&](const objectdb::Txn& txn) {
+    return db->collectionCore("Commande").getBytes(txn, 999)->size();
+  });
+  const std::string status = ",\"commandeStatus\":\"EN_COURS\"";
+  for (const std::size_t under : {0u, 1u, 21u, 31u}) {
+    const std::size_t length = objectdb::kMaxOffset - under;
+    SCOPED_TRACE("a stored form of the limit - " + std::to_string(under));
+    pendingLocal<Commande>(14);
+    const std::vector<std::string> log =
+        pull("/api/sync/commandes",
+             "[" + record(11, status) + "," + edge(length - oneByte + 1) + "," +
+                 record(13, status) + "," + record(14, status) + "]",
+             true);
+    for (const std::int64_t id : {11, 13, 14}) EXPECT_TRUE(db->collection<Commande>().get(id));
+    EXPECT_TRUE(pending("Commande").empty());
+    if (under == 0 || !db->collection<Commande>().get(12)) {
+      EXPECT_FALSE(db->collection<Commande>().get(12));
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0].rfind("Commande 12: ", 0), 0u) << log[0];
+    } else {
+      EXPECT_TRUE(log.empty());
+      db->write([&](objectdb::WriteTxn& txn) { db->collectionCore("Commande").remove(txn, 12); });
+    }
+  }
+}
+
+// A record that passes the reader's measure but that the store still cannot
+// write (a text list element given as an object, whose text form passes the
+// text limit) is left out alone: the others are stored, the change the reply
+// answers acknowledged, and no pull fails on it again.
+TEST_F(LargeReplyTest, ARecordTheStoreCannotWriteIsLeftOutAlone) {
+  const std::string body =
+      "[" + record(11, "") + "," +
+      record(12, ",\"urlsImages\":[\"u\",{\"k\":\"" + std::string(std::size_t{17} << 20, 'a') +
+                     "\"}]") +
+      "," + record(13, ",\"urlsImages\":[\"v\"]") + "," + record(14, "") + "]";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    pendingLocal<Catalogue>(14);
+    const std::vector<std::string> log = pull("/api/sync/catalogues", body, false);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0],
+              "Catalogue 12: a record the store cannot hold (A text of 16777216 bytes or more "
+              "cannot be written) was skipped");
+    EXPECT_TRUE(db->collection<Catalogue>().get(11));
+    EXPECT_FALSE(db->collection<Catalogue>().get(12));
+    EXPECT_EQ(*stored<Catalogue>(13).urlsImages, std::vector<std::string>{"v"});
+    EXPECT_TRUE(db->collection<Catalogue>().get(14));
+    EXPECT_TRUE(pending("Catalogue").empty());
   }
 }
 

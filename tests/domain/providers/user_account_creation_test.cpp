@@ -223,5 +223,39 @@ TEST_F(AccountCreationTest, ContactRecordOnlineOfflineAndBuiltIn) {
   EXPECT_EQ(db->collection<ContactUsConfig>().count(), 1u);
 }
 
+// A creation or contact record reply is one record: one whose stored form
+// would pass the stored-object limit is refused as a reply too large while
+// it is read, and nothing is stored.
+TEST_F(AccountCreationTest, AReplyLargerThanOneRecordIsRefusedAndNothingStored) {
+  QSettings settings(QString::fromStdString((dir.path() / "large.ini").string()),
+                     QSettings::IniFormat);
+  settings.setValue("backend/url", QString::fromStdString(backend.baseUrl()));
+  settings.setValue("backend/receiveTimeoutMs", 20000);
+  settings.setValue("backend/maxReplyBytes", 24 * 1024 * 1024);
+  auto large = std::make_shared<HttpClient>(HttpOptions::fromSettings(settings));
+  users = std::make_shared<UserAccountRepositoryImpl>(large, prefs, large);
+  const std::string text(std::size_t{17} << 20, 'a');
+
+  backend.script("/api/auth/create/user",
+                 Answer::json(200, Json{{"id", 77}, {"role", "MANAGER"}, {"firstName", text}}).once());
+  try {
+    runTask(users->createUserAccount(newAccount("690000007")));
+    ADD_FAILURE() << "the account was created";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), HttpErrorKind::kReplyTooLarge);
+  }
+  EXPECT_EQ(db->collection<UserAccount>().count(), 0u);
+  EXPECT_FALSE(prefs->contains("userAccountId"));
+
+  backend.script("/api/contactUs/", Answer::json(200, Json{{"id", 1}, {"webSites", text}}).once());
+  try {
+    runTask(users->getContactUsConfig());
+    ADD_FAILURE() << "the contact record was read";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), HttpErrorKind::kReplyTooLarge);
+  }
+  EXPECT_EQ(db->collection<ContactUsConfig>().count(), 0u);
+}
+
 }  // namespace
 }  // namespace zelvora

@@ -6,8 +6,11 @@
 
 #include <QFile>
 
+#include "core/config/main_http_interceptor.h"
 #include "domain/providers/password_hashes.h"
 #include "domain/providers/user_account_repository_impl.h"
+#include "support/recording_overlay.h"
+#include "support/recording_toaster.h"
 #include "sync_fixture.h"
 
 namespace zelvora {
@@ -197,6 +200,51 @@ TEST_F(UserAccountLoginTest, AChangedPasswordReachesTheBackendOnce) {
   backend.clearJournal();
   EXPECT_TRUE(login("690000001", newPassword));
   EXPECT_EQ(backend.requestsTo("/api/auth/login").size(), 1u);
+}
+
+// A sign-in reply is one account: 60 MB of empty objects, or an account
+// holding a 60 MiB text, through the main client taking replies up to
+// 64 MiB, end in a calm error (an account-less reply, or the toast of a
+// reply too large) with nothing stored and no preference written.
+TEST_F(UserAccountLoginTest, ASignInReplyLargerThanOneAccountEndsCalmlyWithNothingStored) {
+  QSettings settings(QString::fromStdString((dir.path() / "large.ini").string()),
+                     QSettings::IniFormat);
+  settings.setValue("backend/url", QString::fromStdString(backend.baseUrl()));
+  settings.setValue("backend/receiveTimeoutMs", 20000);
+  client = std::make_shared<HttpClient>(HttpOptions::fromSettings(settings));
+  auto toaster = std::make_shared<test::RecordingToaster>();
+  auto overlay = std::make_shared<test::RecordingOverlay>();
+  client->addInterceptor(std::make_shared<MainHttpInterceptor>(overlay, toaster));
+  repository = std::make_shared<UserAccountRepositoryImpl>(client, prefs);
+
+  constexpr std::size_t kBody = std::size_t{60} << 20;
+  std::string objects = "[{}";
+  objects.reserve(kBody + 3);
+  while (objects.size() + 4 < kBody) objects += ",{}";
+  objects += "]";
+  Json account = backendAccount();
+  account["firstName"] = std::string(kBody - 1000, 'a');
+
+  backend.script("/api/auth/login", Answer::reply(200, QByteArray::fromStdString(objects)).once());
+  EXPECT_FALSE(login("690000001", kLoginPassword));
+  EXPECT_EQ(outcome.status, 502);
+  EXPECT_FALSE(outcome.account);
+
+  outcome = {};
+  backend.script("/api/auth/login", Answer::json(200, account).once());
+  try {
+    login("690000001", kLoginPassword);
+    ADD_FAILURE() << "the sign-in went through";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), HttpErrorKind::kReplyTooLarge);
+  }
+  EXPECT_EQ(outcome.status, -1) << "no callback";
+  EXPECT_EQ(toaster->messages, std::vector<std::string>{"Réponse du serveur trop volumineuse"});
+  EXPECT_FALSE(overlay->isShowing());
+
+  EXPECT_EQ(backend.requestsTo("/api/auth/login").size(), 2u);
+  EXPECT_FALSE(prefs->contains("userAccountId"));
+  EXPECT_EQ(db->collection<UserAccount>().count(), 0u);
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ TEST_F(DbTest, KilledWriterLeavesTheLastCommittedState) {
     while (read(fds[0], &n, sizeof n) == ssize_t(sizeof n)) reported = n;
     close(fds[0]);
 
+    EXPECT_NO_THROW(ObjectDb::checkFile(dir_.path() / "test.mdb"));
     auto db = open();
     auto coll = db->collection<Item>();
     const std::int64_t count = std::int64_t(coll.count());

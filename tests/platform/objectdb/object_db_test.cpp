@@ -182,7 +182,7 @@ TEST_F(DbTest, FailingWritesStoreNothing) {
   Item dup = makeItem(13, 1, "dup");
   dup.code = "C-1";  // held by item 1 in a unique index
 
-  for (Item* bad : {&failing, &lying, &huge, &dup}) {
+  for (Item* bad : {&failing, &lying, &dup}) {
     SCOPED_TRACE(bad->label->substr(0, 10));
     {
       WriteTxn txn = db->beginWrite();
@@ -201,6 +201,24 @@ TEST_F(DbTest, FailingWritesStoreNothing) {
     EXPECT_FALSE(coll.get(21));
   }
   EXPECT_THROW(coll.put(dup), UniqueViolation);
+
+  // A record past the format's limits is refused before anything is written:
+  // the transaction goes on, and the others of its write are stored.
+  {
+    WriteTxn txn = db->beginWrite();
+    Item ok = makeItem(20, 1, "stored beside the refused one");
+    std::vector<Item*> batch = {&ok, &huge};
+    EXPECT_THROW(coll.putAll(txn, batch), LimitError);
+    EXPECT_FALSE(txn.failed());
+    coll.put(txn, ok);
+    txn.commit();
+  }
+  EXPECT_EQ(coll.count(), count + 1);
+  EXPECT_TRUE(coll.get(20));
+  EXPECT_FALSE(coll.get(12));
+  std::vector<Item> batch = {makeItem(21, 1, "auto-commit"), huge};
+  EXPECT_THROW(coll.putAll(batch), LimitError);
+  EXPECT_FALSE(coll.get(21));
 }
 
 TEST_F(DbTest, UniqueIndexIgnoresNullsAndTheRecordItself) {

@@ -132,11 +132,12 @@ TEST_F(ExportDataWidgetTest, WritesTheFileNamedWithTheMillisecondsAndOffersToOpe
   QString shown = clients;
   shown.replace('/', " -> ");
   EXPECT_TRUE(toastText().contains("Fichier sauvegardé dans: " + shown)) << toastText().toStdString();
-  // The warning toast, in the warning colour, which can be closed and leaves on its own.
-  EXPECT_EQ(ToastQueue::instance().current()->content()->objectName(), "warningToast");
-  EXPECT_EQ(ToastQueue::instance().current()->background(), CustomToast::kWarningColor);
+  // A success toast, in the success colour, which can be closed and leaves on its own.
+  EXPECT_EQ(ToastQueue::instance().current()->content()->objectName(), "successToast");
+  EXPECT_EQ(ToastQueue::instance().current()->background(), CustomToast::kSuccessColor);
   EXPECT_NE(ToastQueue::instance().current()->findChild<QToolButton*>("close"), nullptr);
-  EXPECT_EQ(ToastQueue::instance().current()->duration(), CustomToast::kWarningDuration);
+  EXPECT_EQ(ToastQueue::instance().current()->duration(), CustomToast::kSuccessActionDuration);
+  EXPECT_FALSE(toastText().contains("Attention")) << toastText().toStdString();
   XButton* open = ToastQueue::instance().current()->findChild<XButton*>("action");
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(open->label().toUpper(), QStringLiteral("OUVRIR"));

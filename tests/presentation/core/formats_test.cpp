@@ -100,6 +100,7 @@ TEST(PrintPrice, PlainAndFullForms) {
       {-3, "USD", true, "-3,00\u00a0$US"},
       {1500, std::nullopt, true, "1\u202f500,00\u00a0XFA"},
       {1500, "XAF", true, "1\u202f500,00\u00a0FCFA"},
+      {12000, "FCFA", true, "12\u202f000,00\u00a0FCFA"},  // a first structure's code: XAF's format
       {1500, "EURO", true, "1500.00 EURO"},  // not a currency code: plain form
   };
   for (const Row& r : rows) {

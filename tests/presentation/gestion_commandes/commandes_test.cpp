@@ -9,7 +9,9 @@
 #include <QUrlQuery>
 
 #include "core/clock.h"
+#include "core/list/record_list_model.h"
 #include "domain/providers/commande_repository_impl.h"
+#include "infrastructure/dal/services/commande_services.h"
 #include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/dal/store_changes.h"
 #include "presentation/core/components/picture_cache.h"
@@ -126,6 +128,18 @@ class CommandesTest : public test::ContactsFixture {
     test::settle();
   }
   Equipement stored(std::int64_t id) { return *db->collection<Equipement>().get(id); }
+  // A stored order of one line.
+  Commande storedOrder(std::int64_t id, CommandeStatus status, const EquipementEmbedded& line) {
+    Commande c{.id = id,
+               .structureId = kStructureId,
+               .commandeStatus = status,
+               .equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
+                   1, std::make_shared<EquipementEmbedded>(line)),
+               .createAt = Clock::now(),
+               .updateAt = Clock::now()};
+    db->collection<Commande>().put(c);
+    return c;
+  }
 
   // Clicks a part of the card of `row`.
   void clickCard(const char* action, int row = 0) {
@@ -336,6 +350,66 @@ TEST_F(CommandesTest, ManagerOrdersThreeProductsAndReceivesThemOnce) {
 
 // The order form shows a product's picture on its tile and the chosen
 // supplier's picture on its chip, from a loopback picture server.
+// The form follows the products while it is open: a delivery shows in its
+// figures, the ticked product stays ticked by id, a product made elsewhere
+// joins at the top and a deleted one leaves, and "Commander" takes the
+// quantity the store holds.
+TEST_F(CommandesTest, TheOrderFormFollowsTheProducts) {
+  openPage("/commandes");
+  CommandeCardAdd* form = list()->sideForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(waitFor([&] { return form->equipements().size() == 3u; }));
+  const auto shown = [&](std::int64_t id) -> const Equipement* {
+    for (const Equipement& e : form->equipements()) {
+      if (e.id == id) return &e;
+    }
+    return nullptr;
+  };
+  const auto rowOf = [&](std::int64_t id) {
+    return static_cast<int>(shown(id) - form->equipements().data());
+  };
+  form->toggle(rowOf(101));
+  form->toggle(rowOf(103));
+  ASSERT_EQ(form->selectedEquipements().size(), 2u);
+
+  // Ten sacks of "Ciment 50kg" (20 bought, 3 left) received on another page.
+  Commande received = storedOrder(70, CommandeStatus::LIVRE,
+                                  {.id = 101, .name = "Ciment 50kg", .qteInitial = 10});
+  std::vector<StockReceipt> rows = livraisonRows(received, {stored(101)});
+  ASSERT_TRUE(test::runTask(CommandeServices().livrerCommande(received, rows)));
+  ASSERT_EQ(stored(101).qteInitial, 30);
+  // Another device deletes "Peinture blanche", and a new product arrives.
+  Equipement gone = stored(103);
+  gone.deleteAt = Clock::now();
+  gone.updateAt = Clock::now();
+  db->collection<Equipement>().put(gone);
+  product(104, "Sable fin", 8, 8, 1000.0, "", -60);
+  idle();
+
+  ASSERT_EQ(form->equipements().size(), 3u);
+  EXPECT_EQ(form->equipements().front().id, 104) << "the newest change first";
+  EXPECT_EQ(shown(103), nullptr);
+  ASSERT_NE(shown(101), nullptr);
+  EXPECT_EQ(shown(101)->qteInitial, 30);
+  EXPECT_EQ(shown(101)->qteRestante, 13);
+  const auto* model = form->productList()->model();
+  const QModelIndex row = model->index(rowOf(101), 0);
+  ASSERT_NE(RecordListModel::recordAt<Equipement>(row), nullptr);
+  EXPECT_EQ(RecordListModel::recordAt<Equipement>(row)->qteRestante, 13) << "the card shows it";
+  ASSERT_EQ(form->selectedEquipements().size(), 1u) << "the deleted product left the selection";
+  EXPECT_TRUE(form->isSelected(*shown(101)));
+
+  chooseFirstSupplier(form);
+  click(form->orderButton());
+  ASSERT_TRUE(saved());
+  std::vector<Commande> all = orders();
+  std::erase_if(all, [](const Commande& c) { return c.id == 70; });
+  ASSERT_EQ(all.size(), 1u);
+  ASSERT_EQ(all.front().equipements->size(), 1u);
+  EXPECT_EQ((*all.front().equipements)[0]->id, 101);
+  EXPECT_EQ((*all.front().equipements)[0]->qteInitial, 30);
+}
+
 TEST_F(CommandesTest, TheOrderFormShowsTheProductAndSupplierPictures) {
   test::TempDir cache;
   PictureStore store(QString::fromStdString((cache.path() / "pictures").string()));
@@ -541,15 +615,7 @@ TEST_F(CommandesTest, TheListFollowsTheStore) {
 TEST_F(CommandesTest, APressOnTheDialogsCardKeepsItOpen) {
   window->resize(851, 650);
   pages->setGeometry(window->rect());
-  EquipementEmbedded line{.id = 101, .name = "Ciment 50kg", .qteInitial = 20};
-  Commande c{.id = 601,
-             .structureId = kStructureId,
-             .commandeStatus = CommandeStatus::EN_COURS,
-             .equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
-                 1, std::make_shared<EquipementEmbedded>(line)),
-             .createAt = Clock::now(),
-             .updateAt = Clock::now()};
-  db->collection<Commande>().put(c);
+  storedOrder(601, CommandeStatus::EN_COURS, {.id = 101, .name = "Ciment 50kg", .qteInitial = 20});
   openPage("/commandes");
   chooseStatus(1);
   QPointer<LivraisonDialog> dialog = deliveryDialog();

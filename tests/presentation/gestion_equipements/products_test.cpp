@@ -752,6 +752,53 @@ TEST_F(ProductPagesTest, SearchAndCategoryFilter) {
   EXPECT_EQ(shownNames().size(), 4u);
 }
 
+// The list shows the newest change first, as the other lists do: a product
+// stored while the page is open (a new one, an edited one, one pulled with an
+// older change) takes its place by its change time, not the end of the list.
+TEST_F(ProductPagesTest, NewestChangeFirst) {
+  DateTime now = Clock::now();
+  ScopedClock clock([&] { return now; });
+  Equipement older = seedProduct({.name = "Marteau"});
+  now = now.addSeconds(60);
+  seedProduct({.name = "Pince"});
+  openPage("/equipements");
+  EXPECT_EQ(shownNames(), (std::vector<std::string>{"Pince", "Marteau"}));
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> shown;
+  };
+  const Step steps[] = {
+      {"a new product",
+       [&] {
+         now = now.addSeconds(60);
+         seedProduct({.name = "Scie"});
+       },
+       {"Scie", "Pince", "Marteau"}},
+      {"an edited product",
+       [&] {
+         now = now.addSeconds(60);
+         older.prix = 1500;
+         test::runTask(EquipementServices().updateEquipement(older));
+       },
+       {"Marteau", "Scie", "Pince"}},
+      {"a pulled product changed long ago",
+       [&] {
+         Equipement pulled{.id = 5, .structureId = kStructureId, .name = "Clou",
+                           .equipementType = EquipementType::PRODUIT,
+                           .createAt = Clock::now().addSeconds(-3600),
+                           .updateAt = Clock::now().addSeconds(-3600)};
+         db->collection<Equipement>().put(pulled);
+       },
+       {"Marteau", "Scie", "Pince", "Clou"}},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    idle();
+    EXPECT_EQ(shownNames(), step.shown) << step.what;
+  }
+}
+
 // The category filter of the products page and of the point of sale opens a
 // list of the categories, each on two lines, not a row of buttons.
 TEST_F(ProductPagesTest, CategoryFiltersListTheCategories) {

@@ -100,7 +100,10 @@ TEST(CheckStateTest, AroundThePlannedHours) {
       {"checked in, after the end", &planned, &in, at(5, 6, 18, 0), CheckState::none},
       {"checked out", &planned, &out, at(5, 6, 12, 30), CheckState::none},
       {"no planned times, no check-in", &unplanned, &none, at(5, 6, 3, 0), CheckState::arrival},
-      {"no planned times, checked in", &unplanned, &in, at(5, 6, 9, 0), CheckState::none},
+      {"no planned times, checked in", &unplanned, &in, at(5, 6, 9, 0), CheckState::atWork},
+      {"no planned times, checked in, late", &unplanned, &in, at(5, 6, 23, 59),
+       CheckState::atWork},
+      {"no planned times, checked out", &unplanned, &out, at(5, 6, 12, 30), CheckState::none},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(getCheckState(*c.today, *c.user, c.now), c.state) << c.what;
@@ -391,8 +394,8 @@ TEST_F(CheckPresenceTest, ASilentPositionSourceMeetsItsDeadlineOrIsCancelled) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCancellable() || *done; }, 20'000));
     EXPECT_EQ(overlay->view()->text().toStdString(), tr("Recherche de votre position..."));
     EXPECT_TRUE(overlay->view()->cancelButton()->isVisible());
-    // "Annuler" as the translation table gives it for the starting language.
-    EXPECT_EQ(overlay->view()->cancelButton()->text(), QStringLiteral("Cancel"));
+    // In French, like every button beside it.
+    EXPECT_EQ(overlay->view()->cancelButton()->text(), QStringLiteral("Annuler"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 20'000)) << "the deadline ends the wait";
     idle();
     const Presence p = today();
@@ -579,6 +582,37 @@ TEST_F(CheckPresenceWidgetTest, TheDotAndThePopoverFollowTheDay) {
             tr("Cliquer ici pour marquer la fin du service"));
   Navigator::instance().back();
   idle();
+}
+
+// Without planned hours: red until the check-in, green while at work, none
+// once checked out.
+TEST_F(CheckPresenceWidgetTest, WithoutPlannedHoursTheDotIsGreenUntilTheCheckOut) {
+  state->currentUser->checkInAt.reset();
+  state->currentUser->checkOutAt.reset();
+  now = at(5, 6, 21, 0);
+  CheckPresenceWidget* w = control();
+  EXPECT_EQ(w->dotState(), CheckState::arrival);
+  struct Step {
+    const char* what;
+    CheckState state;
+    const char* colour;  // null: no dot
+  };
+  for (const Step& step : {Step{"checked in", CheckState::atWork, "76, 175, 80"},
+                           Step{"checked out", CheckState::none, nullptr}}) {
+    SCOPED_TRACE(step.what);
+    w->tap();
+    idle();
+    ASSERT_NE(w->popoverButton(), nullptr);
+    QTest::mouseClick(w->popoverButton(), Qt::LeftButton);
+    idle();
+    now = now.addSeconds(3600);
+    EXPECT_EQ(w->dotState(), step.state);
+    EXPECT_EQ(w->dot()->isVisible(), step.colour != nullptr);
+    if (step.colour) {
+      EXPECT_NE(w->dot()->styleSheet().indexOf(QLatin1String(step.colour)), -1);
+    }
+  }
+  EXPECT_TRUE(today().checkOutAt);
 }
 
 TEST_F(CheckPresenceWidgetTest, WithoutInternetNothingOpensAndNothingIsStored) {

@@ -12,6 +12,7 @@
 #include "domain/providers/presence_repository_impl.h"
 #include "infrastructure/dal/services/presence_services.h"
 #include "infrastructure/dal/services/user_account_services.h"
+#include "presentation/core/date_format.h"
 #include "presentation/gestion_presences/controllers/presence_controller.h"
 #include "presentation/gestion_presences/gestion_de_presence_screen.h"
 #include "presentation/gestion_presences/widgets/presence_card.h"
@@ -133,6 +134,43 @@ TEST_F(PresencePageTest, ShowsTheCollaboratorsDayHoursAndHistory) {
   place(framed, QSize(851, 650));
   test::settle();
   EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/attendance_page_desktop.png")));
+}
+
+// The page follows the attendance collection: a check-in made from the top bar
+// and a day pulled from another device show at once, another collaborator's
+// record does not; the date heading is French whatever the locale, before and
+// after a refresh.
+TEST_F(PresencePageTest, FollowsTheCollectionWithTheDateInFrench) {
+  const LocaleName before = DateFormat::defaultLocale();
+  DateFormat::setDefaultLocale(LocaleName::of("en", "US"));
+  GestionPresenceScreen* page = open(QString::number(kCollaborator));
+  EXPECT_EQ(page->textOf("date").toStdString(), "Lundi 6 mai 2024");
+  EXPECT_EQ(page->textOf("checkInTime").toStdString(), "-");
+
+  Presence arrived = controller->presenceOfDay;
+  arrived.checkInAt = pageAt(5, 6, 16, 45);
+  arrived.checkInAdresse = "Akwa, Douala";
+  PresenceServices services;
+  runTask(services.updateOrCreatePresenceForDay(kCollaborator, arrived));
+  put(Presence{.id = 30, .structureId = kStructureId, .userAccountId = kCollaborator,
+               .dayId = dayOf(pageAt(5, 3, 9, 0)), .heureCumuleDuJour = 8.0,
+               .createAt = pageAt(5, 3, 7, 0), .updateAt = pageAt(5, 3, 17, 0)});
+  put(Presence{.id = 31, .structureId = kStructureId, .userAccountId = kCollaborator + 1,
+               .dayId = dayOf(pageAt(5, 6, 9, 0)), .heureCumuleDuJour = 2.0,
+               .createAt = pageAt(5, 6, 7, 0), .updateAt = pageAt(5, 6, 12, 0)});
+  idle();
+  EXPECT_EQ(page->textOf("checkInTime").toStdString(), "16:45");
+  EXPECT_EQ(page->textOf("checkInAdresse").toStdString(), "Akwa, Douala");
+  EXPECT_EQ(page->textOf("monthHours").toStdString(), "8.0 H");
+  ASSERT_EQ(controller->history()->rowCount(), 2);
+  EXPECT_TRUE(controller->presences.front().checkInAt) << "today's record, newest first";
+  EXPECT_EQ(controller->presences.back().id, 30);
+
+  runTask(controller->onReady());  // the refresh
+  idle();
+  EXPECT_EQ(page->textOf("date").toStdString(), "Lundi 6 mai 2024");
+  EXPECT_EQ(page->textOf("checkInTime").toStdString(), "16:45");
+  DateFormat::setDefaultLocale(before);
 }
 
 // Without a record today the page creates it and shows dashes and zeros; the

@@ -25,6 +25,8 @@
 #include "domain/providers/session_state.h"
 #include "domain/providers/synchronisation_smart_repository_impl.h"
 #include "domain/store/local_database.h"
+#include "infrastructure/dal/services/client_services.h"
+#include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/session/session_state_view.h"
 #include "platform/network/switchable_connectivity_probe.h"
 #include "platform/objectdb/object_db.h"
@@ -447,6 +449,68 @@ TEST_F(LoginPageTest, SigningInAgainShowsTheShopsData) {
 
     test::runTask(menu->disconnect());
   }
+}
+
+// An account whose structure the backend does not hold: the current
+// structure stays empty, so its records are written without a structure.
+// After a logout and a sign-in again every one of them is back.
+TEST_F(LoginPageTest, RecordsOfAnAccountWithoutAStoredStructureComeBack) {
+  constexpr const char* kCode = "N0Structur3C0de0f40Characters00000000000";
+  constexpr std::int64_t kMissing = 77;
+  Json owner = account(106, Json::array({kMissing}));
+  owner["apiObjetId"] = kCode;
+  owner["structureId"] = kMissing;
+  backend_->addAccount(owner, kPassword);
+  const auto quiet = [] {
+    const auto sync = std::dynamic_pointer_cast<SynchronisationSmartRepositoryImpl>(
+        ServiceLocator::instance().find<SynchronisationSmartRepository>());
+    return !AppLoadingOverlay::instance()->isShowing() && sync && sync->exchange()->busy() == 0;
+  };
+  const auto signedIn = [&] { return router->currentRoute() != "/login" && quiet(); };
+
+  signIn("690000106", kPassword);
+  ASSERT_TRUE(waitFor(signedIn)) << router->currentRoute() << journalText();
+  ASSERT_FALSE(SessionState::shared()->currentStructure->id);
+  // A client and a product made on this device, as the forms make them.
+  std::vector<std::int64_t> made;
+  for (int i = 0; i < 3; ++i) {
+    Client c{.structureId = SessionState::shared()->currentStructure->id,
+             .nomComplet = "Client " + std::to_string(i)};
+    made.push_back(test::runTask(ClientServices().insertClient(c)));
+  }
+  Equipement wax{.structureId = SessionState::shared()->currentStructure->id,
+                 .name = "Tissu wax",
+                 .prix = 1000.0,
+                 .equipementType = EquipementType::PRODUIT};
+  const std::int64_t product = test::runTask(EquipementServices().insertEquipement(wax));
+  ASSERT_TRUE(waitFor(quiet));
+  const auto ids = [](const auto& records) {
+    std::vector<std::int64_t> out;
+    for (const auto& r : records) out.push_back(r.id.value_or(0));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::sort(made.begin(), made.end());
+  ASSERT_EQ(ids(test::runTask(ClientServices().findAllClients())), made);
+
+  const auto menu = ServiceLocator::instance().find<MenuController>();
+  ASSERT_TRUE(menu);
+  menu->setDataLossConfirmation([](std::size_t) -> QCoro::Task<bool> { co_return true; });
+  test::runTask(menu->disconnect());
+  ASSERT_EQ(router->currentRoute(), "/login");
+  EXPECT_TRUE(db->collection<Client>().getAll().empty());
+
+  ::testing::internal::CaptureStderr();
+  signIn("690000106", kPassword);
+  const bool again = waitFor(signedIn);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(again) << router->currentRoute() << journalText();
+  EXPECT_FALSE(SessionState::shared()->currentStructure->id);
+  EXPECT_EQ(ids(test::runTask(ClientServices().findAllClients())), made);
+  EXPECT_EQ(ids(test::runTask(EquipementServices().findAllEquipements())),
+            std::vector<std::int64_t>{product});
+  EXPECT_EQ(errors.find("does not hold"), std::string::npos) << errors;
+  test::runTask(menu->disconnect());
 }
 
 TEST_F(LoginPageTest, RefusedSignInShowsTheErrorAndKeepsTheTexts) {

@@ -34,6 +34,7 @@
 #include "domain/models/devis.h"
 #include "domain/models/equipement.h"
 #include "domain/models/facture.h"
+#include "domain/prices/price_rules.h"
 #include "domain/models/fourniseur.h"
 #include "domain/models/notes.h"
 #include "domain/models/presence.h"
@@ -391,13 +392,18 @@ class EveryPageSizeTest : public test::MenuFixture {
     };
     const ClientEmbedded buyer{.id = 1, .nomComplet = "Marie-Thérèse Eyenga Ondoua",
                                .email = "mt.eyenga@example.cm", .telephone = "+237 699 00 00 01"};
+    // Totals as a sale stores them: the sums of the lines.
+    std::vector<price::Line> priced;
+    const auto sold = lines(3);
+    for (const auto& line : *sold) priced.push_back(price::lineOf(*line));
+    const price::Totals totals = price::totalsOf(priced, price::ratesOf(shop));
     for (int i = 0; i < 3; ++i) {
-      const double total = 123456789.50 - i * 1000000;
+      const double total = totals.withTax;
       const double rest = i == 0 ? 0 : i == 1 ? 12345678.50 : total;
       Facture f{.id = 100 + i, .apiObjetId = "FA" + std::to_string(i),
                 .structureId = kStructureId, .reference = "FAC-2024-00012" + std::to_string(i),
                 .clientId = 1, .vendeurId = kUserId, .montantTotal = total,
-                .montantTotalHt = total / 1.1925, .resteApayer = rest,
+                .montantTotalHt = totals.beforeTax, .resteApayer = rest,
                 .montantRecu = total - rest, .montantRemis = 0, .remise = 0,
                 .factureStatus = rest <= 0        ? FactureStatus::PAYE
                                  : rest < total ? FactureStatus::AVANCES

@@ -662,7 +662,7 @@ TEST_F(LogoutTest, ConfirmationDialogOfTheSideMenu) {
   EXPECT_EQ(dialog->findChild<QLabel*>("title")->text(), QStringLiteral("Deconnexion"));
   EXPECT_EQ(dialog->findChild<QLabel*>("content")->text(),
             QStringLiteral("Vous allez etre deconnecte"));
-  EXPECT_EQ(dialog->cancelButton()->label(), QStringLiteral("CANCEL"));
+  EXPECT_EQ(dialog->cancelButton()->label(), QStringLiteral("ANNULER"));
   EXPECT_EQ(dialog->confirmButton()->label(), QStringLiteral("CONTINUER ?"));
   QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
   idle();

@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "domain/store/local_database.h"
 #include "domain/store/pending_change.h"
 #include "platform/objectdb/disk_error.h"
+#include "support/raw_store.h"
 #include "support/temp_dir.h"
 
 namespace zelvora {
@@ -298,6 +300,93 @@ TEST_F(GuardedStartTest, AMissingSignedInAccountHasTheStoreChecked) {
   EXPECT_TRUE(output_.contains("The database passed its check")) << output_.toStdString();
   EXPECT_TRUE(output_.contains("initialRoute /login\n")) << output_.toStdString();
   EXPECT_EQ(storedClients(), 10u);
+}
+
+// Free-list and database-record damage that LMDB itself never notices, found by the check that
+// follows an unfinished start: each start is refused with a message (never a signal), the file
+// is left as it was, and the offer counts the changes not yet sent. The healthy copy opens.
+TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
+  seed(3000);
+  {
+    // Later writes leave pages on the free list; two changes wait to be sent.
+    auto db = store::openLocalDatabase(dataDir());
+    for (int n = 0; n < 3; ++n) {
+      Client c{.id = 100 + n, .structureId = 7, .nomComplet = "Modifié " + std::to_string(n)};
+      db->collection<Client>().put(c);
+    }
+    db->collection<Client>().remove(150);
+    db->write([&](objectdb::WriteTxn& txn) {
+      PendingChanges::mark(txn, Client::kClassName, 100);
+      PendingChanges::mark(txn, Client::kClassName, 101);
+    });
+  }
+  const test::RawStore healthy(test::fileBytes(file()));
+  using Damage = std::function<void(test::RawStore&)>;
+  const auto freeNames = [](std::function<std::uint64_t(const test::RawStore&)> page) -> Damage {
+    return [page](test::RawStore& s) { s.put64(s.freeEntry(), page(s)); };
+  };
+  const struct {
+    const char* name;
+    Damage damage;
+  } cases[] = {
+      {"free list names a client leaf",
+       freeNames([](const test::RawStore& s) { return s.firstLeaf(s.root("c/Client")); })},
+      {"free list names the clients' root",
+       freeNames([](const test::RawStore& s) { return s.root("c/Client"); })},
+      {"free list names a meta page", freeNames([](const test::RawStore&) { return 1; })},
+      {"free list names the main tree's root", freeNames([](const test::RawStore& s) {
+         return s.u64(s.meta() + test::RawStore::kMainDb + test::RawStore::kRoot);
+       })},
+      {"a bit flipped in a free page number",
+       [](test::RawStore& s) { s.put64(s.freeEntry(), s.u64(s.freeEntry()) ^ 4); }},
+      {"two databases' roots swapped",
+       [](test::RawStore& s) {
+         const std::size_t a = s.record("c/Client") + test::RawStore::kRoot;
+         const std::size_t b = s.record("i/Client/structureId") + test::RawStore::kRoot;
+         const std::uint64_t root = s.u64(a);
+         s.put64(a, s.u64(b));
+         s.put64(b, root);
+       }},
+      {"a wrong entry count",
+       [](test::RawStore& s) {
+         const std::size_t at = s.record("c/Client") + test::RawStore::kEntries;
+         s.put64(at, s.u64(at) + 1);
+       }},
+      {"a wrong depth",
+       [](test::RawStore& s) {
+         const std::size_t at = s.record("c/Client") + test::RawStore::kDepth;
+         const std::uint16_t depth = static_cast<std::uint16_t>(s.u16(at) + 1);
+         std::memcpy(s.bytes.data() + at, &depth, 2);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RawStore damaged = healthy;
+    c.damage(damaged);
+    test::writeBytes(file(), damaged.bytes);
+    for (int start = 1; start <= 2; ++start) {
+      store_guard::markStart(dataDir());
+      output_.clear();
+      auto app = this->start(300);
+      ASSERT_TRUE(app->waitForFinished(120000));
+      output_ += QString::fromUtf8(app->readAll());
+      EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << output_.toStdString();
+      EXPECT_EQ(app->exitCode(), 1) << output_.toStdString();
+      EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
+      // Counted, and carried where their records can be read.
+      EXPECT_TRUE(output_.contains("Elle contient 2 modifications pas encore envoyées"))
+          << output_.toStdString();
+      EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
+    }
+  }
+  test::writeBytes(file(), healthy.bytes);
+  store_guard::markStart(dataDir());
+  output_.clear();
+  auto app = start(300);
+  ASSERT_TRUE(app->waitForFinished(120000));
+  output_ += QString::fromUtf8(app->readAll());
+  EXPECT_EQ(app->exitCode(), 0) << output_.toStdString();
+  EXPECT_EQ(storedClients(), 2999u);
 }
 
 // A store that fails its check is refused, and the offer says how many changes not yet sent it

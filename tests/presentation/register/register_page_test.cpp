@@ -67,6 +67,7 @@ TEST_F(RegisterPageTest, NewUserRegistersAndLandsOnTheManagersHomePage) {
   EXPECT_EQ(wizard()->field("structureName")->errorText(), "Le nom de la structutre est requis");
   EXPECT_EQ(wizard()->field("structureContact")->errorText(), "email or phone number is required");
   EXPECT_EQ(wizard()->field("structureAddress")->errorText(), "Le lieu de la structutre est requis");
+  EXPECT_EQ(wizard()->cancelButton()->label(), QStringLiteral("ANNULER"));  // one language
   clickCancel();
   EXPECT_EQ(step(), 0);
   fillCompany();

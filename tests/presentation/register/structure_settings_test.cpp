@@ -3,6 +3,12 @@
 // signature pad and the map place picker against loopback servers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
+#include <QScrollBar>
+
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
@@ -20,6 +26,8 @@
 #include "presentation/register/add_structure_screen.h"
 #include "presentation/register/controllers/add_structure_controller.h"
 #include "presentation/core/broken_link.h"
+#include "presentation/core/toast_bar.h"
+#include "presentation/core/toast_queue.h"
 #include "presentation/core/delete_button.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_auto_complete_base.h"
@@ -54,6 +62,24 @@ TEST(CurrencyTest, FlagsAndTheCurrencyList) {
             francs.end());
   EXPECT_EQ(searchCurrencies(all, "").size(), all.size());
   EXPECT_EQ(searchCurrencies(all, "eur").front().code.empty(), false);
+
+  // A first structure's currency is one the picker offers.
+  EXPECT_NE(find(kFirstCurrencyCode), all.end());
+  // A currency without a French name has its English one, and the list is in
+  // the French order of the names whatever the machine's locale: capitals do
+  // not come first.
+  ASSERT_NE(find("SLE"), all.end());
+  EXPECT_NE(find("SLE")->name, "SLE");
+  EXPECT_LT(find("EUR"), find("SLE"));  // "euro" before "Sierra Leonean Leone"
+  EXPECT_LT(find("XAF"), find("SLE"));
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::Collator> french(
+      icu::Collator::createInstance(icu::Locale::getFrench(), status));
+  ASSERT_TRUE(U_SUCCESS(status));
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    EXPECT_NE(french->compareUTF8(all[i].name, all[i - 1].name, status), UCOL_LESS)
+        << all[i - 1].name << " / " << all[i].name;
+  }
 }
 
 TEST(SignaturePadTest, WidthFollowsSpeedAndThePictureIsTransparentInk) {
@@ -182,7 +208,7 @@ TEST_F(SettingsTest, TheFormEditsACopyUntilAValidSave) {
   retype(form, "email", "1234");
   QTest::mouseClick(form->saveButton(), Qt::LeftButton);
   test::settle();
-  EXPECT_EQ(form->field("email")->errorText(), "invalid email or phone number");
+  EXPECT_EQ(form->field("email")->errorText(), "Le numero ou l'email est invalide");
   EXPECT_EQ(router->currentRoute(), "/reglages");
   // Leaving drops the edits.
   router->back();
@@ -190,6 +216,54 @@ TEST_F(SettingsTest, TheFormEditsACopyUntilAValidSave) {
   EXPECT_EQ(stored().name, "Boutique Akwa");
   form = openSettings();
   EXPECT_EQ(form->field("name")->text(), "Boutique Akwa");
+}
+
+// "Enregistre" with a rule failing, pressed at the foot of the long form,
+// brings the first failing field into view and gives it the focus; the
+// messages are French.
+TEST_F(SettingsTest, AFailingRuleIsScrolledToAndFocused) {
+  window->activateWindow();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  StructureForm* form = openSettings();
+  ASSERT_NE(form, nullptr);
+  QScrollArea* area = nullptr;
+  for (QWidget* w = form->parentWidget(); w != nullptr && area == nullptr; w = w->parentWidget()) {
+    area = qobject_cast<QScrollArea*>(w);
+  }
+  ASSERT_NE(area, nullptr);
+  const struct {
+    const char* field;
+    const char* typed;
+    const char* message;
+    const char* valid;
+  } cases[] = {
+      {"email", "", "Le numero ou l'email de la structure est requis", "boutique@akwa.cm"},
+      {"email", "abc", "Il faut au moins 4 caracteres", "boutique@akwa.cm"},
+      {"email", "1234", "Le numero ou l'email est invalide", "boutique@akwa.cm"},
+      {"name", "", "Le nom de la structutre est requis", "Boutique Akwa"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
+    retype(form, c.field, QString::fromUtf8(c.typed));
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    test::settle();
+    const QRect button(form->saveButton()->mapTo(area->viewport(), QPoint()),
+                       form->saveButton()->size());
+    EXPECT_TRUE(area->viewport()->rect().intersects(button)) << "pressed where it shows";
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    test::settle();
+    XTextFieldText* field = form->field(QString::fromLatin1(c.field));
+    EXPECT_EQ(field->errorText().toStdString(), c.message);
+    EXPECT_TRUE(field->lineEdit()->hasFocus());
+    const QRect shown(field->mapTo(area->viewport(), QPoint()), field->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(shown))
+        << shown.y() << " in " << area->viewport()->height();
+    EXPECT_EQ(router->currentRoute(), "/reglages");
+    retype(form, c.field, QString::fromUtf8(c.valid));
+  }
+  EXPECT_EQ(stored().email, "boutique@akwa.cm");
 }
 
 // A pulled flag code that is not two letters counts as none: the "CM" flag shows.
@@ -233,7 +307,8 @@ TEST_F(SettingsTest, EveryFieldRoundTripsThroughASave) {
   EXPECT_EQ(form->societeTypeBox()->text(), "GIE");
   currencies->answers.push_back(Currency{"XAF", "franc CFA (BEAC)", "CM"});
   QTest::mouseClick(form->currencyButton(), Qt::LeftButton);
-  EXPECT_EQ(currencies->favourites, std::vector<std::string>{"FCFA"});
+  // The stored "FCFA" is offered as the picker's own franc CFA.
+  EXPECT_EQ(currencies->favourites, std::vector<std::string>{"XAF"});
   EXPECT_EQ(form->currencyCode()->text(), "XAF");
   ASSERT_GE(form->modelTileCount(), 3);
   EXPECT_EQ(form->modelTile(0)->text(), "Varnel-0");
@@ -306,6 +381,45 @@ TEST_F(SettingsTest, NumbersThatDoNotReadStoreNothing) {
                                          : e.remise.has_value();
     EXPECT_EQ(has, k.stored) << k.field << " " << k.typed;
   }
+}
+
+// Signed in to an account whose structure the backend does not hold: there
+// is no structure to save the settings into. The save says so with a warning,
+// keeps the page as typed and sends or stores nothing.
+TEST_F(SettingsTest, WithoutAStructureInUseTheSaveSaysSoAndKeepsThePage) {
+  db->collection<Structure>().remove(1);
+  *SessionState::shared()->currentStructure = Structure{};
+  probe->setConnected(true);
+  StructureForm* form = openSettings();
+  ASSERT_NE(form, nullptr);
+  retype(form, "name", "Atelier Bali");
+  retype(form, "email", "690000123");
+  retype(form, "adresse", "Akwa");
+  // The pulls of the pages opened have ended.
+  const auto quiet = [] {
+    auto sync = std::dynamic_pointer_cast<SynchronisationSmartRepositoryImpl>(
+        ServiceLocator::instance().find<SynchronisationSmartRepository>());
+    return !AppLoadingOverlay::instance()->isShowing() && (!sync || sync->exchange()->busy() == 0);
+  };
+  ASSERT_TRUE(waitFor(quiet));
+  backend_->clearJournal();
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  test::settle();
+  EXPECT_TRUE(CustomToast::warningToastOpen());
+  EXPECT_FALSE(CustomToast::errorToastOpen());
+  ToastBar* bar = ToastQueue::instance().current();
+  ASSERT_NE(bar, nullptr);
+  QStringList texts;
+  for (QLabel* label : bar->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QString::fromUtf8(RegisterController::kNoStructureText)))
+      << texts.join('|').toStdString();
+  EXPECT_EQ(router->currentRoute(), "/reglages");
+  EXPECT_EQ(form->field("name")->text(), "Atelier Bali");
+  ASSERT_TRUE(waitFor(quiet));
+  EXPECT_TRUE(backend_->requestsTo("/api/sync/structures").empty());
+  EXPECT_TRUE(db->collection<Structure>().getAll().empty());
+  EXPECT_FALSE(SessionState::shared()->currentStructure->id);
+  EXPECT_FALSE(SessionState::shared()->currentStructure->name);
 }
 
 TEST_F(SettingsTest, CompanyTypeSuggestionsFollowTheTypedText) {
@@ -416,7 +530,7 @@ TEST_F(SettingsTest, AFurtherStructureTakesTheCurrencyAndJoinsTheOpenSettingsLis
   current.currencyCode.reset();
   SessionState::shared()->updateSessionStructureInfo(current);
   const Structure fresh = StructureSetupController::newStructure();
-  EXPECT_EQ(fresh.currencyCode, "FCFA");
+  EXPECT_EQ(fresh.currencyCode, "XAF");
   EXPECT_EQ(fresh.currencyName, "Franc CFA");
 
   current.currencyCode = "EUR";

@@ -594,6 +594,7 @@ TEST_F(VenteControllerTest, ApprovalDialogBeforeADiscountedSale) {
   RemiseApprovalDialog* dialog = openDialog();
   ASSERT_TRUE(dialog);
   EXPECT_EQ(sounds->played.size(), 1u);
+  EXPECT_EQ(dialog->cancelButton()->label(), QStringLiteral("ANNULER"));  // as in every dialog
   QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
   settle();
   EXPECT_FALSE(openDialog());

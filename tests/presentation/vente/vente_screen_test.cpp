@@ -388,6 +388,74 @@ TEST_F(VenteScreenTest, ReaderBurstsAreTimedByTheirOwnEvents) {
   EXPECT_EQ(selected(2), 0);
 }
 
+// After a client is chosen the keyboard focus stays on the client picker, and
+// the cart's delete buttons take none: a Space meant for the picker deletes
+// no line.
+TEST_F(VenteScreenTest, ChoosingAClientKeepsTheFocusOnThePicker) {
+  stock();
+  menu->clients.assignAll({Client{.id = 900, .apiObjetId = kAccount, .structureId = kStructureId,
+                                  .nomComplet = "Mme Fotso"}});
+  open();
+  window->activateWindow();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  clickCard(screen->productList(), screen->productCard(), 1, "plus");
+  clickCard(screen->productList(), screen->productCard(), 2, "plus");
+  FactureVentePane* pane = screen->pane();
+  ASSERT_EQ(pane->lineCount(), 2);
+  for (int row = 0; row < pane->lineCount(); ++row) {
+    EXPECT_EQ(pane->deleteIcon(row)->focusPolicy(), Qt::NoFocus) << row;
+  }
+  XDropDownBase* picker = pane->clientPicker()->dropDown();
+  picker->setFocus(Qt::MouseFocusReason);
+  picker->showPopup();
+  settle();
+  picker->choose(1);
+  idle();
+  ASSERT_EQ(vente->currentClient().nomComplet, "Mme Fotso");
+  SelectClientFacture* shown = screen->pane()->clientPicker();
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_TRUE(focused == shown->dropDown() || shown->isAncestorOf(focused))
+      << focused->metaObject()->className() << " " << focused->objectName().toStdString();
+  QTest::keyClick(focused, Qt::Key_Space);
+  idle();
+  shown->dropDown()->hidePopup();
+  settle();
+  EXPECT_EQ(screen->pane()->lineCount(), 2);
+  EXPECT_EQ(vente->panier.size(), 2u);
+}
+
+// The free-sale card keeps the room of its messages: as they clear, no field
+// and not "Ajouter" moves, so a click aimed at it lands.
+TEST_F(VenteScreenTest, TheFreeSaleCardKeepsItsMessagesRoom) {
+  open();
+  QTest::mouseClick(screen->tab(2), Qt::LeftButton);
+  settle();
+  VenteLibreCard* libre = screen->venteLibreCard();
+  const auto places = [&] {
+    std::vector<QPoint> at;
+    for (QWidget* w : {static_cast<QWidget*>(libre->priceField()),
+                       static_cast<QWidget*>(libre->quantityField()),
+                       static_cast<QWidget*>(libre->addButton())}) {
+      at.push_back(w->mapTo(window.get(), QPoint()));
+    }
+    return at;
+  };
+  ASSERT_EQ(libre->nameField()->errorText(), "Le nom est requis");
+  const std::vector<QPoint> before = places();
+  type(libre->nameField()->lineEdit(), "Retouche");
+  EXPECT_EQ(libre->nameField()->errorText(), "");
+  type(libre->priceField()->lineEdit(), "1500");
+  EXPECT_EQ(libre->priceField()->errorText(), "");
+  EXPECT_EQ(places(), before);
+  const QPoint add = libre->addButton()->rect().center();
+  QTest::mouseClick(libre->addButton(), Qt::LeftButton, {}, add);
+  idle();
+  ASSERT_EQ(vente->venteLibreList.size(), 1u);
+  EXPECT_EQ(vente->venteLibreList[0]->name, "Retouche");
+}
+
 TEST_F(VenteScreenTest, FreeSaleLineAndClientPickAndLineDelete) {
   stock();
   menu->clients.assignAll({Client{.id = 900, .apiObjetId = kAccount, .structureId = kStructureId,
@@ -556,6 +624,30 @@ TEST_F(VenteScreenTest, AmountsReadToTheCentHalfAwayFromZero) {
   EXPECT_EQ(pane->reglementField()->text(), "894.38");
   EXPECT_EQ(pane->changeLabel()->text(), "A rendre: 0.00 XFA");
   EXPECT_TRUE(pane->restLabel()->isHidden());
+}
+
+// Purchase prices with more decimals than cents: each unit price shows to the
+// cent, each line is that price times its quantity, and the total their sum.
+TEST_F(VenteScreenTest, TheCartsLinesAddUpToItsTotal) {
+  state->currentStructure->margeProduit = 10.0;
+  state->currentStructure->tva = 0.0;
+  const Equipement bobine = stored(9, 447.1875, 10);  // 491.90625 a unit
+  const Equipement ruban = stored(8, 1234.5678, 10);  // 1358.02458 a unit
+  open();
+  for (int i = 0; i < 2; ++i) {
+    clickCard(screen->productList(), screen->productCard(), bobine.id.value_or(0), "plus");
+  }
+  clickCard(screen->productList(), screen->productCard(), ruban.id.value_or(0), "plus");
+  FactureVentePane* pane = screen->pane();
+  ASSERT_EQ(pane->lineCount(), 2);
+  QStringList all;
+  for (int row = 0; row < 2; ++row) all << pane->lineTexts(row);
+  for (const char* shown : {"491.91", "983.82", "1358.02"}) {
+    EXPECT_TRUE(all.contains(shown)) << shown << ": " << all.join('|').toStdString();
+  }
+  EXPECT_FALSE(all.contains("983.81")) << all.join('|').toStdString();
+  EXPECT_EQ(pane->totalLabel()->text(), "2341.84 XFA");
+  EXPECT_EQ(pane->reglementField()->text(), "2341.84");
 }
 
 // Settings saved while the point of sale is open (the structure stored with

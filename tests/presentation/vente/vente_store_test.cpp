@@ -97,6 +97,30 @@ TEST_F(VenteStoreTest, ASaleNeverUndoesADelivery) {
   idle();
 }
 
+// A new tax rate saved while a cart is open prices it again and refills
+// "Reglement:" as every other change of the cart does: nothing is left to pay
+// and the sale goes through without the amount typed again.
+TEST_F(VenteStoreTest, ATaxChangeRefillsTheAmountReceived) {
+  wax();
+  load();
+  ASSERT_TRUE(runTask(vente->changeSelection(catalogueItem(1), 2)));
+  EXPECT_EQ(vente->reglementField.text(), "2623.50");  // 2 x 1000 x 1.10 x 1.1925
+  Structure changed = *state->currentStructure;
+  changed.tva = 0.0;
+  changed.updateAt = Clock::now();
+  state->updateSessionStructureInfo(changed);
+  db->collection<Structure>().put(changed);
+  reports();
+  EXPECT_EQ(vente->reglementField.text(), "2200.00");
+  EXPECT_EQ(price::toCents(vente->montantTotal()), 220000);
+  EXPECT_EQ(price::toCents(vente->montantARendre()), 0);
+  const std::optional<Facture> sold = runTask(vente->saveCurrentDevis0(false, false));
+  ASSERT_TRUE(sold) << refusal().toStdString();
+  EXPECT_EQ(sold->factureStatus, FactureStatus::PAYE);
+  EXPECT_EQ(sold->resteApayer, 0.0);
+  idle();
+}
+
 // A write that fails leaves the page as the store is, and says so.
 TEST_F(VenteStoreTest, AFailedWriteLeavesThePageAsTheStoreIs) {
   wax();

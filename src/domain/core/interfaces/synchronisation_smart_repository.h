@@ -26,6 +26,9 @@ class SynchronisationSmartRepository {
   // backend has not accepted, of every structure, deleted ones too, pushed
   // and the collection pulled; a record only pulled is never pushed back.
   virtual Size syncEveryStored(std::string_view className) = 0;
+  // A push was left unsent because the backend could not be reached: the
+  // next exchange that succeeds sends every collection's pending changes once.
+  virtual void unreachable() {}
 
   Size syncStructureSchema(std::int64_t id) { return sync("Structure", id); }
   Size syncUserAccountSchema(std::int64_t id) { return sync("UserAccount", id); }

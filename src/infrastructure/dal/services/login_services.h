@@ -18,8 +18,9 @@
 
 namespace zelvora {
 
-// The currency of a first structure.
-inline constexpr const char* kFirstCurrencyCode = "FCFA";
+// The currency of a first structure: the franc CFA of Central Africa, a code
+// the currency picker offers.
+inline constexpr const char* kFirstCurrencyCode = "XAF";
 inline constexpr const char* kFirstCurrencyName = "Franc CFA";
 
 // Sign-in, account and structure creation, the session records and the full

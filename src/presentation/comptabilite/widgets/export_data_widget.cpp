@@ -197,8 +197,9 @@ QCoro::Task<> ExportDataWidget::runExport(Kind kind) {
     co_return;
   }
   logLine(path.toStdString());
-  CustomToast::warningToast(QStringLiteral("Ouvrir"), [path] { openWrittenFile(path); },
-                            QStringLiteral("Fichier sauvegardé dans: ") + shownPath(path));
+  CustomToast::successToast({.message = QStringLiteral("Fichier sauvegardé dans: ") + shownPath(path),
+                             .actionLabel = QStringLiteral("Ouvrir"),
+                             .action = [path] { openWrittenFile(path); }});
 }
 
 void installExportDataWidget() {

@@ -64,7 +64,7 @@ class ExportDataWidget : public QWidget {
   void openMenu();
   Popover* popover() const { return popover_; }
   // Writes one export into `directory`; the toasts tell how it went: the
-  // warning toast with the file's path and "Ouvrir", or the error toast.
+  // success toast with the file's path and "Ouvrir", or the error toast.
   QCoro::Task<> runExport(Kind kind);
 
   // Set when the widget starts; empty until then.

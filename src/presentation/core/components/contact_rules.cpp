@@ -25,6 +25,13 @@ std::optional<QString> fournisseurPhone(const QString& text) {
   return std::nullopt;
 }
 
+std::optional<QString> structureContact(const QString& text) {
+  if (text.isEmpty()) return QStringLiteral("Le numero ou l'email de la structure est requis");
+  if (text.size() < 4) return QStringLiteral("Il faut au moins 4 caracteres");
+  if (!isPhoneOrEmail(text)) return QStringLiteral("Le numero ou l'email est invalide");
+  return std::nullopt;
+}
+
 std::optional<QString> password(const QString& text, bool optional) {
   static const QRegularExpression special(QStringLiteral(R"((?=.*?[#?!@$%^&*-]))"));
   if (text.isEmpty()) {

@@ -16,6 +16,8 @@ bool isPhoneOrEmail(const QString& text);
 std::optional<QString> phoneOrEmail(const QString& text);
 // A supplier's phone number or e-mail address, with the supplier form's messages.
 std::optional<QString> fournisseurPhone(const QString& text);
+// A structure's phone number or e-mail address, with the structure form's messages.
+std::optional<QString> structureContact(const QString& text);
 // A password: present, 8 characters at least, one of # ? ! @ $ % ^ & * -.
 // With `optional`, the empty text passes (an edit that keeps the password).
 std::optional<QString> password(const QString& text, bool optional = false);

@@ -128,6 +128,8 @@ void VenteLibreCard::build() {
   row->addWidget(add, 0, Qt::AlignTop);
   v->addLayout(row);
   v->addStretch(1);
+  // A message that clears moves nothing, so a click aimed at "Ajouter" lands.
+  for (XTextFieldText* field : {name_, price_, quantity_}) field->keepErrorRoom();
   // The rules show from the start.
   XTextFieldText::validateAll(form);
 }

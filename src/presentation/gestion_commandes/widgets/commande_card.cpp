@@ -16,6 +16,7 @@
 #include "core/error_text.h"
 #include "core/list/record_list_model.h"
 #include "core/log.h"
+#include "domain/prices/price_rules.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/services/commande_services.h"
 #include "infrastructure/dal/services/equipement_services.h"
@@ -380,7 +381,7 @@ void CommandeCard::paintCard(QPainter& p, const QRect& card, const QModelIndex& 
     p.drawText(cells[0].adjusted(2, 3, -2, -3), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                name);
     const double prix = line.prix.value_or(0);
-    const double total = prix * static_cast<double>(line.qteInitial.value_or(0));
+    const double total = price::purchaseLineTotal({line.qteInitial, prix});
     const QString values[3] = {quantityText(line), plainAmount(prix),
                                plainAmount(total)};
     for (int k = 0; k < 3; ++k) {

@@ -26,6 +26,7 @@
 #include "presentation/core/components/card_actions.h"
 #include "presentation/core/components/card_picture.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/follow_rows.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/network_image.h"
 #include "presentation/core/popover.h"
@@ -257,7 +258,33 @@ CommandeCardAdd::CommandeCardAdd(std::shared_ptr<Commande> commande, Save onSave
   column->addLayout(bottom);
 
   refreshFace();
+  StoreChanges::follow(this, [this](const StoreReport& changes) { applyStoreChanges(changes); });
   startDetached(init(), "init");
+}
+
+void CommandeCardAdd::applyStoreChanges(const StoreReport& changes) {
+  if (!model_) return;
+  const std::function<std::vector<Equipement>(const std::vector<std::int64_t>&)> read =
+      [](const std::vector<std::int64_t>& ids) { return EquipementServices().storedEquipements(ids); };
+  const std::function<bool(const Equipement&)> belongs = [](const Equipement& e) {
+    return liveInStructure(e) && e.equipementType == EquipementType::PRODUIT;
+  };
+  try {
+    if (!applyStoreRecords<Equipement>(changes, equipements_, read, belongs)) return;
+  } catch (const std::exception& e) {
+    logError("CommandeCardAdd " + errorText(e));
+    return;
+  }
+  std::vector<Equipement> kept;
+  for (const Equipement& chosen : selected_) {
+    const auto at = std::find_if(equipements_.begin(), equipements_.end(),
+                                 [&](const Equipement& e) { return e.id == chosen.id; });
+    if (at != equipements_.end()) kept.push_back(*at);
+  }
+  selected_ = std::move(kept);
+  model_->refreshRecords(equipements_);
+  list_->setVisible(!equipements_.empty());
+  list_->viewport()->update();
 }
 
 void CommandeCardAdd::setCommande(std::shared_ptr<Commande> commande) {
@@ -269,7 +296,8 @@ void CommandeCardAdd::setCommande(std::shared_ptr<Commande> commande) {
 }
 
 bool CommandeCardAdd::isSelected(const Equipement& e) const {
-  return std::find(selected_.begin(), selected_.end(), e) != selected_.end();
+  return std::any_of(selected_.begin(), selected_.end(),
+                     [&](const Equipement& s) { return s.id == e.id; });
 }
 
 void CommandeCardAdd::refreshFace() {
@@ -322,7 +350,8 @@ QCoro::Task<> CommandeCardAdd::openAndReload(std::string route) {
 void CommandeCardAdd::toggle(int row) {
   if (row < 0 || row >= static_cast<int>(equipements_.size())) return;
   const Equipement& e = equipements_[static_cast<std::size_t>(row)];
-  const auto it = std::find(selected_.begin(), selected_.end(), e);
+  const auto it = std::find_if(selected_.begin(), selected_.end(),
+                               [&](const Equipement& s) { return s.id == e.id; });
   if (it != selected_.end()) {
     selected_.erase(it);
   } else {

@@ -11,6 +11,7 @@
 #include "domain/models/commande.h"
 #include "domain/models/equipement.h"
 #include "domain/models/fourniseur.h"
+#include "infrastructure/dal/store_report.h"
 #include "presentation/core/popover.h"
 
 class QLabel;
@@ -27,7 +28,9 @@ class XButton;
 // suppliers (or a new one from the supplier page), products picked from the
 // structure's products (or a new one), and "Commander", which writes the
 // supplier, the lines and the author into the order and hands it on. The
-// ordered quantity of a line is the product's own initial quantity.
+// ordered quantity of a line is the product's own initial quantity. The
+// products follow the store (a delivery, a sale, a product made elsewhere);
+// the selection is kept by id and holds the stored records.
 class CommandeCardAdd : public QWidget {
   Q_OBJECT
 
@@ -67,6 +70,9 @@ class CommandeCardAdd : public QWidget {
  private:
   void refreshFace();
   QCoro::Task<> openAndReload(std::string route);
+  // The store's report: the products it changed take the stored records, in
+  // the list and in the selection; products that left the structure leave both.
+  void applyStoreChanges(const StoreReport& changes);
 
   std::shared_ptr<Commande> commande_;
   Save onSave_;

@@ -33,6 +33,7 @@ EquipementController::EquipementController(std::shared_ptr<EquipementServices> e
   listEquipementDisplay->setSearchColumns({QStringLiteral("name"), QStringLiteral("codeBar"),
                                            QStringLiteral("codeNPIU"),
                                            QStringLiteral("description")});
+  listEquipementDisplay->sortBy(QStringLiteral("updateAt"), Qt::DescendingOrder);
   followStoreRows<Equipement>(this, listEquipement, services ? services->equipement : nullptr,
                               [](const Equipement& e) {
                                 return liveInStructure(e) &&

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/list/record_rows.h"
 #include "core/log.h"
+#include "presentation/core/follow_rows.h"
 #include "domain/models/console_text.h"
 #include "infrastructure/dal/services/presence_services.h"
 #include "infrastructure/dal/services/user_account_services.h"
@@ -36,7 +37,34 @@ PresenceController::PresenceController(std::shared_ptr<PresenceServices> presenc
                                        std::shared_ptr<UserAccountServices> userAccountServices)
     : presenceServices(std::move(presenceServices)),
       userAccountServices(std::move(userAccountServices)),
-      history_(makeRecordListModel<Presence>(this)) {}
+      history_(makeRecordListModel<Presence>(this)) {
+  StoreChanges::follow(this, [this](const StoreReport& changes) { applyStoreChanges(changes); });
+}
+
+void PresenceController::applyStoreChanges(const StoreReport& changes) {
+  if (!presenceOfDay.id || !presenceServices) return;  // not loaded yet
+  const std::shared_ptr<PresenceRepository> repository = presenceServices->presence;
+  const std::function<std::vector<Presence>(const std::vector<std::int64_t>&)> read =
+      [repository](const std::vector<std::int64_t>& ids) { return repository->storedRecords(ids); };
+  const std::int64_t user = userId;
+  const std::function<bool(const Presence&)> belongs = [user](const Presence& p) {
+    return liveInStructure(p) && p.userAccountId == user;
+  };
+  if (!applyStoreRecords<Presence>(changes, presences, read, belongs, kHistoryLimit)) return;
+  const std::optional<std::int64_t> today = presenceOfDay.id;
+  const std::optional<std::int64_t> day = presenceOfDay.dayId;
+  for (const Presence& p : presences) {
+    if (p.id == today || (day && p.dayId == day)) {
+      presenceOfDay = p;
+      break;
+    }
+  }
+  monthHours = monthHoursBefore(presences, monthStartDayId(Clock::now()), day.value_or(0)) +
+               presenceOfDay.heureCumuleDuJour.value_or(0);
+  history_->refreshRecords(presences);
+  emit changed();
+  refreshApp();
+}
 
 PresenceController::~PresenceController() = default;
 

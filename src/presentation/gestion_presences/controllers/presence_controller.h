@@ -10,6 +10,7 @@
 #include "core/page_controller.h"
 #include "domain/models/presence.h"
 #include "domain/models/user_account.h"
+#include "infrastructure/dal/store_report.h"
 
 namespace zelvora {
 
@@ -18,7 +19,9 @@ class UserAccountServices;
 class RecordListModel;
 
 // The attendance page of one collaborator: today's record, the account, the
-// distance from the structure, the month's hours and the history.
+// distance from the structure, the month's hours and the history. Once
+// loaded, the page follows the attendance collection: a check-in or check-out
+// made elsewhere (the top bar, another device's pull) shows at once.
 class PresenceController : public PageController {
   Q_OBJECT
 
@@ -35,6 +38,9 @@ class PresenceController : public PageController {
   QCoro::Task<> getAllPresence();
   // Negates refreshFlag so the history lines draw again.
   void refreshApp();
+  // The store's report: today's record and the history take the stored
+  // records of the collaborator, newest change first.
+  void applyStoreChanges(const StoreReport& changes);
 
   // The directions link to the collaborator's position on a map.
   QUrl mapUrl() const;
@@ -60,6 +66,8 @@ class PresenceController : public PageController {
   void changed();
 
  private:
+  // The history holds at most the records its read gives.
+  static constexpr std::size_t kHistoryLimit = 100;
   QVariant arguments_;
   RecordListModel* history_ = nullptr;
 };

@@ -336,6 +336,12 @@ QCoro::Task<> RegisterController::switchStructure(Structure chosen) {
 
 QCoro::Task<bool> RegisterController::updateStructure(Structure structure) {
   if (!validateStructureForm()) co_return false;
+  if (!SessionState::shared()->currentStructure->id) {
+    // The backend holds no structure of this account: there is none to save
+    // the settings into, and the page stays as typed.
+    CustomToast::warningToast(QString(), nullptr, QString::fromStdString(zelvora::tr(kNoStructureText)));
+    co_return false;
+  }
   // The session's structure changes only here, after a valid form.
   startDetached(updateStructureInfo(std::move(structure)), "updateStructure");
   if (Router* router = Navigator::instance().router()) router->back();

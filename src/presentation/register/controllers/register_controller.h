@@ -66,8 +66,12 @@ class RegisterController : public StructureSetupController {
   QCoro::Task<> switchStructure(Structure chosen);
 
   // Saves the settings form's structure as the structure in use, then
-  // closes the page.
+  // closes the page. Without a structure in use (the backend holds none of
+  // the account's) nothing is saved: a warning says so and the page stays.
   QCoro::Task<bool> updateStructure(Structure structure);
+  static constexpr const char* kNoStructureText =
+      "Aucune structure n'est enregistrée pour ce compte : les réglages ne peuvent pas être "
+      "enregistrés.";
   // The settings' signature "Annuler": drops the signature and saves the form.
   void handleAnnulerButtonPressed();
 

@@ -1,5 +1,7 @@
 #include "presentation/register/widgets/structure_form.h"
 
+#include "presentation/core/components/contact_rules.h"
+
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -192,7 +194,8 @@ StructureForm::StructureForm(Copy copy, StructureSetupController* controller, QW
   v->addWidget(textField("name", QStringLiteral("Nom de la structure"), &Structure::name,
                          c->structureNameValidator));
   v->addWidget(textField("email", QStringLiteral("Numero ou email de la structure"),
-                         &Structure::email, c->contactValidator, 1, KeyboardType::emailAddress));
+                         &Structure::email, &contact_rules::structureContact, 1,
+                         KeyboardType::emailAddress));
   if (settings_ != nullptr) {
     XTextFieldText::BorderGrisOptions o;
     o.controllerField = &settings_->addressField;
@@ -650,8 +653,8 @@ void StructureForm::pickLogo() {
 void StructureForm::pickCurrency() {
   if (!controller_) return;
   Structure& s = controller_->editedStructure;
-  const std::string favourite =
-      s.currencyCode && !s.currencyCode->empty() ? *s.currencyCode : std::string("FCFA");
+  const std::string favourite = isoCurrencyCode(
+      s.currencyCode && !s.currencyCode->empty() ? *s.currencyCode : kFirstCurrencyCode);
   const std::optional<Currency> chosen = CurrencyPicker::current().pick(this, favourite);
   if (!chosen || !controller_) return;
   Structure& edited = controller_->editedStructure;
@@ -689,7 +692,10 @@ QCoro::Task<> StructureForm::pickLocation() {
 QCoro::Task<bool> StructureForm::save() {
   QPointer<StructureForm> self(this);
   if (!controller_ || controller_->busy()) co_return false;
-  if (!XTextFieldText::validateAll(this)) co_return false;
+  if (!XTextFieldText::validateAll(this)) {
+    XTextFieldText::revealFirstError(this);
+    co_return false;
+  }
   QPointer<StructureSetupController> c = controller_;
   if (pickedLogo_) {
     std::string extension = pickedLogo_->extension().string();

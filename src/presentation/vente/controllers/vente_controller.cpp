@@ -100,8 +100,8 @@ VenteController::VenteController(std::shared_ptr<CategoryServices> categoryServi
 void VenteController::applyStoreChanges(const StoreReport& changes) {
   if (const auto structure = SessionState::shared()->currentStructure->id;
       structure && changes.idsOf(Structure::kClassName).contains(*structure)) {
-    computeFacture();
-    refreshApp();
+    // Priced again: "Reglement:" is refilled as at every other change of the cart.
+    equipementVendus();
   }
   const std::string_view name = Equipement::kClassName;
   if (changes.wasCleared(name)) {
@@ -631,7 +631,8 @@ QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avec
   const double paid = nonPaye ? 0.0 : std::max(0.0, recu);
   const double rest = price::restToPay(total, paid);
   const FactureStatus status = price::statusOf(rest, total);
-  const double change = nonPaye ? 0.0 : (price::compareCents(recu, total) > 0 ? recu - total : 0.0);
+  const double change =
+      nonPaye ? 0.0 : (price::compareCents(recu, total) > 0 ? price::cents(recu - total) : 0.0);
 
   auto payment = std::make_shared<PayementHistorieEmbedded>(
       PayementHistorieEmbedded{.apiObjetId = structure.apiObjetId,

@@ -166,8 +166,8 @@ class VenteController : public PageController {
   // records (the same shared items, so cards and cart follow), new ones join
   // and deleted ones leave; an emptied store empties the page. The cart is
   // rebuilt when a changed item is or was in it. A stored change of the
-  // current structure (currency, tax, margin) prices the cart again and
-  // redraws the page.
+  // current structure (currency, tax, margin) prices the cart again, refills
+  // "Reglement:" and redraws the page.
   void applyStoreChanges(const StoreReport& changes);
 
   // A new free-sale item, walk-in client and pending invoice, as at creation.

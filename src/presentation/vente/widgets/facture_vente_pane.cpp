@@ -1,5 +1,7 @@
 #include "presentation/vente/widgets/facture_vente_pane.h"
 
+#include <QApplication>
+
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -24,6 +26,7 @@
 #include "presentation/core/app_icons.h"
 #include "presentation/core/personal_colors.h"
 #include "presentation/core/x_button.h"
+#include "presentation/core/x_drop_down_base.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/main/select_client_facture.h"
@@ -256,10 +259,10 @@ FactureVentePane::FactureVentePane(VenteController* controller, QSize screenSize
 
 void FactureVentePane::buildClient() {
   if (!controller_) return;
-  if (client_) {
-    client_->hide();
-    client_->deleteLater();
-  }
+  // The picker is made again: the focus it held stays on the picker.
+  QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = client_ && focused && (focused == client_ || client_->isAncestorOf(focused));
+  QWidget* old = client_;
   std::vector<Client> clients;
   if (auto menu = ServiceLocator::instance().find<MenuController>()) clients = menu->clients.items();
   const Client selected = record::fromMap<Client>(record::toMap(controller_->currentClient()));
@@ -268,6 +271,11 @@ void FactureVentePane::buildClient() {
     if (c) c->currentClient = record::fromMap<ClientEmbedded>(record::toMap(chosen));
   });
   clientBox_->addWidget(client_);
+  if (hadFocus) client_->dropDown()->setFocus(Qt::OtherFocusReason);
+  if (old) {
+    old->hide();
+    old->deleteLater();
+  }
 }
 
 // Each line is followed by its thin rule.
@@ -371,6 +379,8 @@ void FactureVentePane::buildLines() {
     del->setText(QStringLiteral("✕"));
     del->setStyleSheet(QStringLiteral("QToolButton{color:#E53935;font-weight:bold;border:none;}"));
     del->setCursor(Qt::PointingHandCursor);
+    // A click only: a key meant for another field never deletes a line.
+    del->setFocusPolicy(Qt::NoFocus);
     const std::int64_t id = e.id.value_or(0);
     const QPointer<VenteController> c = controller_;
     connect(del, &QToolButton::clicked, this, [c, id] {

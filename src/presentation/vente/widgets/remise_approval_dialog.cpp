@@ -71,7 +71,7 @@ RemiseApprovalDialog::RemiseApprovalDialog(QWidget* window, QSize screenSize, Ap
 
   auto* row = new QHBoxLayout();
   row->setSpacing(12);
-  XButton* cancel = XButton::deleteButton([this] { finish(false); }, trText("Annuler"));
+  XButton* cancel = XButton::deleteButton([this] { finish(false); }, QStringLiteral("Annuler"));
   cancel->setObjectName(QStringLiteral("cancel"));
   XButton* validate = XButton::primaryFull(
       [this] { startDetached(valider(), "Remise approval"); }, trText("Valider"));

@@ -155,7 +155,7 @@ TEST_F(LoginServicesTest, FirstStructureWithItsDefaultsAndAFurtherOneLeavesTheOn
   EXPECT_EQ(first->collaborateurCount, 0);
   EXPECT_EQ(first->alertStock, 10);
   EXPECT_EQ(first->currencyName, "Franc CFA");
-  EXPECT_EQ(first->currencyCode, "FCFA");
+  EXPECT_EQ(first->currencyCode, "XAF");  // a code the currency picker offers
   EXPECT_FALSE(first->tva);
   ASSERT_EQ(first->modelMesures->size(), 1u);
   const ModelMesureEmbedded& arm = *first->modelMesures->front();

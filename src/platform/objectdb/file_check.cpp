@@ -1,0 +1,722 @@
+#include "platform/objectdb/file_check.h"
+
+#include <fcntl.h>
+#include <lmdb.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/objectdb/lmdb_support.h"
+#include "platform/objectdb/object_db_error.h"
+
+namespace zelvora::objectdb::raw {
+namespace {
+
+// LMDB's file layout. A page starts with a 16-byte header: its number (8), a pad (2; the key
+// size of a sub-page of fixed-size values), flags (2), then the start and end of its free space
+// (2 + 2), or for the first page of an overflow run the run's page count (4).
+constexpr std::size_t kHeader = 16;
+constexpr std::uint16_t kBranch = 0x01;
+constexpr std::uint16_t kLeaf = 0x02;
+constexpr std::uint16_t kOverflow = 0x04;
+constexpr std::uint16_t kMeta = 0x08;
+constexpr std::uint16_t kLeaf2 = 0x20;    // keys of one size, packed, no nodes
+constexpr std::uint16_t kSubPage = 0x40;  // a leaf page held inside a node
+constexpr std::uint16_t kKinds = kBranch | kLeaf | kOverflow | kMeta | kLeaf2 | kSubPage;
+// A node: lo (2), hi (2), flags (2), key size (2), key, data. A branch node's child page number
+// is lo | hi << 16 | flags << 32; a leaf node's data size is lo | hi << 16.
+constexpr std::size_t kNode = 8;
+constexpr std::uint16_t kBigData = 0x01;  // the data on overflow pages, their number in the node
+constexpr std::uint16_t kSubData = 0x02;  // the data is a database record
+constexpr std::uint16_t kDupData = 0x04;  // the data holds the key's duplicate values
+// A database record: pad (4), flags (2), depth (2), branch, leaf and overflow pages, entries
+// and root page (8 each). The free list's pad in a meta page is the page size.
+constexpr std::size_t kDbRecord = 48;
+// A meta page after its header: magic (4), version (4), address (8), map size (8), the free
+// list's and the main database's records, last page (8), transaction id (8).
+constexpr std::uint32_t kMagic = 0xBEEFC0DE;
+constexpr std::uint32_t kVersion = 1;
+constexpr std::size_t kMagicAt = kHeader;
+constexpr std::size_t kVersionAt = kHeader + 4;
+constexpr std::size_t kFreeDbAt = kHeader + 24;
+constexpr std::size_t kMainDbAt = kFreeDbAt + kDbRecord;
+constexpr std::size_t kLastPageAt = kMainDbAt + kDbRecord;
+constexpr std::size_t kTxnIdAt = kLastPageAt + 8;
+constexpr std::size_t kMetaEnd = kTxnIdAt + 8;
+constexpr std::uint64_t kNoPage = ~std::uint64_t(0);
+// LMDB's cursors hold at most this many levels.
+constexpr unsigned kMaxDepth = 32;
+constexpr std::uint16_t kStoredDbFlags =
+    MDB_REVERSEKEY | MDB_DUPSORT | MDB_INTEGERKEY | MDB_DUPFIXED | MDB_INTEGERDUP | MDB_REVERSEDUP;
+
+template <class T>
+T load(const unsigned char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+struct DbRecord {
+  std::uint32_t pad = 0;
+  std::uint16_t flags = 0;
+  std::uint16_t depth = 0;
+  std::uint64_t branchPages = 0;
+  std::uint64_t leafPages = 0;
+  std::uint64_t overflowPages = 0;
+  std::uint64_t entries = 0;
+  std::uint64_t root = kNoPage;
+};
+
+DbRecord readDb(const unsigned char* p) {
+  DbRecord db;
+  db.pad = load<std::uint32_t>(p);
+  db.flags = load<std::uint16_t>(p + 4);
+  db.depth = load<std::uint16_t>(p + 6);
+  db.branchPages = load<std::uint64_t>(p + 8);
+  db.leafPages = load<std::uint64_t>(p + 16);
+  db.overflowPages = load<std::uint64_t>(p + 24);
+  db.entries = load<std::uint64_t>(p + 32);
+  db.root = load<std::uint64_t>(p + 40);
+  return db;
+}
+
+// The file mapped read-only.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) lmdb::fail(errno, "Opening", path);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+      const int error = errno;
+      ::close(fd_);
+      lmdb::fail(error, "Reading", path);
+    }
+    size_ = static_cast<std::size_t>(st.st_size);
+    if (size_ > 0) {
+      void* p = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd_, 0);
+      if (p == MAP_FAILED) {
+        const int error = errno;
+        ::close(fd_);
+        lmdb::fail(error, "Reading", path);
+      }
+      ::madvise(p, size_, MADV_SEQUENTIAL);
+      data_ = static_cast<const unsigned char*>(p);
+    }
+  }
+  ~MappedFile() {
+    if (data_) ::munmap(const_cast<unsigned char*>(data_), size_);
+    ::close(fd_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  const unsigned char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  int fd_ = -1;
+  const unsigned char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+struct Meta {
+  std::string fault;  // empty when whole
+  std::uint64_t txnId = 0;
+  DbRecord freeDb;
+  DbRecord mainDb;
+  std::uint64_t lastPage = 0;
+};
+
+// Meta page `index` read as LMDB reads it: flags, magic, version, page size.
+Meta readMeta(const MappedFile& file, int index, std::uint32_t pageSize) {
+  Meta meta;
+  const std::size_t at = std::size_t(index) * pageSize;
+  if (file.size() < at + kMetaEnd) {
+    meta.fault = "cut short";
+    return meta;
+  }
+  const unsigned char* p = file.data() + at;
+  meta.txnId = load<std::uint64_t>(p + kTxnIdAt);
+  meta.freeDb = readDb(p + kFreeDbAt);
+  meta.mainDb = readDb(p + kMainDbAt);
+  meta.lastPage = load<std::uint64_t>(p + kLastPageAt);
+  if ((load<std::uint16_t>(p + 10) & kKinds) != kMeta) {
+    meta.fault = "not a meta page";
+  } else if (load<std::uint64_t>(p) != std::uint64_t(index)) {
+    meta.fault = "holds another page number";
+  } else if (load<std::uint32_t>(p + kMagicAt) != kMagic) {
+    meta.fault = "wrong magic number";
+  } else if (load<std::uint32_t>(p + kVersionAt) != kVersion) {
+    meta.fault = "wrong version";
+  } else if (meta.freeDb.pad != pageSize) {
+    meta.fault = "wrong page size";
+  }
+  return meta;
+}
+
+std::string printable(std::string_view name) {
+  std::string out;
+  for (char c : name) out.push_back(c >= 0x20 && c < 0x7f ? c : '?');
+  return out;
+}
+
+// One bit a page.
+class PageSet {
+ public:
+  explicit PageSet(std::uint64_t pages) : bits_((pages + 63) / 64) {}
+  // False when the page was already in.
+  bool add(std::uint64_t page) {
+    std::uint64_t& word = bits_[page / 64];
+    const std::uint64_t bit = std::uint64_t(1) << (page % 64);
+    if (word & bit) return false;
+    word |= bit;
+    return true;
+  }
+  // The first page in both sets, or kNoPage.
+  std::uint64_t firstShared(const PageSet& other) const {
+    for (std::size_t i = 0; i < bits_.size(); ++i) {
+      if (const std::uint64_t both = bits_[i] & other.bits_[i]) {
+        return i * 64 + std::uint64_t(__builtin_ctzll(both));
+      }
+    }
+    return kNoPage;
+  }
+
+ private:
+  std::vector<std::uint64_t> bits_;
+};
+
+using Bytes = std::string_view;
+
+// A page in use lies past the end of the file.
+class CutShort : public ObjectDbError {
+ public:
+  using ObjectDbError::ObjectDbError;
+};
+
+// What one tree's walk counted, and the last key it met.
+struct Tree {
+  std::string name;
+  std::uint16_t flags = 0;  // the key order: MDB_INTEGERKEY, MDB_REVERSEKEY
+  enum Kind { Free, Main, Named, Dups } kind = Named;
+  std::uint16_t dbFlags = 0;  // the record's flags: MDB_DUPSORT and how duplicates are kept
+  bool fixed = false;         // leaves of packed keys of keySize bytes (MDB_DUPFIXED duplicates)
+  std::uint32_t keySize = 0;
+  unsigned depth = 0;
+  std::uint64_t branchPages = 0;
+  std::uint64_t leafPages = 0;
+  std::uint64_t overflowPages = 0;
+  std::uint64_t entries = 0;
+  std::string last;
+  bool haveLast = false;
+  bool lastIsBound = false;  // a branch key: the next key may equal it
+};
+
+int compareKeys(std::uint16_t flags, Bytes a, Bytes b) {
+  if ((flags & MDB_INTEGERKEY) && a.size() == b.size() && (a.size() == 4 || a.size() == 8)) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a.data(), a.size());
+    std::memcpy(&y, b.data(), b.size());
+    return int(x > y) - int(x < y);
+  }
+  if (flags & MDB_REVERSEKEY) {
+    auto i = a.rbegin();
+    auto j = b.rbegin();
+    for (; i != a.rend() && j != b.rend(); ++i, ++j) {
+      if (*i != *j) return (unsigned char)*i < (unsigned char)*j ? -1 : 1;
+    }
+    return int(a.size() > b.size()) - int(a.size() < b.size());
+  }
+  const std::size_t n = std::min(a.size(), b.size());
+  const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+  if (c != 0) return c;
+  return int(a.size() > b.size()) - int(a.size() < b.size());
+}
+
+class Walker {
+ public:
+  Walker(const MappedFile& file, const std::string& path, std::uint32_t pageSize, const Meta& meta)
+      : base_(file.data()),
+        path_(path),
+        fileSize_(file.size()),
+        pageSize_(pageSize),
+        pages_(meta.lastPage + 1),
+        txnId_(meta.txnId),
+        used_(pages_),
+        free_(pages_) {}
+
+  void walkAll(const Meta& meta) {
+    Tree freeList;
+    freeList.name = "the free list";
+    freeList.kind = Tree::Free;
+    freeList.flags = MDB_INTEGERKEY;
+    walkTree(freeList, meta.freeDb);
+    Tree main;
+    main.name = "the main database";
+    main.kind = Tree::Main;
+    if (meta.mainDb.flags & ~kStoredDbFlags) fail("the main database's record has unknown flags");
+    main.flags = meta.mainDb.flags & (MDB_INTEGERKEY | MDB_REVERSEKEY);
+    main.dbFlags = meta.mainDb.flags;
+    walkTree(main, meta.mainDb);
+    const std::uint64_t shared = used_.firstShared(free_);
+    if (shared != kNoPage) {
+      fail("the free list names page " + std::to_string(shared) + ", which is in use");
+    }
+  }
+
+  std::uint64_t usedPages() const { return usedCount_; }
+  std::uint64_t lastUsedPage() const { return lastUsed_; }
+  std::uint64_t freePages() const { return freeCount_; }
+
+ private:
+  [[noreturn]] static void fail(const std::string& what) { throw ObjectDbError(what); }
+
+  const unsigned char* page(std::uint64_t pgno) const { return base_ + pgno * pageSize_; }
+
+  // A page of `tree` reached from its parent: in the file, not a meta page, not reached before.
+  void take(const Tree& tree, std::uint64_t pgno) {
+    if (pgno < 2) {
+      fail(tree.name + " reaches meta page " + std::to_string(pgno));
+    }
+    if (pgno >= pages_) {
+      fail(tree.name + " reaches page " + std::to_string(pgno) + " beyond the last page " +
+           std::to_string(pages_ - 1));
+    }
+    inUse(tree, pgno);
+    if (load<std::uint64_t>(page(pgno)) != pgno) {
+      fail("page " + std::to_string(pgno) + " of " + tree.name + " holds page number " +
+           std::to_string(load<std::uint64_t>(page(pgno))));
+    }
+  }
+
+  // A page in use: once, and in the file. Pages past the file's end may be free (pages a commit
+  // counted but freed before writing them); one in use means the file was cut short.
+  void inUse(const Tree& tree, std::uint64_t pgno) {
+    if (!used_.add(pgno)) {
+      fail("page " + std::to_string(pgno) + " is reached twice (the second time from " + tree.name +
+           ")");
+    }
+    ++usedCount_;
+    lastUsed_ = std::max(lastUsed_, pgno);
+    if ((pgno + 1) * pageSize_ > fileSize_) {
+      throw CutShort("The database file " + path_ + " is cut short: it holds " +
+                     std::to_string(fileSize_) + " bytes of its " +
+                     std::to_string(pages_ * pageSize_));
+    }
+  }
+
+  void walkTree(Tree& tree, const DbRecord& db) {
+    if (db.root == kNoPage) {
+      if (db.depth != 0 || db.entries != 0 || db.branchPages != 0 || db.leafPages != 0 ||
+          db.overflowPages != 0) {
+        fail(tree.name + " has no root page but counts pages or entries");
+      }
+      return;
+    }
+    if (db.depth == 0 || db.depth > kMaxDepth) {
+      fail(tree.name + " has a depth of " + std::to_string(db.depth));
+    }
+    tree.depth = db.depth;
+    walkPage(tree, db.root, 1);
+    const auto same = [&](const char* what, std::uint64_t recorded, std::uint64_t counted) {
+      if (recorded != counted) {
+        fail(tree.name + " counts " + std::to_string(recorded) + " " + what + ", its tree holds " +
+             std::to_string(counted));
+      }
+    };
+    same("branch pages", db.branchPages, tree.branchPages);
+    same("leaf pages", db.leafPages, tree.leafPages);
+    same("overflow pages", db.overflowPages, tree.overflowPages);
+    same("entries", db.entries, tree.entries);
+  }
+
+  // Keys of a tree rise: each key above the one before, a leaf's first key at least the branch
+  // key above it.
+  void ordered(Tree& tree, Bytes key, bool bound, std::uint64_t pgno) {
+    if (tree.kind == Tree::Free && key.size() != 8) {
+      fail("the free list has a key of " + std::to_string(key.size()) + " bytes on page " +
+           std::to_string(pgno));
+    }
+    if (tree.haveLast) {
+      const int c = compareKeys(tree.flags, key, tree.last);
+      if (c < 0 || (c == 0 && !(tree.lastIsBound && !bound))) {
+        fail("keys of " + tree.name + " are out of order on page " + std::to_string(pgno));
+      }
+    }
+    tree.last.assign(key.data(), key.size());
+    tree.haveLast = true;
+    tree.lastIsBound = bound;
+  }
+
+  // The page's node offsets: each node's header and key within `size` bytes.
+  std::uint16_t keyCount(const Tree& tree, const unsigned char* p, std::size_t size,
+                         std::uint64_t pgno) const {
+    const std::uint16_t lower = load<std::uint16_t>(p + 12);
+    const std::uint16_t upper = load<std::uint16_t>(p + 14);
+    if (lower < kHeader || (lower - kHeader) % 2 != 0 || lower > upper || upper > size) {
+      fail("page " + std::to_string(pgno) + " of " + tree.name +
+           " has its free space out of bounds");
+    }
+    const auto n = std::uint16_t((lower - kHeader) / 2);
+    if (n == 0) fail("page " + std::to_string(pgno) + " of " + tree.name + " is empty");
+    return n;
+  }
+
+  const unsigned char* node(const Tree& tree, const unsigned char* p, std::size_t size,
+                            std::uint16_t i, std::uint64_t pgno) const {
+    const std::uint16_t upper = load<std::uint16_t>(p + 14);
+    const std::uint16_t at = load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
+    if (at < upper || std::size_t(at) + kNode > size ||
+        std::size_t(at) + kNode + load<std::uint16_t>(p + at + 6) > size) {
+      fail("a node of page " + std::to_string(pgno) + " of " + tree.name + " lies outside it");
+    }
+    return p + at;
+  }
+
+  void walkPage(Tree& tree, std::uint64_t pgno, unsigned level) {
+    take(tree, pgno);
+    const unsigned char* p = page(pgno);
+    const std::uint16_t kind = load<std::uint16_t>(p + 10) & kKinds;
+    const bool leafLevel = level == tree.depth;
+    const std::uint16_t want =
+        leafLevel ? std::uint16_t(kLeaf | (tree.fixed ? kLeaf2 : 0)) : kBranch;
+    if (kind != want) {
+      fail("page " + std::to_string(pgno) + " of " + tree.name + " at level " +
+           std::to_string(level) + " of " + std::to_string(tree.depth) + " is not a " +
+           (leafLevel ? "leaf" : "branch") + " page");
+    }
+    const std::uint16_t n = keyCount(tree, p, pageSize_, pgno);
+    if (!leafLevel) {
+      ++tree.branchPages;
+      for (std::uint16_t i = 0; i < n; ++i) {
+        const unsigned char* nd = node(tree, p, pageSize_, i, pgno);
+        const std::uint64_t child = std::uint64_t(load<std::uint16_t>(nd)) |
+                                    std::uint64_t(load<std::uint16_t>(nd + 2)) << 16 |
+                                    std::uint64_t(load<std::uint16_t>(nd + 4)) << 32;
+        // The first key of a branch page is not used.
+        if (i > 0) {
+          ordered(tree,
+                  Bytes(reinterpret_cast<const char*>(nd + kNode), load<std::uint16_t>(nd + 6)),
+                  true, pgno);
+        }
+        walkPage(tree, child, level + 1);
+      }
+      return;
+    }
+    ++tree.leafPages;
+    if (tree.fixed) {
+      fixedKeys(tree, p, pageSize_, n, tree.keySize, pgno);
+      tree.entries += n;
+      return;
+    }
+    for (std::uint16_t i = 0; i < n; ++i) leafNode(tree, node(tree, p, pageSize_, i, pgno), pgno);
+  }
+
+  // Packed keys of `size` bytes each.
+  void fixedKeys(Tree& tree, const unsigned char* p, std::size_t pageBytes, std::uint16_t n,
+                 std::uint32_t size, std::uint64_t pgno) {
+    if (size == 0 || kHeader + std::size_t(n) * size > pageBytes) {
+      fail("the values of page " + std::to_string(pgno) + " of " + tree.name + " lie outside it");
+    }
+    for (std::uint16_t i = 0; i < n; ++i) {
+      ordered(tree, Bytes(reinterpret_cast<const char*>(p + kHeader + std::size_t(i) * size), size),
+              false, pgno);
+    }
+  }
+
+  void leafNode(Tree& tree, const unsigned char* nd, std::uint64_t pgno) {
+    const std::uint16_t flags = load<std::uint16_t>(nd + 4);
+    const std::uint16_t keySize = load<std::uint16_t>(nd + 6);
+    const std::uint64_t dataSize =
+        std::uint64_t(load<std::uint16_t>(nd)) | std::uint64_t(load<std::uint16_t>(nd + 2)) << 16;
+    const Bytes key(reinterpret_cast<const char*>(nd + kNode), keySize);
+    const unsigned char* data = nd + kNode + keySize;
+    ordered(tree, key, false, pgno);
+    const std::size_t inPage = (flags & kBigData) ? 8 : std::size_t(dataSize);
+    if (std::size_t(nd - page(pgno)) + kNode + keySize + inPage > pageSize_) {
+      fail("a value on page " + std::to_string(pgno) + " of " + tree.name + " lies outside it");
+    }
+    if (flags & kBigData) {
+      if (flags & (kSubData | kDupData)) {
+        fail("a value on page " + std::to_string(pgno) + " of " + tree.name + " has wrong flags");
+      }
+      data = overflow(tree, load<std::uint64_t>(data), dataSize);
+    }
+    if (flags & kDupData) {
+      if (!(tree.dbFlags & MDB_DUPSORT)) {
+        fail(tree.name + " holds duplicate values on page " + std::to_string(pgno) +
+             " but is not sorted by them");
+      }
+      duplicates(tree, flags, data, dataSize, pgno);
+      return;
+    }
+    if (flags & kSubData) {
+      if (tree.kind != Tree::Main) {
+        fail(tree.name + " names a database on page " + std::to_string(pgno));
+      }
+      if (dataSize != kDbRecord) {
+        fail("the record of database \"" + printable(key) + "\" is " + std::to_string(dataSize) +
+             " bytes long");
+      }
+      const DbRecord db = readDb(data);
+      if (db.flags & ~kStoredDbFlags) {
+        fail("the record of database \"" + printable(key) + "\" has unknown flags");
+      }
+      Tree named;
+      named.name = "database \"" + printable(key) + "\"";
+      named.kind = Tree::Named;
+      named.flags = db.flags & (MDB_INTEGERKEY | MDB_REVERSEKEY);
+      named.dbFlags = db.flags;
+      walkTree(named, db);
+      ++tree.entries;
+      return;
+    }
+    if (tree.kind == Tree::Free) pageList(data, dataSize, key, pgno);
+    ++tree.entries;
+  }
+
+  // The data of an overflow run starting at `first`, `size` bytes long.
+  const unsigned char* overflow(Tree& tree, std::uint64_t first, std::uint64_t size) {
+    take(tree, first);
+    const unsigned char* p = page(first);
+    if ((load<std::uint16_t>(p + 10) & kKinds) != kOverflow) {
+      fail("page " + std::to_string(first) + " of " + tree.name + " is not an overflow page");
+    }
+    const std::uint32_t count = load<std::uint32_t>(p + 12);
+    // A value written again in place may keep a longer run than it needs.
+    const std::uint64_t want = (kHeader - 1 + size) / pageSize_ + 1;
+    if (count < want || count > pages_ - first) {
+      fail("overflow page " + std::to_string(first) + " of " + tree.name + " counts " +
+           std::to_string(count) + " pages for " + std::to_string(size) + " bytes");
+    }
+    for (std::uint64_t i = 1; i < count; ++i) inUse(tree, first + i);
+    tree.overflowPages += count;
+    return p + kHeader;
+  }
+
+  // A key's duplicate values: a sub-page in the node, or a tree of their own.
+  void duplicates(Tree& tree, std::uint16_t flags, const unsigned char* data, std::uint64_t size,
+                  std::uint64_t pgno) {
+    const std::uint16_t dbFlags = tree.dbFlags;
+    Tree dups;
+    dups.name = tree.name + " (the values of one key)";
+    dups.kind = Tree::Dups;
+    dups.flags = std::uint16_t(((dbFlags & MDB_INTEGERDUP) ? MDB_INTEGERKEY : 0) |
+                               ((dbFlags & MDB_REVERSEDUP) ? MDB_REVERSEKEY : 0));
+    dups.fixed = (dbFlags & MDB_DUPFIXED) != 0;
+    if (flags & kSubData) {
+      if (size != kDbRecord) {
+        fail("a record of duplicate values on page " + std::to_string(pgno) + " of " + tree.name +
+             " is " + std::to_string(size) + " bytes long");
+      }
+      const DbRecord db = readDb(data);
+      dups.keySize = db.pad;
+      if (dups.fixed && (db.pad == 0 || db.pad > pageSize_)) {
+        fail("a record of duplicate values on page " + std::to_string(pgno) + " of " + tree.name +
+             " gives them " + std::to_string(db.pad) + " bytes each");
+      }
+      walkTree(dups, db);
+      tree.entries += dups.entries;
+      return;
+    }
+    // A sub-page: a leaf page of `size` bytes inside the node.
+    if (size < kHeader) {
+      fail("the duplicate values on page " + std::to_string(pgno) + " of " + tree.name +
+           " lie outside it");
+    }
+    const std::uint16_t kind = load<std::uint16_t>(data + 10) & kKinds;
+    if (kind != (kLeaf | kSubPage | (dups.fixed ? kLeaf2 : 0))) {
+      fail("the duplicate values on page " + std::to_string(pgno) + " of " + tree.name +
+           " are not a leaf");
+    }
+    const std::uint16_t n = keyCount(dups, data, std::size_t(size), pgno);
+    if (dups.fixed) {
+      fixedKeys(dups, data, std::size_t(size), n, load<std::uint16_t>(data + 8), pgno);
+    } else {
+      for (std::uint16_t i = 0; i < n; ++i) {
+        const unsigned char* nd = node(dups, data, std::size_t(size), i, pgno);
+        ordered(dups, Bytes(reinterpret_cast<const char*>(nd + kNode), load<std::uint16_t>(nd + 6)),
+                false, pgno);
+      }
+    }
+    tree.entries += n;
+  }
+
+  // A free list value: a count, then that many page numbers (LMDB reads no more than the count).
+  void pageList(const unsigned char* data, std::uint64_t size, Bytes key, std::uint64_t pgno) {
+    const std::uint64_t txn =
+        load<std::uint64_t>(reinterpret_cast<const unsigned char*>(key.data()));
+    if (txn > txnId_) {
+      fail("the free list holds transaction " + std::to_string(txn) + ", after the last one " +
+           std::to_string(txnId_));
+    }
+    const std::uint64_t count = size >= 8 ? load<std::uint64_t>(data) : 0;
+    if (size < 8 || size % 8 != 0 || count > size / 8 - 1) {
+      fail("the free list's entry of transaction " + std::to_string(txn) + " on page " +
+           std::to_string(pgno) + " is not a list of pages");
+    }
+    for (std::uint64_t i = 1; i <= count; ++i) {
+      const std::uint64_t freed = load<std::uint64_t>(data + 8 * i);
+      if (freed < 2) fail("the free list names meta page " + std::to_string(freed));
+      if (freed >= pages_) {
+        fail("the free list names page " + std::to_string(freed) + " beyond the last page " +
+             std::to_string(pages_ - 1));
+      }
+      if (!free_.add(freed)) fail("the free list names page " + std::to_string(freed) + " twice");
+      ++freeCount_;
+    }
+  }
+
+  const unsigned char* base_;
+  const std::string& path_;
+  std::size_t fileSize_;
+  std::uint32_t pageSize_;
+  std::uint64_t pages_;
+  std::uint64_t txnId_;
+  PageSet used_;
+  PageSet free_;
+  std::uint64_t usedCount_ = 0;
+  std::uint64_t freeCount_ = 0;
+  std::uint64_t lastUsed_ = 1;
+};
+
+// The page size the file was made with: meta page 0's, or where that page is damaged, the size
+// at which page 1 is a whole meta page giving it.
+std::optional<std::uint32_t> pageSizeOf(const MappedFile& file) {
+  if (file.size() >= kMetaEnd) {
+    const std::uint32_t size = load<std::uint32_t>(file.data() + kFreeDbAt);
+    if (size >= 512 && size <= 65536 && (size & (size - 1)) == 0 &&
+        readMeta(file, 0, size).fault.empty()) {
+      return size;
+    }
+  }
+  const auto system = std::uint32_t(::sysconf(_SC_PAGESIZE));
+  if (system >= 512 && readMeta(file, 1, system).fault.empty()) return system;
+  for (std::uint32_t size = 512; size <= 65536; size *= 2) {
+    if (readMeta(file, 1, size).fault.empty()) return size;
+  }
+  return std::nullopt;
+}
+
+struct Checked {
+  FilePages pages;
+  Meta newest;
+};
+
+Checked check(const MappedFile& file, const std::string& path) {
+  const auto damaged = [&](const std::string& what) {
+    return ObjectDbError("The database file " + path + " is damaged: " + what);
+  };
+  const std::optional<std::uint32_t> pageSize = pageSizeOf(file);
+  if (!pageSize) throw damaged("neither meta page is whole");
+  const Meta metas[2] = {readMeta(file, 0, *pageSize), readMeta(file, 1, *pageSize)};
+  Checked out;
+  out.pages.pageSize = *pageSize;
+  if (metas[0].fault.empty() && metas[1].fault.empty()) {
+    // As LMDB picks: the higher transaction id, page 0 on a tie.
+    out.pages.newestMeta = metas[1].txnId > metas[0].txnId ? 1 : 0;
+  } else {
+    const int whole = metas[0].fault.empty() ? 0 : 1;
+    const Meta& other = metas[1 - whole];
+    // A damaged page that may have held a later commit than the whole one: opening on the whole
+    // one could lose that commit.
+    if (other.txnId >= metas[whole].txnId) {
+      throw damaged("meta page " + std::to_string(1 - whole) + " (" + other.fault +
+                    ") may be the newest");
+    }
+    out.pages.newestMeta = whole;
+    out.pages.olderMetaDamaged = true;
+  }
+  const Meta& meta = metas[out.pages.newestMeta];
+  out.newest = meta;
+  out.pages.txnId = meta.txnId;
+  out.pages.lastPage = meta.lastPage;
+  // Each page up to the last is in use, so in the file, or named by the free list, whose
+  // entries take 8 bytes of the file each: a larger count is damage (and no bitmap is made
+  // for it).
+  const std::uint64_t filePages = file.size() / *pageSize;
+  if (meta.lastPage < 1 || meta.lastPage >= filePages + file.size() / 8 + 2) {
+    throw damaged("its last page is " + std::to_string(meta.lastPage) + ", in a file of " +
+                  std::to_string(filePages) + " pages");
+  }
+  // A file cut short (a copy or a truncation) is refused before any page past its end is read.
+  Walker walker(file, path, *pageSize, meta);
+  try {
+    walker.walkAll(meta);
+  } catch (const CutShort&) {
+    throw;
+  } catch (const ObjectDbError& error) {
+    throw damaged(error.what());
+  }
+  out.pages.lastUsedPage = walker.lastUsedPage();
+  out.pages.usedPages = walker.usedPages();
+  out.pages.freePages = walker.freePages();
+  return out;
+}
+
+}  // namespace
+}  // namespace zelvora::objectdb::raw
+
+namespace zelvora::objectdb {
+
+FilePages checkFilePages(const std::filesystem::path& file) {
+  const std::string path = file.string();
+  raw::MappedFile mapped(path);
+  return raw::check(mapped, path).pages;
+}
+
+bool mendOlderMetaPage(const std::filesystem::path& file) {
+  const std::string path = file.string();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return false;
+  std::vector<unsigned char> copy;
+  int older = 0;
+  {
+    raw::MappedFile mapped(path);
+    if (mapped.size() == 0) return false;
+    // Only the meta pages are read on a whole file: the trees only when one is damaged.
+    const std::optional<std::uint32_t> pageSize = raw::pageSizeOf(mapped);
+    if (!pageSize) return false;
+    if (raw::readMeta(mapped, 0, *pageSize).fault.empty() &&
+        raw::readMeta(mapped, 1, *pageSize).fault.empty()) {
+      return false;
+    }
+    raw::Checked checked;
+    try {
+      checked = raw::check(mapped, path);
+    } catch (const ObjectDbError&) {
+      return false;
+    }
+    if (!checked.pages.olderMetaDamaged) return false;
+    const int newest = checked.pages.newestMeta;
+    older = 1 - newest;
+    const unsigned char* from = mapped.data() + std::size_t(newest) * *pageSize;
+    copy.assign(from, from + *pageSize);
+    const std::uint64_t pgno = std::uint64_t(older);
+    std::memcpy(copy.data(), &pgno, 8);
+    // The commit before the newest: LMDB keeps the newest's pages from reuse until a commit
+    // after it, which writes this page again.
+    const std::uint64_t txnId = checked.pages.txnId > 0 ? checked.pages.txnId - 1 : 0;
+    std::memcpy(copy.data() + raw::kTxnIdAt, &txnId, 8);
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) lmdb::fail(errno, "Opening", path);
+  const auto offset = static_cast<off_t>(std::size_t(older) * copy.size());
+  const bool written =
+      ::pwrite(fd, copy.data(), copy.size(), offset) == ssize_t(copy.size()) && ::fsync(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!written) lmdb::fail(error, "Writing", path);
+  return true;
+}
+
+}  // namespace zelvora::objectdb

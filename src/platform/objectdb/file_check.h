@@ -1,0 +1,48 @@
+#pragma once
+
+// The database file's pages read by the engine itself, without LMDB. LMDB trusts every page it
+// reads: a damaged branch page can crash it, and a free list naming a page still in use makes
+// the next write overwrite records. These functions read the raw file to find such damage
+// before LMDB is given the file.
+
+#include <cstdint>
+#include <filesystem>
+
+namespace zelvora::objectdb {
+
+// What the check read of a file that passed it.
+struct FilePages {
+  std::uint32_t pageSize = 0;
+  // The meta page LMDB opens the file on (0 or 1), its transaction id and last page.
+  int newestMeta = 0;
+  std::uint64_t txnId = 0;
+  std::uint64_t lastPage = 0;
+  // The other meta page is damaged; LMDB refuses such a file until it is mended
+  // (mendOlderMetaPage).
+  bool olderMetaDamaged = false;
+  // Pages of the trees and of the free list; the highest page in use, which the file must hold
+  // (free pages after it need not be in the file).
+  std::uint64_t lastUsedPage = 0;
+  std::uint64_t usedPages = 0;
+  std::uint64_t freePages = 0;
+};
+
+// Reads both meta pages and every page of every tree the newest one reaches: the free list, the
+// main database and each sub-database it names (with their duplicate values and overflow
+// pages). Checks each page's number, kind and bounds, the order of keys, that no page is
+// reached twice or is both in use and free, that the free list names only pages that may be
+// reused, that every page in use lies in the file, and that each database's record (depth,
+// entries, pages) matches its tree. Never writes the file and never ends the process; time
+// linear in the file, memory two bits a page. Throws ObjectDbError naming what failed, or
+// ReadOnlyError when the file cannot be read.
+FilePages checkFilePages(const std::filesystem::path& file);
+
+// Where the older meta page is damaged and the newest is whole, with trees that pass
+// checkFilePages, writes the older page again as a copy of the newest with the transaction id
+// before it: LMDB then opens the file on the newest commit, losing nothing. The copy names the
+// newest commit's pages, which LMDB frees only in a later commit and reuses only in one after
+// that, when the first has already written this meta page again. Returns whether it wrote; a
+// file it cannot mend is left as it was, for LMDB to refuse.
+bool mendOlderMetaPage(const std::filesystem::path& file);
+
+}  // namespace zelvora::objectdb

@@ -1,0 +1,393 @@
+// The file check reads the store's pages itself: every tree, the free list and each database's
+// record. Damaged copies of a real store, each made by editing the raw file, fail it with a
+// message; healthy stores pass it; a store whose older meta page alone is damaged is opened.
+#include <gtest/gtest.h>
+#include <lmdb.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db_fixture.h"
+#include "support/raw_store.h"
+#include "platform/objectdb/file_check.h"
+#include "platform/objectdb/object_db_error.h"
+
+namespace zelvora::objectdb::test {
+namespace {
+
+using zelvora::test::fileBytes;
+using zelvora::test::RawStore;
+using zelvora::test::writeBytes;
+
+// Every key and value of every database, read through LMDB.
+void readEverything(MDB_env* env) {
+  MDB_txn* txn = nullptr;
+  if (mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn) != 0) return;
+  std::vector<MDB_dbi> dbis{0};
+  MDB_dbi main = 0;
+  mdb_dbi_open(txn, nullptr, 0, &main);
+  MDB_cursor* cursor = nullptr;
+  MDB_val key{};
+  MDB_val value{};
+  mdb_cursor_open(txn, main, &cursor);
+  for (int rc = mdb_cursor_get(cursor, &key, &value, MDB_FIRST); rc == 0;
+       rc = mdb_cursor_get(cursor, &key, &value, MDB_NEXT)) {
+    MDB_dbi dbi = 0;
+    const std::string name(static_cast<const char*>(key.mv_data), key.mv_size);
+    if (mdb_dbi_open(txn, name.c_str(), 0, &dbi) == 0) dbis.push_back(dbi);
+  }
+  mdb_cursor_close(cursor);
+  volatile unsigned char sum = 0;
+  for (MDB_dbi dbi : dbis) {
+    mdb_cursor_open(txn, dbi, &cursor);
+    for (int rc = mdb_cursor_get(cursor, &key, &value, MDB_FIRST); rc == 0;
+         rc = mdb_cursor_get(cursor, &key, &value, MDB_NEXT)) {
+      for (std::size_t i = 0; i < value.mv_size; ++i) {
+        sum = static_cast<unsigned char>(sum + static_cast<const unsigned char*>(value.mv_data)[i]);
+      }
+    }
+    mdb_cursor_close(cursor);
+  }
+  mdb_txn_abort(txn);
+}
+
+Item itemNumbered(int i) {
+  // Ten structures of many items each (their index values in trees of their own), and small
+  // groups of three (values kept inside the index's node).
+  Item it = makeItem(i, i % 2 == 0 ? i % 10 : 1000 + i / 3, "item " + std::to_string(i));
+  it.code = "C" + std::to_string(i);
+  // A few on overflow pages.
+  if (i % 500 == 0) it.label = std::string(20000, 'x');
+  return it;
+}
+
+class FileCheckTest : public DbTest {
+ protected:
+  static constexpr int kRecords = 4000;
+
+  // A store of kRecords items, some changed and removed so the free list holds pages.
+  void SetUp() override {
+    auto db = open();
+    auto coll = db->collection<Item>();
+    std::vector<Item> items;
+    for (int i = 1; i <= kRecords + 200; ++i) items.push_back(itemNumbered(i));
+    coll.putAll(items);
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::int64_t> gone;
+      for (int i = 1; i <= 50; ++i) gone.push_back(kRecords + round * 50 + i);
+      db->write([&](WriteTxn& txn) { coll.removeAll(txn, gone); });
+      Item changed = itemNumbered(round + 1);
+      changed.label = "changed " + std::to_string(round);
+      coll.put(changed);
+    }
+    std::vector<std::int64_t> rest;
+    for (int i = kRecords + 151; i <= kRecords + 200; ++i) rest.push_back(i);
+    db->write([&](WriteTxn& txn) { coll.removeAll(txn, rest); });
+    ASSERT_EQ(coll.count(), std::size_t(kRecords));
+  }
+
+  std::filesystem::path file() const { return dir_.path() / "test.mdb"; }
+
+  void expectEveryRecord() {
+    auto db = open();
+    auto coll = db->collection<Item>();
+    ASSERT_EQ(coll.count(), std::size_t(kRecords));
+    const std::vector<Item> all = coll.getAll();
+    ASSERT_EQ(all.size(), std::size_t(kRecords));
+    for (int i = 4; i <= kRecords; ++i) ASSERT_EQ(all[std::size_t(i - 1)], itemNumbered(i));
+    EXPECT_EQ(coll.query().indexEqualTo("structureId", 4).count(), std::size_t(kRecords / 10));
+  }
+};
+
+TEST_F(FileCheckTest, AHealthyStorePassesAndItsPagesAreAllAccountedFor) {
+  const FilePages pages = checkFilePages(file());
+  EXPECT_FALSE(pages.olderMetaDamaged);
+  EXPECT_EQ(pages.pageSize, RawStore::kPage);
+  // Every page up to the last is in a tree or on the free list, and some are free.
+  EXPECT_EQ(pages.usedPages + pages.freePages + 2, pages.lastPage + 1);
+  EXPECT_GT(pages.freePages, 0u);
+  // Compacted, with no free page; emptied; a store never written to.
+  open()->compact();
+  EXPECT_EQ(checkFilePages(file()).freePages, 0u);
+  {
+    auto db = open();
+    db->write([&](WriteTxn& txn) { db->clearAll(txn); });
+  }
+  EXPECT_NO_THROW(ObjectDb::checkFile(file()));
+  EXPECT_NO_THROW(ObjectDb::checkFile(dir_.path() / "missing.mdb"));
+  ObjectDb::Options fresh;
+  fresh.directory = dir_.path() / "fresh";
+  ObjectDb::open(fresh, {itemSchema()});
+  EXPECT_NO_THROW(ObjectDb::checkFile(fresh.directory / "default.mdb"));
+}
+
+TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
+  const RawStore healthy(fileBytes(file()));
+  ASSERT_GE(healthy.u16(healthy.record("c/Item") + RawStore::kDepth), 2)
+      << "the collection's tree has no branch page";
+  struct Case {
+    std::string name;
+    std::function<void(RawStore&)> damage;
+    std::string message;
+  };
+  const auto freeNames = [](std::function<std::uint64_t(const RawStore&)> page) {
+    return [page](RawStore& s) { s.put64(s.freeEntry(), page(s)); };
+  };
+  const auto swapRoots = [](RawStore& s) {
+    const std::size_t a = s.record("c/Item") + RawStore::kRoot;
+    const std::size_t b = s.record("i/Item/code") + RawStore::kRoot;
+    const std::uint64_t ra = s.u64(a);
+    s.put64(a, s.u64(b));
+    s.put64(b, ra);
+  };
+  const std::vector<Case> cases{
+      {"a free list entry naming a live leaf",
+       freeNames([](const RawStore& s) { return s.firstLeaf(s.root("c/Item")); }), "in use"},
+      {"a free list entry naming a live branch page",
+       freeNames([](const RawStore& s) { return s.root("c/Item"); }), "in use"},
+      {"a free list entry naming an index page",
+       freeNames([](const RawStore& s) { return s.firstLeaf(s.root("i/Item/structureId")); }),
+       "in use"},
+      {"a free list entry naming a meta page", freeNames([](const RawStore&) { return 1; }),
+       "names meta page 1"},
+      {"a free list entry naming a main tree page", freeNames([](const RawStore& s) {
+         return s.u64(s.meta() + RawStore::kMainDb + RawStore::kRoot);
+       }),
+       "in use"},
+      {"a free list entry naming a page beyond the end",
+       freeNames([](const RawStore& s) { return s.lastPage() + 3; }), "beyond the last page"},
+      {"a flipped bit in a free page number",
+       [](RawStore& s) { s.put64(s.freeEntry(), s.u64(s.freeEntry()) ^ 4); },
+       "the free list names"},
+      {"two databases' roots swapped", swapRoots, "database \""},
+      {"a wrong entry count",
+       [](RawStore& s) {
+         const std::size_t at = s.record("c/Item") + RawStore::kEntries;
+         s.put64(at, s.u64(at) - 1);
+       },
+       "counts 3999 entries, its tree holds 4000"},
+      {"a wrong depth",
+       [](RawStore& s) {
+         const std::size_t at = s.record("i/Item/code") + RawStore::kDepth;
+         s.bytes[at] = char(s.bytes[at] + 1);
+       },
+       "is not a branch page"},
+      {"a page shared by two trees",
+       [](RawStore& s) {
+         // A branch node of the collection's tree pointed at the metadata's leaf, walked before.
+         const std::size_t n = s.node(s.root("c/Item"), 1);
+         const std::uint64_t page = s.root("_meta");
+         s.bytes[n] = char(page & 0xff);
+         s.bytes[n + 1] = char(page >> 8 & 0xff);
+       },
+       "is reached twice"},
+      {"the main tree's root at a meta page",
+       [](RawStore& s) { s.put64(s.meta() + RawStore::kMainDb + RawStore::kRoot, 0); },
+       "reaches meta page 0"},
+      {"the newest meta page overwritten",
+       [](RawStore& s) {
+         for (std::size_t i = 0; i < RawStore::kPage; ++i) s.bytes[s.meta() + i] = char(0xde);
+       },
+       "may be the newest"},
+      {"both meta pages cleared",
+       [](RawStore& s) { std::fill_n(s.bytes.begin(), 2 * RawStore::kPage, '\0'); },
+       "neither meta page is whole"},
+      {"cut short", [](RawStore& s) { s.bytes.resize(s.bytes.size() / 2); }, "is cut short"},
+      {"empty", [](RawStore& s) { s.bytes.clear(); }, "neither meta page is whole"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawStore damaged = healthy;
+    c.damage(damaged);
+    ASSERT_NE(damaged.bytes, healthy.bytes);
+    writeBytes(file(), damaged.bytes);
+    try {
+      ObjectDb::checkFile(file());
+      ADD_FAILURE() << "the check passed";
+    } catch (const ObjectDbError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(fileBytes(file()), damaged.bytes);
+  }
+  // A damaged meta page that may be the newest is not mended: the store is refused as it is.
+  RawStore newestDamaged = healthy;
+  newestDamaged.bytes[newestDamaged.meta() + 16] ^= 1;
+  writeBytes(file(), newestDamaged.bytes);
+  EXPECT_THROW(open(), ObjectDbError);
+  EXPECT_EQ(fileBytes(file()), newestDamaged.bytes);
+
+  writeBytes(file(), healthy.bytes);
+  EXPECT_NO_THROW(ObjectDb::checkFile(file()));
+}
+
+// Random damage to a store's pages: the check answers every time, and a store that passes it is
+// read whole and written to by LMDB, taking freed pages again, without ending the process.
+TEST_F(FileCheckTest, RandomDamageIsAnsweredAndWhatPassesIsSafeToOpen) {
+  const std::string healthy = fileBytes(file());
+  const std::size_t pages = healthy.size() / RawStore::kPage;
+  std::mt19937 rng(76);
+  int refused = 0;
+  for (int round = 0; round < 120; ++round) {
+    std::string bytes = healthy;
+    const std::size_t page = rng() % pages;
+    const std::size_t at = page * RawStore::kPage;
+    std::string what = "page " + std::to_string(page);
+    if (round % 3 == 0) {
+      // The header and the first node offsets.
+      const std::size_t bit = rng() % (64 * 8);
+      bytes[at + bit / 8] = char(bytes[at + bit / 8] ^ (1 << bit % 8));
+      what += ", header bit " + std::to_string(bit);
+    } else if (round % 3 == 1) {
+      const std::size_t bit = rng() % (RawStore::kPage * 8);
+      bytes[at + bit / 8] = char(bytes[at + bit / 8] ^ (1 << bit % 8));
+      what += ", bit " + std::to_string(bit);
+    } else {
+      for (std::size_t i = 0; i < RawStore::kPage; ++i) bytes[at + i] = char(rng());
+      what += ", random bytes";
+    }
+    SCOPED_TRACE(what);
+    writeBytes(file(), bytes);
+    try {
+      ObjectDb::checkFile(file());
+    } catch (const ObjectDbError&) {
+      ++refused;
+      continue;
+    }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // An error is an answer too; only the way the process ends is looked at.
+      try {
+        auto db = open();
+        readEverything(db->env());
+        auto coll = db->collection<Item>();
+        for (int batch = 0; batch < 4; ++batch) {
+          std::vector<Item> more;
+          for (int i = 0; i < 20; ++i) {
+            Item it = makeItem(kAutoIncrement, i % 10, std::string(3000, 'n'));
+            more.push_back(it);
+          }
+          coll.putAll(more);
+        }
+        readEverything(db->env());
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  }
+  EXPECT_GT(refused, 20);
+  RecordProperty("refused", refused);
+}
+
+// Opened on the newest meta page after the older one is written again as its copy: every
+// record is there, and later commits, which free pages and take freed ones again, keep every
+// record; with either meta page the newest.
+TEST_F(FileCheckTest, AStoreWhoseOlderMetaPageAloneIsDamagedOpensWithEveryRecord) {
+  std::set<int> newestSeen;
+  for (int store = 0; store < 2; ++store) {
+    if (newestSeen.count(RawStore(fileBytes(file())).newest)) {
+      Item changed = itemNumbered(1);
+      changed.label = "one more commit";
+      open()->collection<Item>().put(changed);
+    }
+    const RawStore healthy(fileBytes(file()));
+    newestSeen.insert(healthy.newest);
+    const std::size_t older = std::size_t(1 - healthy.newest) * RawStore::kPage;
+    const std::vector<std::pair<std::string, std::function<void(std::string&)>>> damages{
+        {"magic", [&](std::string& b) { b[older + 16] = char(b[older + 16] ^ 1); }},
+        {"flags", [&](std::string& b) { b[older + 10] = 0; }},
+        {"cleared",
+         [&](std::string& b) { std::fill_n(b.begin() + long(older), RawStore::kPage, '\0'); }},
+    };
+    for (const auto& [name, damage] : damages) {
+      SCOPED_TRACE(name + ", newest meta page " + std::to_string(healthy.newest));
+      std::string bytes = healthy.bytes;
+      damage(bytes);
+      writeBytes(file(), bytes);
+      const FilePages pages = checkFilePages(file());
+      EXPECT_TRUE(pages.olderMetaDamaged);
+      EXPECT_EQ(pages.newestMeta, healthy.newest);
+      EXPECT_EQ(fileBytes(file()), bytes);
+      expectEveryRecord();
+      EXPECT_FALSE(checkFilePages(file()).olderMetaDamaged);
+      {
+        auto db = open();
+        auto coll = db->collection<Item>();
+        for (int round = 0; round < 6; ++round) {
+          std::vector<Item> changed;
+          for (int i = 1; i <= 3; ++i) {
+            Item it = itemNumbered(i);
+            it.label = std::string(std::size_t(5000 * (round % 3)), 'r') + std::to_string(round);
+            changed.push_back(it);
+          }
+          coll.putAll(changed);
+          EXPECT_NO_THROW(ObjectDb::checkFile(file()));
+        }
+      }
+      expectEveryRecord();
+    }
+    writeBytes(file(), healthy.bytes);
+  }
+  EXPECT_EQ(newestSeen.size(), 2u);
+}
+
+// A commit may count pages it freed before writing them: a file that ends before such pages is
+// whole and opens; one that ends before a page in use is cut short.
+TEST_F(FileCheckTest, AFileEndingBeforeFreePagesAloneOpens) {
+  const auto bigOnes = [] {
+    std::vector<Item> big;
+    for (int i = 1; i <= 20; ++i) {
+      Item it = itemNumbered(kRecords + i);
+      it.label = std::string(40000, 'y');
+      big.push_back(it);
+    }
+    return big;
+  };
+  std::vector<std::int64_t> ids;
+  for (int i = 1; i <= 20; ++i) ids.push_back(kRecords + i);
+  {
+    auto db = open();
+    auto coll = db->collection<Item>();
+    coll.putAll(bigOnes());
+    db->write([&](WriteTxn& txn) { coll.removeAll(txn, ids); });
+  }
+  const FilePages pages = checkFilePages(file());
+  ASSERT_LT(pages.lastUsedPage, pages.lastPage);
+  std::filesystem::resize_file(file(), (pages.lastUsedPage + 1) * pages.pageSize);
+  EXPECT_NO_THROW(ObjectDb::checkFile(file()));
+  expectEveryRecord();
+  {
+    // Writes that take the missing pages again.
+    auto db = open();
+    auto coll = db->collection<Item>();
+    coll.putAll(bigOnes());
+    EXPECT_EQ(coll.get(kRecords + 20)->label, std::string(40000, 'y'));
+    db->write([&](WriteTxn& txn) { coll.removeAll(txn, ids); });
+  }
+  EXPECT_NO_THROW(ObjectDb::checkFile(file()));
+  expectEveryRecord();
+
+  const FilePages again = checkFilePages(file());
+  std::filesystem::resize_file(file(), again.lastUsedPage * again.pageSize);
+  try {
+    ObjectDb::checkFile(file());
+    ADD_FAILURE() << "the check passed";
+  } catch (const ObjectDbError& error) {
+    EXPECT_NE(std::string(error.what()).find("is cut short"), std::string::npos) << error.what();
+  }
+  EXPECT_THROW(open(), ObjectDbError);
+}
+
+}  // namespace
+}  // namespace zelvora::objectdb::test
