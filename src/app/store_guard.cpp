@@ -141,6 +141,7 @@ int runCheck(const char* file, bool atStart) {
   try {
     objectdb::ObjectDb::checkFile(file);
     objectdb::ObjectDb::checkRecords(file, store::localDatabaseSchemas());
+    logLine(std::string("Store check passed: ") + file);
     return 0;
   } catch (const objectdb::RecordDecodeError& error) {
     logError(std::string("Store check: ") + error.what());

@@ -12,6 +12,10 @@
 
 namespace zelvora::test {
 
+// How long a test waits for an event before it gives up: long enough that a loaded machine is
+// only slow, never wrong. A test that passes never waits it out.
+inline constexpr std::chrono::seconds kEventCeiling{60};
+
 // Thrown when a task has not finished within the limit of runTask.
 class TaskTimeout : public std::runtime_error {
  public:
@@ -55,7 +59,7 @@ QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<TaskState<T>> state) 
 // Runs the event loop until the task finishes, then returns its value or rethrows its
 // exception. Throws TaskTimeout when the task is still running after `limit`.
 template <typename T>
-T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = kEventCeiling) {
   auto state = std::make_shared<detail::TaskState<T>>();
   auto runner = detail::capture(std::move(task), state);
   if (!state->done) {

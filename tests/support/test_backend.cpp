@@ -287,6 +287,21 @@ void TestBackend::stop() {
   port_ = 0;
 }
 
+void TestBackend::reset() {
+  const quint16 port = port_;
+  stop();
+  scripts_.clear();
+  stores_.clear();
+  accounts_.clear();
+  contactUs_.reset();
+  uploads_.clear();
+  journal_.clear();
+  if (port == 0) return;
+  server_ = std::make_unique<Server>(*this);
+  port_ = server_->listen(QHostAddress(QHostAddress::LocalHost), port);
+  if (port_ == 0) server_.reset();
+}
+
 bool TestBackend::isRunning() const { return server_ != nullptr; }
 
 std::string TestBackend::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -114,6 +114,9 @@ class TestBackend {
   bool start();
   // Closes the port and every connection; the stored data stay.
   void stop();
+  // Forgets every record, account, upload, script and request and drops every connection;
+  // keeps listening on the same port.
+  void reset();
   bool isRunning() const;
   quint16 port() const { return port_; }
   // "http://127.0.0.1:<port>"

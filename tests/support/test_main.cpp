@@ -4,6 +4,17 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "support/process_backend.h"
+
+namespace {
+
+// Whatever a test leaves running ends before the next test starts.
+class EachTestAlone final : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo&) override { zelvora::test::endTest(); }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // Widget tests need no display.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -15,6 +26,9 @@ int main(int argc, char** argv) {
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   QApplication app(argc, argv);
   ::testing::InitGoogleMock(&argc, argv);
+  // The process-wide HTTP clients talk to this process's own backend from the start.
+  zelvora::test::processBackend();
+  testing::UnitTest::GetInstance()->listeners().Append(new EachTestAlone);
   return RUN_ALL_TESTS();
 }
 

@@ -77,16 +77,20 @@ QCoro::Task<> pushWhenOnline(std::shared_ptr<SynchronisationSmartRepository> syn
 
 QCoro::Task<> pullOncePerSession(std::shared_ptr<SynchronisationSmartRepository> synchroniser,
                                  std::string_view className) {
-  auto [at, first] = sessionPulls().started.try_emplace(std::string(className));
-  if (!first) {
-    const std::shared_ptr<AsyncGate> gate = at->second;
-    co_await gate->wait();
+  if (const std::shared_ptr<AsyncGate> gate = claimSessionPull(className)) {
+    co_await pushWhenOnline(std::move(synchroniser), className, 0);
+    gate->open();
     co_return;
   }
-  const auto gate = std::make_shared<AsyncGate>();
-  at->second = gate;
-  co_await pushWhenOnline(std::move(synchroniser), className, 0);
-  gate->open();
+  const std::shared_ptr<AsyncGate> started = sessionPulls().started.at(std::string(className));
+  co_await started->wait();
+}
+
+std::shared_ptr<AsyncGate> claimSessionPull(std::string_view className) {
+  auto [at, first] = sessionPulls().started.try_emplace(std::string(className));
+  if (!first) return nullptr;
+  at->second = std::make_shared<AsyncGate>();
+  return at->second;
 }
 
 void pulledForSession(std::string_view className) {

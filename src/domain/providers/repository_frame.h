@@ -24,6 +24,8 @@
 
 namespace zelvora {
 
+class AsyncGate;
+
 // The probe registered in the service locator; one towards the backend of the
 // settings is registered first when none is.
 std::shared_ptr<ConnectivityProbe> connectivityProbe();
@@ -48,6 +50,10 @@ QCoro::Task<> pullOncePerSession(std::shared_ptr<SynchronisationSmartRepository>
                                  std::string_view className);
 // The collection counts as pulled for the current session (the sign-in pulled it).
 void pulledForSession(std::string_view className);
+// A full synchronisation's pull of the collection is its pull for the current session: a read
+// that asks meanwhile waits for the gate returned, which the synchronisation opens when it has
+// ended. None when the collection's pull for the session has started already.
+std::shared_ptr<AsyncGate> claimSessionPull(std::string_view className);
 
 // The repository registered under Interface; an Impl is built and registered
 // when none is.

@@ -5,10 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/async_gate.h"
 #include "core/error_text.h"
 #include "core/log.h"
 #include "domain/providers/collections.h"
 #include "domain/providers/pending_changes.h"
+#include "domain/providers/repository_frame.h"
 
 namespace zelvora {
 
@@ -31,6 +33,20 @@ QCoro::Task<FullSyncReport> SynchronisationRepositoryImpl::run(Steps steps,
   const auto total = static_cast<double>(
       db->read([&](const objectdb::Txn& txn) { return db->sizeInBytes(txn); }));
   if (progress) progress(0.0);
+  // Each step's pull is its collection's pull for the session: reads that ask meanwhile wait
+  // for the run instead of pulling again. The gates open once the run has ended, however it
+  // ends, so that what those reads lead to (a record made, a push) comes after the report.
+  struct Claims {
+    std::vector<std::shared_ptr<AsyncGate>> gates;
+    ~Claims() {
+      for (const auto& gate : gates) {
+        if (gate) gate->open();
+      }
+    }
+  } claims;
+  for (const CollectionEntry* step : steps) {
+    claims.gates.push_back(claimSessionPull(step->className));
+  }
   FullSyncReport report;
   for (const CollectionEntry* step : steps) {
     try {

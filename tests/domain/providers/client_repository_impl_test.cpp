@@ -232,6 +232,9 @@ TEST_F(ClientRepositoryTest, AfterAFailureTheFirstSuccessSendsEveryPendingChange
 }
 
 TEST_F(ClientRepositoryTest, ABackendThatNeverAnswersDelaysAListByTheTimeOutOnly) {
+  answerWithin(std::chrono::milliseconds(700));
+  ServiceLocator::instance().remove<ClientRepository>();
+  repository = sharedRepository<ClientRepository, ClientRepositoryImpl>();
   store(Client{.id = 1, .structureId = kStructureId, .nomComplet = "local"});
   backend.script("/api/sync/clients", Answer::hang());
   ::testing::internal::CaptureStderr();

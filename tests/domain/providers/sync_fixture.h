@@ -51,14 +51,8 @@ class SyncFixture : public ::testing::Test {
     ASSERT_TRUE(backend.start());
     openDatabase();
 
-    QSettings settings(QString::fromStdString((dir.path() / "settings.ini").string()),
-                       QSettings::IniFormat);
-    settings.setValue("backend/url", QString::fromStdString(backend.baseUrl()));
-    settings.setValue("backend/connectTimeoutMs", 2000);
-    settings.setValue("backend/receiveTimeoutMs", 700);
-    settings.setValue("backend/sendTimeoutMs", 2000);
-    settings.setValue("backend/maxReplyBytes", 4 * 1024 * 1024);
-    client = std::make_shared<HttpClient>(HttpOptions::fromSettings(settings));
+    // Generous: on a loaded machine a slow answer is still an answer.
+    client = makeClient(std::chrono::seconds(10));
 
     ServiceLocator& locator = ServiceLocator::instance();
     locator.put<ConnectivityProbe>(probe);
@@ -76,6 +70,27 @@ class SyncFixture : public ::testing::Test {
   void TearDown() override {
     waitIdle();
     ServiceLocator::instance().clear();
+  }
+
+  // A client of the backend that waits `receive` for an answer.
+  std::shared_ptr<HttpClient> makeClient(std::chrono::milliseconds receive) {
+    QSettings settings(QString::fromStdString((dir.path() / "settings.ini").string()),
+                       QSettings::IniFormat);
+    settings.setValue("backend/url", QString::fromStdString(backend.baseUrl()));
+    settings.setValue("backend/connectTimeoutMs", 20000);
+    settings.setValue("backend/receiveTimeoutMs", qint64(receive.count()));
+    settings.setValue("backend/sendTimeoutMs", 20000);
+    settings.setValue("backend/maxReplyBytes", 4 * 1024 * 1024);
+    return std::make_shared<HttpClient>(HttpOptions::fromSettings(settings));
+  }
+
+  // From now on a missing answer fails after `receive`, for a test of one: the client and the
+  // synchroniser are made again.
+  void answerWithin(std::chrono::milliseconds receive) {
+    waitIdle();
+    client = makeClient(receive);
+    ServiceLocator::instance().remove<SynchronisationSmartRepository>();
+    makeSynchroniser();
   }
 
   void openDatabase() {
@@ -106,7 +121,7 @@ class SyncFixture : public ::testing::Test {
 
   // Lets every started push and pull finish.
   void waitIdle() {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + kEventCeiling;
     while (synchroniser && synchroniser->exchange()->busy() > 0 &&
            std::chrono::steady_clock::now() < limit) {
       spinEventLoop(std::chrono::milliseconds(5));

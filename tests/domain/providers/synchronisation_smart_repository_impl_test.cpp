@@ -265,6 +265,7 @@ TEST_F(SynchronisationSmartRepositoryTest, ARepliedProductKeepsItsLocalSelection
 }
 
 TEST_F(SynchronisationSmartRepositoryTest, BadRepliesStoreNothing) {
+  answerWithin(std::chrono::milliseconds(700));
   struct Case {
     const char* what;
     Answer answer;

@@ -278,7 +278,7 @@ TEST_F(RecurringExpensesTest, TwoDevicesRepeatingOneExpenseLeaveOneRepeat) {
   useDevice(first);
   controller = std::move(first.controller);
   second.controller.reset();
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto limit = std::chrono::steady_clock::now() + test::kEventCeiling;
   while (second.synchroniser->exchange()->busy() > 0 && std::chrono::steady_clock::now() < limit) {
     test::spinEventLoop(std::chrono::milliseconds(5));
   }

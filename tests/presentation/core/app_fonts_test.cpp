@@ -21,6 +21,7 @@
 
 #include "presentation/core/app_fonts.h"
 #include "presentation/main/app_startup.h"
+#include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 namespace zelvora {
@@ -83,58 +84,67 @@ void expectBothFamilies() {
 }
 
 TEST(AppFontsTest, StartUpRegistersBothFamiliesThroughTheCachedFolder) {
-  test::TempDir cache;
-  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path().string()));
-  AppStartup::setUpApplication();
-  AppFonts::install();
-  expectBothFamilies();
-  // The faces lie in the folder and fontconfig keeps what it read of them: the next start
-  // reads none of them.
-  const QString folder = AppFonts::facesFolder();
-  ASSERT_TRUE(folder.startsWith(QString::fromStdString(cache.path().string())));
-  for (const QString& name : AppFonts::files()) {
-    EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + name)) << name.toStdString();
-  }
-  FcCache* kept = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(QFile::encodeName(folder).constData()),
-                                 nullptr, nullptr);
-  EXPECT_NE(kept, nullptr);
-  if (kept) FcDirCacheUnload(kept);
+  // A process registers the faces once: the test needs a process that has not yet.
+  test::inFreshProcess([] {
+    test::TempDir cache;
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path().string()));
+    AppStartup::setUpApplication();
+    AppFonts::install();
+    expectBothFamilies();
+    // The faces lie in the folder and fontconfig keeps what it read of them: the next start
+    // reads none of them.
+    const QString folder = AppFonts::facesFolder();
+    ASSERT_TRUE(folder.startsWith(QString::fromStdString(cache.path().string())));
+    for (const QString& name : AppFonts::files()) {
+      EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + name)) << name.toStdString();
+    }
+    FcCache* kept = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(QFile::encodeName(folder).constData()),
+                                   nullptr, nullptr);
+    EXPECT_NE(kept, nullptr);
+    if (kept) FcDirCacheUnload(kept);
+  });
 }
 
 TEST(AppFontsTest, AnUnwritableCacheFolderStillGivesBothFamilies) {
-  test::TempDir dir;
-  const std::filesystem::path blocked = dir.path() / "not-a-folder";
-  std::ofstream(blocked) << "x";
-  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(blocked.string()));
-  AppStartup::setUpApplication();
-  AppFonts::install();
-  expectBothFamilies();
+  // A process registers the faces once: the test needs a process that has not yet.
+  test::inFreshProcess([] {
+    test::TempDir dir;
+    const std::filesystem::path blocked = dir.path() / "not-a-folder";
+    std::ofstream(blocked) << "x";
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(blocked.string()));
+    AppStartup::setUpApplication();
+    AppFonts::install();
+    expectBothFamilies();
+  });
 }
 
 // A start on the sign-in page registers the faces it draws alone, through a folder of their
 // own that fontconfig keeps, and the rest after its first frame, without a change of the
 // application's font then.
 TEST(AppFontsTest, TheSignInPagesFacesComeFirstAndTheOthersAfterItsFirstFrame) {
-  test::TempDir cache;
-  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path().string()));
-  AppStartup::setUpApplication();
-  ASSERT_TRUE(AppFonts::installFirstFaces());
-  const QDir first(AppFonts::facesFolder() + QStringLiteral("-first"));
-  EXPECT_EQ(first.entryList(QDir::Files), AppFonts::firstFiles());
-  const QStringList families = QFontDatabase::families();
-  EXPECT_FALSE(std::any_of(families.begin(), families.end(), [](const QString& family) {
-    return family.startsWith(QLatin1String(AppFonts::themeFamily));
-  }));
-  QLabel label(QStringLiteral("Connexion"));
-  for (int weight : {300, 400, 500, 600, 900}) {
-    const QFontInfo info(AppFonts::weighted(label.font(), weight));
-    EXPECT_TRUE(info.family().startsWith(QStringLiteral("Poppins"))) << weight;
-    EXPECT_EQ(info.weight(), weight) << weight;
-  }
-  const QFont font = QApplication::font();
-  ASSERT_TRUE(AppFonts::install());
-  EXPECT_EQ(QApplication::font(), font);
-  expectBothFamilies();
+  // A process registers the faces once: the test needs a process that has not yet.
+  test::inFreshProcess([] {
+    test::TempDir cache;
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path().string()));
+    AppStartup::setUpApplication();
+    ASSERT_TRUE(AppFonts::installFirstFaces());
+    const QDir first(AppFonts::facesFolder() + QStringLiteral("-first"));
+    EXPECT_EQ(first.entryList(QDir::Files), AppFonts::firstFiles());
+    const QStringList families = QFontDatabase::families();
+    EXPECT_FALSE(std::any_of(families.begin(), families.end(), [](const QString& family) {
+      return family.startsWith(QLatin1String(AppFonts::themeFamily));
+    }));
+    QLabel label(QStringLiteral("Connexion"));
+    for (int weight : {300, 400, 500, 600, 900}) {
+      const QFontInfo info(AppFonts::weighted(label.font(), weight));
+      EXPECT_TRUE(info.family().startsWith(QStringLiteral("Poppins"))) << weight;
+      EXPECT_EQ(info.weight(), weight) << weight;
+    }
+    const QFont font = QApplication::font();
+    ASSERT_TRUE(AppFonts::install());
+    EXPECT_EQ(QApplication::font(), font);
+    expectBothFamilies();
+  });
 }
 
 TEST(AppFontsTest, ADamagedOrChangedCopyIsWrittenAgain) {

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <cups/cups.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -374,6 +375,12 @@ class PrivateCups {
   }
   QString out() const { return root_ + "/out/ticket.pdf"; }
   int port() const { return port_; }
+  // Printing goes to this scheduler from now on. libcups keeps the server it read first, so it
+  // is told to read it again.
+  void use() const {
+    qputenv("CUPS_SERVER", QString("127.0.0.1:%1").arg(port_).toUtf8());
+    cupsSetServer(nullptr);
+  }
   // A second queue, stopped and refusing jobs, beside "ticket".
   void addStoppedQueue(const QString& name) { stopped_ = name; }
   // The scheduler goes away.
@@ -450,7 +457,7 @@ TEST_F(PdfDocumentsTest, TicketPrintsThroughAPrivateCupsScheduler) {
   PrivateCups cups(dir.path());
   const QString why = cups.start();
   if (!why.isEmpty()) GTEST_SKIP() << "private CUPS scheduler unavailable: " << why.toStdString();
-  qputenv("CUPS_SERVER", QString("127.0.0.1:%1").arg(cups.port()).toUtf8());
+  cups.use();
 
   std::unique_ptr<PrinterService> service = std::make_unique<output::CupsPrinterService>();
   const std::vector<PrinterInfo> printers = service->printers();
@@ -501,7 +508,7 @@ TEST_F(PdfDocumentsTest, TicketPrintsFromTheRealChooserAndFailuresAreTold) {
   cups.addStoppedQueue("arret");
   const QString why = cups.start();
   if (!why.isEmpty()) GTEST_SKIP() << "private CUPS scheduler unavailable: " << why.toStdString();
-  qputenv("CUPS_SERVER", QString("127.0.0.1:%1").arg(cups.port()).toUtf8());
+  cups.use();
   auto prefs = std::make_shared<QSettings>(QString::fromStdString((dir.path() / "p.ini").string()), QSettings::IniFormat);
   ServiceLocator::instance().remove<QSettings>();
   ServiceLocator::instance().put<QSettings>(prefs);

@@ -96,9 +96,9 @@ class CatalogueScreensTest : public test::MenuFixture {
     test::settle();
   }
 
-  // Turns the event loop until `done` holds or a few seconds have passed.
+  // Turns the event loop until `done` holds or the ceiling has passed.
   bool waitFor(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + test::kEventCeiling;
     while (!done() && std::chrono::steady_clock::now() < limit) {
       test::spinEventLoop(std::chrono::milliseconds(10));
     }

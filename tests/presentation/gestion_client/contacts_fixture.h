@@ -56,9 +56,9 @@ class ContactsFixture : public MenuFixture {
     MenuFixture::TearDown();
   }
 
-  // Turns the event loop until `done` holds or a few seconds have passed.
+  // Turns the event loop until `done` holds or the ceiling has passed.
   bool waitFor(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + kEventCeiling;
     while (!done() && std::chrono::steady_clock::now() < limit) {
       spinEventLoop(std::chrono::milliseconds(10));
     }

@@ -44,6 +44,7 @@
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/register/controllers/register_controller.h"
 #include "app/feature_pages.h"
+#include "support/process_backend.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "support/test_backend.h"
@@ -88,20 +89,13 @@ const char* const kPassword = "s3cret#pa&ss+word";
 const char* const kAccountCode = "Acc0untC0de0f40Characters000000000000000";
 
 // The sign-in page on a router, a real local database, the preferences and
-// the main HTTP client pointed at one loopback backend for the whole suite.
+// the main HTTP client pointed at the process's loopback backend.
 class LoginPageTest : public test::WidgetTest {
  protected:
   static void SetUpTestSuite() {
-    backend_ = new test::TestBackend;
-    ASSERT_TRUE(backend_->start());
-    qputenv("ZELVORA_BACKEND_URL", QByteArray::fromStdString(backend_->baseUrl()));
-    qputenv("ZELVORA_RECEIVE_TIMEOUT_MS", "3000");
+    backend_ = &test::processBackend();
     HttpClients::installMainInterceptor(AppLoadingOverlay::instance(),
                                         std::make_shared<ToastErrorToaster>());
-  }
-  static void TearDownTestSuite() {
-    delete backend_;
-    backend_ = nullptr;
   }
 
   void SetUp() override {
@@ -161,9 +155,9 @@ class LoginPageTest : public test::WidgetTest {
     QTest::mouseClick(s->connexionButton(), Qt::LeftButton);
   }
 
-  // Turns the event loop until `done` holds or a few seconds have passed.
+  // Turns the event loop until `done` holds or the ceiling has passed.
   static bool waitFor(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + test::kEventCeiling;
     while (!done() && std::chrono::steady_clock::now() < limit) {
       test::spinEventLoop(std::chrono::milliseconds(10));
     }
@@ -172,7 +166,9 @@ class LoginPageTest : public test::WidgetTest {
 
   static std::string journalText() {
     std::string text;
-    for (const auto& r : backend_->journal()) text += " " + r.path + "?" + r.rawQuery;
+    for (const auto& r : backend_->journal()) {
+      text += " " + r.path + "?" + r.rawQuery + (r.body.trimmed() == "[]" ? " (pull)" : "");
+    }
     return text + (CustomToast::errorToastOpen() ? " (error toast)" : "");
   }
 
@@ -299,7 +295,8 @@ TEST_F(LoginPageTest, TwoStructuresOpenTheStructureListOverTheHomePage) {
 // Sales made, a logout, then a sign-in again (one structure, and through the
 // structure chooser): without a refresh the dashboard shows the backend's
 // figures and the sale's client picker its clients; each collection is pulled
-// once for the sign-in and nothing is asked in the idle seconds after it.
+// once for the sign-in, once more for a switch of structure, and nothing is
+// asked in the idle seconds after it.
 TEST_F(LoginPageTest, SigningInAgainShowsTheShopsData) {
   constexpr std::int64_t kOther = 11;
   const DateTime now = Clock::now();
@@ -423,21 +420,27 @@ TEST_F(LoginPageTest, SigningInAgainShowsTheShopsData) {
     ASSERT_EQ(menu->clients.size(), 1u) << journalText();
     EXPECT_EQ(menu->clients[0].id, shown * 100 + 70);
 
-    // One pull of each collection for the sign-in (the switch adds its full
-    // synchronisation).
+    // One pull of each collection for the sign-in (the chooser's list pulls the structures
+    // again as it opens); a switch adds its full synchronisation's alone, the pages that
+    // follow it waiting for that pull.
     ASSERT_TRUE(waitFor(quiet));
-    std::map<std::string, int> pulls;
-    for (const test::RecordedRequest& r : backend_->journal()) {
-      if (r.body.trimmed() == "[]") ++pulls[r.path];
+    const std::vector<test::RecordedRequest>& journal = backend_->journal();
+    // The switch begins with the first request for the structure switched to.
+    const auto switchStart =
+        std::find_if(journal.begin(), journal.end(), [&](const test::RecordedRequest& r) {
+          return r.queryValue("structureId") == std::to_string(kOther);
+        });
+    std::map<std::string, int> signInPulls;
+    std::map<std::string, int> switchPulls;
+    for (auto r = journal.begin(); r != journal.end(); ++r) {
+      if (r->body.trimmed() == "[]") ++(r < switchStart ? signInPulls : switchPulls)[r->path];
     }
-    for (const char* path : {"/api/sync/factures", "/api/sync/depenses", "/api/sync/clients",
-                             "/api/sync/equipements", "/api/sync/services",
-                             "/api/sync/user_accounts", "/api/sync/structures"}) {
-      if (chooser) {
-        EXPECT_GE(pulls[path], 1) << path;
-      } else {
-        EXPECT_EQ(pulls[path], 1) << path << journalText();
-      }
+    for (const std::string path : {"/api/sync/factures", "/api/sync/depenses", "/api/sync/clients",
+                                   "/api/sync/equipements", "/api/sync/services",
+                                   "/api/sync/user_accounts", "/api/sync/structures"}) {
+      const bool listedAgain = chooser && path == "/api/sync/structures";
+      EXPECT_EQ(signInPulls[path], listedAgain ? 2 : 1) << path << journalText();
+      EXPECT_EQ(switchPulls[path], chooser ? 1 : 0) << path << journalText();
     }
     // Nothing more while the shop is idle.
     const std::size_t before = backend_->journal().size();

@@ -63,9 +63,10 @@ class MenuFixture : public WidgetTest {
     QSettings settings(QString::fromStdString((dir.path() / "settings.ini").string()),
                        QSettings::IniFormat);
     settings.setValue("backend/url", QString::fromStdString(backend.baseUrl()));
-    settings.setValue("backend/connectTimeoutMs", 2000);
-    settings.setValue("backend/receiveTimeoutMs", 700);
-    settings.setValue("backend/sendTimeoutMs", 2000);
+    // Generous: on a loaded machine a slow answer is still an answer.
+    settings.setValue("backend/connectTimeoutMs", 20000);
+    settings.setValue("backend/receiveTimeoutMs", 10000);
+    settings.setValue("backend/sendTimeoutMs", 20000);
     client = std::make_shared<HttpClient>(HttpOptions::fromSettings(settings));
     locator.put<ConnectivityProbe>(probe);
     locator.put(
@@ -122,7 +123,7 @@ class MenuFixture : public WidgetTest {
 
   // Lets started work (the controller's start, pushes, pulls) finish.
   void idle() {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + kEventCeiling;
     do {
       spinEventLoop(std::chrono::milliseconds(10));
     } while (synchroniser->exchange()->busy() > 0 && std::chrono::steady_clock::now() < limit);

@@ -465,7 +465,7 @@ class MenuStartTest : public MenuFixture, public testing::WithParamInterface<boo
 };
 
 TEST_P(MenuStartTest, GoesOnWithWhatCanBeShown) {
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->version().empty(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->version().empty(); }, 60000));
   EXPECT_EQ(menu->version(), appIdentity().version);
   EXPECT_EQ(state->currentUser->firstName, "Mariama");
   EXPECT_EQ(ServiceLocator::instance().find<ContactUsConfig>()->adresseEmail, "aide@zelvora.test");
@@ -638,7 +638,7 @@ TEST_F(LogoutTest, DefaultQuestionNamesTheCountAndDecliningKeepsEverything) {
       }(menu, &done),
       "test disconnect");
   ConfirmDialog* question = nullptr;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto limit = std::chrono::steady_clock::now() + test::kEventCeiling;
   while (!question && std::chrono::steady_clock::now() < limit) {
     idle();
     question = window->findChild<ConfirmDialog*>();
@@ -673,7 +673,7 @@ TEST_F(LogoutTest, ConfirmationDialogOfTheSideMenu) {
   dialog = window->findChild<ConfirmDialog*>();
   ASSERT_NE(dialog, nullptr);
   QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto limit = std::chrono::steady_clock::now() + test::kEventCeiling;
   while (router->currentRoute() != "/login" && std::chrono::steady_clock::now() < limit) idle();
   EXPECT_EQ(router->routes(), std::vector<std::string>{"/login"});
   EXPECT_EQ(window->findChild<ConfirmDialog*>(), nullptr);

@@ -32,7 +32,7 @@ class MenuListsTest : public test::MenuFixture {
     if (auto changes = StoreChanges::shared()) changes->flush();
   }
   bool waitFor(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + test::kEventCeiling;
     while (!done() && std::chrono::steady_clock::now() < limit) {
       test::spinEventLoop(std::chrono::milliseconds(10));
     }

@@ -286,6 +286,9 @@ TEST_F(StartupTest, AfterAnUnfinishedStartAHealthyStoreIsCheckedAndOpens) {
   seed(UserRole::MANAGER);
   store_guard::markStart(dataDir());
   const QString out = run();
+  const std::string file = store::localDatabaseFile(dataDir()).string();
+  EXPECT_TRUE(out.contains(QString::fromStdString("Store check passed: " + file + "\n")))
+      << out.toStdString();
   EXPECT_TRUE(out.contains("initialRoute /comptabilite\n")) << out.toStdString();
   EXPECT_FALSE(std::filesystem::exists(store_guard::startMark(dataDir())));
 }

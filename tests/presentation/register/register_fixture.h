@@ -50,6 +50,7 @@
 #include "presentation/register/widgets/picture_box.h"
 #include "presentation/register/widgets/structure_card.h"
 #include "support/card_clicks.h"
+#include "support/process_backend.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "support/test_backend.h"
@@ -57,9 +58,9 @@
 
 namespace zelvora::test {
 
-// Turns the event loop until `done` holds or ten seconds have passed.
+// Turns the event loop until `done` holds or the ceiling has passed.
 inline bool waitUntil(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto limit = std::chrono::steady_clock::now() + kEventCeiling;
   while (!done() && std::chrono::steady_clock::now() < limit) {
     spinEventLoop(std::chrono::milliseconds(10));
   }
@@ -72,13 +73,9 @@ inline const char* const kPassword = "Bonj0ur!pass";
 // preferences and the main HTTP client pointed at one loopback backend.
 class RegisterPageTest : public WidgetTest {
  protected:
-  // One backend for the process: the main HTTP client keeps the first address it reads.
+  // The process-wide clients' backend: the main HTTP client keeps the first address it reads.
   static void SetUpTestSuite() {
-    if (backend_ != nullptr) return;
-    backend_ = new TestBackend;
-    ASSERT_TRUE(backend_->start());
-    qputenv("ZELVORA_BACKEND_URL", QByteArray::fromStdString(backend_->baseUrl()));
-    qputenv("ZELVORA_RECEIVE_TIMEOUT_MS", "3000");
+    backend_ = &processBackend();
     HttpClients::installMainInterceptor(AppLoadingOverlay::instance(),
                                         std::make_shared<ToastErrorToaster>());
   }

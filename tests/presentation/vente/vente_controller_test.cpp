@@ -46,7 +46,7 @@ class VenteControllerTest : public VenteFixture {
 
   // Waits for the detached save that an approved discount starts.
   void waitForSaves(std::size_t count) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + kEventCeiling;
     while (storedFactures().size() < count && std::chrono::steady_clock::now() < limit) {
       spinEventLoop(std::chrono::milliseconds(10));
     }

@@ -102,6 +102,25 @@ TEST_F(FullSyncTest, MinimalRunMakesTwoRequests) {
   EXPECT_EQ(progress.size(), 3u);
 }
 
+// Lists asked for the session while a full synchronisation runs wait for its pull of their
+// collection instead of pulling again, and read what it stored.
+TEST_F(FullSyncTest, ListsAskedMeanwhileWaitForItsPulls) {
+  backend.putRecord("clients", backendClient(7, "Awa", 1000));
+  LoginServices services;
+  QCoro::Task<FullSyncReport> run = services.syncAllData(record());
+  QCoro::Task<std::vector<Client>> clients = services.getAllClient(Reading::OncePerSession);
+  QCoro::Task<std::vector<UserAccount>> users = services.getAllUser(Reading::OncePerSession);
+  EXPECT_TRUE(runTask(std::move(run)).ok());
+  const std::vector<Client> listed = runTask(std::move(clients));
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].nomComplet, "Awa");
+  runTask(std::move(users));
+  EXPECT_EQ(syncPaths(), kAllPaths);
+  // A list asked after it reads the store alone.
+  runTask(services.getAllClient(Reading::OncePerSession));
+  EXPECT_EQ(backend.requestsTo("/api/sync/clients").size(), 1u);
+}
+
 TEST_F(FullSyncTest, BackendDownReportsEveryStepFailedAndThePendingChanges) {
   // A local change the backend never accepted.
   db->write([&](objectdb::WriteTxn& txn) {
