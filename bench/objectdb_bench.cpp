@@ -19,7 +19,9 @@
 //   index (which covers them: no row of the table read), then reads and
 //   decodes the same 50 blobs by id with one prepared statement.
 // - CheckFile5k: ObjectDb::checkFile over a store of 5,000 records, the file in the page cache
-//   (no SQLite side).
+//   (no SQLite side);
+// - CheckStore5k: the same, then every record decoded (ObjectDb::checkRecords), as a start's
+//   check does (no SQLite side).
 // The SQLite side decodes a batch of results into a
 // DecodeArena and each record in its place in the result (a page's room made
 // once) as the object database's query does.
@@ -561,7 +563,26 @@ void BM_CheckFile5k(benchmark::State& state) {
   state.counters["file_MiB"] = double(std::filesystem::file_size(file)) / (1 << 20);
 }
 
+// The whole check a start runs in its child: every page, then every record decoded.
+void BM_CheckStore5k(benchmark::State& state) {
+  constexpr int kRecords = 5000;
+  const std::string name = "check-store";
+  {
+    auto db = openObjectDb(name);
+    std::vector<BenchRecord> batch = records(kRecords);
+    db->collection<BenchRecord>().putAll(batch);
+  }
+  const std::filesystem::path file = workspace().path(name) / "bench.mdb";
+  const std::vector<CollectionSchema> schemas{benchSchema()};
+  for (auto _ : state) {
+    ObjectDb::checkFile(file);
+    ObjectDb::checkRecords(file, schemas);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
 BENCHMARK(BM_CheckFile5k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CheckStore5k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kEmpty_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kEmpty_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kReplace_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
