@@ -549,15 +549,21 @@ void BM_ListOpenFresh_SQLite(benchmark::State& s) { fresh(s, "sqlite", kOpen); }
 // ---- The file check ---------------------------------------------------------------
 
 // What a start after a crash runs before it opens the store: every page of every tree read.
-void BM_CheckFile5k(benchmark::State& state) {
-  constexpr int kRecords = 5000;
-  const std::string name = "check";
+constexpr int kCheckedRecords = 5000;
+
+// A store of kCheckedRecords invoices to check; its file.
+std::filesystem::path checkedStore(const std::string& name) {
   {
     auto db = openObjectDb(name);
-    std::vector<BenchRecord> batch = records(kRecords);
+    std::vector<BenchRecord> batch = records(kCheckedRecords);
     db->collection<BenchRecord>().putAll(batch);
   }
-  const std::filesystem::path file = workspace().path(name) / "bench.mdb";
+  return workspace().path(name) / "bench.mdb";
+}
+
+void BM_CheckFile5k(benchmark::State& state) {
+  constexpr int kRecords = kCheckedRecords;
+  const std::filesystem::path file = checkedStore("check");
   for (auto _ : state) ObjectDb::checkFile(file);
   state.SetItemsProcessed(state.iterations() * kRecords);
   state.counters["file_MiB"] = double(std::filesystem::file_size(file)) / (1 << 20);
@@ -565,14 +571,8 @@ void BM_CheckFile5k(benchmark::State& state) {
 
 // The whole check a start runs in its child: every page, then every record decoded.
 void BM_CheckStore5k(benchmark::State& state) {
-  constexpr int kRecords = 5000;
-  const std::string name = "check-store";
-  {
-    auto db = openObjectDb(name);
-    std::vector<BenchRecord> batch = records(kRecords);
-    db->collection<BenchRecord>().putAll(batch);
-  }
-  const std::filesystem::path file = workspace().path(name) / "bench.mdb";
+  constexpr int kRecords = kCheckedRecords;
+  const std::filesystem::path file = checkedStore("check-store");
   const std::vector<CollectionSchema> schemas{benchSchema()};
   for (auto _ : state) {
     ObjectDb::checkFile(file);

@@ -191,6 +191,16 @@ class GuardedStartTest : public ::testing::Test {
     return app;
   }
 
+  // One start that closes its messages after 300 ms, run to its end: its exit code, its output
+  // in output_ (-1 when it did not end normally).
+  int runToEnd() {
+    output_.clear();
+    auto app = start(300);
+    if (!app->waitForFinished(120000)) return -1;
+    output_ += QString::fromUtf8(app->readAll());
+    return app->exitStatus() == QProcess::NormalExit ? app->exitCode() : -1;
+  }
+
   // Reads the application's output until `until` holds of it (or it ends, or two minutes pass).
   bool readUntil(QProcess& app, const std::function<bool(const QString&)>& until) {
     QElapsedTimer since;
@@ -235,11 +245,7 @@ TEST_F(GuardedStartTest, CrashesNeverRefuseAHealthyStore) {
   EXPECT_FALSE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
   EXPECT_TRUE(std::filesystem::exists(store_guard::startMark(dataDir())));
 
-  output_.clear();
-  auto next = start(300);
-  ASSERT_TRUE(next->waitForFinished(120000));
-  output_ += QString::fromUtf8(next->readAll());
-  EXPECT_EQ(next->exitCode(), 0) << output_.toStdString();
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
   EXPECT_TRUE(output_.contains("The database passed its check")) << output_.toStdString();
   EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
   EXPECT_EQ(storedClients(), 500u);
@@ -280,11 +286,7 @@ TEST_F(GuardedStartTest, ACheckKilledBySignalIsAnInterruptionNotDamage) {
   }
   ASSERT_TRUE(killed) << "the check was never seen running";
   EXPECT_TRUE(std::filesystem::exists(store_guard::startMark(dataDir())));
-  output_.clear();
-  auto next = start(300);
-  ASSERT_TRUE(next->waitForFinished(120000));
-  output_ += QString::fromUtf8(next->readAll());
-  EXPECT_EQ(next->exitCode(), 0) << output_.toStdString();
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
   EXPECT_TRUE(output_.contains("The database passed its check")) << output_.toStdString();
   EXPECT_EQ(storedClients(), 20000u);
 }
@@ -294,10 +296,7 @@ TEST_F(GuardedStartTest, ACheckKilledBySignalIsAnInterruptionNotDamage) {
 TEST_F(GuardedStartTest, AMissingSignedInAccountHasTheStoreChecked) {
   seed(10);
   store::openLocalDatabase(dataDir())->collection<UserAccount>().remove(3);
-  auto app = start(300);
-  ASSERT_TRUE(app->waitForFinished(120000));
-  output_ += QString::fromUtf8(app->readAll());
-  EXPECT_EQ(app->exitCode(), 0) << output_.toStdString();
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
   EXPECT_TRUE(output_.contains("The database passed its check")) << output_.toStdString();
   EXPECT_TRUE(output_.contains("initialRoute /login\n")) << output_.toStdString();
   EXPECT_EQ(storedClients(), 10u);
@@ -367,12 +366,7 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
     test::writeBytes(file(), damaged.bytes);
     for (int start = 1; start <= 2; ++start) {
       store_guard::markStart(dataDir());
-      output_.clear();
-      auto app = this->start(300);
-      ASSERT_TRUE(app->waitForFinished(120000));
-      output_ += QString::fromUtf8(app->readAll());
-      EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << output_.toStdString();
-      EXPECT_EQ(app->exitCode(), 1) << output_.toStdString();
+      EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
       EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
       // Counted, and carried where their records can be read.
       EXPECT_TRUE(output_.contains("Elle contient 2 modifications pas encore envoyées"))
@@ -382,11 +376,7 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
   }
   test::writeBytes(file(), healthy.bytes);
   store_guard::markStart(dataDir());
-  output_.clear();
-  auto app = start(300);
-  ASSERT_TRUE(app->waitForFinished(120000));
-  output_ += QString::fromUtf8(app->readAll());
-  EXPECT_EQ(app->exitCode(), 0) << output_.toStdString();
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
   EXPECT_EQ(storedClients(), 2999u);
 }
 
@@ -413,10 +403,7 @@ TEST_F(GuardedStartTest, ARecordThatDoesNotDecodeFailsTheCheckButNotTheStart) {
   }
   EXPECT_EQ(checkStore(), 1);
   store_guard::markStart(dataDir());
-  auto app = start(300);
-  ASSERT_TRUE(app->waitForFinished(120000));
-  output_ += QString::fromUtf8(app->readAll());
-  EXPECT_EQ(app->exitCode(), 0) << output_.toStdString();
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
   EXPECT_TRUE(output_.contains("with records that do not decode")) << output_.toStdString();
   EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
   EXPECT_EQ(storedClients(), 299u);
@@ -442,10 +429,7 @@ TEST_F(GuardedStartTest, TheOfferToSetARefusedStoreAsideCountsItsChangesNotYetSe
     out.seekp(4096 + 16);
     out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
   }
-  auto app = start(300);
-  ASSERT_TRUE(app->waitForFinished(120000));
-  output_ += QString::fromUtf8(app->readAll());
-  EXPECT_EQ(app->exitCode(), 1) << output_.toStdString();
+  EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
   EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
   EXPECT_TRUE(output_.contains("repartir d'une base vide")) << output_.toStdString();
   // Its pages cannot be read: the offer says so rather than promising the changes.
