@@ -191,6 +191,15 @@ class GuardedStartTest : public ::testing::Test {
     return app;
   }
 
+  // `zelvora --check-store <file>` run by hand: its exit code.
+  int checkStore() {
+    QProcess check;
+    check.start(QString::fromUtf8(ZELVORA_APP_PATH),
+                {store_guard::kCheckArgument, QString::fromStdString(file().string())});
+    EXPECT_TRUE(check.waitForFinished(120000));
+    return check.exitCode();
+  }
+
   // One start that closes its messages after 300 ms, run to its end: its exit code, its output
   // in output_ (-1 when it did not end normally).
   int runToEnd() {
@@ -302,8 +311,8 @@ TEST_F(GuardedStartTest, AMissingSignedInAccountHasTheStoreChecked) {
   EXPECT_EQ(storedClients(), 10u);
 }
 
-// Free-list and database-record damage that LMDB itself never notices, found by the check that
-// follows an unfinished start: each start is refused with a message (never a signal), the file
+// Free-list and database-record damage that LMDB itself never notices fails `--check-store`, and
+// is found by the check that follows an unfinished start: each start is refused with a message (never a signal), the file
 // is left as it was, and the offer counts the changes not yet sent. The healthy copy opens.
 TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
   seed(3000);
@@ -364,6 +373,7 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
     test::RawStore damaged = healthy;
     c.damage(damaged);
     test::writeBytes(file(), damaged.bytes);
+    EXPECT_EQ(checkStore(), 1);
     for (int start = 1; start <= 2; ++start) {
       store_guard::markStart(dataDir());
       EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
@@ -375,6 +385,7 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
     }
   }
   test::writeBytes(file(), healthy.bytes);
+  EXPECT_EQ(checkStore(), 0);
   store_guard::markStart(dataDir());
   EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
   EXPECT_EQ(storedClients(), 2999u);
@@ -384,13 +395,6 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
 // the start's check passes the store (its pages are whole) and the application opens it.
 TEST_F(GuardedStartTest, ARecordThatDoesNotDecodeFailsTheCheckButNotTheStart) {
   seed(300);
-  const auto checkStore = [&] {
-    QProcess check;
-    check.start(QString::fromUtf8(ZELVORA_APP_PATH),
-                {store_guard::kCheckArgument, QString::fromStdString(file().string())});
-    EXPECT_TRUE(check.waitForFinished(120000));
-    return check.exitCode();
-  };
   EXPECT_EQ(checkStore(), 0);
   {
     auto db = store::openLocalDatabase(dataDir());
