@@ -24,15 +24,14 @@ class Application : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override {
     try {
       return QApplication::notify(receiver, event);
-    } catch (const zelvora::objectdb::FormatError& error) {
+    } catch (const zelvora::objectdb::ObjectDbError& error) {
       // One stored record that does not decode (RecordDecodeError among them) is no reason to
       // stop: the reads leave such records out; one that got this far is logged and passed.
-      zelvora::logError(std::string("A stored record could not be read: ") + error.what());
-      return true;
-    } catch (const zelvora::objectdb::RangeError& error) {
-      zelvora::logError(std::string("A stored record could not be read: ") + error.what());
-      return true;
-    } catch (const zelvora::objectdb::ObjectDbError& error) {
+      if (dynamic_cast<const zelvora::objectdb::FormatError*>(&error) ||
+          dynamic_cast<const zelvora::objectdb::RangeError*>(&error)) {
+        zelvora::logError(std::string("A stored record could not be read: ") + error.what());
+        return true;
+      }
       if (!start) throw;
       start->storeFailed(error);
       return true;

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
-#include <unistd.h>
 
 #include <exception>
 #include <optional>
@@ -245,15 +244,7 @@ void StartSequence::tellFailure(const std::exception& error) {
     std::filesystem::remove_all(carry, ec);
     // Afresh, in a new process: nothing of this one's database stays open.
     store_guard::clearStartMark(dataDir_);
-    std::vector<std::string> arguments{options_.program.toStdString()};
-    for (const QString& a : store_guard::withoutCrashOptions(options_.arguments)) {
-      arguments.push_back(a.toStdString());
-    }
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    logError("The application could not be started again");
+    store_guard::startAgain(options_.program, options_.arguments);
   }
   std::filesystem::remove_all(carry, ec);
 }

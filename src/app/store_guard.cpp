@@ -287,6 +287,16 @@ QStringList withoutCrashOptions(const QStringList& arguments) {
   return kept;
 }
 
+void startAgain(const QString& program, const QStringList& arguments) {
+  std::vector<std::string> all{program.toStdString()};
+  for (const QString& argument : withoutCrashOptions(arguments)) {
+    all.push_back(argument.toStdString());
+  }
+  std::vector<char*> argv = argvOf(all);
+  execv(argv[0], argv.data());
+  logError("The application could not be started again");
+}
+
 void armRestartOnCrash(const QString& program, const QStringList& arguments,
                        const std::filesystem::path& directory) {
   Restart& r = restart();

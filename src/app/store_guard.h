@@ -91,6 +91,10 @@ bool restartedAfterCrash(const QStringList& arguments);
 // `arguments` without `--after-store-crash=<n>` and `--store-crashed`.
 QStringList withoutCrashOptions(const QStringList& arguments);
 
+// Replaces this process by `program` with `arguments`, less the crash options; returns only when
+// that fails (logged).
+void startAgain(const QString& program, const QStringList& arguments);
+
 // Until disarmed, a crash (SIGSEGV, SIGBUS, SIGABRT, SIGFPE) marks `directory` as an unfinished
 // start and runs `program` again: with `arguments` and `--after-store-crash=1`, or, when this
 // start followed a crash less than kSoonAfterRestartSeconds ago, with `--store-crashed`. The
