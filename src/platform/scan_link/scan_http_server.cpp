@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/crash_stack.h"
 #include "core/clock.h"
 #include "core/error_text.h"
 #include "core/log.h"
@@ -417,6 +418,7 @@ ScanHttpServer::ScanHttpServer(Handler handler, ScanServerLimits limits, QObject
   d_->listener->moveToThread(&d_->thread);
   connect(&d_->thread, &QThread::finished, d_->listener, &QObject::deleteLater);
   d_->thread.setObjectName(QStringLiteral("scan link"));
+  connect(&d_->thread, &QThread::started, [] { useCrashStack(); });
   d_->thread.start();
 }
 
