@@ -14,6 +14,7 @@
 #include "core/crash_stack.h"
 #include "core/log.h"
 #include "domain/store/local_database.h"
+#include "infrastructure/dal/services/local_store_services.h"
 #include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/object_db_error.h"
 #include "presentation/comptabilite/widgets/export_data_widget.h"
@@ -201,6 +202,8 @@ bool StartSequence::openStore() {
     }
     store_guard::markStart(dataDir_);
     AppStartup::openLocalDatabase();
+    // Its pages passed: id tables and indexes that differ from the records are rebuilt.
+    if (checked) LocalStoreServices::mendEntries();
     AppStartup::initNecessaireData();
     if (!checked && AppStartup::sessionRecordsMissing()) {
       // A damaged page can hide the signed-in account: the check tells it from an account that

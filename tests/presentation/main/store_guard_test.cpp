@@ -598,6 +598,31 @@ TEST_F(GuardedStartTest, ARecordThatDoesNotDecodeFailsTheCheckButNotTheStart) {
   EXPECT_EQ(storedClients(), 299u);
 }
 
+// One bit of one client's entry in the id table: `--check-store` reports it with status 1;
+// after an unfinished run the start's check passes the store, the start rebuilds the entries
+// from the records, and every client is back, at that start and the next.
+TEST_F(GuardedStartTest, AnIdTableEntryOneBitOffIsMendedByTheStartAfterAnUnfinishedRun) {
+  seed(5000);
+  {
+    auto db = store::openLocalDatabase(dataDir());
+    test::changeEntry(
+        *db, "c/Client",
+        [](const test::EntryBytes& k, const test::EntryBytes&) { return test::holdsId(k, 0, 137); },
+        [](test::EntryBytes&, test::EntryBytes& place) { place[12] ^= 0x01; });
+    EXPECT_EQ(db->collection<Client>().getAll().size(), 4999u);
+  }
+  EXPECT_EQ(checkStore(), 1);
+  store_guard::markStart(dataDir());
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("The entries of \"Client\" did not match its records"))
+      << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+  EXPECT_EQ(checkStore(), 0);
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_FALSE(output_.contains("did not match")) << output_.toStdString();
+  EXPECT_EQ(storedClients(), 5000u);
+}
+
 // A store that fails its check is refused, and the offer says how many changes not yet sent it
 // holds.
 TEST_F(GuardedStartTest, TheOfferToSetARefusedStoreAsideCountsItsChangesNotYetSent) {
