@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -13,7 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -59,9 +60,16 @@ constexpr std::size_t kOffsetBytes = 3;
 constexpr std::size_t kIntegerBytes = 8;
 // An object read untyped finds its keys by their hash from this many on.
 constexpr std::size_t kIndexedKeys = 16;
+// A text this long or longer that comes in parts takes its room at once.
+constexpr std::size_t kLongText = std::size_t{64} << 10;
 
-// A decimal as the JSON library reads one (strtod), whatever the program's locale.
+// A decimal as the JSON library reads one (strtod), whatever the program's
+// locale: correctly rounded, and where it is out of a double's range, the
+// value strtod gives (zero or the least, or infinite).
 double readDecimal(std::string_view raw) {
+  double v = 0;
+  const auto [end, error] = std::from_chars(raw.data(), raw.data() + raw.size(), v);
+  if (error == std::errc() && end == raw.data() + raw.size()) return v;
   static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
   char small[64];
   std::string large;
@@ -106,6 +114,8 @@ class ReplyReader {
     }
   }
 
+  // The whole text read, where a text's first part may be found.
+  void readFrom(std::string_view text) { input_ = text; }
   bool isList() const { return isList_; }
   // A single value was refused.
   bool stopped() const { return stopped_; }
@@ -117,21 +127,21 @@ class ReplyReader {
   bool on_object_begin(error_code&) { return open(Json::value_t::object); }
   bool on_object_end(std::size_t, error_code&) { return close(); }
   bool on_string_part(string_view s, std::size_t n, error_code&) {
-    textPart(s, n, false);
+    textPart(s, n, false, false);
     return true;
   }
   bool on_string(string_view s, std::size_t n, error_code&) {
-    textPart(s, n, false);
+    textPart(s, n, false, true);
     textStarted_ = false;
     // A text not gathered is never placed: only measured, or passed over.
     return textWanted_ ? value(Json(takeText()), n, true) : value(Json(), n, true);
   }
   bool on_key_part(string_view s, std::size_t n, error_code&) {
-    textPart(s, n, true);
+    textPart(s, n, true, false);
     return true;
   }
   bool on_key(string_view s, std::size_t n, error_code&) {
-    textPart(s, n, true);
+    textPart(s, n, true, true);
     textStarted_ = false;
     return key(takeText(), n);
   }
@@ -175,9 +185,12 @@ class ReplyReader {
     JsonShape::Value listKind = JsonShape::Value::scalar;  // list: its kind
     const JsonShape* shape = nullptr;                  // record, object, object list: the type
   };
-  // The keys of an object read untyped, by their hash: a key is found
-  // without a search through the others.
-  using KeyIndex = std::unordered_multimap<std::size_t, std::size_t>;
+  // The keys of an object read untyped, by their hash: open addressing over
+  // their places, so that a key is found without a search through the others.
+  struct KeyIndex {
+    std::vector<std::uint64_t> table;   // a hash's upper half, then the place + 1; 0 when free
+    std::size_t used = 0;
+  };
   struct Frame {
     Json* value;
     const JsonShape* shape = nullptr;  // an object of a known type
@@ -186,25 +199,53 @@ class ReplyReader {
     std::unique_ptr<KeyIndex> keys;    // an object of no known type, once it has many keys
   };
 
+  using Members = Json::object_t::Container;
+  static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  // The slot of the key hashed `hash`: its own, or the free one it would take.
+  static std::uint64_t& slotOf(KeyIndex& index, const Members& members, std::string_view key,
+                               std::size_t hash) {
+    const std::size_t mask = index.table.size() - 1;
+    const std::uint64_t tag = std::uint64_t(hash) >> 32;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      std::uint64_t& slot = index.table[i];
+      if (slot == 0 || ((slot >> 32) == tag && members[(slot & 0xFFFFFFFFu) - 1].first == key)) {
+        return slot;
+      }
+    }
+  }
+  // Room for one key more, the table at most half full.
+  static void makeRoom(KeyIndex& index, const Members& members) {
+    if ((index.used + 1) * 2 <= index.table.size()) return;
+    index.table.assign(std::max<std::size_t>(64, index.table.size() * 2), 0);
+    for (std::size_t place = 0; place < members.size(); ++place) {
+      const std::size_t hash = hashOf(members[place].first);
+      slotOf(index, members, members[place].first, hash) =
+          (std::uint64_t(hash) >> 32 << 32) | (place + 1);
+    }
+  }
+
   // The value of key k in an untyped object, added last when new; a repeated
   // key keeps its place, as the DOM parser keeps it.
   static Json& entry(Frame& object, string_t&& k) {
-    auto& members = static_cast<Json::object_t::Container&>(object.value->get_ref<Json::object_t&>());
-    const auto hash = [](std::string_view name) { return std::hash<std::string_view>{}(name); };
-    if (object.keys) {
-      for (auto [at, end] = object.keys->equal_range(hash(k)); at != end; ++at) {
-        if (members[at->second].first == k) return members[at->second].second;
-      }
-    } else {
+    auto& members = static_cast<Members&>(object.value->get_ref<Json::object_t&>());
+    if (!object.keys) {
       for (auto& member : members) {
         if (member.first == k) return member.second;
       }
-      if (members.size() + 1 >= kIndexedKeys) {
-        object.keys = std::make_unique<KeyIndex>();
-        for (std::size_t i = 0; i < members.size(); ++i) object.keys->emplace(hash(members[i].first), i);
+      if (members.size() + 1 < kIndexedKeys) {
+        members.emplace_back(std::move(k), Json());
+        return members.back().second;
       }
+      object.keys = std::make_unique<KeyIndex>();
+      object.keys->used = members.size();
     }
-    if (object.keys) object.keys->emplace(hash(k), members.size());
+    KeyIndex& index = *object.keys;
+    makeRoom(index, members);
+    const std::size_t hash = hashOf(k);
+    std::uint64_t& slot = slotOf(index, members, k, hash);
+    if (slot != 0) return members[(slot & 0xFFFFFFFFu) - 1].second;
+    slot = (std::uint64_t(hash) >> 32 << 32) | (members.size() + 1);
+    ++index.used;
     members.emplace_back(std::move(k), Json());
     return members.back().second;
   }
@@ -268,17 +309,39 @@ class ReplyReader {
   string_t takeText() { return std::exchange(text_, string_t()); }
 
   // A part of a text or key (`n` bytes so far): gathered while it may be
-  // needed, dropped as soon as it cannot be.
-  void textPart(string_view s, std::size_t n, bool isKey) {
+  // needed, dropped as soon as it cannot be. A long text that comes in parts
+  // (it has escapes) takes at once the room of its raw form, found from its
+  // first part where that is the reply's own bytes, rather than growing.
+  void textPart(string_view s, std::size_t n, bool isKey, bool last) {
     if (!textStarted_) {
       textStarted_ = true;
       textWanted_ = true;
+      const bool inInput = !input_.empty() && s.data() >= input_.data() &&
+                           s.data() < input_.data() + input_.size();
+      textAt_ = inInput && !last ? s.data() : nullptr;
     }
     if (textWanted_ && !(isKey ? keyWanted(n) : textWanted(n))) {
       textWanted_ = false;
       text_ = string_t();
     }
-    if (textWanted_) text_.append(s.data(), s.size());
+    if (!textWanted_) return;
+    if (textAt_ && n >= kLongText && n > text_.capacity()) {
+      text_.reserve(std::max(n, rawLength(textAt_)));
+      textAt_ = nullptr;
+    }
+    text_.append(s.data(), s.size());
+  }
+  // The bytes from `from` to the quote that ends its text.
+  std::size_t rawLength(const char* from) const {
+    const char* const end = input_.data() + input_.size();
+    for (const char* p = from;;) {
+      const auto* quote = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+      if (!quote) return std::size_t(end - from);
+      std::size_t escapes = 0;
+      while (quote - escapes > from && quote[-1 - std::ptrdiff_t(escapes)] == '\\') ++escapes;
+      if (escapes % 2 == 0) return std::size_t(quote - from);
+      p = quote + 1;
+    }
   }
   // Whether a key of `n` bytes or more is needed: one the object's type
   // takes, the refused element's "id", any key of an object read untyped
@@ -560,7 +623,9 @@ class ReplyReader {
   bool single_ = false;
   bool stopped_ = false;
   bool handAfterSkip_ = false;  // the element is an empty stand-in, read through
+  std::string_view input_;      // the text read
   string_t text_;               // the text or key being read, while it may be needed
+  const char* textAt_ = nullptr;  // where it starts in input_, until its room is taken
   bool textStarted_ = false;    // a part of it came
   bool textWanted_ = false;     // it is gathered
 };
@@ -578,6 +643,7 @@ boost::json::parse_options readOptions() {
 bool parse(std::string_view text, ReplyParser& parser) {
   // A byte order mark is passed over, as the DOM parser passes it over.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  parser.handler().readFrom(text);
   boost::json::error_code error;
   const std::size_t read = parser.write_some(false, text.data(), text.size(), error);
   return !error && read == text.size();
