@@ -3,9 +3,10 @@
 // one record (the single-record reader, the bulk under one key of the record):
 // valid records, huge numbers, long exponents, a reply cut short, lists and
 // objects where texts are due, deep nests, many tiny records.
-// Ends with "spread <reader>/<shape>: slowest / fastest time per byte" over
-// the three sizes, whose goal is 2 at most: a reading in time proportional
-// to its bytes.
+// Ends with "spread <reader>/<shape>: slowest / fastest processor time per
+// byte" over the three sizes, whose goal is 2 at most: a reading in time
+// proportional to its bytes. Run with --benchmark_repetitions=3 on a busy
+// machine: the least of each size counts.
 
 #include <benchmark/benchmark.h>
 
@@ -117,32 +118,37 @@ void readSingle(benchmark::State& state, const std::string& text) {
   }
 }
 
-// Prints the spread of time per byte over the sizes of each reader and shape.
+// Prints the spread of processor time per byte over the sizes of each reader
+// and shape, the least of each size's repetitions taken.
 class SpreadReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration) continue;
-      const std::string name = r.benchmark_name();
       const auto bytes = r.counters.find("bytes");
       if (bytes == r.counters.end()) continue;
-      // "<reader>/<shape>/<size>/real_time"
-      perByte_[name.substr(0, name.find('/', name.find('/') + 1))].push_back(r.GetAdjustedRealTime() /
-                                                          bytes->second.value);
+      // "<reader>/<shape>/<size>..."
+      const std::string name = r.benchmark_name();
+      const std::size_t shapeEnd = name.find('/', name.find('/') + 1);
+      const std::string size = name.substr(shapeEnd + 1, name.find('/', shapeEnd + 1) - shapeEnd - 1);
+      const double perByte = r.GetAdjustedCPUTime() / bytes->second.value;
+      double& least = perByte_[name.substr(0, shapeEnd)][size];
+      least = least > 0 ? std::min(least, perByte) : perByte;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const auto& [name, times] : perByte_) {
-      const auto [least, most] = std::minmax_element(times.begin(), times.end());
-      std::printf("spread %s: %.2f (%.2f to %.2f ns a byte)\n", name.c_str(), *most / *least,
-                  *least * 1e6, *most * 1e6);
+    for (const auto& [name, sizes] : perByte_) {
+      const auto [least, most] = std::minmax_element(
+          sizes.begin(), sizes.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+      std::printf("spread %s: %.2f (%.2f to %.2f ns a byte)\n", name.c_str(),
+                  most->second / least->second, least->second * 1e6, most->second * 1e6);
     }
   }
 
  private:
-  std::map<std::string, std::vector<double>> perByte_;
+  std::map<std::string, std::map<std::string, double>> perByte_;
 };
 
 }  // namespace
@@ -167,8 +173,7 @@ int main(int argc, char** argv) {
                                            std::int64_t(state.iterations() * text->size()));
                                        state.counters["bytes"] = double(text->size());
                                      })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->Unit(benchmark::kMillisecond);
       }
     }
   }
