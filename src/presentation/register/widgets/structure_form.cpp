@@ -653,8 +653,8 @@ void StructureForm::pickLogo() {
 void StructureForm::pickCurrency() {
   if (!controller_) return;
   Structure& s = controller_->editedStructure;
-  const std::string favourite = isoCurrencyCode(
-      s.currencyCode && !s.currencyCode->empty() ? *s.currencyCode : kFirstCurrencyCode);
+  const std::string favourite =
+      s.currencyCode && !s.currencyCode->empty() ? *s.currencyCode : kFirstCurrencyCode;
   const std::optional<Currency> chosen = CurrencyPicker::current().pick(this, favourite);
   if (!chosen || !controller_) return;
   Structure& edited = controller_->editedStructure;
