@@ -57,8 +57,10 @@ inline std::uint32_t read24(const StoredBytes& b, std::size_t at) {
 using SlotOf = std::function<std::uint32_t(const char* property)>;
 
 // One change of a stored client (a text in "nomComplet", another in "email"
-// just before it) that leaves it unreadable: bits flipped that used to fail
-// the whole page's read, and one that used to change the record silently.
+// just before it) that leaves it unreadable: a size, offset or length that
+// reaches outside the object, a static size below its header, and a text
+// length that runs into the next text, which would otherwise read as a
+// changed record.
 struct RecordFlip {
   const char* what;
   std::function<void(StoredBytes&, const SlotOf&)> flip;

@@ -39,7 +39,7 @@ inline QCoro::Task<> withoutAnswer(QCoro::Task<bool> operation) {
 
 // The point of sale: the catalogue with its search, the free-sale lines, the
 // cart and its prices, the client, the pending invoice, the amount fields and
-// the checkout. The screens keep no state of their own: they read these
+// the checkout. The screens keep nothing of the sale: they read these
 // members (each observable) and call these operations.
 //
 // A product's quantity in the sale being made is its own qteSelectionne, and
