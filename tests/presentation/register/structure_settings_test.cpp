@@ -885,7 +885,7 @@ TEST_F(SettingsTest, Screenshots) {
     shoot(pages, QStringLiteral("settings_add_structure_%1").arg(k.name));
   }
   Platform::setKind(PlatformKind::desktop);
-  CurrencySheet sheet("XAF", window.get());
+  CurrencySheet sheet(kFirstCurrencyCode, window.get());
   sheet.resize(600, 380);
   sheet.show();
   shoot(&sheet, "settings_currency_picker");
