@@ -194,12 +194,13 @@ bool StartSequence::openStore() {
     if (unfinished_) {
       store_guard::checkInChild(options_.program, file);
       checked = true;
-    } else if (walk_.valid()) {
-      walk_.get();
-    } else {
-      store_guard::walkPages(file);
     }
     store_guard::markStart(dataDir_);
+    if (walk_.valid()) {
+      walk_.get();
+    } else if (!checked) {
+      store_guard::walkPages(file);
+    }
     AppStartup::openLocalDatabase();
     AppStartup::initNecessaireData();
     if (!checked && AppStartup::sessionRecordsMissing()) {
