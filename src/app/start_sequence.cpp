@@ -195,12 +195,13 @@ bool StartSequence::openStore() {
     if (unfinished_) {
       store_guard::checkInChild(options_.program, file);
       checked = true;
-    } else if (walk_.valid()) {
-      walk_.get();
-    } else {
-      store_guard::walkPages(file);
     }
     store_guard::markStart(dataDir_);
+    if (walk_.valid()) {
+      walk_.get();
+    } else if (!checked) {
+      store_guard::walkPages(file);
+    }
     AppStartup::openLocalDatabase();
     // Its pages passed: id tables and indexes that differ from the records are rebuilt.
     if (checked) LocalStoreServices::mendEntries();

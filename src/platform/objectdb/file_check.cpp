@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -757,6 +760,23 @@ std::optional<MendedMeta> mendedMeta(const MappedFile& mapped, const std::string
   return out;
 }
 
+// The start and end of the mapping of `name` in this process.
+std::optional<std::pair<std::uintptr_t, std::uintptr_t>> mappingNamed(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.size() < name.size() || line.compare(line.size() - name.size(), name.size(), name)) {
+      continue;
+    }
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &start, &end) == 2) {
+      return std::make_pair(start, end);
+    }
+  }
+  return std::nullopt;
+}
+
 // Where LMDB refuses the file for its older meta page alone: LMDB opened on a file in memory
 // holding the two meta pages as mended and the file's size, with the file's own pages mapped
 // over the rest of its map. Nothing is written and no room is taken but the two pages.
@@ -776,30 +796,33 @@ MDB_env* openThroughNewestMeta(const std::string& path, unsigned maxDbs, unsigne
     std::memcpy(metas.data() + std::size_t(mended->older) * pageSize, mended->page.data(),
                 pageSize);
   }
-  const int memory = ::memfd_create("zelvora-meta", MFD_CLOEXEC);
+  static std::atomic<unsigned> made{0};
+  const std::string name = "zelvora-meta-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+  const int memory = ::memfd_create(name.c_str(), MFD_CLOEXEC);
   if (memory < 0) lmdb::fail(errno, "Reading", path);
-  const bool made = ::ftruncate(memory, off_t(fileSize)) == 0 &&
-                    ::pwrite(memory, metas.data(), metas.size(), 0) == ssize_t(metas.size());
-  const int madeError = errno;
+  const bool written = ::ftruncate(memory, off_t(fileSize)) == 0 &&
+                       ::pwrite(memory, metas.data(), metas.size(), 0) == ssize_t(metas.size());
+  const int writeError = errno;
   MDB_env* env = nullptr;
-  int rc = made ? mdb_env_create(&env) : madeError;
+  int rc = written ? mdb_env_create(&env) : writeError;
   if (rc == MDB_SUCCESS) rc = mdb_env_set_maxdbs(env, maxDbs);
   if (rc == MDB_SUCCESS) {
     const std::string memoryPath = "/proc/self/fd/" + std::to_string(memory);
     rc = mdb_env_open(env, memoryPath.c_str(), flags, 0600);
   }
   ::close(memory);  // LMDB holds a descriptor of its own
-  MDB_envinfo info{};
-  if (rc == MDB_SUCCESS) rc = mdb_env_info(env, &info);
   if (rc == MDB_SUCCESS) {
+    // LMDB's map of the file in memory, as the process's maps list it.
+    const std::optional<std::pair<std::uintptr_t, std::uintptr_t>> map =
+        mappingNamed("/memfd:" + name + " (deleted)");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     void* over = MAP_FAILED;
-    if (fd >= 0) {
-      over = ::mmap(static_cast<char*>(info.me_mapaddr) + metas.size(),
-                    info.me_mapsize - metas.size(), PROT_READ, MAP_SHARED | MAP_FIXED, fd,
-                    off_t(metas.size()));
+    if (map && fd >= 0 && map->second - map->first > metas.size()) {
+      over = ::mmap(reinterpret_cast<void*>(map->first + metas.size()),
+                    map->second - map->first - metas.size(), PROT_READ, MAP_SHARED | MAP_FIXED,
+                    fd, off_t(metas.size()));
     }
-    rc = over == MAP_FAILED ? errno : MDB_SUCCESS;
+    rc = over != MAP_FAILED ? MDB_SUCCESS : map && fd >= 0 ? errno : MDB_PANIC;
     if (fd >= 0) ::close(fd);
   }
   if (rc != MDB_SUCCESS) {

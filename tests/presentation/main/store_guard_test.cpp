@@ -41,11 +41,14 @@
 namespace zelvora {
 namespace {
 
-// What the offer to set a refused store aside says of its 2 changes not yet sent: carried, or
-// not even counted.
+// What the offer to set a refused store aside says of its 2 changes not yet sent: carried,
+// counted but unreadable, or not even counted.
 const QString kTwoCarried = QStringLiteral(
     "Elle contient 2 modifications pas encore envoyées : elles seront reprises dans la nouvelle "
     "base et envoyées à la prochaine synchronisation.");
+const QString kTwoUnread = QStringLiteral(
+    "Elle contient 2 modifications pas encore envoyées, qui ne peuvent pas être lues : elles "
+    "resteront dans le fichier mis de côté et ne seront pas envoyées.");
 const QString kNoneRead = QStringLiteral(
     "Les modifications pas encore envoyées qu'elle contient ne peuvent pas être lues : elles "
     "resteront dans le fichier mis de côté et ne seront pas envoyées.");
@@ -418,7 +421,8 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
          const std::uint64_t root = s.u64(a);
          s.put64(a, s.u64(b));
          s.put64(b, root);
-       }},
+       },
+       kTwoUnread},
       {"a wrong entry count",
        [](test::RawStore& s) {
          const std::size_t at = s.record("c/Client") + test::RawStore::kEntries;
@@ -516,7 +520,8 @@ TEST_F(GuardedStartTest, AnOlderMetaPageDamagedAloneIsMendedAfterAnUnfinishedRun
     EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
     EXPECT_TRUE(output_.contains("The database passed its check")) << output_.toStdString();
     EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
-    EXPECT_FALSE(objectdb::checkFilePages(file()).olderMetaDamaged);
+    const objectdb::FilePages pages = objectdb::checkFilePages(file());
+    EXPECT_FALSE(pages.olderMetaDamaged) << pages.newestMeta << " " << pages.txnId;
     EXPECT_EQ(storedClients(), 2000u);
   }
 }
