@@ -238,7 +238,8 @@ TEST_F(SettingsTest, TheFormEditsACopyUntilAValidSave) {
 
 // "Enregistre" with a rule failing, pressed at the foot of the long form,
 // brings the first failing field into view and gives it the focus; the
-// messages are French.
+// messages are French. Typing follows the rule at once: another message for
+// another fault, none once the text is valid, without a save.
 TEST_F(SettingsTest, AFailingRuleIsScrolledToAndFocused) {
   window->activateWindow();
   QApplication::setActiveWindow(window.get());
@@ -255,11 +256,16 @@ TEST_F(SettingsTest, AFailingRuleIsScrolledToAndFocused) {
     const char* typed;
     const char* message;
     const char* valid;
+    const char* stillWrong;  // typed before the valid text, with its message
+    const char* stillWrongMessage;
   } cases[] = {
-      {"email", "", "Le numero ou l'email de la structure est requis", "boutique@akwa.cm"},
-      {"email", "abc", "Il faut au moins 4 caracteres", "boutique@akwa.cm"},
-      {"email", "1234", "Le numero ou l'email est invalide", "boutique@akwa.cm"},
-      {"name", "", "Le nom de la structutre est requis", "Boutique Akwa"},
+      {"email", "", "Le numero ou l'email de la structure est requis", "boutique@akwa.cm", "abc",
+       "Il faut au moins 4 caracteres"},
+      {"email", "abc", "Il faut au moins 4 caracteres", "boutique@akwa.cm", "1234",
+       "Le numero ou l'email est invalide"},
+      {"email", "1234", "Le numero ou l'email est invalide", "boutique@akwa.cm", "", ""},
+      {"name", "", "Le nom de la structutre est requis", "Boutique Akwa", "", ""},
+      {"adresse", "", "Le lieu de la structutre est requis", "Akwa", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
@@ -279,7 +285,12 @@ TEST_F(SettingsTest, AFailingRuleIsScrolledToAndFocused) {
     EXPECT_TRUE(area->viewport()->rect().contains(shown))
         << shown.y() << " in " << area->viewport()->height();
     EXPECT_EQ(router->currentRoute(), "/reglages");
+    if (*c.stillWrong) {
+      retype(form, c.field, QString::fromUtf8(c.stillWrong));
+      EXPECT_EQ(field->errorText().toStdString(), c.stillWrongMessage);
+    }
     retype(form, c.field, QString::fromUtf8(c.valid));
+    EXPECT_EQ(field->errorText(), QString()) << "gone once valid, before any save";
   }
   EXPECT_EQ(stored().email, "boutique@akwa.cm");
 }

@@ -178,6 +178,7 @@ StructureForm::StructureForm(Copy copy, StructureSetupController* controller, QW
     XTextFieldText::BorderGrisOptions o;
     o.initialValue = qtext(s.*member);
     o.validator = std::move(validator);
+    o.checkWhileEditing = true;
     o.keyboardType = keyboard;
     if (lines > 1) o.maxLines = lines;
     QPointer<StructureSetupController> owner(c);
@@ -200,6 +201,7 @@ StructureForm::StructureForm(Copy copy, StructureSetupController* controller, QW
     XTextFieldText::BorderGrisOptions o;
     o.controllerField = &settings_->addressField;
     o.validator = c->structureAddressValidator;
+    o.checkWhileEditing = true;
     o.keyboardType = KeyboardType::streetAddress;
     QPushButton* map = new QPushButton;
     map->setObjectName(QStringLiteral("map"));
