@@ -299,9 +299,10 @@ std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn) {
       std::vector<const Placed*> orphans;
       for (const Placed* o : unsure) {
         const auto entry = table.find(o->id);
-        if (named.contains(o->place) || (entry != table.end() && !places.contains(entry->second))) {
+        const bool dangling = entry != table.end() && !places.contains(entry->second);
+        if (named.contains(o->place) || dangling) {
           if (!keep(o->id, o->bytes)) leftOut.emplace_back(o->place, o->bytes);
-        } else if (entry == table.end()) {
+        } else if (entry == table.end() || idWithin(lmdb::val(entry->second), true) != o->id) {
           orphans.push_back(o);
         }
       }

@@ -5,52 +5,22 @@
 
 #include <set>
 
-#include "domain/store/client_schema.h"
+#include "domain/store/client_store_fixture.h"
 #include "domain/store/local_database.h"
 #include "platform/objectdb/object_db.h"
 #include "support/damaged_record.h"
 #include "support/raw_store.h"
-#include "support/temp_dir.h"
 
 namespace zelvora {
 namespace {
 
-constexpr int kClients = 300;
 constexpr std::int64_t kDamaged = 137;
 // The lists' index of clients: structureId (8 bytes), deleted or not (1), updateAt (8); a
 // place is that key, then the id.
 constexpr std::size_t kListKey = 17;
 
-class DerivedEntriesTest : public ::testing::Test {
+class DerivedEntriesTest : public test::ClientStoreFixture {
  protected:
-  void fill(const std::string& folder) {
-    directory = dir.path() / folder;
-    open();
-    std::vector<Client> all;
-    for (int i = 1; i <= kClients; ++i) {
-      all.push_back({.id = i,
-                     .structureId = 10,
-                     .nomComplet = "client " + std::to_string(i),
-                     .updateAt = DateTime::utc(2024, 1, 1).addSeconds(i)});
-    }
-    db->collection<Client>().putAll(all);
-  }
-  void open() {
-    db.reset();
-    objectdb::ObjectDb::Options o;
-    o.directory = directory;
-    o.name = "zelvora";
-    o.maxSizeMiB = 64;
-    db = objectdb::ObjectDb::open(o, store::localDatabaseSchemas());
-  }
-  std::filesystem::path file() const { return directory / "zelvora.mdb"; }
-  ClientQuery listQuery() {
-    return clients(*db).deleteAtIsNull().structureIdEqualTo(10).sortByUpdateAtDesc();
-  }
-  ListRows<Client> rows() {
-    return listQuery().findRows(
-        std::shared_ptr<objectdb::ObjectDb>(db.get(), [](objectdb::ObjectDb*) {}));
-  }
   // The clients the reads give: each once, the undamaged ones all there (the damaged one may
   // be given under the id its place wrongly ends with, until the mend).
   void expectEveryOtherClient(const std::vector<Client>& list) {
@@ -64,10 +34,6 @@ class DerivedEntriesTest : public ::testing::Test {
       }
     }
   }
-
-  test::TempDir dir;
-  std::filesystem::path directory;
-  std::unique_ptr<objectdb::ObjectDb> db;
 };
 
 struct EntryFlip {
@@ -113,7 +79,7 @@ TEST_F(DerivedEntriesTest, AFlippedEntryLeavesOneRecordOutUntilTheMendBringsItBa
     // Every read goes on, with every other client.
     ::testing::internal::CaptureStderr();
     expectEveryOtherClient(listQuery().findAll());
-    ListRows<Client> before = rows();
+    ListRows<Client> before = listRows();
     expectEveryOtherClient(before.read(before.ids));
     expectEveryOtherClient(db->collection<Client>().getAll());
     EXPECT_NO_THROW(db->collection<Client>().get(kDamaged));
@@ -138,9 +104,9 @@ TEST_F(DerivedEntriesTest, AFlippedEntryLeavesOneRecordOutUntilTheMendBringsItBa
     expectEveryOtherClient(list);
     EXPECT_EQ(list.front().id, kClients) << "newest first";
     EXPECT_EQ(db->collection<Client>().get(kDamaged)->nomComplet, "client 137");
-    ListRows<Client> after = rows();
+    ListRows<Client> after = listRows();
     EXPECT_EQ(after.read(after.ids).size(), std::size_t(kClients));
-    EXPECT_EQ(clients(*db).structureIdEqualTo(10).count(), std::size_t(kClients));
+    EXPECT_EQ(clients(*db).structureIdEqualTo(kStructure).count(), std::size_t(kClients));
 
     db.reset();
     EXPECT_NO_THROW(objectdb::ObjectDb::checkRecords(file(), store::localDatabaseSchemas()));

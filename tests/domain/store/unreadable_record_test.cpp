@@ -8,41 +8,19 @@
 #include <set>
 #include <sstream>
 
-#include "domain/store/client_schema.h"
+#include "domain/store/client_store_fixture.h"
 #include "domain/store/local_database.h"
 #include "platform/objectdb/object_db.h"
 #include "support/damaged_record.h"
-#include "support/temp_dir.h"
 
 namespace zelvora {
 namespace {
 
-constexpr int kClients = 300;
 constexpr std::int64_t kDamaged = 137;
 
-class UnreadableRecordTest : public ::testing::Test {
+class UnreadableRecordTest : public test::ClientStoreFixture {
  protected:
-  // A fresh store of kClients clients in its own folder.
-  void fill(const std::string& folder) {
-    directory = dir.path() / folder;
-    open();
-    std::vector<Client> all;
-    for (int i = 1; i <= kClients; ++i) {
-      all.push_back({.id = i,
-                     .structureId = 10,
-                     .nomComplet = "client " + std::to_string(i),
-                     .email = "c" + std::to_string(i) + "@example.com",
-                     .updateAt = DateTime::utc(2024, 1, 1).addSeconds(i)});
-    }
-    db->collection<Client>().putAll(all);
-  }
-  void open() {
-    db.reset();
-    objectdb::ObjectDb::Options o;
-    o.directory = directory;
-    o.name = "zelvora";
-    o.maxSizeMiB = 64;
-    db = objectdb::ObjectDb::open(o, store::localDatabaseSchemas());
+  void opened() override {
     told.clear();
     db->setUnreadableListener(
         [this](const std::string& collection, std::int64_t id) { told.emplace_back(collection, id); });
@@ -54,7 +32,6 @@ class UnreadableRecordTest : public ::testing::Test {
     test::damageStoredObject(*db, "Client", kDamaged,
                              [&](test::StoredBytes& b) { flip.flip(b, slot); });
   }
-  std::filesystem::path file() const { return directory / "zelvora.mdb"; }
   std::string fileBytes() const {
     std::ifstream in(file(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -64,11 +41,6 @@ class UnreadableRecordTest : public ::testing::Test {
     for (const Client& c : list) ids.insert(*c.id);
     return ids;
   }
-  ClientQuery listQuery() { return clients(*db).deleteAtIsNull().structureIdEqualTo(10).sortByUpdateAtDesc(); }
-
-  test::TempDir dir;
-  std::filesystem::path directory;
-  std::unique_ptr<objectdb::ObjectDb> db;
   std::vector<std::pair<std::string, std::int64_t>> told;
 };
 
@@ -85,8 +57,7 @@ TEST_F(UnreadableRecordTest, EveryReadLeavesTheRecordOutAloneAndSaysSoOnce) {
     EXPECT_FALSE(db->collection<Client>().get(kDamaged));
     EXPECT_EQ(db->collection<Client>().get(kDamaged + 1)->nomComplet, "client 138");
     // The rows of a long list: every id from the index, the damaged one's record left out.
-    const ListRows<Client> rows = listQuery().findRows(std::shared_ptr<objectdb::ObjectDb>(
-        db.get(), [](objectdb::ObjectDb*) {}));
+    const ListRows<Client> rows = listRows();
     EXPECT_EQ(rows.ids.size(), std::size_t(kClients));
     EXPECT_EQ(rows.read(rows.ids).size(), std::size_t(kClients - 1));
     // Field reads (sums, a search's texts) give every other record.

@@ -183,7 +183,8 @@ TEST_F(CarriedFieldsTest, ReadsGiveWhatTheObjectsGive) {
 
 // The carried fields answer the read: with the objects' database emptied
 // inside a transaction, the index alone still gives the rows (a rank that
-// names no constant sends its row to the object, which is then missing).
+// names no constant sends its row to the object, which is then missing and
+// passed over).
 TEST_F(CarriedFieldsTest, TheIndexAloneAnswersTheRead) {
   auto db = openWith("carrying", kCarried);
   std::vector<Item> items = carriedSample();
@@ -204,9 +205,10 @@ TEST_F(CarriedFieldsTest, TheIndexAloneAnswersTheRead) {
       rows.emplace(id, "");
     });
     EXPECT_EQ(rows.size(), before.size());
-    // A field the entries do not carry needs the objects.
-    EXPECT_THROW(q.forEachFields(txn, {"label"}, [](std::int64_t, std::span<const FieldValue>) {}),
-                 ObjectDbError);
+    // A field the entries do not carry needs the objects: each entry, naming none, is passed over.
+    std::size_t read = 0;
+    q.forEachFields(txn, {"label"}, [&](std::int64_t, std::span<const FieldValue>) { ++read; });
+    EXPECT_EQ(read, 0u);
     throw Abort{};
   }), Abort);
   EXPECT_EQ(rowsOf(q, kCarried), before);
