@@ -18,8 +18,8 @@
 //   list model reads it. SQLite selects the ids and change times over its
 //   index (which covers them: no row of the table read), then reads and
 //   decodes the same 50 blobs by id with one prepared statement.
-// - CheckFile5k: ObjectDb::checkFile over a store of 5,000 records, the file in the page cache
-//   (no SQLite side);
+// - CheckFile5k, CheckFile100k: ObjectDb::checkFile over a store of 5,000 and 100,000 records,
+//   the file in the page cache, as every start runs it (no SQLite side);
 // - CheckStore5k: the same, then every record decoded (ObjectDb::checkRecords), as a start's
 //   check does (no SQLite side).
 // The SQLite side decodes a batch of results into a
@@ -548,26 +548,27 @@ void BM_ListOpenFresh_SQLite(benchmark::State& s) { fresh(s, "sqlite", kOpen); }
 
 // ---- The file check ---------------------------------------------------------------
 
-// What a start after a crash runs before it opens the store: every page of every tree read.
+// What every start runs before it writes the store: every page of every tree read.
 constexpr int kCheckedRecords = 5000;
 
-// A store of kCheckedRecords invoices to check; its file.
-std::filesystem::path checkedStore(const std::string& name) {
+// A store of `count` invoices to check; its file.
+std::filesystem::path checkedStore(const std::string& name, int count = kCheckedRecords) {
   {
     auto db = openObjectDb(name);
-    std::vector<BenchRecord> batch = records(kCheckedRecords);
+    std::vector<BenchRecord> batch = records(count);
     db->collection<BenchRecord>().putAll(batch);
   }
   return workspace().path(name) / "bench.mdb";
 }
 
-void BM_CheckFile5k(benchmark::State& state) {
-  constexpr int kRecords = kCheckedRecords;
-  const std::filesystem::path file = checkedStore("check");
+void checkFile(benchmark::State& state, const std::string& name, int count) {
+  const std::filesystem::path file = checkedStore(name, count);
   for (auto _ : state) ObjectDb::checkFile(file);
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetItemsProcessed(state.iterations() * count);
   state.counters["file_MiB"] = double(std::filesystem::file_size(file)) / (1 << 20);
 }
+void BM_CheckFile5k(benchmark::State& state) { checkFile(state, "check", kCheckedRecords); }
+void BM_CheckFile100k(benchmark::State& state) { checkFile(state, "check-100k", 100000); }
 
 // The whole check a start runs in its child: every page, then every record decoded.
 void BM_CheckStore5k(benchmark::State& state) {
@@ -582,6 +583,7 @@ void BM_CheckStore5k(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CheckFile5k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CheckFile100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CheckStore5k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kEmpty_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kEmpty_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();

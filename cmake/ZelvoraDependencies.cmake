@@ -6,6 +6,9 @@ set(CMAKE_AUTOMOC ON)
 # Asynchronous steps are C++20 coroutines over Qt.
 find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 find_package(nlohmann_json 3.10 REQUIRED)
+# Replies are read by Boost.JSON's streaming parser, linked in from its archive.
+set(Boost_USE_STATIC_LIBS ON)
+find_package(boost_json 1.81 CONFIG REQUIRED)
 find_package(fmt REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(LMDB REQUIRED IMPORTED_TARGET lmdb)

@@ -7,7 +7,7 @@ PACKAGES=(
   g++ cmake ninja-build ccache pkg-config git lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev qcoro-qt6-dev
   qt6-httpserver-dev qt6-websockets-dev qt6-pdf-dev qt6-positioning-dev qt6-qpa-plugins
-  liblmdb-dev libxxhash-dev nlohmann-json3-dev libfmt-dev libicu-dev libsodium-dev
+  liblmdb-dev libxxhash-dev nlohmann-json3-dev libboost-json1.81-dev libfmt-dev libicu-dev libsodium-dev
   libcairo2-dev libpango1.0-dev librsvg2-dev libfreetype-dev libfontconfig-dev
   libzint-dev libzxing-dev libxlsxwriter-dev
   qt6-multimedia-dev qt6-translations-l10n libcups2-dev cups python3-openpyxl poppler-utils zbar-tools

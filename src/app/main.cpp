@@ -2,8 +2,10 @@
 #include <QCommandLineParser>
 #include <QTimer>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/module_check.h"
 #include "app/quit_on_first_paint.h"
@@ -39,6 +41,21 @@ class Application : public QApplication {
   }
 };
 
+// A crash from the program's first moment runs it again once (never the message that follows
+// a crash soon after a restart).
+void armFromTheStart(int argc, char* argv[]) {
+  const std::string crashed = std::string("--") + zelvora::store_guard::kCrashedOption;
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == crashed) return;
+    arguments << QString::fromLocal8Bit(argv[i]);
+  }
+  std::error_code ec;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) program = std::filesystem::absolute(argv[0], ec);
+  zelvora::store_guard::armRestartOnCrash(QString::fromStdString(program.string()), arguments);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -52,6 +69,7 @@ int main(int argc, char* argv[]) {
   if (argc == 4 && std::strcmp(argv[1], zelvora::store_guard::kCarryArgument) == 0) {
     return zelvora::store_guard::runCarry(argv[2], argv[3]);
   }
+  armFromTheStart(argc, argv);
   Application app(argc, argv);
   zelvora::AppStartup::setUpApplication();
 

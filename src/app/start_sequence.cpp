@@ -11,8 +11,10 @@
 
 #include "app/feature_pages.h"
 #include "app/store_guard.h"
+#include "core/crash_stack.h"
 #include "core/log.h"
 #include "domain/store/local_database.h"
+#include "infrastructure/dal/services/local_store_services.h"
 #include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/object_db_error.h"
 #include "presentation/comptabilite/widgets/export_data_widget.h"
@@ -78,6 +80,7 @@ StartSequence::~StartSequence() {
 bool StartSequence::showFirstPage() {
   AppStartup::openPreferences();
   dataDir_ = AppStartup::applicationSupportDirectory();
+  startWalk();
   signedIn_ = AppStartup::hasSignedInUser();
   if (signedIn_) {
     // The home page reads the session and its collections, in the faces it draws with.
@@ -165,6 +168,23 @@ QString freshStartOffer(const std::optional<store_guard::Carried>& carried) {
 
 }  // namespace
 
+void StartSequence::startWalk() {
+  // From here on a crash has the next start check the database.
+  store_guard::markOnCrash(dataDir_);
+  unfinished_ = store_guard::lastStartUnfinished(dataDir_);
+  if (unfinished_) return;
+  // Damage that came while the program was closed: the pages are read before anything writes
+  // them, beside the rest of the start's work (the faces, the pages).
+  try {
+    walk_ = std::async(std::launch::async, [file = store::localDatabaseFile(dataDir_)] {
+      useCrashStack();
+      store_guard::walkPages(file);
+    });
+  } catch (const std::system_error& error) {
+    logError(std::string("The database's pages are read at its opening: ") + error.what());
+  }
+}
+
 bool StartSequence::openStore() {
   const std::filesystem::path file = store::localDatabaseFile(dataDir_);
   bool checked = false;
@@ -172,13 +192,19 @@ bool StartSequence::openStore() {
     // The last start ended before it was ready, or crashed: the database may hold a page that
     // crashes LMDB, so a child reads it whole first. A database that passes is opened, however
     // many crashes came before.
-    if (store_guard::lastStartUnfinished(dataDir_)) {
+    if (unfinished_) {
       store_guard::checkInChild(options_.program, file);
       checked = true;
     }
     store_guard::markStart(dataDir_);
-    store_guard::armRestartOnCrash(options_.program, options_.arguments, dataDir_);
+    if (walk_.valid()) {
+      walk_.get();
+    } else if (!checked) {
+      store_guard::walkPages(file);
+    }
     AppStartup::openLocalDatabase();
+    // Its pages passed: id tables and indexes that differ from the records are rebuilt.
+    if (checked) LocalStoreServices::mendEntries();
     AppStartup::initNecessaireData();
     if (!checked && AppStartup::sessionRecordsMissing()) {
       // A damaged page can hide the signed-in account: the check tells it from an account that

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ class StartSequence : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Walks the database's pages in a thread of its own, unless the last start was unfinished
+  // (then openStore checks it whole in a child).
+  void startWalk();
   // Opens the database, reads the session and works out the start page; false once the
   // failure is told.
   bool openStore();
@@ -62,6 +66,8 @@ class StartSequence : public QObject {
   bool firstFrame_ = false;
   bool ready_ = false;
   bool failed_ = false;
+  bool unfinished_ = false;  // the last start left its mark
+  std::future<void> walk_;
   std::string startPage_;
   std::unique_ptr<MainWindow> window_;
   std::vector<std::function<void()>> whenReady_;

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QThread>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/crash_stack.h"
 #include "core/log.h"
 #include "domain/providers/collections.h"
 #include "domain/store/local_database.h"
@@ -33,7 +35,8 @@ extern char** environ;
 namespace zelvora::store_guard {
 namespace {
 
-constexpr std::array kCrashSignals{SIGSEGV, SIGBUS, SIGABRT, SIGFPE};
+// What a fault of the process itself ends it by (a trap and a refused system call among them).
+constexpr std::array kCrashSignals{SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
 bool isCrashSignal(int signal) {
   for (const int s : kCrashSignals) {
@@ -50,7 +53,9 @@ std::int64_t monotonicSeconds() {
 
 // Made before arming: the handler only calls what a signal handler may.
 struct Restart {
-  std::string mark;
+  // The start's mark, once the data folder is known; `marks` is set after it is written.
+  std::array<char, 4096> mark{};
+  volatile sig_atomic_t marks = 0;
   std::string program;
   std::vector<std::string> again;    // a restart: the arguments and the crash
   std::vector<std::string> stopped;  // a crash soon after a restart: the message alone
@@ -67,14 +72,12 @@ Restart& restart() {
   return r;
 }
 
-// The handler's own stack: a crash from an overflowed stack still runs it.
-constexpr std::size_t kSignalStackBytes = 64 * 1024;
-alignas(16) char signalStack[kSignalStackBytes];
-
 void restartAfterCrash(int) {
   Restart& r = restart();
-  const int fd = ::open(r.mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd >= 0) ::close(fd);
+  if (r.marks) {
+    const int fd = ::open(r.mark.data(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -151,6 +154,19 @@ int runCheck(const char* file, bool atStart) {
     if (dynamic_cast<const objectdb::DiskFullError*>(&error)) return kDiskFull;
     if (dynamic_cast<const objectdb::ReadOnlyError*>(&error)) return kReadOnly;
     return kDamaged;
+  }
+}
+
+void walkPages(const std::filesystem::path& file) {
+  try {
+    objectdb::ObjectDb::checkFile(file);
+  } catch (const objectdb::ReadOnlyError&) {
+    throw;
+  } catch (const objectdb::DiskFullError&) {
+    throw;
+  } catch (const objectdb::ObjectDbError& error) {
+    logError(std::string("Store check failed: ") + error.what());
+    throw CheckFailed(std::string("The database failed its check: ") + error.what());
   }
 }
 
@@ -297,11 +313,9 @@ void startAgain(const QString& program, const QStringList& arguments) {
   logError("The application could not be started again");
 }
 
-void armRestartOnCrash(const QString& program, const QStringList& arguments,
-                       const std::filesystem::path& directory) {
+void armRestartOnCrash(const QString& program, const QStringList& arguments) {
   Restart& r = restart();
   if (r.armed) return;
-  r.mark = startMark(directory).string();
   r.program = program.toStdString();
   r.again = {r.program};
   for (const QString& argument : withoutCrashOptions(arguments)) {
@@ -314,10 +328,8 @@ void armRestartOnCrash(const QString& program, const QStringList& arguments,
   r.stoppedArgv = argvOf(r.stopped);
   r.followsCrash = restartedAfterCrash(arguments);
   r.armedAt = monotonicSeconds();
-  stack_t stack{};
-  stack.ss_sp = signalStack;
-  stack.ss_size = sizeof signalStack;
-  if (sigaltstack(&stack, nullptr) != 0) logError("The crash handler's stack could not be set");
+  // The handler's own stack: a crash from an overflowed stack still runs it.
+  useCrashStack();
   struct sigaction action {};
   action.sa_handler = restartAfterCrash;
   sigemptyset(&action.sa_mask);
@@ -326,6 +338,19 @@ void armRestartOnCrash(const QString& program, const QStringList& arguments,
     sigaction(kCrashSignals[i], &action, &r.previous[i]);
   }
   r.armed = true;
+}
+
+void markOnCrash(const std::filesystem::path& directory) {
+  Restart& r = restart();
+  const std::string mark = startMark(directory).string();
+  if (mark.size() >= r.mark.size()) {
+    logError("The start's mark has too long a name: " + mark);
+    return;
+  }
+  r.marks = 0;
+  std::copy(mark.begin(), mark.end(), r.mark.begin());
+  r.mark[mark.size()] = '\0';
+  r.marks = 1;
 }
 
 void disarmRestartOnCrash() {

@@ -14,12 +14,14 @@ namespace zelvora {
 // What keeps a damaged local database from ending the application at each start, and a healthy
 // one from being refused. LMDB trusts its pages: a damaged one can end the process by an
 // assertion or a bad read, which no exception handler catches. So:
-// - a start marks the folder before opening the database and clears the mark once it is ready;
-//   a start that finds the mark checks the file first, in a child process that reads it whole;
+// - every start reads the file's pages before anything writes it (walkPages), and refuses a
+//   file that fails; a start marks the folder before opening the database and clears the mark
+//   once it is ready; a start that finds the mark checks the file first, in a child process
+//   that reads it whole, every record decoded;
 // - a database is refused only when that check fails (or dies by a crash signal); a check ended
 //   by any other signal was interrupted, and runs again at the next start;
-// - from the opening of the database on, a crash marks the folder and runs the program again at
-//   once with `--after-store-crash=1`: that start checks the database and opens it when it
+// - a crash runs the program again at once with `--after-store-crash=1`, and from the start's
+//   check on marks the folder first: that start checks the database and opens it when it
 //   passes. A crash soon after such a restart runs the program with `--store-crashed` instead,
 //   which only says that Zelvora stopped, so no start loops and none ends by a signal;
 // - a refused database can be moved aside, kept under a new name, to start afresh; its changes
@@ -58,6 +60,11 @@ inline constexpr char kAtStartArgument[] = "--at-start";
 // ends with 4.
 int runCheck(const char* file, bool atStart = false);
 
+// The walk of the file's pages every start makes before anything writes it, in this process
+// (ObjectDb::checkFile): throws CheckFailed when the file fails it, ReadOnlyError when it cannot
+// be read. A missing file passes.
+void walkPages(const std::filesystem::path& file);
+
 // Checks `file` with `program` in a child process (a missing file passes); throws what the
 // check found: CheckFailed, CheckInterrupted, DiskFullError, ReadOnlyError, or ObjectDbError when
 // the child cannot be run. A check longer than about half a second shows a small window.
@@ -95,12 +102,14 @@ QStringList withoutCrashOptions(const QStringList& arguments);
 // that fails (logged).
 void startAgain(const QString& program, const QStringList& arguments);
 
-// Until disarmed, a crash (SIGSEGV, SIGBUS, SIGABRT, SIGFPE) marks `directory` as an unfinished
-// start and runs `program` again: with `arguments` and `--after-store-crash=1`, or, when this
-// start followed a crash less than kSoonAfterRestartSeconds ago, with `--store-crashed`. The
-// handler runs on a signal stack of its own.
-void armRestartOnCrash(const QString& program, const QStringList& arguments,
-                       const std::filesystem::path& directory);
+// Until disarmed, a crash (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS) runs
+// `program` again: with `arguments` and `--after-store-crash=1`, or, when this start followed a
+// crash less than kSoonAfterRestartSeconds ago, with `--store-crashed`. Armed as the program
+// starts; the handler runs on a signal stack of its own (each thread that may crash sets one,
+// useCrashStack).
+void armRestartOnCrash(const QString& program, const QStringList& arguments);
+// From now on, a crash also marks `directory` as an unfinished start.
+void markOnCrash(const std::filesystem::path& directory);
 void disarmRestartOnCrash();
 
 // Renames the database file of `directory` (and its lock file) to "<name>.damaged-<time>",

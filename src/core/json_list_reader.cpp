@@ -1,15 +1,20 @@
 #include "core/json_list_reader.h"
 
+#include <boost/json/basic_parser_impl.hpp>
+#include <locale.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <iterator>
-#include <optional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
-#include <unordered_map>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -19,7 +24,11 @@ namespace zelvora {
 
 void JsonShape::index() {
   byName.resize(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) byName[i] = static_cast<std::uint16_t>(i);
+  longestKey = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    byName[i] = static_cast<std::uint16_t>(i);
+    longestKey = std::max(longestKey, keys[i].name.size());
+  }
   std::sort(byName.begin(), byName.end(),
             [&](std::uint16_t a, std::uint16_t b) { return keys[a].name < keys[b].name; });
 }
@@ -49,47 +58,55 @@ constexpr std::size_t kTextMemory = 32;
 // Stored forms: an offset or a list entry, a list's count, an integer.
 constexpr std::size_t kOffsetBytes = 3;
 constexpr std::size_t kIntegerBytes = 8;
+// An object read untyped finds its keys by their hash from this many on.
+constexpr std::size_t kIndexedKeys = 16;
+// A text this long or longer that comes in parts takes its room at once.
+constexpr std::size_t kLongText = std::size_t{64} << 10;
 
-// Appends the decoded content of a JSON text that decodedLength accepted.
-void appendDecoded(std::string_view raw, std::string& out);
+// A decimal as the JSON library reads one (strtod), whatever the program's
+// locale: correctly rounded, and where it is out of a double's range, the
+// value strtod gives (zero or the least, or infinite).
+double readDecimal(std::string_view raw) {
+  double v = 0;
+  const auto [end, error] = std::from_chars(raw.data(), raw.data() + raw.size(), v);
+  if (error == std::errc() && end == raw.data() + raw.size()) return v;
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+  char small[64];
+  std::string large;
+  const char* s = small;
+  if (raw.size() < sizeof small) {
+    std::memcpy(small, raw.data(), raw.size());
+    small[raw.size()] = '\0';
+  } else {
+    large.assign(raw);
+    s = large.c_str();
+  }
+  return strtod_l(s, nullptr, c);
+}
 
-// Where the characters of a text are read from (ElidingInput), so that the
-// reader's handler may move the place past a value it reads through.
-struct LongText;
-struct TextFeed {
-  std::string_view text;
-  std::vector<LongText>* longs = nullptr;
-  std::size_t next = 0;  // the first long text not yet reached
-  std::size_t at = 0;    // the character the reader takes next
-  class JsonListSax* sax = nullptr;
-};
-
-// The place of the bracket `close` that ends the list or object whose
-// content goes on at `at` (just opened, or after a value when `afterValue`),
-// that content checked as the JSON reader checks it, nested at most
-// `maxOpen` lists and objects deep, that one included; none when it is not
-// JSON or nests deeper, or holds a number the reader might find too large.
-std::optional<std::size_t> closingBracket(std::string_view text, std::size_t at, char close,
-                                          bool afterValue, std::size_t maxOpen);
-
-// The SAX events of one text: the top list's elements are built as the DOM
-// parser builds a value (same key order, a repeated key keeping its place and
-// the last value), anything else is only read through. With limits, elements
-// are measured as they are built (a repeated key counts each of its values).
-class JsonListSax {
+// The events of one JSON text, from the streaming parser: the top list's
+// elements are built as the DOM parser builds a value (same key order, a
+// repeated key keeping its place and the last value, the same kinds of
+// numbers), anything else is only read through, its texts never gathered.
+// With limits, elements are measured as they are built (a repeated key
+// counts each of its values), a text as its parts come.
+class ReplyReader {
  public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
   using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
+  using string_view = boost::json::string_view;
+  using error_code = boost::json::error_code;
   using Element = std::function<void(Json&&, std::size_t)>;
   using Refused = std::function<void(std::optional<std::int64_t>, JsonRefusal)>;
 
+  static constexpr std::size_t max_object_size = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t max_array_size = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t max_key_size = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t max_string_size = std::numeric_limits<std::size_t>::max();
+
   // With `single`, the text's value itself is the element: it is read as a
   // list of one, and a refusal ends the reading.
-  JsonListSax(const JsonListLimits* limits, const Element& element, const Refused* refused,
-              bool single = false)
+  ReplyReader(const JsonListLimits* limits, const Element& element, const Refused* refused,
+              bool single)
       : limits_(limits), element_(element), refused_(refused), single_(single) {
     if (single_) {
       depth_ = 1;
@@ -97,95 +114,57 @@ class JsonListSax {
     }
   }
 
-  void readFrom(TextFeed* feed) { feed_ = feed; }
+  // The whole text read, where a text's first part may be found.
+  void readFrom(std::string_view text) { input_ = text; }
   bool isList() const { return isList_; }
   // A single value was refused.
   bool stopped() const { return stopped_; }
 
-  bool null() { return value(Json(nullptr), 0); }
-  bool boolean(bool v) { return value(Json(v), 0); }
-  // After a number the JSON reader holds the character that ended it: the
-  // place is not moved then.
-  bool number_integer(number_integer_t v) {
-    if (wantsId()) refusedId_ = v;
-    return value(Json(v), 0, false, false);
-  }
-  bool number_unsigned(number_unsigned_t v) {
-    if (wantsId() && v <= number_unsigned_t(std::numeric_limits<std::int64_t>::max())) {
-      refusedId_ = std::int64_t(v);
-    }
-    return value(Json(v), 0, false, false);
-  }
-  bool number_float(number_float_t v, const string_t&) { return value(Json(v), 0, false, false); }
-  bool string(string_t& v) {
-    const std::size_t length = takeLong(v);
-    return value(Json(std::move(v)), length, true);
-  }
-  bool binary(binary_t& v) { return value(Json::binary(v), v.size()); }
-  bool start_object(std::size_t) { return open(Json::value_t::object); }
-  bool end_object() { return close(); }
-  bool start_array(std::size_t) { return open(Json::value_t::array); }
-  bool end_array() { return close(); }
-  bool key(string_t& k) {
-    const std::size_t length = takeLong(k);
-    if (skipping()) {
-      idNext_ = refused() && depth_ == 2 && k == "id";
-      return true;
-    }
-    if (!building()) return true;
-    Frame& object = stack_.back();
-    if (limits_) {
-      if (object.shape) {
-        const JsonShape::Key* known = object.shape->find(k, object.hint);
-        if (!known) {
-          role_ = Role{Role::skip};
-          return true;
-        }
-        role_ = roleOf(*known);
-      } else {
-        role_ = Role{};
-      }
-      memory_ += kEntryMemory + length;
-    }
-    if (object.shape) {
-      slot_ = &(*object.value)[std::move(k)];  // a few keys: a short search
-    } else {
-      if (limits_) memory_ += kIndexMemory;
-      slot_ = &entry(object, std::move(k));
-    }
+  bool on_document_begin(error_code&) { return true; }
+  bool on_document_end(error_code&) { return true; }
+  bool on_array_begin(error_code&) { return open(Json::value_t::array); }
+  bool on_array_end(std::size_t, error_code&) { return close(); }
+  bool on_object_begin(error_code&) { return open(Json::value_t::object); }
+  bool on_object_end(std::size_t, error_code&) { return close(); }
+  bool on_string_part(string_view s, std::size_t n, error_code&) {
+    textPart(s, n, false, false);
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-    return false;
+  bool on_string(string_view s, std::size_t n, error_code&) {
+    textPart(s, n, false, true);
+    textStarted_ = false;
+    // A text not gathered is never placed: only measured, or passed over.
+    return textWanted_ ? value(Json(takeText()), n, true) : value(Json(), n, true);
   }
-
-  // A long text about to be read (`raw` as written, `length` bytes once
-  // decoded): one that is not needed (read through or not taken, a key no
-  // type takes, one whose measure drops the element) is never built, its
-  // length standing for it; one that is needed is decoded here at its size.
-  // Its string or key event comes with the empty text in its place.
-  void longText(std::string_view raw, std::size_t length, bool isKey) {
-    bool unneeded = !isList_ || skipping();
-    if (!unneeded && isKey) {
-      unneeded = !building() || (limits_ && stack_.back().shape);
-    } else if (!unneeded) {
-      const Role role = peekRole();
-      unneeded = role.kind == Role::skip;
-      if (!unneeded && limits_) {
-        std::size_t stored = stored_;
-        std::size_t memory = memory_;
-        count(role, Json::value_t::string, length, stored, memory);
-        unneeded = stored >= limits_->maxStored || memory > limits_->maxMemory;
-      }
-    }
-    elided_ = true;
-    elidedLength_ = length;
-    longValue_ = string_t();
-    if (!unneeded) {
-      longValue_.reserve(length);
-      appendDecoded(raw, longValue_);
-    }
+  bool on_key_part(string_view s, std::size_t n, error_code&) {
+    textPart(s, n, true, false);
+    return true;
   }
+  bool on_key(string_view s, std::size_t n, error_code&) {
+    textPart(s, n, true, true);
+    textStarted_ = false;
+    return key(takeText(), n);
+  }
+  bool on_number_part(string_view, error_code&) { return true; }
+  // An integer written with a sign is signed, one without unsigned, as the
+  // DOM parser reads them.
+  bool on_int64(std::int64_t v, string_view raw, error_code&) {
+    if (raw.empty() || raw.front() != '-') return unsignedNumber(std::uint64_t(v));
+    if (wantsId()) refusedId_ = v;
+    return value(Json(v), 0);
+  }
+  bool on_uint64(std::uint64_t v, string_view, error_code&) { return unsignedNumber(v); }
+  // Read again from its text, as the DOM parser reads it; one too large for
+  // a double fails the reading, as there.
+  bool on_double(double, string_view raw, error_code&) {
+    const double v = readDecimal(std::string_view(raw.data(), raw.size()));
+    if (!std::isfinite(v)) return false;
+    return value(Json(v), 0);
+  }
+  bool on_bool(bool v, error_code&) { return value(Json(v), 0); }
+  bool on_null(error_code&) { return value(Json(nullptr), 0); }
+  bool on_comment_part(string_view, error_code&) { return true; }
+  bool on_comment(string_view, error_code&) { return true; }
 
  private:
   // The part a value plays in the record being read.
@@ -206,27 +185,67 @@ class JsonListSax {
     JsonShape::Value listKind = JsonShape::Value::scalar;  // list: its kind
     const JsonShape* shape = nullptr;                  // record, object, object list: the type
   };
-  // The keys of an object read untyped, by their hash: a key is found
-  // without a search through the others.
-  using KeyIndex = std::unordered_multimap<std::size_t, std::size_t>;
+  // The keys of an object read untyped, by their hash: open addressing over
+  // their places, so that a key is found without a search through the others.
+  struct KeyIndex {
+    std::vector<std::uint64_t> table;   // a hash's upper half, then the place + 1; 0 when free
+    std::size_t used = 0;
+  };
   struct Frame {
     Json* value;
     const JsonShape* shape = nullptr;  // an object of a known type
     Role element;                      // a list: the part of its elements
     std::size_t hint = 0;              // the next key expected
-    std::unique_ptr<KeyIndex> keys;    // an object of no known type
+    std::unique_ptr<KeyIndex> keys;    // an object of no known type, once it has many keys
   };
+
+  using Members = Json::object_t::Container;
+  static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  // The slot of the key hashed `hash`: its own, or the free one it would take.
+  static std::uint64_t& slotOf(KeyIndex& index, const Members& members, std::string_view key,
+                               std::size_t hash) {
+    const std::size_t mask = index.table.size() - 1;
+    const std::uint64_t tag = std::uint64_t(hash) >> 32;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      std::uint64_t& slot = index.table[i];
+      if (slot == 0 || ((slot >> 32) == tag && members[(slot & 0xFFFFFFFFu) - 1].first == key)) {
+        return slot;
+      }
+    }
+  }
+  // Room for one key more, the table at most half full.
+  static void makeRoom(KeyIndex& index, const Members& members) {
+    if ((index.used + 1) * 2 <= index.table.size()) return;
+    index.table.assign(std::max<std::size_t>(64, index.table.size() * 2), 0);
+    for (std::size_t place = 0; place < members.size(); ++place) {
+      const std::size_t hash = hashOf(members[place].first);
+      slotOf(index, members, members[place].first, hash) =
+          (std::uint64_t(hash) >> 32 << 32) | (place + 1);
+    }
+  }
 
   // The value of key k in an untyped object, added last when new; a repeated
   // key keeps its place, as the DOM parser keeps it.
   static Json& entry(Frame& object, string_t&& k) {
-    auto& members = static_cast<Json::object_t::Container&>(object.value->get_ref<Json::object_t&>());
-    if (!object.keys) object.keys = std::make_unique<KeyIndex>();
-    const std::size_t hash = std::hash<std::string_view>{}(k);
-    for (auto [at, end] = object.keys->equal_range(hash); at != end; ++at) {
-      if (members[at->second].first == k) return members[at->second].second;
+    auto& members = static_cast<Members&>(object.value->get_ref<Json::object_t&>());
+    if (!object.keys) {
+      for (auto& member : members) {
+        if (member.first == k) return member.second;
+      }
+      if (members.size() + 1 < kIndexedKeys) {
+        members.emplace_back(std::move(k), Json());
+        return members.back().second;
+      }
+      object.keys = std::make_unique<KeyIndex>();
+      object.keys->used = members.size();
     }
-    object.keys->emplace(hash, members.size());
+    KeyIndex& index = *object.keys;
+    makeRoom(index, members);
+    const std::size_t hash = hashOf(k);
+    std::uint64_t& slot = slotOf(index, members, k, hash);
+    if (slot != 0) return members[(slot & 0xFFFFFFFFu) - 1].second;
+    slot = (std::uint64_t(hash) >> 32 << 32) | (members.size() + 1);
+    ++index.used;
     members.emplace_back(std::move(k), Json());
     return members.back().second;
   }
@@ -276,7 +295,6 @@ class JsonListSax {
         return Role{};
     }
   }
-
   // Inside an element of the top list (depth 1 is the list itself).
   bool building() const { return isList_ && depth_ >= 2 && !skipping(); }
   bool skipping() const { return skipFrom_ != 0 && depth_ >= skipFrom_; }
@@ -287,14 +305,110 @@ class JsonListSax {
     return wanted && !refusedId_;
   }
 
-  // The text of a string or key event: a long one read beforehand takes the
-  // place of the empty text; its length.
-  std::size_t takeLong(string_t& text) {
-    if (!std::exchange(elided_, false)) return text.size();
-    text = std::move(longValue_);
-    longValue_ = string_t();
-    return elidedLength_;
+  // The text gathered, left empty.
+  string_t takeText() { return std::exchange(text_, string_t()); }
+
+  // A part of a text or key (`n` bytes so far): gathered while it may be
+  // needed, dropped as soon as it cannot be. A long text that comes in parts
+  // (it has escapes) takes at once the room of its raw form, found from its
+  // first part where that is the reply's own bytes, rather than growing.
+  void textPart(string_view s, std::size_t n, bool isKey, bool last) {
+    if (!textStarted_) {
+      textStarted_ = true;
+      textWanted_ = true;
+      const bool inInput = !input_.empty() && s.data() >= input_.data() &&
+                           s.data() < input_.data() + input_.size();
+      textAt_ = inInput && !last ? s.data() : nullptr;
+    }
+    if (textWanted_ && !(isKey ? keyWanted(n) : textWanted(n))) {
+      textWanted_ = false;
+      text_ = string_t();
+    }
+    if (!textWanted_) return;
+    if (textAt_ && n >= kLongText && n > text_.capacity()) {
+      text_.reserve(std::max(n, rawLength(textAt_)));
+      textAt_ = nullptr;
+    }
+    text_.append(s.data(), s.size());
   }
+  // The bytes from `from` to the quote that ends its text.
+  std::size_t rawLength(const char* from) const {
+    const char* const end = input_.data() + input_.size();
+    for (const char* p = from;;) {
+      const auto* quote = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+      if (!quote) return std::size_t(end - from);
+      std::size_t escapes = 0;
+      while (quote - escapes > from && quote[-1 - std::ptrdiff_t(escapes)] == '\\') ++escapes;
+      if (escapes % 2 == 0) return std::size_t(quote - from);
+      p = quote + 1;
+    }
+  }
+  // Whether a key of `n` bytes or more is needed: one the object's type
+  // takes, the refused element's "id", any key of an object read untyped
+  // that the limits let be.
+  bool keyWanted(std::size_t n) const {
+    if (skipping()) return refused() && depth_ == 2 && n <= 2;
+    if (!building()) return false;
+    if (!limits_) return true;
+    const Frame& object = stack_.back();
+    if (object.shape) return n <= object.shape->longestKey;
+    return memory_ + kEntryMemory + kIndexMemory + n <= limits_->maxMemory;
+  }
+  // Whether a text of `n` bytes or more would be placed in the element.
+  bool textWanted(std::size_t n) const {
+    if (!isList_ || depth_ == 0 || skipping()) return false;
+    const Role role = peekRole();
+    if (role.kind == Role::skip) return false;
+    if (!limits_) return true;
+    std::size_t stored = stored_;
+    std::size_t memory = memory_;
+    count(role, Json::value_t::string, n, stored, memory);
+    return stored < limits_->maxStored && memory <= limits_->maxMemory;
+  }
+
+  bool key(string_t&& k, std::size_t length) {
+    if (skipping()) {
+      idNext_ = refused() && depth_ == 2 && k == "id";
+      return true;
+    }
+    if (!building()) return true;
+    Frame& object = stack_.back();
+    if (limits_) {
+      if (object.shape) {
+        const JsonShape::Key* known =
+            length <= object.shape->longestKey ? object.shape->find(k, object.hint) : nullptr;
+        if (!known) {
+          role_ = Role{Role::skip};
+          return true;
+        }
+        role_ = roleOf(*known);
+      } else {
+        role_ = Role{};
+      }
+      memory_ += kEntryMemory + length;
+    }
+    if (object.shape) {
+      slot_ = &(*object.value)[std::move(k)];  // a few keys: a short search
+      return true;
+    }
+    if (limits_) {
+      memory_ += kIndexMemory;
+      if (memory_ > limits_->maxMemory) {
+        refuse(JsonRefusal::memory);
+        return !stopped_;
+      }
+    }
+    slot_ = &entry(object, std::move(k));
+    return true;
+  }
+
+  bool unsignedNumber(std::uint64_t v) {
+    if (wantsId() && v <= std::uint64_t(std::numeric_limits<std::int64_t>::max())) {
+      refusedId_ = std::int64_t(v);
+    }
+    return value(Json(v), 0);
+  }
+
 
   // The part of the value about to be read, left in place.
   Role peekRole() const {
@@ -369,7 +483,6 @@ class JsonListSax {
         break;
     }
   }
-
   // Drops the element being built; the rest of it is read through.
   bool refuse(JsonRefusal why) {
     if (single_) {
@@ -382,14 +495,11 @@ class JsonListSax {
       const auto id = current_.find("id");
       if (id != current_.end() && id->is_number_integer()) {
         if (!id->is_number_unsigned() ||
-            id->get<number_unsigned_t>() <= number_unsigned_t(std::numeric_limits<std::int64_t>::max())) {
+            id->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int64_t>::max())) {
           refusedId_ = id->get<std::int64_t>();
         }
       }
     }
-    skipKinds_.clear();
-    for (const Frame& frame : stack_) skipKinds_.push_back(frame.value->is_array() ? ']' : '}');
-    if (opening_) skipKinds_.push_back(*opening_);
     current_ = Json();
     stack_.clear();
     slot_ = nullptr;
@@ -400,22 +510,6 @@ class JsonListSax {
       skipFrom_ = 2;
     }
     return false;
-  }
-
-  // While a value is read through, the place moves to the bracket that ends
-  // the innermost list or object open in it, its content checked there and
-  // never handed to the JSON reader (whose lexer keeps every character it
-  // reads between two texts or numbers); not past the rest of a refused
-  // element, whose "id" is still looked for.
-  void readThrough(bool afterValue) {
-    if (!feed_ || !skipping() || skipKinds_.empty()) return;
-    if (refused() && depth_ <= 2) return;
-    const std::size_t open = std::size_t(depth_ - (single_ ? 1 : 0));
-    const std::size_t maxOpen = open > std::size_t(kMaxJsonDepth) ? 0 : kMaxJsonDepth - open + 1;
-    if (const auto close =
-            closingBracket(feed_->text, feed_->at, skipKinds_.back(), afterValue, maxOpen)) {
-      feed_->at = *close;
-    }
   }
   void finishRefusal() {
     if (refused_) (*refused_)(refusedId_, *refusal_);
@@ -431,35 +525,19 @@ class JsonListSax {
       isList_ = type == Json::value_t::array;
       return true;
     }
-    const char closer = type == Json::value_t::array ? ']' : '}';
-    if (skipping()) {
-      skipKinds_.push_back(closer);
-      readThrough(false);
-      return true;
-    }
-    if (!isList_) return true;
+    if (skipping() || !isList_) return true;
     const Role role = nextRole();
     if (role.kind == Role::skip) {
       skipFrom_ = depth_;
-      skipKinds_.assign(1, closer);
-      readThrough(false);
       return true;
     }
-    opening_ = closer;
-    const bool kept = !limits_ || measure(role, type, 0);
-    opening_.reset();
-    if (!kept) {
-      readThrough(false);
-      return !stopped_;
-    }
+    if (limits_ && !measure(role, type, 0)) return !stopped_;
     if (mismatched(role, type)) {
       // Its reading fails whatever it holds: an empty one of its kind stands
       // for it, and its content is read through unbuilt.
       place(Json(type));
       handAfterSkip_ = stack_.empty();
       skipFrom_ = depth_;
-      skipKinds_.assign(1, closer);
-      readThrough(false);
       return true;
     }
     Frame frame{place(Json(type))};
@@ -476,17 +554,13 @@ class JsonListSax {
     const bool skipped = skipping();
     --depth_;
     if (skipped) {
-      if (!skipKinds_.empty()) skipKinds_.pop_back();
       if (depth_ < skipFrom_) {
         skipFrom_ = 0;
-        skipKinds_.clear();
         if (refused()) {
           finishRefusal();
         } else if (std::exchange(handAfterSkip_, false)) {
           hand();
         }
-      } else {
-        readThrough(true);
       }
       return true;
     }
@@ -495,20 +569,15 @@ class JsonListSax {
     if (stack_.empty()) hand();
     return true;
   }
-  bool value(Json&& v, std::size_t length, bool text = false, bool movable = true) {
+  bool value(Json&& v, std::size_t length, bool text = false) {
     if (depth_ == 0) {
       isList_ = false;  // a lone value
       return true;
     }
-    if (skipping()) {
-      if (movable) readThrough(true);
-      return true;
-    }
-    if (!isList_) return true;
+    if (skipping() || !isList_) return true;
     const Role role = nextRole();
     if (role.kind == Role::skip) return true;
     if (limits_ && !measure(role, text ? Json::value_t::string : v.type(), length)) {
-      if (movable) readThrough(true);
       return !stopped_;
     }
     place(std::move(v));
@@ -554,374 +623,43 @@ class JsonListSax {
   bool single_ = false;
   bool stopped_ = false;
   bool handAfterSkip_ = false;  // the element is an empty stand-in, read through
-  TextFeed* feed_ = nullptr;
-  std::vector<char> skipKinds_;      // the brackets ending what is open in a value read through
-  std::optional<char> opening_;      // the bracket of the list or object being opened
-  bool elided_ = false;          // the text now read was read beforehand
-  std::size_t elidedLength_ = 0;  // its length
-  string_t longValue_;            // it, when needed
+  std::string_view input_;      // the text read
+  string_t text_;               // the text or key being read, while it may be needed
+  const char* textAt_ = nullptr;  // where it starts in input_, until its room is taken
+  bool textStarted_ = false;    // a part of it came
+  bool textWanted_ = false;     // it is gathered
 };
 
-// Texts this long or longer are looked at before they are read, so that one
-// that is not needed is never built and one that is needed is built once, at
-// its size (JsonListSax::longText).
-constexpr std::size_t kLongText = std::size_t{1} << 20;
+using ReplyParser = boost::json::basic_parser<ReplyReader>;
 
-// A long text of a JSON text: the places of its quotes, its decoded length,
-// and whether it is a key.
-struct LongText {
-  std::size_t open = 0;
-  std::size_t close = 0;
-  std::size_t decoded = 0;
-  bool isKey = false;
-};
-
-std::optional<unsigned> hexUnit(const char* p) {
-  unsigned v = 0;
-  for (int i = 0; i < 4; ++i) {
-    const char c = p[i];
-    v <<= 4;
-    if (c >= '0' && c <= '9') {
-      v |= unsigned(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      v |= unsigned(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      v |= unsigned(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-  }
-  return v;
+boost::json::parse_options readOptions() {
+  boost::json::parse_options options;
+  // The reader refuses what nests deeper than kMaxJsonDepth itself.
+  options.max_depth = std::size_t(kMaxJsonDepth) + 1;
+  return options;
 }
 
-// The UTF-8 length of a JSON text's content, none when the JSON reader
-// would refuse it (a control character, a bad escape, a lone surrogate,
-// malformed UTF-8).
-std::optional<std::size_t> decodedLength(std::string_view raw) {
-  std::size_t out = 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
-  const auto* end = p + raw.size();
-  const auto continuation = [&](const unsigned char* at, unsigned char low, unsigned char high) {
-    return at < end && *at >= low && *at <= high;
-  };
-  while (p < end) {
-    const unsigned char c = *p;
-    if (c < 0x20) return std::nullopt;
-    if (c < 0x80 && c != '\\') {
-      ++p;
-      ++out;
-      continue;
-    }
-    if (c == '\\') {
-      if (end - p < 2) return std::nullopt;
-      const char e = char(p[1]);
-      if (e != 'u') {
-        if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) return std::nullopt;
-        p += 2;
-        ++out;
-        continue;
-      }
-      if (end - p < 6) return std::nullopt;
-      const auto unit = hexUnit(reinterpret_cast<const char*>(p + 2));
-      if (!unit || (*unit >= 0xDC00 && *unit <= 0xDFFF)) return std::nullopt;
-      p += 6;
-      if (*unit >= 0xD800 && *unit <= 0xDBFF) {
-        if (end - p < 6 || p[0] != '\\' || p[1] != 'u') return std::nullopt;
-        const auto low = hexUnit(reinterpret_cast<const char*>(p + 2));
-        if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
-        p += 6;
-        out += 4;
-      } else {
-        out += *unit < 0x80 ? 1 : *unit < 0x800 ? 2 : 3;
-      }
-      continue;
-    }
-    // UTF-8 as the JSON reader takes it.
-    std::size_t n = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = continuation(p + 1, 0x80, 0xBF) ? 2 : 0;
-    } else if (c == 0xE0) {
-      n = continuation(p + 1, 0xA0, 0xBF) && continuation(p + 2, 0x80, 0xBF) ? 3 : 0;
-    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-      n = continuation(p + 1, 0x80, 0xBF) && continuation(p + 2, 0x80, 0xBF) ? 3 : 0;
-    } else if (c == 0xED) {
-      n = continuation(p + 1, 0x80, 0x9F) && continuation(p + 2, 0x80, 0xBF) ? 3 : 0;
-    } else if (c == 0xF0) {
-      n = continuation(p + 1, 0x90, 0xBF) && continuation(p + 2, 0x80, 0xBF) &&
-                  continuation(p + 3, 0x80, 0xBF)
-              ? 4
-              : 0;
-    } else if (c >= 0xF1 && c <= 0xF3) {
-      n = continuation(p + 1, 0x80, 0xBF) && continuation(p + 2, 0x80, 0xBF) &&
-                  continuation(p + 3, 0x80, 0xBF)
-              ? 4
-              : 0;
-    } else if (c == 0xF4) {
-      n = continuation(p + 1, 0x80, 0x8F) && continuation(p + 2, 0x80, 0xBF) &&
-                  continuation(p + 3, 0x80, 0xBF)
-              ? 4
-              : 0;
-    }
-    if (n == 0) return std::nullopt;
-    p += n;
-    out += n;
-  }
-  return out;
-}
-
-void appendUtf8(unsigned cp, std::string& out) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
-void appendDecoded(std::string_view raw, std::string& out) {
-  const char* p = raw.data();
-  const char* const end = p + raw.size();
-  while (p < end) {
-    const char* escape = static_cast<const char*>(std::memchr(p, '\\', std::size_t(end - p)));
-    if (!escape) escape = end;
-    out.append(p, escape);
-    p = escape;
-    if (p == end) break;
-    const char e = p[1];
-    p += 2;
-    switch (e) {
-      case 'b':
-        out += '\b';
-        break;
-      case 'f':
-        out += '\f';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'u': {
-        unsigned cp = *hexUnit(p);
-        p += 4;
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-          cp = 0x10000 + ((cp - 0xD800) << 10) + (*hexUnit(p + 2) - 0xDC00);
-          p += 6;
-        }
-        appendUtf8(cp, out);
-        break;
-      }
-      default:  // '"', '\\', '/'
-        out += e;
-        break;
-    }
-  }
-}
-
-// The long texts of a JSON text, in order; those the JSON reader would refuse
-// are left to it.
-std::vector<LongText> longTexts(std::string_view text) {
-  std::vector<LongText> out;
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* p = begin;
-  while (p < end) {
-    if (*p != '"') {
-      ++p;
-      continue;
-    }
-    const char* const open = p++;
-    while (p < end && *p != '"') p += *p == '\\' ? 2 : 1;
-    if (p >= end) break;
-    const std::size_t length = std::size_t(p - open - 1);
-    if (length >= kLongText) {
-      if (const auto decoded = decodedLength(std::string_view(open + 1, length))) {
-        const char* next = p + 1;
-        while (next < end && (*next == ' ' || *next == '\t' || *next == '\n' || *next == '\r')) ++next;
-        out.push_back({std::size_t(open - begin), std::size_t(p - begin), *decoded,
-                       next < end && *next == ':'});
-      }
-    }
-    ++p;
-  }
-  return out;
-}
-
-// The characters of a JSON text as the JSON reader takes them, from the
-// feed's place: the content of each long text left out (read as the empty
-// text), the reader's handler given it beforehand (JsonListSax::longText),
-// and what the handler reads through passed over.
-class ElidingInput {
- public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = char;
-
-  ElidingInput(TextFeed* feed, bool end) : feed_(feed), end_(end) {}
-  char operator*() const { return feed_->text[feed_->at]; }
-  ElidingInput& operator++() {
-    TextFeed& f = *feed_;
-    ++f.at;
-    std::vector<LongText>& longs = *f.longs;
-    while (f.next < longs.size() && longs[f.next].open + 1 < f.at) ++f.next;
-    if (f.next < longs.size() && longs[f.next].open + 1 == f.at) {
-      const LongText& t = longs[f.next++];
-      f.sax->longText(f.text.substr(t.open + 1, t.close - t.open - 1), t.decoded, t.isKey);
-      f.at = t.close;
-    }
-    return *this;
-  }
-  bool operator==(const ElidingInput& other) const { return atEnd() == other.atEnd(); }
-  bool operator!=(const ElidingInput& other) const { return atEnd() != other.atEnd(); }
-
- private:
-  bool atEnd() const { return end_ || feed_->at >= feed_->text.size(); }
-  TextFeed* feed_;
-  bool end_;
-};
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::optional<std::size_t> closingBracket(std::string_view text, std::size_t at, char close,
-                                          bool afterValue, std::size_t maxOpen) {
-  if (maxOpen == 0) return std::nullopt;
-  const std::size_t n = text.size();
-  std::size_t p = at;
-  const auto space = [&] {
-    while (p < n && (text[p] == ' ' || text[p] == '\t' || text[p] == '\n' || text[p] == '\r')) ++p;
-  };
-  const auto string = [&] {
-    if (p >= n || text[p] != '"') return false;
-    std::size_t q = p + 1;
-    while (q < n && text[q] != '"') q += text[q] == '\\' ? 2 : 1;
-    if (q >= n || !decodedLength(text.substr(p + 1, q - p - 1))) return false;
-    p = q + 1;
-    return true;
-  };
-  // A number of the JSON grammar whose value the reader surely takes (none
-  // of 10^308 or more, which it may find too large).
-  const auto number = [&] {
-    if (text[p] == '-') ++p;
-    if (p >= n || !isDigit(text[p])) return false;
-    bool nonzero = false;  // a digit other than 0 was met
-    long lead = 0;         // the power of ten of the first such digit
-    if (text[p] == '0') {
-      ++p;
-    } else {
-      const std::size_t integer = p;
-      while (p < n && isDigit(text[p])) ++p;
-      nonzero = true;
-      lead = long(p - integer) - 1;
-    }
-    if (p < n && text[p] == '.') {
-      const std::size_t fraction = ++p;
-      while (p < n && isDigit(text[p])) {
-        if (!nonzero && text[p] != '0') {
-          nonzero = true;
-          lead = -long(p - fraction) - 1;
-        }
-        ++p;
-      }
-      if (p == fraction) return false;
-    }
-    long exponent = 0;
-    if (p < n && (text[p] == 'e' || text[p] == 'E')) {
-      ++p;
-      bool negative = false;
-      if (p < n && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
-      const std::size_t digits = p;
-      for (; p < n && isDigit(text[p]); ++p) {
-        if (p - digits < 7) exponent = exponent * 10 + (text[p] - '0');
-      }
-      if (p == digits || p - digits > 6) return false;
-      if (negative) exponent = -exponent;
-    }
-    return !nonzero || lead + exponent < 308;
-  };
-  const auto literal = [&](std::string_view word) {
-    if (text.substr(p, word.size()) != word) return false;
-    p += word.size();
-    return true;
-  };
-  std::vector<char> open{close};
-  bool opened = !afterValue;  // a member may come, or the bracket
-  for (;;) {
-    space();
-    if (p >= n) return std::nullopt;
-    if (text[p] == open.back()) {
-      open.pop_back();
-      if (open.empty()) return p;
-      ++p;
-      opened = false;
-      continue;
-    }
-    if (!opened) {
-      if (text[p] != ',') return std::nullopt;
-      ++p;
-      space();
-      if (p >= n) return std::nullopt;
-    }
-    opened = false;
-    if (open.back() == '}') {
-      if (!string()) return std::nullopt;
-      space();
-      if (p >= n || text[p] != ':') return std::nullopt;
-      ++p;
-      space();
-      if (p >= n) return std::nullopt;
-    }
-    const char c = text[p];
-    if (c == '[' || c == '{') {
-      if (open.size() >= maxOpen) return std::nullopt;
-      open.push_back(c == '[' ? ']' : '}');
-      ++p;
-      opened = true;
-    } else if (c == '"') {
-      if (!string()) return std::nullopt;
-    } else if (c == 't' || c == 'f' || c == 'n') {
-      if (!literal(c == 't' ? "true" : c == 'f' ? "false" : "null")) return std::nullopt;
-    } else if (c == '-' || isDigit(c)) {
-      if (!number()) return std::nullopt;
-    } else {
-      return std::nullopt;
-    }
-  }
-}
-
-// Reads `text` into the handler, its long texts looked at first.
-bool parse(std::string_view text, JsonListSax& sax) {
-  std::vector<LongText> longs = longTexts(text);
-  TextFeed feed{text, &longs, 0, 0, &sax};
-  sax.readFrom(&feed);
-  return Json::sax_parse(ElidingInput(&feed, false), ElidingInput(&feed, true), &sax);
+// Reads `text` in one pass; false when it is not JSON or the reader stopped.
+bool parse(std::string_view text, ReplyParser& parser) {
+  // A byte order mark is passed over, as the DOM parser passes it over.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  parser.handler().readFrom(text);
+  boost::json::error_code error;
+  const std::size_t read = parser.write_some(false, text.data(), text.size(), error);
+  return !error && read == text.size();
 }
 
 }  // namespace
 
 JsonRead readJsonValue(std::string_view text, const JsonListLimits* limits, Json& out) {
   bool handed = false;
-  const JsonListSax::Element each = [&](Json&& e, std::size_t) {
+  const ReplyReader::Element each = [&](Json&& e, std::size_t) {
     out = std::move(e);
     handed = true;
   };
-  JsonListSax sax(limits, each, nullptr, true);
-  const bool read = parse(text, sax);
-  if (sax.stopped()) {
+  ReplyParser parser(readOptions(), limits, each, nullptr, true);
+  const bool read = parse(text, parser);
+  if (parser.handler().stopped()) {
     out = Json();
     return JsonRead::refused;
   }
@@ -934,10 +672,10 @@ JsonRead readJsonValue(std::string_view text, const JsonListLimits* limits, Json
 
 bool readJsonList(std::string_view text, const std::function<void(Json&&)>& element,
                   bool& isList) {
-  const JsonListSax::Element each = [&](Json&& e, std::size_t) { element(std::move(e)); };
-  JsonListSax sax(nullptr, each, nullptr);
-  const bool read = parse(text, sax);
-  isList = sax.isList();
+  const ReplyReader::Element each = [&](Json&& e, std::size_t) { element(std::move(e)); };
+  ReplyParser parser(readOptions(), nullptr, each, nullptr, false);
+  const bool read = parse(text, parser);
+  isList = parser.handler().isList();
   return read;
 }
 
@@ -946,9 +684,9 @@ bool readJsonList(
     const std::function<void(Json&&, std::size_t memory)>& element,
     const std::function<void(std::optional<std::int64_t> id, JsonRefusal why)>& refused,
     bool& isList) {
-  JsonListSax sax(&limits, element, &refused);
-  const bool read = parse(text, sax);
-  isList = sax.isList();
+  ReplyParser parser(readOptions(), &limits, element, &refused, false);
+  const bool read = parse(text, parser);
+  isList = parser.handler().isList();
   return read;
 }
 

@@ -43,8 +43,9 @@ struct JsonShape {
   std::vector<std::uint16_t> byName;  // indexes into keys, by name
   std::size_t storedSize = 0;     // the least a stored object of the type takes
   std::size_t builtSize = 0;      // the memory of one built object of the type
+  std::size_t longestKey = 0;     // the length of its longest key name
 
-  // Fills byName once keys are set.
+  // Fills byName and longestKey once keys are set.
   void index();
   // The key named `name`, null for one the reader does not take; looks first
   // at `hint` (the key expected next), which it sets past the key found.
@@ -72,12 +73,12 @@ enum class JsonRead {
 // is and refused as soon as it passes them, before it is built whole. A value
 // that limits.record's reader could only fail on (a list where an object is
 // due, or a list or object in a field of another kind) is held as an empty
-// one of its kind, its content read through unbuilt. What is read through
-// is checked as the JSON reader checks it, but not handed to it; a text of
-// 1 MiB or more is looked at first, and built (once, at its size) only when
-// needed. An object of no known type finds its keys by their hash, so any
-// text is read in time proportional to its size. `out` gets the value, else
-// a discarded value when unreadable and null when refused.
+// one of its kind, its content read through unbuilt. The text is read in one
+// pass by a streaming parser, in time proportional to its size whatever its
+// shape: what is read through is checked as the DOM parser checks it, never
+// gathered, and a text is gathered only while it may be needed. An object of
+// no known type finds its keys by their hash once it has many. `out` gets the
+// value, else a discarded value when unreadable and null when refused.
 JsonRead readJsonValue(std::string_view text, const JsonListLimits* limits, Json& out);
 
 // The same over a list of records of limits.record's type: keys that type's

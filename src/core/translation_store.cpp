@@ -97,9 +97,8 @@ bool installToolkitTranslations(const QString& language, const QString& folder) 
 }
 
 bool installToolkitTranslations() {
-  const auto& locale = TranslationStore::instance().locale();
-  const QString language = QString::fromStdString(locale ? locale->language : std::string("en"));
-  return installToolkitTranslations(language, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  return installToolkitTranslations(QStringLiteral("fr"),
+                                    QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 }  // namespace zelvora

@@ -50,11 +50,11 @@ class TranslationStore {
 // TranslationStore::instance().translate(text).
 std::string tr(std::string_view text);
 
-// The toolkit's own texts (dialog buttons, file dialogs, edit menus) in the
-// application's language: the toolkit's translation files of that language
-// ("qtbase_fr.qm"...) from the system's translations folder, installed on the
-// application. Installing again replaces the earlier ones. False when the
-// language has no such file.
+// The toolkit's own texts (dialog buttons, file dialogs, edit menus) in
+// French, like every text of the program, whatever the system's language: the
+// toolkit's French translation files ("qtbase_fr.qm"...) from the system's
+// translations folder, installed on the application. Installing again
+// replaces the earlier ones. False when there is no such file.
 bool installToolkitTranslations();
 // The same for a language code ("fr") and a folder, for tests.
 bool installToolkitTranslations(const QString& language, const QString& folder);

@@ -25,6 +25,30 @@ ListRead readList(std::string_view text) {
   return r;
 }
 
+// The JSON library's DOM parse of the whole text, discarded where it nests
+// deeper than the reader reads.
+Json wholeParse(const std::string& text) {
+  Json out = Json::parse(text, nullptr, false);
+  std::vector<std::pair<const Json*, int>> open{{&out, 0}};
+  while (!open.empty() && !out.is_discarded()) {
+    const auto [value, depth] = open.back();
+    open.pop_back();
+    if (!value->is_structured()) continue;
+    if (depth + 1 > kMaxJsonDepth) return Json(Json::value_t::discarded);
+    for (const Json& child : *value) open.emplace_back(&child, depth + 1);
+  }
+  return out;
+}
+
+// Both values and the kinds of every number in them are the same.
+void expectSameKinds(const Json& a, const Json& b) {
+  ASSERT_EQ(a.type(), b.type()) << a.dump() << " / " << b.dump();
+  if (!a.is_structured()) return;
+  ASSERT_EQ(a.size(), b.size());
+  auto x = a.begin();
+  for (auto y = b.begin(); y != b.end(); ++x, ++y) expectSameKinds(*x, *y);
+}
+
 std::string nestedList(int depth) {
   return std::string(static_cast<std::size_t>(depth), '[') +
          std::string(static_cast<std::size_t>(depth), ']');
@@ -37,17 +61,24 @@ TEST(JsonListReader, ElementsAreThoseOfTheWholeParse) {
       // Nested lists and objects, keys out of order, a repeated key (last value, first place).
       R"( [ {"z":{"a":[1,[2,{"k":"v"}],{}],"b":[]},"a":1,"z2":[[]],"a":2}, 5, "t", null, [], {} ] )",
       "[" + nestedList(kMaxJsonDepth - 1) + "]",
+      // Numbers of every kind the DOM parser makes, at the edges of each.
+      "[0,-0,7,-7,9223372036854775807,-9223372036854775808,9223372036854775808,"
+      "18446744073709551615,18446744073709551616,-9223372036854775809,0.1,-0.0,1e308,"
+      "1.7976931348623157e308,-1e308,4.9e-324,1e-400,1E-1000000,0e1000000,2.5E+3,"
+      "123456789012345678901234567890]",
+      "\xEF\xBB\xBF[1]",  // a byte order mark
   };
   for (const std::string& text : lists) {
     SCOPED_TRACE(text.substr(0, 60));
     const ListRead r = readList(text);
-    const Json whole = parseJson(text);
+    const Json whole = wholeParse(text);
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.isList);
     ASSERT_EQ(r.elements.size(), whole.size());
     for (std::size_t i = 0; i < whole.size(); ++i) {
       EXPECT_EQ(r.elements[i], whole[i]);
       EXPECT_EQ(r.elements[i].dump(), whole[i].dump()) << "the same key order";
+      expectSameKinds(r.elements[i], whole[i]);
     }
   }
 }
@@ -70,12 +101,14 @@ TEST(JsonListReader, RefusesWhatTheWholeParseDiscards) {
       {nestedList(kMaxJsonDepth + 1), false, true},
       {"{\"a\":" + nestedList(kMaxJsonDepth) + "}", false, false},
       {nestedList(100000), false, true},
+      {"[1e309]", false, true},
+      {"[1,{\"a\":[2,\"b\"", false, true},  // cut short
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 60));
     const ListRead r = readList(c.text);
     EXPECT_EQ(r.ok, c.ok);
-    EXPECT_EQ(r.ok, !parseJson(c.text).is_discarded());
+    EXPECT_EQ(r.ok, !wholeParse(c.text).is_discarded());
     EXPECT_EQ(r.isList, c.isList);
     if (!c.isList) {
       EXPECT_TRUE(r.elements.empty());
@@ -230,6 +263,7 @@ TEST(JsonListReader, AValueAloneIsReadOrRefusedAsAListElementIs) {
     const Json dom = Json::parse(text);
     EXPECT_EQ(out, dom);
     EXPECT_EQ(out.dump(), dom.dump()) << "the same key order";
+    expectSameKinds(out, dom);
   }
   Json out;
   EXPECT_EQ(readJsonValue(nestedList(kMaxJsonDepth + 1), nullptr, out), JsonRead::unreadable);
@@ -309,7 +343,9 @@ TEST(JsonListReader, LongTextsAreReadAsShortOnes) {
     }
   }
   // Built whole where needed: without limits, and in a text list's object.
-  const std::string needed = R"({"id":5,"urls":[{")" + mib + R"(":")" + escaped + R"("}]})";
+  // Escaped texts, one beginning with an escape.
+  const std::string needed = R"({"id":5,"urls":[{")" + mib + R"(":")" + escaped + R"("},"\t)" +
+                             escaped + R"("]})";
   Json all;
   ASSERT_EQ(readJsonValue("[" + needed + "]", nullptr, all), JsonRead::value);
   EXPECT_EQ(all, Json::parse("[" + needed + "]"));
@@ -338,6 +374,11 @@ TEST(JsonListReader, WhatIsReadThroughIsCheckedAsTheWholeParseChecksIt) {
       // Refused by the whole parse:
       "[1,]", "{\"a\"}", "{\"a\":1,}", "[01]", "[1.]", "[.5]", "[1e]", "[+1]", "[tru]",
       "[1 2]", "{1:2}", "[\"\\x\"]", "[\"\x01\"]", "[1e309]", "[1e99999999]",
+      // Valid, where a scan beside the parser once gave up: large numbers and
+      // long exponents, a text given a list.
+      "[1e308,-1.7976931348623157e308,1e-1000000,0E+1000000,-0e-0000001]", "{\"name\":[[],{}]}",
+      // Cut short, in a string, a number, a key, an escape.
+      "[1e30", "[\"ab", "{\"a", "[\"\\u00", "[1.5,",
       std::string("[") + std::string(400, '9') + "]", nestedList(kMaxJsonDepth - 2), "[", "[}",
   };
   const Measured m;
@@ -352,7 +393,7 @@ TEST(JsonListReader, WhatIsReadThroughIsCheckedAsTheWholeParseChecksIt) {
     };
     for (const std::string& element : elements) {
       const std::string text = "[" + element + R"(,{"id":4}])";
-      const bool whole = !parseJson(text).is_discarded();
+      const bool whole = !wholeParse(text).is_discarded();
       const Measured::Read r = m.read(text);
       EXPECT_EQ(r.ok, whole) << element.substr(0, 80);
       if (whole) {

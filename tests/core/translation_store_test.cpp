@@ -92,8 +92,8 @@ TEST(TranslationStore, ProcessStoreStartsInEnglish) {
   EXPECT_EQ(tr("Gestion des client"), "Gestion des client");
 }
 
-// The toolkit's own texts (here a dialog's "Cancel") in a language: the application's
-// own (English) needs none, French takes the toolkit's French files.
+// The toolkit's own texts (here a dialog's "Cancel") in the application's language,
+// French, whatever the translation table's locale: the toolkit's French files.
 TEST(TranslationStore, ToolkitTextsSpeakTheApplicationsLanguage) {
   const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -101,9 +101,8 @@ TEST(TranslationStore, ToolkitTextsSpeakTheApplicationsLanguage) {
     GTEST_SKIP() << "no toolkit translations in " << folder.toStdString();
   }
   EXPECT_EQ(cancel(), "Cancel") << "nothing installed yet";
-  installToolkitTranslations();  // the application's English
-  EXPECT_EQ(cancel(), "Cancel");
-  EXPECT_TRUE(installToolkitTranslations(QStringLiteral("fr"), folder));
+  ASSERT_EQ(TranslationStore::instance().locale(), LocaleName::of("en", "US"));
+  EXPECT_TRUE(installToolkitTranslations());
   EXPECT_EQ(cancel(), "Annuler");
   EXPECT_TRUE(installToolkitTranslations(QStringLiteral("fr"), folder)) << "installing again replaces";
   EXPECT_EQ(cancel(), "Annuler");

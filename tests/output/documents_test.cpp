@@ -299,16 +299,31 @@ TEST(DocumentRatesTest, SaleTaxRateFromTheStoredTotals) {
     EXPECT_DOUBLE_EQ(shown.margeProduit.value_or(-1), marginless ? 5.0 : 30.0) << c.name;
     EXPECT_NEAR(price::totalsOf(lines, shown).withTax, price::totalsOf(lines, atSale).withTax, 1e-6) << c.name;
   }
-  // A sale of 1.00 at 19.25 % is 1.19: its totals tell only a rate that gives
-  // them again, today's when it does.
+  // A sale of 1.00 at 19.25 % is 1.19: every rate from 18.5 to 19.49 gives
+  // its totals again, so none is the sale's for sure and none is printed;
+  // its lines are priced with one that gives them, today's when it does.
   Facture small;
   small.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
       std::vector<std::shared_ptr<EquipementEmbedded>>{item("a", 1, 1, 0.0)});
   small.montantTotal = 1.19;
   small.montantTotalHt = 1.0;
-  EXPECT_EQ(saleTaxRate(small), 19.0);
+  EXPECT_FALSE(saleTaxRate(small));
   EXPECT_EQ(documentRates(small, price::Rates{0.0, 19.25, 0.0}).tva, 19.25);
-  EXPECT_EQ(documentRates(small, price::Rates{0.0, 18.0, 0.0}).tva, 19.0);
+  const double other = documentRates(small, price::Rates{0.0, 18.0, 0.0}).tva.value_or(-1);
+  EXPECT_GE(other, 18.5);
+  EXPECT_LT(other, 19.5);
+  // Rates the figures tell for sure, with two decimals and more.
+  for (const double rate : {0.0, 5.5, 18.0, 19.25, 7.125}) {
+    Facture sure;
+    sure.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(
+        std::vector<std::shared_ptr<EquipementEmbedded>>{item("a", 4000, 3, 10.0)});
+    const price::Totals totals = price::totalsOf(
+        std::vector<price::Line>{price::lineOf(*sure.equipements->front())}, price::Rates{{}, rate, {}});
+    sure.montantTotal = totals.withTax;
+    sure.montantTotalHt = totals.beforeTax;
+    EXPECT_EQ(saleTaxRate(sure), rate);
+    EXPECT_EQ(documentRates(sure, price::Rates{0.0, rate + 1, 0.0}).tva, rate);
+  }
   // Without the stored total before tax nothing tells the sale's rates.
   Facture old;
   old.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(

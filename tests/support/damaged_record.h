@@ -57,8 +57,10 @@ inline std::uint32_t read24(const StoredBytes& b, std::size_t at) {
 using SlotOf = std::function<std::uint32_t(const char* property)>;
 
 // One change of a stored client (a text in "nomComplet", another in "email"
-// just before it) that leaves it unreadable: bits flipped that used to fail
-// the whole page's read, and one that used to change the record silently.
+// just before it) that leaves it unreadable: a size, offset or length that
+// reaches outside the object, a static size below its header, and a text
+// length that runs into the next text, which would otherwise read as a
+// changed record.
 struct RecordFlip {
   const char* what;
   std::function<void(StoredBytes&, const SlotOf&)> flip;
@@ -85,6 +87,49 @@ inline const std::vector<RecordFlip>& unreadableFlips() {
        }},
   };
   return flips;
+}
+
+}  // namespace zelvora::test
+
+namespace zelvora::test {
+
+// One entry of a database of the file (`c/Client`, `o/Client`, `x/Client/list`...) changed as a
+// disk would change it: the first entry `names` picks is taken out and put back as `change`
+// leaves its key and value, in one write of the raw file.
+using EntryBytes = std::string;
+inline void changeEntry(objectdb::ObjectDb& db, const std::string& database,
+                        const std::function<bool(const EntryBytes& key, const EntryBytes& value)>& names,
+                        const std::function<void(EntryBytes& key, EntryBytes& value)>& change) {
+  namespace lmdb = objectdb::lmdb;
+  db.write([&](objectdb::WriteTxn& txn) {
+    MDB_txn* t = txn.handle();
+    MDB_dbi dbi = 0;
+    lmdb::check(mdb_dbi_open(t, database.c_str(), 0, &dbi), "Opening", database);
+    EntryBytes key, value;
+    bool found = false;
+    {
+      lmdb::Cursor cur(t, dbi);
+      MDB_val k, v;
+      for (bool ok = cur.get(k, v, MDB_FIRST); ok && !found; ok = cur.get(k, v, MDB_NEXT)) {
+        key.assign(static_cast<const char*>(k.mv_data), k.mv_size);
+        value.assign(static_cast<const char*>(v.mv_data), v.mv_size);
+        found = names(key, value);
+      }
+    }
+    ASSERT_TRUE(found) << "no entry of " << database;
+    MDB_val k = lmdb::val(key), v = lmdb::val(value);
+    lmdb::check(mdb_del(t, dbi, &k, &v), "Deleting from", database);
+    change(key, value);
+    k = lmdb::val(key);
+    v = lmdb::val(value);
+    lmdb::check(mdb_put(t, dbi, &k, &v, 0), "Writing", database);
+  });
+}
+
+// Whether 8 bytes at `at` of an entry's bytes hold object id `id`.
+inline bool holdsId(const EntryBytes& bytes, std::size_t at, std::int64_t id) {
+  const objectdb::lmdb::IdKey k = objectdb::lmdb::idKey(id);
+  return bytes.size() >= at + 8 && bytes.compare(at, 8, reinterpret_cast<const char*>(k.data()), 8) == 0;
 }
 
 }  // namespace zelvora::test

@@ -69,6 +69,23 @@ class RawStore {
     while (isBranch(pgno)) pgno = child(pgno, 0);
     return pgno;
   }
+  // The first overflow page a leaf of the tree at `root` names.
+  std::uint64_t firstOverflow(std::uint64_t root) const {
+    std::vector<std::uint64_t> pending{root};
+    while (!pending.empty()) {
+      const std::uint64_t pgno = pending.back();
+      pending.pop_back();
+      for (std::size_t i = keys(pgno); i-- > 0;) {
+        if (isBranch(pgno)) {
+          pending.push_back(child(pgno, i));
+        } else if (u16(node(pgno, i) + 4) & 1) {
+          return u64(node(pgno, i) + 8 + u16(node(pgno, i) + 6));
+        }
+      }
+    }
+    ADD_FAILURE() << "no overflow page";
+    return 0;
+  }
   // Where the record of database `name` lies (the main tree's leaves).
   std::size_t record(const std::string& name) const {
     std::vector<std::uint64_t> pending{u64(meta() + kMainDb + kRoot)};

@@ -68,9 +68,13 @@ double lineTotalBeforeTax(const Line& line, const Rates& rates) {
   return cents(quantityOf(line) * sellingPrice(line, rates));
 }
 
+double lineCost(const Line& line) { return cents(quantityOf(line) * line.prix.value_or(0)); }
+
 double materialMargin(const Line& line, const Rates& rates) {
   if (line.equipementType && *line.equipementType != EquipementType::PRODUIT) return 0;
-  return cents(quantityOf(line) * line.prix.value_or(0) * marginOf(line, rates) / 100);
+  // In whole cents: the amount before tax the line shows, less its cost.
+  return static_cast<double>(toCents(lineTotalBeforeTax(line, rates)) - toCents(lineCost(line))) /
+         100;
 }
 
 double purchaseLineTotal(const PurchaseLine& line) {
@@ -85,7 +89,7 @@ double purchaseTotal(std::span<const PurchaseLine> lines) {
 
 double labour(const Line& line) {
   if (line.equipementType != EquipementType::SERVICE) return 0;
-  return cents(quantityOf(line) * line.prix.value_or(0));
+  return cents(quantityOf(line) * cents(line.prix.value_or(0)));
 }
 
 Totals totalsOf(std::span<const Line> lines, const Rates& rates) {

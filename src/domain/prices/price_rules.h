@@ -64,9 +64,13 @@ double priceWithTax(const Line& line, const Rates& rates);
 double lineTotalWithTax(const Line& line, const Rates& rates);
 // q × the selling price, to the cent.
 double lineTotalBeforeTax(const Line& line, const Rates& rates);
-// q × p × m / 100 for a product or an untyped line, to the cent; 0 for services.
+// What a line cost: q × p, to the cent.
+double lineCost(const Line& line);
+// For a product or an untyped line, its amount before tax less its cost, so
+// that the margins add up with the amounts shown; 0 for other lines.
 double materialMargin(const Line& line, const Rates& rates);
-// q × p for a SERVICE line, to the cent; 0 otherwise.
+// q × p for a SERVICE line, p taken to the cent as a line without margin
+// shows it; 0 otherwise.
 double labour(const Line& line);
 
 // A purchase: the sum of its lines, each the quantity × the unit price to the

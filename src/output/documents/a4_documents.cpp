@@ -168,11 +168,12 @@ std::string facturePdf(const A4Theme& theme, const Facture& f, const price::Rate
   double products = 0;
   double services = 0;
   const std::vector<EquipementEmbedded> lines = linesOf(f.equipements);
+  const std::vector<PrintedLine> printed = printedLines(f, rates);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const EquipementEmbedded& item = lines[i];
-    const price::Line line = price::lineOf(item);
-    const double total = price::lineTotalWithTax(line, rates);
-    (price::isTaxed(line) ? products : services) += total;
+    const PrintedLine& prices = printed[i];
+    const double total = prices.total;
+    (prices.taxed ? products : services) += total;
     std::string name = textOf(item.name);
     if (filled(item.codeNPIU)) name += "\n" + *item.codeNPIU;
     const TextStyle cell = roboto(12, false, kGrey7);
@@ -180,8 +181,8 @@ std::string facturePdf(const A4Theme& theme, const Facture& f, const price::Rate
     table.rows.push_back(tableBar(cr,
                                   {{name, cell, Align::Left, 5},
                                    {fmt::format("{}{}", item.qteSelectionne.value_or(0), textOf(item.unite)), bold},
-                                   {amount(price::sellingPrice(line, rates)), cell},
-                                   {amount(price::priceWithTax(line, rates)), cell},
+                                   {amount(prices.unitBeforeTax), cell},
+                                   {amount(prices.unitWithTax), cell},
                                    {amount(total), bold}},
                                   weights, width, 12, 4, accentTint(theme.accent, i % 2 == 0 ? 6.5 : 3.6)));
   }

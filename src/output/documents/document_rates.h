@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "domain/models/facture.h"
 #include "domain/prices/price_rules.h"
@@ -12,21 +13,39 @@ namespace zelvora::output {
 // tax. None when the invoice has no such line or no stored total.
 std::optional<double> saleMarginRate(const Facture& facture);
 
-// The tax rate an invoice's prices were computed with, when its stored totals
-// tell it: the taxed lines, priced with their margins at the sale, give the
-// difference between the totals with and before tax. The lines being rounded
-// to the cent, that is a rate that gives the stored total again: `likely`
-// when it does, else the one with the fewest decimals.
-std::optional<double> saleTaxRate(const Facture& facture,
-                                  std::optional<double> likely = std::nullopt);
+// The tax rate an invoice's sale used, as its stored lines and totals tell
+// it: the one rate, to two decimals (more only when none with two gives the
+// totals back), that gives the stored total again, with the lines rounded one
+// by one as a sale prices them or unrounded as earlier versions stored them.
+// None when the figures cannot tell it: no stored total, no taxed line, a
+// margin that is not known, or several rates that give the same totals (a
+// small invoice), rather than one that fits by coincidence.
+std::optional<double> saleTaxRate(const Facture& facture);
 
 // The rates an invoice's lines are priced with wherever it is shown (card,
-// ticket, A4): the sale's margin and tax rate where the invoice tells them,
-// today's structure rates only where it cannot. A line's own margin always
-// wins over the structure's.
+// ticket, A4): the sale's margin and tax rate where the invoice tells them;
+// where several tax rates give its totals, today's when it is one of them,
+// else one of them; today's structure rates only where nothing tells. A line's
+// own margin always wins over the structure's.
 price::Rates documentRates(const Facture& facture, const price::Rates& current);
 
 // The invoice's item lines; a missing list counts as one empty line.
 std::vector<EquipementEmbedded> linesOf(const record::RefList<EquipementEmbedded>& list);
+
+// One item line as the documents print it.
+struct PrintedLine {
+  double unitBeforeTax = 0;
+  double unitWithTax = 0;
+  double total = 0;  // with tax
+  bool taxed = true;
+};
+
+// The invoice's lines (as linesOf) priced with `rates` (documentRates): unit
+// prices to the cent and each line their multiple, as a sale stores them.
+// An invoice stored with amounts not to the cent (by an earlier version or
+// another device), whose lines rounded one by one do not add up to its stored
+// lines total (total + discount), gets each line written to the cent from its
+// unrounded amount, the cents spread so that they add up to that total.
+std::vector<PrintedLine> printedLines(const Facture& facture, const price::Rates& rates);
 
 }  // namespace zelvora::output

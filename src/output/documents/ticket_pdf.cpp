@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/record/enumeration.h"
+#include "output/documents/document_rates.h"
 #include "output/documents/page_flow.h"
 #include "output/pdf_pages.h"
 
@@ -180,18 +181,18 @@ std::string ticketPdf(const TicketData& data) {
                          });
   const Rgb stripe = Rgb::fromArgb(0xFFF8F8FA);
   if (f.equipements) {
+    const std::vector<PrintedLine> printed = printedLines(f, data.rates);
     std::size_t index = 0;
     for (const auto& entry : *f.equipements) {
       const EquipementEmbedded item = entry ? *entry : EquipementEmbedded{};
-      const price::Line lineOfItem = price::lineOf(item);
+      const PrintedLine& prices = printed[index];
       std::string name = textOf(item.name);
       if (filled(item.codeNPIU)) name += "\n" + *item.codeNPIU;
       const bool odd = index % 2 == 0;  // rows 1, 3, 5 counted from 1
       ++index;
       table.rows.push_back(tableRow(
           cr,
-          {name, quantity(item), amount(price::priceWithTax(lineOfItem, data.rates)),
-           amount(price::lineTotalWithTax(lineOfItem, data.rates))},
+          {name, quantity(item), amount(prices.unitWithTax), amount(prices.total)},
           helvetica(7, false, 0xFF494C5D), width, 20, [odd, stripe](cairo_t* c, double x, double y, double w, double h) {
             cairo_save(c);
             setColor(c, stripe);
@@ -222,9 +223,12 @@ std::string ticketPdf(const TicketData& data) {
   add(gapBlock(5));
   add(spreadRow(cr, TextBox{"Remise:", helvetica(8)}, TextBox{price(f.remise), helvetica(8)}, width));
   add(gapBlock(5));
-  add(spreadRow(cr, TextBox{"Tax:", helvetica(8)}, TextBox{rateText(data.taxRate) + " %", helvetica(8)},
-                width));
-  add(gapBlock(5));
+  // No rate rather than one the invoice does not tell.
+  if (data.taxRate) {
+    add(spreadRow(cr, TextBox{"Tax:", helvetica(8)}, TextBox{rateText(*data.taxRate) + " %", helvetica(8)},
+                  width));
+    add(gapBlock(5));
+  }
   add(spreadRow(cr, TextBox{"Mode de paiment:", helvetica(8)},
                 TextBox{std::string(enumLabel(f.payementType.value_or(PayementType::ESPECE))), helvetica(8)},
                 width));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "domain/models/facture.h"
@@ -14,7 +15,7 @@ struct TicketData {
   Facture facture;
   Structure structure;  // the current one, at printing time
   price::Rates rates;   // what the lines are priced with (documentRates)
-  double taxRate = 0;   // printed after "Tax:"
+  std::optional<double> taxRate;  // printed after "Tax:"; the row is left out without one
   Image logo;           // drawn when the structure has a logo address
   std::string appLine;  // the application's name, " v" and its version
   DateTime now;         // the date of an invoice without one

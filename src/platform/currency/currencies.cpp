@@ -79,6 +79,7 @@ std::vector<Currency> load() {
     list.push_back(Currency{iso, text.toStdString(), flagFor(iso, users->second)});
   }
   uenum_close(codes);
+  list.push_back(Currency{kFrancCfaCode, "Franc CFA", "CM"});
   // In the French order of the names, whatever the machine's locale.
   UErrorCode collatorStatus = U_ZERO_ERROR;
   const std::unique_ptr<icu::Collator> french(
@@ -99,7 +100,9 @@ const std::vector<Currency>& allCurrencies() {
   return list;
 }
 
-std::string isoCurrencyCode(const std::string& code) { return code == "FCFA" ? "XAF" : code; }
+std::string isoCurrencyCode(const std::string& code) {
+  return code == kFrancCfaCode ? "XAF" : code;
+}
 
 std::vector<Currency> searchCurrencies(const std::vector<Currency>& list, const std::string& text) {
   const QString wanted = folded(QString::fromStdString(text).trimmed());

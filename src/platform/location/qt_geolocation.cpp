@@ -108,8 +108,23 @@ std::shared_ptr<QtGeolocation> QtGeolocation::fromNmeaFile(const QString& nmeaFi
   return std::shared_ptr<QtGeolocation>(new QtGeolocation(std::move(impl)));
 }
 
+namespace {
+
+// A source that has a way to find the position now. A system without one
+// (no location service running, or location turned off) may still give a
+// source, which would only answer at its time-out: it counts as none.
+QGeoPositionInfoSource* usable(QGeoPositionInfoSource* source) {
+  if (source && source->supportedPositioningMethods() == QGeoPositionInfoSource::NoPositioningMethods) {
+    delete source;
+    return nullptr;
+  }
+  return source;
+}
+
+}  // namespace
+
 bool QtGeolocation::isLocationServiceEnabled() {
-  std::unique_ptr<QGeoPositionInfoSource> probe(impl_->makeSource(nullptr));
+  std::unique_ptr<QGeoPositionInfoSource> probe(usable(impl_->makeSource(nullptr)));
   return probe != nullptr;
 }
 
@@ -131,7 +146,7 @@ QCoro::Task<GeoPosition> QtGeolocation::getCurrentPosition() {
     explicit Running(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
     ~Running() { --*count; }
   } running(impl_->running);
-  QPointer<QGeoPositionInfoSource> source = impl_->makeSource(nullptr);
+  QPointer<QGeoPositionInfoSource> source = usable(impl_->makeSource(nullptr));
   if (!source) throw GeolocationError("no position source");
   // Shared with the source's handlers: the source may still answer after
   // this step has ended (its own time-out races the deadline).
@@ -150,6 +165,8 @@ QCoro::Task<GeoPosition> QtGeolocation::getCurrentPosition() {
                    });
   const qint64 deadline = fixDeadline().count();
   source->requestUpdate(static_cast<int>(deadline));
+  // A source may refuse the request at once without telling it before its time-out.
+  if (source->error() != QGeoPositionInfoSource::NoError) state->failed = true;
   // The source answers with a position or an error (also at its time-out);
   // the wait looks every 20 ms at most, and gives up at the deadline
   // whatever the source does.
@@ -179,7 +196,7 @@ std::optional<GeoPosition> QtGeolocation::getLastKnownPosition() {
 
 std::unique_ptr<PositionSubscription> QtGeolocation::getPositionStream(double distanceFilterMetres,
                                                                        PositionHandler handler) {
-  QGeoPositionInfoSource* source = impl_->makeSource(nullptr);
+  QGeoPositionInfoSource* source = usable(impl_->makeSource(nullptr));
   if (!source) return nullptr;
   return std::make_unique<QtPositionSubscription>(source, distanceFilterMetres, std::move(handler),
                                                   &impl_->last);

@@ -14,7 +14,8 @@ namespace zelvora {
 // deadline fails.
 class QtGeolocation final : public Geolocation {
  public:
-  // The system's default source; without one, location services count as off.
+  // The system's default source; without one, or with one that has no way to
+  // find the position now, location services count as off.
   QtGeolocation();
   // Replays `nmeaFile` at the pace of its time stamps.
   static std::shared_ptr<QtGeolocation> fromNmeaFile(const QString& nmeaFile);

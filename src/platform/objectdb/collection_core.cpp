@@ -61,51 +61,6 @@ bool indexable(StoredType t) {
   }
 }
 
-std::string indexDefinition(const IndexSchema& d, const PropertyLayout& p) {
-  std::string s;
-  s += d.property;
-  s.push_back('\0');
-  s.push_back(char(p.type));
-  s.push_back(char(d.type));
-  s.push_back(d.caseSensitive ? 1 : 0);
-  s.push_back(d.unique ? 1 : 0);
-  s += std::to_string(p.slot);
-  return s;
-}
-
-std::string compositeDefinition(const CompositeIndexSchema& d,
-                                const std::vector<const PropertyLayout*>& props) {
-  std::string s;
-  for (std::size_t i = 0; i < d.parts.size(); ++i) {
-    s += d.parts[i].property;
-    s.push_back('\0');
-    s.push_back(char(props[i]->type));
-    s.push_back(d.parts[i].descending ? 1 : 0);
-    s.push_back(d.parts[i].nullOnly ? 1 : 0);
-    s += std::to_string(props[i]->slot);
-    s.push_back(';');
-  }
-  return s;
-}
-
-// The carried part of a composite index's definition (empty when it carries
-// nothing, so the definitions of indexes that carry nothing stay as stored).
-std::string carriedDefinition(const CollectionCore::CompositeState& ix) {
-  std::string s;
-  for (std::size_t j = 0; j < ix.carried.size(); ++j) {
-    s += j == 0 ? "|" : ";";
-    s += ix.carried[j]->name;
-    s.push_back('\0');
-    s.push_back(char(ix.carried[j]->type));
-    s += std::to_string(ix.carried[j]->slot);
-    for (const std::string& text : *ix.carriedTexts[j]) {
-      s.push_back(',');
-      s += text;
-    }
-  }
-  return s;
-}
-
 bool fixedWidth(StoredType t) {
   return t == StoredType::Bool || t == StoredType::Long || t == StoredType::DateTime ||
          t == StoredType::Double;
@@ -160,13 +115,6 @@ bool sameValue(const CollectionCore::IndexState& ix, const Scalar& a, const Scal
 // not read gives an empty object, a property that does not read is null.
 constexpr std::byte kEmptyObject[2] = {std::byte{2}, std::byte{0}};
 
-RecordReader upkeepReader(std::span<const std::byte> bytes) {
-  try {
-    return RecordReader(bytes);
-  } catch (const RangeError&) {
-    return RecordReader(std::span<const std::byte>(kEmptyObject));
-  }
-}
 
 // Takes out of an index every entry naming the object: the keys read from its
 // stored bytes missed them (the bytes changed after they were indexed).
@@ -191,6 +139,59 @@ void dropEntriesOf(MDB_txn* txn, MDB_dbi dbi, std::int64_t id, bool composite,
 }
 
 }  // namespace
+
+RecordReader upkeepReader(std::span<const std::byte> bytes) {
+  try {
+    return RecordReader(bytes);
+  } catch (const RangeError&) {
+    return RecordReader(std::span<const std::byte>(kEmptyObject));
+  }
+}
+
+std::string indexDefinition(const IndexSchema& d, const PropertyLayout& p) {
+  std::string s;
+  s += d.property;
+  s.push_back('\0');
+  s.push_back(char(p.type));
+  s.push_back(char(d.type));
+  s.push_back(d.caseSensitive ? 1 : 0);
+  s.push_back(d.unique ? 1 : 0);
+  s += std::to_string(p.slot);
+  return s;
+}
+
+std::string compositeDefinition(const CompositeIndexSchema& d,
+                                const std::vector<const PropertyLayout*>& props) {
+  std::string s;
+  for (std::size_t i = 0; i < d.parts.size(); ++i) {
+    s += d.parts[i].property;
+    s.push_back('\0');
+    s.push_back(char(props[i]->type));
+    s.push_back(d.parts[i].descending ? 1 : 0);
+    s.push_back(d.parts[i].nullOnly ? 1 : 0);
+    s += std::to_string(props[i]->slot);
+    s.push_back(';');
+  }
+  return s;
+}
+
+// The carried part of a composite index's definition (empty when it carries
+// nothing, so the definitions of indexes that carry nothing stay as stored).
+std::string carriedDefinition(const CollectionCore::CompositeState& ix) {
+  std::string s;
+  for (std::size_t j = 0; j < ix.carried.size(); ++j) {
+    s += j == 0 ? "|" : ";";
+    s += ix.carried[j]->name;
+    s.push_back('\0');
+    s.push_back(char(ix.carried[j]->type));
+    s += std::to_string(ix.carried[j]->slot);
+    for (const std::string& text : *ix.carriedTexts[j]) {
+      s.push_back(',');
+      s += text;
+    }
+  }
+  return s;
+}
 
 Scalar upkeepScalar(const RecordReader& r, const PropertyLayout& p) {
   try {
@@ -432,20 +433,10 @@ const PropertyLayout* CollectionCore::property(std::string_view name) const {
   return &*it;
 }
 
-void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi) {
-  setUp(setupTxn, metaDbi, {});
-}
-
-void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProgress& progress) {
-  MDB_txn* txn = setupTxn.handle();
-  metaDbi_ = metaDbi;
+void CollectionCore::describe(const std::vector<std::uint32_t>& slotOfProperty,
+                              std::uint32_t staticSize) {
   const std::string& name = schema_.name;
-
-  const std::string layoutKey = "layout/c/" + name;
-  TypeLayout layout = TypeLayout::decode(lmdb::metaGet(txn, metaDbi, layoutKey).value_or(""));
-  const std::vector<std::uint32_t> slotOfProperty = layout.assign(schema_.properties, name);
-  if (layout.changed()) lmdb::metaPut(txn, metaDbi, layoutKey, layout.encode());
-  offsets_ = OffsetsTable(slotOfProperty, layout.staticSize());
+  offsets_ = OffsetsTable(slotOfProperty, staticSize);
   properties_.clear();
   for (std::size_t i = 0; i < schema_.properties.size(); ++i) {
     const PropertySchema& p = schema_.properties[i];
@@ -456,20 +447,6 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
                           "\" names an embedded type the collection does not list: \"" + p.target +
                           "\"");
     }
-  }
-
-  const std::string dataName = "c/" + name;
-  lmdb::check(mdb_dbi_open(txn, dataName.c_str(), MDB_CREATE, &dataDbi_), "Opening", name);
-  // Same order as LMDB's own comparison, so existing files read as before.
-  lmdb::check(mdb_set_compare(txn, dataDbi_, &lmdb::compareIdKeys), "Opening", name);
-  // Objects kept at their places in an index's order (see setUpComposites).
-  std::optional<std::string> held;
-  if (auto stored = lmdb::metaGet(txn, metaDbi, "held/" + name)) held.emplace(*stored);
-  placed_ = held.has_value();
-  placedDbi_ = 0;
-  if (placed_) {
-    const std::string placedName = "o/" + name;
-    lmdb::check(mdb_dbi_open(txn, placedName.c_str(), MDB_CREATE, &placedDbi_), "Opening", name);
   }
 
   indexes_.clear();
@@ -492,74 +469,13 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
     IndexState ix;
     ix.def = def;
     ix.prop = prop;
-    const std::string dbName = "i/" + name + "/" + def.name;
-    lmdb::check(mdb_dbi_open(txn, dbName.c_str(), MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &ix.dbi),
-                "Opening index " + def.name);
     indexes_.push_back(std::move(ix));
   }
 
-  // Indexes whose definition is new or changed are rebuilt from the objects.
-  const std::string indexPrefix = "index/" + name + "/";
-  std::vector<std::size_t> rebuild;
-  for (std::size_t i = 0; i < indexes_.size(); ++i) {
-    const std::string key = indexPrefix + indexes_[i].def.name;
-    const std::string want = indexDefinition(indexes_[i].def, *indexes_[i].prop);
-    if (lmdb::metaGet(txn, metaDbi, key) != std::optional<std::string_view>(want)) {
-      lmdb::check(mdb_drop(txn, indexes_[i].dbi, 0), "Emptying index");
-      lmdb::metaPut(txn, metaDbi, key, want);
-      rebuild.push_back(i);
-    }
-  }
-  if (!rebuild.empty()) {
-    std::vector<std::pair<std::int64_t, std::vector<std::byte>>> objects;
-    {
-      lmdb::Cursor cur(txn, dataDbi_);
-      MDB_val k, v;
-      for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-        auto b = objectBytes(txn, v);
-        objects.emplace_back(lmdb::idFromKey(k), std::vector<std::byte>(b.begin(), b.end()));
-      }
-    }
-    for (const auto& [id, bytes] : objects) {
-      for (std::size_t i : rebuild) insertIndexEntry(setupTxn, indexes_[i], id, bytes);
-    }
-  }
-
-  // Indexes no longer declared are dropped.
-  std::vector<std::string> stale;
-  {
-    lmdb::Cursor cur(txn, metaDbi);
-    MDB_val k = lmdb::val(indexPrefix), v;
-    for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok; ok = cur.get(k, v, MDB_NEXT)) {
-      std::string_view key(static_cast<const char*>(k.mv_data), k.mv_size);
-      if (key.substr(0, indexPrefix.size()) != indexPrefix) break;
-      std::string indexName(key.substr(indexPrefix.size()));
-      if (std::find(declared.begin(), declared.end(), indexName) == declared.end()) {
-        stale.push_back(indexName);
-      }
-    }
-  }
-  for (const std::string& indexName : stale) {
-    MDB_dbi dbi;
-    const std::string dbName = "i/" + name + "/" + indexName;
-    if (mdb_dbi_open(txn, dbName.c_str(), 0, &dbi) == MDB_SUCCESS) {
-      lmdb::check(mdb_drop(txn, dbi, 1), "Dropping index");
-    }
-    lmdb::metaDel(txn, metaDbi, indexPrefix + indexName);
-  }
-  setUpComposites(setupTxn, progress, held);
-}
-
-// Opens the composite indexes; one whose definition is new or changed is built
-// from the objects (sorted, then appended); one no longer declared is dropped.
-void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& progress,
-                                     const std::optional<std::string>& held) {
-  MDB_txn* txn = setupTxn.handle();
-  const std::string& name = schema_.name;
   composites_.clear();
   composites_.reserve(schema_.compositeIndexes.size());
   holder_ = -1;
-  std::vector<std::string> declared;
+  declared.clear();
   for (const CompositeIndexSchema& def : schema_.compositeIndexes) {
     if (def.holdsObjects) {
       if (holder_ >= 0) {
@@ -612,10 +528,113 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
     if (ix.valueSize > IndexValue::kMax) {
       throw ObjectDbError("Index \"" + def.name + "\" of \"" + name + "\" carries too many properties");
     }
-    const std::string dbName = "x/" + name + "/" + def.name;
-    lmdb::check(mdb_dbi_open(txn, dbName.c_str(), MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &ix.dbi),
-                "Opening index " + def.name);
     composites_.push_back(std::move(ix));
+  }
+}
+
+void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi) {
+  setUp(setupTxn, metaDbi, {});
+}
+
+void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProgress& progress) {
+  MDB_txn* txn = setupTxn.handle();
+  metaDbi_ = metaDbi;
+  const std::string& name = schema_.name;
+
+  const std::string layoutKey = "layout/c/" + name;
+  TypeLayout layout = TypeLayout::decode(lmdb::metaGet(txn, metaDbi, layoutKey).value_or(""));
+  const std::vector<std::uint32_t> slotOfProperty = layout.assign(schema_.properties, name);
+  if (layout.changed()) lmdb::metaPut(txn, metaDbi, layoutKey, layout.encode());
+  describe(slotOfProperty, layout.staticSize());
+
+  const std::string dataName = "c/" + name;
+  lmdb::check(mdb_dbi_open(txn, dataName.c_str(), MDB_CREATE, &dataDbi_), "Opening", name);
+  // Same order as LMDB's own comparison, so existing files read as before.
+  lmdb::check(mdb_set_compare(txn, dataDbi_, &lmdb::compareIdKeys), "Opening", name);
+  // Objects kept at their places in an index's order (see setUpComposites).
+  std::optional<std::string> held;
+  if (auto stored = lmdb::metaGet(txn, metaDbi, "held/" + name)) held.emplace(*stored);
+  placed_ = held.has_value();
+  placedDbi_ = 0;
+  if (placed_) {
+    const std::string placedName = "o/" + name;
+    lmdb::check(mdb_dbi_open(txn, placedName.c_str(), MDB_CREATE, &placedDbi_), "Opening", name);
+  }
+
+  std::vector<std::string> declared;
+  for (IndexState& ix : indexes_) {
+    declared.push_back(ix.def.name);
+    const std::string dbName = "i/" + name + "/" + ix.def.name;
+    lmdb::check(mdb_dbi_open(txn, dbName.c_str(), MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &ix.dbi),
+                "Opening index " + ix.def.name);
+  }
+
+  // Indexes whose definition is new or changed are rebuilt from the objects.
+  const std::string indexPrefix = "index/" + name + "/";
+  std::vector<std::size_t> rebuild;
+  for (std::size_t i = 0; i < indexes_.size(); ++i) {
+    const std::string key = indexPrefix + indexes_[i].def.name;
+    const std::string want = indexDefinition(indexes_[i].def, *indexes_[i].prop);
+    if (lmdb::metaGet(txn, metaDbi, key) != std::optional<std::string_view>(want)) {
+      lmdb::check(mdb_drop(txn, indexes_[i].dbi, 0), "Emptying index");
+      lmdb::metaPut(txn, metaDbi, key, want);
+      rebuild.push_back(i);
+    }
+  }
+  if (!rebuild.empty()) {
+    std::vector<std::pair<std::int64_t, std::vector<std::byte>>> objects;
+    {
+      lmdb::Cursor cur(txn, dataDbi_);
+      MDB_val k, v;
+      for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+        const std::int64_t id = lmdb::idFromKey(k);
+        const auto b = objectBytes(txn, v, id);
+        if (!b) continue;  // left out until the entries are mended
+        objects.emplace_back(id, std::vector<std::byte>(b->begin(), b->end()));
+      }
+    }
+    for (const auto& [id, bytes] : objects) {
+      for (std::size_t i : rebuild) insertIndexEntry(setupTxn, indexes_[i], id, bytes);
+    }
+  }
+
+  // Indexes no longer declared are dropped.
+  std::vector<std::string> stale;
+  {
+    lmdb::Cursor cur(txn, metaDbi);
+    MDB_val k = lmdb::val(indexPrefix), v;
+    for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      std::string_view key(static_cast<const char*>(k.mv_data), k.mv_size);
+      if (key.substr(0, indexPrefix.size()) != indexPrefix) break;
+      std::string indexName(key.substr(indexPrefix.size()));
+      if (std::find(declared.begin(), declared.end(), indexName) == declared.end()) {
+        stale.push_back(indexName);
+      }
+    }
+  }
+  for (const std::string& indexName : stale) {
+    MDB_dbi dbi;
+    const std::string dbName = "i/" + name + "/" + indexName;
+    if (mdb_dbi_open(txn, dbName.c_str(), 0, &dbi) == MDB_SUCCESS) {
+      lmdb::check(mdb_drop(txn, dbi, 1), "Dropping index");
+    }
+    lmdb::metaDel(txn, metaDbi, indexPrefix + indexName);
+  }
+  setUpComposites(setupTxn, progress, held);
+}
+
+// Opens the composite indexes; one whose definition is new or changed is built
+// from the objects (sorted, then appended); one no longer declared is dropped.
+void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& progress,
+                                     const std::optional<std::string>& held) {
+  MDB_txn* txn = setupTxn.handle();
+  const std::string& name = schema_.name;
+  std::vector<std::string> declared;
+  for (CompositeState& ix : composites_) {
+    declared.push_back(ix.def.name);
+    const std::string dbName = "x/" + name + "/" + ix.def.name;
+    lmdb::check(mdb_dbi_open(txn, dbName.c_str(), MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &ix.dbi),
+                "Opening index " + ix.def.name);
   }
 
   const std::string prefix = "composite/" + name + "/";
@@ -651,8 +670,10 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
       IndexValue value;
       std::size_t done = 0;
       for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-        const RecordReader reader = upkeepReader(objectBytes(txn, v));
         const std::int64_t id = lmdb::idFromKey(k);
+        const auto bytes = objectBytes(txn, v, id);
+        if (!bytes) continue;  // left out until the entries are mended
+        const RecordReader reader = upkeepReader(*bytes);
         for (std::size_t j = 0; j < rebuild.size(); ++j) {
           const CompositeState& ix = composites_[rebuild[j]];
           ix.key(reader, key);
@@ -750,15 +771,26 @@ std::size_t CollectionCore::entryWidth(std::size_t i, bool withObjects) const {
   return ix.keySize + ix.valueSize + (refs ? sizeof(const void*) + sizeof(std::size_t) : 0);
 }
 
-std::span<const std::byte> CollectionCore::objectBytes(MDB_txn* txn, const MDB_val& stored) const {
+std::optional<std::span<const std::byte>> CollectionCore::objectBytes(MDB_txn* txn,
+                                                                      const MDB_val& stored,
+                                                                      std::int64_t id) const {
   if (!placed_) return lmdb::bytesOf(stored);
+  // A place ends with its object's id.
+  const lmdb::IdKey idk = lmdb::idKey(id);
+  if (stored.mv_size < 8 ||
+      std::memcmp(static_cast<const unsigned char*>(stored.mv_data) + stored.mv_size - 8,
+                  idk.data(), 8) != 0) {
+    return std::nullopt;
+  }
   MDB_val place = stored, v;
   const int rc = mdb_get(txn, placedDbi_, &place, &v);
-  if (rc == MDB_NOTFOUND) {
-    throw ObjectDbError("An object of \"" + schema_.name + "\" is missing from its place");
-  }
+  if (rc == MDB_NOTFOUND) return std::nullopt;
   lmdb::check(rc, "Reading", schema_.name);
   return lmdb::bytesOf(v);
+}
+
+void CollectionCore::leaveOutUnreached(std::int64_t id) const {
+  db_.leaveOut(schema_.name, id, std::string("its entries do not lead to it"));
 }
 
 bool CollectionCore::holds(const CompositeState& ix) const {
@@ -850,8 +882,9 @@ void CollectionCore::unplaceObjects(MDB_txn* txn) {
     std::memcpy(place.data.data(), v.mv_data, v.mv_size);
     place.size = v.mv_size;
     // The places' pages are not written in this transaction: the bytes stay.
-    const std::span<const std::byte> b = objectBytes(txn, place.val());
-    MDB_val bytes = lmdb::val(b.data(), b.size());
+    const auto b = objectBytes(txn, place.val(), id);
+    if (!b) throw ObjectDbError("An object of \"" + schema_.name + "\" is missing from its place");
+    MDB_val bytes = lmdb::val(b->data(), b->size());
     lmdb::check(mdb_put(txn, dataDbi_, &k, &bytes, 0), "Writing", schema_.name);
   }
   lmdb::check(mdb_drop(txn, placedDbi_, 1), "Dropping", schema_.name);
@@ -932,7 +965,9 @@ std::optional<std::span<const std::byte>> CollectionCore::getBytes(const Txn& tx
   const int rc = mdb_get(txn.handle(), dataDbi_, &k, &v);
   if (rc == MDB_NOTFOUND) return std::nullopt;
   lmdb::check(rc, "Reading", schema_.name);
-  return objectBytes(txn.handle(), v);
+  const auto bytes = objectBytes(txn.handle(), v, id);
+  if (!bytes) leaveOutUnreached(id);
+  return bytes;
 }
 
 void CollectionCore::removeIndexEntries(WriteTxn& wtxn, std::int64_t id,

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/objectdb/collection_codec.h"
@@ -93,6 +94,7 @@ class CollectionCore {
   // The one write area of a put (reused), and its release after the put.
   std::byte* writeArea(std::size_t bytes);
   void releaseWriteArea();
+  // nullopt when no object has the id, or when its entry leads nowhere (left out).
   std::optional<std::span<const std::byte>> getBytes(const Txn& txn, std::int64_t id) const;
   bool remove(WriteTxn& txn, std::int64_t id);
   std::size_t removeAll(WriteTxn& txn, std::span<const std::int64_t> ids);
@@ -129,6 +131,31 @@ class CollectionCore {
   }
   void leaveOut(std::int64_t id, const std::exception& why) const;
 
+  // What checkEntries finds.
+  struct EntryCheck {
+    // The first object that does not decode, and why.
+    std::optional<std::pair<std::int64_t, std::string>> undecodable;
+    // Entries stored that no object gives, entries an object gives that are
+    // not stored, and objects not at the place their values give.
+    std::size_t wrong = 0;
+  };
+  // Compares the entries derived from the objects (the id table where the
+  // objects lie at their places, every index) with those stored. Objects
+  // that do not decode are judged on neither side. Reads only.
+  EntryCheck checkEntries(MDB_txn* txn) const;
+  // Rebuilds the id table, the places and the indexes from the objects. An
+  // object at its place is kept under the id its entries agree on; one that
+  // no entry can be trusted to name is left out of every read, its bytes kept
+  // in the metadata ("left/<collection>/<place>"). Returns how many were.
+  std::size_t rebuildEntries(WriteTxn& txn);
+  // For a check of a file opened read-only: the layout, the databases and
+  // the indexes as stored, those defined otherwise left to the next open.
+  // False when the file does not hold the collection.
+  bool attachStored(MDB_txn* txn, unsigned metaDbi);
+
+  // The properties at their slots and the indexes over them, no database
+  // opened. Throws ObjectDbError for a schema the layout cannot serve.
+  void describe(const std::vector<std::uint32_t>& slotOfProperty, std::uint32_t staticSize);
   // Opens the LMDB databases, persists the layout and builds missing indexes.
   void setUp(WriteTxn& setupTxn, unsigned metaDbi);
   // The same, reporting the progress of index builds (objects done, of total).
@@ -154,9 +181,14 @@ class CollectionCore {
   // bytes lie (storeAll's area), and the objects go to their places too.
   void putSorted(MDB_txn* txn, std::vector<EntryList>& lists,
                  std::span<const std::size_t> indexes, bool withObjects = false) const;
-  // The bytes of an object from its value in the objects' table (the bytes,
-  // or their place in the holding index's order).
-  std::span<const std::byte> objectBytes(MDB_txn* txn, const MDB_val& stored) const;
+  // The bytes of object `id` from its value in the objects' table (the bytes,
+  // or their place in the holding index's order); nullopt when the place is
+  // not the object's or holds nothing: its entry is wrong, and the object is
+  // left out until the entries are mended.
+  std::optional<std::span<const std::byte>> objectBytes(MDB_txn* txn, const MDB_val& stored,
+                                                        std::int64_t id) const;
+  // Leaves out the object `id` that an entry names but does not lead to.
+  void leaveOutUnreached(std::int64_t id) const;
   // The place of an object in the holding index's order: its key, then the id.
   std::size_t placeOf(const RecordReader& r, std::int64_t id, IndexKey& out) const;
   // Moves every object to its place in the holding index's order, or back

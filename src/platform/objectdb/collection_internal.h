@@ -95,6 +95,17 @@ struct CollectionCore::CompositeState {
   std::size_t putNull(std::size_t i, bool isNull, unsigned char* p) const;
 };
 
+// A reader of what can be read of a stored object for index upkeep: a header
+// that does not read gives an empty object.
+RecordReader upkeepReader(std::span<const std::byte> bytes);
+
+// The definitions kept in the metadata of how an index was built; another
+// definition has it built afresh at open.
+std::string indexDefinition(const IndexSchema& d, const PropertyLayout& p);
+std::string compositeDefinition(const CompositeIndexSchema& d,
+                                const std::vector<const PropertyLayout*>& props);
+std::string carriedDefinition(const CollectionCore::CompositeState& ix);
+
 // Whether a stored property is null as the IsNull condition sees it.
 bool storedIsNull(const RecordReader& r, const PropertyLayout& p);
 // The same for index upkeep: a property that does not read is null.

@@ -445,7 +445,11 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& s
     for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok && !full(); ok = cur.get(k, v, MDB_NEXT)) {
       const std::int64_t id = lmdb::idFromKey(k);
       if (id > high) break;
-      offer(id, objectBytes(t, v), nullptr);
+      if (const auto bytes = objectBytes(t, v, id)) {
+        offer(id, *bytes, nullptr);
+      } else {
+        leaveOutUnreached(id);
+      }
     }
   };
 
@@ -472,7 +476,7 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& s
         id = idOfEntry(v);
         bytes = getBytes(txn, id);
       }
-      if (!bytes) throw ObjectDbError("Index \"" + s.index->def.name + "\" names a missing object");
+      if (!bytes) return !full();  // an entry naming no object: passed over
       if (c.covered) {
         if (!sink(Hit{id, *bytes})) stopped = true;
       } else {
@@ -491,7 +495,7 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& s
       if (s.hasHigh && mdb_cmp(t, s.index->dbi, &k, &high) > 0) break;
       const std::int64_t id = lmdb::idFromKey(v);
       auto bytes = getBytes(txn, id);
-      if (!bytes) throw ObjectDbError("Index \"" + s.index->def.name + "\" names a missing object");
+      if (!bytes) continue;  // an entry naming no object: passed over
       offer(id, *bytes, s.hasCheck ? &s.check : nullptr);
     }
   }
@@ -787,8 +791,7 @@ bool CollectionCore::readCarried(const Txn& txn, const Compiled& c,
     }
     // A text the rank does not name: read from the object.
     auto bytes = getBytes(txn, id);
-    if (!bytes) throw ObjectDbError("Index \"" + ix.def.name + "\" names a missing object");
-    give(Hit{id, *bytes});
+    if (bytes) give(Hit{id, *bytes});  // else an entry naming no object: passed over
     return true;
   });
   return true;
@@ -914,6 +917,8 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
     lmdb::Cursor objects(txn.handle(), dataDbi_);
     bool placed = false;
     std::int64_t at = 0;
+    // An entry naming no object, or an object its entry does not lead to, is passed over.
+    bool missed = false;
     for (const IdAt& e : byId) {
       MDB_val k, v;
       bool found = false;
@@ -931,11 +936,18 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
         found = objects.get(k, v, MDB_SET);
         at = e.id;
       }
-      if (!found) {
-        throw ObjectDbError("Index \"" + s.index->def.name + "\" names a missing object");
+      placed = found;  // a failed seek leaves the cursor nowhere
+      std::optional<std::span<const std::byte>> bytes;
+      if (found && !(bytes = objectBytes(txn.handle(), v, e.id))) leaveOutUnreached(e.id);
+      if (!bytes) {
+        missed = true;
+        hits[e.at] = Hit{e.id, {}};
+        continue;
       }
-      placed = true;
-      hits[e.at] = Hit{e.id, objectBytes(txn.handle(), v)};
+      hits[e.at] = Hit{e.id, *bytes};
+    }
+    if (missed) {
+      std::erase_if(hits, [](const Hit& h) { return h.bytes.data() == nullptr; });
     }
   } else if (stopAt > 0) {
     collect(txn, c, [&](const Hit& h) {

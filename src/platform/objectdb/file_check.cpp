@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +32,7 @@ constexpr std::uint16_t kBranch = 0x01;
 constexpr std::uint16_t kLeaf = 0x02;
 constexpr std::uint16_t kOverflow = 0x04;
 constexpr std::uint16_t kMeta = 0x08;
+constexpr std::uint16_t kDirty = 0x10;    // in memory only, but left on a page held in a node
 constexpr std::uint16_t kLeaf2 = 0x20;    // keys of one size, packed, no nodes
 constexpr std::uint16_t kSubPage = 0x40;  // a leaf page held inside a node
 constexpr std::uint16_t kKinds = kBranch | kLeaf | kOverflow | kMeta | kLeaf2 | kSubPage;
@@ -37,6 +42,7 @@ constexpr std::size_t kNode = 8;
 constexpr std::uint16_t kBigData = 0x01;  // the data on overflow pages, their number in the node
 constexpr std::uint16_t kSubData = 0x02;  // the data is a database record
 constexpr std::uint16_t kDupData = 0x04;  // the data holds the key's duplicate values
+constexpr std::uint16_t kNodeFlags = kBigData | kSubData | kDupData;
 // A database record: pad (4), flags (2), depth (2), branch, leaf and overflow pages, entries
 // and root page (8 each). The free list's pad in a meta page is the page size.
 constexpr std::size_t kDbRecord = 48;
@@ -56,6 +62,21 @@ constexpr std::uint64_t kNoPage = ~std::uint64_t(0);
 constexpr unsigned kMaxDepth = 32;
 constexpr std::uint16_t kStoredDbFlags =
     MDB_REVERSEKEY | MDB_DUPSORT | MDB_INTEGERKEY | MDB_DUPFIXED | MDB_INTEGERDUP | MDB_REVERSEDUP;
+
+// The flags the engine opens each of its databases with (CollectionCore, ObjectDb): LMDB orders
+// a database by the flags of its stored record, so another bit there misreads its keys. None
+// for a name the engine does not open.
+std::optional<std::uint16_t> openedWith(std::string_view name) {
+  if (name == "_meta" || name.starts_with("c/") || name.starts_with("o/")) return 0;
+  if (name.starts_with("i/") || name.starts_with("x/")) return MDB_DUPSORT | MDB_DUPFIXED;
+  return std::nullopt;
+}
+
+std::string hex(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", value);
+  return text;
+}
 
 template <class T>
 T load(const unsigned char* p) {
@@ -135,7 +156,8 @@ struct Meta {
   std::uint64_t lastPage = 0;
 };
 
-// Meta page `index` read as LMDB reads it: flags, magic, version, page size.
+// Meta page `index` read as LMDB reads it (flags, magic, version, page size), and holding a
+// transaction LMDB writes to it.
 Meta readMeta(const MappedFile& file, int index, std::uint32_t pageSize) {
   Meta meta;
   const std::size_t at = std::size_t(index) * pageSize;
@@ -158,6 +180,10 @@ Meta readMeta(const MappedFile& file, int index, std::uint32_t pageSize) {
     meta.fault = "wrong version";
   } else if (meta.freeDb.pad != pageSize) {
     meta.fault = "wrong page size";
+  } else if (meta.txnId % 2 != std::uint64_t(index) && !(index == 1 && meta.txnId == 0)) {
+    // LMDB writes transaction t to meta page t & 1 (both hold 0 in a new file), and reads the
+    // newest commit through that page.
+    meta.fault = "transaction " + std::to_string(meta.txnId) + " in the wrong meta page";
   }
   return meta;
 }
@@ -263,7 +289,10 @@ class Walker {
     Tree main;
     main.name = "the main database";
     main.kind = Tree::Main;
-    if (meta.mainDb.flags & ~kStoredDbFlags) fail("the main database's record has unknown flags");
+    // The databases the engine opens by name need a main database of plain keys.
+    if (meta.mainDb.flags != 0) {
+      fail("the main database has flags " + hex(meta.mainDb.flags) + ", it is opened with none");
+    }
     main.flags = meta.mainDb.flags & (MDB_INTEGERKEY | MDB_REVERSEKEY);
     main.dbFlags = meta.mainDb.flags;
     walkTree(main, meta.mainDb);
@@ -281,6 +310,16 @@ class Walker {
   [[noreturn]] static void fail(const std::string& what) { throw ObjectDbError(what); }
 
   const unsigned char* page(std::uint64_t pgno) const { return base_ + pgno * pageSize_; }
+
+  // A page's flags are those LMDB writes to the file: the marks it keeps in memory (dirty,
+  // loose, kept) are cleared before a page is written, and LMDB trusts whatever it finds.
+  void writtenFlags(const Tree& tree, std::uint16_t flags, std::uint16_t want,
+                    std::uint64_t pgno) const {
+    if (flags != want) {
+      fail("page " + std::to_string(pgno) + " of " + tree.name + " has flags " + hex(flags) +
+           ", which LMDB never writes");
+    }
+  }
 
   // A page of `tree` reached from its parent: in the file, not a meta page, not reached before.
   void take(const Tree& tree, std::uint64_t pgno) {
@@ -385,15 +424,16 @@ class Walker {
   void walkPage(Tree& tree, std::uint64_t pgno, unsigned level) {
     take(tree, pgno);
     const unsigned char* p = page(pgno);
-    const std::uint16_t kind = load<std::uint16_t>(p + 10) & kKinds;
+    const std::uint16_t flags = load<std::uint16_t>(p + 10);
     const bool leafLevel = level == tree.depth;
     const std::uint16_t want =
         leafLevel ? std::uint16_t(kLeaf | (tree.fixed ? kLeaf2 : 0)) : kBranch;
-    if (kind != want) {
+    if ((flags & kKinds) != want) {
       fail("page " + std::to_string(pgno) + " of " + tree.name + " at level " +
            std::to_string(level) + " of " + std::to_string(tree.depth) + " is not a " +
            (leafLevel ? "leaf" : "branch") + " page");
     }
+    writtenFlags(tree, flags, want, pgno);
     const std::uint16_t n = keyCount(tree, p, pageSize_, pgno);
     if (!leafLevel) {
       ++tree.branchPages;
@@ -440,6 +480,10 @@ class Walker {
         std::uint64_t(load<std::uint16_t>(nd)) | std::uint64_t(load<std::uint16_t>(nd + 2)) << 16;
     const Bytes key(reinterpret_cast<const char*>(nd + kNode), keySize);
     const unsigned char* data = nd + kNode + keySize;
+    if (flags & ~kNodeFlags) {
+      fail("a value on page " + std::to_string(pgno) + " of " + tree.name + " has flags " +
+           hex(flags) + ", which LMDB never writes");
+    }
     ordered(tree, key, false, pgno);
     const std::size_t inPage = (flags & kBigData) ? 8 : std::size_t(dataSize);
     if (std::size_t(nd - page(pgno)) + kNode + keySize + inPage > pageSize_) {
@@ -471,6 +515,11 @@ class Walker {
       if (db.flags & ~kStoredDbFlags) {
         fail("the record of database \"" + printable(key) + "\" has unknown flags");
       }
+      const std::optional<std::uint16_t> opened = openedWith(key);
+      if (opened && db.flags != *opened) {
+        fail("database \"" + printable(key) + "\" has flags " + hex(db.flags) +
+             ", it is opened with " + hex(*opened));
+      }
       Tree named;
       named.name = "database \"" + printable(key) + "\"";
       named.kind = Tree::Named;
@@ -488,9 +537,11 @@ class Walker {
   const unsigned char* overflow(Tree& tree, std::uint64_t first, std::uint64_t size) {
     take(tree, first);
     const unsigned char* p = page(first);
-    if ((load<std::uint16_t>(p + 10) & kKinds) != kOverflow) {
+    const std::uint16_t flags = load<std::uint16_t>(p + 10);
+    if ((flags & kKinds) != kOverflow) {
       fail("page " + std::to_string(first) + " of " + tree.name + " is not an overflow page");
     }
+    writtenFlags(tree, flags, kOverflow, first);
     const std::uint32_t count = load<std::uint32_t>(p + 12);
     // A value written again in place may keep a longer run than it needs.
     const std::uint64_t want = (kHeader - 1 + size) / pageSize_ + 1;
@@ -533,8 +584,9 @@ class Walker {
       fail("the duplicate values on page " + std::to_string(pgno) + " of " + tree.name +
            " lie outside it");
     }
-    const std::uint16_t kind = load<std::uint16_t>(data + 10) & kKinds;
-    if (kind != (kLeaf | kSubPage | (dups.fixed ? kLeaf2 : 0))) {
+    // LMDB makes such a page marked dirty and writes it with its node as it is.
+    const std::uint16_t pageFlags = load<std::uint16_t>(data + 10);
+    if ((pageFlags & ~kDirty) != (kLeaf | kSubPage | (dups.fixed ? kLeaf2 : 0))) {
       fail("the duplicate values on page " + std::to_string(pgno) + " of " + tree.name +
            " are not a leaf");
     }
@@ -624,6 +676,15 @@ Checked check(const MappedFile& file, const std::string& path) {
   if (metas[0].fault.empty() && metas[1].fault.empty()) {
     // As LMDB picks: the higher transaction id, page 0 on a tie.
     out.pages.newestMeta = metas[1].txnId > metas[0].txnId ? 1 : 0;
+    // Each commit writes the page of the one before it: another gap means one of the ids is
+    // damaged, and which one cannot be told (LMDB would read the commit before the newest when
+    // the older page's id grew past it).
+    const std::uint64_t newest = metas[out.pages.newestMeta].txnId;
+    const std::uint64_t older = metas[1 - out.pages.newestMeta].txnId;
+    if (newest != older + 1 && newest != 0) {
+      throw damaged("its meta pages hold transactions " + std::to_string(metas[0].txnId) + " and " +
+                    std::to_string(metas[1].txnId) + ", not one after the other");
+    }
   } else {
     const int whole = metas[0].fault.empty() ? 0 : 1;
     const Meta& other = metas[1 - whole];
@@ -663,6 +724,114 @@ Checked check(const MappedFile& file, const std::string& path) {
   return out;
 }
 
+// The older meta page as mendOlderMetaPage writes it: a copy of the newest with the transaction
+// id before it, for a file whose older meta page alone is damaged (none for another file). Only
+// the meta pages are read of a file whose meta pages are both whole.
+struct MendedMeta {
+  int older = 0;
+  std::vector<unsigned char> page;
+};
+
+std::optional<MendedMeta> mendedMeta(const MappedFile& mapped, const std::string& path) {
+  if (mapped.size() == 0) return std::nullopt;
+  const std::optional<std::uint32_t> pageSize = pageSizeOf(mapped);
+  if (!pageSize) return std::nullopt;
+  if (readMeta(mapped, 0, *pageSize).fault.empty() && readMeta(mapped, 1, *pageSize).fault.empty()) {
+    return std::nullopt;
+  }
+  Checked checked;
+  try {
+    checked = check(mapped, path);
+  } catch (const ObjectDbError&) {
+    return std::nullopt;
+  }
+  if (!checked.pages.olderMetaDamaged) return std::nullopt;
+  const int newest = checked.pages.newestMeta;
+  MendedMeta out;
+  out.older = 1 - newest;
+  const unsigned char* from = mapped.data() + std::size_t(newest) * *pageSize;
+  out.page.assign(from, from + *pageSize);
+  const std::uint64_t pgno = std::uint64_t(out.older);
+  std::memcpy(out.page.data(), &pgno, 8);
+  // The commit before the newest: LMDB keeps the newest's pages from reuse until a commit
+  // after it, which writes this page again.
+  const std::uint64_t txnId = checked.pages.txnId > 0 ? checked.pages.txnId - 1 : 0;
+  std::memcpy(out.page.data() + kTxnIdAt, &txnId, 8);
+  return out;
+}
+
+// The start and end of the mapping of `name` in this process.
+std::optional<std::pair<std::uintptr_t, std::uintptr_t>> mappingNamed(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.size() < name.size() || line.compare(line.size() - name.size(), name.size(), name)) {
+      continue;
+    }
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &start, &end) == 2) {
+      return std::make_pair(start, end);
+    }
+  }
+  return std::nullopt;
+}
+
+// Where LMDB refuses the file for its older meta page alone: LMDB opened on a file in memory
+// holding the two meta pages as mended and the file's size, with the file's own pages mapped
+// over the rest of its map. Nothing is written and no room is taken but the two pages.
+MDB_env* openThroughNewestMeta(const std::string& path, unsigned maxDbs, unsigned flags) {
+  std::vector<unsigned char> metas;
+  std::size_t fileSize = 0;
+  {
+    const MappedFile mapped(path);
+    const std::optional<MendedMeta> mended = mendedMeta(mapped, path);
+    if (!mended) return nullptr;
+    const std::size_t pageSize = mended->page.size();
+    const auto system = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    if ((2 * pageSize) % system != 0) return nullptr;
+    fileSize = mapped.size();
+    metas.assign(mapped.data(), mapped.data() + std::min(fileSize, 2 * pageSize));
+    metas.resize(2 * pageSize);
+    std::memcpy(metas.data() + std::size_t(mended->older) * pageSize, mended->page.data(),
+                pageSize);
+  }
+  static std::atomic<unsigned> made{0};
+  const std::string name = "zelvora-meta-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+  const int memory = ::memfd_create(name.c_str(), MFD_CLOEXEC);
+  if (memory < 0) lmdb::fail(errno, "Reading", path);
+  const bool written = ::ftruncate(memory, off_t(fileSize)) == 0 &&
+                       ::pwrite(memory, metas.data(), metas.size(), 0) == ssize_t(metas.size());
+  const int writeError = errno;
+  MDB_env* env = nullptr;
+  int rc = written ? mdb_env_create(&env) : writeError;
+  if (rc == MDB_SUCCESS) rc = mdb_env_set_maxdbs(env, maxDbs);
+  if (rc == MDB_SUCCESS) {
+    const std::string memoryPath = "/proc/self/fd/" + std::to_string(memory);
+    rc = mdb_env_open(env, memoryPath.c_str(), flags, 0600);
+  }
+  ::close(memory);  // LMDB holds a descriptor of its own
+  if (rc == MDB_SUCCESS) {
+    // LMDB's map of the file in memory, as the process's maps list it.
+    const std::optional<std::pair<std::uintptr_t, std::uintptr_t>> map =
+        mappingNamed("/memfd:" + name + " (deleted)");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    void* over = MAP_FAILED;
+    if (map && fd >= 0 && map->second - map->first > metas.size()) {
+      over = ::mmap(reinterpret_cast<void*>(map->first + metas.size()),
+                    map->second - map->first - metas.size(), PROT_READ, MAP_SHARED | MAP_FIXED,
+                    fd, off_t(metas.size()));
+    }
+    rc = over != MAP_FAILED ? MDB_SUCCESS : map && fd >= 0 ? errno : MDB_PANIC;
+    if (fd >= 0) ::close(fd);
+  }
+  if (rc != MDB_SUCCESS) {
+    if (env) mdb_env_close(env);
+    lmdb::fail(rc, "Opening", path);
+  }
+  return env;
+}
+
 }  // namespace
 }  // namespace zelvora::objectdb::raw
 
@@ -678,45 +847,38 @@ bool mendOlderMetaPage(const std::filesystem::path& file) {
   const std::string path = file.string();
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return false;
-  std::vector<unsigned char> copy;
-  int older = 0;
+  std::optional<raw::MendedMeta> mended;
   {
-    raw::MappedFile mapped(path);
-    if (mapped.size() == 0) return false;
-    // Only the meta pages are read on a whole file: the trees only when one is damaged.
-    const std::optional<std::uint32_t> pageSize = raw::pageSizeOf(mapped);
-    if (!pageSize) return false;
-    if (raw::readMeta(mapped, 0, *pageSize).fault.empty() &&
-        raw::readMeta(mapped, 1, *pageSize).fault.empty()) {
-      return false;
-    }
-    raw::Checked checked;
-    try {
-      checked = raw::check(mapped, path);
-    } catch (const ObjectDbError&) {
-      return false;
-    }
-    if (!checked.pages.olderMetaDamaged) return false;
-    const int newest = checked.pages.newestMeta;
-    older = 1 - newest;
-    const unsigned char* from = mapped.data() + std::size_t(newest) * *pageSize;
-    copy.assign(from, from + *pageSize);
-    const std::uint64_t pgno = std::uint64_t(older);
-    std::memcpy(copy.data(), &pgno, 8);
-    // The commit before the newest: LMDB keeps the newest's pages from reuse until a commit
-    // after it, which writes this page again.
-    const std::uint64_t txnId = checked.pages.txnId > 0 ? checked.pages.txnId - 1 : 0;
-    std::memcpy(copy.data() + raw::kTxnIdAt, &txnId, 8);
+    const raw::MappedFile mapped(path);
+    mended = raw::mendedMeta(mapped, path);
   }
+  if (!mended) return false;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) lmdb::fail(errno, "Opening", path);
-  const auto offset = static_cast<off_t>(std::size_t(older) * copy.size());
+  const std::vector<unsigned char>& copy = mended->page;
+  const auto offset = static_cast<off_t>(std::size_t(mended->older) * copy.size());
   const bool written =
       ::pwrite(fd, copy.data(), copy.size(), offset) == ssize_t(copy.size()) && ::fsync(fd) == 0;
   const int error = errno;
   ::close(fd);
   if (!written) lmdb::fail(error, "Writing", path);
   return true;
+}
+
+MDB_env* openForReading(const std::filesystem::path& file, unsigned maxDbs) {
+  const std::string path = file.string();
+  // No lock file: nothing is made beside the file, and a full disk is no reason to fail.
+  constexpr unsigned kFlags = MDB_NOSUBDIR | MDB_RDONLY | MDB_NOLOCK;
+  MDB_env* env = nullptr;
+  lmdb::check(mdb_env_create(&env), "Creating the database environment");
+  int rc = mdb_env_set_maxdbs(env, maxDbs);
+  if (rc == MDB_SUCCESS) rc = mdb_env_open(env, path.c_str(), kFlags, 0600);
+  if (rc == MDB_SUCCESS) return env;
+  mdb_env_close(env);
+  if (rc == MDB_INVALID || rc == MDB_VERSION_MISMATCH) {
+    if (MDB_env* through = raw::openThroughNewestMeta(path, maxDbs, kFlags)) return through;
+  }
+  lmdb::fail(rc, "Opening", path);
 }
 
 }  // namespace zelvora::objectdb

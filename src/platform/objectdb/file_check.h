@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 
+struct MDB_env;
+
 namespace zelvora::objectdb {
 
 // What the check read of a file that passed it.
@@ -44,5 +46,11 @@ FilePages checkFilePages(const std::filesystem::path& file);
 // that, when the first has already written this meta page again. Returns whether it wrote; a
 // file it cannot mend is left as it was, for LMDB to refuse.
 bool mendOlderMetaPage(const std::filesystem::path& file);
+
+// LMDB opened read-only on `file` (closed with mdb_env_close), with no lock file and nothing
+// written: a full disk or a folder that cannot be written is no reason to fail. A file whose
+// older meta page alone is damaged (which LMDB refuses until mendOlderMetaPage has run) is read
+// through its newest one as it will be once mended. Throws ObjectDbError when LMDB refuses it.
+MDB_env* openForReading(const std::filesystem::path& file, unsigned maxDbs);
 
 }  // namespace zelvora::objectdb

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/objectdb/disk_error.h"
+#include "platform/objectdb/file_check.h"
 #include "platform/objectdb/object_db_error.h"
 
 namespace zelvora::objectdb::lmdb {
@@ -117,14 +118,11 @@ class Cursor {
 };
 
 // A file opened read-only with one read transaction, both ended with it; nothing of the
-// file is written.
+// file is written and nothing is made beside it (openForReading).
 class ReadOnlyFile {
  public:
-  explicit ReadOnlyFile(const std::string& path) {
-    check(mdb_env_create(&env_), "Creating the database environment");
+  explicit ReadOnlyFile(const std::string& path) : env_(openForReading(path, 4096)) {
     try {
-      check(mdb_env_set_maxdbs(env_, 4096), "Setting up the database");
-      check(mdb_env_open(env_, path.c_str(), MDB_NOSUBDIR | MDB_RDONLY, 0600), "Opening", path);
       check(mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn_), "Reading", path);
     } catch (...) {
       mdb_env_close(env_);

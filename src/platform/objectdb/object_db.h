@@ -52,11 +52,17 @@ class ObjectDb {
   // A missing file passes.
   static void checkFile(const std::filesystem::path& file);
   // Decodes every stored record of the file's collections named in `schemas`, as a read of the
-  // application would, without writing: the file is opened read-only. Throws RecordDecodeError
-  // naming the first record that does not decode, ObjectDbError for what LMDB reports. Pages are
-  // trusted: run checkFile first. A missing file passes.
+  // application would, and compares each one's id table and indexes with its records, without
+  // writing: the file is opened read-only. Throws RecordDecodeError naming the first record that
+  // does not decode, EntriesMismatchError for entries that do not match their records,
+  // ObjectDbError for what LMDB reports. Pages are trusted: run checkFile first. A missing file
+  // passes.
   static void checkRecords(const std::filesystem::path& file,
                            const std::vector<CollectionSchema>& schemas);
+  // Compares each collection's id table and indexes with its records and, where they differ,
+  // rebuilds them from the records in one write transaction (CollectionCore::rebuildEntries).
+  // For a file whose pages passed checkFile. The names of the collections mended.
+  std::vector<std::string> mendEntries();
   ~ObjectDb();
   ObjectDb(const ObjectDb&) = delete;
   ObjectDb& operator=(const ObjectDb&) = delete;
@@ -135,6 +141,9 @@ class ObjectDb {
   using UnreadableListener = std::function<void(const std::string& collection, std::int64_t id)>;
   void setUnreadableListener(UnreadableListener listener) { unreadable_ = std::move(listener); }
   void leaveOut(const std::string& collection, std::int64_t id, const std::exception& why);
+  // The same for a record that its entries do not lead to, or lead to wrongly: left out until
+  // mendEntries rebuilds them. `reason` ends the line.
+  void leaveOut(const std::string& collection, std::int64_t id, const std::string& reason);
 
   MDB_env* env() const { return env_; }
   // The one write area of a put, reused between puts.

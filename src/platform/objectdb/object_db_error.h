@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -32,16 +33,32 @@ class FormatError : public ObjectDbError {
 class RecordDecodeError : public FormatError {
  public:
   RecordDecodeError(std::string collection, std::int64_t id, const std::string& why)
-      : FormatError("Record " + std::to_string(id) + " of \"" + collection +
-                    "\" does not decode: " + why),
-        collection_(std::move(collection)),
-        id_(id) {}
+      : RecordDecodeError("Record " + std::to_string(id) + " of \"" + collection +
+                              "\" does not decode: " + why,
+                          collection, id) {}
   const std::string& collection() const { return collection_; }
   std::int64_t id() const { return id_; }
+
+ protected:
+  RecordDecodeError(const std::string& message, const std::string& collection, std::int64_t id)
+      : FormatError(message), collection_(collection), id_(id) {}
 
  private:
   std::string collection_;
   std::int64_t id_;
+};
+
+// The id table or an index of a collection that does not match its records
+// (id 0: no record named). They are derived from the records, and rebuilt from
+// them (ObjectDb::mendEntries): like a record that does not decode, a reason
+// to leave records out until then, never to refuse the store. Only the check
+// of every stored record throws it.
+class EntriesMismatchError : public RecordDecodeError {
+ public:
+  EntriesMismatchError(const std::string& collection, std::size_t wrong)
+      : RecordDecodeError("The entries of \"" + collection + "\" do not match its records (" +
+                              std::to_string(wrong) + " differ)",
+                          collection, 0) {}
 };
 
 // A write that would pass the limits of the stored-object format.

@@ -3,6 +3,7 @@
 
 #include <lmdb.h>
 
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -15,9 +16,13 @@
 namespace zelvora::objectdb {
 
 void ObjectDb::leaveOut(const std::string& collection, std::int64_t id, const std::exception& why) {
+  if (leftOut_.contains({collection, id})) return;
+  leaveOut(collection, id, std::string("it does not decode (") + why.what() + ")");
+}
+
+void ObjectDb::leaveOut(const std::string& collection, std::int64_t id, const std::string& reason) {
   if (!leftOut_.emplace(collection, id).second) return;
-  logError("Record " + std::to_string(id) + " of \"" + collection +
-           "\" left out: it does not decode (" + why.what() + ")");
+  logError("Record " + std::to_string(id) + " of \"" + collection + "\" left out: " + reason);
   if (unreadable_) unreadable_(collection, id);
 }
 
@@ -45,47 +50,27 @@ void ObjectDb::checkRecords(const std::filesystem::path& file,
   if (metaRc == MDB_NOTFOUND) return;  // a file no database was opened on
   lmdb::check(metaRc, "Opening the database metadata");
 
-  EmbeddedOffsets embedded;
+  // The collections as the file holds them, read through a database that opens nothing.
+  ObjectDb shell{Options{}};
   for (const CollectionSchema& s : schemas) {
     for (const EmbeddedSchema& e : s.embeddedSchemas) {
-      if (embedded.find(e.name)) continue;
-      embedded.set(e.name, storedTable(txn, meta, "layout/e/" + e.name, e.properties, e.name));
+      if (shell.embeddedOffsets_.find(e.name)) continue;
+      shell.embeddedOffsets_.set(
+          e.name, storedTable(txn, meta, "layout/e/" + e.name, e.properties, e.name));
     }
   }
+  std::optional<EntriesMismatchError> mismatch;
   for (const CollectionSchema& s : schemas) {
     if (!s.codec) continue;
-    MDB_dbi objects = 0;
-    const int rc = mdb_dbi_open(txn, ("c/" + s.name).c_str(), 0, &objects);
-    if (rc == MDB_NOTFOUND) continue;  // a collection the file does not hold yet
-    lmdb::check(rc, "Opening", s.name);
-    const OffsetsTable table = storedTable(txn, meta, "layout/c/" + s.name, s.properties, s.name);
-    // Objects kept at their places in an index's order: the table holds the places.
-    const bool placed = lmdb::metaGet(txn, meta, "held/" + s.name).has_value();
-    MDB_dbi places = 0;
-    if (placed) lmdb::check(mdb_dbi_open(txn, ("o/" + s.name).c_str(), 0, &places), "Opening", s.name);
-    lmdb::Cursor cursor(txn, objects);
-    MDB_val k, v;
-    for (bool ok = cursor.get(k, v, MDB_FIRST); ok; ok = cursor.get(k, v, MDB_NEXT)) {
-      const std::int64_t id = lmdb::idFromKey(k);
-      MDB_val bytes = v;
-      if (placed) {
-        MDB_val place = v;
-        const int found = mdb_get(txn, places, &place, &bytes);
-        if (found == MDB_NOTFOUND) {
-          throw ObjectDbError("Record " + std::to_string(id) + " of \"" + s.name +
-                              "\" is missing from its place");
-        }
-        lmdb::check(found, "Reading", s.name);
-      }
-      try {
-        s.codec->decode(id, RecordReader::ownBytes(lmdb::bytesOf(bytes)), table, embedded);
-      } catch (const RangeError& e) {
-        throw RecordDecodeError(s.name, id, e.what());
-      } catch (const FormatError& e) {
-        throw RecordDecodeError(s.name, id, e.what());
-      }
+    CollectionCore core(shell, s);
+    if (!core.attachStored(txn, meta)) continue;
+    const CollectionCore::EntryCheck found = core.checkEntries(txn);
+    if (found.undecodable) {
+      throw RecordDecodeError(s.name, found.undecodable->first, found.undecodable->second);
     }
+    if (found.wrong > 0 && !mismatch) mismatch.emplace(s.name, found.wrong);
   }
+  if (mismatch) throw *mismatch;
 }
 
 }  // namespace zelvora::objectdb

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/crash_stack.h"
 #include "core/clock.h"
 #include "core/error_text.h"
 #include "core/log.h"
@@ -142,6 +144,9 @@ Verdict judge(std::string_view head, const ScanServerLimits& limits) {
 }
 
 constexpr int kListenBacklog = 256;
+// Connections accepted before the thread turns to its other work (requests to read, connections
+// that timed out), however many are waiting.
+constexpr int kAcceptBatch = 64;
 
 // Each peer's allowance: `burst` at once and `perSecond` more each second, counted on the
 // injectable clock.
@@ -191,33 +196,6 @@ class Allowance {
   QHash<QString, Bucket> buckets_;
 };
 
-// A listening socket that asks `admit` about each new connection's peer before a socket object
-// is made for it: a connection over its peer's rate costs a close and nothing more.
-class AdmittingServer final : public QTcpServer {
- public:
-  explicit AdmittingServer(QObject* parent) : QTcpServer(parent) {}
-  std::function<bool(const QString& peer)> admit;
-
- protected:
-  void incomingConnection(qintptr descriptor) override {
-    sockaddr_storage from{};
-    socklen_t length = sizeof from;
-    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&from), &length) !=
-            0 ||
-        !admit(QHostAddress(reinterpret_cast<const sockaddr*>(&from)).toString())) {
-      ::close(static_cast<int>(descriptor));
-      return;
-    }
-    auto* socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-      delete socket;
-      ::close(static_cast<int>(descriptor));
-      return;
-    }
-    addPendingConnection(socket);
-  }
-};
-
 // Bytes in and out on a thread of its own: accepting, reading, the limits and the answers, so that
 // connections coming and going by the thousand never reach the interface thread. Only complete,
 // well-formed requests within their peer's rate go to the handler, through `dispatch`.
@@ -227,8 +205,6 @@ class Listener final : public QObject {
 
   Listener(ScanServerLimits limits, Dispatch dispatch)
       : limits_(limits), dispatch_(std::move(dispatch)) {
-    server_.admit = [this](const QString& peer) { return idle_.left(peer); };
-    connect(&server_, &QTcpServer::newConnection, this, [this] { acceptAll(); });
     // Room in the system's queue for a burst of new connections, so that the phone's is not
     // dropped while holders come and go.
     server_.setListenBacklogSize(kListenBacklog);
@@ -236,13 +212,23 @@ class Listener final : public QObject {
 
   // The error text, empty when it listens.
   QString listen(const QHostAddress& address, quint16 port) {
+    accepting_.reset();
     server_.close();
-    return server_.listen(address, port) ? QString() : server_.errorString();
+    if (!server_.listen(address, port)) return server_.errorString();
+    // The listening socket is read here rather than by QTcpServer, which accepts for as long as
+    // connections keep coming: holders that come back as soon as they are closed would keep
+    // the thread from ever reading a request or ending a connection.
+    server_.pauseAccepting();
+    accepting_ = std::make_unique<QSocketNotifier>(server_.socketDescriptor(),
+                                                   QSocketNotifier::Read);
+    connect(accepting_.get(), &QSocketNotifier::activated, this, [this] { acceptSome(); });
+    return {};
   }
   QHostAddress address() const { return server_.serverAddress(); }
   quint16 port() const { return server_.serverPort(); }
 
   void close() {
+    accepting_.reset();
     server_.close();
     while (!open_.empty()) drop(open_.begin()->first);
   }
@@ -323,29 +309,59 @@ class Listener final : public QObject {
     return true;
   }
 
-  void acceptAll() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-      const QString peer = socket->peerAddress().toString();
-      if (!makeRoom(peer)) {
-        idle_.take(peer);
-        socket->abort();
-        socket->deleteLater();
+  // Up to kAcceptBatch waiting connections; the notifier tells again while more wait. A peer
+  // over its allowance for connections without a request is closed before a socket object is
+  // made for it.
+  void acceptSome() {
+    const int listening = static_cast<int>(server_.socketDescriptor());
+    for (int i = 0; i < kAcceptBatch; ++i) {
+      sockaddr_storage from{};
+      socklen_t length = sizeof from;
+      const int descriptor = ::accept4(listening, reinterpret_cast<sockaddr*>(&from), &length,
+                                       SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (descriptor < 0) return;
+      const QString peer = QHostAddress(reinterpret_cast<const sockaddr*>(&from)).toString();
+      if (!idle_.left(peer)) {
+        ::close(descriptor);
         continue;
       }
-      const std::uint64_t id = nextId_++;
-      Connection& c = open_[id];
-      c.socket = socket;
-      c.peer = peer;
-      c.openedAt = Steady::now();
-      ++perPeer_[peer];
-      connect(socket, &QAbstractSocket::disconnected, this, [this, id] { drop(id); });
-      QTimer::singleShot(limits_.requestTimeout, socket, [this, id] { drop(id); });
-      if (!requests_.take(peer)) {
-        send(c, 429, {});
+      auto* socket = new QTcpSocket(this);
+      if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        ::close(descriptor);
         continue;
       }
-      connect(socket, &QIODevice::readyRead, this, [this, id] { read(id); });
+      openConnection(socket, peer);
     }
+  }
+
+  void openConnection(QTcpSocket* socket, const QString& peer) {
+    if (!makeRoom(peer)) {
+      idle_.take(peer);
+      socket->abort();
+      socket->deleteLater();
+      return;
+    }
+    const std::uint64_t id = nextId_++;
+    Connection& c = open_[id];
+    c.socket = socket;
+    c.peer = peer;
+    c.openedAt = Steady::now();
+    ++perPeer_[peer];
+    connect(socket, &QAbstractSocket::disconnected, this, [this, id] { drop(id); });
+    QTimer::singleShot(limits_.requestTimeout, socket, [this, id] { dropUnanswered(id); });
+    if (!requests_.take(peer)) {
+      send(c, 429, {});
+      return;
+    }
+    connect(socket, &QIODevice::readyRead, this, [this, id] { read(id); });
+  }
+
+  // A connection whose request has not arrived in time; one answered, or handed to the
+  // handler, waits for its answer.
+  void dropUnanswered(std::uint64_t id) {
+    const auto it = open_.find(id);
+    if (it != open_.end() && !it->second.answered) drop(id);
   }
 
   void read(std::uint64_t id) {
@@ -381,7 +397,8 @@ class Listener final : public QObject {
 
   ScanServerLimits limits_;
   Dispatch dispatch_;
-  AdmittingServer server_{this};
+  QTcpServer server_{this};
+  std::unique_ptr<QSocketNotifier> accepting_;
   std::map<std::uint64_t, Connection> open_;
   QHash<QString, int> perPeer_;
   Allowance idle_{limits_.idleBurst, limits_.idlePerSecond};
@@ -417,6 +434,7 @@ ScanHttpServer::ScanHttpServer(Handler handler, ScanServerLimits limits, QObject
   d_->listener->moveToThread(&d_->thread);
   connect(&d_->thread, &QThread::finished, d_->listener, &QObject::deleteLater);
   d_->thread.setObjectName(QStringLiteral("scan link"));
+  connect(&d_->thread, &QThread::started, [] { useCrashStack(); });
   d_->thread.start();
 }
 

@@ -50,6 +50,9 @@ void registerComptabiliteController() {
                                                          std::make_shared<UserAccountServices>(),
                                                          std::make_shared<PresenceServices>()),
                 Lifetime::permanent);
+  } else if (auto dashboard = locator.find<ComptabiliteController>()) {
+    // Its ready step loaded the first session of the process only.
+    dashboard->onSignedIn();
   }
 }
 

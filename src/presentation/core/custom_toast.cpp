@@ -152,7 +152,9 @@ void CustomToast::toastKeybord(QuantityHandler onQuantity) {
                                       // No success over the caller's own refusal.
                                       if (taken) CustomToast::successToast();
                                     });
-  ToastQueue::instance().enqueue(bar(keypad, kWarningColor, kKeypadDuration, &keypadIsOpen));
+  ToastBar* panel = bar(keypad, kWarningColor, kKeypadDuration, &keypadIsOpen);
+  panel->setLetsFieldsThrough(false);
+  ToastQueue::instance().enqueue(panel);
 }
 
 }  // namespace zelvora

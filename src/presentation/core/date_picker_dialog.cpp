@@ -1,6 +1,7 @@
 #include "presentation/core/date_picker_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -22,10 +23,13 @@ PickerButtons addPickerButtons(QDialog* dialog, QBoxLayout* column) {
 
 DatePickerDialog::DatePickerDialog(const QDate& opening, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("DatePickerDialog"));
+  // Month and day names in French, whatever the system's language.
+  setLocale(QLocale(QLocale::French, QLocale::France));
   auto* column = new QVBoxLayout(this);
   calendar_ = new QCalendarWidget(this);
   calendar_->setDateRange(firstDate(), lastDate());
   calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  calendar_->setFirstDayOfWeek(locale().firstDayOfWeek());  // Monday
   calendar_->setSelectedDate(std::clamp(opening, firstDate(), lastDate()));
   column->addWidget(calendar_);
   const PickerButtons buttons = addPickerButtons(this, column);

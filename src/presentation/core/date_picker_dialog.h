@@ -17,8 +17,8 @@ struct PickerButtons {
 };
 PickerButtons addPickerButtons(QDialog* dialog, QBoxLayout* column);
 
-// The date dialog: a month calendar from 1940-01-01 to 2050-01-01, "Annuler"
-// and "OK".
+// The date dialog: a month calendar in French from 1940-01-01 to 2050-01-01,
+// "Annuler" and "OK".
 class DatePickerDialog : public QDialog {
   Q_OBJECT
 

@@ -26,6 +26,11 @@ NetworkImage::NetworkImage(const QString& url, const QColor& background, QSize s
 
 NetworkImage::~NetworkImage() = default;
 
+void NetworkImage::setBackground(const QColor& background) {
+  background_ = background;
+  update();
+}
+
 void NetworkImage::setPicture(const QPixmap& picture) {
   picture_ = picture;
   update();

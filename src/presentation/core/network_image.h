@@ -26,6 +26,8 @@ class NetworkImage : public QWidget {
   bool hasPicture() const { return !picture_.isNull(); }
   // A picture to show instead of the network one (the application's logo).
   void setPicture(const QPixmap& picture);
+  QColor background() const { return background_; }
+  void setBackground(const QColor& background);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "presentation/core/toast_bar.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,7 +104,47 @@ void ToastBar::paintEvent(QPaintEvent*) {
   Surface::paint(p, rect(), style);
 }
 
+QWidget* ToastBar::fieldWidgetBelow(const QPoint& pos) {
+  QWidget* host = parentWidget();
+  if (!letsFieldsThrough_ || !host) return nullptr;
+  // What lies there with the bar left out.
+  setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  QWidget* below = host->childAt(mapTo(host, pos));
+  setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  for (QWidget* w = below; w != nullptr && w != host; w = w->parentWidget()) {
+    if (w->testAttribute(Qt::WA_InputMethodEnabled) && w->isEnabled() &&
+        (w->focusPolicy() & Qt::ClickFocus)) {
+      w->setFocus(Qt::MouseFocusReason);
+      return below;
+    }
+  }
+  return nullptr;
+}
+
+bool ToastBar::passToField(QMouseEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+    passedTo_ = fieldWidgetBelow(event->position().toPoint());
+    // Out of the way of what is typed there.
+    if (passedTo_) dismiss();
+  }
+  if (!passedTo_) return false;
+  QMouseEvent passed(event->type(), passedTo_->mapFromGlobal(event->globalPosition()),
+                     event->scenePosition(), event->globalPosition(), event->button(),
+                     event->buttons(), event->modifiers(), event->pointingDevice());
+  QCoreApplication::sendEvent(passedTo_, &passed);
+  if (event->type() == QEvent::MouseButtonRelease && event->buttons() == Qt::NoButton) {
+    passedTo_ = nullptr;
+  }
+  event->accept();
+  return true;
+}
+
+void ToastBar::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!passToField(event)) QWidget::mouseDoubleClickEvent(event);
+}
+
 void ToastBar::mousePressEvent(QMouseEvent* event) {
+  if (passToField(event)) return;
   if (event->button() != Qt::LeftButton || closing_) return QWidget::mousePressEvent(event);
   dragging_ = true;
   pressX_ = static_cast<int>(event->globalPosition().x());
@@ -112,12 +153,14 @@ void ToastBar::mousePressEvent(QMouseEvent* event) {
 }
 
 void ToastBar::mouseMoveEvent(QMouseEvent* event) {
+  if (passToField(event)) return;
   if (!dragging_) return QWidget::mouseMoveEvent(event);
   move(restX_ + static_cast<int>(event->globalPosition().x()) - pressX_, y());
   event->accept();
 }
 
 void ToastBar::mouseReleaseEvent(QMouseEvent* event) {
+  if (passToField(event)) return;
   if (!dragging_) return QWidget::mouseReleaseEvent(event);
   dragging_ = false;
   const int moved = static_cast<int>(event->globalPosition().x()) - pressX_;

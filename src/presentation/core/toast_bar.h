@@ -12,7 +12,9 @@ namespace zelvora {
 // One floating bar at the top of the screen: a coloured, rounded box around
 // its content. It slides in when its turn comes, closes by itself when its
 // time runs out, can be swiped away sideways, and reports `closed` once,
-// whichever way it went (also when it is destroyed unshown).
+// whichever way it went (also when it is destroyed unshown). A message never
+// takes a press meant for a text field under it: outside its own controls the
+// press goes to that field, which takes the focus, and the bar closes.
 class ToastBar : public QWidget {
   Q_OBJECT
 
@@ -37,6 +39,10 @@ class ToastBar : public QWidget {
 
   int heightFor(int width) const;
 
+  // Whether presses go through to the text fields under the bar (true; the
+  // quantity keypad, a panel of keys, keeps them).
+  void setLetsFieldsThrough(bool through) { letsFieldsThrough_ = through; }
+
  signals:
   void closed();
 
@@ -45,6 +51,7 @@ class ToastBar : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   friend class ToastQueue;
@@ -55,6 +62,12 @@ class ToastBar : public QWidget {
   void start(int top, int slideMs);
   void finish();
   void report();
+  // The widget under the bar at `pos` (the bar's own) when it belongs to a
+  // text field, which then takes the focus; else null.
+  QWidget* fieldWidgetBelow(const QPoint& pos);
+  // Hands the event to the field under the bar when it goes there (a press on
+  // one, or what follows such a press); false otherwise.
+  bool passToField(QMouseEvent* event);
 
   QWidget* content_ = nullptr;
   QColor background_;
@@ -67,6 +80,8 @@ class ToastBar : public QWidget {
   bool reported_ = false;
   bool destroying_ = false;
   bool dragging_ = false;
+  bool letsFieldsThrough_ = true;
+  QPointer<QWidget> passedTo_;
   int pressX_ = 0;
   int restX_ = 0;
 };

@@ -175,6 +175,7 @@ XTextFieldText::Setup XTextFieldText::sharedSetup(const QString& label, Changed 
   s.initialValue = o.initialValue;
   s.onChanged = std::move(onChanged);
   s.validator = std::move(o.validator);
+  s.checkWhileEditing = o.checkWhileEditing;
   s.padding = o.padding;
   s.contentPadding = o.contentPadding;
   s.fontSize = o.fontSize;
@@ -211,6 +212,7 @@ XTextFieldText::XTextFieldText(const Setup& s)
       filterNumbers_(s.keyboard == KeyboardType::number),
       onChanged_(s.onChanged),
       validator_(s.validator),
+      checkWhileEditing_(s.checkWhileEditing),
       controller_(s.controller) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(s.padding);
@@ -319,6 +321,7 @@ void XTextFieldText::edited(const QString& value) {
     controller_->setText(value);
   }
   frame_->update();
+  if (checkWhileEditing_) validate();
   if (onChanged_) onChanged_(value);
 }
 
@@ -332,6 +335,8 @@ void XTextFieldText::setText(const QString& value) {
     multi_->setPlainText(value);
   }
   frame_->update();
+  // A message shown stays true to the text put in (a place picked on the map).
+  if (checkWhileEditing_ && !errorText().isEmpty()) validate();
 }
 
 bool XTextFieldText::isObscured() const {

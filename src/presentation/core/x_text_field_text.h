@@ -36,6 +36,9 @@ struct XTextFieldTextOptions {
   QWidget* prefixIcon = nullptr;  // the field takes it over
   QWidget* suffixIcon = nullptr;  // the field takes it over
   TextFieldValidator validator;
+  // The validator's text shows as soon as the user edits the field, and goes
+  // once the text is valid (else only the form's validation shows it).
+  bool checkWhileEditing = false;
 };
 
 // A labelled text field on a raised, rounded box. Every edit runs the change
@@ -112,6 +115,7 @@ class XTextFieldText : public QWidget {
     TextEditingController* controller = nullptr;
     Changed onChanged;
     Validator validator;
+    bool checkWhileEditing = false;
     QMargins padding;
     QMargins contentPadding;
     qreal fontSize = 14;
@@ -132,6 +136,7 @@ class XTextFieldText : public QWidget {
   bool filterNumbers_ = false;
   Changed onChanged_;
   Validator validator_;
+  bool checkWhileEditing_ = false;
   QPointer<TextEditingController> controller_;
   Frame* frame_ = nullptr;
   QLineEdit* line_ = nullptr;

@@ -12,6 +12,7 @@
 #include <future>
 #include <memory>
 
+#include "core/crash_stack.h"
 #include "core/detached_task.h"
 #include "core/platform.h"
 #include "core/translation_store.h"
@@ -119,7 +120,10 @@ class LoginScreen::BrandPanel : public QWidget {
           return drawBrandPanelPicture(std::move(canvas), colour);
         });
     pending_ = task->get_future().share();
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    QThreadPool::globalInstance()->start([task] {
+      useCrashStack();
+      (*task)();
+    });
   }
 
   void paintEvent(QPaintEvent*) override {

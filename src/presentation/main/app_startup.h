@@ -15,8 +15,8 @@ namespace zelvora {
 // in the service locator unless an instance is registered already.
 class AppStartup {
  public:
-  // Application and organisation names and INI settings in the config dir (before the first
-  // window).
+  // Application and organisation names, INI settings in the config dir and the toolkit's
+  // own texts in French (before the first window).
   static void setUpApplication();
   // The preferences store: the INI file in the application's config directory.
   static std::shared_ptr<QSettings> openPreferences();

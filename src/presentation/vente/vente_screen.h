@@ -39,8 +39,9 @@ class XTextSearch;
 // ending with Enter, as a keyboard-like reader does, goes to the shell's scan
 // hook, whether the focus is in the search field (which then shows what it
 // showed before the burst) or outside the text fields (where slower keys are
-// dropped); on the phone the barcode button offers the camera modes. It keeps
-// no state of its own.
+// dropped); on the phone the barcode button offers the camera modes. The sale
+// is the controller's: the screen keeps only what it shows (each tab's rows of
+// the catalogue, the tab and strip page shown) and the reader's burst.
 class VenteScreen : public QWidget {
   Q_OBJECT
 

@@ -79,6 +79,21 @@ TEST(PriceRulesTest, UnitPricesAndLinesAreRoundedToTheCent) {
     EXPECT_EQ(lineTotalBeforeTax(c.line, c.rates), c.lineBeforeTax) << c.what;
   }
 
+  // A margin is the amount before tax shown less the cost; labour is the
+  // service's price to the cent times its quantity, as its line shows it.
+  const struct {
+    std::int64_t units;
+    double margin;
+  } margins[] = {{1, 44.72}, {100, 4472.25}, {1000, 44722.5}};
+  for (const auto& m : margins) {
+    const Line bought = line(447.1875, {}, m.units, T::PRODUIT);
+    EXPECT_EQ(materialMargin(bought, Rates{10, 19.25, {}}), m.margin) << m.units;
+    EXPECT_EQ(toCents(materialMargin(bought, Rates{10, 19.25, {}})),
+              toCents(lineTotalBeforeTax(bought, Rates{10, 19.25, {}})) - toCents(lineCost(bought)));
+  }
+  EXPECT_EQ(labour(line(2500.555, 0, 3, T::SERVICE)), 7501.68);
+  EXPECT_EQ(lineTotalWithTax(line(2500.555, 0, 3, T::SERVICE), Rates{10, 19.25, {}}), 7501.68);
+
   // A cart's totals are the sums of its rounded lines, to the cent and without noise.
   const Rates shop{10, 19.25, 3};
   std::vector<Line> cart;

@@ -53,12 +53,30 @@ TEST(QtGeolocationTest, OneFixFromSimulatedSentences) {
   EXPECT_NEAR(geo->getLastKnownPosition()->latitude, 4.0510, 1e-6);
 }
 
+// No source: a file that is missing, or the system's default source where no
+// location service answers (the system bus it would answer on is out of reach
+// here). Services count as off and a fix fails without waiting for its deadline.
 TEST(QtGeolocationTest, NoSourceMeansServicesOffAndAFailedFix) {
-  auto geo = QtGeolocation::fromNmeaFile(dataFile("missing.nmea"));
-  EXPECT_FALSE(geo->isLocationServiceEnabled());
-  EXPECT_THROW(runTask(geo->getCurrentPosition()), GeolocationError);
-  EXPECT_FALSE(geo->getLastKnownPosition());
-  EXPECT_EQ(geo->getPositionStream(100, [](auto) {}), nullptr);
+  qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/zelvora-test-bus");
+  qputenv("ZELVORA_POSITION_TIMEOUT_MS", "60000");
+  const struct {
+    const char* what;
+    std::shared_ptr<QtGeolocation> geo;
+  } cases[] = {{"missing file", QtGeolocation::fromNmeaFile(dataFile("missing.nmea"))},
+               {"system without a location service", std::make_shared<QtGeolocation>()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.geo->isLocationServiceEnabled());
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_THROW(runTask(c.geo->getCurrentPosition()), GeolocationError);
+    EXPECT_LT(waited.elapsed(), 30'000) << "the 60 s deadline never runs";
+    EXPECT_EQ(c.geo->fixesRunning(), 0);
+    EXPECT_FALSE(c.geo->getLastKnownPosition());
+    EXPECT_EQ(c.geo->getPositionStream(100, [](auto) {}), nullptr);
+  }
+  qunsetenv("ZELVORA_POSITION_TIMEOUT_MS");
+  qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 // The walk moves 22 m, 45 m, 600 m and 622 m from its start: with a filter of

@@ -59,6 +59,15 @@ void readEverything(MDB_env* env) {
   mdb_txn_abort(txn);
 }
 
+// The names of the files in `dir`.
+std::set<std::string> filesIn(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 Item itemNumbered(int i) {
   // Ten structures of many items each (their index values in trees of their own), and small
   // groups of three (values kept inside the index's node).
@@ -200,6 +209,32 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
       {"both meta pages cleared",
        [](RawStore& s) { std::fill_n(s.bytes.begin(), 2 * RawStore::kPage, '\0'); },
        "neither meta page is whole"},
+      {"the newest meta page's transaction id one bit off",
+       [](RawStore& s) { s.put64(s.meta() + RawStore::kTxnId, s.u64(s.meta() + RawStore::kTxnId) ^ 1); },
+       "in the wrong meta page"},
+      {"the older meta page's transaction id grown past the newest",
+       [](RawStore& s) {
+         const std::size_t at = (1 - std::size_t(s.newest)) * RawStore::kPage + RawStore::kTxnId;
+         s.put64(at, s.u64(at) + 4);
+       },
+       "not one after the other"},
+      {"a page flag LMDB keeps in memory on the main tree's root",
+       [](RawStore& s) {
+         s.bytes[s.pageAt(s.u64(s.meta() + RawStore::kMainDb + RawStore::kRoot)) + 10] |= 0x10;
+       },
+       "which LMDB never writes"},
+      {"an overflow page's flag LMDB keeps in memory",
+       [](RawStore& s) { s.bytes[s.pageAt(s.firstOverflow(s.root("c/Item"))) + 11] |= 0x40; },
+       "which LMDB never writes"},
+      {"a value's flag LMDB never writes",
+       [](RawStore& s) { s.bytes[s.node(s.firstLeaf(s.root("c/Item")), 0) + 4] |= 0x08; },
+       "which LMDB never writes"},
+      {"an index opened with integer keys",
+       [](RawStore& s) { s.bytes[s.record("i/Item/code") + 4] ^= MDB_INTEGERKEY; },
+       "it is opened with"},
+      {"the main database with reversed keys",
+       [](RawStore& s) { s.bytes[s.meta() + RawStore::kMainDb + 4] ^= MDB_REVERSEKEY; },
+       "the main database has flags"},
       {"cut short", [](RawStore& s) { s.bytes.resize(s.bytes.size() / 2); }, "is cut short"},
       {"empty", [](RawStore& s) { s.bytes.clear(); }, "neither meta page is whole"},
   };
@@ -309,6 +344,12 @@ TEST_F(FileCheckTest, AStoreWhoseOlderMetaPageAloneIsDamagedOpensWithEveryRecord
         {"flags", [&](std::string& b) { b[older + 10] = 0; }},
         {"cleared",
          [&](std::string& b) { std::fill_n(b.begin() + long(older), RawStore::kPage, '\0'); }},
+        {"the id of a commit before in the wrong page",
+         [&](std::string& b) {
+           RawStore s(b);
+           s.put64(older + RawStore::kTxnId, s.u64(older + RawStore::kTxnId) - 1);
+           b = s.bytes;
+         }},
     };
     for (const auto& [name, damage] : damages) {
       SCOPED_TRACE(name + ", newest meta page " + std::to_string(healthy.newest));
@@ -318,6 +359,10 @@ TEST_F(FileCheckTest, AStoreWhoseOlderMetaPageAloneIsDamagedOpensWithEveryRecord
       const FilePages pages = checkFilePages(file());
       EXPECT_TRUE(pages.olderMetaDamaged);
       EXPECT_EQ(pages.newestMeta, healthy.newest);
+      // Its records are read through the newest meta page, and nothing is written or made.
+      const auto before = filesIn(dir_.path());
+      EXPECT_NO_THROW(ObjectDb::checkRecords(file(), {itemSchema()}));
+      EXPECT_EQ(filesIn(dir_.path()), before);
       EXPECT_EQ(fileBytes(file()), bytes);
       expectEveryRecord();
       EXPECT_FALSE(checkFilePages(file()).olderMetaDamaged);

@@ -32,6 +32,7 @@ class ScanHttpServerTest : public ::testing::Test {
     server = std::make_unique<ScanHttpServer>(
         [this](const ScanHttpRequest& request) {
           requests.push_back(request.query);
+          std::this_thread::sleep_for(handlerTakes);  // the interface thread kept busy
           if (throwing) throw std::runtime_error("broken");
           return ScanHttpReply{.status = 200, .body = "12500.0"};
         },
@@ -47,6 +48,7 @@ class ScanHttpServerTest : public ::testing::Test {
   std::unique_ptr<ScanHttpServer> server;
   std::vector<scan_link::Query> requests;
   bool throwing = false;
+  std::chrono::milliseconds handlerTakes{0};
 };
 
 TEST_F(ScanHttpServerTest, AnswersExactBytesAndClosesEveryConnection) {
@@ -129,7 +131,8 @@ TEST_F(ScanHttpServerTest, RefusesEverythingElse) {
   EXPECT_EQ(requests.size(), 1u);
 }
 
-// A request that does not arrive in time is closed unanswered.
+// A request that does not arrive in time is closed unanswered; one that did is
+// answered, however long the handler takes.
 TEST_F(ScanHttpServerTest, SlowRequestsAreClosed) {
   ScanServerLimits limits;
   limits.requestTimeout = std::chrono::milliseconds(200);
@@ -143,6 +146,9 @@ TEST_F(ScanHttpServerTest, SlowRequestsAreClosed) {
     EXPECT_TRUE(got.received.isEmpty());
   }
   EXPECT_TRUE(requests.empty());
+  handlerTakes = std::chrono::milliseconds(600);
+  EXPECT_EQ(send(getRequest("/?codeBar=1")).received, ScanHttpServer::replyBytes(200, "12500.0"));
+  EXPECT_EQ(requests.size(), 1u);
 }
 
 // A peer gets `burst` requests at once and `perSecond` more each second; the

@@ -128,10 +128,18 @@ TEST_F(PdfDocumentsTest, TicketPrintsTheSaleRateAndTheDefaultPictureStandsInForA
   }
   EXPECT_TRUE(pdfInfo(pdf).contains(QRegularExpression(R"(Author:\s+Élan & Fils\n)")));
 
-  // Without the stored totals the rate is today's.
+  // Lines that keep their margins tell the rate without the total before
+  // tax; without any stored total nothing tells it, and no rate is printed
+  // rather than today's.
   Facture plain = soldAt18();
   plain.montantTotalHt.reset();
-  EXPECT_TRUE(pdfText(runTask(PdfTemplate().buildPdfFactureMini(plain))).contains("10.0 %"));
+  EXPECT_TRUE(pdfText(runTask(PdfTemplate().buildPdfFactureMini(plain))).contains("18.0 %"));
+  plain.montantTotal.reset();
+  const QString untold = pdfText(runTask(PdfTemplate().buildPdfFactureMini(plain)));
+  EXPECT_FALSE(untold.contains("Tax:")) << untold.toStdString();
+  EXPECT_FALSE(untold.contains("10.0 %")) << untold.toStdString();
+  // The ticket of a sale just made prints the rate the sale used.
+  EXPECT_TRUE(pdfText(runTask(PdfTemplate().buildPdfFactureMini(plain, 19.25))).contains("19.25 %"));
 }
 
 TEST_F(PdfDocumentsTest, InvoiceUsesTheFetchedLogoAndSignatureAndFallsBackOnAMissingModel) {

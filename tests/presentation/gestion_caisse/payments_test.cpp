@@ -92,6 +92,25 @@ TEST_F(PaymentsTest, TheRestStartsToTheCentAndPaysTheInvoice) {
   EXPECT_EQ(paidAmounts(1).back(), 12753.75);
 }
 
+// Money is paid in cents: an amount typed with more decimals is stored as
+// the cents it shows, and its rest with it.
+TEST_F(PaymentsTest, ATypedAmountIsPaidToTheCent) {
+  as(UserRole::EMPLOYER);
+  desktop();
+  invoice(1, 10000, 10000, now().addSeconds(-3600));
+  open("/caisse");
+  clickAction(caisse()->list(), 1, QStringLiteral("pay"));
+  ASSERT_NE(dialog(), nullptr);
+  type(dialog()->amountField(), QStringLiteral("5000.005"));
+  QTest::mouseClick(dialog()->withoutButton(), Qt::LeftButton);
+  idle();
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_EQ(paidAmounts(1).back(), 5000.01);
+  EXPECT_EQ(stored(1)->resteApayer, 4999.99);
+  EXPECT_EQ(stored(1)->payementHistorie->back()->montantRestant, 4999.99);
+  EXPECT_EQ(stored(1)->factureStatus, FactureStatus::AVANCES);
+}
+
 // Invoices stored while a page is open (a sale on another page, a pull) join
 // its list, and a deleted one leaves it, without a reload; the cash desk
 // keeps to the signed-in seller's invoices.

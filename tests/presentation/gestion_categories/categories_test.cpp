@@ -3,7 +3,10 @@
 // the pages, against the real database and the loopback backend.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QListView>
 
 #include "core/platform.h"
@@ -115,6 +118,51 @@ TEST_F(CategoryPagesTest, SideFormCreatesEachKindUnderItsTab) {
   EXPECT_EQ(stored(CategoryType::UNITE).front().qteItem, 0);
   EXPECT_EQ(stored(CategoryType::UNITE).front().maxItem, 0);
   EXPECT_EQ(shownTitles(), std::vector<std::string>{"kg"});
+}
+
+// Right after a save the success toast floats over the side form's fields: a
+// click on one, sent to the window as a person's, goes to the field under it
+// (the toast steps aside), and what is typed next lands in it.
+TEST_F(CategoryPagesTest, AFieldUnderTheSaveToastTakesTheClickAndTheTyping) {
+  window->activateWindow();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->resize(851, 650);
+  pages->setGeometry(QRect(QPoint(0, 0), window->size()));
+  openPage("/category");
+  ASSERT_NE(page(), nullptr);
+  ASSERT_NE(page()->sideForm(), nullptr);
+  type(page()->sideForm()->field("titre"), "Quincaillerie");
+  click(page()->sideForm()->saveButton());
+  ASSERT_TRUE(saved());
+  ToastBar* bar = ToastQueue::instance().current();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(toast().substr(0, 7), "success");
+  test::settle();  // the fresh form laid out
+
+  // A field of the fresh form that the toast covers.
+  QLineEdit* covered = nullptr;
+  QPoint at;
+  for (const char* name : {"titre", "description", "maxItem"}) {
+    XTextFieldText* field = page()->sideForm()->field(name);
+    if (field == nullptr || field->lineEdit() == nullptr) continue;
+    const QPoint middle =
+        field->lineEdit()->mapTo(window.get(), QPoint(24, field->lineEdit()->height() / 2));
+    QWidget* under = window->childAt(middle);
+    if (under == bar || bar->isAncestorOf(under)) {
+      covered = field->lineEdit();
+      at = middle;
+      break;
+    }
+  }
+  ASSERT_NE(covered, nullptr) << "the toast covers a field: " << bar->y() << "+" << bar->height();
+  ASSERT_TRUE(covered->text().isEmpty());
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+  EXPECT_TRUE(covered->hasFocus());
+  for (const char c : std::string("Electricite")) QTest::keyClick(window->windowHandle(), c);
+  EXPECT_EQ(covered->text(), "Electricite");
+  EXPECT_TRUE(waitFor([] { return !ToastQueue::instance().isBusy(); })) << "the toast stepped aside";
+  EXPECT_EQ(stored(CategoryType::PRODUIT).size(), 1u);
 }
 
 TEST_F(CategoryPagesTest, FullPageFormsEditAndDelete) {

@@ -312,9 +312,13 @@ TEST_F(CollaboratorPagesTest, ThePaletteStoresTheColourAlone) {
   click(form->paletteButton());
   XButton* swatch = popoverButton("color5");
   ASSERT_NE(swatch, nullptr);
-  const std::string hex = HexColor::toHex(
-      Color{static_cast<std::uint32_t>(UserAccountCardAdd::paletteColors()[5].rgba())});
+  const QColor picked = UserAccountCardAdd::paletteColors()[5];
+  const std::string hex = HexColor::toHex(Color{static_cast<std::uint32_t>(picked.rgba())});
+  ASSERT_NE(form->photo()->background(), picked);
   click(swatch);
+  // The avatar shows it at once, beside the picture icon.
+  EXPECT_EQ(form->photo()->background(), picked);
+  EXPECT_EQ(form->photo()->grab().toImage().pixelColor(8, form->photo()->height() / 2), picked);
   ASSERT_TRUE(waitFor([&] {
     return stored(kUserId)->color == hex && !AppLoadingOverlay::instance()->isShowing();
   }));
@@ -325,6 +329,7 @@ TEST_F(CollaboratorPagesTest, ThePaletteStoresTheColourAlone) {
   EXPECT_EQ(state->currentUser->lastName, "Ndiaye");
   ASSERT_EQ(screen<AddUserAccountScreen>()->form(), form);
   EXPECT_EQ(form->field("lastName")->text(), "Diallo");
+  EXPECT_EQ(form->photo()->background(), picked);
 
   click(form->saveButton());
   ASSERT_TRUE(saved());

@@ -442,6 +442,60 @@ TEST_F(CheckPresenceTest, ASilentPositionSourceMeetsItsDeadlineOrIsCancelled) {
   state->currentUser->id = kUserId;
 }
 
+// A desktop without any position source (the system's default source, where no
+// location service answers: the system bus it would answer on is out of reach
+// here): the check-in and the check-out say so at once, and are recorded
+// without a position, however long a fix may take where there is a source.
+TEST_F(CheckPresenceTest, WithoutAPositionSourceCheckInAndOutSaySoAtOnce) {
+  qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/zelvora-test-bus");
+  qputenv("ZELVORA_POSITION_TIMEOUT_MS", "60000");
+  auto device = std::make_shared<QtGeolocation>();
+  ServiceLocator::instance().remove<Geolocation>();
+  ServiceLocator::instance().put<Geolocation>(device);
+  auto controller = std::make_shared<CheckPresenceController>();
+  run(controller->init());
+  const struct {
+    const char* what;
+    std::function<QCoro::Task<>()> step;
+    const char* told;
+  } steps[] = {
+      {"check-in", [&] { return controller->checkIn(); },
+       "Aucune position trouvée : arrivée enregistrée sans position"},
+      {"check-out", [&] { return controller->checkOut(); },
+       "Aucune position trouvée : fin du service enregistrée sans position"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    now = now.addSeconds(3600);
+    ToastQueue::instance().clear();
+    auto done = std::make_shared<bool>(false);
+    startDetached(
+        [](QCoro::Task<> step, std::shared_ptr<bool> ended) -> QCoro::Task<> {
+          co_await std::move(step);
+          *ended = true;
+        }(s.step(), done),
+        "test presence step");
+    // Far under the fix's 60 s: no wait for a position ran.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 30'000));
+    EXPECT_EQ(device->fixesRunning(), 0);
+    EXPECT_NE(toastText().find(tr("Location services are disabled.")), std::string::npos)
+        << toastText();
+    ASSERT_TRUE(ToastQueue::instance().closeCurrent());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText().find(s.told) != std::string::npos; }, 5000))
+        << toastText();
+    EXPECT_FALSE(isListeningPositionUpdated());
+    EXPECT_FALSE(AppLoadingOverlay::instance()->isShowing());
+  }
+  idle();
+  const Presence p = today();
+  EXPECT_TRUE(p.checkInAt);
+  EXPECT_TRUE(p.checkOutAt);
+  EXPECT_EQ(p.currentLatitude.value_or(0), 0.0);
+  EXPECT_EQ(addresses->lookups, 0);
+  qunsetenv("ZELVORA_POSITION_TIMEOUT_MS");
+  qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}
+
 // A check-in or check-out saved meanwhile (another device or window) stays:
 // the controller reads the stored record again before it writes.
 TEST_F(CheckPresenceTest, AStaleCopyNeverOverwritesANewerCheckInOrCheckOut) {

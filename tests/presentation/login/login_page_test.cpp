@@ -292,42 +292,56 @@ TEST_F(LoginPageTest, TwoStructuresOpenTheStructureListOverTheHomePage) {
   EXPECT_EQ(router->routes(), (std::vector<std::string>{"/comptabilite", "/reglages/mes-structures"}));
 }
 
-// Sales made, a logout, then a sign-in again (one structure, and through the
-// structure chooser): without a refresh the dashboard shows the backend's
-// figures and the sale's client picker its clients; each collection is pulled
-// once for the sign-in, once more for a switch of structure, and nothing is
-// asked in the idle seconds after it.
+// Sales made, a logout, then a sign-in again (one structure, through the
+// structure chooser, and an account whose structure the backend holds no
+// record of, its records written without one): without a refresh the
+// dashboard shows the backend's figures, the sale's client picker its clients
+// and the page search its pages; each collection is pulled once for the
+// sign-in, once more for a switch of structure, and nothing is asked in the
+// idle seconds after it.
 TEST_F(LoginPageTest, SigningInAgainShowsTheShopsData) {
   constexpr std::int64_t kOther = 11;
+  constexpr std::int64_t kNone = 0;  // records written without a structure
+  constexpr std::int64_t kMissing = 77;  // a structure the backend holds no record of
   const DateTime now = Clock::now();
-  for (const std::int64_t structure : {kStructureId, kOther}) {
-    backend_->putRecord("structures", Json{{"id", structure},
-                                           {"apiObjetId", kAccountCode},
-                                           {"name", "Atelier " + std::to_string(structure)}});
+  const auto structureOf = [](const Json& record) {
+    const auto at = record.find("structureId");
+    return at == record.end() || at->is_null() ? kNone : at->get<std::int64_t>();
+  };
+  for (const std::int64_t structure : {kStructureId, kOther, kNone}) {
+    const std::optional<std::int64_t> owner =
+        structure == kNone ? std::nullopt : std::optional(structure);
+    const std::int64_t base = structure == kNone ? 300 : structure * 100;
+    const double scale = structure == kNone ? 3.0 : static_cast<double>(structure);
+    if (owner) {
+      backend_->putRecord("structures", Json{{"id", structure},
+                                             {"apiObjetId", kAccountCode},
+                                             {"name", "Atelier " + std::to_string(structure)}});
+    }
     // Two sales (one paid in part) and a rent paid, in each structure.
     for (const auto& [id, total, rest] : {std::tuple{1, 12500.0, 0.0}, std::tuple{2, 8000.0, 3000.0}}) {
-      const Facture sale{.id = structure * 100 + id,
+      const Facture sale{.id = base + id,
                          .apiObjetId = kAccountCode,
-                         .structureId = structure,
-                         .montantTotal = total * static_cast<double>(structure),
+                         .structureId = owner,
+                         .montantTotal = total * scale,
                          .resteApayer = rest,
                          .factureStatus = rest > 0 ? FactureStatus::AVANCES : FactureStatus::PAYE,
                          .createAt = now,
                          .updateAt = now};
       backend_->putRecord("factures", record::toJson(sale));
     }
-    const Depense rent{.id = structure * 100 + 50,
+    const Depense rent{.id = base + 50,
                        .apiObjetId = kAccountCode,
-                       .structureId = structure,
+                       .structureId = owner,
                        .depenseType = DepenseType::LOYER,
                        .depenseState = DemandeDepenseState::VALIDE,
                        .sommeDepense = 4000.0,
                        .createAt = now,
                        .updateAt = now};
     backend_->putRecord("depenses", record::toJson(rent));
-    const Equipement cloth{.id = structure * 100 + 60,
+    const Equipement cloth{.id = base + 60,
                            .apiObjetId = kAccountCode,
-                           .structureId = structure,
+                           .structureId = owner,
                            .name = "Tissu wax",
                            .qteRestante = 12,
                            .prix = 1000.0,
@@ -335,9 +349,9 @@ TEST_F(LoginPageTest, SigningInAgainShowsTheShopsData) {
                            .createAt = now,
                            .updateAt = now};
     backend_->putRecord("equipements", record::toJson(cloth));
-    const Client client{.id = structure * 100 + 70,
+    const Client client{.id = base + 70,
                         .apiObjetId = kAccountCode,
-                        .structureId = structure,
+                        .structureId = owner,
                         .nomComplet = "Entreprise Batiment Moderne Bonaberi SARL",
                         .createAt = now,
                         .updateAt = now};
@@ -348,13 +362,17 @@ TEST_F(LoginPageTest, SigningInAgainShowsTheShopsData) {
     const char* what;
     std::int64_t account;
     Json structures;
-  } cases[] = {{"one structure", 104, Json::array({kStructureId})},
-               {"through the chooser", 105, Json::array({kStructureId, kOther})}};
+    std::int64_t shown;  // the structure whose figures show
+  } cases[] = {{"one structure", 104, Json::array({kStructureId}), kStructureId},
+               {"through the chooser", 105, Json::array({kStructureId, kOther}), kOther},
+               {"no structure record", 106, Json::array({kMissing}), kNone}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const bool chooser = c.structures.size() > 1;
-    const std::int64_t shown = chooser ? kOther : kStructureId;
-    backend_->addAccount(account(c.account, c.structures), kPassword);
+    const std::int64_t shown = c.shown;
+    Json who = account(c.account, c.structures);
+    if (shown == kNone) who["structureId"] = kMissing;
+    backend_->addAccount(who, kPassword);
     const std::string phone = "690000" + std::to_string(c.account);
     const auto quiet = [] {
       const auto sync = std::dynamic_pointer_cast<SynchronisationSmartRepositoryImpl>(
@@ -398,12 +416,12 @@ TEST_F(LoginPageTest, SigningInAgainShowsTheShopsData) {
     // The figures of the backend's records of the structure shown.
     double recu = 0, impayees = 0, depenses = 0;
     for (const Json& f : backend_->records("factures")) {
-      if (f.value("structureId", std::int64_t{0}) != shown) continue;
+      if (structureOf(f) != shown) continue;
       recu += f.value("montantTotal", 0.0) - f.value("resteApayer", 0.0);
       impayees += f.value("resteApayer", 0.0);
     }
     for (const Json& d : backend_->records("depenses")) {
-      if (d.value("structureId", std::int64_t{0}) == shown) depenses += d.value("sommeDepense", 0.0);
+      if (structureOf(d) == shown) depenses += d.value("sommeDepense", 0.0);
     }
     const auto dashboard = ServiceLocator::instance().find<ComptabiliteController>();
     ASSERT_TRUE(dashboard);
@@ -417,8 +435,10 @@ TEST_F(LoginPageTest, SigningInAgainShowsTheShopsData) {
              card(3) == price::toCents(impayees);
     })) << card(0) << " " << card(1) << " " << card(3) << journalText();
     EXPECT_EQ(dashboard->equipements.size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return menu->clients.size() == 1; })) << journalText();
     ASSERT_EQ(menu->clients.size(), 1u) << journalText();
-    EXPECT_EQ(menu->clients[0].id, shown * 100 + 70);
+    EXPECT_EQ(menu->clients[0].id, (shown == kNone ? 300 : shown * 100) + 70);
+    EXPECT_FALSE(menu->searchPages.empty());
 
     // One pull of each collection for the sign-in (the chooser's list pulls the structures
     // again as it opens); a switch adds its full synchronisation's alone, the pages that

@@ -2,6 +2,7 @@
 // crashes, a killed check taken for an interruption, and the changes not yet sent carried out
 // of a refused store. The start-up cases run the real binary.
 #include <gtest/gtest.h>
+#include <lmdb.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -13,11 +14,14 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "app/store_guard.h"
@@ -28,12 +32,26 @@
 #include "domain/store/local_database.h"
 #include "domain/store/pending_change.h"
 #include "platform/objectdb/disk_error.h"
+#include "platform/objectdb/file_check.h"
 #include "support/damaged_record.h"
 #include "support/raw_store.h"
+#include "support/scratch_disk.h"
 #include "support/temp_dir.h"
 
 namespace zelvora {
 namespace {
+
+// What the offer to set a refused store aside says of its 2 changes not yet sent: carried,
+// counted but unreadable, or not even counted.
+const QString kTwoCarried = QStringLiteral(
+    "Elle contient 2 modifications pas encore envoyées : elles seront reprises dans la nouvelle "
+    "base et envoyées à la prochaine synchronisation.");
+const QString kTwoUnread = QStringLiteral(
+    "Elle contient 2 modifications pas encore envoyées, qui ne peuvent pas être lues : elles "
+    "resteront dans le fichier mis de côté et ne seront pas envoyées.");
+const QString kNoneRead = QStringLiteral(
+    "Les modifications pas encore envoyées qu'elle contient ne peuvent pas être lues : elles "
+    "resteront dans le fichier mis de côté et ne seront pas envoyées.");
 
 // A program that ends as `body` says, standing in for the check's child.
 QString script(const std::filesystem::path& dir, const std::string& name, const std::string& body) {
@@ -57,6 +75,9 @@ TEST(StoreGuardTest, ACheckIsReadByHowItsChildEnded) {
       {"kill -SEGV $$", Read::kFailed},
       {"kill -BUS $$", Read::kFailed},
       {"kill -ABRT $$", Read::kFailed},
+      {"kill -ILL $$", Read::kFailed},
+      {"kill -TRAP $$", Read::kFailed},
+      {"kill -SYS $$", Read::kFailed},
       {"kill -KILL $$", Read::kInterrupted},
       {"kill -TERM $$", Read::kInterrupted},
       {"kill -HUP $$", Read::kInterrupted},
@@ -146,7 +167,8 @@ TEST(StoreGuardTest, TheChangesNotYetSentAreCarriedIntoANewStore) {
 // The real binary on a signed-in store of its own folders, kept running until it ends.
 class GuardedStartTest : public ::testing::Test {
  protected:
-  std::filesystem::path dataDir() const { return dir_.path() / "data" / "Zelvora" / "Zelvora"; }
+  std::filesystem::path dataHome() const { return dataHome_.empty() ? dir_.path() / "data" : dataHome_; }
+  std::filesystem::path dataDir() const { return dataHome() / "Zelvora" / "Zelvora"; }
   std::filesystem::path file() const { return store::localDatabaseFile(dataDir()); }
 
   void seed(int clients) {
@@ -180,7 +202,7 @@ class GuardedStartTest : public ::testing::Test {
     auto app = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", QString::fromStdString(dir_.path().string()));
-    env.insert("XDG_DATA_HOME", QString::fromStdString((dir_.path() / "data").string()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(dataHome().string()));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir_.path() / "config").string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("ZELVORA_BACKEND_URL", "http://127.0.0.1:9");
@@ -231,7 +253,64 @@ class GuardedStartTest : public ::testing::Test {
     });
   }
 
+  // The files beside the store.
+  std::set<std::string> filesBeside() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // `zelvora --check-store` that makes no file beside the store: its exit code.
+  int checkStoreMakingNoFile() {
+    const std::set<std::string> before = filesBeside();
+    const int code = checkStore();
+    EXPECT_EQ(filesBeside(), before);
+    return code;
+  }
+
+  // The application's process, once it catches crash signals.
+  bool catchesCrashes(QProcess& app) {
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 60000 && app.state() != QProcess::NotRunning) {
+      QFile status(QStringLiteral("/proc/%1/status").arg(app.processId()));
+      if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+          if (line.startsWith("SigCgt:") &&
+              (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGSEGV - 1) & 1)) {
+            return true;
+          }
+        }
+      }
+      QThread::msleep(1);
+    }
+    return false;
+  }
+
+  // The pid of the application's check child, once seen running.
+  std::optional<pid_t> checkChildOf(QProcess& app) {
+    const QString parent = QString::number(app.processId());
+    QElapsedTimer since;
+    since.start();
+    while (app.state() != QProcess::NotRunning && since.elapsed() < 60000) {
+      for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly)) continue;
+        const QStringList fields = QString::fromUtf8(stat.readAll()).section(')', 1).split(' ');
+        if (fields.size() > 2 && fields[2] == parent &&
+            cmdline.readAll().contains(store_guard::kCheckArgument)) {
+          return pid.toInt();
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
   test::TempDir dir_;
+  std::filesystem::path dataHome_;  // none: in dir_
   QString output_;
 };
 
@@ -270,21 +349,7 @@ TEST_F(GuardedStartTest, ACheckKilledBySignalIsAnInterruptionNotDamage) {
     store_guard::markStart(dataDir());
     output_.clear();
     auto app = start(300);
-    const QString parent = QString::number(app->processId());
-    QElapsedTimer since;
-    since.start();
-    while (!killed && app->state() != QProcess::NotRunning && since.elapsed() < 60000) {
-      for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile stat("/proc/" + pid + "/stat");
-        QFile cmdline("/proc/" + pid + "/cmdline");
-        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly)) continue;
-        const QStringList fields = QString::fromUtf8(stat.readAll()).section(')', 1).split(' ');
-        if (fields.size() > 2 && fields[2] == parent &&
-            cmdline.readAll().contains(store_guard::kCheckArgument)) {
-          killed = ::kill(pid.toInt(), SIGKILL) == 0;
-        }
-      }
-    }
+    if (const std::optional<pid_t> check = checkChildOf(*app)) killed = ::kill(*check, SIGKILL) == 0;
     ASSERT_TRUE(app->waitForFinished(120000));
     output_ += QString::fromUtf8(app->readAll());
     if (!killed) continue;
@@ -337,6 +402,7 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
   const struct {
     const char* name;
     Damage damage;
+    QString offer = kTwoCarried;
   } cases[] = {
       {"free list names a client leaf",
        freeNames([](const test::RawStore& s) { return s.firstLeaf(s.root("c/Client")); })},
@@ -355,7 +421,8 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
          const std::uint64_t root = s.u64(a);
          s.put64(a, s.u64(b));
          s.put64(b, root);
-       }},
+       },
+       kTwoUnread},
       {"a wrong entry count",
        [](test::RawStore& s) {
          const std::size_t at = s.record("c/Client") + test::RawStore::kEntries;
@@ -379,8 +446,7 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
       EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
       EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
       // Counted, and carried where their records can be read.
-      EXPECT_TRUE(output_.contains("Elle contient 2 modifications pas encore envoyées"))
-          << output_.toStdString();
+      EXPECT_TRUE(output_.contains(c.offer)) << output_.toStdString();
       EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
     }
   }
@@ -389,6 +455,130 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
   store_guard::markStart(dataDir());
   EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
   EXPECT_EQ(storedClients(), 2999u);
+}
+
+// Damage planted while the program was closed, in a fresh data folder after a clean end: the
+// first start reads the pages before it writes and refuses the store as it is, with the offer.
+// `--check-store` fails each copy and makes no file beside the store.
+TEST_F(GuardedStartTest, DamagePlantedWhileClosedIsRefusedByThePlainStart) {
+  seed(5000);
+  const test::RawStore healthy(test::fileBytes(file()));
+  using Damage = std::function<void(test::RawStore&)>;
+  const struct {
+    const char* name;
+    Damage damage;
+  } cases[] = {
+      {"a free-list entry naming a live client page",
+       [](test::RawStore& s) { s.put64(s.freeEntry(), s.firstLeaf(s.root("c/Client"))); }},
+      {"the newest meta page's transaction id one bit off",
+       [](test::RawStore& s) {
+         const std::size_t at = s.meta() + test::RawStore::kTxnId;
+         s.put64(at, s.u64(at) ^ 1);
+       }},
+      {"a page flag never written on the main tree's root",
+       [](test::RawStore& s) {
+         s.bytes[s.pageAt(s.u64(s.meta() + test::RawStore::kMainDb + test::RawStore::kRoot)) +
+                 10] |= 0x10;
+       }},
+      {"the client list index's key flags",
+       [](test::RawStore& s) { s.bytes[s.record("x/Client/list") + 4] ^= MDB_INTEGERKEY; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RawStore damaged = healthy;
+    c.damage(damaged);
+    std::filesystem::remove_all(dataDir());
+    std::filesystem::create_directories(dataDir());
+    test::writeBytes(file(), damaged.bytes);
+    EXPECT_EQ(checkStoreMakingNoFile(), 1);
+    ASSERT_FALSE(store_guard::lastStartUnfinished(dataDir()));
+    EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+    EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
+  }
+}
+
+// An intact store whose older meta page alone is damaged (as a power cut leaves it) passes
+// `--check-store`, which makes no file beside it, and a start after an unfinished run opens it
+// with every record, mending that page.
+TEST_F(GuardedStartTest, AnOlderMetaPageDamagedAloneIsMendedAfterAnUnfinishedRun) {
+  seed(2000);
+  const test::RawStore healthy(test::fileBytes(file()));
+  const std::size_t older = std::size_t(1 - healthy.newest) * test::RawStore::kPage;
+  const std::function<void(std::string&)> damages[] = {
+      [&](std::string& b) { std::fill_n(b.begin() + long(older), test::RawStore::kPage, '\0'); },
+      [&](std::string& b) { b[older + 16] = char(b[older + 16] ^ 2); },
+  };
+  for (const auto& damage : damages) {
+    std::string bytes = healthy.bytes;
+    damage(bytes);
+    test::writeBytes(file(), bytes);
+    EXPECT_EQ(checkStoreMakingNoFile(), 0);
+    EXPECT_TRUE(test::fileBytes(file()) == bytes) << "the check wrote the file";
+    store_guard::markStart(dataDir());
+    EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("The database passed its check")) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+    const objectdb::FilePages pages = objectdb::checkFilePages(file());
+    EXPECT_FALSE(pages.olderMetaDamaged) << pages.newestMeta << " " << pages.txnId;
+    EXPECT_EQ(storedClients(), 2000u);
+  }
+}
+
+// A full disk after an unfinished run: the check needs no room and passes, and the start says
+// the disk is full, never that the store is damaged.
+TEST_F(GuardedStartTest, AFullDiskAfterAnUnfinishedRunCallsNothingDamaged) {
+  test::ScratchDisk disk(16 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  dataHome_ = disk.path();
+  seed(300);
+  const std::string bytes = test::fileBytes(file());
+  store_guard::markStart(dataDir());
+  disk.fill();
+  EXPECT_EQ(checkStoreMakingNoFile(), 0);
+  const int code = runToEnd();
+  EXPECT_FALSE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
+  EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+  EXPECT_FALSE(output_.contains("ended by signal")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("The database passed its check")) << output_.toStdString();
+  // Opened when nothing needs writing, else told as a full disk.
+  if (code != 0) {
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(output_.contains("n'a plus d'espace libre")) << output_.toStdString();
+  }
+  EXPECT_TRUE(test::fileBytes(file()) == bytes);
+}
+
+// A crash signal sent to the program early in its start, or while its check runs, is a crash:
+// the program starts again once, checks the store and opens it.
+TEST_F(GuardedStartTest, ASignalDuringTheStartsCheckOrItsFirstMomentsRestartsIt) {
+  seed(20000);
+  for (const bool duringCheck : {false, true}) {
+    SCOPED_TRACE(duringCheck ? "during the check" : "as the program starts");
+    if (duringCheck) store_guard::markStart(dataDir());
+    output_.clear();
+    auto app = start(300);
+    if (duringCheck) {
+      const std::optional<pid_t> check = checkChildOf(*app);
+      if (!check) {
+        ADD_FAILURE() << "the check was never seen running";
+        continue;
+      }
+    } else {
+      ASSERT_TRUE(catchesCrashes(*app));
+    }
+    ::kill(static_cast<pid_t>(app->processId()), SIGSEGV);
+    ASSERT_TRUE(app->waitForFinished(120000));
+    output_ += QString::fromUtf8(app->readAll());
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << output_.toStdString();
+    EXPECT_EQ(app->exitCode(), 0) << output_.toStdString();
+    if (duringCheck) {
+      EXPECT_TRUE(output_.contains("The database passed its check")) << output_.toStdString();
+    }
+    EXPECT_EQ(output_.count("initialRoute /comptabilite\n"), 1) << output_.toStdString();
+  }
+  EXPECT_EQ(storedClients(), 20000u);
 }
 
 // One client whose stored bytes do not decode: `--check-store` reports it with status 1, but
@@ -411,6 +601,31 @@ TEST_F(GuardedStartTest, ARecordThatDoesNotDecodeFailsTheCheckButNotTheStart) {
   EXPECT_TRUE(output_.contains("with records that do not decode")) << output_.toStdString();
   EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
   EXPECT_EQ(storedClients(), 299u);
+}
+
+// One bit of one client's entry in the id table: `--check-store` reports it with status 1;
+// after an unfinished run the start's check passes the store, the start rebuilds the entries
+// from the records, and every client is back, at that start and the next.
+TEST_F(GuardedStartTest, AnIdTableEntryOneBitOffIsMendedByTheStartAfterAnUnfinishedRun) {
+  seed(5000);
+  {
+    auto db = store::openLocalDatabase(dataDir());
+    test::changeEntry(
+        *db, "c/Client",
+        [](const test::EntryBytes& k, const test::EntryBytes&) { return test::holdsId(k, 0, 137); },
+        [](test::EntryBytes&, test::EntryBytes& place) { place[12] ^= 0x01; });
+    EXPECT_EQ(db->collection<Client>().getAll().size(), 4999u);
+  }
+  EXPECT_EQ(checkStore(), 1);
+  store_guard::markStart(dataDir());
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("The entries of \"Client\" did not match its records"))
+      << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+  EXPECT_EQ(checkStore(), 0);
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_FALSE(output_.contains("did not match")) << output_.toStdString();
+  EXPECT_EQ(storedClients(), 5000u);
 }
 
 // A store that fails its check is refused, and the offer says how many changes not yet sent it
@@ -436,8 +651,10 @@ TEST_F(GuardedStartTest, TheOfferToSetARefusedStoreAsideCountsItsChangesNotYetSe
   EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
   EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
   EXPECT_TRUE(output_.contains("repartir d'une base vide")) << output_.toStdString();
-  // Its pages cannot be read: the offer says so rather than promising the changes.
-  EXPECT_TRUE(output_.contains("ne peuvent pas être lues")) << output_.toStdString();
+  // Its pages cannot be read, not even to count its changes: the offer says so rather than
+  // promising them.
+  EXPECT_TRUE(output_.contains(kNoneRead)) << output_.toStdString();
+  EXPECT_FALSE(output_.contains("Elle contient")) << output_.toStdString();
   EXPECT_FALSE(std::filesystem::exists(store_guard::carryFolder(dataDir())));
 }
 

@@ -63,8 +63,26 @@ TEST(CurrencyTest, FlagsAndTheCurrencyList) {
   EXPECT_EQ(searchCurrencies(all, "").size(), all.size());
   EXPECT_EQ(searchCurrencies(all, "eur").front().code.empty(), false);
 
-  // A first structure's currency is one the picker offers.
-  EXPECT_NE(find(kFirstCurrencyCode), all.end());
+  // A first structure's currency is one the picker offers: "FCFA", the franc
+  // CFA, beside the ISO code, and the sheet chooses it.
+  ASSERT_NE(find(kFirstCurrencyCode), all.end());
+  EXPECT_EQ(*find("FCFA"), (Currency{"FCFA", "Franc CFA", "CM"}));
+  CurrencySheet sheet("EUR");
+  sheet.resize(480, 480);
+  sheet.show();
+  EXPECT_EQ(sheet.list()->item(0)->data(Qt::UserRole).toString(), "EUR") << "the favourite first";
+  QTest::keyClicks(sheet.searchField(), "franc cfa");
+  QListWidgetItem* picked = nullptr;
+  for (int i = 0; i < sheet.list()->count(); ++i) {
+    if (sheet.list()->item(i)->data(Qt::UserRole).toString() == "FCFA") picked = sheet.list()->item(i);
+  }
+  ASSERT_NE(picked, nullptr);
+  sheet.list()->scrollToItem(picked);
+  QTest::mouseClick(sheet.list()->viewport(), Qt::LeftButton, {},
+                    sheet.list()->visualItemRect(picked).center());
+  ASSERT_TRUE(sheet.chosen());
+  EXPECT_EQ(sheet.chosen()->code, "FCFA");
+  EXPECT_EQ(sheet.chosen()->name, "Franc CFA");
   // A currency without a French name has its English one, and the list is in
   // the French order of the names whatever the machine's locale: capitals do
   // not come first.
@@ -220,7 +238,8 @@ TEST_F(SettingsTest, TheFormEditsACopyUntilAValidSave) {
 
 // "Enregistre" with a rule failing, pressed at the foot of the long form,
 // brings the first failing field into view and gives it the focus; the
-// messages are French.
+// messages are French. Typing follows the rule at once: another message for
+// another fault, none once the text is valid, without a save.
 TEST_F(SettingsTest, AFailingRuleIsScrolledToAndFocused) {
   window->activateWindow();
   QApplication::setActiveWindow(window.get());
@@ -237,11 +256,16 @@ TEST_F(SettingsTest, AFailingRuleIsScrolledToAndFocused) {
     const char* typed;
     const char* message;
     const char* valid;
+    const char* stillWrong;  // typed before the valid text, with its message
+    const char* stillWrongMessage;
   } cases[] = {
-      {"email", "", "Le numero ou l'email de la structure est requis", "boutique@akwa.cm"},
-      {"email", "abc", "Il faut au moins 4 caracteres", "boutique@akwa.cm"},
-      {"email", "1234", "Le numero ou l'email est invalide", "boutique@akwa.cm"},
-      {"name", "", "Le nom de la structutre est requis", "Boutique Akwa"},
+      {"email", "", "Le numero ou l'email de la structure est requis", "boutique@akwa.cm", "abc",
+       "Il faut au moins 4 caracteres"},
+      {"email", "abc", "Il faut au moins 4 caracteres", "boutique@akwa.cm", "1234",
+       "Le numero ou l'email est invalide"},
+      {"email", "1234", "Le numero ou l'email est invalide", "boutique@akwa.cm", "", ""},
+      {"name", "", "Le nom de la structutre est requis", "Boutique Akwa", "", ""},
+      {"adresse", "", "Le lieu de la structutre est requis", "Akwa", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
@@ -261,7 +285,12 @@ TEST_F(SettingsTest, AFailingRuleIsScrolledToAndFocused) {
     EXPECT_TRUE(area->viewport()->rect().contains(shown))
         << shown.y() << " in " << area->viewport()->height();
     EXPECT_EQ(router->currentRoute(), "/reglages");
+    if (*c.stillWrong) {
+      retype(form, c.field, QString::fromUtf8(c.stillWrong));
+      EXPECT_EQ(field->errorText().toStdString(), c.stillWrongMessage);
+    }
     retype(form, c.field, QString::fromUtf8(c.valid));
+    EXPECT_EQ(field->errorText(), QString()) << "gone once valid, before any save";
   }
   EXPECT_EQ(stored().email, "boutique@akwa.cm");
 }
@@ -307,8 +336,8 @@ TEST_F(SettingsTest, EveryFieldRoundTripsThroughASave) {
   EXPECT_EQ(form->societeTypeBox()->text(), "GIE");
   currencies->answers.push_back(Currency{"XAF", "franc CFA (BEAC)", "CM"});
   QTest::mouseClick(form->currencyButton(), Qt::LeftButton);
-  // The stored "FCFA" is offered as the picker's own franc CFA.
-  EXPECT_EQ(currencies->favourites, std::vector<std::string>{"XAF"});
+  // The stored "FCFA" is the picker's favourite as it stands.
+  EXPECT_EQ(currencies->favourites, std::vector<std::string>{"FCFA"});
   EXPECT_EQ(form->currencyCode()->text(), "XAF");
   ASSERT_GE(form->modelTileCount(), 3);
   EXPECT_EQ(form->modelTile(0)->text(), "Varnel-0");
@@ -359,6 +388,19 @@ TEST_F(SettingsTest, EveryFieldRoundTripsThroughASave) {
   EXPECT_EQ(form->field("adresse")->text(), "Rue de la Joie, Douala");
   EXPECT_EQ(form->currencyCode()->text(), "XAF");
   EXPECT_TRUE(form->modelTile(2)->isChecked());
+
+  // A stored "XAF" stays as it is; the picker's "FCFA" is chosen again.
+  const auto fcfa = std::find_if(allCurrencies().begin(), allCurrencies().end(),
+                                 [](const Currency& c) { return c.code == "FCFA"; });
+  ASSERT_NE(fcfa, allCurrencies().end());
+  currencies->answers.push_back(*fcfa);
+  QTest::mouseClick(form->currencyButton(), Qt::LeftButton);
+  EXPECT_EQ(currencies->favourites.back(), "XAF");
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return stored().currencyCode == "FCFA"; }));
+  EXPECT_EQ(stored().currencyName, "Franc CFA");
+  EXPECT_EQ(stored().currencyFlag, "CM");
+  EXPECT_EQ(SessionState::shared()->currentStructure->currencyCode, "FCFA");
 }
 
 TEST_F(SettingsTest, NumbersThatDoNotReadStoreNothing) {
@@ -530,7 +572,7 @@ TEST_F(SettingsTest, AFurtherStructureTakesTheCurrencyAndJoinsTheOpenSettingsLis
   current.currencyCode.reset();
   SessionState::shared()->updateSessionStructureInfo(current);
   const Structure fresh = StructureSetupController::newStructure();
-  EXPECT_EQ(fresh.currencyCode, "XAF");
+  EXPECT_EQ(fresh.currencyCode, "FCFA");
   EXPECT_EQ(fresh.currencyName, "Franc CFA");
 
   current.currencyCode = "EUR";
@@ -854,7 +896,7 @@ TEST_F(SettingsTest, Screenshots) {
     shoot(pages, QStringLiteral("settings_add_structure_%1").arg(k.name));
   }
   Platform::setKind(PlatformKind::desktop);
-  CurrencySheet sheet("XAF", window.get());
+  CurrencySheet sheet(kFirstCurrencyCode, window.get());
   sheet.resize(600, 380);
   sheet.show();
   shoot(&sheet, "settings_currency_picker");

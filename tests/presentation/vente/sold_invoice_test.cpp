@@ -26,6 +26,28 @@ QString soldInvoiceText(const QByteArray& pdf) {
 
 class SoldInvoiceTest : public VenteFixture {
  protected:
+  // An amount as printed ("983.81", "983.81 XFA"), in cents.
+  static std::int64_t centsOf(const QString& text) {
+    return price::toCents(QString(text).remove(QRegularExpression(R"([^\d.])")).toDouble());
+  }
+  // The rows of an A4 invoice whose lines are named "Article <id>": name,
+  // quantity, unit price before tax, with tax, line total.
+  static std::vector<QRegularExpressionMatch> a4Rows(const QString& a4) {
+    static const QRegularExpression row(
+        R"(^\s*Article (\d+)\s+(\d+)\s+(\d+\.\d\d)\s+(\d+\.\d\d)\s+(\d+\.\d\d)\s*$)",
+        QRegularExpression::MultilineOption);
+    std::vector<QRegularExpressionMatch> rows;
+    for (auto it = row.globalMatch(a4); it.hasNext();) rows.push_back(it.next());
+    return rows;
+  }
+  // The A4 invoice's "Total (TTC):", in cents; none when it is not printed.
+  static std::optional<std::int64_t> a4Total(const QString& a4) {
+    const QRegularExpressionMatch total =
+        QRegularExpression(R"(Total \(TTC\):\s+([\d .,\x{202f}\x{a0}]+\d))").match(a4);
+    if (!total.hasMatch()) return std::nullopt;
+    return centsOf(total.captured(1));
+  }
+
   // The finances export of one invoice, written and read back with openpyxl.
   QJsonArray financesSheet(const Facture& facture) {
     const std::string file = (dir.path() / "finances.xlsx").string();
@@ -151,26 +173,17 @@ TEST_F(SoldInvoiceTest, LinesAddUpToTheTotalToTheCent) {
   // The printed lines, read back: quantity x unit price with tax = line total;
   // their sum is the printed total.
   const QString a4 = soldInvoiceText(runTask(PdfTemplate().buildPdfDevis(facture)));
-  const QRegularExpression rowPattern(
-      R"(^\s*Article (\d+)\s+(\d+)\s+(\d+\.\d\d)\s+(\d+\.\d\d)\s+(\d+\.\d\d)\s*$)",
-      QRegularExpression::MultilineOption);
-  const auto cents = [](const QString& text) {
-    return price::toCents(QString(text).remove(QRegularExpression(R"([^\d.])")).toDouble());
-  };
   std::int64_t printed = 0;
-  int rows = 0;
-  for (auto it = rowPattern.globalMatch(a4); it.hasNext(); ++rows) {
-    const QRegularExpressionMatch m = it.next();
-    EXPECT_EQ(cents(m.captured(5)), m.captured(2).toLongLong() * cents(m.captured(4)))
+  const std::vector<QRegularExpressionMatch> rows = a4Rows(a4);
+  for (const QRegularExpressionMatch& m : rows) {
+    EXPECT_EQ(centsOf(m.captured(5)), m.captured(2).toLongLong() * centsOf(m.captured(4)))
         << m.captured(0).toStdString();
-    printed += cents(m.captured(5));
+    printed += centsOf(m.captured(5));
   }
-  EXPECT_EQ(rows, static_cast<int>(std::size(articles))) << a4.toStdString();
+  EXPECT_EQ(rows.size(), std::size(articles)) << a4.toStdString();
   EXPECT_TRUE(a4.contains("491.91")) << a4.toStdString();
-  const QRegularExpressionMatch total =
-      QRegularExpression(R"(Total \(TTC\):\s+([\d .,\x{202f}\x{a0}]+\d))").match(a4);
-  ASSERT_TRUE(total.hasMatch()) << a4.toStdString();
-  EXPECT_EQ(cents(total.captured(1)), printed) << total.captured(0).toStdString();
+  ASSERT_TRUE(a4Total(a4)) << a4.toStdString();
+  EXPECT_EQ(*a4Total(a4), printed);
   EXPECT_EQ(printed, linesCents);
 
   // The finances export, read back with openpyxl: the total to the cent.
@@ -178,6 +191,132 @@ TEST_F(SoldInvoiceTest, LinesAddUpToTheTotalToTheCent) {
   ASSERT_EQ(sheet.size(), 2);
   const QString exported = sheet[1].toArray()[4].toString();  // MONTANT TOTAL
   EXPECT_EQ(exported.toStdString(), doubleToText(static_cast<double>(linesCents) / 100));
+}
+
+// What a sale stores is what its pages and documents show, to the cent: the
+// material margin is the amount before tax less the cost, a quote's labour
+// its service lines as printed, the amount received the cents typed.
+TEST_F(SoldInvoiceTest, StoredAmountsAreThoseTheDocumentsPrint) {
+  // 447.1875 at the structure's 10 %: 491.91 a unit before tax.
+  const struct {
+    std::int64_t id;
+    std::int64_t units;
+    std::int64_t marginCents;
+  } margins[] = {{8201, 1, 4472}, {8202, 100, 447225}, {8203, 1000, 4472250}};
+  for (const auto& c : margins) stored(c.id, 447.1875, 5000);
+  Equipement service = stored(8301, 2500.555, 0, EquipementType::SERVICE);
+  service.margeProduit = 0.0;
+  db->collection<Equipement>().put(service);
+  stored(8401, 1000, 5);
+  load();
+  const auto sell = [&](std::int64_t id, std::int64_t units, bool quote) -> std::optional<Facture> {
+    if (!runTask(vente->changeSelection(catalogueItem(id), units))) return std::nullopt;
+    if (!runTask(vente->saveCurrentDevis0(quote, quote, false))) return std::nullopt;
+    for (const Facture& f : storedFactures()) {
+      if (f.equipements && f.equipements->front()->id == id) return f;
+    }
+    return std::nullopt;
+  };
+
+  for (const auto& c : margins) {
+    const std::optional<Facture> f = sell(c.id, c.units, false);
+    ASSERT_TRUE(f) << c.units << " " << refusal().toStdString();
+    EXPECT_EQ(price::toCents(*f->montantTotalHt), 49191 * c.units) << c.units;
+    EXPECT_EQ(price::toCents(*f->montantMargeMateriel),
+              price::toCents(*f->montantTotalHt) - price::toCents(c.units * 447.1875))
+        << c.units;
+    EXPECT_EQ(price::toCents(*f->montantMargeMateriel), c.marginCents) << c.units;
+  }
+
+  // A quote of 3 units of a service at 2500.555: its line prints 3 x 2500.56.
+  const std::optional<Facture> quote = sell(8301, 3, true);
+  ASSERT_TRUE(quote) << refusal().toStdString();
+  EXPECT_EQ(*quote->montantMainOeuvre, 7501.68);
+  const QString a4 = soldInvoiceText(runTask(PdfTemplate().buildPdfDevis(*quote)));
+  const std::vector<QRegularExpressionMatch> rows = a4Rows(a4);
+  ASSERT_EQ(rows.size(), 1u) << a4.toStdString();
+  EXPECT_EQ(rows[0].captured(4), "2500.56");
+  EXPECT_EQ(centsOf(rows[0].captured(5)), price::toCents(*quote->montantMainOeuvre));
+
+  // An amount received typed with more decimals than cents.
+  ASSERT_TRUE(runTask(vente->changeSelection(catalogueItem(8401), 1)));
+  vente->reglementField.setText("5000.005");
+  ASSERT_TRUE(runTask(vente->saveCurrentDevis0(false, false, false))) << refusal().toStdString();
+  std::optional<Facture> paid;
+  for (const Facture& f : storedFactures()) {
+    if (f.equipements->front()->id == 8401) paid = f;
+  }
+  ASSERT_TRUE(paid);
+  EXPECT_EQ(*paid->montantRecu, 5000.01);
+  EXPECT_EQ(*paid->payementHistorie->front()->montantPaye, 5000.01);
+  EXPECT_EQ(*paid->montantRemis, 3688.26);  // 5000.01 - 1311.75
+}
+
+// Invoices stored with amounts not to the cent, by an earlier version or by
+// another device of the shop: reprinted, their lines add up to the total
+// printed, which is the stored one, and the rate printed is the sale's.
+TEST_F(SoldInvoiceTest, AnInvoiceStoredUnroundedReprintsItsOwnTotal) {
+  struct Article {
+    double prix;
+    std::int64_t units;
+  };
+  const struct {
+    const char* what;
+    std::vector<Article> articles;
+    double tva;
+    const char* rate;
+  } cases[] = {
+      {"2 x 447.1875 at 10 %: 983.8125", {{447.1875, 2}}, 0, "0.0 %"},
+      {"three lines, taxed", {{447.1875, 2}, {1234.5678, 3}, {0.125, 7}}, 19.25, "19.25 %"},
+  };
+  std::int64_t id = 9100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Facture f{.id = ++id, .structureId = kStructureId, .reference = "OLD" + std::to_string(id)};
+    f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+    double total = 0;
+    double beforeTax = 0;
+    for (std::size_t i = 0; i < c.articles.size(); ++i) {
+      // Stored without the line's margin, as earlier versions did.
+      f.equipements->push_back(std::make_shared<EquipementEmbedded>(
+          EquipementEmbedded{.id = 8500 + static_cast<std::int64_t>(i),
+                             .name = "Article " + std::to_string(8500 + i),
+                             .qteSelectionne = c.articles[i].units,
+                             .prix = c.articles[i].prix,
+                             .equipementType = EquipementType::PRODUIT}));
+      const double line = static_cast<double>(c.articles[i].units) * c.articles[i].prix * 1.1;
+      beforeTax += line;
+      total += line * (1 + c.tva / 100);
+    }
+    f.montantTotal = total;
+    f.montantTotalHt = beforeTax;
+    f.resteApayer = 0.0;
+    f.remise = 0.0;
+    f.factureStatus = FactureStatus::PAYE;
+    db->collection<Facture>().put(f);
+    const std::optional<Facture> read = db->collection<Facture>().get(*f.id);
+    ASSERT_TRUE(read);
+    const std::int64_t stored = price::toCents(*read->montantTotal);
+
+    const QString a4 = soldInvoiceText(runTask(PdfTemplate().buildPdfDevis(*read)));
+    std::int64_t printed = 0;
+    const std::vector<QRegularExpressionMatch> rows = a4Rows(a4);
+    for (const QRegularExpressionMatch& m : rows) printed += centsOf(m.captured(5));
+    EXPECT_EQ(rows.size(), c.articles.size()) << a4.toStdString();
+    ASSERT_TRUE(a4Total(a4)) << a4.toStdString();
+    EXPECT_EQ(*a4Total(a4), stored);
+    EXPECT_EQ(printed, stored) << a4.toStdString();
+
+    std::int64_t onCard = 0;
+    for (const FactureCard::LineTexts& row : FactureCard::lineTexts(*read)) onCard += centsOf(row[4]);
+    EXPECT_EQ(onCard, stored);
+
+    const QString ticket = soldInvoiceText(runTask(PdfTemplate().buildPdfFactureMini(*read)));
+    EXPECT_TRUE(ticket.contains(QRegularExpression(QStringLiteral(R"(Tax:\s+)") +
+                                                   QRegularExpression::escape(c.rate))))
+        << ticket.toStdString();
+  }
+  EXPECT_EQ(price::toCents(*db->collection<Facture>().get(9101)->montantTotal), 98381);
 }
 
 }  // namespace

@@ -97,14 +97,28 @@ TEST_F(VenteStoreTest, ASaleNeverUndoesADelivery) {
   idle();
 }
 
-// A new tax rate saved while a cart is open prices it again and refills
-// "Reglement:" as every other change of the cart does: nothing is left to pay
-// and the sale goes through without the amount typed again.
+// A pull of the structure that leaves the total as it was (a new name, a
+// logo) keeps the amount the cashier typed; a new tax rate saved while a cart
+// is open prices it again and refills "Reglement:" as every other change of
+// the total does: nothing is left to pay and the sale goes through without
+// the amount typed again.
 TEST_F(VenteStoreTest, ATaxChangeRefillsTheAmountReceived) {
   wax();
   load();
   ASSERT_TRUE(runTask(vente->changeSelection(catalogueItem(1), 2)));
   EXPECT_EQ(vente->reglementField.text(), "2623.50");  // 2 x 1000 x 1.10 x 1.1925
+  vente->reglementField.setText("3000");
+  Structure renamed = *state->currentStructure;
+  db->collection<Structure>().put(renamed);
+  renamed.name = "Atelier Lune";
+  renamed.urlMediaLogo = "http://127.0.0.1:9/logo.png";
+  backend.putRecord("structures", record::toJson(renamed));
+  runTask(synchroniser->syncStructureSchema(0));
+  reports();
+  ASSERT_EQ(state->currentStructure->name, "Atelier Lune");
+  ASSERT_EQ(db->collection<Structure>().get(kStructureId)->name, "Atelier Lune");
+  EXPECT_EQ(vente->reglementField.text(), "3000");
+  EXPECT_EQ(price::toCents(vente->montantARendre()), 37650);
   Structure changed = *state->currentStructure;
   changed.tva = 0.0;
   changed.updateAt = Clock::now();

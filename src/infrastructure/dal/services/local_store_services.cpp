@@ -43,6 +43,16 @@ void LocalStoreServices::onRecordLeftOut(std::function<void()> notice) {
       [notice = std::move(notice)](const std::string&, std::int64_t) { notice(); });
 }
 
+void LocalStoreServices::mendEntries() {
+  const auto db = localStoreDatabase();
+  if (!db) return;
+  try {
+    db->mendEntries();
+  } catch (const std::exception& e) {
+    logError(std::string("The database's entries could not be mended: ") + e.what());
+  }
+}
+
 Structure LocalStoreServices::storedStructure(std::int64_t id) {
   return localStoreRecord<Structure>(id);
 }

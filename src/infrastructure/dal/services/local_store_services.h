@@ -28,6 +28,10 @@ class LocalStoreServices {
   // out of what the registered database gives (the database logs which); it
   // may be called while a read runs.
   static void onRecordLeftOut(std::function<void()> notice);
+  // Rebuilds the registered database's id tables and indexes from its records
+  // where they do not match them; for a database whose pages passed their
+  // check. A failure is logged: the reads leave such records out meanwhile.
+  static void mendEntries();
   // The stored record of this id, else an empty one (also for id 0).
   static Structure storedStructure(std::int64_t id);
   static UserAccount storedUser(std::int64_t id);

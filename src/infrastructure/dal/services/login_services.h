@@ -18,9 +18,9 @@
 
 namespace zelvora {
 
-// The currency of a first structure: the franc CFA of Central Africa, a code
-// the currency picker offers.
-inline constexpr const char* kFirstCurrencyCode = "XAF";
+// The currency of a first structure, as the backend and the shop's other
+// devices know it; the currency picker offers it as the franc CFA.
+inline constexpr const char* kFirstCurrencyCode = "FCFA";
 inline constexpr const char* kFirstCurrencyName = "Franc CFA";
 
 // Sign-in, account and structure creation, the session records and the full

@@ -120,8 +120,21 @@ void ComptabiliteController::applyStoreChanges(const StoreReport& changes) {
     forget();
     reading = Reading::OncePerSession;
   }
-  if (!session->currentStructure->id) return;  // signed out: nothing to show
+  // Signed out, or a sign-in under way: it loads once it has ended (onSignedIn).
+  if (!session->currentStructure->id) return;
   startDetached(provideData(false, reading), "provideData");
+}
+
+void ComptabiliteController::onSignedIn() {
+  // A report still gathered goes first: it may load this session already.
+  if (const auto changes = StoreChanges::shared()) changes->flush();
+  const auto session = SessionState::shared();
+  if (!session->currentUser->id || loadedSession_ == session->sessionNumber()) return;
+  if (shownSession_ != session->sessionNumber()) {
+    shownSession_ = session->sessionNumber();
+    forget();
+  }
+  startDetached(provideData(false, Reading::OncePerSession), "provideData");
 }
 
 ComptabiliteController::~ComptabiliteController() {
@@ -176,6 +189,7 @@ QCoro::Task<> ComptabiliteController::load(bool withOverlay, Reading reading) {
   const std::uint64_t load = ++loads_;
   logLine("provideData");
   shownSession_ = SessionState::shared()->sessionNumber();
+  loadedSession_ = shownSession_;
   const PeriodRange range = co_await getPeriodRange(selectedPeriod.value());
   if (!self) co_return;
   if (withOverlay) showFiguresOverlay();

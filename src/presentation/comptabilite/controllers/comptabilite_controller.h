@@ -55,6 +55,10 @@ class ComptabiliteController : public PageController {
   // forgets the figures and the chosen collaborator, then loads with each
   // collection pulled once for the session. Otherwise it never pulls.
   void applyStoreChanges(const StoreReport& changes);
+  // A sign-in has ended with this controller already there: the figures of
+  // the session load unless its store's report loaded them (it does not
+  // without a structure record).
+  void onSignedIn();
   QCoro::Task<PeriodRange> getPeriodRange(int id);
   // The four stat-card maps ("icons", "title", "description", "somme",
   // "color") from the period's figures.
@@ -109,6 +113,8 @@ class ComptabiliteController : public PageController {
   Reading queuedReading_ = Reading::StoreOnly;
   // The session the figures were computed for (SessionState::sessionNumber).
   std::uint64_t shownSession_ = 0;
+  // The session the last load was started for.
+  std::uint64_t loadedSession_ = 0;
 };
 
 }  // namespace zelvora

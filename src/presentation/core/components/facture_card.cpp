@@ -179,15 +179,16 @@ std::vector<FactureCard::LineTexts> FactureCard::lineTexts(const Facture& f) {
   const std::shared_ptr<Structure> structure = SessionState::shared()->currentStructure;
   const price::Rates rates =
       output::documentRates(f, structure ? price::ratesOf(*structure) : price::Rates{});
-  for (const auto& item : *f.equipements) {
+  // The lines as the documents print them: they add up to the stored total.
+  const std::vector<output::PrintedLine> printed = output::printedLines(f, rates);
+  for (std::size_t i = 0; i < f.equipements->size(); ++i) {
+    const auto& item = (*f.equipements)[i];
     if (!item) continue;
-    const price::Line line = price::lineOf(*item);
     rows.push_back({qs(item->name.value_or("")),
                     QString::number(item->qteSelectionne.value_or(0)) +
                         qs(item->unite.value_or("")),
-                    twoDecimals(price::sellingPrice(line, rates)),
-                    twoDecimals(price::priceWithTax(line, rates)),
-                    twoDecimals(price::lineTotalWithTax(line, rates))});
+                    twoDecimals(printed[i].unitBeforeTax), twoDecimals(printed[i].unitWithTax),
+                    twoDecimals(printed[i].total)});
   }
   return rows;
 }

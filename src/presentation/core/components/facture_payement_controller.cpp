@@ -93,7 +93,7 @@ QCoro::Task<bool> FacturePayementController::newPayementFacture(Facture facture,
     CustomToast::errorToast();
     co_return false;
   }
-  const double amount = entry.montantPaye.value_or(0);
+  const double amount = price::cents(entry.montantPaye.value_or(0));
   if (!price::fitsRest(amount, stored->resteApayer)) {
     CustomToast::errorToast(QStringLiteral("Le reste a payer n'est pas valide"));
     co_return false;

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "domain/prices/price_rules.h"
 #include "presentation/core/components/form_parts.h"
 #include "presentation/core/palette.h"
 #include "presentation/core/print_price.h"
@@ -38,7 +39,9 @@ void readFieldText(FieldKind kind, const QString& text, std::optional<double>& v
   }
   bool ok = false;
   const double typed = text.toDouble(&ok);
-  if (ok) value = typed;
+  if (!ok) return;
+  // An amount of money is kept to the cent, as the field writes it.
+  value = kind == FieldKind::price ? typed : price::cents(typed);
 }
 
 void readFieldText(FieldKind, const QString& text, std::optional<std::int64_t>& value) {

@@ -139,10 +139,11 @@ QStringList PayementDialog::amountTexts() const {
 void PayementDialog::confirm(bool withFacture) {
   if (isClosed() || !field_->validate()) return;
   PayementHistorieEmbedded entry = FacturePayementController::newEntry(facture_);
-  const double amount = field_->text().toDouble();
+  // Money is paid in cents: 5000.005 typed is 5000.01, as the field shows it.
+  const double amount = price::cents(field_->text().toDouble());
   const double paid = FacturePayementController::alreadyPaid(facture_);
   entry.montantPaye = amount;
-  entry.montantRestant = facture_.montantTotal.value_or(0) - (paid + amount);
+  entry.montantRestant = price::cents(facture_.montantTotal.value_or(0) - (paid + amount));
   entry.payedAt = Clock::now();
   const Confirm done = confirm_;
   dismiss();

@@ -69,6 +69,10 @@ void PhotoField::pick() {
   update();
 }
 
+QColor PhotoField::background() const { return stored_->background(); }
+
+void PhotoField::setBackground(const QColor& background) { stored_->setBackground(background); }
+
 void PhotoField::clear() {
   picked_.reset();
   pickedPicture_ = QPixmap();

@@ -29,6 +29,9 @@ class PhotoField : public QWidget {
              int side = 130);
 
   const std::optional<std::filesystem::path>& picked() const { return picked_; }
+  // The colour that shows where there is no picture (the account's colour).
+  QColor background() const;
+  void setBackground(const QColor& background);
   // Opens the picker and keeps its answer.
   void pick();
   // Forgets the picked file (once the record it went into is saved).

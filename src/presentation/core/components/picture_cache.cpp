@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "core/crash_stack.h"
 #include "core/module_loader.h"
 #include "core/network_module.h"
 
@@ -66,6 +67,7 @@ PictureStore::PictureStore(QString folder, Limits limits, QObject* parent)
   const QString where = folder_;
   const qint64 keep = limits_.diskBytes;
   workers_.start([where, keep] {
+    useCrashStack();
     qint64 total = 0;
     const QFileInfoList files =
         QDir(where).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time);
@@ -317,6 +319,7 @@ void PictureStore::runScheduled() {
   jobs.swap(scheduled_);
   if (jobs.empty() || stopped_) return;
   workers_.start([jobs = std::move(jobs)] {
+    useCrashStack();
     for (const auto& job : jobs) job();
   });
 }

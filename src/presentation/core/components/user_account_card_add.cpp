@@ -236,6 +236,8 @@ QCoro::Task<> UserAccountCardAdd::chooseColor(QColor color) {
   AppLoadingOverlay::instance()->show(zelvora::tr("Traitement en cours..."));
   const std::string hex = HexColor::toHex(Color{static_cast<std::uint32_t>(color.rgba())});
   account_->color = hex;
+  // The avatar takes it at once.
+  if (photo_) photo_->setBackground(color);
   // The colour alone is saved, onto the stored account: what is typed in the
   // form and not saved stays in the form.
   try {

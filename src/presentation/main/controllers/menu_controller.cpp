@@ -152,6 +152,13 @@ void MenuController::startServer() {
 void MenuController::stopServer() { scanServer.reset(); }
 
 void MenuController::onSignedIn() {
+  // A report still gathered goes first: it may have read this session's lists.
+  if (const auto changes = StoreChanges::shared()) changes->flush();
+  const auto session = SessionState::shared();
+  provideSeachList();
+  if (listsRead_ && session->currentUser->id && listsLoadedFor_ != session->sessionNumber()) {
+    openSessionLists(true);
+  }
   if (Platform::isDesktop()) startServer();
 }
 
@@ -251,6 +258,7 @@ QCoro::Task<> MenuController::getAllClient() {
   clients.clear();
   listsRead_ = true;
   listedSession_ = SessionState::shared()->sessionNumber();
+  listsLoadedFor_ = listedSession_;
   const std::uint64_t load = ++listLoads_;
   const std::vector<Client> loaded = co_await loginServices->getAllClient();
   if (!self) co_return;
@@ -264,6 +272,7 @@ QCoro::Task<> MenuController::getAllUser() {
   AppLoadingOverlay::instance()->show("");
   listsRead_ = true;
   listedSession_ = SessionState::shared()->sessionNumber();
+  listsLoadedFor_ = listedSession_;
   const std::uint64_t load = ++listLoads_;
   std::vector<UserAccount> loaded = co_await loginServices->getAllUser();
   if (!self) co_return;
@@ -274,6 +283,16 @@ QCoro::Task<> MenuController::getAllUser() {
     const QSignalBlocker quiet(&users_);
     users_.assignAll(std::move(loaded));
   }
+}
+
+void MenuController::openSessionLists(bool read) {
+  listedSession_ = SessionState::shared()->sessionNumber();
+  ++listLoads_;
+  users_.clear();
+  clients.clear();
+  if (!read) return;
+  listsLoadedFor_ = listedSession_;
+  startDetached(reloadLists(), "reloadLists");
 }
 
 QCoro::Task<> MenuController::reloadLists() {
@@ -302,12 +321,8 @@ void MenuController::applyStoreChanges(const StoreReport& changes) {
   if (!listsRead_) return;  // the ready step reads them
   const auto session = SessionState::shared();
   if (session->sessionNumber() != listedSession_) {
-    // Another session: nothing of the lists read before stays.
-    listedSession_ = session->sessionNumber();
-    ++listLoads_;
-    users_.clear();
-    clients.clear();
-    if (session->currentStructure->id) startDetached(reloadLists(), "reloadLists");
+    // Without a structure yet the sign-in reads them once it has ended.
+    openSessionLists(session->currentStructure->id.has_value());
     return;
   }
   const std::shared_ptr<LoginServices> services = loginServices;

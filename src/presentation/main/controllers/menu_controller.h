@@ -113,7 +113,9 @@ class MenuController : public PageController, public UserListSource {
   void startServer();
   // Stops the scan server (the logout does, first).
   void stopServer();
-  // A sign-in with this controller already there: the desktop's server starts.
+  // A sign-in with this controller already there: the search list of the
+  // user's role, the session's users and clients (where the store's report
+  // did not read them: a structure without a record), the desktop's server.
   void onSignedIn();
   // Phone: finds the desktop of the account on the local /24 (the one
   // remembered in `desktopHost` first) under the pairing overlay, which goes
@@ -192,8 +194,13 @@ class MenuController : public PageController, public UserListSource {
   std::uint64_t listedSession_ = 0;
   // Counts the loads: a load overtaken by a newer one keeps nothing.
   std::uint64_t listLoads_ = 0;
+  // The session the lists' last read was started for.
+  std::uint64_t listsLoadedFor_ = 0;
   // The lists were read once (the ready step); reports change them from then on.
   bool listsRead_ = false;
+  // Another session: the lists read before are dropped, and with `read` the
+  // session's are read.
+  void openSessionLists(bool read);
   // The users and clients of a new session, each pulled once for it.
   QCoro::Task<> reloadLists();
   // Phone: the running search for the desktop.

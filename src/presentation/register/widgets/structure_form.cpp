@@ -178,6 +178,7 @@ StructureForm::StructureForm(Copy copy, StructureSetupController* controller, QW
     XTextFieldText::BorderGrisOptions o;
     o.initialValue = qtext(s.*member);
     o.validator = std::move(validator);
+    o.checkWhileEditing = true;
     o.keyboardType = keyboard;
     if (lines > 1) o.maxLines = lines;
     QPointer<StructureSetupController> owner(c);
@@ -200,6 +201,7 @@ StructureForm::StructureForm(Copy copy, StructureSetupController* controller, QW
     XTextFieldText::BorderGrisOptions o;
     o.controllerField = &settings_->addressField;
     o.validator = c->structureAddressValidator;
+    o.checkWhileEditing = true;
     o.keyboardType = KeyboardType::streetAddress;
     QPushButton* map = new QPushButton;
     map->setObjectName(QStringLiteral("map"));
@@ -653,8 +655,8 @@ void StructureForm::pickLogo() {
 void StructureForm::pickCurrency() {
   if (!controller_) return;
   Structure& s = controller_->editedStructure;
-  const std::string favourite = isoCurrencyCode(
-      s.currencyCode && !s.currencyCode->empty() ? *s.currencyCode : kFirstCurrencyCode);
+  const std::string favourite =
+      s.currencyCode && !s.currencyCode->empty() ? *s.currencyCode : kFirstCurrencyCode;
   const std::optional<Currency> chosen = CurrencyPicker::current().pick(this, favourite);
   if (!chosen || !controller_) return;
   Structure& edited = controller_->editedStructure;

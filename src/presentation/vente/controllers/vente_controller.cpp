@@ -100,7 +100,7 @@ VenteController::VenteController(std::shared_ptr<CategoryServices> categoryServi
 void VenteController::applyStoreChanges(const StoreReport& changes) {
   if (const auto structure = SessionState::shared()->currentStructure->id;
       structure && changes.idsOf(Structure::kClassName).contains(*structure)) {
-    // Priced again: "Reglement:" is refilled as at every other change of the cart.
+    // Priced again; "Reglement:" follows only a total that changed.
     equipementVendus();
   }
   const std::string_view name = Equipement::kClassName;
@@ -333,9 +333,13 @@ void VenteController::equipementVendus() {
     if (e->qteSelectionne.value_or(0) >= 1) cart.push_back(record::copyWith(*e));
   }
   panier.assignAll(std::move(cart));
-  computeFacture();
-  // To the cent, so that the amount offered is never short of the total.
-  reglementField.setText(plainAmount(montantTotal()));
+  const double total = computeFacture();
+  // To the cent, so that the amount offered is never short of the total; an
+  // amount typed for the same total is the cashier's.
+  if (!filledTotal_ || price::compareCents(*filledTotal_, total) != 0) {
+    filledTotal_ = total;
+    reglementField.setText(plainAmount(total));
+  }
   refreshApp();
 }
 
@@ -372,7 +376,7 @@ double VenteController::getTotalFacturePriNormalService() const {
 }
 
 double VenteController::montantRecu() const {
-  return readAmount(reglementField.text()).value_or(0);
+  return price::cents(readAmount(reglementField.text()).value_or(0));
 }
 
 void VenteController::beep() { SoundPlayer::current().play(kBeep); }
@@ -532,6 +536,7 @@ void VenteController::cleanAll() {
   currentFacture = newFacture();
   remiseField.clear();
   reglementField.clear();
+  filledTotal_ = 0.0;  // an empty cart leaves the emptied field as it is
   montantTotal = 0.0;
   montantARendre = 0.0;
   selectedTab = 0;

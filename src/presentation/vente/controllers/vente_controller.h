@@ -39,7 +39,7 @@ inline QCoro::Task<> withoutAnswer(QCoro::Task<bool> operation) {
 
 // The point of sale: the catalogue with its search, the free-sale lines, the
 // cart and its prices, the client, the pending invoice, the amount fields and
-// the checkout. The screens keep no state of their own: they read these
+// the checkout. The screens keep nothing of the sale: they read these
 // members (each observable) and call these operations.
 //
 // A product's quantity in the sale being made is its own qteSelectionne, and
@@ -86,7 +86,9 @@ class VenteController : public PageController {
   QCoro::Task<> getAllCategories();
 
   // Rebuilds the cart from the selected items, recomputes the totals, refills
-  // "Reglement:" with the total to the cent, and flips refreshFlag.
+  // "Reglement:" with the total to the cent when the total changed (so an
+  // amount typed stays through a change that prices the cart the same), and
+  // flips refreshFlag.
   void equipementVendus();
   // montantTotal and montantARendre from the cart and the two amount fields;
   // returns montantTotal.
@@ -96,7 +98,7 @@ class VenteController : public PageController {
   double getTotalHTFacturePrise() const;
   double getMargeMateriel() const;
   double getTotalFacturePriNormalService() const;
-  // The amount received: "Reglement:" read as a number, else 0.
+  // The amount received: "Reglement:" read as a number to the cent, else 0.
   double montantRecu() const;
 
   // One more unit of the product whose codeBar is `code`, or whose id written
@@ -166,8 +168,9 @@ class VenteController : public PageController {
   // records (the same shared items, so cards and cart follow), new ones join
   // and deleted ones leave; an emptied store empties the page. The cart is
   // rebuilt when a changed item is or was in it. A stored change of the
-  // current structure (currency, tax, margin) prices the cart again, refills
-  // "Reglement:" and redraws the page.
+  // current structure prices the cart again and redraws the page; "Reglement:"
+  // is refilled only when that changes the total (a tax or margin, not a name
+  // or a logo).
   void applyStoreChanges(const StoreReport& changes);
 
   // A new free-sale item, walk-in client and pending invoice, as at creation.
@@ -255,6 +258,8 @@ class VenteController : public PageController {
   std::unordered_map<std::string, std::size_t> byCodeBar_;
   std::unordered_map<std::int64_t, std::size_t> byId_;
   bool listening_ = false;
+  // The total "Reglement:" was last filled with; none before the first fill.
+  std::optional<double> filledTotal_;
 };
 
 }  // namespace zelvora

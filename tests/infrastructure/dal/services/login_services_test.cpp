@@ -155,7 +155,7 @@ TEST_F(LoginServicesTest, FirstStructureWithItsDefaultsAndAFurtherOneLeavesTheOn
   EXPECT_EQ(first->collaborateurCount, 0);
   EXPECT_EQ(first->alertStock, 10);
   EXPECT_EQ(first->currencyName, "Franc CFA");
-  EXPECT_EQ(first->currencyCode, "XAF");  // a code the currency picker offers
+  EXPECT_EQ(first->currencyCode, "FCFA");  // as the backend and the shop's devices know it
   EXPECT_FALSE(first->tva);
   ASSERT_EQ(first->modelMesures->size(), 1u);
   const ModelMesureEmbedded& arm = *first->modelMesures->front();
@@ -166,6 +166,12 @@ TEST_F(LoginServicesTest, FirstStructureWithItsDefaultsAndAFurtherOneLeavesTheOn
   EXPECT_EQ(arm.clientSexe, ClientSexe::MIXTE);
   EXPECT_EQ(pref("currentStructureId"), *first->id);
   EXPECT_EQ(runTask(services->getLocalStructure()).id, first->id);
+  EXPECT_EQ(stored<Structure>(*first->id).currencyCode, "FCFA");
+  waitIdle();
+  const std::vector<Json> pushed = backend.records("structures");
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(pushed.front().value("currencyCode", ""), "FCFA");
+  EXPECT_EQ(pushed.front().value("currencyName", ""), "Franc CFA");
 
   const auto another = runTask(services->createAnotherStructure(Structure{.name = "Boutique"}));
   ASSERT_TRUE(another);

@@ -118,13 +118,14 @@ QCoro::Task<> PdfTemplate::loadStoreLogo() {
   if (!fetched.empty()) storeLogo_ = std::move(fetched);
 }
 
-QCoro::Task<QByteArray> PdfTemplate::buildPdfFactureMini(Facture facture) {
+QCoro::Task<QByteArray> PdfTemplate::buildPdfFactureMini(Facture facture,
+                                                         std::optional<double> saleTaxRate) {
   co_await loadStoreLogo();
   const Structure structure = currentStructure();
   output::TicketData data;
   data.structure = structure;
   data.rates = output::documentRates(facture, price::ratesOf(structure));
-  data.taxRate = data.rates.tva.value_or(0);
+  data.taxRate = saleTaxRate ? saleTaxRate : output::saleTaxRate(facture);
   data.facture = std::move(facture);
   data.logo = storeLogo_;
   data.appLine = appLine();

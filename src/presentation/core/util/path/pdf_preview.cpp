@@ -320,7 +320,8 @@ QString printFailureText(PrintOutcome outcome, const QString& printerName) {
 }
 
 QCoro::Task<bool> printFactureMini(Facture facture, PrinterService& service, PrinterPicker& picker,
-                                   std::shared_ptr<QSettings> preferences) {
+                                   std::shared_ptr<QSettings> preferences,
+                                   std::optional<double> saleTaxRate) {
   const QString stored = preferences->value(QString::fromLatin1(kPrinterKey)).toString();
   const std::vector<PrinterInfo> printers = service.printers();
   bool listed = false;
@@ -344,7 +345,7 @@ QCoro::Task<bool> printFactureMini(Facture facture, PrinterService& service, Pri
   QByteArray pdf;
   try {
     PdfTemplate document;
-    pdf = co_await document.buildPdfFactureMini(std::move(facture));
+    pdf = co_await document.buildPdfFactureMini(std::move(facture), saleTaxRate);
   } catch (const std::exception& e) {
     logError(std::string("printFactureMini ===> ticket not made: ") + e.what());
     co_return false;
@@ -355,12 +356,12 @@ QCoro::Task<bool> printFactureMini(Facture facture, PrinterService& service, Pri
   co_return false;
 }
 
-void pdfPreviewFactureMini(Facture facture) {
+void pdfPreviewFactureMini(Facture facture, std::optional<double> saleTaxRate) {
   startDetached(
-      [](Facture f) -> QCoro::Task<> {
+      [](Facture f, std::optional<double> rate) -> QCoro::Task<> {
         co_await printFactureMini(std::move(f), currentPrinterService(), PrinterPicker::current(),
-                                  registeredPreferences());
-      }(std::move(facture)),
+                                  registeredPreferences(), rate);
+      }(std::move(facture), saleTaxRate),
       "pdfPreviewFactureMini");
 }
 

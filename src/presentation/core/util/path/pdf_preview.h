@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "domain/models/commande.h"
@@ -110,10 +111,12 @@ QString printFailureText(PrintOutcome outcome, const QString& printerName);
 // ("PrinterURL"), asking for one first when none is remembered or the
 // remembered one is no longer listed (not when the service lists none). A
 // job the printing service did not take is told in an error toast; false then.
+// `saleTaxRate` is the rate of a sale just made (buildPdfFactureMini).
 QCoro::Task<bool> printFactureMini(Facture facture, PrinterService& service, PrinterPicker& picker,
-                                   std::shared_ptr<QSettings> preferences);
+                                   std::shared_ptr<QSettings> preferences,
+                                   std::optional<double> saleTaxRate = std::nullopt);
 // The same with the application's printing service, picker and preferences,
 // started and not waited for.
-void pdfPreviewFactureMini(Facture facture);
+void pdfPreviewFactureMini(Facture facture, std::optional<double> saleTaxRate = std::nullopt);
 
 }  // namespace zelvora
