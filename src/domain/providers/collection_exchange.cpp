@@ -1,7 +1,9 @@
 #include "domain/providers/collection_exchange.h"
 
+#include <algorithm>
 #include <span>
 
+#include "core/clock.h"
 #include "domain/models/structure.h"
 #include "domain/providers/session_state.h"
 
@@ -17,20 +19,62 @@ CollectionExchange::CollectionExchange(std::shared_ptr<objectdb::ObjectDb> datab
                                        std::shared_ptr<HttpClient> client)
     : database_(std::move(database)), client_(std::move(client)) {}
 
-void CollectionExchange::noteOutcome(const std::exception_ptr& error) {
+std::int64_t CollectionExchange::retryWaitMs(int failures) {
+  if (failures <= 1) return 0;  // tried again with the next request that succeeds
+  const int doublings = std::min(failures - 2, 16);
+  return std::min(kFirstWaitMs << doublings, kLongestWaitMs);
+}
+
+bool CollectionExchange::Failing::due(std::int64_t nowMs) const {
+  return nowMs < failedAtMs || nowMs - failedAtMs >= retryWaitMs(failures);
+}
+
+void CollectionExchange::noteOutcome(std::string_view path, std::string_view collection,
+                                     const std::exception_ptr& error) {
   if (error) {
     try {
       std::rethrow_exception(error);
     } catch (const HttpError&) {
-      failing_ = true;  // the backend did not answer, or refused the request
+      // The backend did not answer, or refused the request.
+      Failing& failing = failing_[path];
+      failing.collection = collection;
+      ++failing.failures;
+      failing.failedAtMs = Clock::now().millisecondsSinceEpoch();
+      failing.owed = true;
+      const std::int64_t wait = retryWaitMs(failing.failures);
+      logError(std::string(path) +
+               (wait == 0 ? " failed; its changes go again with the next request that succeeds"
+                          : " failed " + std::to_string(failing.failures) +
+                                " times in a row; the next try in " + std::to_string(wait / 1000) +
+                                " s at the earliest"));
     } catch (...) {
       // A reply or the local database at fault: the backend was reached.
     }
     return;
   }
-  if (!failing_) return;
-  failing_ = false;
-  if (onRecovered) onRecovered();
+  failing_.erase(path);
+  if (*retrying_ || !onRecovered) return;
+  Retry retry = takeRetry();
+  if (!retry.everyPending && retry.collections.empty()) return;
+  *retrying_ = true;
+  retry.turn = std::shared_ptr<void>(nullptr, [flag = retrying_](void*) { *flag = false; });
+  onRecovered(std::move(retry));
+}
+
+CollectionExchange::Retry CollectionExchange::takeRetry() {
+  const std::int64_t now = Clock::now().millisecondsSinceEpoch();
+  Retry retry;
+  for (const auto& [path, failing] : failing_) {
+    if (!failing.due(now)) retry.waiting.insert(failing.collection);
+  }
+  for (auto& [path, failing] : failing_) {
+    if (failing.owed && !retry.waiting.contains(failing.collection)) {
+      failing.owed = false;
+      retry.collections.insert(failing.collection);
+    }
+  }
+  retry.everyPending = std::exchange(leftOffline_, false);
+  return retry;
 }
 
 HttpRequest::Pairs CollectionExchange::query(bool withStructureId) {

@@ -62,8 +62,14 @@ class SyncReplyError : public std::runtime_error {
 //   left out alone; the reply's other records are stored;
 // - at most one request per local collection is in flight; requests that wait
 //   for their turn with the same route are merged into one;
-// - the first request that succeeds after one that failed on the wire (or a
-//   push left unsent offline, `unreachable`) runs `onRecovered`, once.
+// - changes owed to the backend are retried by one run at a time, started by a
+//   request that succeeds (`onRecovered`), never by the run's own requests:
+//   after a push left unsent offline (`unreachable`), every collection with
+//   pending changes; after a route failed (no answer, or a refusal), that
+//   route's collection, at once after its first failure and then only once
+//   its wait is over: 5 s, doubling after each further failure up to 5 min,
+//   until a request of the route succeeds. A change left pending by a
+//   request that succeeded is not retried.
 class CollectionExchange {
  public:
   CollectionExchange(std::shared_ptr<objectdb::ObjectDb> database,
@@ -73,16 +79,38 @@ class CollectionExchange {
 
   objectdb::ObjectDb& database() const { return *database_; }
   HttpClient& client() const { return *client_; }
-  // Requests running or waiting for their turn.
-  int busy() const { return busy_; }
+  // Requests running or waiting for their turn, and a retry run under way.
+  int busy() const { return busy_ + (*retrying_ ? 1 : 0); }
 
   template <class R>
   QCoro::Task<SyncOutcome> run(const SyncRoute<R>& route, SyncPush<R> push);
 
   // The backend could not be reached, so a push was left unsent.
-  void unreachable() { failing_ = true; }
-  // What the owner does once the backend answers again after a failure.
-  std::function<void()> onRecovered;
+  void unreachable() { leftOffline_ = true; }
+
+  // What a retry run sends: the pending changes of `collections`, or of
+  // every collection when `everyPending`, except those of a collection with a
+  // route still `waiting`.
+  struct Retry {
+    bool everyPending = false;
+    std::unordered_set<std::string_view> collections;
+    std::unordered_set<std::string_view> waiting;
+    // Held by the run until it ends: no other run starts meanwhile.
+    std::shared_ptr<void> turn;
+
+    bool sends(std::string_view collection) const {
+      return !waiting.contains(collection) &&
+             (everyPending || collections.contains(collection));
+    }
+  };
+  // Starts the owner's retry run.
+  std::function<void(Retry)> onRecovered;
+
+  // The first wait of a route that failed again, and the longest.
+  static constexpr std::int64_t kFirstWaitMs = 5'000;
+  static constexpr std::int64_t kLongestWaitMs = 300'000;
+  // The wait before a retry of a route that failed `failures` times in a row.
+  static std::int64_t retryWaitMs(int failures);
 
  private:
   template <class R>
@@ -174,12 +202,29 @@ class CollectionExchange {
 
   std::shared_ptr<objectdb::ObjectDb> database_;
   std::shared_ptr<HttpClient> client_;
-  // Notes a request's end: a failure on the wire, or a success after one.
-  void noteOutcome(const std::exception_ptr& error);
+  // A route whose requests fail: since when, how many times in a row, and
+  // whether a retry of its collection is owed.
+  struct Failing {
+    std::string_view collection;
+    int failures = 0;
+    std::int64_t failedAtMs = 0;
+    bool owed = false;
+    // Its wait is over (or the clock moved back past its failure).
+    bool due(std::int64_t nowMs) const;
+  };
+  // Notes a request's end: a route that failed, or one that succeeded, which
+  // may start a retry run.
+  void noteOutcome(std::string_view path, std::string_view collection,
+                   const std::exception_ptr& error);
+  // What a run started now sends; empty when nothing is owed.
+  Retry takeRetry();
 
   std::map<std::type_index, std::shared_ptr<void>> lanes_;
   int busy_ = 0;
-  bool failing_ = false;
+  bool leftOffline_ = false;
+  std::map<std::string_view, Failing> failing_;  // by path (routes are constants)
+  // A retry run is under way.
+  std::shared_ptr<bool> retrying_ = std::make_shared<bool>(false);
 };
 
 template <class R>
@@ -215,7 +260,7 @@ QCoro::Task<SyncOutcome> CollectionExchange::run(const SyncRoute<R>& route, Sync
     batch->error = std::current_exception();
   }
   batch->done.open();
-  noteOutcome(batch->error);
+  noteOutcome(route.path, R::kClassName, batch->error);
   if (lane->waiting.empty()) {
     lane->sending = false;
   } else {

@@ -17,17 +17,21 @@ SynchronisationSmartRepositoryImpl::SynchronisationSmartRepositoryImpl(
     std::shared_ptr<objectdb::ObjectDb> database, std::shared_ptr<HttpClient> client)
     : database(database),
       exchange_(std::make_shared<CollectionExchange>(std::move(database), std::move(client))) {
-  exchange_->onRecovered = [weak = std::weak_ptr<CollectionExchange>(exchange_)] {
-    if (auto exchange = weak.lock()) startDetached(sendEveryPending(exchange), "sendEveryPending");
+  exchange_->onRecovered = [weak = std::weak_ptr<CollectionExchange>(exchange_)](
+                               CollectionExchange::Retry retry) {
+    if (auto exchange = weak.lock()) {
+      startDetached(sendEveryPending(exchange, std::move(retry)), "sendEveryPending");
+    }
   };
 }
 
 QCoro::Task<> SynchronisationSmartRepositoryImpl::sendEveryPending(
-    std::shared_ptr<CollectionExchange> exchange) {
+    std::shared_ptr<CollectionExchange> exchange, CollectionExchange::Retry retry) {
   std::vector<const CollectionEntry*> pending;
   exchange->database().read([&](const objectdb::Txn& txn) {
     for (const CollectionEntry& entry : collections()) {
-      if (entry.syncEveryStored && !PendingChanges::of(txn, entry.className).empty()) {
+      if (entry.syncEveryStored && retry.sends(entry.className) &&
+          !PendingChanges::of(txn, entry.className).empty()) {
         pending.push_back(&entry);
       }
     }

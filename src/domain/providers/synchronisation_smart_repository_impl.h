@@ -14,8 +14,9 @@ namespace zelvora {
 // The per-record synchroniser: the push and pull of each collection of the
 // collection table over the quiet HTTP client, and the full synchronisation's
 // steps over the same wire. One instance is shared by every repository. When
-// the backend answers again after a failure, every collection's pending
-// changes are sent once (`sendEveryPending`), whichever collection answered.
+// a request succeeds while changes are owed to the backend (left unsent
+// offline, or on a route that failed and whose wait is over), they are sent
+// once (`sendEveryPending`), whichever collection answered.
 class SynchronisationSmartRepositoryImpl final : public SynchronisationSmartRepository {
  public:
   explicit SynchronisationSmartRepositoryImpl(std::shared_ptr<objectdb::ObjectDb> database,
@@ -32,9 +33,11 @@ class SynchronisationSmartRepositoryImpl final : public SynchronisationSmartRepo
       std::vector<std::int64_t> ids) override;
   void unreachable() override { exchange_->unreachable(); }
 
-  // The push and pull of every collection that has pending changes, one
-  // after the other; a failing step is logged and the next one runs.
-  static QCoro::Task<> sendEveryPending(std::shared_ptr<CollectionExchange> exchange);
+  // The push and pull of every collection of `retry` that has pending
+  // changes, one after the other; a failing step is logged and the next one
+  // runs.
+  static QCoro::Task<> sendEveryPending(std::shared_ptr<CollectionExchange> exchange,
+                                        CollectionExchange::Retry retry);
 
   // The wire and its per-collection turns.
   const std::shared_ptr<CollectionExchange>& exchange() const { return exchange_; }

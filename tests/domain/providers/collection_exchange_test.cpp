@@ -15,6 +15,7 @@
 
 #include "core/clock.h"
 #include "core/json_text.h"
+#include "domain/models/fourniseur.h"
 #include "support/damaged_record.h"
 #include "sync_fixture.h"
 
@@ -499,6 +500,94 @@ TEST_F(CollectionExchangeTest, AnUnreadableRecordHoldsBackNoPushAndAPullReplaces
   EXPECT_NO_THROW(runTask(synchroniser->syncClientSchema(0)));
   EXPECT_EQ(storedNames(), (std::vector<std::string>{"backend 6", "local 5", "local 7"}));
   EXPECT_TRUE(pending("Client").empty());
+}
+
+// A route refused at every push beside a change that stays pending after a
+// 200 (a client whose stored bytes no longer read, left out of its push),
+// after a refused push or after pushes left unsent offline: a request that
+// succeeds starts one retry, which its own outcomes never start again; the
+// refused route is then retried only once a wait that doubles at each
+// failure is over, each wait written in the error log. The client left out
+// brings no request of its own beyond the one retry after the offline spell.
+// The time is the fake clock's; a pull of the clients succeeds every 250 ms.
+TEST_F(CollectionExchangeTest, ARefusedRouteIsRetriedAfterLongerWaitsAndNothingLoops) {
+  struct Case {
+    bool offline;
+    // The refused route's requests seen by 0.25, 5, 15 and 35 s, then by 40
+    // and 60 s once it accepts.
+    std::vector<std::size_t> refused;
+  };
+  // Offline, the first try is in the retry at 0 s (a note pending after the
+  // suppliers answers meanwhile), the second with the next success.
+  for (const Case& c : {Case{false, {1, 1, 2, 3, 4, 4}}, Case{true, {1, 2, 3, 4, 5, 5}}}) {
+    SCOPED_TRACE(c.offline ? "offline" : "refused");
+    std::int64_t elapsedMs = 0;
+    const DateTime start = DateTime::utc(2024, 5, 1, 8, 0).toLocal();
+    ScopedClock clock([&] { return start.addMicroseconds(elapsedMs * 1000); });
+    backend.reset();
+    makeSynchroniser();
+    changeLocally("unreadable", start);
+    test::damageStoredObject(*db, "Client", 5, [&](test::StoredBytes& b) {
+      test::unreadableFlips()[1].flip(b, [this](const char* name) {
+        return db->collectionCore("Client").property(name)->slot;
+      });
+    });
+    db->write([&](objectdb::WriteTxn& txn) {
+      Fourniseur supplier{.id = 8, .apiObjetId = kAccount, .structureId = kStructureId,
+                          .nom = "Diallo", .updateAt = start};
+      db->collection<Fourniseur>().put(txn, supplier);
+      PendingChanges::mark(txn, Fourniseur::kClassName, 8);
+      Notes note{.id = 9, .apiObjetId = kAccount, .structureId = kStructureId};
+      if (c.offline) db->collection<Notes>().put(txn, note);
+      if (c.offline) PendingChanges::mark(txn, Notes::kClassName, 9);
+    });
+    backend.script("/api/sync/fourniseurs", Answer::json(500, Json{{"message", "panne"}}));
+
+    ::testing::internal::CaptureStderr();
+    if (c.offline) {
+      synchroniser->unreachable();
+    } else {
+      EXPECT_ANY_THROW(runTask(synchroniser->syncFourniseurSchema(8)));
+      backend.clearJournal();
+    }
+    std::size_t pulls = 0;
+    const auto refusedUntil = [&](std::int64_t untilMs) {
+      for (; elapsedMs < untilMs; elapsedMs += 250) {
+        runTask(synchroniser->syncClientSchema(0));
+        ++pulls;
+        waitIdle();
+      }
+      return backend.requestsTo("/api/sync/fourniseurs").size();
+    };
+    std::vector<std::size_t> refused;
+    for (const std::int64_t until : {250, 5000, 15000, 35000}) refused.push_back(refusedUntil(until));
+    backend.clearScripts();
+    for (const std::int64_t until : {40000, 60000}) refused.push_back(refusedUntil(until));
+    EXPECT_EQ(refused, c.refused);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    for (const char* wait : {"failed; its changes go again with the next request that succeeds",
+                             "failed 2 times in a row; the next try in 5 s",
+                             "failed 3 times in a row; the next try in 10 s",
+                             "failed 4 times in a row; the next try in 20 s"}) {
+      EXPECT_NE(errors.find(std::string("/api/sync/fourniseurs ") + wait), std::string::npos)
+          << wait << "\n" << errors;
+    }
+    EXPECT_TRUE(pending("Fourniseur").empty());
+    EXPECT_TRUE(pending("Notes").empty());
+    EXPECT_EQ(pending("Client").size(), 1u);
+    EXPECT_TRUE(pending("Client").contains(5));
+    const std::size_t retried = c.offline ? 1 : 0;
+    EXPECT_EQ(backend.requestsTo("/api/sync/clients").size(), pulls + retried);
+    EXPECT_EQ(backend.requestsTo("/api/sync/notes").size(), retried);
+    EXPECT_EQ(backend.journal().size(), pulls + 2 * retried + c.refused.back());
+  }
+
+  std::vector<std::int64_t> waits;
+  for (const int failures : {1, 2, 3, 4, 7, 8, 1000}) {
+    waits.push_back(CollectionExchange::retryWaitMs(failures));
+  }
+  EXPECT_EQ(waits,
+            (std::vector<std::int64_t>{0, 5000, 10000, 20000, 160000, 300000, 300000}));
 }
 
 // Replies of 16 MiB and more: a client that takes them, and an order or
