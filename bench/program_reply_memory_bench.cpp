@@ -6,7 +6,7 @@
 // follower and the screen is drawn.
 // - TinySuppliers/N: the suppliers page, whose pull answers N suppliers
 //   `{"id":..,"apiObjetId":..,"structureId":..}` of the signed-in account
-//   (100,000, 300,000 and 691,000: bodies of 9, 28 and 63 MB), all shown;
+//   (100,000, 300,000 and 691,000: bodies of 9, 27 and 63 MB), all shown;
 // - TinyClients/N: the same with clients on the clients page (the menu
 //   holds the structure's clients too);
 // - FourLargeNotes: the notes page, whose pull answers four notes of a
@@ -63,7 +63,7 @@ namespace {
 using namespace zelvora;
 
 constexpr const char* kAccount = "aZ3kLm9QpR2sT4uV6wX8yB0cD1eF5gH7iJ9kL1mN";
-constexpr std::int64_t kStructureId = 1712345000000;
+constexpr std::int64_t kStructureId = 171234;
 constexpr std::int64_t kFirstNote = 1700000000000;
 
 std::string ownRecord(std::int64_t id, const std::string& more = {}) {
