@@ -27,9 +27,7 @@
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -52,6 +50,7 @@
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "support/test_backend.h"
+#include "reply_backend.h"
 
 namespace {
 
@@ -114,35 +113,6 @@ QByteArray aroundClients(Middle middle) {
   for (std::int64_t id = 101; id <= 200; ++id) body += "," + record(id, ",\"nomComplet\":\"Awa\"");
   body += ']';
   return QByteArray::fromStdString(body);
-}
-
-// The backend in a child process, answering as `script` sets it; returns its port.
-template <class Script>
-quint16 startBackend(pid_t& child, Script script) {
-  int fds[2];
-  if (pipe(fds) != 0) return 0;
-  child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    int argc = 1;
-    char name[] = "backend";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    test::TestBackend backend;
-    backend.start();
-    script(backend);
-    const quint16 port = backend.port();
-    if (write(fds[1], &port, sizeof port) != sizeof port) _exit(1);
-    close(fds[1]);
-    app.exec();
-    _exit(0);
-  }
-  close(fds[1]);
-  quint16 port = 0;
-  if (read(fds[0], &port, sizeof port) != sizeof port) port = 0;
-  close(fds[0]);
-  return port;
 }
 
 void tinyRecords(test::TestBackend& backend) {
@@ -218,16 +188,6 @@ quint16 giantCataloguePort = 0;
 quint16 giantClientsPort = 0;
 quint16 signInPort = 0;
 
-// A line of /proc/self/status in KiB.
-double statusMiB(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) / 1024.0;
-  }
-  return 0;
-}
-
 // Runs `run(db, client)` once per iteration over a fresh database, with the
 // counters told above; records of R are counted as stored.
 template <class R, class Run>
@@ -248,14 +208,14 @@ void measureOnce(benchmark::State& state, quint16 port, Run run) {
     SessionState::shared()->updateUsersSessionInfo(
         UserAccount{.id = 1, .apiObjetId = kAccount, .structureId = kStructureId});
     SessionState::shared()->updateSessionStructureInfo(Structure{.id = kStructureId});
-    const double before = statusMiB("VmRSS");
-    std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
+    const double before = bench::statusMiB("VmRSS");
+    bench::resetPeak();
     state.ResumeTiming();
 
     run(db, client);
 
     state.PauseTiming();
-    const double peak = statusMiB("VmHWM");
+    const double peak = bench::statusMiB("VmHWM");
     state.counters["peak_MiB"] = peak;
     state.counters["growth_MiB"] = peak - before;
     state.counters["stored"] = double(db->collection<R>().count());
@@ -351,13 +311,13 @@ BENCHMARK(BM_SignInText)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealT
 
 int main(int argc, char** argv) {
   pid_t children[7] = {};
-  tinyPort = startBackend(children[0], tinyRecords);
-  giantOrderPort[0] = startBackend(children[1], giantOrder<1000000>);
-  giantOrderPort[1] = startBackend(children[2], giantOrder<4000000>);
-  giantOrderPort[2] = startBackend(children[3], giantOrder<20000000>);
-  giantCataloguePort = startBackend(children[4], giantCatalogueTexts);
-  giantClientsPort = startBackend(children[5], giantClients);
-  signInPort = startBackend(children[6], signIns);
+  tinyPort = bench::startBackend(children[0], tinyRecords);
+  giantOrderPort[0] = bench::startBackend(children[1], giantOrder<1000000>);
+  giantOrderPort[1] = bench::startBackend(children[2], giantOrder<4000000>);
+  giantOrderPort[2] = bench::startBackend(children[3], giantOrder<20000000>);
+  giantCataloguePort = bench::startBackend(children[4], giantCatalogueTexts);
+  giantClientsPort = bench::startBackend(children[5], giantClients);
+  signInPort = bench::startBackend(children[6], signIns);
   for (const pid_t child : children) {
     if (child <= 0) return 1;
   }

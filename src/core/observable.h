@@ -100,6 +100,12 @@ class ObservableList : public ObservableBase {
     items_ = std::move(items);
     emit changed();
   }
+  // Changes the content in place with fn(items) (one signal).
+  template <class Fn>
+  void change(Fn fn) {
+    fn(items_);
+    emit changed();
+  }
   void set(std::size_t index, T item) {
     items_.at(index) = std::move(item);
     emit changed();

@@ -58,8 +58,10 @@ TEST(ObservableList, EveryChangeEmits) {
   EXPECT_EQ(list.removeWhere([](int v) { return v > 2; }), 0u);
   EXPECT_EQ(list.items(), (std::vector<int>{0, 2}));
   list.assignAll({7});
+  list.change([](std::vector<int>& items) { items.push_back(8); });
+  EXPECT_EQ(seenSize, 2u);
   list.clear();
-  EXPECT_EQ(emitted, 8);
+  EXPECT_EQ(emitted, 9);
   EXPECT_EQ(seenSize, 0u);
   EXPECT_THROW(list.removeAt(0), std::out_of_range);
 }

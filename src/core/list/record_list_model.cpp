@@ -57,17 +57,17 @@ bool RecordListModel::sameIds(const void* records, int count) const {
   return true;
 }
 
-void RecordListModel::upsertRow(const void* record) {
+void RecordListModel::upsertRow(const void* record, bool keep) {
   const std::int64_t id = rows_->idOf(record);
   if (const auto it = rowOfId_.find(id); it != rowOfId_.end()) {
     const int row = it->second;
-    rows_->replace(row, record);
+    rows_->replace(row, record, keep);
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     return;
   }
   const int row = rows_->size();
   beginInsertRows({}, row, row);
-  rows_->insert(row, record);
+  rows_->insert(row, record, keep);
   rowOfId_[id] = row;
   endInsertRows();
 }

@@ -54,8 +54,10 @@ class RecordListAdapter {
     }
     return values;
   }
-  virtual void insert(int row, const void* record) = 0;
-  virtual void replace(int row, const void* record) = 0;
+  // `keep`: a row built on demand holds the record given; otherwise it keeps
+  // only its keys and its record is read from the store when shown.
+  virtual void insert(int row, const void* record, bool keep) = 0;
+  virtual void replace(int row, const void* record, bool keep) = 0;
   virtual void remove(int row) = 0;
   // Takes the records of a std::vector of the record type, moved from.
   virtual void assign(void* records) = 0;
@@ -119,13 +121,21 @@ class RecordListModel final : public QAbstractItemModel {
       assignRows(&records);
       return;
     }
-    for (const R& record : records) upsertRow(&record);
+    for (const R& record : records) upsertRow(&record, true);
   }
   // Changes the row of the record's id in place, or appends the record.
   template <class R>
   void upsert(const R& record) {
     checkType(typeid(R));
-    upsertRow(&record);
+    upsertRow(&record, true);
+  }
+  // The same for a record as the store holds it now: a row built on demand
+  // takes its keys and drops what it held, its record read again from the
+  // store when shown. A large commit so costs no copy per row.
+  template <class R>
+  void upsertStored(const R& record) {
+    checkType(typeid(R));
+    upsertRow(&record, false);
   }
   // Removes the row of that id; false when there is none. (A row built on
   // demand whose record the store does not give leaves by itself once the
@@ -180,7 +190,7 @@ class RecordListModel final : public QAbstractItemModel {
   static Source sourceOf(QModelIndex index);
   void checkType(const std::type_info& type) const;
   void assignRows(void* records);
-  void upsertRow(const void* record);
+  void upsertRow(const void* record, bool keep);
   // Whether `records` (a std::vector of the record type, `count` long) has
   // the rows' ids in their order.
   bool sameIds(const void* records, int count) const;

@@ -113,7 +113,7 @@ class RecordRows final : public RecordListAdapter {
     return values;
   }
 
-  void insert(int row, const void* record) override {
+  void insert(int row, const void* record, bool keep) override {
     const R& r = *static_cast<const R*>(record);
     if (!lazy_) {
       records_.insert(records_.begin() + row, r);
@@ -123,15 +123,15 @@ class RecordRows final : public RecordListAdapter {
     lazyIds_.insert(lazyIds_.begin() + row, id);
     const auto at = static_cast<std::ptrdiff_t>(row) * static_cast<std::ptrdiff_t>(keyColumns_.size());
     keys_.insert(keys_.begin() + at, keyColumns_.size(), ListRows<R>::kNoKey);
-    take(row, r);
+    take(row, r, keep);
   }
-  void replace(int row, const void* record) override {
+  void replace(int row, const void* record, bool keep) override {
     const R& r = *static_cast<const R*>(record);
     if (!lazy_) {
       records_[static_cast<std::size_t>(row)] = r;
       return;
     }
-    take(row, r);
+    take(row, r, keep);
   }
   void remove(int row) override {
     if (!lazy_) {
@@ -324,15 +324,21 @@ class RecordRows final : public RecordListAdapter {
     cache_.erase(it);
   }
 
-  // A record given for a lazy row (an insert or a change): kept with the row.
-  void take(int row, const R& r) {
+  // A record given for a lazy row (an insert or a change): its keys taken,
+  // the record kept with the row (`keep`), or else only where a built one
+  // was (the store gives it again when the row is shown).
+  void take(int row, const R& r, bool keep) {
     const std::int64_t id = lazyIds_[static_cast<std::size_t>(row)];
     for (std::size_t k = 0; k < keyColumns_.size(); ++k) {
       const QVariant v = kCells[static_cast<std::size_t>(keyColumns_[k])](r, true);
       keys_[static_cast<std::size_t>(row) * keyColumns_.size() + k] =
           v.isValid() ? v.toLongLong() : ListRows<R>::kNoKey;
     }
-    given_.insert_or_assign(id, r);
+    if (keep) {
+      given_.insert_or_assign(id, r);
+    } else {
+      given_.erase(id);
+    }
     if (const auto it = cache_.find(id); it != cache_.end()) it->second.record = r;
   }
 

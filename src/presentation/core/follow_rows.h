@@ -26,10 +26,32 @@ bool liveInStructure(const R& record) {
   return !record.deleteAt && record.structureId == SessionState::shared()->currentStructure->id;
 }
 
+// Changed ids are read back from the store this many at a time: a commit of
+// any size costs the followers at most this many records at once.
+inline constexpr std::size_t kStoreReadChunk = 512;
+
+// Calls `apply(records, ids)` with the records the store gives for the ids
+// changed in R's collection (`read`), kStoreReadChunk ids at a time.
+template <class R, class Apply>
+void readChangedInChunks(const StoreReport& changes,
+                         const std::function<std::vector<R>(const std::vector<std::int64_t>&)>& read,
+                         Apply apply) {
+  const auto& ids = changes.idsOf(R::kClassName);
+  std::vector<std::int64_t> some;
+  some.reserve(std::min(ids.size(), kStoreReadChunk));
+  for (auto it = ids.begin(); it != ids.end();) {
+    some.clear();
+    for (; it != ids.end() && some.size() < kStoreReadChunk; ++it) some.push_back(*it);
+    apply(read(some), some);
+  }
+}
+
 // Applies one store report to a list of R: a cleared collection empties it;
 // each changed id is read back from the store (`read`) and its row upserted
 // when `belongs` holds, removed otherwise. Rows change one by one (no reset),
-// so the view keeps its scroll position. True when the list changed.
+// so the view keeps its scroll position; rows built on demand keep no copy
+// of the records read (the store gives them again when shown). True when
+// the list changed.
 template <class R>
 bool applyStoreRows(const StoreReport& changes, RecordListModel* list,
                     const std::function<std::vector<R>(const std::vector<std::int64_t>&)>& read,
@@ -39,18 +61,19 @@ bool applyStoreRows(const StoreReport& changes, RecordListModel* list,
     list->setRecords(std::vector<R>{});
     changed = true;
   }
-  const auto& ids = changes.idsOf(R::kClassName);
-  if (ids.empty()) return changed;
-  const std::vector<std::int64_t> wanted(ids.begin(), ids.end());
-  std::unordered_set<std::int64_t> kept;
-  for (const R& record : read(wanted)) {
-    if (!record.id || !belongs(record)) continue;
-    list->upsert(record);
-    kept.insert(*record.id);
-  }
-  for (const std::int64_t id : wanted) {
-    if (!kept.contains(id)) list->remove(id);
-  }
+  if (changes.idsOf(R::kClassName).empty()) return changed;
+  readChangedInChunks<R>(changes, read, [&](const std::vector<R>& records,
+                                            const std::vector<std::int64_t>& wanted) {
+    std::unordered_set<std::int64_t> kept;
+    for (const R& record : records) {
+      if (!record.id || !belongs(record)) continue;
+      list->upsertStored(record);
+      kept.insert(*record.id);
+    }
+    for (const std::int64_t id : wanted) {
+      if (!kept.contains(id)) list->remove(id);
+    }
+  });
   return true;
 }
 
@@ -64,12 +87,9 @@ bool applyStoreRecords(const StoreReport& changes, std::vector<R>& rows,
   if (!changes.touches(R::kClassName)) return false;
   if (changes.wasCleared(R::kClassName)) rows.clear();
   const auto& ids = changes.idsOf(R::kClassName);
-  if (!ids.empty()) {
-    std::erase_if(rows, [&](const R& r) { return r.id && ids.contains(*r.id); });
-    const std::vector<std::int64_t> wanted(ids.begin(), ids.end());
-    for (const R& r : read(wanted)) {
-      if (r.id && belongs(r)) rows.push_back(r);
-    }
+  if (ids.empty()) return true;
+  std::erase_if(rows, [&](const R& r) { return r.id && ids.contains(*r.id); });
+  const auto newestFirst = [&rows, limit] {
     std::stable_sort(rows.begin(), rows.end(), [](const R& a, const R& b) {
       const auto at = [](const R& r) {
         return r.updateAt ? r.updateAt->microsecondsSinceEpoch() : std::int64_t{0};
@@ -77,19 +97,25 @@ bool applyStoreRecords(const StoreReport& changes, std::vector<R>& rows,
       return at(a) > at(b);
     });
     if (limit > 0 && rows.size() > limit) rows.resize(limit);
-  }
+  };
+  readChangedInChunks<R>(changes, read, [&](std::vector<R> records, const auto&) {
+    for (R& r : records) {
+      if (r.id && belongs(r)) rows.push_back(std::move(r));
+    }
+    if (limit > 0 && rows.size() > 2 * limit) newestFirst();  // a long report keeps `limit`
+  });
+  newestFirst();
   return true;
 }
 
-// The same for a plain list of R kept newest change first; the list is told
-// once.
+// The same for a plain list of R kept newest change first, changed in place;
+// the list is told once.
 template <class R>
 bool applyStoreItems(const StoreReport& changes, ObservableList<R>& list,
                      const std::function<std::vector<R>(const std::vector<std::int64_t>&)>& read,
                      const std::function<bool(const R&)>& belongs) {
-  std::vector<R> rows = list.items();
-  if (!applyStoreRecords<R>(changes, rows, read, belongs)) return false;
-  list.assignAll(std::move(rows));
+  if (!changes.touches(R::kClassName)) return false;
+  list.change([&](std::vector<R>& rows) { applyStoreRecords<R>(changes, rows, read, belongs); });
   return true;
 }
 

@@ -393,5 +393,52 @@ TEST(RecordListModelOnDemand, SearchReadsTheTextsWithoutBuildingRecords) {
   EXPECT_GE(store.built, 999) << "read from the records";
 }
 
+// A record the store reports changes its row's keys and drops what the row
+// held: the row keeps no copy and is built from the store when shown, so a
+// commit of many records costs the list no record each. A record given as an
+// unsaved edit is still held until the store reports the row.
+TEST(RecordListModelOnDemand, RowsTheStoreReportsHoldNoCopy) {
+  std::unique_ptr<RecordListModel> model{makeRecordListModel<Part>(nullptr)};
+  PartStore store;
+  std::vector<Part> parts;
+  for (int i = 0; i < 3; ++i) {
+    Part p = part(i + 1, "part " + std::to_string(i), i);
+    p.createAt = DateTime::utc(2024, 1, 1).addSeconds(i);
+    parts.push_back(std::move(p));
+  }
+  model->setRows(store.rows(parts));
+  RecordListFilter newestFirst(model.get());
+  ASSERT_TRUE(newestFirst.sortBy("createAt", Qt::DescendingOrder));
+  const auto order = [&] {
+    std::vector<std::int64_t> ids;
+    for (int r = 0; r < newestFirst.rowCount(); ++r) {
+      ids.push_back(newestFirst.data(newestFirst.index(r, 0), RecordListModel::IdRole).toLongLong());
+    }
+    return ids;
+  };
+  model->upsert(part(1, "edited", 0));  // shown, not stored
+  ASSERT_NE(RecordListModel::peekAt<Part>(model->index(0, 0)), nullptr);
+
+  // The store's versions of row 1 (newest now) and of a new row 9.
+  Part one = part(1, "stored", 5);
+  one.createAt = DateTime::utc(2024, 1, 2);
+  Part nine = part(9, "pulled", 9);
+  nine.createAt = DateTime::utc(2023, 1, 1);
+  store.parts[1] = one;
+  store.parts[9] = nine;
+  model->upsertStored(one);
+  model->upsertStored(nine);
+  EXPECT_EQ(order(), (std::vector<std::int64_t>{1, 3, 2, 9}));
+  EXPECT_EQ(store.built, 0) << "the keys came with the report";
+  for (const std::int64_t id : {1, 9}) {
+    EXPECT_EQ(RecordListModel::peekAt<Part>(model->index(model->rowOfId(id), 0)), nullptr) << id;
+  }
+  // Shown, each is read from the store as it is then.
+  store.parts[9].name = "pulled again";
+  EXPECT_EQ(model->record<Part>(model->rowOfId(1)).name, "stored");
+  EXPECT_EQ(model->record<Part>(model->rowOfId(9)).name, "pulled again");
+  EXPECT_EQ(store.built, 2);
+}
+
 }  // namespace
 }  // namespace zelvora

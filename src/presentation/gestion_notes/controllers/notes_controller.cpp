@@ -62,12 +62,11 @@ NotesController::NotesController(std::shared_ptr<NotesServices> notes,
   StoreChanges::follow(this, [this](const StoreReport& changes) {
     if (!changes.touches(Notes::kClassName) || !notesServices) return;
     const std::shared_ptr<NotesServices> data = notesServices;
-    ObservableList<Notes> all;
-    all.assignAll(this->notes.items());
-    applyStoreItems<Notes>(
+    std::vector<Notes> all = this->notes.items();
+    applyStoreRecords<Notes>(
         changes, all, [data](const auto& ids) { return data->notes->storedRecords(ids); },
         liveInStructure<Notes>);
-    setNotes(all.items());
+    setNotes(std::move(all));
     if (!searchInForce_.isEmpty()) searchNotes(searchInForce_);
     refresh();
   });
