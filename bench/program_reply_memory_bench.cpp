@@ -284,13 +284,5 @@ int main(int argc, char** argv) {
   }
   qputenv("ZELVORA_SCAN_LINK", "off");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  for (const pid_t child : children) {
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
-  }
-  return 0;
+  return bench::runBenchmarks(argc, argv, children);
 }

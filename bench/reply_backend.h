@@ -4,7 +4,9 @@
 // child process (its buffers are not counted in this process's memory), and
 // this process's resident set read from /proc.
 
+#include <benchmark/benchmark.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -58,5 +60,19 @@ inline double statusMiB(const std::string& key) {
 
 // Sets the peak resident set (VmHWM) to the current one.
 inline void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Runs the benchmarks the command line names, then ends the backends.
+template <class Children>
+int runBenchmarks(int& argc, char** argv, const Children& children) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const pid_t child : children) {
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+  }
+  return 0;
+}
 
 }  // namespace zelvora::bench

@@ -326,13 +326,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  for (const pid_t child : children) {
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
-  }
-  return 0;
+  return bench::runBenchmarks(argc, argv, children);
 }
