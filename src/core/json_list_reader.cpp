@@ -116,6 +116,8 @@ class ReplyReader {
 
   // The whole text read, where a text's first part may be found.
   void readFrom(std::string_view text) { input_ = text; }
+  // Every list or object of an element is read through, never built.
+  void checkOnly() { checkOnly_ = true; }
   bool isList() const { return isList_; }
   // A single value was refused.
   bool stopped() const { return stopped_; }
@@ -526,6 +528,10 @@ class ReplyReader {
       return true;
     }
     if (skipping() || !isList_) return true;
+    if (checkOnly_) {
+      skipFrom_ = depth_;  // read through, checked, never built
+      return true;
+    }
     const Role role = nextRole();
     if (role.kind == Role::skip) {
       skipFrom_ = depth_;
@@ -621,6 +627,7 @@ class ReplyReader {
   std::optional<std::int64_t> refusedId_;
   bool idNext_ = false;  // the refused element's "id" key was just read
   bool single_ = false;
+  bool checkOnly_ = false;
   bool stopped_ = false;
   bool handAfterSkip_ = false;  // the element is an empty stand-in, read through
   std::string_view input_;      // the text read
@@ -674,6 +681,15 @@ bool readJsonList(std::string_view text, const std::function<void(Json&&)>& elem
                   bool& isList) {
   const ReplyReader::Element each = [&](Json&& e, std::size_t) { element(std::move(e)); };
   ReplyParser parser(readOptions(), nullptr, each, nullptr, false);
+  const bool read = parse(text, parser);
+  isList = parser.handler().isList();
+  return read;
+}
+
+bool checkJsonList(std::string_view text, bool& isList) {
+  const ReplyReader::Element none = [](Json&&, std::size_t) {};
+  ReplyParser parser(readOptions(), nullptr, none, nullptr, false);
+  parser.handler().checkOnly();
   const bool read = parse(text, parser);
   isList = parser.handler().isList();
   return read;

@@ -81,6 +81,10 @@ enum class JsonRead {
 // value, else a discarded value when unreadable and null when refused.
 JsonRead readJsonValue(std::string_view text, const JsonListLimits* limits, Json& out);
 
+// Whether readJsonList would read `text` whole (and isList, as there),
+// building nothing: a reply can be checked before any of it is stored.
+bool checkJsonList(std::string_view text, bool& isList);
+
 // The same over a list of records of limits.record's type: keys that type's
 // reader does not take are skipped unbuilt, a value that reader could only
 // fail on is held as an empty one of its kind (readJsonValue), and an element

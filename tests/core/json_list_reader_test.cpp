@@ -113,6 +113,10 @@ TEST(JsonListReader, RefusesWhatTheWholeParseDiscards) {
     if (!c.isList) {
       EXPECT_TRUE(r.elements.empty());
     }
+    // Read through, nothing built: the same answer.
+    bool isList = !c.isList;
+    EXPECT_EQ(checkJsonList(c.text, isList), c.ok);
+    EXPECT_EQ(isList, c.isList);
   }
 }
 
@@ -396,6 +400,8 @@ TEST(JsonListReader, WhatIsReadThroughIsCheckedAsTheWholeParseChecksIt) {
       const bool whole = !wholeParse(text).is_discarded();
       const Measured::Read r = m.read(text);
       EXPECT_EQ(r.ok, whole) << element.substr(0, 80);
+      bool isList = false;
+      EXPECT_EQ(checkJsonList(text, isList), whole) << element.substr(0, 80);
       if (whole) {
         EXPECT_EQ(r.elements.back(), Json::parse(R"({"id":4})"));
       }

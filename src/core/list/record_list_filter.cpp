@@ -70,13 +70,23 @@ QString RecordListFilter::searchTextOf(int row) const {
 void RecordListFilter::buildSortKeys(int column) const {
   const int n = model_->rowCount();
   cache_.sortColumn = column;
-  cache_.textKeys = model_->columns()[static_cast<std::size_t>(column)].type == ColumnType::Text;
+  const ColumnType type = model_->columns()[static_cast<std::size_t>(column)].type;
+  using Keys = RowCache::Keys;
+  cache_.keys = type == ColumnType::Text ? Keys::texts
+                : type == ColumnType::Integer || type == ColumnType::DateTime ? Keys::numbers
+                                                                             : Keys::variants;
   cache_.sortKeys.clear();
   cache_.sortTexts.clear();
-  if (cache_.textKeys) {
-    cache_.sortTexts.reserve(static_cast<std::size_t>(n));
-  } else {
-    cache_.sortKeys.reserve(static_cast<std::size_t>(n));
+  cache_.sortNumbers.clear();
+  cache_.sortEmpty.clear();
+  const auto rows = static_cast<std::size_t>(n);
+  switch (cache_.keys) {
+    case Keys::texts: cache_.sortTexts.reserve(rows); break;
+    case Keys::numbers:
+      cache_.sortNumbers.reserve(rows);
+      cache_.sortEmpty.reserve(rows);
+      break;
+    case Keys::variants: cache_.sortKeys.reserve(rows); break;
   }
   for (int row = 0; row < n; ++row) putSortKey(row, true);
 }
@@ -85,17 +95,35 @@ void RecordListFilter::buildSortKeys(int column) const {
 void RecordListFilter::putSortKey(int row, bool inserted) const {
   const auto at = static_cast<std::size_t>(row);
   QVariant key = sortKeyOf(row, cache_.sortColumn);
-  if (cache_.textKeys) {
-    QString text = key.toString();
-    if (inserted) {
-      cache_.sortTexts.insert(cache_.sortTexts.begin() + row, std::move(text));
-    } else {
-      cache_.sortTexts[at] = std::move(text);
+  switch (cache_.keys) {
+    case RowCache::Keys::texts: {
+      QString text = key.toString();
+      if (inserted) {
+        cache_.sortTexts.insert(cache_.sortTexts.begin() + row, std::move(text));
+      } else {
+        cache_.sortTexts[at] = std::move(text);
+      }
+      break;
     }
-  } else if (inserted) {
-    cache_.sortKeys.insert(cache_.sortKeys.begin() + row, std::move(key));
-  } else {
-    cache_.sortKeys[at] = std::move(key);
+    case RowCache::Keys::numbers: {
+      const bool empty = !key.isValid();
+      const std::int64_t number = empty ? 0 : key.toLongLong();
+      if (inserted) {
+        cache_.sortNumbers.insert(cache_.sortNumbers.begin() + row, number);
+        cache_.sortEmpty.insert(cache_.sortEmpty.begin() + row, empty);
+      } else {
+        cache_.sortNumbers[at] = number;
+        cache_.sortEmpty[at] = empty;
+      }
+      break;
+    }
+    case RowCache::Keys::variants:
+      if (inserted) {
+        cache_.sortKeys.insert(cache_.sortKeys.begin() + row, std::move(key));
+      } else {
+        cache_.sortKeys[at] = std::move(key);
+      }
+      break;
   }
 }
 
@@ -103,6 +131,8 @@ void RecordListFilter::forgetAll() {
   cache_.sortColumn = -1;
   cache_.sortKeys.clear();
   cache_.sortTexts.clear();
+  cache_.sortNumbers.clear();
+  cache_.sortEmpty.clear();
   cache_.searchBuilt = false;
   cache_.searchTexts.clear();
 }
@@ -119,10 +149,14 @@ void RecordListFilter::rowsCameIn(int first, int last) {
 }
 
 void RecordListFilter::rowsWentOut(int first, int last) {
-  if (cache_.sortColumn >= 0 && cache_.textKeys) {
-    cache_.sortTexts.erase(cache_.sortTexts.begin() + first, cache_.sortTexts.begin() + last + 1);
-  } else if (cache_.sortColumn >= 0) {
-    cache_.sortKeys.erase(cache_.sortKeys.begin() + first, cache_.sortKeys.begin() + last + 1);
+  if (cache_.sortColumn >= 0) {
+    const auto cut = [first, last](auto& keys) {
+      if (!keys.empty()) keys.erase(keys.begin() + first, keys.begin() + last + 1);
+    };
+    cut(cache_.sortTexts);
+    cut(cache_.sortNumbers);
+    cut(cache_.sortEmpty);
+    cut(cache_.sortKeys);
   }
   if (cache_.searchBuilt) {
     cache_.searchTexts.erase(cache_.searchTexts.begin() + first,
@@ -187,7 +221,12 @@ bool RecordListFilter::lessThan(const QModelIndex& left, const QModelIndex& righ
   if (cache_.sortColumn != column) buildSortKeys(column);
   const auto l = static_cast<std::size_t>(left.row());
   const auto r = static_cast<std::size_t>(right.row());
-  if (cache_.textKeys) return cache_.sortTexts[l] < cache_.sortTexts[r];
+  if (cache_.keys == RowCache::Keys::texts) return cache_.sortTexts[l] < cache_.sortTexts[r];
+  if (cache_.keys == RowCache::Keys::numbers) {
+    // Empty values first.
+    if (cache_.sortEmpty[l] || cache_.sortEmpty[r]) return cache_.sortEmpty[l] && !cache_.sortEmpty[r];
+    return cache_.sortNumbers[l] < cache_.sortNumbers[r];
+  }
   const QVariant& a = cache_.sortKeys[l];
   const QVariant& b = cache_.sortKeys[r];
   // Empty values first.

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <cstdint>
 #include <vector>
 
 namespace zelvora {
@@ -37,10 +38,15 @@ class RecordListFilter final : public QSortFilterProxyModel {
  private:
   // Per source row: the sort key of one column, and the searched text.
   struct RowCache {
+    enum class Keys : std::uint8_t { variants, texts, numbers };
     int sortColumn = -1;  // -1: no keys kept
-    bool textKeys = false;  // texts in sortTexts, other values in sortKeys
+    // Texts in sortTexts; integers and dates in sortNumbers (sortEmpty where
+    // there is none), 8 bytes a row; other values in sortKeys.
+    Keys keys = Keys::variants;
     std::vector<QVariant> sortKeys;
     std::vector<QString> sortTexts;
+    std::vector<std::int64_t> sortNumbers;
+    std::vector<bool> sortEmpty;
     bool searchBuilt = false;
     std::vector<QString> searchTexts;
   };

@@ -197,6 +197,13 @@ class CollectionExchange {
   // forms of the others.
   static constexpr std::size_t kStoreBatch = 256;
   static constexpr std::size_t kStoreBatchMemory = std::size_t{4} << 20;
+  // A reply of this size or more is read through first, then stored in
+  // several commits, each of up to kCommitRecords records or kCommitMemory of
+  // their reading: the store's buffers of changed pages, which it keeps for
+  // reuse, stay at one part's size. A reply found unreadable stores nothing.
+  static constexpr std::size_t kStoreInParts = std::size_t{8} << 20;
+  static constexpr std::size_t kCommitRecords = 16384;
+  static constexpr std::size_t kCommitMemory = std::size_t{32} << 20;
   // A reply copy older than a pending local change leaves it in place.
   static bool isOlder(const std::optional<DateTime>& reply, const std::optional<DateTime>& local);
 
@@ -376,6 +383,15 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
   // What the accepted hook is told: the changes carried, before acknowledging trims them.
   const PendingChanges::Versions carried = route.accepted ? sent : PendingChanges::Versions{};
 
+  const bool inParts = reply.status == 200 && read->read && read->text.size() >= kStoreInParts;
+  if (inParts) {
+    bool isList = false;
+    if (!checkJsonList(read->text, isList)) {
+      throw HttpError(HttpErrorKind::kUnreadableReply,
+                      HttpError::textFor(HttpErrorKind::kUnreadableReply));
+    }
+  }
+
   SyncOutcome outcome;
   SkipLog skipped(collection);
   database_->write([&](objectdb::WriteTxn& txn) {
@@ -389,6 +405,8 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
     // by the backend's copy) or comes (another route's newer copy).
     std::vector<Settle> settles;
     std::size_t keptMemory = 0;
+    std::size_t uncommitted = 0;        // records put since the last commit
+    std::size_t uncommittedMemory = 0;  // and the memory of their reading
     const auto settle = [&](const R& r, Settle how) {
       if (how == Settle::forget) PendingChanges::forget(txn, collection, *r.id);
       if (how == Settle::mark) PendingChanges::mark(txn, collection, *r.id);
@@ -411,9 +429,15 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
           }
         }
       }
+      uncommitted += kept.size();
+      uncommittedMemory += keptMemory;
       kept.clear();
       settles.clear();
       keptMemory = 0;
+      if (inParts && (uncommitted >= kCommitRecords || uncommittedMemory >= kCommitMemory)) {
+        txn.commitAndContinue();
+        uncommitted = uncommittedMemory = 0;
+      }
     };
     const auto take = [&](R r, std::size_t memory) {
       if (const char* why = refusal(r, owner, records, txn)) {
@@ -464,6 +488,9 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
     if (acknowledged) PendingChanges::acknowledge(txn, collection, sent);
     outcome.size = static_cast<std::int64_t>(records.sizeInBytes(txn, true));
   });
+  // The reply's text goes now, not when this frame ends: the pages that
+  // follow the store are told of the commit before it does.
+  std::string().swap(read->text);
   skipped.finish();
   if (acknowledged && route.accepted) route.accepted(carried);
   co_return outcome;

@@ -77,6 +77,12 @@ void WriteTxn::commit() {
   }
 }
 
+void WriteTxn::commitAndContinue() {
+  commit();
+  lmdb::check(mdb_txn_begin(db_->env(), nullptr, 0, &txn_), "Starting a write transaction");
+  db_->txnOpened(this);
+}
+
 void WriteTxn::noteStored(const std::string& collection, std::int64_t id) {
   if (db_->hasCommitListeners()) changes_.note(collection, id);
 }

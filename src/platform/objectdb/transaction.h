@@ -59,6 +59,10 @@ class WriteTxn : public Txn {
 
   // Throws ObjectDbError (and aborts) when the transaction has failed.
   void commit();
+  // Commits what is written so far, as commit does, and goes on in a new
+  // write transaction: a long write so keeps LMDB's buffers of changed pages
+  // (which it holds for reuse while the database is open) to one part's size.
+  void commitAndContinue();
   void abort() { end(false); }
   void markFailed() { failed_ = true; }
   bool failed() const { return failed_; }

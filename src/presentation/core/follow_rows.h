@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -89,15 +90,40 @@ bool applyStoreRecords(const StoreReport& changes, std::vector<R>& rows,
   const auto& ids = changes.idsOf(R::kClassName);
   if (ids.empty()) return true;
   std::erase_if(rows, [&](const R& r) { return r.id && ids.contains(*r.id); });
+  // Sorted through a list of keys and places, then moved into that order: no
+  // second copy of the records is made.
   const auto newestFirst = [&rows, limit] {
-    std::stable_sort(rows.begin(), rows.end(), [](const R& a, const R& b) {
-      const auto at = [](const R& r) {
-        return r.updateAt ? r.updateAt->microsecondsSinceEpoch() : std::int64_t{0};
-      };
-      return at(a) > at(b);
-    });
-    if (limit > 0 && rows.size() > limit) rows.resize(limit);
+    std::vector<std::pair<std::int64_t, std::uint32_t>> order;
+    order.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const R& r = rows[i];
+      order.emplace_back(r.updateAt ? r.updateAt->microsecondsSinceEpoch() : std::int64_t{0},
+                         static_cast<std::uint32_t>(i));
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    const std::size_t kept = limit > 0 ? std::min(limit, rows.size()) : rows.size();
+    // Each place's record moves to where it is due, cycle by cycle.
+    std::vector<std::uint32_t> from(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) from[i] = order[i].second;
+    order = {};
+    for (std::size_t start = 0; start < from.size(); ++start) {
+      if (from[start] == start) continue;
+      R held = std::move(rows[start]);
+      std::size_t at = start;
+      while (from[at] != start) {
+        const std::size_t next = from[at];
+        rows[at] = std::move(rows[next]);
+        from[at] = static_cast<std::uint32_t>(at);
+        at = next;
+      }
+      rows[at] = std::move(held);
+      from[at] = static_cast<std::uint32_t>(at);
+    }
+    rows.resize(kept);
   };
+  // A list kept whole takes its room once, not by doubling.
+  if (limit == 0) rows.reserve(rows.size() + ids.size());
   readChangedInChunks<R>(changes, read, [&](std::vector<R> records, const auto&) {
     for (R& r : records) {
       if (r.id && belongs(r)) rows.push_back(std::move(r));

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -268,6 +270,34 @@ TEST_P(RecordListModelTest, FilterSearchesSortsAndFollowsUpdates) {
   filter.setRowTest([&](int row) { return *model->record<Part>(row).prix >= 9; });
   EXPECT_EQ(filter.rowCount(), 2);
   EXPECT_FALSE(filter.sortBy("nothing"));
+}
+
+// Dates and integers sort on their numbers, rows without one first, as
+// rows change, come and go.
+TEST_P(RecordListModelTest, DatesSortAsNumbersWithTheEmptyFirst) {
+  const auto made = [](std::int64_t id, std::string name, std::optional<std::int64_t> us) {
+    Part p = part(id, std::move(name), 1);
+    if (us) p.createAt = DateTime::fromMicrosecondsSinceEpoch(*us, true);
+    return p;
+  };
+  load({made(1, "B", 2'000'000'000'000'000), made(2, "none", std::nullopt),
+        made(3, "A", -5), made(4, "C", std::numeric_limits<std::int64_t>::max())});
+  RecordListFilter filter(model.get());
+  ASSERT_TRUE(filter.sortBy("createAt"));
+  const auto order = [&] {
+    QStringList names;
+    for (int row = 0; row < filter.rowCount(); ++row) names << nameAt(filter, row);
+    return names.join(',');
+  };
+  EXPECT_EQ(order(), "none,A,B,C");
+  save(made(2, "D", 0));
+  save(made(5, "E", std::nullopt));
+  EXPECT_EQ(order(), "E,A,D,B,C");
+  ASSERT_TRUE(model->remove(3));
+  save(made(1, "B", -10));
+  EXPECT_EQ(order(), "E,B,D,C");
+  filter.sort(filter.sortColumn(), Qt::DescendingOrder);
+  EXPECT_EQ(order(), "C,D,B,E");
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeOrOnDemand, RecordListModelTest,

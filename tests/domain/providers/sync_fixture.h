@@ -73,22 +73,24 @@ class SyncFixture : public ::testing::Test {
   }
 
   // A client of the backend that waits `receive` for an answer.
-  std::shared_ptr<HttpClient> makeClient(std::chrono::milliseconds receive) {
+  std::shared_ptr<HttpClient> makeClient(std::chrono::milliseconds receive,
+                                         qint64 maxReplyBytes = 4 * 1024 * 1024) {
     QSettings settings(QString::fromStdString((dir.path() / "settings.ini").string()),
                        QSettings::IniFormat);
     settings.setValue("backend/url", QString::fromStdString(backend.baseUrl()));
     settings.setValue("backend/connectTimeoutMs", 20000);
     settings.setValue("backend/receiveTimeoutMs", qint64(receive.count()));
     settings.setValue("backend/sendTimeoutMs", 20000);
-    settings.setValue("backend/maxReplyBytes", 4 * 1024 * 1024);
+    settings.setValue("backend/maxReplyBytes", maxReplyBytes);
     return std::make_shared<HttpClient>(HttpOptions::fromSettings(settings));
   }
 
   // From now on a missing answer fails after `receive`, for a test of one: the client and the
   // synchroniser are made again.
-  void answerWithin(std::chrono::milliseconds receive) {
+  void answerWithin(std::chrono::milliseconds receive,
+                    qint64 maxReplyBytes = 4 * 1024 * 1024) {
     waitIdle();
-    client = makeClient(receive);
+    client = makeClient(receive, maxReplyBytes);
     ServiceLocator::instance().remove<SynchronisationSmartRepository>();
     makeSynchroniser();
   }

@@ -303,6 +303,36 @@ TEST_F(SynchronisationSmartRepositoryTest, BadRepliesStoreNothing) {
   }
 }
 
+// A reply of several MiB is stored in several commits; cut short at its
+// end, it stores nothing.
+TEST_F(SynchronisationSmartRepositoryTest, ALongReplyIsStoredInPartsOrNotAtAll) {
+  std::string body = "[";
+  std::int64_t last = 99;
+  while (body.size() < (std::size_t{9} << 20)) {
+    if (last > 99) body += ',';
+    body += backendClient(++last, "Client au long nom " + std::string(60, 'x'), 1000).dump();
+  }
+  body += ']';
+  const std::int64_t count = last - 99;
+  ASSERT_GT(count, 16384) << "more records than one part holds";
+  answerWithin(std::chrono::seconds(30), 16 * 1024 * 1024);
+  store(Client{.id = 5, .apiObjetId = kAccount, .structureId = kStructureId});
+  int commits = 0;
+  const auto key = db->addCommitListener([&](const objectdb::Changes&) { ++commits; });
+
+  const std::string cut = body.substr(0, body.size() - 3);
+  backend.script("/api/sync/clients", Answer::reply(200, QByteArray::fromStdString(cut)).once());
+  EXPECT_ANY_THROW(runTask(synchroniser->syncClientSchema(0)));
+  EXPECT_EQ(db->collection<Client>().count(), 1u);
+  EXPECT_EQ(commits, 0);
+
+  backend.script("/api/sync/clients", Answer::reply(200, QByteArray::fromStdString(body)).once());
+  runTask(synchroniser->syncClientSchema(0));
+  db->removeCommitListener(key);
+  EXPECT_EQ(db->collection<Client>().count(), std::size_t(count) + 1);
+  EXPECT_GT(commits, 1);
+}
+
 TEST_F(SynchronisationSmartRepositoryTest, BadElementsAreSkippedAndTheRestStored) {
   const Json reply = Json::array({backendClient(7, "Awa", 1000), 5, nullptr, Json{{"id", "sept"}},
                                   Json::array(), backendClient(8, "Binta", 1000)});

@@ -164,6 +164,31 @@ TEST_F(DbTest, TransactionsStoreOnlyWhatIsCommitted) {
   coll.put(third);
   EXPECT_EQ(coll.count(), 2u);
   EXPECT_EQ(db->read([&](const Txn& t) { return coll.get(t, 3)->label; }), "later");
+
+  // A part committed on the way stays, told to the listeners; what follows
+  // it is stored only when committed in turn.
+  std::vector<std::size_t> told;
+  const auto key = db->addCommitListener(
+      [&](const Changes& changes) {
+        std::size_t ids = 0;
+        for (const auto& [collection, changed] : changes.ids) ids += changed.size();
+        told.push_back(ids);
+      });
+  {
+    WriteTxn txn = db->beginWrite();
+    Item fourth = makeItem(4, 1, "part");
+    coll.put(txn, fourth);
+    txn.commitAndContinue();
+    EXPECT_EQ(db->activeWrite(), &txn);
+    EXPECT_THROW(db->beginWrite(), ObjectDbError);
+    Item fifth = makeItem(5, 1, "dropped");
+    coll.put(txn, fifth);
+  }  // aborted
+  db->removeCommitListener(key);
+  EXPECT_EQ(coll.count(), 3u);
+  EXPECT_TRUE(coll.get(4).has_value());
+  EXPECT_FALSE(coll.get(5).has_value());
+  EXPECT_EQ(told, std::vector<std::size_t>{1});
 }
 
 TEST_F(DbTest, FailingWritesStoreNothing) {
