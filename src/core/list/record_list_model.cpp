@@ -1,6 +1,9 @@
 #include "core/list/record_list_model.h"
 
 #include <QAbstractProxyModel>
+#include <algorithm>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -72,18 +75,42 @@ void RecordListModel::upsertRow(const void* record, bool keep) {
   endInsertRows();
 }
 
-bool RecordListModel::remove(std::int64_t id) {
-  const auto it = rowOfId_.find(id);
-  if (it == rowOfId_.end()) return false;
-  const int row = it->second;
-  beginRemoveRows({}, row, row);
-  rows_->remove(row);
-  rowOfId_.erase(it);
-  for (auto& [key, r] : rowOfId_) {
-    if (r > row) --r;
+bool RecordListModel::remove(std::int64_t id) { return remove(std::vector{id}) == 1; }
+
+int RecordListModel::remove(const std::vector<std::int64_t>& ids) {
+  std::vector<int> rows;
+  for (const std::int64_t id : ids) {
+    if (const auto it = rowOfId_.find(id); it != rowOfId_.end()) rows.push_back(it->second);
   }
-  endRemoveRows();
-  return true;
+  if (rows.empty()) return 0;
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  // The runs of neighbouring rows, as [first, end) places in `rows`.
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i == 0 || rows[i] != rows[i - 1] + 1) runs.emplace_back(i, i);
+    runs.back().second = i + 1;
+  }
+  const auto count = static_cast<int>(rows.size());
+  if (runs.size() > static_cast<std::size_t>(kRemovedRuns)) {
+    beginResetModel();
+    rows_->removeRows(rows);
+    reindex();
+    endResetModel();
+    return count;
+  }
+  // From the last run up: the rows above a run keep their places.
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    const int first = rows[run->first];
+    const int last = rows[run->second - 1];
+    beginRemoveRows({}, first, last);
+    for (int row = first; row <= last; ++row) rowOfId_.erase(rows_->idAt(row));
+    rows_->removeRows(std::vector<int>(rows.begin() + static_cast<std::ptrdiff_t>(run->first),
+                                       rows.begin() + static_cast<std::ptrdiff_t>(run->second)));
+    for (int row = first; row < rows_->size(); ++row) rowOfId_[rows_->idAt(row)] = row;
+    endRemoveRows();
+  }
+  return count;
 }
 
 int RecordListModel::rowOfId(std::int64_t id) const {

@@ -59,6 +59,8 @@ class RecordListAdapter {
   virtual void insert(int row, const void* record, bool keep) = 0;
   virtual void replace(int row, const void* record, bool keep) = 0;
   virtual void remove(int row) = 0;
+  // Removes these rows (ascending, each once) in one pass.
+  virtual void removeRows(const std::vector<int>& rows) = 0;
   // Takes the records of a std::vector of the record type, moved from.
   virtual void assign(void* records) = 0;
   // Takes a ListRows of the record type, moved from.
@@ -141,6 +143,11 @@ class RecordListModel final : public QAbstractItemModel {
   // demand whose record the store does not give leaves by itself once the
   // event loop turns, unless the store gives it by then.)
   bool remove(std::int64_t id);
+  // Removes the rows of these ids (those it has), in one pass over the rows:
+  // one signal per run of neighbouring rows, or one reset when they lie in
+  // more than kRemovedRuns runs. Returns the rows removed.
+  int remove(const std::vector<std::int64_t>& ids);
+  static constexpr int kRemovedRuns = 32;
 
   template <class R>
   const R& record(int row) const {

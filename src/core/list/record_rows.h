@@ -145,6 +145,20 @@ class RecordRows final : public RecordListAdapter {
     given_.erase(id);
     forget(id);
   }
+  void removeRows(const std::vector<int>& rows) override {
+    if (rows.empty()) return;
+    if (!lazy_) {
+      dropPlaces(records_, rows, 1);
+      return;
+    }
+    for (const int row : rows) {
+      const std::int64_t id = lazyIds_[static_cast<std::size_t>(row)];
+      given_.erase(id);
+      forget(id);
+    }
+    dropPlaces(lazyIds_, rows, 1);
+    dropPlaces(keys_, rows, keyColumns_.size());
+  }
   void assign(void* records) override {
     dropLazy();
     records_ = std::move(*static_cast<std::vector<R>*>(records));
@@ -296,6 +310,24 @@ class RecordRows final : public RecordListAdapter {
     }
     trim(id);
     return b.record;
+  }
+
+  // Drops the places of `rows` (ascending), `width` values a row, moving
+  // the others up in one pass.
+  template <class V>
+  static void dropPlaces(V& values, const std::vector<int>& rows, std::size_t width) {
+    if (width == 0) return;
+    std::size_t out = static_cast<std::size_t>(rows.front()) * width;
+    std::size_t next = 0;
+    for (std::size_t row = static_cast<std::size_t>(rows.front()); row * width < values.size();
+         ++row) {
+      if (next < rows.size() && static_cast<std::size_t>(rows[next]) == row) {
+        ++next;
+        continue;
+      }
+      for (std::size_t k = 0; k < width; ++k) values[out++] = std::move(values[row * width + k]);
+    }
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(out), values.end());
   }
 
   // Drops the oldest records past the bounds, never `keep`.

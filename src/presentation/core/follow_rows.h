@@ -63,6 +63,8 @@ bool applyStoreRows(const StoreReport& changes, RecordListModel* list,
     changed = true;
   }
   if (changes.idsOf(R::kClassName).empty()) return changed;
+  // The rows that leave go together at the end, in one pass over the rows.
+  std::vector<std::int64_t> gone;
   readChangedInChunks<R>(changes, read, [&](const std::vector<R>& records,
                                             const std::vector<std::int64_t>& wanted) {
     std::unordered_set<std::int64_t> kept;
@@ -72,9 +74,10 @@ bool applyStoreRows(const StoreReport& changes, RecordListModel* list,
       kept.insert(*record.id);
     }
     for (const std::int64_t id : wanted) {
-      if (!kept.contains(id)) list->remove(id);
+      if (!kept.contains(id) && list->rowOfId(id) >= 0) gone.push_back(id);
     }
   });
+  list->remove(gone);
   return true;
 }
 

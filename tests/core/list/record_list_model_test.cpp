@@ -12,6 +12,7 @@
 #include <optional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 #include <stdexcept>
 
@@ -222,6 +223,59 @@ TEST_P(RecordListModelTest, UpdatesByIdAreRowSignalsNotResets) {
   EXPECT_EQ(nameAt(*model, 2), "D");
   EXPECT_EQ(model->rowCount(), 3);
   EXPECT_EQ(model->record<Part>(0).name, "B");
+}
+
+// Many rows leave in one pass: a signal per run of neighbours while the runs
+// are few, one reset past kRemovedRuns; the rows left keep their order, ids,
+// keys and sort.
+TEST_P(RecordListModelTest, ManyRowsLeaveInOnePass) {
+  const int n = 400;
+  std::vector<Part> parts;
+  for (int i = 0; i < n; ++i) {
+    Part p = part(i + 1, "p" + std::to_string(i + 1), i);
+    p.createAt = DateTime::fromMicrosecondsSinceEpoch(std::int64_t(n - i), true);
+    parts.push_back(p);
+  }
+  load(parts);
+  RecordListFilter filter(model.get());
+  ASSERT_TRUE(filter.sortBy("createAt"));
+  Signals s(model.get());
+  const auto expectRows = [&](const std::set<std::int64_t>& left) {
+    ASSERT_EQ(model->rowCount(), int(left.size()));
+    int row = 0;
+    for (const std::int64_t id : left) {
+      EXPECT_EQ(model->rowOfId(id), row) << id;
+      EXPECT_EQ(nameAt(*model, row), QString("p%1").arg(id));
+      ++row;
+    }
+    // Newest first in the model is oldest first sorted by date.
+    ASSERT_EQ(filter.rowCount(), int(left.size()));
+    EXPECT_EQ(nameAt(filter, 0), QString("p%1").arg(*left.rbegin()));
+  };
+  std::set<std::int64_t> left;
+  for (int i = 1; i <= n; ++i) left.insert(i);
+
+  // Three runs, one of them at the end, and ids the list does not have.
+  std::vector<std::int64_t> gone = {5, 6, 7, 100, 398, 399, 400, 9999};
+  EXPECT_EQ(model->remove(gone), 7);
+  EXPECT_EQ(s.removed, 3);
+  EXPECT_EQ(s.reset, 0);
+  for (const std::int64_t id : gone) left.erase(id);
+  expectRows(left);
+
+  // Every third row: scattered, one reset.
+  gone.clear();
+  for (std::int64_t id = 1; id <= n; id += 3) gone.push_back(id);
+  std::reverse(gone.begin(), gone.end());
+  int present = 0;
+  for (const std::int64_t id : gone) present += left.contains(id) ? 1 : 0;
+  EXPECT_EQ(model->remove(gone), present);
+  EXPECT_EQ(s.reset, 1);
+  for (const std::int64_t id : gone) left.erase(id);
+  expectRows(left);
+  save(part(2, "p2", 1));
+  EXPECT_EQ(nameAt(*model, model->rowOfId(2)), "p2");
+  EXPECT_EQ(model->remove(std::vector<std::int64_t>{}), 0);
 }
 
 TEST_P(RecordListModelTest, WrongRecordTypeOrMissingIdIsRefused) {
