@@ -6,13 +6,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/id_set.h"
+
 namespace zelvora {
 
 // What committed write transactions of a store changed: by collection name,
 // the ids of the records stored or removed, and the collections emptied. A
 // put of the bytes already stored changes nothing and is not reported.
 struct ChangeSet {
-  std::unordered_map<std::string, std::unordered_set<std::int64_t>> ids;
+  std::unordered_map<std::string, IdSet> ids;
   std::unordered_set<std::string> cleared;
 
   bool empty() const { return ids.empty() && cleared.empty(); }
@@ -25,8 +27,8 @@ struct ChangeSet {
     return cleared.contains(std::string(collection));
   }
   // The ids changed in the collection (none when it was only cleared).
-  const std::unordered_set<std::int64_t>& idsOf(std::string_view collection) const {
-    static const std::unordered_set<std::int64_t> none;
+  const IdSet& idsOf(std::string_view collection) const {
+    static const IdSet none;
     const auto found = ids.find(std::string(collection));
     return found == ids.end() ? none : found->second;
   }
@@ -38,7 +40,14 @@ struct ChangeSet {
   // Adds `later`, which came after these.
   void merge(const ChangeSet& later) {
     for (const std::string& c : later.cleared) noteCleared(c);
-    for (const auto& [c, changed] : later.ids) ids[c].insert(changed.begin(), changed.end());
+    for (const auto& [c, changed] : later.ids) {
+      IdSet& mine = ids[c];
+      if (mine.empty()) {
+        mine = changed;
+      } else {
+        mine.insert(changed.begin(), changed.end());
+      }
+    }
   }
 };
 

@@ -46,7 +46,7 @@ TEST_F(StoreChangesTest, OneReportPerTurnWithWhatWasCommitted) {
   EXPECT_TRUE(reports.empty()) << "delivered when the event loop turns";
   turn();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].idsOf(Category::kClassName), (std::unordered_set<std::int64_t>{1, 2}));
+  EXPECT_EQ(reports[0].idsOf(Category::kClassName), (IdSet{1, 2}));
   EXPECT_FALSE(reports[0].touches(Equipement::kClassName));
 
   // The same bytes again, an aborted write and a failed one: no change.
