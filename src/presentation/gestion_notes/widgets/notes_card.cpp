@@ -69,12 +69,28 @@ void paintButton(QPainter& p, const QRect& box, const QString& label, bool fille
 NotesCard::NotesCard(Callback onDelete, Callback onEdit, QObject* parent)
     : EditRemoveCard(std::move(onDelete), std::move(onEdit), parent) {}
 
+void NotesCard::installOn(QListView* view) {
+  ActionCardDelegate::installOn(view);
+  QAbstractItemModel* model = view->model();
+  if (model == nullptr) return;
+  // A record of the model may be freed and another built at its address.
+  const auto recheck = [this] {
+    for (auto& [id, shown] : shown_) shown.checked = nullptr;
+  };
+  connect(model, &QAbstractItemModel::modelReset, this, recheck);
+  connect(model, &QAbstractItemModel::dataChanged, this, recheck);
+  connect(model, &QAbstractItemModel::rowsInserted, this, recheck);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, recheck);
+  connect(model, &QAbstractItemModel::rowsMoved, this, recheck);
+  connect(model, &QAbstractItemModel::layoutChanged, this, recheck);
+}
+
 bool NotesCard::isMine(const Notes& note) {
   const auto& me = SessionState::shared()->currentUser->id;
   return me.has_value() && note.userAccountId == me;
 }
 
-std::unique_ptr<QTextDocument> NotesCard::documentOf(const std::string& stored) {
+std::unique_ptr<QTextDocument> NotesCard::documentOf(std::string_view stored) {
   auto doc = std::make_unique<QTextDocument>();
   doc->setDefaultFont(card_paint::font(14));
   doc->setDocumentMargin(0);
@@ -91,10 +107,14 @@ int NotesCard::textWidth() const {
 
 QTextDocument* NotesCard::shownDocument(const Notes& note, int width) const {
   const std::int64_t id = note.id.value_or(0);
-  const std::string& stored = note.note ? *note.note : std::string{};
+  const std::string_view stored = note.note ? std::string_view(*note.note) : std::string_view{};
   auto it = shown_.find(id);
-  if (it == shown_.end() || it->second.stored != stored) {
-    it = shown_.insert_or_assign(id, Shown{stored, documentOf(stored)}).first;
+  if (it == shown_.end() || it->second.checked != &note) {
+    const std::size_t hash = std::hash<std::string_view>{}(stored);
+    if (it == shown_.end() || it->second.size != stored.size() || it->second.hash != hash) {
+      it = shown_.insert_or_assign(id, Shown{stored.size(), hash, nullptr, documentOf(stored)}).first;
+    }
+    it->second.checked = &note;
   }
   QTextDocument* doc = it->second.document.get();
   if (doc->textWidth() != width) doc->setTextWidth(width);
