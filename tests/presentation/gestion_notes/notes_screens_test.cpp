@@ -292,6 +292,33 @@ TEST_F(NotesScreensTest, CardsShareTheNotesAndFollowTheirChanges) {
   EXPECT_EQ(&screen->model()->record<Notes>(0), controller->notes[0].get());
 }
 
+// A card shows a note's first 10,000 characters, then "…"; a note of that
+// length or less shows whole.
+TEST_F(NotesScreensTest, ACardShowsTheStartOfAHugeNote) {
+  const auto repeated = [](const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const QString e = QStringLiteral("é");
+  const struct {
+    std::string stored;
+    QString shown;
+  } cases[] = {
+      {R"([{"insert":"Bonjour "},{"insert":"Binta","attributes":{"bold":true}},{"insert":"\n"}])",
+       QStringLiteral("Bonjour Binta")},
+      {R"([{"insert":")" + repeated("é", 9999) + R"(\n"}])", e.repeated(9999)},
+      {R"([{"insert":")" + repeated("é", 200'000) + R"(\n"}])", e.repeated(10000) + "…"},
+      {"[" + repeated(R"({"insert":"ab"},{"insert":"\n","attributes":{"list":"bullet"}},)", 5'000) +
+           R"({"insert":"fin\n"}])",
+       (QStringLiteral("ab\n").repeated(3333) + "a…")},
+  };
+  for (const auto& c : cases) {
+    const auto doc = NotesCard::documentOf(c.stored);
+    EXPECT_EQ(doc->toPlainText(), c.shown) << c.stored.substr(0, 80);
+  }
+}
+
 TEST_F(NotesScreensTest, Screenshots) {
   storeNote(101, kUserId, {2, 3}, kFormatted);
   storeNote(102, 2, {kUserId}, R"([{"insert":"Penser au "},{"insert":"loyer","attributes":{"bold":true}},{"insert":" du mois\n"}])");

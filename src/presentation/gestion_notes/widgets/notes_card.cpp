@@ -8,8 +8,12 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "core/clock.h"
+#include "core/json.h"
 #include "core/platform.h"
 #include "domain/providers/session_state.h"
 #include "platform/rich_text/delta_document.h"
@@ -27,6 +31,39 @@ constexpr int kStrip = 4;
 constexpr int kDateHeight = 18;
 constexpr int kSpace = 8;
 constexpr int kAvatarShift = 20;
+// A card shows at most this many characters of its note, then "…": laying
+// out a note of megabytes would take minutes and many times its size. The
+// editor opens the whole note.
+constexpr std::size_t kShownCharacters = 10000;
+
+// The operations of the note's first kShownCharacters characters (an
+// embedded item counts one), followed by "…" when the note goes on.
+Json shownOperations(Json operations) {
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < operations.size(); ++i) {
+    Json& insert = operations[i]["insert"];
+    bool cut = false;
+    if (!insert.is_string()) {
+      ++shown;
+    } else {
+      const std::string& text = insert.get_ref<const std::string&>();
+      std::size_t at = 0;
+      for (; at < text.size() && shown < kShownCharacters; ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) ++shown;
+      }
+      // The rest of a character begun at the cut stays with it.
+      while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+      cut = at < text.size();
+      if (cut) insert = text.substr(0, at);
+    }
+    if (cut || (shown >= kShownCharacters && i + 1 < operations.size())) {
+      operations.erase(operations.begin() + static_cast<std::ptrdiff_t>(i) + 1, operations.end());
+      operations.push_back({{"insert", "…\n"}});
+      break;
+    }
+  }
+  return operations;
+}
 
 std::string nameOf(const UserAccountEmbedded* user) {
   return user ? user->firstName.value_or("") : std::string{};
@@ -94,7 +131,11 @@ std::unique_ptr<QTextDocument> NotesCard::documentOf(std::string_view stored) {
   auto doc = std::make_unique<QTextDocument>();
   doc->setDefaultFont(card_paint::font(14));
   doc->setDocumentMargin(0);
-  if (!delta::loadDocument(stored, *doc)) doc->setPlainText(QStringLiteral("Note vide"));
+  doc->setUndoRedoEnabled(false);
+  std::optional<Json> operations = delta::readOperations(stored);
+  if (!operations || !delta::toDocument(shownOperations(std::move(*operations)), *doc)) {
+    doc->setPlainText(QStringLiteral("Note vide"));
+  }
   return doc;
 }
 

@@ -17,8 +17,8 @@ class QListView;
 namespace zelvora {
 
 // The card of a note in the notes list: an amber strip, the date of its last
-// change, its rich text read-only ("Note vide" when the stored text cannot be
-// read), the author's and the shared users' avatars, and for the author
+// change, its rich text read-only (at most its first 10,000 characters, then
+// "…"; "Note vide" when the stored text cannot be read), the author's and the shared users' avatars, and for the author
 // only "Supprimer" and "Modifier". Cards are as high as their text.
 class NotesCard final : public EditRemoveCard<Notes> {
   Q_OBJECT
