@@ -1,5 +1,6 @@
 #include "core/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -8,9 +9,26 @@
 namespace zelvora {
 namespace {
 
+// Writes the text as consoleSafe gives it, a block at a time: a long text is
+// never copied whole.
+void writeSafe(std::FILE* out, std::string_view text) {
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  while (!text.empty()) {
+    std::size_t n = std::min(text.size(), kBlock);
+    // A block ends before a character's first byte, not inside the character.
+    for (int back = 0; back < 3 && n < text.size() && n > 1 &&
+                       (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80;
+         ++back) {
+      --n;
+    }
+    const std::string safe = consoleSafe(text.substr(0, n));
+    std::fwrite(safe.data(), 1, safe.size(), out);
+    text.remove_prefix(n);
+  }
+}
+
 void writeLine(std::FILE* out, std::string_view line) {
-  const std::string safe = consoleSafe(line);
-  std::fwrite(safe.data(), 1, safe.size(), out);
+  writeSafe(out, line);
   std::fputc('\n', out);
   std::fflush(out);
 }
@@ -71,6 +89,18 @@ std::string consoleSafe(std::string_view text) {
 }
 
 void logLine(std::string_view line) { writeLine(stdout, line); }
+
+void logLineInParts(
+    const std::function<void(const std::function<void(std::string_view)>&)>& parts) {
+  // Another thread's line does not land between the parts.
+  struct Locked {
+    Locked() { flockfile(stdout); }
+    ~Locked() { funlockfile(stdout); }
+  } locked;
+  parts([](std::string_view part) { writeSafe(stdout, part); });
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
 
 void logError(std::string_view line) { writeLine(stderr, line); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,11 @@ namespace zelvora {
 // characters in it are written escaped (see consoleSafe), so a value that came
 // from outside can neither start a line of its own nor drive the terminal.
 void logLine(std::string_view line);
+
+// The same line given in parts: `parts(write)` calls write(part) for each, in
+// order. Each part is escaped and written as it comes, so a line that lists
+// many long records is never held whole.
+void logLineInParts(const std::function<void(const std::function<void(std::string_view)>&)>& parts);
 
 // One plain line on the error console (standard error), escaped the same way.
 void logError(std::string_view line);

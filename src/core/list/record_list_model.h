@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +66,11 @@ class RecordListAdapter {
   virtual void assign(void* records) = 0;
   // Takes a ListRows of the record type, moved from.
   virtual void assignRows(void* rows) = 0;
+  // Takes a std::vector of std::shared_ptr<const R>, moved from: rows that
+  // share their records with their owner (SharedRecordRows<R> only).
+  virtual void assignShared(void*) {
+    throw std::logic_error("RecordListModel: rows that do not take shared records");
+  }
   // The record at `row` of a std::vector of the record type.
   virtual const void* element(const void* records, int row) const = 0;
   // Reads the record of a row built on demand again, for the next time it
@@ -106,6 +112,21 @@ class RecordListModel final : public QAbstractItemModel {
     beginResetModel();
     try {
       rows_->assignRows(&rows);  // refused rows leave the rows as they were
+    } catch (...) {
+      endResetModel();
+      throw;
+    }
+    reindex();
+    endResetModel();
+  }
+  // Replaces every row by records shared with their owner, without a copy
+  // (a model made with SharedRecordRows<R>).
+  template <class R>
+  void setShared(std::vector<std::shared_ptr<const R>> records) {
+    checkType(typeid(R));
+    beginResetModel();
+    try {
+      rows_->assignShared(&records);
     } catch (...) {
       endResetModel();
       throw;

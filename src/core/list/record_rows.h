@@ -76,6 +76,11 @@ class RecordRows final : public RecordListAdapter {
     return kCells[static_cast<std::size_t>(column)](rowRecord(row), true);
   }
 
+  // The value of a record's column, as display() and sortValue() give it.
+  static QVariant cellOf(const R& r, int column, bool sorting) {
+    return kCells[static_cast<std::size_t>(column)](r, sorting);
+  }
+
   std::vector<QVariant> displayColumns(const std::vector<int>& columns) const override {
     if (!lazy_ || !texts_ || columns.empty()) return RecordListAdapter::displayColumns(columns);
     std::vector<std::string> names;

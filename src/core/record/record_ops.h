@@ -81,6 +81,8 @@ inline constexpr std::string_view kMaskedText = "****";
 
 template <Record R>
 std::string toText(const R& r, MaskedKeys masked = {});
+template <Record R, class Write>
+void writeText(const R& r, MaskedKeys masked, Write& write);
 template <Record R>
 std::int64_t hashOf(const R& r);
 
@@ -196,42 +198,48 @@ void fieldFromJson(const F& f, typename F::Member& out, const Json* v, std::stri
   }
 }
 
-template <class M>
-void appendText(std::string& out, const M& value, MaskedKeys masked) {
+// A value's text form, given in pieces to write(std::string_view); a text
+// is given as it is, never copied.
+template <class M, class Write>
+void writeValueText(const M& value, MaskedKeys masked, Write& write) {
   if (isEmpty(value)) {
-    out += "null";
+    write("null");
     return;
   }
   constexpr Kind kind = KindOf<M>::kind;
   if constexpr (kind == Kind::Integer) {
-    out += std::to_string(*value);
+    write(std::to_string(*value));
   } else if constexpr (kind == Kind::Decimal) {
-    out += doubleToText(*value);
+    write(doubleToText(*value));
   } else if constexpr (kind == Kind::Text) {
-    out += *value;
+    write(std::string_view(*value));
   } else if constexpr (kind == Kind::Boolean) {
-    out += *value ? "true" : "false";
+    write(*value ? "true" : "false");
   } else if constexpr (kind == Kind::DateTime) {
-    out += value->toString();
+    write(value->toString());
   } else if constexpr (kind == Kind::Enumeration) {
-    out += enumToString(*value);
+    write(enumToString(*value));
   } else if constexpr (kind == Kind::Object) {
-    out += toText(*value, masked);
+    writeText(*value, masked, write);
   } else {
-    out += '[';
+    write("[");
     bool first = true;
     for (const auto& e : *value) {
-      if (!first) out += ", ";
+      if (!first) write(", ");
       first = false;
       if constexpr (kind == Kind::ObjectList) {
-        out += e ? toText(*e, masked) : std::string("null");
+        if (e) {
+          writeText(*e, masked, write);
+        } else {
+          write("null");
+        }
       } else if constexpr (kind == Kind::TextList) {
-        out += e;
+        write(std::string_view(e));
       } else {
-        out += std::to_string(e);
+        write(std::to_string(e));
       }
     }
-    out += ']';
+    write("]");
   }
 }
 
@@ -309,24 +317,31 @@ R readObject(const Json& j) {
   return r;
 }
 
-template <Record R>
-std::string toText(const R& r, MaskedKeys masked) {
-  std::string out(R::kClassName);
-  out += '{';
+template <Record R, class Write>
+void writeText(const R& r, MaskedKeys masked, Write& write) {
+  write(R::kClassName);
+  write("{");
   forEachField<R>([&](const auto& f) {
     if (!f.inText()) return;
-    out += ' ';
-    out += f.name;
-    out += ": ";
+    write(" ");
+    write(f.name);
+    write(": ");
     const auto& value = r.*(f.member);
     if (!isEmpty(value) && std::find(masked.begin(), masked.end(), f.name) != masked.end()) {
-      out += kMaskedText;
+      write(kMaskedText);
     } else {
-      appendText(out, value, masked);
+      writeValueText(value, masked, write);
     }
-    out += ',';
+    write(",");
   });
-  out += '}';
+  write("}");
+}
+
+template <Record R>
+std::string toText(const R& r, MaskedKeys masked) {
+  std::string out;
+  auto append = [&out](std::string_view part) { out += part; };
+  writeText(r, masked, append);
   return out;
 }
 
@@ -385,6 +400,13 @@ std::string toString(const R& r) {
 template <Record R>
 std::string toMaskedString(const R& r, std::initializer_list<std::string_view> masked) {
   return detail::toText(r, detail::MaskedKeys(masked.begin(), masked.size()));
+}
+
+// The same text given in pieces to write(std::string_view), in order; a text
+// field is given as it is, never copied.
+template <Record R, class Write>
+void writeMaskedString(const R& r, std::initializer_list<std::string_view> masked, Write write) {
+  detail::writeText(r, detail::MaskedKeys(masked.begin(), masked.size()), write);
 }
 
 template <Record R>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "core/record/record_ops.h"
 
@@ -11,6 +12,13 @@ namespace zelvora {
 template <record::Record R>
 std::string consoleText(const R& r) {
   return record::toMaskedString(r, {"apiObjetId"});
+}
+
+// The same text given in pieces to write(std::string_view): a long record is
+// never copied whole.
+template <record::Record R, class Write>
+void writeConsoleText(const R& r, Write write) {
+  record::writeMaskedString(r, {"apiObjetId"}, std::move(write));
 }
 
 }  // namespace zelvora

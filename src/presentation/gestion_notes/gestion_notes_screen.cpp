@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/detached_task.h"
-#include "core/list/record_rows.h"
+#include "core/list/shared_record_rows.h"
 #include "core/platform.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_loading_overlay.h"
@@ -53,14 +53,16 @@ GestionNotesScreen::GestionNotesScreen(std::shared_ptr<NotesController> controll
       if (router_) router_->push("/notes/create");
     };
   }
-  model_ = makeRecordListModel<Notes>(this);
+  model_ = makeSharedRecordListModel<Notes>(this);
   setPage(new ListPage(c, model_, search, std::move(plus), QStringLiteral("Nouvelle note")),
           QStringLiteral("notesList"), QStringLiteral("addNote"));
   cards_ = new NotesCard([this](const Notes& note) { deleteNote(note); },
                          [this](const Notes& note) { editNote(note); }, this);
   cards_->installOn(list());
   controller_->notesDisplayed.bind(
-      this, [this](const ObservableList<Notes>& shown) { model_->setRecords(shown.items()); });
+      this, [this](const ObservableList<NotesController::SharedNote>& shown) {
+        model_->setShared(shown.items());
+      });
   controller_->refreshFlag.bind(this, [this](bool) { list()->viewport()->update(); });
   if (page()->sidePanel()) {
     page()->setSideForm(new NotesCardAdd(c, c->paneNotes, [c](const Notes& note) {

@@ -78,6 +78,32 @@ TEST_F(NotesControllerTest, SearchLooksInTheTextAReaderSees) {
   }
 }
 
+// Long notes (whose lowered text the search does not keep) are searched to
+// their end, ignoring case, as short ones are.
+TEST_F(NotesControllerTest, SearchFindsTextDeepInALongNote) {
+  const std::string filler(std::size_t{200} << 10, 'x');
+  storeNote(101, kUserId, {}, R"([{"insert":")" + filler + R"( Facture ÉTÉ"},{"insert":"\n"}])");
+  storeNote(102, kUserId, {}, R"([{"insert":")" + filler + R"(\n"}])");
+  storeNote(103, kUserId, {}, kBonjour);
+  test::runTask(controller->getAllNotes());
+  const struct {
+    const char* search;
+    std::vector<std::int64_t> ids;
+  } cases[] = {
+      {"facture été", {101}},
+      {"xX", {101, 102}},
+      {"binta", {103}},
+      {"insert", {}},
+      {"été!", {}},
+  };
+  for (const auto& c : cases) {
+    controller->searchNotes(QString::fromUtf8(c.search));
+    std::vector<std::int64_t> ids = displayedIds();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, c.ids) << c.search;
+  }
+}
+
 TEST_F(NotesControllerTest, SaveStoresThenNotifiesEachSharedUserWithTheNoteText) {
   Notes note = NotesController::freshNote();
   note.note = kBonjour;
@@ -88,7 +114,7 @@ TEST_F(NotesControllerTest, SaveStoresThenNotifiesEachSharedUserWithTheNoteText)
   idle();
 
   ASSERT_EQ(controller->notes.size(), 1u);
-  const Notes stored = controller->notes[0];
+  const Notes stored = *controller->notes[0];
   EXPECT_GT(stored.id.value_or(0), 0);
   EXPECT_EQ(stored.structureId, kStructureId);
   EXPECT_EQ(stored.note, kBonjour);
@@ -108,7 +134,7 @@ TEST_F(NotesControllerTest, SaveStoresThenNotifiesEachSharedUserWithTheNoteText)
   test::runTask(controller->addNewNotes(stored, false));
   EXPECT_EQ(notifications().size(), 6u);
   EXPECT_EQ(controller->notes.size(), 1u);
-  EXPECT_EQ(controller->notes[0].createAt, stored.createAt);
+  EXPECT_EQ(controller->notes[0]->createAt, stored.createAt);
 
   // Shared with nobody: nobody is told.
   Notes alone = NotesController::freshNote();
@@ -128,18 +154,18 @@ TEST_F(NotesControllerTest, SaveAndDeleteFollowTheStoreWithoutAPull) {
   note.note = kBonjour;
   test::runTask(controller->addNewNotes(note, false));
   ASSERT_EQ(controller->notes.size(), 1u);
-  const std::int64_t id = controller->notes[0].id.value_or(0);
+  const std::int64_t id = controller->notes[0]->id.value_or(0);
   idle();
-  Notes edited = controller->notes[0];
+  Notes edited = *controller->notes[0];
   edited.note = kListe;
   test::runTask(controller->addNewNotes(edited, false));
   idle();
   ASSERT_EQ(controller->notes.size(), 1u);
-  EXPECT_EQ(controller->notes[0].note, kListe);
+  EXPECT_EQ(controller->notes[0]->note, kListe);
   ASSERT_TRUE(db->collection<Notes>().get(id));
-  EXPECT_EQ(controller->notes[0].createAt, db->collection<Notes>().get(id)->createAt);
-  EXPECT_EQ(controller->notes[0].createAt, edited.createAt);
-  test::runTask(controller->deletedNotes(controller->notes[0]));
+  EXPECT_EQ(controller->notes[0]->createAt, db->collection<Notes>().get(id)->createAt);
+  EXPECT_EQ(controller->notes[0]->createAt, edited.createAt);
+  test::runTask(controller->deletedNotes(*controller->notes[0]));
   idle();
   EXPECT_TRUE(controller->notes.empty());
   EXPECT_EQ(test::pullsOf(backend, "notes"), 0);

@@ -63,7 +63,7 @@ class NotesFixture : public MenuFixture {
 
   std::vector<std::int64_t> displayedIds() const {
     std::vector<std::int64_t> ids;
-    for (const Notes& n : controller->notesDisplayed) ids.push_back(n.id.value_or(0));
+    for (const auto& n : controller->notesDisplayed) ids.push_back(n->id.value_or(0));
     return ids;
   }
 

@@ -103,10 +103,10 @@ TEST_F(NotesScreensTest, TypingThenSavingStoresWhatIsOnScreen) {
 
   const auto controller = pageController();
   ASSERT_EQ(controller->notes.size(), 1u);
-  EXPECT_EQ(controller->notes[0].note,
+  EXPECT_EQ(controller->notes[0]->note,
             R"([{"insert":"Acheter "},{"insert":"wax","attributes":{"bold":true}},)"
             R"({"insert":"\nPain é 🍞"},{"insert":"\n","attributes":{"list":"bullet"}}])");
-  EXPECT_EQ(controller->notes[0].userAccountId, kUserId);
+  EXPECT_EQ(controller->notes[0]->userAccountId, kUserId);
   // Stored: the pane starts a new note.
   EXPECT_TRUE(editor->toPlainText().isEmpty());
   EXPECT_FALSE(pane->record().id);
@@ -261,6 +261,62 @@ TEST_F(NotesScreensTest, EditOpensTheFormOnThatNote) {
   EXPECT_TRUE(form->editor()->editor()->toPlainText().startsWith(QStringLiteral("Commande Mme Ekane")));
   EXPECT_EQ(form->editor()->record().id, 101);
   EXPECT_EQ(form->editor()->noteToSave().note, kFormatted);
+}
+
+// The list shows the controller's notes without a copy, and a card lays its
+// note out again when the note changes, also to a text of the same length.
+TEST_F(NotesScreensTest, CardsShareTheNotesAndFollowTheirChanges) {
+  resize({1000, 700});
+  Notes note = storeNote(101, kUserId, {}, R"([{"insert":"un\ndeux\ntrois\n"}])");
+  GestionNotesScreen* screen = openList();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->model()->rowCount(), 1);
+  std::shared_ptr<NotesController> controller = pageController();
+  ASSERT_EQ(controller->notesDisplayed.size(), 1u);
+  EXPECT_EQ(&screen->model()->record<Notes>(0), controller->notesDisplayed[0].get());
+  EXPECT_EQ(controller->notesDisplayed[0].get(), controller->notes[0].get());
+  const auto height = [&] {
+    return screen->cards()->sizeHint(QStyleOptionViewItem{}, indexOf(screen, 101)).height();
+  };
+  const int threeLines = height();
+
+  const std::string oneLine = R"([{"insert":"un  deux  trois\n"}])";
+  ASSERT_EQ(oneLine.size(), note.note->size());
+  note.note = oneLine;
+  note.updateAt = note.updateAt->addSeconds(60);
+  db->collection<Notes>().put(note);
+  idle();
+  ASSERT_EQ(screen->model()->rowCount(), 1);
+  EXPECT_EQ(screen->model()->record<Notes>(0).note, oneLine);
+  EXPECT_LT(height(), threeLines);
+  EXPECT_EQ(&screen->model()->record<Notes>(0), controller->notes[0].get());
+}
+
+// A card shows a note's first 10,000 characters, then "…"; a note of that
+// length or less shows whole.
+TEST_F(NotesScreensTest, ACardShowsTheStartOfAHugeNote) {
+  const auto repeated = [](const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const QString e = QStringLiteral("é");
+  const struct {
+    std::string stored;
+    QString shown;
+  } cases[] = {
+      {R"([{"insert":"Bonjour "},{"insert":"Binta","attributes":{"bold":true}},{"insert":"\n"}])",
+       QStringLiteral("Bonjour Binta")},
+      {R"([{"insert":")" + repeated("é", 9999) + R"(\n"}])", e.repeated(9999)},
+      {R"([{"insert":")" + repeated("é", 200'000) + R"(\n"}])", e.repeated(10000) + "…"},
+      {"[" + repeated(R"({"insert":"ab"},{"insert":"\n","attributes":{"list":"bullet"}},)", 5'000) +
+           R"({"insert":"fin\n"}])",
+       (QStringLiteral("ab\n").repeated(3333) + "a…")},
+  };
+  for (const auto& c : cases) {
+    const auto doc = NotesCard::documentOf(c.stored);
+    EXPECT_EQ(doc->toPlainText(), c.shown) << c.stored.substr(0, 80);
+  }
 }
 
 TEST_F(NotesScreensTest, Screenshots) {

@@ -22,13 +22,33 @@
 namespace zelvora {
 namespace {
 
-std::string listText(const std::vector<Notes>& notes) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += consoleText(notes[i]);
-  }
-  return text + "]";
+// "getAllNotes" and the notes' text forms, one note at a time.
+void logNotes(const std::vector<NotesController::SharedNote>& notes) {
+  logLineInParts([&notes](const auto& write) {
+    write("getAllNotes [");
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      if (i > 0) write(", ");
+      writeConsoleText(*notes[i], [&write](std::string_view part) { write(part); });
+    }
+    write("]");
+  });
+}
+
+// Notes of a stored text up to this size keep their search text (lowered
+// UTF-16, about twice the text); longer ones are lowered again at each search.
+constexpr std::size_t kKeptSearchText = std::size_t{64} << 10;
+
+// The note's text as a reader sees it, in lower case.
+QString searchTextOf(const Notes& note) {
+  return QString::fromStdString(delta::plainText(note.note ? *note.note : std::string_view{}))
+      .toLower();
+}
+
+std::vector<NotesController::SharedNote> shared(std::vector<Notes> notes) {
+  std::vector<NotesController::SharedNote> all;
+  all.reserve(notes.size());
+  for (Notes& n : notes) all.push_back(std::make_shared<const Notes>(std::move(n)));
+  return all;
 }
 
 std::string idsText(const std::vector<std::int64_t>& ids) {
@@ -58,14 +78,28 @@ NotesController::NotesController(std::shared_ptr<NotesServices> notes,
       editedNotes(freshNote()),
       paneNotes(freshNote()),
       notify_(notifyThroughMenu) {
-  // Notes written or shared elsewhere (or pulled) join; the search stays.
+  // Notes written or shared elsewhere (or pulled) join, newest change first;
+  // the search stays. The notes the report does not name stay shared.
   StoreChanges::follow(this, [this](const StoreReport& changes) {
     if (!changes.touches(Notes::kClassName) || !notesServices) return;
     const std::shared_ptr<NotesServices> data = notesServices;
-    std::vector<Notes> all = this->notes.items();
-    applyStoreRecords<Notes>(
-        changes, all, [data](const auto& ids) { return data->notes->storedRecords(ids); },
-        liveInStructure<Notes>);
+    std::vector<SharedNote> all = this->notes.items();
+    if (changes.wasCleared(Notes::kClassName)) all.clear();
+    const auto& ids = changes.idsOf(Notes::kClassName);
+    std::erase_if(all, [&ids](const SharedNote& n) { return n->id && ids.contains(*n->id); });
+    const std::function<std::vector<Notes>(const std::vector<std::int64_t>&)> read =
+        [data](const auto& some) { return data->notes->storedRecords(some); };
+    readChangedInChunks<Notes>(changes, read, [&all](std::vector<Notes> records, const auto&) {
+      for (Notes& n : records) {
+        if (n.id && liveInStructure(n)) all.push_back(std::make_shared<const Notes>(std::move(n)));
+      }
+    });
+    std::stable_sort(all.begin(), all.end(), [](const SharedNote& a, const SharedNote& b) {
+      const auto at = [](const Notes& n) {
+        return n.updateAt ? n.updateAt->microsecondsSinceEpoch() : std::int64_t{0};
+      };
+      return at(*a) > at(*b);
+    });
     setNotes(std::move(all));
     if (!searchInForce_.isEmpty()) searchNotes(searchInForce_);
     refresh();
@@ -95,8 +129,8 @@ QCoro::Task<> NotesController::getAllNotes() {
   FetchAll<Notes> fetch = [data = notesServices] { return data->findAllNotes(); };
   std::vector<Notes> found = co_await fetchRecords(std::move(fetch), "getAllNotes");
   if (!self) co_return;
-  setNotes(std::move(found));
-  logLine("getAllNotes " + listText(notes.items()));
+  setNotes(shared(std::move(found)));
+  logNotes(notes.items());
 }
 
 QCoro::Task<> NotesController::addNewNotes(Notes note, bool saveAndBack) {
@@ -125,7 +159,7 @@ void NotesController::tellShared(const Notes& stored) {
       stored.userAccountIdsList ? *stored.userAccountIdsList : std::vector<std::int64_t>{};
   logLine("userAccountIdsList " + idsText(shared));
   // What the receiver reads is the note's text, not its stored form.
-  const std::string subtitle = delta::plainText(stored.note.value_or(""));
+  const std::string subtitle = delta::plainText(stored.note ? *stored.note : std::string_view{});
   const std::string title =
       (stored.userAccount ? stored.userAccount->firstName.value_or("") : std::string{}) +
       " a partage une note avec vous";
@@ -134,18 +168,19 @@ void NotesController::tellShared(const Notes& stored) {
   }
 }
 
-void NotesController::setNotes(std::vector<Notes> found) {
+void NotesController::setNotes(std::vector<SharedNote> found) {
   // Replaced as a whole: reloads that overlap never add their notes to each
   // other's, and an id shows once.
   const std::int64_t me = SessionState::shared()->currentUser->id.value_or(0);
-  std::vector<Notes> visible;
+  std::vector<SharedNote> visible;
   std::unordered_set<std::int64_t> seen;
   std::unordered_map<std::int64_t, QString> texts;
-  for (Notes& note : found) {
-    if (!isVisible(note, me)) continue;
-    if (note.id && !seen.insert(*note.id).second) continue;
-    texts[note.id.value_or(0)] =
-        QString::fromStdString(delta::plainText(note.note.value_or(""))).toLower();
+  for (SharedNote& note : found) {
+    if (!isVisible(*note, me)) continue;
+    if (note->id && !seen.insert(*note->id).second) continue;
+    if (!note->note || note->note->size() <= kKeptSearchText) {
+      texts[note->id.value_or(0)] = searchTextOf(*note);
+    }
     visible.push_back(std::move(note));
   }
   searchText_ = std::move(texts);
@@ -161,8 +196,8 @@ QCoro::Task<> NotesController::deletedNotes(Notes note) {
     logError(std::string("deletedNotes: ") + e.what());
   }
   if (!self) co_return;
-  std::vector<Notes> rest = notes.items();
-  std::erase_if(rest, [&](const Notes& n) { return n.id && n.id == note.id; });
+  std::vector<SharedNote> rest = notes.items();
+  std::erase_if(rest, [&](const SharedNote& n) { return n->id && n->id == note.id; });
   setNotes(std::move(rest));
   if (!self) co_return;
   refreshApp();
@@ -170,9 +205,10 @@ QCoro::Task<> NotesController::deletedNotes(Notes note) {
 
 void NotesController::searchNotes(const QString& text) {
   searchInForce_ = text;
-  showMatching(notesDisplayed, notes, text, [this](const Notes& note, const QString& needle) {
-    const auto it = searchText_.find(note.id.value_or(0));
-    return it != searchText_.end() && it->second.contains(needle);
+  showMatching(notesDisplayed, notes, text, [this](const SharedNote& note, const QString& needle) {
+    const auto it = searchText_.find(note->id.value_or(0));
+    if (it != searchText_.end()) return it->second.contains(needle);
+    return searchTextOf(*note).contains(needle);
   });
 }
 

@@ -21,11 +21,14 @@ namespace zelvora {
 
 // The notes pages' controller: the notes the signed-in user wrote or that
 // were shared with them, the search over their text, and the notes the two
-// editors work on (the form page's and the desktop pane's).
+// editors work on (the form page's and the desktop pane's). The two lists
+// share one copy of each note (a note may hold megabytes of text).
 class NotesController : public PageController {
   Q_OBJECT
 
  public:
+  using SharedNote = std::shared_ptr<const Notes>;
+
   // Tells one user that a note was shared with them: the route, the
   // subtitle, the title and the receiver.
   using Notify = std::function<void(std::string route, std::string subtitle, std::string title,
@@ -65,8 +68,8 @@ class NotesController : public PageController {
   const std::shared_ptr<NotesServices> notesServices;
   const std::shared_ptr<UserAccountServices> userAccountServices;
 
-  ObservableList<Notes> notes;
-  ObservableList<Notes> notesDisplayed;
+  ObservableList<SharedNote> notes;
+  ObservableList<SharedNote> notesDisplayed;
   Observable<bool> refreshFlag{false};
   Observable<Notes> editedNotes;
   Observable<Notes> paneNotes;
@@ -75,12 +78,13 @@ class NotesController : public PageController {
   // Everyone the stored note is shared with is told.
   void tellShared(const Notes& stored);
   // The notes the signed-in user may read, all shown.
-  void setNotes(std::vector<Notes> found);
+  void setNotes(std::vector<SharedNote> found);
 
   Notify notify_;
   // The search in force (a store report runs it again).
   QString searchInForce_;
-  // Each note's text as a reader sees it, in lower case, by id.
+  // Each note's text as a reader sees it, in lower case, by id (notes of a
+  // long text are lowered again when searched).
   std::unordered_map<std::int64_t, QString> searchText_;
 };
 

@@ -8,8 +8,12 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "core/clock.h"
+#include "core/json.h"
 #include "core/platform.h"
 #include "domain/providers/session_state.h"
 #include "platform/rich_text/delta_document.h"
@@ -27,6 +31,39 @@ constexpr int kStrip = 4;
 constexpr int kDateHeight = 18;
 constexpr int kSpace = 8;
 constexpr int kAvatarShift = 20;
+// A card shows at most this many characters of its note, then "…": laying
+// out a note of megabytes would take minutes and many times its size. The
+// editor opens the whole note.
+constexpr std::size_t kShownCharacters = 10000;
+
+// The operations of the note's first kShownCharacters characters (an
+// embedded item counts one), followed by "…" when the note goes on.
+Json shownOperations(Json operations) {
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < operations.size(); ++i) {
+    Json& insert = operations[i]["insert"];
+    bool cut = false;
+    if (!insert.is_string()) {
+      ++shown;
+    } else {
+      const std::string& text = insert.get_ref<const std::string&>();
+      std::size_t at = 0;
+      for (; at < text.size() && shown < kShownCharacters; ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) ++shown;
+      }
+      // The rest of a character begun at the cut stays with it.
+      while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+      cut = at < text.size();
+      if (cut) insert = text.substr(0, at);
+    }
+    if (cut || (shown >= kShownCharacters && i + 1 < operations.size())) {
+      operations.erase(operations.begin() + static_cast<std::ptrdiff_t>(i) + 1, operations.end());
+      operations.push_back({{"insert", "…\n"}});
+      break;
+    }
+  }
+  return operations;
+}
 
 std::string nameOf(const UserAccountEmbedded* user) {
   return user ? user->firstName.value_or("") : std::string{};
@@ -69,16 +106,36 @@ void paintButton(QPainter& p, const QRect& box, const QString& label, bool fille
 NotesCard::NotesCard(Callback onDelete, Callback onEdit, QObject* parent)
     : EditRemoveCard(std::move(onDelete), std::move(onEdit), parent) {}
 
+void NotesCard::installOn(QListView* view) {
+  ActionCardDelegate::installOn(view);
+  QAbstractItemModel* model = view->model();
+  if (model == nullptr) return;
+  // A record of the model may be freed and another built at its address.
+  const auto recheck = [this] {
+    for (auto& [id, shown] : shown_) shown.checked = nullptr;
+  };
+  connect(model, &QAbstractItemModel::modelReset, this, recheck);
+  connect(model, &QAbstractItemModel::dataChanged, this, recheck);
+  connect(model, &QAbstractItemModel::rowsInserted, this, recheck);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, recheck);
+  connect(model, &QAbstractItemModel::rowsMoved, this, recheck);
+  connect(model, &QAbstractItemModel::layoutChanged, this, recheck);
+}
+
 bool NotesCard::isMine(const Notes& note) {
   const auto& me = SessionState::shared()->currentUser->id;
   return me.has_value() && note.userAccountId == me;
 }
 
-std::unique_ptr<QTextDocument> NotesCard::documentOf(const std::string& stored) {
+std::unique_ptr<QTextDocument> NotesCard::documentOf(std::string_view stored) {
   auto doc = std::make_unique<QTextDocument>();
   doc->setDefaultFont(card_paint::font(14));
   doc->setDocumentMargin(0);
-  if (!delta::loadDocument(stored, *doc)) doc->setPlainText(QStringLiteral("Note vide"));
+  doc->setUndoRedoEnabled(false);
+  std::optional<Json> operations = delta::readOperations(stored);
+  if (!operations || !delta::toDocument(shownOperations(std::move(*operations)), *doc)) {
+    doc->setPlainText(QStringLiteral("Note vide"));
+  }
   return doc;
 }
 
@@ -91,10 +148,14 @@ int NotesCard::textWidth() const {
 
 QTextDocument* NotesCard::shownDocument(const Notes& note, int width) const {
   const std::int64_t id = note.id.value_or(0);
-  const std::string& stored = note.note ? *note.note : std::string{};
+  const std::string_view stored = note.note ? std::string_view(*note.note) : std::string_view{};
   auto it = shown_.find(id);
-  if (it == shown_.end() || it->second.stored != stored) {
-    it = shown_.insert_or_assign(id, Shown{stored, documentOf(stored)}).first;
+  if (it == shown_.end() || it->second.checked != &note) {
+    const std::size_t hash = std::hash<std::string_view>{}(stored);
+    if (it == shown_.end() || it->second.size != stored.size() || it->second.hash != hash) {
+      it = shown_.insert_or_assign(id, Shown{stored.size(), hash, nullptr, documentOf(stored)}).first;
+    }
+    it->second.checked = &note;
   }
   QTextDocument* doc = it->second.document.get();
   if (doc->textWidth() != width) doc->setTextWidth(width);
