@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <chrono>
 #include <memory>
@@ -142,6 +143,13 @@ class Program {
                                                         std::make_shared<NotificationServices>()));
     test::runTask(menu->getAllUser(), std::chrono::minutes(1));
     test::runTask(menu->getAllClient(), std::chrono::minutes(1));
+    // Its ready step (users, clients, then the page search) has ended too:
+    // none of its pulls falls within the load measured.
+    QElapsedTimer ready;
+    ready.start();
+    while (menu->searchPages.empty() && ready.elapsed() < 60000) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     accounting = locator.put(std::make_shared<ComptabiliteController>(
         std::make_shared<ComptabiliteServices>(), std::make_shared<UserAccountServices>(),
         std::make_shared<PresenceServices>()));
@@ -263,9 +271,10 @@ int main(int argc, char** argv) {
     supplierPorts[i] = bench::startBackend(children[i], [&body](test::TestBackend& backend) {
       backend.script("/api/sync/fourniseurs", test::Answer::reply(200, body));
     });
-    // The menu's own pull of the clients, before the page opens, finds none.
+    // The menu's own two pulls of the clients (its ready step's and the
+    // start-up's read), before the page opens, find none.
     clientPorts[i] = bench::startBackend(children[3 + i], [&body](test::TestBackend& backend) {
-      backend.script("/api/sync/clients", test::Answer::reply(200, "[]").once());
+      backend.script("/api/sync/clients", test::Answer::reply(200, "[]").count(2));
       backend.script("/api/sync/clients", test::Answer::reply(200, body));
     });
   }
