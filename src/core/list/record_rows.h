@@ -21,6 +21,24 @@
 
 namespace zelvora {
 
+// Drops the places of `rows` (ascending, each once) from `values`, `width`
+// values a row, moving the others up in one pass.
+template <class V>
+void dropRowPlaces(V& values, const std::vector<int>& rows, std::size_t width) {
+  if (width == 0 || rows.empty()) return;
+  std::size_t out = static_cast<std::size_t>(rows.front()) * width;
+  std::size_t next = 0;
+  for (std::size_t row = static_cast<std::size_t>(rows.front()); row * width < values.size();
+       ++row) {
+    if (next < rows.size() && static_cast<std::size_t>(rows[next]) == row) {
+      ++next;
+      continue;
+    }
+    for (std::size_t k = 0; k < width; ++k) values[out++] = std::move(values[row * width + k]);
+  }
+  values.erase(values.begin() + static_cast<std::ptrdiff_t>(out), values.end());
+}
+
 // The rows of a record type R, with one column per field of R's description.
 // Include it where a list of R is built; views and delegates only need
 // record_list_model.h.
@@ -153,7 +171,7 @@ class RecordRows final : public RecordListAdapter {
   void removeRows(const std::vector<int>& rows) override {
     if (rows.empty()) return;
     if (!lazy_) {
-      dropPlaces(records_, rows, 1);
+      dropRowPlaces(records_, rows, 1);
       return;
     }
     for (const int row : rows) {
@@ -161,8 +179,8 @@ class RecordRows final : public RecordListAdapter {
       given_.erase(id);
       forget(id);
     }
-    dropPlaces(lazyIds_, rows, 1);
-    dropPlaces(keys_, rows, keyColumns_.size());
+    dropRowPlaces(lazyIds_, rows, 1);
+    dropRowPlaces(keys_, rows, keyColumns_.size());
   }
   void assign(void* records) override {
     dropLazy();
@@ -315,24 +333,6 @@ class RecordRows final : public RecordListAdapter {
     }
     trim(id);
     return b.record;
-  }
-
-  // Drops the places of `rows` (ascending), `width` values a row, moving
-  // the others up in one pass.
-  template <class V>
-  static void dropPlaces(V& values, const std::vector<int>& rows, std::size_t width) {
-    if (width == 0) return;
-    std::size_t out = static_cast<std::size_t>(rows.front()) * width;
-    std::size_t next = 0;
-    for (std::size_t row = static_cast<std::size_t>(rows.front()); row * width < values.size();
-         ++row) {
-      if (next < rows.size() && static_cast<std::size_t>(rows[next]) == row) {
-        ++next;
-        continue;
-      }
-      for (std::size_t k = 0; k < width; ++k) values[out++] = std::move(values[row * width + k]);
-    }
-    values.erase(values.begin() + static_cast<std::ptrdiff_t>(out), values.end());
   }
 
   // Drops the oldest records past the bounds, never `keep`.

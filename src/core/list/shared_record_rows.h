@@ -41,18 +41,7 @@ class SharedRecordRows final : public RecordListAdapter {
     records_[static_cast<std::size_t>(row)] = std::make_shared<const R>(*static_cast<const R*>(record));
   }
   void remove(int row) override { records_.erase(records_.begin() + row); }
-  void removeRows(const std::vector<int>& rows) override {
-    std::size_t next = 0;
-    std::size_t out = 0;
-    for (std::size_t row = 0; row < records_.size(); ++row) {
-      if (next < rows.size() && static_cast<std::size_t>(rows[next]) == row) {
-        ++next;
-      } else {
-        records_[out++] = std::move(records_[row]);
-      }
-    }
-    records_.resize(out);
-  }
+  void removeRows(const std::vector<int>& rows) override { dropRowPlaces(records_, rows, 1); }
   void assign(void* records) override {
     auto& given = *static_cast<std::vector<R>*>(records);
     std::vector<Shared> shared;
