@@ -47,11 +47,13 @@ class SyncReplyError : public std::runtime_error {
 //   change, whatever its kind, rides exactly one route; the changes it
 //   carried that the backend accepted (status 200) leave the pending set
 //   unless changed again meanwhile, and no other mark does;
-// - the reply's records are stored in one write transaction over the local
-//   copies, but a reply record never replaces a local change still pending
-//   unless its updateAt is not older, nor a record another route owns unless
-//   it is newer (SyncRoute::owns), and one the signed-in account could not
-//   own is not stored at all;
+// - the reply's records are stored over the local copies in one write
+//   transaction, or a large reply in parts each committed in turn
+//   (kStoreInParts), but a reply record never replaces a local change still
+//   pending unless its updateAt is not older, nor one whose stored copy its
+//   entries do not lead to until the store is mended, nor a record another
+//   route owns unless it is newer (SyncRoute::owns), and one the signed-in
+//   account could not own is not stored at all;
 // - the reply is kept as its text and read record by record into the write
 //   transaction, in batches: a reply of millions of small records never
 //   exists as millions of records at once;
@@ -455,6 +457,15 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
       Settle how = Settle::none;
       if (r.id && pending.contains(*r.id)) {
         const auto local = records.get(txn, *r.id);
+        // A change whose stored copy a damaged entry hides until the store is mended cannot be
+        // compared: it stays, pending, and is sent once readable again.
+        if (!local && records.core().holdsUnreached(txn, *r.id)) {
+          sent.erase(*r.id);
+          logError(std::string(collection) + " " + std::to_string(*r.id) +
+                   ": the local copy cannot be read until the store is mended; its change stays "
+                   "pending");
+          return;
+        }
         // A change made while this push was under way is newer than any reply to it,
         // whatever time the backend stamped: it stays, pending.
         const auto sentVersion = sent.find(*r.id);

@@ -25,7 +25,8 @@ namespace zelvora::objectdb {
 // Every operation taking a transaction runs inside it; the ones without open
 // their own (a write commits at once; a read joins the open write
 // transaction if there is one). A write that fails (codec, format limit,
-// unique index, LMDB) marks its transaction failed: nothing of it is stored.
+// unique index, LMDB) marks its transaction failed: nothing of it since the
+// transaction last committed is stored.
 template <class T>
 class Collection {
  public:

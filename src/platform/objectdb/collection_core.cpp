@@ -581,22 +581,7 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
       rebuild.push_back(i);
     }
   }
-  if (!rebuild.empty()) {
-    std::vector<std::pair<std::int64_t, std::vector<std::byte>>> objects;
-    {
-      lmdb::Cursor cur(txn, dataDbi_);
-      MDB_val k, v;
-      for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-        const std::int64_t id = lmdb::idFromKey(k);
-        const auto b = objectBytes(txn, v, id);
-        if (!b) continue;  // left out until the entries are mended
-        objects.emplace_back(id, std::vector<std::byte>(b->begin(), b->end()));
-      }
-    }
-    for (const auto& [id, bytes] : objects) {
-      for (std::size_t i : rebuild) insertIndexEntry(setupTxn, indexes_[i], id, bytes);
-    }
-  }
+  buildIndexes(setupTxn, rebuild);
 
   // Indexes no longer declared are dropped.
   std::vector<std::string> stale;
@@ -655,39 +640,7 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
       rebuild.push_back(i);
     }
   }
-  if (!rebuild.empty()) {
-    const std::size_t total = objects;
-    // (key, value) entries of every object, each index's of one width, sorted,
-    // then written in order.
-    std::vector<std::vector<unsigned char>> entries(rebuild.size());
-    for (std::size_t j = 0; j < rebuild.size(); ++j) {
-      entries[j].reserve(total * entryWidth(rebuild[j], false));
-    }
-    {
-      lmdb::Cursor cur(txn, dataDbi_);
-      MDB_val k, v;
-      IndexKey key;
-      IndexValue value;
-      std::size_t done = 0;
-      for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-        const std::int64_t id = lmdb::idFromKey(k);
-        const auto bytes = objectBytes(txn, v, id);
-        if (!bytes) continue;  // left out until the entries are mended
-        const RecordReader reader = upkeepReader(*bytes);
-        for (std::size_t j = 0; j < rebuild.size(); ++j) {
-          const CompositeState& ix = composites_[rebuild[j]];
-          ix.key(reader, key);
-          ix.value(reader, id, value);
-          entries[j].insert(entries[j].end(), key.data.begin(), key.data.begin() + long(key.size));
-          entries[j].insert(entries[j].end(), value.data.begin(),
-                            value.data.begin() + long(value.size));
-        }
-        if (progress && ++done % 4096 == 0) progress(done, total);
-      }
-    }
-    putSorted(txn, entries, rebuild);
-    if (progress) progress(total, total);
-  }
+  buildComposites(txn, rebuild, progress);
 
   std::vector<std::string> stale;
   {
@@ -733,6 +686,72 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
     placeObjects(txn, progress);
     lmdb::metaPut(txn, metaDbi_, heldKey, heldWant);
   }
+}
+
+void CollectionCore::buildIndexes(WriteTxn& wtxn, std::span<const std::size_t> which) {
+  if (which.empty()) return;
+  MDB_txn* txn = wtxn.handle();
+  std::vector<std::int64_t> ids;
+  {
+    lmdb::Cursor cur(txn, dataDbi_);
+    MDB_val k, v;
+    for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      ids.push_back(lmdb::idFromKey(k));
+    }
+  }
+  // One object at a time, copied: an index that replaces the holder of a value
+  // writes the objects' pages meanwhile. In id order, each id goes at the end
+  // of its key.
+  std::vector<std::byte> copy;
+  for (const std::int64_t id : ids) {
+    const lmdb::IdKey idk = lmdb::idKey(id);
+    MDB_val k = lmdb::val(idk), v;
+    const int rc = mdb_get(txn, dataDbi_, &k, &v);
+    if (rc == MDB_NOTFOUND) continue;  // replaced meanwhile
+    lmdb::check(rc, "Reading", schema_.name);
+    const auto bytes = objectBytes(txn, v, id);
+    if (!bytes) continue;  // left out until the entries are mended
+    copy.assign(bytes->begin(), bytes->end());
+    for (const std::size_t i : which) insertIndexEntry(wtxn, indexes_[i], id, copy, true);
+  }
+}
+
+void CollectionCore::buildComposites(MDB_txn* txn, std::span<const std::size_t> which,
+                                     const BuildProgress& progress) {
+  if (which.empty()) return;
+  MDB_stat st;
+  lmdb::check(mdb_stat(txn, dataDbi_, &st), "Counting", schema_.name);
+  const std::size_t total = st.ms_entries;
+  // (key, value) entries of every object, each index's of one width, sorted,
+  // then written in order.
+  std::vector<std::vector<unsigned char>> entries(which.size());
+  for (std::size_t j = 0; j < which.size(); ++j) {
+    entries[j].reserve(total * entryWidth(which[j], false));
+  }
+  {
+    lmdb::Cursor cur(txn, dataDbi_);
+    MDB_val k, v;
+    IndexKey key;
+    IndexValue value;
+    std::size_t done = 0;
+    for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      const std::int64_t id = lmdb::idFromKey(k);
+      const auto bytes = objectBytes(txn, v, id);
+      if (!bytes) continue;  // left out until the entries are mended
+      const RecordReader reader = upkeepReader(*bytes);
+      for (std::size_t j = 0; j < which.size(); ++j) {
+        const CompositeState& ix = composites_[which[j]];
+        ix.key(reader, key);
+        ix.value(reader, id, value);
+        entries[j].insert(entries[j].end(), key.data.begin(), key.data.begin() + long(key.size));
+        entries[j].insert(entries[j].end(), value.data.begin(),
+                          value.data.begin() + long(value.size));
+      }
+      if (progress && ++done % 4096 == 0) progress(done, total);
+    }
+  }
+  putSorted(txn, entries, which);
+  if (progress) progress(total, total);
 }
 
 void CollectionCore::putPlaced(MDB_txn* txn, const EntryList& list,

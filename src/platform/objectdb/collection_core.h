@@ -143,11 +143,17 @@ class CollectionCore {
   // objects lie at their places, every index) with those stored. Objects
   // that do not decode are judged on neither side. Reads only.
   EntryCheck checkEntries(MDB_txn* txn) const;
-  // Rebuilds the id table, the places and the indexes from the objects. An
-  // object at its place is kept under the id its entries agree on; one that
-  // no entry can be trusted to name is left out of every read, its bytes kept
-  // in the metadata ("left/<collection>/<place>"). Returns how many were.
+  // Rebuilds the id table, the places and the indexes from the objects, one
+  // object at a time. An object at its place is kept under the id its entries
+  // agree on, and moved to the place its values and that id give; one that no
+  // entry can be trusted to name, and an object whose key is no id or no
+  // place, is left out of every read, its bytes kept in the metadata
+  // ("left/<collection>/<key in hex>"). Returns how many were.
   std::size_t rebuildEntries(WriteTxn& txn);
+  // Whether an object of this id lies stored but its entries do not lead to
+  // it (a get finds nothing until the mend). Reads every place when the id
+  // table has no entry of the id.
+  bool holdsUnreached(const Txn& txn, std::int64_t id) const;
   // For a check of a file opened read-only: the layout, the databases and
   // the indexes as stored, those defined otherwise left to the next open.
   // False when the file does not hold the collection.
@@ -191,6 +197,17 @@ class CollectionCore {
   void leaveOutUnreached(std::int64_t id) const;
   // The place of an object in the holding index's order: its key, then the id.
   std::size_t placeOf(const RecordReader& r, std::int64_t id, IndexKey& out) const;
+  // Builds the emptied indexes `which` (positions in indexes_, composites_)
+  // from the objects.
+  void buildIndexes(WriteTxn& txn, std::span<const std::size_t> which);
+  void buildComposites(MDB_txn* txn, std::span<const std::size_t> which,
+                       const BuildProgress& progress = {});
+  // The mend's first step: each object at its place kept under one id, at the
+  // place its values and that id give, or set aside; returns how many were.
+  std::size_t settlePlaces(MDB_txn* txn);
+  // The same where the objects lie under their ids: those under a key that is
+  // no id are set aside.
+  std::size_t setAsideMalformedIds(MDB_txn* txn);
   // Moves every object to its place in the holding index's order, or back
   // into the objects' table.
   void placeObjects(MDB_txn* txn, const BuildProgress& progress);

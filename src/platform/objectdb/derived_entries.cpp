@@ -227,121 +227,247 @@ CollectionCore::EntryCheck CollectionCore::checkEntries(MDB_txn* txn) const {
 std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn) {
   try {
     MDB_txn* txn = wtxn.handle();
-    // The objects kept, copied out before the tables are emptied.
-    std::vector<std::byte> area;
-    std::vector<Pending> pending;
-    std::unordered_set<std::int64_t> claimed;
-    auto keep = [&](std::int64_t id, std::span<const std::byte> bytes) {
-      if (!claimed.insert(id).second) return false;
-      pending.push_back({id, area.size(), bytes.size()});
-      area.insert(area.end(), bytes.begin(), bytes.end());
-      return true;
-    };
-    // Objects no entry can be trusted to name: kept in the metadata, out of every read.
-    std::vector<std::pair<std::string, std::span<const std::byte>>> leftOut;
-    auto asString = [](const MDB_val& v) {
-      return std::string(static_cast<const char*>(v.mv_data), v.mv_size);
-    };
-
-    if (!placed_ || holder_ < 0) {
-      lmdb::Cursor cur(txn, dataDbi_);
-      MDB_val k, v;
-      for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-        const std::optional<std::int64_t> id = k.mv_size == 8 ? idWithin(k) : std::nullopt;
-        const auto bytes = id ? objectBytes(txn, v, *id) : std::nullopt;
-        if (bytes) keep(*id, *bytes);
-      }
-    } else {
-      const std::size_t placeSize = composites_[std::size_t(holder_)].keySize + 8;
-      // The id table: each id and the place it names.
-      std::unordered_map<std::int64_t, std::string> table;
-      std::unordered_set<std::string> named;
-      {
-        lmdb::Cursor cur(txn, dataDbi_);
-        MDB_val k, v;
-        for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-          if (k.mv_size != 8) continue;
-          table.emplace(*idWithin(k), asString(v));
-          named.insert(asString(v));
-        }
-      }
-      // The objects at their places, each with the id its place ends with.
-      struct Placed {
-        std::string place;
-        std::span<const std::byte> bytes;
-        std::int64_t id;
-      };
-      std::vector<Placed> objects;
-      std::unordered_set<std::string> places;
+    const std::size_t aside = placed_ ? settlePlaces(txn) : setAsideMalformedIds(txn);
+    // The entries derived from the objects, rebuilt from them.
+    if (placed_) lmdb::check(mdb_drop(txn, dataDbi_, 0), "Clearing", schema_.name);
+    for (const IndexState& ix : indexes_) {
+      lmdb::check(mdb_drop(txn, ix.dbi, 0), "Clearing index", ix.def.name);
+    }
+    for (const CompositeState& ix : composites_) {
+      lmdb::check(mdb_drop(txn, ix.dbi, 0), "Clearing index", ix.def.name);
+    }
+    if (placed_) {
+      // The id table from the places, in id order.
+      const std::size_t width = composites_[std::size_t(holder_)].keySize + 8;
+      std::vector<unsigned char> places;
       {
         lmdb::Cursor cur(txn, placedDbi_);
         MDB_val k, v;
         for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-          if (k.mv_size != placeSize) {
-            leftOut.emplace_back(asString(k), lmdb::bytesOf(v));
-            continue;
-          }
-          objects.push_back({asString(k), lmdb::bytesOf(v), *idWithin(k, true)});
-          places.insert(objects.back().place);
+          const auto* at = static_cast<const unsigned char*>(k.mv_data);
+          places.insert(places.end(), at, at + width);
         }
       }
-      // First the objects whose entry leads to them.
-      std::vector<const Placed*> unsure;
-      for (const Placed& o : objects) {
-        const auto entry = table.find(o.id);
-        if (entry == table.end() || entry->second != o.place || !keep(o.id, o.bytes)) {
-          unsure.push_back(&o);
-        }
-      }
-      // Then those an entry under another id leads to (that id is wrong: the place and the
-      // entry's value agree), or whose own id's entry leads nowhere (its value is wrong). An
-      // object whose id's entry leads to another object of that id is an older copy: dropped.
-      std::vector<const Placed*> orphans;
-      for (const Placed* o : unsure) {
-        const auto entry = table.find(o->id);
-        const bool dangling = entry != table.end() && !places.contains(entry->second);
-        if (named.contains(o->place) || dangling) {
-          if (!keep(o->id, o->bytes)) leftOut.emplace_back(o->place, o->bytes);
-        } else if (entry == table.end() || idWithin(lmdb::val(entry->second), true) != o->id) {
-          orphans.push_back(o);
-        }
-      }
-      // An object whose place's id is wrong: its id is that of the one entry leading nowhere
-      // whose place holds the same values and ends with the entry's own id (two copies of the
-      // id against one), when one object alone has those values.
-      std::unordered_map<std::string, std::vector<std::int64_t>> lost;
-      for (const auto& [id, place] : table) {
-        if (places.contains(place) || claimed.contains(id) || place.size() != placeSize) continue;
-        if (idWithin(lmdb::val(place), true) != id) continue;
-        lost[place.substr(0, placeSize - 8)].push_back(id);
-      }
-      std::unordered_map<std::string, int> orphansOf;
-      for (const Placed* o : orphans) ++orphansOf[o->place.substr(0, placeSize - 8)];
-      for (const Placed* o : orphans) {
-        const std::string values = o->place.substr(0, placeSize - 8);
-        const auto match = lost.find(values);
-        const bool paired = match != lost.end() && match->second.size() == 1 &&
-                            orphansOf[values] == 1 && keep(match->second.front(), o->bytes);
-        if (!paired) leftOut.emplace_back(o->place, o->bytes);
+      std::vector<std::uint32_t> order(places.size() / width);
+      for (std::size_t e = 0; e < order.size(); ++e) order[e] = std::uint32_t(e);
+      auto idAt = [&](std::uint32_t e) {
+        return lmdb::idFromKey(MDB_val{8, places.data() + std::size_t(e) * width + width - 8});
+      };
+      std::sort(order.begin(), order.end(),
+                [&](std::uint32_t a, std::uint32_t b) { return idAt(a) < idAt(b); });
+      for (const std::uint32_t e : order) {
+        unsigned char* at = places.data() + std::size_t(e) * width;
+        MDB_val k = lmdb::val(at + width - 8, 8), v = lmdb::val(at, width);
+        lmdb::check(mdb_put(txn, dataDbi_, &k, &v, MDB_APPEND), "Writing", schema_.name);
       }
     }
-
-    std::vector<std::pair<std::string, std::string>> aside;
-    for (const auto& [place, bytes] : leftOut) {
-      aside.emplace_back("left/" + schema_.name + "/" + hexOf(place),
-                         std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    }
-    std::sort(pending.begin(), pending.end(),
-              [](const Pending& a, const Pending& b) { return a.id < b.id; });
-    clear(wtxn);
-    std::vector<std::int64_t> ids;
-    storeAll(wtxn, area.data(), pending, ids);
-    for (const auto& [key, bytes] : aside) lmdb::metaPut(txn, metaDbi_, key, bytes);
-    return aside.size();
+    std::vector<std::size_t> every(indexes_.size());
+    for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
+    buildIndexes(wtxn, every);
+    every.resize(composites_.size());
+    for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
+    buildComposites(txn, every);
+    wtxn.noteCleared(schema_.name);
+    return aside;
   } catch (...) {
     wtxn.markFailed();
     throw;
   }
+}
+
+namespace {
+
+// An object set aside: its bytes under "left/<collection>/<its key in hex>", a number after
+// that when the name holds other bytes already.
+void setAside(MDB_txn* txn, unsigned meta, MDB_dbi dbi, const std::string& collection,
+              const std::string& key) {
+  MDB_val k = lmdb::val(key), v;
+  lmdb::check(mdb_get(txn, dbi, &k, &v), "Reading", collection);
+  const std::string bytes(static_cast<const char*>(v.mv_data), v.mv_size);
+  const std::string base = "left/" + collection + "/" + hexOf(key);
+  std::string name = base;
+  for (int n = 2;; ++n) {
+    const std::optional<std::string_view> held = lmdb::metaGet(txn, meta, name);
+    if (!held || *held == bytes) break;
+    name = base + "." + std::to_string(n);
+  }
+  lmdb::metaPut(txn, meta, name, bytes);
+  k = lmdb::val(key);
+  lmdb::check(mdb_del(txn, dbi, &k, nullptr), "Writing", collection);
+}
+
+std::string asString(const MDB_val& v) {
+  return std::string(static_cast<const char*>(v.mv_data), v.mv_size);
+}
+
+}  // namespace
+
+std::size_t CollectionCore::setAsideMalformedIds(MDB_txn* txn) {
+  std::vector<std::string> malformed;
+  {
+    lmdb::Cursor cur(txn, dataDbi_);
+    MDB_val k, v;
+    for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      if (k.mv_size != 8) malformed.push_back(asString(k));
+    }
+  }
+  for (const std::string& key : malformed) setAside(txn, metaDbi_, dataDbi_, schema_.name, key);
+  return malformed.size();
+}
+
+std::size_t CollectionCore::settlePlaces(MDB_txn* txn) {
+  const CompositeState& holder = composites_[std::size_t(holder_)];
+  const std::size_t keySize = holder.keySize;
+  const std::size_t placeSize = keySize + 8;
+  // The id table: each id and the place it names.
+  std::unordered_map<std::int64_t, std::string> table;
+  std::unordered_set<std::string> named;
+  {
+    lmdb::Cursor cur(txn, dataDbi_);
+    MDB_val k, v;
+    for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      if (k.mv_size != 8) continue;
+      table.emplace(*idWithin(k), asString(v));
+      named.insert(asString(v));
+    }
+  }
+  // The objects at their places, each with the id its place ends with and whether its values
+  // are those of its place; keys that are no place.
+  struct Placed {
+    std::string place;
+    std::int64_t id;
+    bool valuesHeld;
+    std::optional<std::int64_t> keptAs = std::nullopt;
+  };
+  std::vector<Placed> objects;
+  std::unordered_set<std::string> places;
+  std::vector<std::string> malformed;
+  {
+    lmdb::Cursor cur(txn, placedDbi_);
+    MDB_val k, v;
+    IndexKey values;
+    for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      if (k.mv_size != placeSize) {
+        malformed.push_back(asString(k));
+        continue;
+      }
+      holder.key(upkeepReader(lmdb::bytesOf(v)), values);
+      const bool held = values.size == keySize && std::memcmp(values.data.data(), k.mv_data, keySize) == 0;
+      objects.push_back({asString(k), *idWithin(k, true), held, std::nullopt});
+      places.insert(objects.back().place);
+    }
+  }
+  std::unordered_set<std::int64_t> claimed;
+  auto keep = [&](Placed& o, std::int64_t id) {
+    if (!claimed.insert(id).second) return false;
+    o.keptAs = id;
+    return true;
+  };
+  // First the objects whose entry leads to them.
+  std::vector<Placed*> unsure;
+  for (Placed& o : objects) {
+    const auto entry = table.find(o.id);
+    if (entry == table.end() || entry->second != o.place || !keep(o, o.id)) unsure.push_back(&o);
+  }
+  // Then those an entry under another id leads to (that id is wrong: the place and the entry's
+  // value agree), or whose own id's entry leads nowhere (its value is wrong).
+  std::vector<Placed*> orphans;
+  for (Placed* o : unsure) {
+    const auto entry = table.find(o->id);
+    const bool dangling = entry != table.end() && !places.contains(entry->second);
+    if (!((named.contains(o->place) || dangling) && keep(*o, o->id))) orphans.push_back(o);
+  }
+  // An object whose place's id is wrong: its id is that of the one entry leading nowhere
+  // whose place holds the same values and ends with the entry's own id (two copies of the id
+  // against one), when one object alone has those values. Else the id its place ends with,
+  // when no other object has it and the holding index lists these values under it: the id
+  // table's entry of it was wrong.
+  std::unordered_map<std::string, std::vector<std::int64_t>> lost;
+  for (const auto& [id, place] : table) {
+    if (places.contains(place) || claimed.contains(id) || place.size() != placeSize) continue;
+    if (idWithin(lmdb::val(place), true) != id) continue;
+    lost[place.substr(0, keySize)].push_back(id);
+  }
+  std::unordered_map<std::string, int> orphansOf;
+  for (const Placed* o : orphans) ++orphansOf[o->place.substr(0, keySize)];
+  auto listed = [&](const Placed& o) {
+    lmdb::Cursor cur(txn, holder.dbi);
+    MDB_val k = lmdb::val(o.place.data(), keySize), v;
+    for (bool ok = cur.get(k, v, MDB_SET_KEY); ok; ok = cur.get(k, v, MDB_NEXT_DUP)) {
+      if (idWithin(v) == o.id) return true;
+    }
+    return false;
+  };
+  for (Placed* o : orphans) {
+    const std::string values = o->place.substr(0, keySize);
+    const auto match = lost.find(values);
+    const bool paired = match != lost.end() && match->second.size() == 1 &&
+                        orphansOf[values] == 1 && keep(*o, match->second.front());
+    if (!paired && listed(*o)) keep(*o, o->id);
+  }
+
+  // Those no entry can be trusted to name are set aside first: a place they take may be
+  // where a moved object goes.
+  std::size_t aside = malformed.size();
+  for (const std::string& key : malformed) setAside(txn, metaDbi_, placedDbi_, schema_.name, key);
+  std::vector<const Placed*> moving;
+  for (const Placed& o : objects) {
+    if (!o.keptAs) {
+      setAside(txn, metaDbi_, placedDbi_, schema_.name, o.place);
+      ++aside;
+    } else if (*o.keptAs != o.id || !o.valuesHeld) {
+      moving.push_back(&o);
+    }
+  }
+  // The others not at the place their values and id give go there, one at a time; one whose
+  // place another still takes waits for it to move.
+  std::vector<std::byte> bytes;
+  IndexKey to;
+  while (!moving.empty()) {
+    std::vector<const Placed*> waiting;
+    for (const Placed* o : moving) {
+      MDB_val k = lmdb::val(o->place), v;
+      lmdb::check(mdb_get(txn, placedDbi_, &k, &v), "Reading", schema_.name);
+      const std::span<const std::byte> stored = lmdb::bytesOf(v);
+      bytes.assign(stored.begin(), stored.end());
+      placeOf(upkeepReader(bytes), *o->keptAs, to);
+      MDB_val tk = to.val(), tv = lmdb::val(bytes.data(), bytes.size());
+      const int rc = mdb_put(txn, placedDbi_, &tk, &tv, MDB_NOOVERWRITE);
+      if (rc == MDB_KEYEXIST) {
+        waiting.push_back(o);
+        continue;
+      }
+      lmdb::check(rc, "Writing", schema_.name);
+      k = lmdb::val(o->place);
+      lmdb::check(mdb_del(txn, placedDbi_, &k, nullptr), "Writing", schema_.name);
+    }
+    if (!waiting.empty() && waiting.size() == moving.size()) {
+      // Each takes the place of another: one is set aside, which frees its place.
+      setAside(txn, metaDbi_, placedDbi_, schema_.name, waiting.front()->place);
+      ++aside;
+      waiting.erase(waiting.begin());
+    }
+    moving = std::move(waiting);
+  }
+  return aside;
+}
+
+bool CollectionCore::holdsUnreached(const Txn& t, std::int64_t id) const {
+  if (!placed_) return false;
+  MDB_txn* txn = t.handle();
+  const lmdb::IdKey idk = lmdb::idKey(id);
+  MDB_val k = lmdb::val(idk), v;
+  const int rc = mdb_get(txn, dataDbi_, &k, &v);
+  if (rc != MDB_NOTFOUND) {
+    lmdb::check(rc, "Reading", schema_.name);
+    return !objectBytes(txn, v, id);
+  }
+  // No entry of the id: a place that ends with it.
+  lmdb::Cursor cur(txn, placedDbi_);
+  for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+    if (idWithin(k, true) == id) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> ObjectDb::mendEntries() {

@@ -86,7 +86,8 @@ class ObjectDb {
   // The open write transaction, or nullptr.
   WriteTxn* activeWrite() const { return activeWrite_; }
 
-  // Runs fn(WriteTxn&) and commits; nothing is stored when fn throws.
+  // Runs fn(WriteTxn&) and commits. When fn throws, what it wrote since it last committed
+  // (WriteTxn::commitAndContinue; all of it when it never did) is not stored.
   template <class F>
   auto write(F&& fn) {
     WriteTxn txn = beginWrite();

@@ -66,7 +66,8 @@ void Txn::end(bool commit) {
 void WriteTxn::commit() {
   if (failed_) {
     end(false);
-    throw ObjectDbError("The write transaction has failed; nothing of it was stored");
+    throw ObjectDbError("The write transaction has failed; nothing of it since its last commit "
+                        "was stored");
   }
   if (!txn_) throw ObjectDbError("The transaction is closed");
   end(true);

@@ -50,7 +50,8 @@ class ReadTxn : public Txn {
 
 // The one write transaction of the database: stores nothing unless committed.
 // An operation of it that fails marks it failed: it can then only be aborted,
-// so a failing codec or index leaves the database as it was.
+// so a failing codec or index leaves the database as it was at the last
+// commit (commitAndContinue commits the parts before).
 class WriteTxn : public Txn {
  public:
   explicit WriteTxn(ObjectDb& db) : Txn(db, true) {}

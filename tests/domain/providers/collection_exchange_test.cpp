@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <type_traits>
@@ -119,6 +120,56 @@ TEST_F(CollectionExchangeTest, AnOlderReplyCopyLeavesTheSentChangeLocalAndPendin
       EXPECT_FALSE(pending("Client").contains(5));
       EXPECT_EQ(stored<Client>(5).nomComplet, "local edit");
     }
+    forgetPending();
+  }
+}
+
+// A pending edit whose id-table entry is one bit off is hidden from every read: a pull
+// answering an older copy stores nothing over it and the edit stays pending. Once the store is
+// mended the edit is back, and sent once.
+TEST_F(CollectionExchangeTest, AnOlderReplyNeverReplacesAPendingEditItsEntryHides) {
+  struct Case {
+    const char* what;
+    std::function<void(test::EntryBytes& key, test::EntryBytes& value)> flip;
+  };
+  const Case cases[] = {
+      {"the id of the entry", [](test::EntryBytes& k, test::EntryBytes&) { k[2] ^= 0x04; }},
+      {"the id of the place it names",
+       [](test::EntryBytes&, test::EntryBytes& v) { v[v.size() - 6] ^= 0x04; }},
+  };
+  const auto sentEdits = [&] {
+    std::size_t n = 0;
+    for (const auto& request : backend.requestsTo("/api/sync/clients")) {
+      for (const Json& r : request.jsonBody()) n += r.value("nomComplet", "") == "local edit";
+    }
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    backend.clearJournal();
+    changeLocally("local edit", DateTime::fromMillisecondsSinceEpoch(2'000'000));
+    test::changeEntry(
+        *db, "c/Client",
+        [](const test::EntryBytes& k, const test::EntryBytes&) { return test::holdsId(k, 0, 5); },
+        c.flip);
+    backend.script("/api/sync/clients",
+                   Answer::json(200, Json::array({backendClient(5, "backend", 1'000'000)})).once());
+
+    ::testing::internal::CaptureStderr();
+    runTask(synchroniser->syncClientSchema(0));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sentEdits(), 0u);
+    EXPECT_FALSE(db->collection<Client>().get(5)) << "the older copy was stored";
+    EXPECT_TRUE(pending("Client").contains(5));
+    EXPECT_NE(errors.find("Client 5: the local copy cannot be read"), std::string::npos) << errors;
+
+    EXPECT_EQ(db->mendEntries(), std::vector<std::string>{"Client"});
+    EXPECT_EQ(stored<Client>(5).nomComplet, "local edit");
+    runTask(synchroniser->syncClientSchema(0));
+    runTask(synchroniser->syncClientSchema(0));
+    EXPECT_EQ(sentEdits(), 1u);
+    EXPECT_FALSE(pending("Client").contains(5));
+    EXPECT_EQ(stored<Client>(5).nomComplet, "local edit");
     forgetPending();
   }
 }

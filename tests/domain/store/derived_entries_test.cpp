@@ -3,10 +3,16 @@
 // reports the entries, and the mend rebuilds them from the records so that every client is back.
 #include <gtest/gtest.h>
 
+#include <lmdb.h>
+
+#include <functional>
+#include <map>
 #include <set>
+#include <string>
 
 #include "domain/store/client_store_fixture.h"
 #include "domain/store/local_database.h"
+#include "domain/store/pending_change.h"
 #include "platform/objectdb/object_db.h"
 #include "support/damaged_record.h"
 #include "support/raw_store.h"
@@ -15,6 +21,8 @@ namespace zelvora {
 namespace {
 
 constexpr std::int64_t kDamaged = 137;
+// The client whose id a flip of the last bit of 137 gives.
+constexpr std::int64_t kOther = 136;
 // The lists' index of clients: structureId (8 bytes), deleted or not (1), updateAt (8); a
 // place is that key, then the id.
 constexpr std::size_t kListKey = 17;
@@ -22,17 +30,37 @@ constexpr std::size_t kListKey = 17;
 class DerivedEntriesTest : public test::ClientStoreFixture {
  protected:
   // The clients the reads give: each once, the undamaged ones all there (the damaged one may
-  // be given under the id its place wrongly ends with, until the mend).
-  void expectEveryOtherClient(const std::vector<Client>& list) {
+  // be given under the id its place wrongly ends with, until the mend). `other`: a client the
+  // damage also reaches until the mend (its id given twice, or its entry taken).
+  void expectEveryOtherClient(const std::vector<Client>& list, std::int64_t other = 0) {
     std::set<std::int64_t> ids;
     for (const Client& c : list) ids.insert(*c.id);
-    EXPECT_EQ(ids.size(), list.size()) << "a client twice";
+    if (other == 0) {
+      EXPECT_EQ(ids.size(), list.size()) << "a client twice";
+    }
     EXPECT_LE(list.size(), std::size_t(kClients));
     for (std::int64_t id = 1; id <= kClients; ++id) {
-      if (id != kDamaged) {
+      if (id != kDamaged && id != other) {
         EXPECT_TRUE(ids.contains(id)) << id;
       }
     }
+  }
+  // What the mend kept aside: name -> bytes.
+  std::map<std::string, std::string> keptAside() {
+    namespace lmdb = objectdb::lmdb;
+    std::map<std::string, std::string> out;
+    db->write([&](objectdb::WriteTxn& txn) {
+      MDB_dbi meta = 0;
+      lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &meta), "Opening", "_meta");
+      lmdb::Cursor cur(txn.handle(), meta);
+      MDB_val k = lmdb::val(std::string_view("left/")), v;
+      for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok; ok = cur.get(k, v, MDB_NEXT)) {
+        const std::string name(static_cast<const char*>(k.mv_data), k.mv_size);
+        if (!name.starts_with("left/")) break;
+        out[name].assign(static_cast<const char*>(v.mv_data), v.mv_size);
+      }
+    });
+    return out;
   }
 };
 
@@ -41,6 +69,7 @@ struct EntryFlip {
   const char* database;
   std::function<bool(const test::EntryBytes& key, const test::EntryBytes& value)> names;
   std::function<void(test::EntryBytes& key, test::EntryBytes& value)> flip;
+  std::int64_t other = 0;  // see expectEveryOtherClient
 };
 
 const std::vector<EntryFlip>& entryFlips() {
@@ -65,6 +94,19 @@ const std::vector<EntryFlip>& entryFlips() {
       {"the key in the structure's index", "i/Client/structureId",
        [](const EntryBytes&, const EntryBytes& v) { return holdsId(v, 0, kDamaged); },
        [](EntryBytes& k, EntryBytes&) { k[7] ^= 0x01; }},
+      // Flips to the id another client holds.
+      {"the id of the place the id table names, to another client's", "c/Client",
+       [](const EntryBytes& k, const EntryBytes&) { return holdsId(k, 0, kDamaged); },
+       [](EntryBytes&, EntryBytes& v) { v[kListKey + 7] ^= 0x01; }},
+      {"the id of the record's place, to another client's", "o/Client",
+       [](const EntryBytes& k, const EntryBytes&) { return holdsId(k, kListKey, kDamaged); },
+       [](EntryBytes& k, EntryBytes&) { k[kListKey + 7] ^= 0x01; }, kOther},
+      {"the id in the lists' index, to another client's", "x/Client/list",
+       [](const EntryBytes&, const EntryBytes& v) { return holdsId(v, 0, kDamaged); },
+       [](EntryBytes&, EntryBytes& v) { v[7] ^= 0x01; }, kOther},
+      {"the id in the structure's index, to another client's", "i/Client/structureId",
+       [](const EntryBytes&, const EntryBytes& v) { return holdsId(v, 0, kDamaged); },
+       [](EntryBytes&, EntryBytes& v) { v[7] ^= 0x01; }},
   };
   return flips;
 }
@@ -78,10 +120,10 @@ TEST_F(DerivedEntriesTest, AFlippedEntryLeavesOneRecordOutUntilTheMendBringsItBa
 
     // Every read goes on, with every other client.
     ::testing::internal::CaptureStderr();
-    expectEveryOtherClient(listQuery().findAll());
+    expectEveryOtherClient(listQuery().findAll(), flip.other);
     ListRows<Client> before = listRows();
-    expectEveryOtherClient(before.read(before.ids));
-    expectEveryOtherClient(db->collection<Client>().getAll());
+    expectEveryOtherClient(before.read(before.ids), flip.other);
+    expectEveryOtherClient(db->collection<Client>().getAll(), flip.other);
     EXPECT_NO_THROW(db->collection<Client>().get(kDamaged));
     EXPECT_EQ(db->collection<Client>().get(kDamaged + 1)->nomComplet, "client 138");
     ::testing::internal::GetCapturedStderr();
@@ -104,6 +146,8 @@ TEST_F(DerivedEntriesTest, AFlippedEntryLeavesOneRecordOutUntilTheMendBringsItBa
     expectEveryOtherClient(list);
     EXPECT_EQ(list.front().id, kClients) << "newest first";
     EXPECT_EQ(db->collection<Client>().get(kDamaged)->nomComplet, "client 137");
+    EXPECT_EQ(db->collection<Client>().get(kOther)->nomComplet, "client 136");
+    EXPECT_TRUE(keptAside().empty()) << "every record is back under its own id";
     ListRows<Client> after = listRows();
     EXPECT_EQ(after.read(after.ids).size(), std::size_t(kClients));
     EXPECT_EQ(clients(*db).structureIdEqualTo(kStructure).count(), std::size_t(kClients));
@@ -112,6 +156,102 @@ TEST_F(DerivedEntriesTest, AFlippedEntryLeavesOneRecordOutUntilTheMendBringsItBa
     EXPECT_NO_THROW(objectdb::ObjectDb::checkRecords(file(), store::localDatabaseSchemas()));
     open();
     EXPECT_TRUE(db->mendEntries().empty());
+  }
+}
+
+// The mend drops no object that no entry names. A client whose id-table entry is gone comes
+// back under the id its place and the lists' index give. What no entry can be trusted to name
+// is kept aside with its bytes: a second copy of a client at a place no entry leads to, and an
+// object of a collection without places whose key is no id. Every other record stays readable.
+TEST_F(DerivedEntriesTest, TheMendKeepsWhatNoEntryNames) {
+  namespace lmdb = objectdb::lmdb;
+  // A copy of the entry `names` picks in `database`, under the key `change` gives; its value.
+  const auto copyEntry = [&](const std::string& database,
+                             const std::function<bool(const std::string&)>& names,
+                             const std::function<void(std::string&)>& change) {
+    std::string value;
+    db->write([&](objectdb::WriteTxn& txn) {
+      MDB_dbi dbi = 0;
+      lmdb::check(mdb_dbi_open(txn.handle(), database.c_str(), 0, &dbi), "Opening", database);
+      std::string key;
+      {
+        lmdb::Cursor cur(txn.handle(), dbi);
+        MDB_val k, v;
+        for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+          key.assign(static_cast<const char*>(k.mv_data), k.mv_size);
+          if (!names(key)) continue;
+          value.assign(static_cast<const char*>(v.mv_data), v.mv_size);
+          break;
+        }
+      }
+      ASSERT_FALSE(value.empty()) << "no entry of " << database;
+      change(key);
+      MDB_val k = lmdb::val(key), v = lmdb::val(value);
+      lmdb::check(mdb_put(txn.handle(), dbi, &k, &v, 0), "Writing", database);
+    });
+    return value;
+  };
+
+  {
+    SCOPED_TRACE("an id-table entry gone");
+    fill("gone");
+    db->write([&](objectdb::WriteTxn& txn) {
+      MDB_dbi dbi = 0;
+      lmdb::check(mdb_dbi_open(txn.handle(), "c/Client", 0, &dbi), "Opening", "c/Client");
+      const lmdb::IdKey key = lmdb::idKey(kDamaged);
+      MDB_val k = lmdb::val(key);
+      lmdb::check(mdb_del(txn.handle(), dbi, &k, nullptr), "Deleting from", "c/Client");
+    });
+    EXPECT_FALSE(db->collection<Client>().get(kDamaged));
+    EXPECT_EQ(db->mendEntries(), std::vector<std::string>{"Client"});
+    EXPECT_EQ(db->collection<Client>().get(kDamaged)->nomComplet, "client 137");
+    EXPECT_EQ(listQuery().findAll().size(), std::size_t(kClients));
+    EXPECT_TRUE(keptAside().empty());
+  }
+  {
+    SCOPED_TRACE("a second copy of a client");
+    fill("copy");
+    const std::string bytes = copyEntry(
+        "o/Client", [](const std::string& k) { return test::holdsId(k, kListKey, kDamaged); },
+        [](std::string& k) { k[12] ^= 0x01; });
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(db->mendEntries(), std::vector<std::string>{"Client"});
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("rebuilt from 300 records, 1 left out"), std::string::npos) << log;
+    EXPECT_EQ(listQuery().findAll().size(), std::size_t(kClients));
+    EXPECT_EQ(db->collection<Client>().get(kDamaged)->nomComplet, "client 137");
+    const auto aside = keptAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(aside.begin()->first.starts_with("left/Client/"));
+    EXPECT_EQ(aside.begin()->second, bytes);
+    db.reset();
+    EXPECT_NO_THROW(objectdb::ObjectDb::checkRecords(file(), store::localDatabaseSchemas()));
+  }
+  {
+    SCOPED_TRACE("a key that is no id");
+    fill("unplaced");
+    for (std::int64_t id : {1, 2}) {
+      PendingChange change{.collection = "Client", .recordId = id, .version = 1};
+      db->collection<PendingChange>().put(change);
+    }
+    std::string bytes;
+    test::changeEntry(
+        *db, "c/PendingChange",
+        [&](const test::EntryBytes& k, const test::EntryBytes& v) {
+          bytes = v;
+          return test::holdsId(k, 0, 1);
+        },
+        [](test::EntryBytes& k, test::EntryBytes&) { k.push_back('\x01'); });
+    EXPECT_EQ(db->mendEntries(), std::vector<std::string>{"PendingChange"});
+    EXPECT_EQ(db->collection<PendingChange>().count(), 1u);
+    EXPECT_TRUE(db->collection<PendingChange>().get(2));
+    const auto aside = keptAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside.begin()->first,
+              "left/PendingChange/" + std::string("8000000000000001") + "01");
+    EXPECT_EQ(aside.begin()->second, bytes);
+    db.reset();
+    EXPECT_NO_THROW(objectdb::ObjectDb::checkRecords(file(), store::localDatabaseSchemas()));
   }
 }
 
