@@ -277,14 +277,16 @@ std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn) {
 
 namespace {
 
-// An object set aside: its bytes under "left/<collection>/<its key in hex>", a number after
-// that when the name holds other bytes already.
+// An object set aside: its bytes under "left/<collection>/<its key in hex>" (the key's first
+// 200 bytes: LMDB's keys hold 511), a number after that when the name holds other bytes
+// already.
 void setAside(MDB_txn* txn, unsigned meta, MDB_dbi dbi, const std::string& collection,
               const std::string& key) {
   MDB_val k = lmdb::val(key), v;
   lmdb::check(mdb_get(txn, dbi, &k, &v), "Reading", collection);
   const std::string bytes(static_cast<const char*>(v.mv_data), v.mv_size);
-  const std::string base = "left/" + collection + "/" + hexOf(key);
+  const std::string base =
+      "left/" + collection + "/" + hexOf(std::string_view(key).substr(0, 200));
   std::string name = base;
   for (int n = 2;; ++n) {
     const std::optional<std::string_view> held = lmdb::metaGet(txn, meta, name);
@@ -352,7 +354,8 @@ std::size_t CollectionCore::settlePlaces(MDB_txn* txn) {
         continue;
       }
       holder.key(upkeepReader(lmdb::bytesOf(v)), values);
-      const bool held = values.size == keySize && std::memcmp(values.data.data(), k.mv_data, keySize) == 0;
+      const bool held =
+          values.size == keySize && std::memcmp(values.data.data(), k.mv_data, keySize) == 0;
       objects.push_back({asString(k), *idWithin(k, true), held, std::nullopt});
       places.insert(objects.back().place);
     }

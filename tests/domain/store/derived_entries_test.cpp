@@ -228,7 +228,7 @@ TEST_F(DerivedEntriesTest, TheMendKeepsWhatNoEntryNames) {
     EXPECT_NO_THROW(objectdb::ObjectDb::checkRecords(file(), store::localDatabaseSchemas()));
   }
   {
-    SCOPED_TRACE("a key that is no id");
+    SCOPED_TRACE("a long key that is no id");
     fill("unplaced");
     for (std::int64_t id : {1, 2}) {
       PendingChange change{.collection = "Client", .recordId = id, .version = 1};
@@ -241,14 +241,16 @@ TEST_F(DerivedEntriesTest, TheMendKeepsWhatNoEntryNames) {
           bytes = v;
           return test::holdsId(k, 0, 1);
         },
-        [](test::EntryBytes& k, test::EntryBytes&) { k.push_back('\x01'); });
+        [](test::EntryBytes& k, test::EntryBytes&) { k.append(300, '\x01'); });
     EXPECT_EQ(db->mendEntries(), std::vector<std::string>{"PendingChange"});
     EXPECT_EQ(db->collection<PendingChange>().count(), 1u);
     EXPECT_TRUE(db->collection<PendingChange>().get(2));
     const auto aside = keptAside();
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(aside.begin()->first,
-              "left/PendingChange/" + std::string("8000000000000001") + "01");
+    // Named by the key's first 200 bytes: the whole key would pass LMDB's limit as hex.
+    std::string hex;
+    for (int i = 0; i < 192; ++i) hex += "01";
+    EXPECT_EQ(aside.begin()->first, "left/PendingChange/8000000000000001" + hex);
     EXPECT_EQ(aside.begin()->second, bytes);
     db.reset();
     EXPECT_NO_THROW(objectdb::ObjectDb::checkRecords(file(), store::localDatabaseSchemas()));
