@@ -50,10 +50,11 @@ class SyncReplyError : public std::runtime_error {
 // - the reply's records are stored over the local copies in one write
 //   transaction, or a large reply in parts each committed in turn
 //   (kStoreInParts), but a reply record never replaces a local change still
-//   pending unless its updateAt is not older, nor one whose stored copy its
-//   entries do not lead to until the store is mended, nor a record another
-//   route owns unless it is newer (SyncRoute::owns), and one the signed-in
-//   account could not own is not stored at all;
+//   pending unless its updateAt is not older, nor, until the store is
+//   mended, a pending change whose stored copy its entries do not lead to
+//   (CollectionCore::holdsUnreached), nor a record another route owns unless
+//   it is newer (SyncRoute::owns), and one the signed-in account could not
+//   own is not stored at all;
 // - the reply is kept as its text and read record by record into the write
 //   transaction, in batches: a reply of millions of small records never
 //   exists as millions of records at once;
