@@ -219,8 +219,8 @@ bool StartSequence::openStore() {
     // entries, as after an unfinished run.
     AppStartup::openLocalDatabase([dir = dataDir_, leftOut = recordsLeftOut_] {
       if (std::exchange(*leftOut, true)) return;
-      logLine("A record was left out: the next start checks the database");
       store_guard::markStart(dir);
+      logLine("A record was left out: the next start checks the database");
     });
     // Its pages passed: id tables and indexes that differ from the records are rebuilt.
     if (checked) LocalStoreServices::mendEntries();

@@ -884,7 +884,8 @@ TEST_F(GuardedStartTest, ARecordLeftOutByAReadHasTheNextStartCheckTheStore) {
   auto app = start(60000);
   // The menu reads every client once the start is complete.
   ASSERT_TRUE(readUntil(*app, [](const QString& out) {
-    return out.contains("Record 137 of \"Client\" left out");
+    return out.contains("Record 137 of \"Client\" left out") &&
+           out.contains("A record was left out: the next start checks the database");
   })) << output_.toStdString();
   app->terminate();
   ASSERT_TRUE(app->waitForFinished(60000));
