@@ -29,7 +29,8 @@
 // each store file's pages dropped from the page cache (posix_fadvise) as after the computer
 // boots. The line "ratio StartUpLargeStore: ..." gives the large store's medians against the
 // empty store's: the first frame warm (goal 1.15 at most), the processor time warm (goal 1.3 at
-// most) and the first frame cold (goal 1.5 at most).
+// most) and the first frame cold (goal 1.5 at most), then the time to the exit, which counts
+// the opening of the store after the first frame.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -209,18 +210,26 @@ std::filesystem::path largeData() {
         zelvora::Facture f;
         f.id = i + 1;
         f.structureId = 10;
+        f.apiObjetId = "5f0c2a9e-7d41-4b3a-9c1e-" + std::to_string(100000000000LL + i);
         f.reference = "FAC" + std::to_string(1000000 + i);
+        f.recetteDescription = "Vente au comptoir";
         f.client = std::make_shared<zelvora::ClientEmbedded>(zelvora::ClientEmbedded{
             .id = 500 + i % 977, .nomComplet = "Client " + std::to_string(i % 977)});
+        f.vendeur = std::make_shared<zelvora::UserAccountEmbedded>(zelvora::UserAccountEmbedded{
+            .id = 3 + i % 4, .firstName = "Vendeur", .lastName = std::to_string(i % 4)});
         f.createAt = zelvora::DateTime::utc(2022, 1, 1).addSeconds(i * 900LL);
         f.updateAt = f.createAt;
         f.montantTotal = 1000.0 + i % 5000 * 1.25;
+        f.montantTotalHt = *f.montantTotal / 1.18;
+        f.montantRecu = f.montantTotal;
         f.equipements = std::make_shared<std::vector<std::shared_ptr<zelvora::EquipementEmbedded>>>();
         for (int k = 0; k < 5; ++k) {
           f.equipements->push_back(
               std::make_shared<zelvora::EquipementEmbedded>(zelvora::EquipementEmbedded{
-                  .id = 70 + (i + k) % 300, .name = "Article " + std::to_string((i + k) % 300),
-                  .qteSelectionne = k + 1, .prix = 2.5 * k + 1}));
+                  .id = 70 + (i + k) % 300,
+                  .codeBar = std::to_string(6130000000000LL + (i + k) % 300),
+                  .name = "Article " + std::to_string((i + k) % 300), .qteSelectionne = k + 1,
+                  .category = "Quincaillerie", .unite = "pièce", .prix = 2.5 * k + 1}));
         }
         batch.push_back(std::move(f));
       }
@@ -298,12 +307,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const double cpuEmpty = median("warm empty", &ProcessRun::processor);
     const double coldLarge = median("cold large", &ProcessRun::firstPaint);
     const double coldEmpty = median("cold empty", &ProcessRun::firstPaint);
+    const double warmExitLarge = median("warm large", &ProcessRun::seconds);
+    const double warmExitEmpty = median("warm empty", &ProcessRun::seconds);
+    const double coldExitLarge = median("cold large", &ProcessRun::seconds);
+    const double coldExitEmpty = median("cold empty", &ProcessRun::seconds);
     std::printf(
         "ratio StartUpLargeStore: warm first frame %.2f (median: 100,000 invoices %.1f ms / "
         "empty store %.1f ms; goal <= 1.15); warm processor time %.2f (%.1f ms / %.1f ms; goal "
-        "<= 1.30); cold first frame %.2f (%.1f ms / %.1f ms; goal <= 1.50)\n",
+        "<= 1.30); cold first frame %.2f (%.1f ms / %.1f ms; goal <= 1.50); to the exit, warm "
+        "%.2f (%.1f ms / %.1f ms), cold %.2f (%.1f ms / %.1f ms)\n",
         warmLarge / warmEmpty, warmLarge, warmEmpty, cpuLarge / cpuEmpty, cpuLarge, cpuEmpty,
-        coldLarge / coldEmpty, coldLarge, coldEmpty);
+        coldLarge / coldEmpty, coldLarge, coldEmpty, warmExitLarge / warmExitEmpty,
+        warmExitLarge, warmExitEmpty, coldExitLarge / coldExitEmpty, coldExitLarge,
+        coldExitEmpty);
   }
 
   static void printStartUp() {

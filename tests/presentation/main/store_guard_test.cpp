@@ -841,9 +841,10 @@ TEST_F(GuardedStartTest, NoCloseIsRecordedOrTrustedWhileTheProgramHasTheStoreOpe
   test::writeBytes(record, store_guard::recordText(*now));
   EXPECT_EQ(store_guard::takeCleanClose(file()), store_guard::LastClose::kUnknown);
   EXPECT_FALSE(std::filesystem::exists(record));
+  // Once it has ended, the same record naming the file as it is is trusted.
   app->kill();
   ASSERT_TRUE(app->waitForFinished(60000));
-  test::writeBytes(record, store_guard::recordText(*now));
+  test::writeBytes(record, store_guard::recordText(*store_guard::identityOf(file())));
   EXPECT_EQ(store_guard::takeCleanClose(file()), store_guard::LastClose::kAsLeft);
 }
 
