@@ -347,8 +347,7 @@ void StartSequence::becomeReady() {
 }
 
 void StartSequence::closeCleanly() {
-  // Only a store this process opened after its check, and that nothing sends to the next start's
-  // check.
+  // Only a store this start opened, and none that the next start checks whole anyway.
   if (!ready_ || failed_ || *recordsLeftOut_) return;
   if (store_guard::lastStartUnfinished(dataDir_)) return;
   store_guard::recordCleanClose(store::localDatabaseFile(dataDir_));
