@@ -22,6 +22,15 @@
 // once, before timing), and its own cache folder: the faces' copies in a
 // shared one are written again whenever another build (whose faces carry other
 // times) starts meanwhile. Without a display the offscreen platform is used.
+//
+// `BM_StartUp_LargeStoreAndEmptyStore`: the application alone, signed out, on a store of
+// 100,000 invoices of five lines (a busy shop's years of sales, about 370 MiB) against an empty
+// store, each start after a clean close, in turn (which goes first alternates): warm, then with
+// each store file's pages dropped from the page cache (posix_fadvise) as after the computer
+// boots. The line "ratio StartUpLargeStore: ..." gives the large store's medians against the
+// empty store's: the first frame warm (goal 1.15 at most), the processor time warm (goal 1.3 at
+// most) and the first frame cold (goal 1.5 at most), then the time to the exit, which counts
+// the opening of the store after the first frame.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -41,6 +50,9 @@
 #include <string>
 #include <vector>
 
+#include "domain/models/facture.h"
+#include "domain/store/local_database.h"
+
 extern char** environ;
 
 namespace {
@@ -54,7 +66,10 @@ std::filesystem::path& home() {
   return dir;
 }
 
-std::vector<std::string> environment() {
+// The data folder of the empty store.
+std::filesystem::path emptyData() { return home() / "data"; }
+
+std::vector<std::string> environment(const std::filesystem::path& data) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
@@ -65,7 +80,7 @@ std::vector<std::string> environment() {
     env.push_back(v);
   }
   env.push_back("XDG_CONFIG_HOME=" + (home() / "config").string());
-  env.push_back("XDG_DATA_HOME=" + (home() / "data").string());
+  env.push_back("XDG_DATA_HOME=" + data.string());
   // Its own copy of the faces: another build's run in between would have them copied again.
   env.push_back("XDG_CACHE_HOME=" + (home() / "cache").string());
   if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("QT_QPA_PLATFORM")) {
@@ -95,8 +110,9 @@ std::int64_t firstPaintOf(const std::filesystem::path& output) {
 }
 
 // Runs the program to its end.
-ProcessRun runOnce(const char* program, const std::vector<std::string>& args) {
-  std::vector<std::string> env = environment();
+ProcessRun runOnce(const char* program, const std::vector<std::string>& args,
+                   const std::filesystem::path& data = emptyData()) {
+  std::vector<std::string> env = environment(data);
   std::vector<char*> argv{const_cast<char*>(program)};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -179,10 +195,134 @@ BENCHMARK(BM_StartUp_ZelvoraAndBareWindow)
     ->UseManualTime()
     ->Iterations(20);
 
+// The data folder of the large store, filled once.
+std::filesystem::path largeData() {
+  static const std::filesystem::path data = [] {
+    const std::filesystem::path dir = home() / "large";
+    const std::filesystem::path folder = dir / "Zelvora" / "Zelvora";
+    std::filesystem::create_directories(folder);
+    auto db = zelvora::store::openLocalDatabase(folder);
+    constexpr int kInvoices = 100000;
+    constexpr int kBatch = 10000;
+    for (int from = 0; from < kInvoices; from += kBatch) {
+      std::vector<zelvora::Facture> batch;
+      for (int i = from; i < from + kBatch; ++i) {
+        zelvora::Facture f;
+        f.id = i + 1;
+        f.structureId = 10;
+        f.apiObjetId = "5f0c2a9e-7d41-4b3a-9c1e-" + std::to_string(100000000000LL + i);
+        f.reference = "FAC" + std::to_string(1000000 + i);
+        f.recetteDescription = "Vente au comptoir";
+        f.client = std::make_shared<zelvora::ClientEmbedded>(zelvora::ClientEmbedded{
+            .id = 500 + i % 977, .nomComplet = "Client " + std::to_string(i % 977)});
+        f.vendeur = std::make_shared<zelvora::UserAccountEmbedded>(zelvora::UserAccountEmbedded{
+            .id = 3 + i % 4, .firstName = "Vendeur", .lastName = std::to_string(i % 4)});
+        f.createAt = zelvora::DateTime::utc(2022, 1, 1).addSeconds(i * 900LL);
+        f.updateAt = f.createAt;
+        f.montantTotal = 1000.0 + i % 5000 * 1.25;
+        f.montantTotalHt = *f.montantTotal / 1.18;
+        f.montantRecu = f.montantTotal;
+        f.equipements = std::make_shared<std::vector<std::shared_ptr<zelvora::EquipementEmbedded>>>();
+        for (int k = 0; k < 5; ++k) {
+          f.equipements->push_back(
+              std::make_shared<zelvora::EquipementEmbedded>(zelvora::EquipementEmbedded{
+                  .id = 70 + (i + k) % 300,
+                  .codeBar = std::to_string(6130000000000LL + (i + k) % 300),
+                  .name = "Article " + std::to_string((i + k) % 300), .qteSelectionne = k + 1,
+                  .category = "Quincaillerie", .unite = "pièce", .prix = 2.5 * k + 1}));
+        }
+        batch.push_back(std::move(f));
+      }
+      db->collection<zelvora::Facture>().putAll(batch);
+    }
+    db->close();
+    return dir;
+  }();
+  return data;
+}
+
+// Drops the pages of the store in `data` from the page cache, as after the computer boots.
+void dropStorePages(const std::filesystem::path& data) {
+  const std::filesystem::path file =
+      zelvora::store::localDatabaseFile(data / "Zelvora" / "Zelvora");
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) std::abort();
+  ::fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+void BM_StartUp_LargeStoreAndEmptyStore(benchmark::State& state) {
+  const Program& app = programs().front();
+  const std::filesystem::path stores[] = {emptyData(), largeData()};
+  const char* names[] = {"empty", "large"};
+  // Each store's first start walks it and leaves the record of its clean close.
+  for (const auto& data : stores) runOnce(app.path, app.args, data);
+  std::size_t first = 0;
+  for (auto _ : state) {
+    for (const bool cold : {false, true}) {
+      for (std::size_t i = 0; i < 2; ++i) {
+        const std::size_t s = (first + i) % 2;
+        if (cold) dropStorePages(stores[s]);
+        processRuns()[std::string(cold ? "cold " : "warm ") + names[s]].push_back(
+            runOnce(app.path, app.args, stores[s]));
+      }
+    }
+    first = (first + 1) % 2;
+    state.SetIterationTime(processRuns()["warm large"].back().firstPaint);
+  }
+}
+
+BENCHMARK(BM_StartUp_LargeStoreAndEmptyStore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(12);
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void Finalize() override {
     ConsoleReporter::Finalize();
+    printStartUp();
+    printLargeStore();
+  }
+
+ private:
+  static std::vector<double> values(const std::vector<ProcessRun>& of, double ProcessRun::*field) {
+    std::vector<double> out;
+    for (const ProcessRun& run : of) out.push_back(run.*field * 1e3);
+    return out;
+  }
+
+  static void printLargeStore() {
+    auto& runs = processRuns();
+    for (const char* name : {"warm empty", "warm large", "cold empty", "cold large"}) {
+      if (runs[name].empty()) return;
+    }
+    const auto median = [&](const char* name, double ProcessRun::*field) {
+      return medianOf(values(runs[name], field));
+    };
+    const double warmLarge = median("warm large", &ProcessRun::firstPaint);
+    const double warmEmpty = median("warm empty", &ProcessRun::firstPaint);
+    const double cpuLarge = median("warm large", &ProcessRun::processor);
+    const double cpuEmpty = median("warm empty", &ProcessRun::processor);
+    const double coldLarge = median("cold large", &ProcessRun::firstPaint);
+    const double coldEmpty = median("cold empty", &ProcessRun::firstPaint);
+    const double warmExitLarge = median("warm large", &ProcessRun::seconds);
+    const double warmExitEmpty = median("warm empty", &ProcessRun::seconds);
+    const double coldExitLarge = median("cold large", &ProcessRun::seconds);
+    const double coldExitEmpty = median("cold empty", &ProcessRun::seconds);
+    std::printf(
+        "ratio StartUpLargeStore: warm first frame %.2f (median: 100,000 invoices %.1f ms / "
+        "empty store %.1f ms; goal <= 1.15); warm processor time %.2f (%.1f ms / %.1f ms; goal "
+        "<= 1.30); cold first frame %.2f (%.1f ms / %.1f ms; goal <= 1.50); to the exit, warm "
+        "%.2f (%.1f ms / %.1f ms), cold %.2f (%.1f ms / %.1f ms)\n",
+        warmLarge / warmEmpty, warmLarge, warmEmpty, cpuLarge / cpuEmpty, cpuLarge, cpuEmpty,
+        coldLarge / coldEmpty, coldLarge, coldEmpty, warmExitLarge / warmExitEmpty,
+        warmExitLarge, warmExitEmpty, coldExitLarge / coldExitEmpty, coldExitLarge,
+        coldExitEmpty);
+  }
+
+  static void printStartUp() {
     const auto& runs = processRuns();
     auto app = runs.find("application");
     auto bare = runs.find("bare");
@@ -191,11 +331,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
         bare->second.empty() || text->second.empty()) {
       return;
     }
-    const auto values = [](const std::vector<ProcessRun>& of, double ProcessRun::*field) {
-      std::vector<double> out;
-      for (const ProcessRun& run : of) out.push_back(run.*field * 1e3);
-      return out;
-    };
     const std::vector<double> appTimes = values(app->second, &ProcessRun::firstPaint);
     const std::vector<double> bareTimes = values(bare->second, &ProcessRun::firstPaint);
     const double appMedian = medianOf(appTimes);

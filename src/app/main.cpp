@@ -131,5 +131,7 @@ int main(int argc, char* argv[]) {
   }
   const int status = QApplication::exec();
   app.start = nullptr;
-  return start.failed() ? 1 : status;
+  if (start.failed()) return 1;
+  if (status == 0) start.closeCleanly();
+  return status;
 }

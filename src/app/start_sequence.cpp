@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/clean_close.h"
 #include "app/feature_pages.h"
 #include "app/store_guard.h"
 #include "core/crash_stack.h"
@@ -172,13 +173,18 @@ void StartSequence::startWalk() {
   // From here on a crash has the next start check the database.
   store_guard::markOnCrash(dataDir_);
   unfinished_ = store_guard::lastStartUnfinished(dataDir_);
-  if (unfinished_) return;
-  // Damage that came while the program was closed: the pages are read before anything writes
-  // them, beside the rest of the start's work (the faces, the pages).
+  if (unfinished_) {
+    // Checked whole: the record of the last close counts for nothing.
+    store_guard::takeCleanClose(store::localDatabaseFile(dataDir_));
+    return;
+  }
+  // Damage that came while the program was closed: unless the file is exactly as the program
+  // left it, the pages are read before anything writes them, beside the rest of the start's
+  // work (the faces, the pages); a file changed since a clean close is checked whole.
   try {
     walk_ = std::async(std::launch::async, [file = store::localDatabaseFile(dataDir_)] {
       useCrashStack();
-      store_guard::walkPages(file);
+      return store_guard::walkUnlessAsLeft(file);
     });
   } catch (const std::system_error& error) {
     logError(std::string("The database's pages are read at its opening: ") + error.what());
@@ -197,12 +203,25 @@ bool StartSequence::openStore() {
       checked = true;
     }
     store_guard::markStart(dataDir_);
+    store_guard::LastClose last = store_guard::LastClose::kUnknown;
     if (walk_.valid()) {
-      walk_.get();
+      last = walk_.get();
     } else if (!checked) {
-      store_guard::walkPages(file);
+      last = store_guard::walkUnlessAsLeft(file);
     }
-    AppStartup::openLocalDatabase();
+    if (last == store_guard::LastClose::kChanged) {
+      // Changed while the program was closed: checked whole and mended, as after an unfinished
+      // run.
+      store_guard::checkInChild(options_.program, file);
+      checked = true;
+    }
+    // A record left out by a read has the next start check the database whole and mend its
+    // entries, as after an unfinished run.
+    AppStartup::openLocalDatabase([dir = dataDir_, leftOut = recordsLeftOut_] {
+      if (std::exchange(*leftOut, true)) return;
+      store_guard::markStart(dir);
+      logLine("A record was left out: the next start checks the database");
+    });
     // Its pages passed: id tables and indexes that differ from the records are rebuilt.
     if (checked) LocalStoreServices::mendEntries();
     AppStartup::initNecessaireData();
@@ -322,9 +341,16 @@ void StartSequence::afterFirstFrame() {
 
 void StartSequence::becomeReady() {
   // The restart on a crash stays armed: the database's pages are read all along.
-  store_guard::clearStartMark(dataDir_);
+  if (!*recordsLeftOut_) store_guard::clearStartMark(dataDir_);
   ready_ = true;
   for (auto& fn : std::exchange(whenReady_, {})) fn();
+}
+
+void StartSequence::closeCleanly() {
+  // Only a store this start opened, and none that the next start checks whole anyway.
+  if (!ready_ || failed_ || *recordsLeftOut_) return;
+  if (store_guard::lastStartUnfinished(dataDir_)) return;
+  store_guard::recordCleanClose(store::localDatabaseFile(dataDir_));
 }
 
 }  // namespace zelvora

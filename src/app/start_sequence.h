@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/clean_close.h"
+
 class QEvent;
 
 namespace zelvora {
@@ -41,13 +43,16 @@ class StartSequence : public QObject {
   // the next start checks the database first (only that check can refuse it).
   void storeFailed(const std::exception& error);
   bool failed() const { return failed_; }
+  // The application ends normally: the database, when this start opened it, is recorded beside
+  // its file as this process leaves it, for the next start (store_guard::recordCleanClose).
+  void closeCleanly();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Walks the database's pages in a thread of its own, unless the last start was unfinished
-  // (then openStore checks it whole in a child).
+  // (then openStore checks it whole in a child) or the file is as the last clean close left it.
   void startWalk();
   // Opens the database, reads the session and works out the start page; false once the
   // failure is told.
@@ -67,7 +72,9 @@ class StartSequence : public QObject {
   bool ready_ = false;
   bool failed_ = false;
   bool unfinished_ = false;  // the last start left its mark
-  std::future<void> walk_;
+  std::future<store_guard::LastClose> walk_;
+  // A read left a record out: the start's mark stays for the next start.
+  std::shared_ptr<bool> recordsLeftOut_ = std::make_shared<bool>(false);
   std::string startPage_;
   std::unique_ptr<MainWindow> window_;
   std::vector<std::function<void()>> whenReady_;

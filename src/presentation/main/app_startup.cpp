@@ -67,18 +67,19 @@ std::filesystem::path AppStartup::applicationSupportDirectory() {
   return dir;
 }
 
-void AppStartup::openLocalDatabase() {
+void AppStartup::openLocalDatabase(std::function<void()> onRecordLeftOut) {
   const std::filesystem::path dir = applicationSupportDirectory();
   logLine("dir.current " + dir.string());
   // An existing file that gains an index builds it now, before the first window.
   IndexBuildProgress progress;
   LocalStoreServices::open(dir, progress.callback());
-  tellRecordsLeftOut();
+  tellRecordsLeftOut(std::move(onRecordLeftOut));
 }
 
-void AppStartup::tellRecordsLeftOut() {
+void AppStartup::tellRecordsLeftOut(std::function<void()> also) {
   auto told = std::make_shared<bool>(false);
-  LocalStoreServices::onRecordLeftOut([told] {
+  LocalStoreServices::onRecordLeftOut([told, also = std::move(also)] {
+    if (also) also();
     if (std::exchange(*told, true)) return;
     // Told from inside a read, maybe while a list paints: shown once the loop turns.
     QTimer::singleShot(0, QCoreApplication::instance(), [] {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +25,11 @@ class AppStartup {
   static bool hasSignedInUser();
   // The local database in the application-support directory; writes "dir.current <path>".
   // A stored record that does not read is left out of every page; the first one left out
-  // is told once (tellRecordsLeftOut).
-  static void openLocalDatabase();
+  // is told once (tellRecordsLeftOut), after `onRecordLeftOut`.
+  static void openLocalDatabase(std::function<void()> onRecordLeftOut = {});
   // Has the registered database tell the person, once, calmly, that a stored record that
-  // does not read was left out.
-  static void tellRecordsLeftOut();
+  // does not read was left out; `also` is called first, each time a record is first left out.
+  static void tellRecordsLeftOut(std::function<void()> also = {});
   static constexpr const char* kRecordLeftOutText =
       "Un enregistrement de cet appareil est illisible : il a été laissé de côté. "
       "Les autres données s'affichent normalement.";

@@ -3,6 +3,7 @@
 // of a refused store. The start-up cases run the real binary.
 #include <gtest/gtest.h>
 #include <lmdb.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -24,6 +25,7 @@
 #include <set>
 #include <string>
 
+#include "app/clean_close.h"
 #include "app/store_guard.h"
 #include "domain/models/client.h"
 #include "domain/models/structure.h"
@@ -222,11 +224,11 @@ class GuardedStartTest : public ::testing::Test {
     return check.exitCode();
   }
 
-  // One start that closes its messages after 300 ms, run to its end: its exit code, its output
-  // in output_ (-1 when it did not end normally).
-  int runToEnd() {
+  // One start that closes its messages after `closeAfterMs` (300 ms), run to its end: its exit
+  // code, its output in output_ (-1 when it did not end normally).
+  int runToEnd(int closeAfterMs = 300) {
     output_.clear();
-    auto app = start(300);
+    auto app = start(closeAfterMs);
     if (!app->waitForFinished(120000)) return -1;
     output_ += QString::fromUtf8(app->readAll());
     return app->exitStatus() == QProcess::NormalExit ? app->exitCode() : -1;
@@ -656,6 +658,242 @@ TEST_F(GuardedStartTest, TheOfferToSetARefusedStoreAsideCountsItsChangesNotYetSe
   EXPECT_TRUE(output_.contains(kNoneRead)) << output_.toStdString();
   EXPECT_FALSE(output_.contains("Elle contient")) << output_.toStdString();
   EXPECT_FALSE(std::filesystem::exists(store_guard::carryFolder(dataDir())));
+}
+
+// The record of a clean close is taken once, and only whole and naming the file as it is.
+TEST(CleanCloseTest, TheRecordIsTakenOnceAndOnlyWholeAndTrue) {
+  test::TempDir dir;
+  Client awa{.id = 1, .nomComplet = "Awa"};
+  store::openLocalDatabase(dir.path())->collection<Client>().put(awa);
+  const std::filesystem::path file = store::localDatabaseFile(dir.path());
+  const std::filesystem::path record = store_guard::cleanCloseRecord(file);
+  using store_guard::LastClose;
+  EXPECT_EQ(store_guard::takeCleanClose(file), LastClose::kUnknown);
+
+  ASSERT_TRUE(store_guard::recordCleanClose(file));
+  struct stat st {};
+  ASSERT_EQ(::stat(record.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(std::filesystem::exists(record.string() + ".new"));
+  EXPECT_EQ(store_guard::takeCleanClose(file), LastClose::kAsLeft);
+  EXPECT_FALSE(std::filesystem::exists(record));
+  EXPECT_EQ(store_guard::takeCleanClose(file), LastClose::kUnknown);
+
+  // Cut anywhere, of another version or with more after it: never trusted, always taken away.
+  ASSERT_TRUE(store_guard::recordCleanClose(file));
+  const std::string whole = test::fileBytes(record);
+  std::vector<std::string> spoilt;
+  for (std::size_t n = 0; n < whole.size(); ++n) spoilt.push_back(whole.substr(0, n));
+  std::string otherVersion = whole;
+  otherVersion.replace(otherVersion.find(" 1\n"), 3, " 2\n");
+  spoilt.push_back(otherVersion);
+  spoilt.push_back(whole + "x\n");
+  spoilt.push_back(std::string(whole.size(), '\xff'));
+  for (const std::string& text : spoilt) {
+    SCOPED_TRACE(text);
+    test::writeBytes(record, text);
+    EXPECT_EQ(store_guard::takeCleanClose(file), LastClose::kUnknown);
+    EXPECT_FALSE(std::filesystem::exists(record));
+  }
+
+  // A commit after the record changes what it names.
+  ASSERT_TRUE(store_guard::recordCleanClose(file));
+  Client ali{.id = 2, .nomComplet = "Ali"};
+  store::openLocalDatabase(dir.path())->collection<Client>().put(ali);
+  EXPECT_EQ(store_guard::takeCleanClose(file), LastClose::kChanged);
+}
+
+// A start whose store is exactly as the last clean close left it reads none of its pages. A
+// start that finds the store changed since (damage planted while closed, also with the
+// modification time put back, a write by another process, an older copy put in its place)
+// checks it whole before anything writes, and refuses what it refused before; an unfinished
+// run is checked whole; a record cut or of another version, or a start killed after it took
+// the record, leads to the page walk.
+TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageWalk) {
+  seed(5000);
+  const std::filesystem::path record = store_guard::cleanCloseRecord(file());
+  ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
+  ASSERT_TRUE(std::filesystem::exists(record)) << output_.toStdString();
+  const test::RawStore healthy(test::fileBytes(file()));
+  const std::filesystem::path older = dir_.path() / "older.mdb";
+  std::filesystem::copy_file(file(), older);
+
+  // The file's bytes written over in place, its inode kept.
+  const auto overwrite = [&](const std::string& bytes) {
+    std::fstream out(file(), std::ios::binary | std::ios::in | std::ios::out);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  const auto plantFreeListDamage = [&] {
+    test::RawStore damaged = healthy;
+    damaged.put64(damaged.freeEntry(), damaged.firstLeaf(damaged.root("c/Client")));
+    overwrite(damaged.bytes);
+  };
+  enum class Found { kSkipped, kWalked, kChangedPassed, kChangedRefused, kUnfinished };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    Found found;
+  } cases[] = {
+      {"nothing changed", [] {}, Found::kSkipped},
+      {"a free-list entry naming a live page", plantFreeListDamage, Found::kChangedRefused},
+      {"the same, its modification time put back",
+       [&] {
+         struct stat before {};
+         ASSERT_EQ(::stat(file().c_str(), &before), 0);
+         plantFreeListDamage();
+         const timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, file().c_str(), times, 0), 0);
+       },
+       Found::kChangedRefused},
+      {"a write by another process",
+       [&] {
+         Client elsewhere{.id = 99, .structureId = 7, .nomComplet = "Ailleurs"};
+         store::openLocalDatabase(dataDir())->collection<Client>().put(elsewhere);
+       },
+       Found::kChangedPassed},
+      {"an older copy put in its place",
+       [&] {
+         std::filesystem::copy_file(older, file().string() + ".copy");
+         std::filesystem::rename(file().string() + ".copy", file());
+       },
+       Found::kChangedPassed},
+      {"an older copy's bytes written over it", [&] { overwrite(test::fileBytes(older)); },
+       Found::kChangedPassed},
+      {"an unfinished run", [&] { store_guard::markStart(dataDir()); }, Found::kUnfinished},
+      {"the record cut short",
+       [&] { std::filesystem::resize_file(record, std::filesystem::file_size(record) / 2); },
+       Found::kWalked},
+      {"a record of another version",
+       [&] {
+         std::string text = test::fileBytes(record);
+         text.replace(text.find(" 1\n"), 3, " 9\n");
+         test::writeBytes(record, text);
+       },
+       Found::kWalked},
+      {"a start killed after it took the record",
+       [&] {
+         auto app = start(60000);
+         QElapsedTimer since;
+         since.start();
+         while (std::filesystem::exists(record) && since.elapsed() < 60000) QThread::msleep(1);
+         ::kill(static_cast<pid_t>(app->processId()), SIGKILL);
+         ASSERT_TRUE(app->waitForFinished(60000));
+       },
+       Found::kWalked},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A clean close before each change.
+    if (!std::filesystem::exists(record)) {
+      ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
+    }
+    ASSERT_TRUE(std::filesystem::exists(record));
+    c.change();
+    const std::string bytes = test::fileBytes(file());
+    const int code = runToEnd();
+    const bool skipped = output_.contains("its pages are not read again");
+    const bool walked = output_.contains("The database's pages are read before it opens");
+    const bool changed = output_.contains("changed while the program was closed");
+    const bool passed = output_.contains("The database passed its check");
+    switch (c.found) {
+      case Found::kSkipped:
+        EXPECT_EQ(code, 0) << output_.toStdString();
+        EXPECT_TRUE(skipped && !walked && !changed && !passed) << output_.toStdString();
+        break;
+      case Found::kWalked:
+        EXPECT_EQ(code, 0) << output_.toStdString();
+        // The killed start may have left its mark: its successor then checks the store whole.
+        EXPECT_TRUE(!skipped && !changed && (walked || passed)) << output_.toStdString();
+        break;
+      case Found::kChangedPassed:
+        EXPECT_EQ(code, 0) << output_.toStdString();
+        EXPECT_TRUE(changed && passed && !skipped) << output_.toStdString();
+        break;
+      case Found::kUnfinished:
+        EXPECT_EQ(code, 0) << output_.toStdString();
+        EXPECT_TRUE(passed && !skipped && !walked) << output_.toStdString();
+        break;
+      case Found::kChangedRefused:
+        EXPECT_EQ(code, 1) << output_.toStdString();
+        EXPECT_TRUE(changed && !skipped) << output_.toStdString();
+        EXPECT_TRUE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+        EXPECT_TRUE(test::fileBytes(file()) == bytes) << "the refused file was written";
+        test::writeBytes(file(), healthy.bytes);
+        break;
+    }
+    EXPECT_TRUE(c.found == Found::kChangedRefused || std::filesystem::exists(record))
+        << "a clean close leaves its record";
+  }
+  EXPECT_EQ(storedClients(), 5000u);
+}
+
+// While the program has the store open, another process neither records a close of it nor
+// trusts a record naming it as it is.
+TEST_F(GuardedStartTest, NoCloseIsRecordedOrTrustedWhileTheProgramHasTheStoreOpen) {
+  seed(10);
+  auto app = start(60000);
+  ASSERT_TRUE(readyAfter(*app, 1)) << output_.toStdString();
+  const std::filesystem::path record = store_guard::cleanCloseRecord(file());
+  EXPECT_FALSE(store_guard::recordCleanClose(file()));
+  EXPECT_FALSE(std::filesystem::exists(record));
+  const std::optional<store_guard::FileIdentity> now = store_guard::identityOf(file());
+  ASSERT_TRUE(now);
+  test::writeBytes(record, store_guard::recordText(*now));
+  EXPECT_EQ(store_guard::takeCleanClose(file()), store_guard::LastClose::kUnknown);
+  EXPECT_FALSE(std::filesystem::exists(record));
+  // Once it has ended, the same record naming the file as it is is trusted.
+  app->kill();
+  ASSERT_TRUE(app->waitForFinished(60000));
+  test::writeBytes(record, store_guard::recordText(*store_guard::identityOf(file())));
+  EXPECT_EQ(store_guard::takeCleanClose(file()), store_guard::LastClose::kAsLeft);
+}
+
+// One bit of one client's id-table entry planted while the program is closed: the first start
+// finds the store changed since its clean close, checks it whole and mends the entry.
+TEST_F(GuardedStartTest, AnIdTableEntryOneBitOffPlantedWhileClosedIsMendedAtTheNextStart) {
+  seed(5000);
+  ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
+  {
+    auto db = store::openLocalDatabase(dataDir());
+    test::changeEntry(
+        *db, "c/Client",
+        [](const test::EntryBytes& k, const test::EntryBytes&) { return test::holdsId(k, 0, 2100); },
+        [](test::EntryBytes&, test::EntryBytes& place) { place[12] ^= 0x01; });
+  }
+  EXPECT_EQ(checkStore(), 1);
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("The entries of \"Client\" did not match its records"))
+      << output_.toStdString();
+  EXPECT_EQ(checkStore(), 0);
+  EXPECT_EQ(storedClients(), 5000u);
+}
+
+// A record that a read of the program leaves out keeps the start's mark for the next start,
+// which checks the store whole, and no close is recorded.
+TEST_F(GuardedStartTest, ARecordLeftOutByAReadHasTheNextStartCheckTheStore) {
+  seed(300);
+  {
+    auto db = store::openLocalDatabase(dataDir());
+    const test::SlotOf slot = [&](const char* name) {
+      return db->collectionCore("Client").property(name)->slot;
+    };
+    test::damageStoredObject(*db, "Client", 137, [&](test::StoredBytes& b) {
+      test::unreadableFlips()[1].flip(b, slot);
+    });
+  }
+  output_.clear();
+  auto app = start(60000);
+  // The menu reads every client once the start is complete.
+  ASSERT_TRUE(readUntil(*app, [](const QString& out) {
+    return out.contains("Record 137 of \"Client\" left out") &&
+           out.contains("A record was left out: the next start checks the database");
+  })) << output_.toStdString();
+  app->terminate();
+  ASSERT_TRUE(app->waitForFinished(60000));
+  EXPECT_TRUE(store_guard::lastStartUnfinished(dataDir()));
+  EXPECT_FALSE(std::filesystem::exists(store_guard::cleanCloseRecord(file())));
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("with records that do not decode")) << output_.toStdString();
 }
 
 }  // namespace
