@@ -126,7 +126,6 @@ TicketData ticket(Facture facture) {
   TicketData data;
   data.structure = structure();
   data.rates = price::ratesOf(data.structure);
-  data.taxRate = 10;
   data.facture = std::move(facture);
   data.appLine = "Zelvora v1.2";
   data.now = DateTime::utc(2025, 6, 2, 10, 30);
@@ -241,14 +240,16 @@ TEST_F(DocumentsTest, LongTicketContinuesWithTheTitleRowOnEachPage) {
   EXPECT_LT(heights.back() - lowestWord(pdf, pages), 26);
 }
 
-// A rate is printed as entered: its decimals kept, at least one.
+// A rate is printed as entered: its decimals kept, at least one; none at all
+// prints 0.
 TEST_F(DocumentsTest, TicketPrintsTheRateAsEntered) {
   for (const auto& [rate, shown] : std::vector<std::pair<double, const char*>>{
-           {19.25, "19.25 %"}, {18, "18.0 %"}, {5.5, "5.5 %"}, {0, "0.0 %"}, {7.125, "7.125 %"}}) {
+           {19.25, "19.25 %"}, {18, "18.0 %"}, {5.5, "5.5 %"}, {0, "0.0 %"}, {7.125, "7.125 %"},
+           {-1, "0.0 %"}}) {
     Facture f;
     f.reference = "T1";
     TicketData data = ticket(f);
-    data.taxRate = rate;
+    data.rates.tva = rate < 0 ? std::nullopt : std::optional<double>(rate);
     const QString out = text(save(ticketPdf(data)));
     EXPECT_TRUE(out.contains(QRegularExpression("Tax:\\s+" + QRegularExpression::escape(shown)))) << shown << "\n"
                                                                                                << out.toStdString();

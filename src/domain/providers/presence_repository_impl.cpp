@@ -8,15 +8,14 @@ constexpr std::size_t kPresenceListLimit = 100;
 }  // namespace
 
 std::int64_t PresenceRepositoryImpl::dayNumber(const DateTime& at) {
-  const DateTimeFields local = at.toLocal().fields();
-  const std::int64_t ms = DateTime::utc(local.year, local.month, local.day).millisecondsSinceEpoch();
-  // Whole days, also before 1970.
-  return ms >= 0 ? ms / kMillisecondsPerDay : -((-ms + kMillisecondsPerDay - 1) / kMillisecondsPerDay);
+  return at.millisecondsSinceEpoch() / kMillisecondsPerDay;
 }
 
 std::int64_t PresenceRepositoryImpl::getDayId() { return dayNumber(Clock::now()); }
 
-std::int64_t PresenceRepositoryImpl::getLastDayId() { return getDayId() - 1; }
+std::int64_t PresenceRepositoryImpl::getLastDayId() {
+  return dayNumber(Clock::now().addSeconds(-86'400));
+}
 
 QCoro::Task<std::int64_t> PresenceRepositoryImpl::insert(Presence& presence) {
   co_return insertRecord(presence, [this](Presence& p) {

@@ -10,9 +10,10 @@ namespace zelvora {
 // collaborator's record of the day created on its first reading.
 class PresenceRepositoryImpl final : public RepositoryFrame<PresenceRepository, PresenceQuery> {
  public:
-  // The device's calendar day of `at`, counted in days from 1970-01-01: a
-  // check-in late in the evening belongs to that evening's date whatever the
-  // zone.
+  // Whole days between 1970-01-01 00:00 UTC and `at` (milliseconds since the
+  // epoch over 86,400,000, remainder dropped): the day changes at midnight
+  // UTC, so east of UTC a check-in just after local midnight belongs to the
+  // day before, as on every other device of the account.
   static std::int64_t dayNumber(const DateTime& at);
 
   QCoro::Task<Presence> findPresenceForDay(std::int64_t userAccountId,

@@ -1,5 +1,6 @@
 #include "domain/providers/user_account_repository_impl.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -236,9 +237,30 @@ std::optional<UserAccount> UserAccountRepositoryImpl::getUserById(std::int64_t i
   return database->collection<UserAccount>().get(id);
 }
 
+std::vector<std::optional<std::int64_t>> UserAccountRepositoryImpl::sessionStructureIds() {
+  const SessionState& session = *SessionState::shared();
+  std::vector<std::optional<std::int64_t>> ids{session.currentStructure->id};
+  if (!session.currentStructure->id && session.currentUser->structureId) {
+    ids.push_back(session.currentUser->structureId);
+  }
+  return ids;
+}
+
+bool UserAccountRepositoryImpl::ofSession(const UserAccount& account) {
+  if (account.deleteAt) return false;
+  const auto ids = sessionStructureIds();
+  return std::find(ids.begin(), ids.end(), account.structureId) != ids.end();
+}
+
 QCoro::Task<std::vector<UserAccount>> UserAccountRepositoryImpl::findAllUserAccounts(
     Reading reading) {
-  return listRecords(reading);
+  const std::shared_ptr<objectdb::ObjectDb> db = database;
+  co_await pull(reading);
+  co_return userAccounts(*db)
+      .deleteAtIsNull()
+      .structureIdIn(sessionStructureIds())
+      .sortByUpdateAtDesc()
+      .findAll();
 }
 
 QCoro::Task<std::optional<std::int64_t>> UserAccountRepositoryImpl::verifyPassword(

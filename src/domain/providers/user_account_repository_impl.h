@@ -40,6 +40,7 @@ class UserAccountRepositoryImpl final
   QCoro::Task<UserAccount> updateLocalUser(UserAccount account) override;
   std::optional<UserAccount> getLocalUser() const override;
   std::optional<UserAccount> getUserById(std::int64_t id) const override;
+  // After the reading's pull, the session's users (ofSession), newest change first.
   QCoro::Task<std::vector<UserAccount>> findAllUserAccounts(
       Reading reading = Reading::AfterPull) override;
   QCoro::Task<std::optional<std::int64_t>> verifyPassword(std::vector<UserAccount> accounts,
@@ -49,6 +50,15 @@ class UserAccountRepositoryImpl final
 
   // Credentials never stored.
   static void withoutCredentials(UserAccount& account);
+
+  // The structures whose accounts are the session's users: the current
+  // structure; where it has no id (the backend holds no record of the
+  // account's structure, so the records made here carry none), also the
+  // signed-in account's own structure, which the pulled accounts carry.
+  static std::vector<std::optional<std::int64_t>> sessionStructureIds();
+  // A stored account listed among the session's users: not deleted, of one
+  // of sessionStructureIds.
+  static bool ofSession(const UserAccount& account);
 
  private:
   // Dates, id, planned hours, password and structure list of a new account.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "domain/models/user_account.h"
 #include "domain/store/codec_names.h"
@@ -27,6 +30,14 @@ class UserAccountQuery : public store::QueryOps<UserAccount, UserAccountQuery> {
   // The whole text, letter case included.
   UserAccountQuery phoneEqualTo(const std::string& phone) const {
     return filter(objectdb::Filter::equalTo("phone", objectdb::QueryValue(phone), true));
+  }
+  // `structureId` equal to one of the given ids (an empty one: no structure).
+  UserAccountQuery structureIdIn(const std::vector<std::optional<std::int64_t>>& ids) const {
+    std::vector<objectdb::Filter> any;
+    for (const auto& id : ids) {
+      any.push_back(objectdb::Filter::equalTo("structureId", objectdb::QueryValue(id)));
+    }
+    return filter(objectdb::Filter::anyOf(std::move(any)));
   }
 };
 

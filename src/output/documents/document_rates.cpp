@@ -150,15 +150,16 @@ std::optional<double> saleTaxRate(const Facture& facture) {
 price::Rates documentRates(const Facture& facture, const price::Rates& current) {
   price::Rates rates = current;
   if (const auto margin = saleMarginRate(facture)) rates.margeProduit = *margin;
+  const std::optional<TaxEvidence> e = taxEvidence(facture);
+  if (!e) return rates;
+  // Today's rate where it gives the totals back: a rate typed with more
+  // decimals than the figures can tell is printed as typed, with its lines.
+  if (current.tva && givesBack(*e, *current.tva)) return rates;
   if (const auto tva = saleTaxRate(facture)) {
     rates.tva = *tva;
     return rates;
   }
-  const std::optional<TaxEvidence> e = taxEvidence(facture);
-  if (!e) return rates;
-  // Not told for sure: any rate that gives the totals back prices the lines
-  // as they were sold.
-  if (current.tva && givesBack(*e, *current.tva)) return rates;
+  // Several fit: the one nearest the totals prices the lines as they were sold.
   for (const int decimals : {2, 3, 4}) {
     const std::vector<double> found = ratesGivingBack(*e, decimals);
     if (!found.empty() && found.front() >= 0) {

@@ -22,11 +22,11 @@ std::optional<double> saleMarginRate(const Facture& facture);
 // small invoice), rather than one that fits by coincidence.
 std::optional<double> saleTaxRate(const Facture& facture);
 
-// The rates an invoice's lines are priced with wherever it is shown (card,
-// ticket, A4): the sale's margin and tax rate where the invoice tells them;
-// where several tax rates give its totals, today's when it is one of them,
-// else one of them; today's structure rates only where nothing tells. A line's
-// own margin always wins over the structure's.
+// The rates an invoice is printed with wherever it is shown (card, ticket,
+// A4): today's structure rates where nothing tells the sale's, or where
+// today's tax rate gives the stored totals back; otherwise the sale's margin
+// and the one tax rate the totals tell, or, where several fit, the one
+// nearest them. A line's own margin always wins over the structure's.
 price::Rates documentRates(const Facture& facture, const price::Rates& current);
 
 // The invoice's item lines; a missing list counts as one empty line.

@@ -223,12 +223,10 @@ std::string ticketPdf(const TicketData& data) {
   add(gapBlock(5));
   add(spreadRow(cr, TextBox{"Remise:", helvetica(8)}, TextBox{price(f.remise), helvetica(8)}, width));
   add(gapBlock(5));
-  // No rate rather than one the invoice does not tell.
-  if (data.taxRate) {
-    add(spreadRow(cr, TextBox{"Tax:", helvetica(8)}, TextBox{rateText(*data.taxRate) + " %", helvetica(8)},
-                  width));
-    add(gapBlock(5));
-  }
+  // The rate the lines are priced with.
+  add(spreadRow(cr, TextBox{"Tax:", helvetica(8)},
+                TextBox{rateText(data.rates.tva.value_or(0)) + " %", helvetica(8)}, width));
+  add(gapBlock(5));
   add(spreadRow(cr, TextBox{"Mode de paiment:", helvetica(8)},
                 TextBox{std::string(enumLabel(f.payementType.value_or(PayementType::ESPECE))), helvetica(8)},
                 width));

@@ -14,8 +14,8 @@ namespace zelvora::output {
 struct TicketData {
   Facture facture;
   Structure structure;  // the current one, at printing time
-  price::Rates rates;   // what the lines are priced with (documentRates)
-  std::optional<double> taxRate;  // printed after "Tax:"; the row is left out without one
+  price::Rates rates;   // what the lines are priced with (documentRates); its tva
+                        // is printed after "Tax:", 0 when empty
   Image logo;           // drawn when the structure has a logo address
   std::string appLine;  // the application's name, " v" and its version
   DateTime now;         // the date of an invoice without one

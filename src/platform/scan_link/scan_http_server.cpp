@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -147,6 +148,10 @@ constexpr int kListenBacklog = 256;
 // Connections accepted before the thread turns to its other work (requests to read, connections
 // that timed out), however many are waiting.
 constexpr int kAcceptBatch = 64;
+// How long accepting pauses when the program has no descriptor left for a connection: the
+// waiting connection stays in the system's queue, and the listening socket would tell of it
+// again at once.
+constexpr std::chrono::milliseconds kAcceptPause{500};
 
 // Each peer's allowance: `burst` at once and `perSecond` more each second, counted on the
 // injectable clock.
@@ -208,10 +213,16 @@ class Listener final : public QObject {
     // Room in the system's queue for a burst of new connections, so that the phone's is not
     // dropped while holders come and go.
     server_.setListenBacklogSize(kListenBacklog);
+    resume_.setSingleShot(true);
+    resume_.setInterval(kAcceptPause);
+    connect(&resume_, &QTimer::timeout, this, [this] {
+      if (accepting_) accepting_->setEnabled(true);
+    });
   }
 
   // The error text, empty when it listens.
   QString listen(const QHostAddress& address, quint16 port) {
+    resume_.stop();
     accepting_.reset();
     server_.close();
     if (!server_.listen(address, port)) return server_.errorString();
@@ -228,6 +239,7 @@ class Listener final : public QObject {
   quint16 port() const { return server_.serverPort(); }
 
   void close() {
+    resume_.stop();
     accepting_.reset();
     server_.close();
     while (!open_.empty()) drop(open_.begin()->first);
@@ -319,7 +331,13 @@ class Listener final : public QObject {
       socklen_t length = sizeof from;
       const int descriptor = ::accept4(listening, reinterpret_cast<sockaddr*>(&from), &length,
                                        SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (descriptor < 0) return;
+      if (descriptor < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          pauseAccepting();
+        }
+        return;
+      }
+      pausedTold_ = false;
       const QString peer = QHostAddress(reinterpret_cast<const sockaddr*>(&from)).toString();
       if (!idle_.left(peer)) {
         ::close(descriptor);
@@ -333,6 +351,17 @@ class Listener final : public QObject {
       }
       openConnection(socket, peer);
     }
+  }
+
+  // No descriptor (or memory) for one more connection: accepting waits a moment rather than
+  // being told of the same waiting connection again and again.
+  void pauseAccepting() {
+    if (!accepting_ || resume_.isActive()) return;
+    accepting_->setEnabled(false);
+    resume_.start();
+    if (pausedTold_) return;  // once until a connection is accepted again
+    pausedTold_ = true;
+    logError("scan server: no descriptor left for a connection, accepting paused");
   }
 
   void openConnection(QTcpSocket* socket, const QString& peer) {
@@ -399,6 +428,8 @@ class Listener final : public QObject {
   Dispatch dispatch_;
   QTcpServer server_{this};
   std::unique_ptr<QSocketNotifier> accepting_;
+  QTimer resume_{this};
+  bool pausedTold_ = false;
   std::map<std::uint64_t, Connection> open_;
   QHash<QString, int> perPeer_;
   Allowance idle_{limits_.idleBurst, limits_.idlePerSecond};

@@ -62,7 +62,9 @@ struct ScanServerLimits {
 // clock). A request whose head or query is too large, or that has not fully
 // arrived in time, is closed without an answer, and so is the oldest
 // unanswered connection when the open ones reach a limit (see
-// ScanServerLimits). Every answer closes its connection.
+// ScanServerLimits). Every answer closes its connection. When the program has
+// no descriptor left for a connection, accepting pauses for a moment and
+// starts again by itself.
 //
 // Connections are accepted, read, limited and answered on a thread of the
 // server's own; the handler runs on the thread that made the server, for

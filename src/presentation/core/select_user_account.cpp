@@ -23,6 +23,8 @@ QWidget* SelectUserAccount::entryWidget(const UserAccount& user, bool darkInk) {
   row->addWidget(square);
   auto* text = new QLabel(SelectUserAccount::entryText(user), box);
   text->setTextFormat(Qt::RichText);
+  // Where the room is narrow a long name goes on a second line rather than being cut.
+  text->setWordWrap(true);
   QFont f = text->font();
   f.setPixelSize(12);
   text->setFont(f);

@@ -39,8 +39,8 @@ double dayHours(const DateTime& start, const DateTime& end) {
 }
 
 std::int64_t monthStartDayId(const DateTime& at) {
-  const DateTimeFields f = at.toLocal().fields();
-  return PresenceRepositoryImpl::dayNumber(DateTime::local(f.year, f.month, 1, 12));
+  const DateTimeFields f = at.toUtc().fields();
+  return PresenceRepositoryImpl::dayNumber(DateTime::utc(f.year, f.month, 1));
 }
 
 double monthHoursBefore(const std::vector<Presence>& records, std::int64_t monthStart,

@@ -28,7 +28,8 @@ CheckState getCheckState(const Presence& today, const UserAccount& user, const D
 // (truncated), in hours. 08:00:00 to 16:29:59 gives 509 minutes, 8.48333 h.
 double dayHours(const DateTime& start, const DateTime& end);
 
-// The day number of the first day of the local month of `at`.
+// The day number of the first day of the month of `at`'s day; day numbers
+// count UTC days, so the month is the UTC one too.
 std::int64_t monthStartDayId(const DateTime& at);
 
 // The month's hours before the day `dayId`: the day hours of the records of

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QSettings>
@@ -25,6 +26,7 @@
 #include "platform/notifications/local_notifications.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/french_file_dialogs.h"
 #include "presentation/core/toast_error_toaster.h"
 #include "presentation/main/index_build_progress.h"
 #include "presentation/main/permanent_controllers.h"
@@ -38,6 +40,10 @@ void AppStartup::setUpApplication() {
   QCoreApplication::setOrganizationName(QStringLiteral("Zelvora"));
   QCoreApplication::setApplicationName(QStringLiteral("Zelvora"));
   QSettings::setDefaultFormat(QSettings::IniFormat);
+  // The toolkit's own values (dates, times, sizes) in French too, whatever the system's
+  // language; the file dialogs', which follow the system's locale, are written again.
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  installFrenchFileDialogs(QCoreApplication::instance());
   installToolkitTranslations();
 }
 

@@ -17,7 +17,7 @@ namespace zelvora {
 class AppStartup {
  public:
   // Application and organisation names, INI settings in the config dir and the toolkit's
-  // own texts in French (before the first window).
+  // own texts and values (dates, times, sizes) in French (before the first window).
   static void setUpApplication();
   // The preferences store: the INI file in the application's config directory.
   static std::shared_ptr<QSettings> openPreferences();

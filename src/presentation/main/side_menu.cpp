@@ -16,6 +16,8 @@
 #include "core/record/enumeration.h"
 #include "core/service_locator.h"
 #include "domain/providers/session_state.h"
+#include "infrastructure/dal/services/local_store_services.h"
+#include "infrastructure/dal/store_changes.h"
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/app_icons.h"
 #include "presentation/core/page_text.h"
@@ -124,8 +126,18 @@ SideMenu::SideMenu(QString version, std::function<void()> onToggle,
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 10);
   column->setSpacing(0);
-  header_ = buildHeader();
+  header_ = buildHeader(*SessionState::shared()->currentStructure);
   column->addWidget(header_);
+  // A rename (or new logo, address) of the current structure, saved here or
+  // pulled, shows in the header as the store reports it.
+  if (!minMenu_) {
+    StoreChanges::follow(this, [this](const StoreReport& changes) {
+      const std::optional<std::int64_t> id = SessionState::shared()->currentStructure->id;
+      if (!id || !changes.idsOf(Structure::kClassName).contains(*id)) return;
+      const Structure stored = LocalStoreServices::storedStructure(*id);
+      if (stored.id == id && !stored.deleteAt) showHeader(stored);
+    });
+  }
 
   const std::string current = currentRoute();
   std::string lastGroup = "A";
@@ -171,7 +183,15 @@ SideMenu::SideMenu(QString version, std::function<void()> onToggle,
   }
 }
 
-QWidget* SideMenu::buildHeader() {
+void SideMenu::showHeader(const Structure& structure) {
+  QWidget* fresh = buildHeader(structure);
+  header_->parentWidget()->layout()->replaceWidget(header_, fresh);
+  delete header_;
+  header_ = fresh;
+  fitHeight();
+}
+
+QWidget* SideMenu::buildHeader(const Structure& s) {
   if (minMenu_) {
     auto* toggle = new Tappable(onToggle_, this);
     toggle->setObjectName(QStringLiteral("toggle"));
@@ -183,9 +203,7 @@ QWidget* SideMenu::buildHeader() {
     layout->addWidget(icon, 0, Qt::AlignCenter);
     return toggle;
   }
-  const auto session = SessionState::shared();
-  const Structure& s = *session->currentStructure;
-  const UserAccount& u = *session->currentUser;
+  const UserAccount& u = *SessionState::shared()->currentUser;
   auto* header = new Tappable(onToggle_, this);
   header->setObjectName(QStringLiteral("toggle"));
   header->setFixedHeight(kHeaderHeight);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "domain/models/structure.h"
+
 class QScrollArea;
 
 namespace zelvora {
@@ -15,7 +17,8 @@ namespace zelvora {
 class DrawerListTile;
 class XButton;
 
-// The navigation panel: a header with the current structure and user, the
+// The navigation panel: a header with the current structure (following the
+// store) and user, the
 // entries of the pages the current role may open, and a footer with the
 // logout button and the version. Expanded (300 wide) or collapsed (70 wide).
 class SideMenu : public QWidget {
@@ -52,7 +55,9 @@ class SideMenu : public QWidget {
   static constexpr int kHeaderHeight = 240;
   static constexpr int kLeastPadding = 3;
 
-  QWidget* buildHeader();
+  QWidget* buildHeader(const Structure& structure);
+  // The header built again for the structure as now stored.
+  void showHeader(const Structure& structure);
   // The header as high as the room lets it be (its lines whole), and the open
   // page's entry scrolled into view.
   void fitHeight();

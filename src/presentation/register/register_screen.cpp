@@ -51,6 +51,8 @@ XTextFieldText* textField(TextEditingController* field, const QString& label,
   options.controllerField = field;
   options.validator = validator;
   options.keyboardType = keyboard;
+  // Each field is checked as soon as it is typed in, not only at CONTINUER.
+  options.checkWhileEditing = true;
   if (obscure) options.obscureText = true;
   XTextFieldText* f = XTextFieldText::borderGris(kBorder, QColor(0xFD, 0xFD, 0xFE), label,
                                                  [](const QString&) {}, kDark, options);

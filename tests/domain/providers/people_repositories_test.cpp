@@ -33,10 +33,11 @@ class PeopleRepositoriesTest : public test::SyncFixture {
   ScopedClock clock{[this] { return now.addMicroseconds(tick++); }};
 };
 
-// The attendance day is the device's calendar date: it changes at local
-// midnight, east and west of UTC alike, and yesterday is the date before
-// (also over a change of the clocks).
-TEST_F(PeopleRepositoriesTest, DayNumbersChangeAtLocalMidnight) {
+// The attendance day changes at midnight UTC whatever the zone: in Douala a
+// check-in at 00:30 belongs to the UTC day before, in New York one at 20:00
+// to the UTC day after; yesterday is the day before, also over a change of
+// the clocks.
+TEST_F(PeopleRepositoriesTest, DayNumbersChangeAtMidnightUtc) {
   struct Case {
     const char* tz;
     int month, day, hour, minute;  // local wall time in 2024 under tz
@@ -45,14 +46,14 @@ TEST_F(PeopleRepositoriesTest, DayNumbersChangeAtLocalMidnight) {
   const std::int64_t may1 = DateTime::utc(2024, 5, 1, 0, 0).millisecondsSinceEpoch() / 86'400'000;
   const std::int64_t mar31 = may1 - 31;
   const std::vector<Case> cases{
-      {"CET-1", 5, 1, 0, 0, may1},      // 23:00 UTC the day before
-      {"CET-1", 5, 1, 0, 59, may1},
-      {"CET-1", 4, 30, 23, 59, may1 - 1},
-      {"CET-1", 5, 1, 23, 59, may1},
-      {"EST5", 5, 1, 23, 30, may1},     // 04:30 UTC the day after
-      {"EST5", 5, 1, 0, 0, may1},
-      {"EST5", 4, 30, 23, 59, may1 - 1},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 4, 1, 0, 30, mar31 + 1},  // a 23-hour day before
+      {"Africa/Douala", 5, 1, 0, 30, may1 - 1},  // 23:30 UTC on 30 April
+      {"Africa/Douala", 5, 1, 0, 59, may1 - 1},
+      {"Africa/Douala", 5, 1, 1, 0, may1},       // midnight UTC
+      {"Africa/Douala", 5, 1, 23, 59, may1},
+      {"America/New_York", 4, 30, 19, 59, may1 - 1},  // 23:59 UTC (summer time)
+      {"America/New_York", 4, 30, 20, 0, may1},       // midnight UTC
+      {"UTC", 5, 1, 0, 0, may1},
+      {"Europe/Paris", 3, 31, 3, 30, mar31},  // the first hour after the clocks go forward
   };
   for (const Case& c : cases) {
     test::ScopedTz tz(c.tz);

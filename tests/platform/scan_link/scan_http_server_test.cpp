@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,8 +17,12 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+
 #include "core/clock.h"
 #include "platform/scan_link/scan_http_server.h"
+#include "support/fresh_process.h"
 #include "support/raw_exchange.h"
 #include "support/run_task.h"
 
@@ -374,6 +379,76 @@ TEST_F(ScanHttpServerTest, HandlerFailureIsAnInternalError) {
   start();
   throwing = true;
   EXPECT_EQ(send(getRequest("/?codeBar=1")).received, ScanHttpServer::replyBytes(500, ""));
+}
+
+// The descriptor of the stat file of the thread named `name`, -1 when there is none.
+int threadStat(const char* name) {
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(tid + "/comm"));
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) continue;
+    return ::open(tasks.filePath(tid + "/stat").toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+  }
+  return -1;
+}
+
+// The processor time the thread has used, in clock ticks (read without opening anything).
+long threadTicks(int stat) {
+  char text[1024] = {};
+  if (::pread(stat, text, sizeof text - 1, 0) <= 0) return -1;
+  // After the name's ")": the state is the 3rd field, user and system time the 14th and 15th.
+  const QList<QByteArray> fields = QByteArray(text).mid(QByteArray(text).lastIndexOf(')') + 2).split(' ');
+  return fields.value(11).toLong() + fields.value(12).toLong();
+}
+
+// With every descriptor taken, the connections waiting to be accepted cannot be: the listener
+// waits instead of turning at full speed, and once the holders close it serves the phone again.
+TEST_F(ScanHttpServerTest, WithoutDescriptorsTheListenerWaitsThenServesAgain) {
+  inFreshProcess([&] {
+    start();
+    const int stat = threadStat("scan link");
+    ASSERT_GE(stat, 0);
+    // The holders' sockets are made first; connected once no descriptor is left.
+    std::vector<int> holders;
+    for (int i = 0; i < 8; ++i) {
+      const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      ASSERT_GE(s, 0);
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      ::inet_pton(AF_INET, "127.0.0.7", &from.sin_addr);
+      ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+      holders.push_back(s);
+    }
+    // The lowest free descriptor becomes the limit: the process can open nothing more.
+    const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server->port());
+    ::inet_pton(AF_INET, kHost, &to.sin_addr);
+    for (const int s : holders) {
+      ASSERT_EQ(::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the listener meets the limit
+    const long before = threadTicks(stat);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long spent = threadTicks(stat) - before;
+    EXPECT_LT(spent, ::sysconf(_SC_CLK_TCK) / 5) << "ticks of the listener in one second";
+
+    // The holders close: their descriptors are free again, the limit stays.
+    for (const int s : holders) ::close(s);
+    spinEventLoop(std::chrono::seconds(1));
+    EXPECT_EQ(send(getRequest("/?codeBar=1"), "127.0.0.9").received,
+              ScanHttpServer::replyBytes(200, "12500.0"));
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ::close(stat);
+  });
 }
 
 // Only private, link-local and loopback addresses are ever bound.

@@ -129,17 +129,59 @@ TEST_F(PdfDocumentsTest, TicketPrintsTheSaleRateAndTheDefaultPictureStandsInForA
   EXPECT_TRUE(pdfInfo(pdf).contains(QRegularExpression(R"(Author:\s+Élan & Fils\n)")));
 
   // Lines that keep their margins tell the rate without the total before
-  // tax; without any stored total nothing tells it, and no rate is printed
-  // rather than today's.
+  // tax; without any stored total nothing tells it, and today's rate prices
+  // the lines and is printed.
   Facture plain = soldAt18();
   plain.montantTotalHt.reset();
   EXPECT_TRUE(pdfText(runTask(PdfTemplate().buildPdfFactureMini(plain))).contains("18.0 %"));
   plain.montantTotal.reset();
   const QString untold = pdfText(runTask(PdfTemplate().buildPdfFactureMini(plain)));
-  EXPECT_FALSE(untold.contains("Tax:")) << untold.toStdString();
-  EXPECT_FALSE(untold.contains("10.0 %")) << untold.toStdString();
+  EXPECT_TRUE(untold.contains(QRegularExpression(R"(Tax:\s+10\.0 %)"))) << untold.toStdString();
+  EXPECT_TRUE(untold.contains("1375.00")) << untold.toStdString();
   // The ticket of a sale just made prints the rate the sale used.
   EXPECT_TRUE(pdfText(runTask(PdfTemplate().buildPdfFactureMini(plain, 19.25))).contains("19.25 %"));
+}
+
+// Reprints in a structure whose rate the stored totals cannot tell apart
+// from others: the structure's rate is printed, with the sale's own lines.
+TEST_F(PdfDocumentsTest, ReprintsUseTheStructuresRateWhereItGivesTheTotalsBack) {
+  struct Case {
+    const char* what;
+    double tva;
+    std::vector<std::pair<double, std::int64_t>> articles;  // price, units (margin 0)
+    const char* rate;
+    std::vector<const char*> lines;  // the sale's line totals
+  };
+  const std::vector<Case> cases{
+      // 15.25 % gives the total back too (unrounded), but prices the second line 64.30.
+      {"three decimals", 15.251, {{25.66, 3}, {27.90, 2}}, "15.251 %", {"88.71", "64.32", "153.03"}},
+      // Every rate from 18.5 % to 19.49 % gives 1.19 back.
+      {"small items", 19.25, {{1.00, 1}}, "19.25 %", {"1.19"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    structure().tva = c.tva;
+    Facture f;
+    f.reference = "R1";
+    f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+    for (const auto& [prix, units] : c.articles) f.equipements->push_back(line("Article", prix, units, 0.0));
+    std::vector<price::Line> lines;
+    for (const auto& item : *f.equipements) lines.push_back(price::lineOf(*item));
+    const price::Totals totals = price::totalsOf(lines, price::ratesOf(structure()));
+    f.montantTotal = totals.withTax;
+    f.montantTotalHt = totals.beforeTax;
+    f.remise = 0.0;
+    const QString ticket = pdfText(runTask(PdfTemplate().buildPdfFactureMini(f)));
+    EXPECT_TRUE(ticket.contains(QRegularExpression(QStringLiteral(R"(Tax:\s+)") +
+                                                   QRegularExpression::escape(c.rate))))
+        << ticket.toStdString();
+    const QString a4 = pdfText(runTask(PdfTemplate().buildPdfDevis(f)));
+    for (const char* amount : c.lines) {
+      EXPECT_TRUE(ticket.contains(amount)) << amount << "\n" << ticket.toStdString();
+      EXPECT_TRUE(a4.contains(amount)) << amount << "\n" << a4.toStdString();
+    }
+    EXPECT_FALSE(ticket.contains("64.30") || a4.contains("64.30")) << ticket.toStdString();
+  }
 }
 
 TEST_F(PdfDocumentsTest, InvoiceUsesTheFetchedLogoAndSignatureAndFallsBackOnAMissingModel) {

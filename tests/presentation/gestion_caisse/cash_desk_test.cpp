@@ -15,6 +15,7 @@
 #include "presentation/gestion_facture_devis/controllers/gestion_facture_devis_controller.h"
 #include "presentation/gestion_facture_devis/gestion_facture_devis_screen.h"
 #include "payments_fixture.h"
+#include "support/geometry_checks.h"
 
 namespace zelvora {
 namespace {
@@ -221,6 +222,54 @@ TEST_F(CashDeskTest, AReceiptIsRecordedThenDeletedAfterConfirmation) {
   EXPECT_TRUE(stored(*saved.id)->deleteAt.has_value());
   EXPECT_TRUE(shownIds(list).empty());
   EXPECT_TRUE(list->showsNoData());
+}
+
+// The amount before tax is stored to the cent, as every other amount.
+TEST_F(CashDeskTest, AReceiptStoresItsAmountBeforeTaxToTheCent) {
+  as(UserRole::MANAGER);
+  state->currentStructure->tva = 19.25;
+  auto controller =
+      std::make_shared<GestionFactureDevisController>(std::make_shared<ComptabiliteServices>());
+  controller->setPreview([](const Facture&) {});
+  for (const auto& [total, beforeTax] : std::vector<std::pair<double, double>>{
+           {1234.57, 1035.28}, {1000, 838.57}, {0.01, 0.01}, {11925, 10000}}) {
+    const Facture saved =
+        test::runTask(controller->saveRecette(Facture{.montantTotal = total}, false));
+    idle();
+    ASSERT_GT(saved.id.value_or(0), 0) << total;
+    EXPECT_EQ(stored(*saved.id)->montantTotalHt, beforeTax) << total;
+  }
+  takeToast();
+}
+
+// On the narrow desktop a long name in "Deposé par" shows whole, its role too.
+TEST_F(CashDeskTest, ALongDepositorNameShowsWhole) {
+  as(UserRole::MANAGER);
+  UserAccount me = *state->currentUser;
+  me.firstName = "Tchoupo";
+  me.lastName = "Ernestine";
+  db->collection<UserAccount>().put(me);
+  state->updateUsersSessionInfo(me);
+  desktop();
+  open("/factures");
+  idle();
+  RecetteCardAdd* form = factures()->sideForm();
+  ASSERT_NE(form, nullptr);
+  const auto* picker = form->findChild<SelectUserAccount*>();
+  ASSERT_NE(picker, nullptr);
+  QLabel* name = nullptr;
+  for (QLabel* label : picker->findChildren<QLabel*>()) {
+    if (label->text().contains(QStringLiteral("Tchoupo"))) name = label;
+  }
+  ASSERT_NE(name, nullptr);
+  shoot(window.get(), QStringLiteral("factures_desktop_recette_long_name"));
+  EXPECT_TRUE(name->isVisible());
+  EXPECT_EQ(test::clipping(name, picker), "");
+  const int needed = name->wordWrap() ? name->heightForWidth(name->width())
+                                      : name->sizeHint().height();
+  EXPECT_LE(needed, name->height()) << "lines cut";
+  EXPECT_TRUE(name->wordWrap() || name->sizeHint().width() <= name->width())
+      << name->sizeHint().width() << " > " << name->width();
 }
 
 TEST_F(CashDeskTest, OnlyTheRolesOfThePageMayDeleteAReceipt) {

@@ -293,7 +293,7 @@ TEST_F(NotesScreensTest, CardsShareTheNotesAndFollowTheirChanges) {
 }
 
 // A card shows a note's first 10,000 characters, then "…"; a note of that
-// length or less shows whole.
+// length or less (its closing line break aside) shows whole.
 TEST_F(NotesScreensTest, ACardShowsTheStartOfAHugeNote) {
   const auto repeated = [](const std::string& piece, int times) {
     std::string out;
@@ -309,6 +309,11 @@ TEST_F(NotesScreensTest, ACardShowsTheStartOfAHugeNote) {
        QStringLiteral("Bonjour Binta")},
       {R"([{"insert":")" + repeated("é", 9999) + R"(\n"}])", e.repeated(9999)},
       {R"([{"insert":")" + repeated("é", 200'000) + R"(\n"}])", e.repeated(10000) + "…"},
+      // 10,000 characters and the closing line break, in one piece or two: whole.
+      {R"([{"insert":")" + repeated("é", 10000) + R"(\n"}])", e.repeated(10000)},
+      {R"([{"insert":")" + repeated("é", 10000) + R"("},{"insert":"\n","attributes":{"bold":true}}])",
+       e.repeated(10000)},
+      {R"([{"insert":")" + repeated("é", 10000) + R"(\n\n"}])", e.repeated(10000) + "…"},
       {"[" + repeated(R"({"insert":"ab"},{"insert":"\n","attributes":{"list":"bullet"}},)", 5'000) +
            R"({"insert":"fin\n"}])",
        (QStringLiteral("ab\n").repeated(3333) + "a…")},

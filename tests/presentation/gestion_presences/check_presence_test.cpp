@@ -154,9 +154,11 @@ TEST(PresenceHoursTest, TheMonthsChain) {
                         Case{may1 + 30, 19.5}}) {
     EXPECT_DOUBLE_EQ(monthHoursBefore(records, may1, c.day), c.hours) << c.day;
   }
+  // The month of the day number: in New York late on 31 May it is already
+  // June 1 in UTC, and May's hours are not carried into it.
   test::ScopedTz tz("EST5");
-  ScopedClock clock(at(5, 31, 23, 30));
-  EXPECT_EQ(monthStartDayId(Clock::now()), may1);
+  EXPECT_EQ(monthStartDayId(at(5, 31, 18, 30)), may1);
+  EXPECT_EQ(monthStartDayId(at(5, 31, 19, 30)), may1 + 31);
 }
 
 // ---- Check-in and check-out over the store ----
@@ -552,21 +554,22 @@ TEST_F(CheckPresenceTest, TheStreamChangesOnlyThePositionFields) {
   EXPECT_EQ(p.checkInAt, checkedOut.checkInAt);
 }
 
-// The day is the device's calendar day: late in the evening west of UTC and
-// just after midnight east of it.
-TEST_F(CheckPresenceTest, TheDayBoundaryIsLocalMidnight) {
+// The day is the UTC one: late in the evening west of UTC a check-in belongs
+// to the next UTC day, just after local midnight in Douala to the day before.
+TEST_F(CheckPresenceTest, TheDayBoundaryIsMidnightUtc) {
   struct Case {
     const char* tz;
-    int month, day, hour, minute;
+    int month, day, hour, minute;  // local wall time in 2024
+    int utcDay;                    // the day of May it is filed under
   };
   std::int64_t user = 200;
-  for (const Case& c : {Case{"EST5", 5, 6, 23, 30}, Case{"CET-1", 5, 7, 0, 30}}) {
+  for (const Case& c : {Case{"EST5", 5, 6, 23, 30, 7}, Case{"Africa/Douala", 5, 7, 0, 30, 6},
+                        Case{"Africa/Douala", 5, 7, 1, 0, 7}}) {
     SCOPED_TRACE(c.tz);
     test::ScopedTz zone(c.tz);
     now = DateTime::local(2024, c.month, c.day, c.hour, c.minute);
-    const std::int64_t expected =
-        DateTime::utc(2024, c.month, c.day).millisecondsSinceEpoch() / 86'400'000;
-    // Yesterday's hours are carried into the same local month.
+    const std::int64_t expected = 19844 + c.utcDay - 1;  // 2024-05-01 is day 19844
+    // Yesterday's hours are carried into the same month.
     state->currentUser->id = ++user;
     put(Presence{.id = 900 + user, .structureId = kStructureId,
                                             .userAccountId = user, .dayId = expected - 1,

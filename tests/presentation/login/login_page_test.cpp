@@ -30,7 +30,9 @@
 #include "infrastructure/session/session_state_view.h"
 #include "platform/network/switchable_connectivity_probe.h"
 #include "platform/objectdb/object_db.h"
+#include "presentation/comptabilite/comptabilite_screen.h"
 #include "presentation/comptabilite/controllers/comptabilite_controller.h"
+#include "presentation/comptabilite/widgets/select_user_account_nulable.h"
 #include "presentation/core/app_icons.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
@@ -439,6 +441,18 @@ TEST_F(LoginPageTest, SigningInAgainShowsTheShopsData) {
     ASSERT_EQ(menu->clients.size(), 1u) << journalText();
     EXPECT_EQ(menu->clients[0].id, (shown == kNone ? 300 : shown * 100) + 70);
     EXPECT_FALSE(menu->searchPages.empty());
+    // The account's users, also where its structure has no record: the
+    // session's list ("Deposé par") and the dashboard's seller filter.
+    const auto listsAccount = [&](const std::vector<UserAccount>& users) {
+      return std::any_of(users.begin(), users.end(),
+                         [&](const UserAccount& u) { return u.id == c.account; });
+    };
+    EXPECT_TRUE(waitFor([&] { return listsAccount(menu->users().items()); })) << journalText();
+    if (!chooser) {
+      const ComptabiliteScreen* home = router->currentScreen()->findChild<ComptabiliteScreen*>();
+      ASSERT_NE(home, nullptr);
+      EXPECT_TRUE(waitFor([&] { return listsAccount(home->userPicker()->entries()); }));
+    }
 
     // One pull of each collection for the sign-in (the chooser's list pulls the structures
     // again as it opens); a switch adds its full synchronisation's alone, the pages that

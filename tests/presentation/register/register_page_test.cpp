@@ -80,6 +80,13 @@ TEST_F(RegisterPageTest, NewUserRegistersAndLandsOnTheManagersHomePage) {
   EXPECT_EQ(wizard()->field("firstName")->errorText(), "Votre nom est requis");
   EXPECT_EQ(wizard()->field("lastName")->errorText(), "Votre prenom est requis");
   EXPECT_EQ(wizard()->field("password")->errorText(), "password is required");
+  // Typing checks the field at once: the message follows the text without CONTINUER.
+  type("phone", "1234");
+  EXPECT_EQ(wizard()->field("phone")->errorText(), "invalid email or phone number");
+  type("phone", "690000001");
+  EXPECT_EQ(wizard()->field("phone")->errorText(), "");
+  type("firstName", "Ngono Awa");
+  EXPECT_EQ(wizard()->field("firstName")->errorText(), "");
   fillOwner();
   type("password", "abcdefgh");
   clickContinue();

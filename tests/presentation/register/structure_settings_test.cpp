@@ -23,6 +23,7 @@
 #include "platform/maps/map_picker_dialog.h"
 #include "platform/maps/recording_place_picker.h"
 #include "platform/maps/tiled_map.h"
+#include "presentation/main/side_menu.h"
 #include "presentation/register/add_structure_screen.h"
 #include "presentation/register/controllers/add_structure_controller.h"
 #include "presentation/core/broken_link.h"
@@ -401,6 +402,33 @@ TEST_F(SettingsTest, EveryFieldRoundTripsThroughASave) {
   EXPECT_EQ(stored().currencyName, "Franc CFA");
   EXPECT_EQ(stored().currencyFlag, "CM");
   EXPECT_EQ(SessionState::shared()->currentStructure->currencyCode, "FCFA");
+}
+
+// The menu's header follows the stored structure: a rename saved from the
+// form shows on the page it returns to, and so does one a pull brings.
+TEST_F(SettingsTest, TheMenuHeaderFollowsARename) {
+  const auto headerName = [&]() -> QString {
+    const SideMenu* menu = router->currentScreen()->findChild<SideMenu*>();
+    const QLabel* line = menu ? menu->findChild<QLabel*>(QStringLiteral("structure")) : nullptr;
+    return line ? line->text() : QStringLiteral("(no header)");
+  };
+  StructureForm* form = openSettings();
+  ASSERT_NE(form, nullptr);
+  retype(form, "name", "Boutique Bali");
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return router->currentRoute() == "/comptabilite"; }));
+  EXPECT_TRUE(waitFor([&] { return headerName().startsWith("Boutique Bali,"); }))
+      << headerName().toStdString();
+
+  Structure pulled = stored();
+  pulled.name = "Atelier Joss";
+  pulled.adresse = "Rue Joss";
+  db->collection<Structure>().put(pulled);
+  EXPECT_TRUE(waitFor([&] { return headerName().startsWith("Atelier Joss,"); }))
+      << headerName().toStdString();
+  const SideMenu* menu = router->currentScreen()->findChild<SideMenu*>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->findChild<QLabel*>(QStringLiteral("adresse"))->text(), "Rue Joss");
 }
 
 TEST_F(SettingsTest, NumbersThatDoNotReadStoreNothing) {

@@ -10,8 +10,8 @@
 
 namespace zelvora {
 
-// Attendance records, one per collaborator and day number (the device's
-// calendar date counted in days from 1970-01-01); there is no delete.
+// Attendance records, one per collaborator and day number (whole days since
+// 1970-01-01 00:00 UTC); there is no delete.
 class PresenceRepository : public RecordRepository<Presence> {
  public:
   // The frame's insert; also today's dayId and the current structure.

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/translation_store.h"
 #include "domain/models/console_text.h"
+#include "domain/providers/user_account_repository_impl.h"
 #include "infrastructure/dal/store_changes.h"
 #include "infrastructure/session/session_records.h"
 #include "infrastructure/session/session_view.h"
@@ -40,7 +41,8 @@ UserAccountController::UserAccountController(std::shared_ptr<UserAccountServices
   // Accounts created, changed or deleted here or elsewhere (or pulled) take
   // their place; a logout's clearing empties the list.
   followStoreRows<UserAccount>(this, listUserAccount,
-                               userAccountServices ? userAccountServices->userAccount : nullptr);
+                               userAccountServices ? userAccountServices->userAccount : nullptr,
+                               UserAccountRepositoryImpl::ofSession);
   // A check-in or check-out (this window's, or pulled) shows on the cards at once.
   StoreChanges::follow(this, [this](const StoreReport& changes) {
     const auto& changed = changes.idsOf(Presence::kClassName);

@@ -7,6 +7,7 @@
 #include "core/list/record_rows.h"
 #include "core/log.h"
 #include "core/random_string.h"
+#include "domain/prices/price_rules.h"
 #include "domain/providers/session_state.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
@@ -44,7 +45,7 @@ std::shared_ptr<Facture> GestionFactureDevisController::blankRecette() {
 }
 
 double GestionFactureDevisController::montantHt(double total, double taxRate) {
-  return total / (1 + taxRate / 100);
+  return price::cents(total / (1 + taxRate / 100));
 }
 
 QCoro::Task<> GestionFactureDevisController::getAllFacture() {

@@ -25,7 +25,7 @@ class GestionFactureDevisController : public FacturePayementController {
 
   // A blank receipt: paid in cash.
   static std::shared_ptr<Facture> blankRecette();
-  // The receipt's amount before tax: total / (1 + rate / 100).
+  // The receipt's amount before tax: total / (1 + rate / 100), to the cent.
   static double montantHt(double total, double taxRate);
 
   // The client recorded in every receipt: the current structure.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/clock.h"
@@ -36,27 +37,43 @@ constexpr int kAvatarShift = 20;
 // editor opens the whole note.
 constexpr std::size_t kShownCharacters = 10000;
 
+// Whether the operations from `next` on, after `rest` of the one cut, hold
+// nothing but the note's closing line break.
+bool onlyClosingBreak(const Json& operations, std::size_t next, std::string_view rest) {
+  std::string text(rest);
+  for (std::size_t j = next; j < operations.size() && text.size() <= 1; ++j) {
+    const auto insert = operations[j].find("insert");
+    if (insert == operations[j].end() || !insert->is_string()) return false;
+    text += insert->get_ref<const std::string&>();
+  }
+  return text == "\n";
+}
+
 // The operations of the note's first kShownCharacters characters (an
-// embedded item counts one), followed by "…" when the note goes on.
+// embedded item counts one), followed by "…" when the note goes on further
+// than its closing line break.
 Json shownOperations(Json operations) {
   std::size_t shown = 0;
   for (std::size_t i = 0; i < operations.size(); ++i) {
     Json& insert = operations[i]["insert"];
+    std::size_t at = 0;
     bool cut = false;
     if (!insert.is_string()) {
       ++shown;
     } else {
       const std::string& text = insert.get_ref<const std::string&>();
-      std::size_t at = 0;
       for (; at < text.size() && shown < kShownCharacters; ++at) {
         if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) ++shown;
       }
       // The rest of a character begun at the cut stays with it.
       while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
       cut = at < text.size();
-      if (cut) insert = text.substr(0, at);
     }
     if (cut || (shown >= kShownCharacters && i + 1 < operations.size())) {
+      const std::string_view rest =
+          cut ? std::string_view(insert.get_ref<const std::string&>()).substr(at) : std::string_view();
+      if (onlyClosingBreak(operations, i + 1, rest)) break;
+      if (cut) insert = insert.get_ref<const std::string&>().substr(0, at);
       operations.erase(operations.begin() + static_cast<std::ptrdiff_t>(i) + 1, operations.end());
       operations.push_back({{"insert", "…\n"}});
       break;

@@ -19,6 +19,7 @@
 #include "core/preferences.h"
 #include "core/service_locator.h"
 #include "domain/providers/session_state.h"
+#include "domain/providers/user_account_repository_impl.h"
 #include "infrastructure/dal/services/equipement_services.h"
 #include "infrastructure/dal/services/local_store_services.h"
 #include "infrastructure/dal/store_changes.h"
@@ -328,7 +329,7 @@ void MenuController::applyStoreChanges(const StoreReport& changes) {
   const std::shared_ptr<LoginServices> services = loginServices;
   applyStoreItems<UserAccount>(
       changes, users_, [services](const auto& ids) { return services->storedUsers(ids); },
-      liveInStructure<UserAccount>);
+      UserAccountRepositoryImpl::ofSession);
   applyStoreItems<Client>(
       changes, clients, [services](const auto& ids) { return services->storedClients(ids); },
       liveInStructure<Client>);

@@ -124,8 +124,9 @@ QCoro::Task<QByteArray> PdfTemplate::buildPdfFactureMini(Facture facture,
   const Structure structure = currentStructure();
   output::TicketData data;
   data.structure = structure;
-  data.rates = output::documentRates(facture, price::ratesOf(structure));
-  data.taxRate = saleTaxRate ? saleTaxRate : output::saleTaxRate(facture);
+  price::Rates current = price::ratesOf(structure);
+  if (saleTaxRate) current.tva = saleTaxRate;
+  data.rates = output::documentRates(facture, current);
   data.facture = std::move(facture);
   data.logo = storeLogo_;
   data.appLine = appLine();

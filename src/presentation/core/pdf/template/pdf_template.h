@@ -33,8 +33,9 @@ class PdfTemplate {
 
   explicit PdfTemplate(std::optional<DateTime> documentDate = std::nullopt);
 
-  // The 72 x 500 mm sales ticket of an invoice. Its "Tax:" is `saleTaxRate`,
-  // the rate a sale just made used, else the one its figures tell for sure.
+  // The 72 x 500 mm sales ticket of an invoice, printed with the rates of
+  // documentRates; `saleTaxRate`, the rate a sale just made used, stands for
+  // the structure's.
   QCoro::Task<QByteArray> buildPdfFactureMini(Facture facture,
                                               std::optional<double> saleTaxRate = std::nullopt);
   // The 80 x 43 mm Code 128 label of a product code.
