@@ -3,9 +3,11 @@
 // entries tapped in turn 1,000 times, each tap a new page over the current
 // one. Reports the time of a switch (the tap, the page's loading step, the
 // window drawn) over switches 11-30 and 981-1000, the program's own memory
-// (private dirty and anonymous pages, /proc/self/smaps_rollup) after 10, 210
-// and 1,000 switches, and the time the window then takes to close.
+// (private dirty and anonymous pages, /proc/self/smaps_rollup, and the heap in
+// use) after 10, 210 and 1,000 switches, and the time the window then takes to
+// close.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/feature_pages.h"
@@ -54,8 +57,24 @@ constexpr const char* kAccount = "aZ3kLm9QpR2sT4uV6wX8yB0cD1eF5gH7iJ9kL1mN";
 constexpr std::int64_t kStructureId = 171234;
 constexpr int kSwitches = 1000;
 
+std::pair<double, double> smapsMiB();
+
+struct Memory {
+  double dirty = 0;      // private dirty pages
+  double anonymous = 0;  // anonymous pages
+  double heap = 0;       // what malloc holds in use
+};
+
+// The program's own memory, in MiB.
+Memory ownMemory() {
+  Memory m;
+  std::tie(m.dirty, m.anonymous) = smapsMiB();
+  m.heap = static_cast<double>(mallinfo2().uordblks) / (1 << 20);
+  return m;
+}
+
 // Private dirty and anonymous memory of this process, in MiB.
-std::pair<double, double> ownMemoryMiB() {
+std::pair<double, double> smapsMiB() {
   std::ifstream in("/proc/self/smaps_rollup");
   std::string key;
   double dirty = 0;
@@ -245,25 +264,27 @@ void BM_SideMenuDay(benchmark::State& state) {
                              QStringLiteral("Services/ Main oeuvre"),
                              QStringLiteral("Planning"),
                              QStringLiteral("Désignation/ produit"),
-                             QStringLiteral("Caisse"),
+                             QStringLiteral("Ventes"),
                              QStringLiteral("Comptabilite")};
   for (auto _ : state) {
     Program program;
     std::vector<double> switchMs;
-    std::pair<double, double> after10;
-    std::pair<double, double> after210;
+    Memory after10;
+    Memory after210;
     QElapsedTimer clock;
     for (int i = 0; i < kSwitches; ++i) {
       clock.start();
       if (!program.tap(entries[i % 10])) {
-        state.SkipWithError("no side-menu entry to tap");
+        const std::string what = "no entry " + entries[i % 10].toStdString() + " on " +
+                                 program.router->currentRoute();
+        state.SkipWithError(what.c_str());
         return;
       }
       switchMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-      if (i + 1 == 10) after10 = ownMemoryMiB();
-      if (i + 1 == 210) after210 = ownMemoryMiB();
+      if (i + 1 == 10) after10 = ownMemory();
+      if (i + 1 == 210) after210 = ownMemory();
     }
-    const auto after1000 = ownMemoryMiB();
+    const Memory after1000 = ownMemory();
     state.counters["depth"] = static_cast<double>(program.router->depth());
     state.counters["built_pages"] = program.pages->count();
     clock.start();
@@ -275,12 +296,15 @@ void BM_SideMenuDay(benchmark::State& state) {
     state.counters["switch_ms_11_30"] = first;
     state.counters["switch_ms_981_1000"] = last;
     state.counters["switch_ratio"] = last / first;
-    state.counters["dirty_MiB_10"] = after10.first;
-    state.counters["dirty_MiB_210"] = after210.first;
-    state.counters["dirty_MiB_1000"] = after1000.first;
-    state.counters["anon_MiB_10"] = after10.second;
-    state.counters["anon_growth_200_MiB"] = after210.second - after10.second;
-    state.counters["anon_growth_990_MiB"] = after1000.second - after10.second;
+    state.counters["dirty_MiB_10"] = after10.dirty;
+    state.counters["dirty_growth_200_MiB"] = after210.dirty - after10.dirty;
+    state.counters["dirty_growth_990_MiB"] = after1000.dirty - after10.dirty;
+    state.counters["anon_MiB_10"] = after10.anonymous;
+    state.counters["anon_growth_200_MiB"] = after210.anonymous - after10.anonymous;
+    state.counters["anon_growth_990_MiB"] = after1000.anonymous - after10.anonymous;
+    state.counters["heap_MiB_10"] = after10.heap;
+    state.counters["heap_growth_200_MiB"] = after210.heap - after10.heap;
+    state.counters["heap_growth_990_MiB"] = after1000.heap - after10.heap;
   }
 }
 
