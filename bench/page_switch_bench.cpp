@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmapCache>
 #include <QSettings>
 #include <QStackedWidget>
 #include <fstream>
@@ -285,6 +286,10 @@ void BM_SideMenuDay(benchmark::State& state) {
       if (i + 1 == 210) after210 = ownMemory();
     }
     const Memory after1000 = ownMemory();
+    // Qt's pixmap cache (icons drawn at their sizes) fills up to its limit
+    // and then keeps its size; without it, what the day still holds.
+    QPixmapCache::clear();
+    const Memory withoutPixmaps = ownMemory();
     state.counters["depth"] = static_cast<double>(program.router->depth());
     state.counters["built_pages"] = program.pages->count();
     clock.start();
@@ -305,6 +310,8 @@ void BM_SideMenuDay(benchmark::State& state) {
     state.counters["heap_MiB_10"] = after10.heap;
     state.counters["heap_growth_200_MiB"] = after210.heap - after10.heap;
     state.counters["heap_growth_990_MiB"] = after1000.heap - after10.heap;
+    state.counters["heap_growth_990_no_pixmap_cache_MiB"] = withoutPixmaps.heap - after10.heap;
+    state.counters["pixmap_cache_limit_MiB"] = QPixmapCache::cacheLimit() / 1024.0;
   }
 }
 
