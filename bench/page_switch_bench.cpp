@@ -2,10 +2,10 @@
 // and 2,000 invoices, offline, in a window of 1366 x 900, the side menu's ten
 // entries tapped in turn 1,000 times, each tap a new page over the current
 // one. Reports the time of a switch (the tap, the page's loading step, the
-// window drawn) over switches 11-30 and 981-1000, the program's own memory
-// (private dirty and anonymous pages, /proc/self/smaps_rollup, and the heap in
-// use) after 10, 210 and 1,000 switches, and the time the window then takes to
-// close.
+// window drawn), wall and processor, over switches 11-30 and 981-1000; the
+// program's own memory (private dirty and anonymous pages from
+// /proc/self/smaps_rollup, and the heap in use) after 10, 210 and 1,000
+// switches; and the time the window then takes to close.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -14,6 +14,7 @@
 #include <QPixmapCache>
 #include <QSettings>
 #include <QStackedWidget>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <numeric>
@@ -256,6 +257,13 @@ double meanOf(const std::vector<double>& v, std::size_t from, std::size_t to) {
          static_cast<double>(to - from);
 }
 
+// The processor time of this thread, in ms: waiting for a core does not lengthen it.
+double threadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 void BM_SideMenuDay(benchmark::State& state) {
   const QString entries[] = {QStringLiteral("Clients"),
                              QStringLiteral("Fournisseurs"),
@@ -270,11 +278,13 @@ void BM_SideMenuDay(benchmark::State& state) {
   for (auto _ : state) {
     Program program;
     std::vector<double> switchMs;
+    std::vector<double> switchCpuMs;
     Memory after10;
     Memory after210;
     QElapsedTimer clock;
     for (int i = 0; i < kSwitches; ++i) {
       clock.start();
+      const double cpu = threadMs();
       if (!program.tap(entries[i % 10])) {
         const std::string what = "no entry " + entries[i % 10].toStdString() + " on " +
                                  program.router->currentRoute();
@@ -282,6 +292,7 @@ void BM_SideMenuDay(benchmark::State& state) {
         return;
       }
       switchMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+      switchCpuMs.push_back(threadMs() - cpu);
       if (i + 1 == 10) after10 = ownMemory();
       if (i + 1 == 210) after210 = ownMemory();
     }
@@ -301,6 +312,11 @@ void BM_SideMenuDay(benchmark::State& state) {
     state.counters["switch_ms_11_30"] = first;
     state.counters["switch_ms_981_1000"] = last;
     state.counters["switch_ratio"] = last / first;
+    const double firstCpu = meanOf(switchCpuMs, 10, 30);
+    const double lastCpu = meanOf(switchCpuMs, kSwitches - 20, kSwitches);
+    state.counters["switch_cpu_ms_11_30"] = firstCpu;
+    state.counters["switch_cpu_ms_981_1000"] = lastCpu;
+    state.counters["switch_cpu_ratio"] = lastCpu / firstCpu;
     state.counters["dirty_MiB_10"] = after10.dirty;
     state.counters["dirty_growth_200_MiB"] = after210.dirty - after10.dirty;
     state.counters["dirty_growth_990_MiB"] = after1000.dirty - after10.dirty;
