@@ -2,8 +2,8 @@
 // and 2,000 invoices, offline, in a window of 1366 x 900, the side menu's ten
 // entries tapped in turn 1,000 times, each tap a new page over the current
 // one. Reports the time of a switch (the tap, the page's loading step, the
-// window drawn), wall and processor, over switches 11-30 and 981-1000; the
-// program's own memory (private dirty and anonymous pages from
+// window drawn), wall and processor, the median of switches 11-30 and of
+// 981-1000; the program's own memory (private dirty and anonymous pages from
 // /proc/self/smaps_rollup, and the heap in use) after 10, 210 and 1,000
 // switches; and the time the window then takes to close.
 #include <benchmark/benchmark.h>
@@ -17,7 +17,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
-#include <numeric>
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -251,10 +251,13 @@ class Program {
   test::TempDir dir_;
 };
 
-double meanOf(const std::vector<double>& v, std::size_t from, std::size_t to) {
-  return std::accumulate(v.begin() + static_cast<std::ptrdiff_t>(from),
-                         v.begin() + static_cast<std::ptrdiff_t>(to), 0.0) /
-         static_cast<double>(to - from);
+// The median of v[from, to): a switch slowed by another process's burst counts as one.
+double medianOf(const std::vector<double>& v, std::size_t from, std::size_t to) {
+  std::vector<double> part(v.begin() + static_cast<std::ptrdiff_t>(from),
+                           v.begin() + static_cast<std::ptrdiff_t>(to));
+  std::sort(part.begin(), part.end());
+  const std::size_t n = part.size();
+  return n % 2 ? part[n / 2] : (part[n / 2 - 1] + part[n / 2]) / 2;
 }
 
 // The processor time of this thread, in ms: waiting for a core does not lengthen it.
@@ -307,13 +310,13 @@ void BM_SideMenuDay(benchmark::State& state) {
     program.close();
     state.counters["close_ms"] = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 
-    const double first = meanOf(switchMs, 10, 30);
-    const double last = meanOf(switchMs, kSwitches - 20, kSwitches);
+    const double first = medianOf(switchMs, 10, 30);
+    const double last = medianOf(switchMs, kSwitches - 20, kSwitches);
     state.counters["switch_ms_11_30"] = first;
     state.counters["switch_ms_981_1000"] = last;
     state.counters["switch_ratio"] = last / first;
-    const double firstCpu = meanOf(switchCpuMs, 10, 30);
-    const double lastCpu = meanOf(switchCpuMs, kSwitches - 20, kSwitches);
+    const double firstCpu = medianOf(switchCpuMs, 10, 30);
+    const double lastCpu = medianOf(switchCpuMs, kSwitches - 20, kSwitches);
     state.counters["switch_cpu_ms_11_30"] = firstCpu;
     state.counters["switch_cpu_ms_981_1000"] = lastCpu;
     state.counters["switch_cpu_ratio"] = lastCpu / firstCpu;
