@@ -1,8 +1,11 @@
 #include "core/page_controller.h"
 
 #include <QTimer>
+#include <optional>
+#include <utility>
 
 #include "core/detached_task.h"
+#include "core/store_only_reads.h"
 
 namespace zelvora {
 
@@ -13,11 +16,20 @@ PageController::~PageController() = default;
 QCoro::Task<> PageController::onInit() {
   // The timer belongs to this controller: a controller released before the
   // loop turns never runs its onReady.
-  QTimer::singleShot(0, this, [this] {
-    if (closed_) return;
-    startDetached(onReady(), metaObject()->className() + std::string(".onReady"));
-  });
+  QTimer::singleShot(0, this, [this] { runReady(std::exchange(startedOnStore_, false)); });
   co_return;
+}
+
+void PageController::runReady(bool onStore) {
+  if (closed_) return;
+  std::optional<StoreOnlyReads> storeOnly;
+  if (onStore) storeOnly.emplace();
+  startDetached(onReady(), metaObject()->className() + std::string(".onReady"));
+}
+
+void PageController::readyOnStore() {
+  if (closed_ || startedOnStore_) return;
+  QTimer::singleShot(0, this, [this] { runReady(true); });
 }
 
 QCoro::Task<> PageController::onReady() { co_return; }
@@ -25,6 +37,7 @@ QCoro::Task<> PageController::onReady() { co_return; }
 void PageController::start() {
   if (started_) return;
   started_ = true;
+  startedOnStore_ = StoreOnlyReads::active();
   startDetached(onInit(), metaObject()->className() + std::string(".onInit"));
 }
 

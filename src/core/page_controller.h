@@ -9,7 +9,8 @@ namespace zelvora {
 // it registers or builds it (onInit) and closes it when it releases it
 // (onClose). The base onInit asks for onReady to run once the event loop has
 // turned (after the page's first drawing); an override of onInit awaits the
-// base's first.
+// base's first. A controller started while reads take the store alone (a page
+// built again from the page stack) runs that first onReady the same way.
 class PageController : public QObject {
   Q_OBJECT
 
@@ -34,6 +35,10 @@ class PageController : public QObject {
   void start();
   // Runs onClose (once); called by the service locator.
   void close();
+  // Runs onReady once the event loop has turned, its reads taking the store
+  // as it is: a page built again over this controller. Nothing more for a
+  // controller whose first onReady is still to run that way.
+  void readyOnStore();
 
  signals:
   void refreshed();
@@ -41,6 +46,9 @@ class PageController : public QObject {
  private:
   bool started_ = false;
   bool closed_ = false;
+  bool startedOnStore_ = false;
+
+  void runReady(bool onStore);
 };
 
 }  // namespace zelvora

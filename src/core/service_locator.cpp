@@ -62,6 +62,13 @@ void ServiceLocator::releasePage(PageId page) {
   closeAll(gone);
 }
 
+void ServiceLocator::handOver(PageId from, PageId to) {
+  if (from == 0 || from == to) return;
+  for (auto& [key, e] : entries_) {
+    if (e.lifetime == Lifetime::page && e.owner == from) e.owner = to;
+  }
+}
+
 void ServiceLocator::clear() {
   std::vector<Entry> gone;
   for (auto& [key, e] : entries_) gone.push_back(std::move(e));

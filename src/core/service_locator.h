@@ -78,12 +78,30 @@ class ServiceLocator {
 
   // Removes every page entry that belongs to `page`.
   void releasePage(PageId page);
+  // Gives every page entry that belongs to `from` to `to` (a page let go
+  // while pages opened after it may still use what it built).
+  void handOver(PageId from, PageId to);
   // Removes every entry (tests, logout of a test run).
   void clear();
   std::size_t size() const { return entries_.size(); }
 
   // The page whose binding or screen is being built; 0 outside any.
   PageId currentPage() const { return scopes_.empty() ? 0 : scopes_.back(); }
+
+  // Notes the page controllers (page entries) find() gives out while it
+  // lives: those a screen being built uses. One at a time.
+  class UseNote {
+   public:
+    explicit UseNote(ServiceLocator& locator) : locator_(locator) { locator_.note_ = &found_; }
+    ~UseNote() { locator_.note_ = nullptr; }
+    UseNote(const UseNote&) = delete;
+    UseNote& operator=(const UseNote&) = delete;
+    const std::vector<PageController*>& controllers() const { return found_; }
+
+   private:
+    ServiceLocator& locator_;
+    std::vector<PageController*> found_;
+  };
 
   // Makes `page` the current page for its lifetime (nests).
   class PageScope {
@@ -122,8 +140,15 @@ class ServiceLocator {
   bool removeKey(std::type_index key);
   static void closeAll(std::vector<Entry>& gone);
 
+  void noteUse(const Entry& e) {
+    if (note_ != nullptr && e.controller != nullptr && e.lifetime == Lifetime::page) {
+      note_->push_back(e.controller);
+    }
+  }
+
   std::map<std::type_index, Entry> entries_;
   std::vector<PageId> scopes_;
+  std::vector<PageController*>* note_ = nullptr;
 };
 
 template <class T>
@@ -165,13 +190,17 @@ std::shared_ptr<T> ServiceLocator::find() {
   const std::type_index key(typeid(T));
   auto it = entries_.find(key);
   if (it == entries_.end()) return nullptr;
-  if (it->second.instance) return std::static_pointer_cast<T>(it->second.instance);
+  if (it->second.instance) {
+    noteUse(it->second);
+    return std::static_pointer_cast<T>(it->second.instance);
+  }
   std::shared_ptr<T> made = std::static_pointer_cast<T>(buildEntry(key, typeid(T).name()));
   if (!made) return nullptr;
   it = entries_.find(key);
   if (it == entries_.end() || it->second.instance != made) return made;
   it->second.controller = controllerOf(made.get());
   if (it->second.controller != nullptr) it->second.controller->start();
+  noteUse(it->second);
   return made;
 }
 

@@ -7,6 +7,7 @@
 #include "core/config/http_options.h"
 #include "core/error_text.h"
 #include "core/log.h"
+#include "core/store_only_reads.h"
 #include "domain/providers/synchronisation_smart_repository_impl.h"
 #include "platform/network/tcp_connectivity_probe.h"
 
@@ -61,6 +62,8 @@ std::shared_ptr<SynchronisationSmartRepository> sharedSynchroniser(
 
 QCoro::Task<> pushWhenOnline(std::shared_ptr<SynchronisationSmartRepository> synchroniser,
                              std::string_view className, std::int64_t id) {
+  // A pull alone, asked by a read that takes the store as it is.
+  if (id == 0 && StoreOnlyReads::active()) co_return;
   try {
     const std::shared_ptr<ConnectivityProbe> probe = connectivityProbe();
     if (co_await probe->isConnected()) {
@@ -77,6 +80,7 @@ QCoro::Task<> pushWhenOnline(std::shared_ptr<SynchronisationSmartRepository> syn
 
 QCoro::Task<> pullOncePerSession(std::shared_ptr<SynchronisationSmartRepository> synchroniser,
                                  std::string_view className) {
+  if (StoreOnlyReads::active()) co_return;
   if (const std::shared_ptr<AsyncGate> gate = claimSessionPull(className)) {
     co_await pushWhenOnline(std::move(synchroniser), className, 0);
     gate->open();

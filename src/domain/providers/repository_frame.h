@@ -40,12 +40,13 @@ std::shared_ptr<SynchronisationSmartRepository> sharedSynchroniser(
     const std::shared_ptr<objectdb::ObjectDb>& database);
 // Asks the connectivity probe, then runs the push and pull of the collection
 // of the record type named when online. Every error is written to the error
-// log and dropped.
+// log and dropped. A pull alone (id 0) is left out while StoreOnlyReads lives.
 QCoro::Task<> pushWhenOnline(std::shared_ptr<SynchronisationSmartRepository> synchroniser,
                              std::string_view className, std::int64_t id);
 // The collection's pull for the current session (SessionState::sessionNumber):
 // the first call pulls when online, the others wait for that pull or return at
 // once after it.
+// While StoreOnlyReads lives it returns at once and claims nothing.
 QCoro::Task<> pullOncePerSession(std::shared_ptr<SynchronisationSmartRepository> synchroniser,
                                  std::string_view className);
 // The collection counts as pulled for the current session (the sign-in pulled it).

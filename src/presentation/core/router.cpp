@@ -2,8 +2,10 @@
 
 #include <QTimer>
 #include <QUrlQuery>
+#include <set>
 
 #include "core/log.h"
+#include "core/store_only_reads.h"
 #include "infrastructure/navigation/nav.h"
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_view.h"
@@ -31,10 +33,11 @@ Router::Router(QStackedWidget* host, const PageRegistry& registry, ServiceLocato
     : QObject(parent), host_(host), registry_(registry), locator_(locator) {}
 
 Router::~Router() {
-  while (!pages_.empty()) closeTop(QVariant());
+  while (!pages_.empty()) closeTop(QVariant(), false);
 }
 
-QWidget* Router::buildScreen(PageId id, std::string_view route, QVariant arguments) {
+QWidget* Router::buildScreen(PageId id, std::string_view route, const QVariant& arguments,
+                             bool again) {
   const auto match = Nav::findPage(route);
   if (!match) return new NotFound404Error(this);
 
@@ -43,7 +46,7 @@ QWidget* Router::buildScreen(PageId id, std::string_view route, QVariant argumen
   context.route = std::string(route);
   context.path = match->path;
   context.title = match->page->title;
-  context.arguments = std::move(arguments);
+  context.arguments = arguments;
   context.parameters = queryParameters(route);
   context.router = this;
   context.locator = &locator_;
@@ -57,7 +60,7 @@ QWidget* Router::buildScreen(PageId id, std::string_view route, QVariant argumen
       if (QWidget* built = (*screen)(context)) return built;
     }
   } catch (...) {
-    locator_.releasePage(id);
+    if (!again) locator_.releasePage(id);
     throw;
   }
   // No screen set for the page: the not-found page, in the page's frame.
@@ -67,7 +70,7 @@ QWidget* Router::buildScreen(PageId id, std::string_view route, QVariant argumen
       if (QWidget* framed = (*frame)(context, match->page->screen, missing)) return framed;
     } catch (...) {
       delete missing;
-      locator_.releasePage(id);
+      if (!again) locator_.releasePage(id);
       throw;
     }
   }
@@ -76,35 +79,93 @@ QWidget* Router::buildScreen(PageId id, std::string_view route, QVariant argumen
 
 Router::PageId Router::open(std::string_view route, QVariant arguments) {
   const PageId id = ++nextId_;
-  QWidget* screen = buildScreen(id, route, std::move(arguments));
-  pages_.push_back(Page{id, std::string(route), screen});
+  QWidget* screen = nullptr;
+  try {
+    screen = buildScreen(id, route, arguments, false);
+  } catch (...) {
+    // What was under it shows again (replace and offAll closed what was on top).
+    showTop();
+    throw;
+  }
+  pages_.push_back(Page{id, std::string(route), std::move(arguments), screen});
   if (host_) {
     host_->addWidget(screen);
     host_->setCurrentWidget(screen);
   }
+  letGoBelow();
   emit routeChanged(QString::fromStdString(pages_.back().route));
   return id;
 }
 
-void Router::closeTop(const QVariant& result) {
-  Page page = std::move(pages_.back());
-  pages_.pop_back();
-  if (page.screen) {
-    if (host_) host_->removeWidget(page.screen);
-    page.screen->hide();
-    // Later: the page may be closing from one of its own slots.
-    page.screen->deleteLater();
+void Router::dropScreen(Page& page) {
+  QWidget* screen = page.screen;
+  page.screen = nullptr;
+  if (!screen) return;
+  if (host_) host_->removeWidget(screen);
+  screen->hide();
+  // Later: the page may be closing from one of its own slots.
+  screen->deleteLater();
+}
+
+void Router::letGoBelow() {
+  for (std::size_t i = 0; i + kBuiltPages < pages_.size(); ++i) dropScreen(pages_[i]);
+  while (pages_.size() > kRememberedPages) {
+    Page oldest = std::move(pages_.front());
+    pages_.pop_front();
+    dropScreen(oldest);
+    // A page opened after it may use a controller it built.
+    locator_.handOver(oldest.id, pages_.front().id);
+    endWait(oldest.id, QVariant());
+    emit pageClosed(oldest.id, QVariant());
   }
-  if (host_ && !pages_.empty() && pages_.back().screen) {
-    host_->setCurrentWidget(pages_.back().screen);
+}
+
+void Router::showTop() {
+  if (pages_.empty()) return;
+  if (!pages_.back().screen) {
+    const Page top = pages_.back();
+    const StoreOnlyReads onStore;
+    const ServiceLocator::UseNote used(locator_);
+    QWidget* screen = nullptr;
+    try {
+      screen = buildScreen(top.id, top.route, top.arguments, true);
+      // The controllers it shows load again, from the store: the page shows
+      // what the store holds now, as when it was opened.
+      std::set<PageController*> loaded;
+      for (PageController* c : used.controllers()) {
+        if (loaded.insert(c).second) c->readyOnStore();
+      }
+    } catch (const std::exception& e) {
+      logError("Router could not build " + top.route + " again: " + e.what());
+    } catch (...) {
+      logError("Router could not build " + top.route + " again");
+    }
+    // What the page registered stays with it until it closes.
+    if (!screen) screen = new NotFound404Error(this);
+    pages_.back().screen = screen;
+    if (host_) host_->addWidget(screen);
   }
-  locator_.releasePage(page.id);
-  if (auto waiter = waiters_.extract(page.id)) {
+  if (host_) host_->setCurrentWidget(pages_.back().screen);
+}
+
+void Router::endWait(PageId id, const QVariant& result) {
+  if (auto waiter = waiters_.extract(id)) {
     // The waiting coroutine goes on once the event loop turns, not in the
     // middle of this change of the stack.
     *waiter.mapped().result = result;
     QTimer::singleShot(0, [handle = waiter.mapped().handle] { handle.resume(); });
   }
+}
+
+void Router::closeTop(const QVariant& result, bool showNext) {
+  Page page = std::move(pages_.back());
+  pages_.pop_back();
+  dropScreen(page);
+  // Released before the page under is built again: nothing it built may stay
+  // for that page's screen.
+  locator_.releasePage(page.id);
+  if (showNext) showTop();
+  endWait(page.id, result);
   emit pageClosed(page.id, result);
   emit routeChanged(QString::fromStdString(currentRoute()));
 }
@@ -129,19 +190,19 @@ bool Router::isOpen(PageId id) const {
 
 Router::PageId Router::replace(std::string_view route, QVariant arguments) {
   const std::string kept(route);  // `route` may point into the page that closes
-  if (!pages_.empty()) closeTop(QVariant());
+  if (!pages_.empty()) closeTop(QVariant(), false);
   return open(kept, std::move(arguments));
 }
 
 Router::PageId Router::offAll(std::string_view route, QVariant arguments) {
   const std::string kept(route);
-  while (!pages_.empty()) closeTop(QVariant());
+  while (!pages_.empty()) closeTop(QVariant(), false);
   return open(kept, std::move(arguments));
 }
 
 bool Router::back(QVariant result) {
   if (pages_.size() < 2) return false;
-  closeTop(result);
+  closeTop(result, true);
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,11 +28,22 @@ namespace zelvora {
 // to it. A page whose route the role may not open still opens: its frame
 // shows the refusal. A page whose screen is not set shows the not-found page,
 // inside the registry's frame when it has one.
+//
+// Only the top page and the few under it keep their screens; a page deeper
+// keeps its route and arguments (and its controllers) and its screen is built
+// again when it is on top once more, its reads taking the store as it is
+// (StoreOnlyReads). The stack keeps at most kRememberedPages: the oldest page
+// is let go beyond it, what it built handed to the page above it.
 class Router : public QObject {
   Q_OBJECT
 
  public:
   using PageId = std::uint64_t;
+
+  // The pages that keep their screens, the top one included.
+  static constexpr std::size_t kBuiltPages = 3;
+  // The pages the stack remembers.
+  static constexpr std::size_t kRememberedPages = 48;
 
   Router(QStackedWidget* host, const PageRegistry& registry = PageRegistry::instance(),
          ServiceLocator& locator = ServiceLocator::instance(), QObject* parent = nullptr);
@@ -74,7 +86,8 @@ class Router : public QObject {
   struct Page {
     PageId id = 0;
     std::string route;
-    QPointer<QWidget> screen;
+    QVariant arguments;
+    QPointer<QWidget> screen;  // null while only remembered
   };
 
   // A coroutine waiting for a page to close, and where its result goes.
@@ -101,13 +114,23 @@ class Router : public QObject {
   bool isOpen(PageId id) const;
 
   PageId open(std::string_view route, QVariant arguments);
-  void closeTop(const QVariant& result);
-  QWidget* buildScreen(PageId id, std::string_view route, QVariant arguments);
+  // `showNext`: the page under it becomes current, its screen built again
+  // when it has none.
+  void closeTop(const QVariant& result, bool showNext);
+  void showTop();
+  // Drops the screens below the built pages and lets the oldest pages go.
+  void letGoBelow();
+  void dropScreen(Page& page);
+  // The waiter of a closed page goes on with `result`.
+  void endWait(PageId id, const QVariant& result);
+  // `again`: a page of the stack built once more; a failure then leaves what
+  // the page registered to it.
+  QWidget* buildScreen(PageId id, std::string_view route, const QVariant& arguments, bool again);
 
   QPointer<QStackedWidget> host_;
   const PageRegistry& registry_;
   ServiceLocator& locator_;
-  std::vector<Page> pages_;
+  std::deque<Page> pages_;
   std::map<PageId, Waiter> waiters_;
   PageId nextId_ = 0;
 };

@@ -4,10 +4,13 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <memory>
 #include <stdexcept>
 
+#include "core/store_only_reads.h"
 #include "infrastructure/session/session_values.h"
 #include "presentation/core/not_found404_error.h"
 
@@ -22,10 +25,12 @@ class DepenseController : public PageController {
   ~DepenseController() override { --liveControllers; }
   QCoro::Task<> onReady() override {
     ++readyRuns;
+    if (StoreOnlyReads::active()) ++storeOnlyRuns;
     co_return;
   }
   void onClose() override { ++closes; }
   int readyRuns = 0;
+  int storeOnlyRuns = 0;  // those whose reads took the store alone
   int closes = 0;
 };
 
@@ -242,6 +247,125 @@ TEST_F(RouterTest, FailingScreenReleasesWhatItsBindingRegistered) {
   router->push("/devis");
   EXPECT_THROW(router->push("/depenses"), std::runtime_error);
   EXPECT_EQ(router->routes(), (std::vector<std::string>{"/devis"}));
+  EXPECT_FALSE(locator.isRegistered<DepenseController>());
+}
+
+TEST_F(RouterTest, DeepPagesKeepTheirRouteAndAreBuiltAgainFromTheStore) {
+  router->push("/devis");
+  auto first = router->push("/depenses", QVariant(1));
+  auto list = controllerOnTop<DepenseController>();
+  QPointer<QWidget> firstScreen = router->currentScreen();
+  turnEventLoop();
+  ASSERT_EQ(list->readyRuns, 1);
+  EXPECT_EQ(list->storeOnlyRuns, 0);  // opening a page reads as it always did
+
+  // Twenty pages deep, each with its own arguments.
+  const char* const routes[] = {"/depenses/create", "/employers", "/depenses", "/profile"};
+  std::vector<QPointer<QWidget>> screens;
+  for (int i = 2; i <= 20; ++i) {
+    router->push(routes[i % 4], QVariant(i));
+    screens.emplace_back(router->currentScreen());
+    EXPECT_LE(host.count(), static_cast<int>(Router::kBuiltPages)) << i;
+  }
+  turnEventLoop();
+  EXPECT_EQ(router->depth(), 21u);
+  EXPECT_TRUE(firstScreen.isNull());  // let go with its widgets
+  EXPECT_FALSE(screens[screens.size() - Router::kBuiltPages].isNull());
+  EXPECT_EQ(list->readyRuns, 1);  // nothing reloaded meanwhile: the pages share the controller
+
+  // The page under the top keeps its very widgets.
+  QPointer<QWidget> under = screens[screens.size() - 2];
+  router->back();
+  EXPECT_EQ(router->currentScreen(), under.data());
+
+  // Closing page by page shows each page under with its route and arguments,
+  // over the controller it had, loaded again from the store.
+  int storeRuns = list->storeOnlyRuns;
+  for (int i = 19; i >= 1; --i) {
+    if (i < 19) router->back();
+    auto* screen = dynamic_cast<ControllerScreen<DepenseController>*>(router->currentScreen());
+    auto* other = dynamic_cast<ControllerScreen<UserAccountController>*>(router->currentScreen());
+    ASSERT_TRUE(screen || other) << i;
+    const PageContext& context = screen ? screen->context : other->context;
+    EXPECT_EQ(context.route, i == 1 ? "/depenses" : routes[i % 4]) << i;
+    EXPECT_EQ(context.arguments.toInt(), i) << i;
+    EXPECT_EQ(host.currentWidget(), router->currentScreen()) << i;
+    EXPECT_LE(host.count(), static_cast<int>(Router::kBuiltPages)) << i;
+    if (screen) {
+      EXPECT_EQ(screen->controller, list) << i;
+    }
+    const bool builtAgain = i <= 20 - static_cast<int>(Router::kBuiltPages);
+    turnEventLoop();
+    if (screen && builtAgain) ++storeRuns;
+    EXPECT_EQ(list->storeOnlyRuns, storeRuns) << i;
+  }
+  EXPECT_EQ(router->currentPageId(), first);
+  EXPECT_EQ(list->readyRuns, 1 + list->storeOnlyRuns);
+  EXPECT_FALSE(StoreOnlyReads::active());
+
+  // A controller let go meanwhile is built again by the page's binding; its
+  // first load reads the store, once.
+  router->push("/employers");
+  router->push("/profile");
+  router->push("/employers");
+  locator.remove<DepenseController>();
+  list.reset();
+  router->back();
+  router->back();
+  router->back();
+  auto fresh = controllerOnTop<DepenseController>();
+  ASSERT_NE(fresh, nullptr);
+  turnEventLoop();
+  EXPECT_EQ(fresh->readyRuns, 1);
+  EXPECT_EQ(fresh->storeOnlyRuns, 1);
+}
+
+TEST_F(RouterTest, OldestPagesAreLetGoAndWhatTheyBuiltStaysForThePagesAbove) {
+  QSignalSpy closed(router.get(), &Router::pageClosed);
+  QVariant result(7);
+  bool done = false;
+  waitForPage(router.get(), "/depenses", &result, &done);
+  const Router::PageId oldest = router->currentPageId();
+  auto list = controllerOnTop<DepenseController>();
+  for (std::size_t i = 0; i < Router::kRememberedPages + 10; ++i) {
+    router->push(i % 2 ? "/employers" : "/depenses/create");
+  }
+  EXPECT_EQ(router->depth(), Router::kRememberedPages);
+  EXPECT_EQ(router->routes().front(), "/depenses/create");
+  EXPECT_LE(host.count(), static_cast<int>(Router::kBuiltPages));
+  ASSERT_EQ(closed.count(), 11);
+  EXPECT_EQ(closed.front().front().toULongLong(), oldest);
+  turnEventLoop();
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(result.isValid());
+  // The forms above still use the controller the first page built.
+  EXPECT_FALSE(list->isClosed());
+  while (router->back()) {
+  }
+  EXPECT_EQ(router->currentRoute(), "/depenses/create");
+  EXPECT_EQ(controllerOnTop<DepenseController>(), list);
+
+  router->offAll("/login");
+  EXPECT_TRUE(list->isClosed());
+  EXPECT_EQ(locator.size(), 0u);
+}
+
+TEST_F(RouterTest, APageThatFailsToBuildAgainShowsNotFoundAndKeepsItsPlace) {
+  int builds = 0;
+  registry.setScreen("GestionDepenseScreen", [&builds](const PageContext& c) -> QWidget* {
+    if (++builds > 1) throw std::runtime_error("screen failed");
+    return new ControllerScreen<DepenseController>(c);
+  });
+  router->push("/devis");
+  router->push("/depenses");
+  for (int i = 0; i < 3; ++i) router->push("/employers");
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) router->back();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(router->currentRoute(), "/depenses");
+  EXPECT_NE(dynamic_cast<NotFound404Error*>(router->currentScreen()), nullptr);
+  EXPECT_TRUE(locator.isRegistered<DepenseController>());
+  EXPECT_TRUE(router->back());
   EXPECT_FALSE(locator.isRegistered<DepenseController>());
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/store_only_reads.h"
 #include "domain/models/client.h"
 #include "domain/models/devis.h"
 #include "domain/providers/sync_fixture.h"
@@ -118,6 +119,21 @@ TEST_F(FullSyncTest, ListsAskedMeanwhileWaitForItsPulls) {
   EXPECT_EQ(syncPaths(), kAllPaths);
   // A list asked after it reads the store alone.
   runTask(services.getAllClient(Reading::OncePerSession));
+  EXPECT_EQ(backend.requestsTo("/api/sync/clients").size(), 1u);
+}
+
+// A page built again from the page stack reads under StoreOnlyReads: whatever
+// its reading, the list is the store's and no pull starts, nor is the
+// session's pull taken from the next read.
+TEST_F(FullSyncTest, StoreOnlyReadsStartNoPull) {
+  backend.putRecord("clients", backendClient(7, "Awa", 1000));
+  LoginServices services;
+  for (const Reading reading : {Reading::AfterPull, Reading::OncePerSession}) {
+    const StoreOnlyReads onStore;
+    EXPECT_TRUE(runTask(services.getAllClient(reading)).empty());
+  }
+  EXPECT_TRUE(backend.requestsTo("/api/sync/clients").empty());
+  EXPECT_EQ(runTask(services.getAllClient(Reading::OncePerSession)).size(), 1u);
   EXPECT_EQ(backend.requestsTo("/api/sync/clients").size(), 1u);
 }
 
