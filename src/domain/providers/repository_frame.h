@@ -160,9 +160,9 @@ class RepositoryFrame : public Interface {
   }
   // The same rows, their records built when a list shows them.
   template <class Conditions>
-  QCoro::Task<ListRows<R>> listRows(Conditions conditions) {
+  QCoro::Task<ListRows<R>> listRows(Conditions conditions, Reading reading = Reading::AfterPull) {
     const std::shared_ptr<objectdb::ObjectDb> db = database;
-    co_await syncRecord(0);
+    co_await pull(reading);
     const auto structureId = SessionState::shared()->currentStructure->id;
     Q list = store::collectionQuery<Q, R>(*db).deleteAtIsNull().structureIdEqualTo(structureId);
     co_return conditions(std::move(list)).sortByUpdateAtDesc().findRows(db);
