@@ -14,6 +14,7 @@
 // (goal: +64 MiB at most).
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +102,9 @@ std::string inChild(Body body) {
   if (pid < 0) std::abort();
   if (pid == 0) {
     close(fds[0]);
+    // The program's console lines would bury the results.
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
     const std::string out = body();
     if (write(fds[1], out.data(), out.size()) < 0) _exit(2);
     _exit(0);
