@@ -11,7 +11,7 @@
 //   mapped store nor the libraries' code), resident_MiB (VmRSS) and
 //   peak_MiB (VmHWM, the whole process).
 // The ratio line compares the two: time (goal <= 1.5) and own memory
-// (goal: +64 MiB at most).
+// (goal: +64 MiB at most), resident (goal: +160 MiB at most).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -52,32 +52,18 @@ constexpr std::int64_t kUser = 7;
 constexpr int kClients = 5'000;
 
 Facture invoice(int i, int n, DateTime from, std::int64_t span) {
-  Facture f;
-  f.id = 1 + i;
-  f.structureId = kStructure;
+  Facture f = bench::sampleInvoice(1 + i, i, kStructure, from.addMicroseconds(span / n * i));
   f.vendeurId = kUser;
-  f.reference = "FAC" + std::to_string(1000000 + i);
-  f.client = std::make_shared<ClientEmbedded>(
-      ClientEmbedded{.id = 500 + i % 977, .nomComplet = "Client " + std::to_string(i % 977)});
-  f.createAt = from.addMicroseconds(span / n * i);
-  f.updateAt = f.createAt->addSeconds(i % 5000);
-  if (i % 7 == 3) f.deleteAt = f.updateAt;
-  f.factureStatus = static_cast<FactureStatus>(i % 3);
-  f.montantTotal = 1000.0 + i % 5000 * 1.25;
-  f.resteApayer = f.factureStatus == FactureStatus::PAYE ? 0.0 : 500.0;
-  f.montantMainOeuvre = i % 4 ? 200.0 : 0.0;
-  f.montantMargeMateriel = 50.5;
-  f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
-  for (int k = 0; k < 5; ++k) {
-    f.equipements->push_back(std::make_shared<EquipementEmbedded>(EquipementEmbedded{
-        .id = 70 + (i + k) % 300, .name = "Article " + std::to_string((i + k) % 300),
-        .qteSelectionne = k + 1, .prix = 2.5 * k + 1}));
-  }
   return f;
 }
 
+// DASHBOARD_LOAD_STORES names a folder where the stores are made once and
+// kept for the next runs; else they go to a temporary folder.
+bool storesKept() { return !qEnvironmentVariableIsEmpty("DASHBOARD_LOAD_STORES"); }
+
 std::filesystem::path& root() {
   static std::filesystem::path dir = [] {
+    if (storesKept()) return std::filesystem::path(qgetenv("DASHBOARD_LOAD_STORES").toStdString());
     std::string tmpl = (std::filesystem::temp_directory_path() / "dashboard-load-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     return std::filesystem::path(tmpl);
@@ -247,6 +233,6 @@ int main(int argc, char** argv) {
                 of(100'000, "own_MiB") - of(0, "own_MiB"),
                 of(100'000, "resident_MiB") - of(0, "resident_MiB"));
   }
-  std::filesystem::remove_all(root());
+  if (!storesKept()) std::filesystem::remove_all(root());
   return 0;
 }

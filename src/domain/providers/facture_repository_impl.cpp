@@ -61,7 +61,7 @@ QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFacturesByCreate
 
 QCoro::Task<ListRows<Facture>> FactureRepositoryImpl::findFactureRowsByCreateDateBetween(
     DateTime start, DateTime end, std::optional<std::int64_t> userId, Reading reading) {
-  return listRows(
+  return newestRows(
       [start, end, userId](FactureQuery q) {
         if (userId) q = q.vendeurIdEqualTo(*userId);
         return q.createAtBetween(start, end);
