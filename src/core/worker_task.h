@@ -19,7 +19,9 @@ namespace zelvora {
 // Runs `work` on a thread of the global pool and resumes the awaiting step on
 // the interface thread with what it returned, or rethrows what it threw. The
 // work takes plain data only (already read, moved in): the store, records
-// held by controllers and widgets stay on the interface thread.
+// held by controllers and widgets stay on the interface thread. Inside a
+// coroutine, pass a named work and await a named task: GCC 12 destroys a
+// temporary of a co_await expression twice.
 template <class Work>
 QCoro::Task<std::invoke_result_t<Work&>> onWorkerThread(Work work) {
   using T = std::invoke_result_t<Work&>;

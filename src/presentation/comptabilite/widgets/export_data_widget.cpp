@@ -204,13 +204,15 @@ QCoro::Task<> ExportDataWidget::runExport(Kind kind) {
     path = QDir(directory).absoluteFilePath(
         text(stem) + QString::number(Clock::now().millisecondsSinceEpoch()) +
         QStringLiteral(".xlsx"));
+    // Named, not a temporary of the co_await: GCC 12 would destroy it twice.
+    auto write = [table = std::move(table), sheets, file = path.toStdString()]() -> std::string {
+      std::string error;
+      sheets->writeXlsxTable(file, table(*sheets), &error);
+      return error;
+    };
+    QCoro::Task<std::string> writing = onWorkerThread(std::move(write));
     try {
-      failure = co_await onWorkerThread(
-          [table = std::move(table), sheets, file = path.toStdString()]() -> std::string {
-            std::string error;
-            sheets->writeXlsxTable(file, table(*sheets), &error);
-            return error;
-          });
+      failure = co_await std::move(writing);
     } catch (const std::exception& error) {
       failure = errorText(error);
     }
