@@ -55,27 +55,8 @@ DateTime spread(int i, int n) {
 }
 
 Facture invoice(int i, int n, std::int64_t structure) {
-  Facture f;
-  f.id = (structure == kStructure ? 1 : 1000000) + i;
-  f.structureId = structure;
-  f.reference = "FAC" + std::to_string(1000000 + i);
-  f.client = std::make_shared<ClientEmbedded>(
-      ClientEmbedded{.id = 500 + i % 977, .nomComplet = "Client " + std::to_string(i % 977)});
-  f.createAt = spread(i, n);
-  f.updateAt = f.createAt->addSeconds(i % 5000);
-  if (i % 7 == 3) f.deleteAt = f.updateAt;
-  f.factureStatus = static_cast<FactureStatus>(i % 3);
-  f.montantTotal = 1000.0 + i % 5000 * 1.25;
-  f.resteApayer = f.factureStatus == FactureStatus::PAYE ? 0.0 : (i % 11 == 0 ? 0.004 : 500.0);
-  f.montantMainOeuvre = i % 4 ? 200.0 : 0.0;
-  f.montantMargeMateriel = 50.5;
-  f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
-  for (int k = 0; k < 5; ++k) {
-    f.equipements->push_back(std::make_shared<EquipementEmbedded>(EquipementEmbedded{
-        .id = 70 + (i + k) % 300, .name = "Article " + std::to_string((i + k) % 300),
-        .qteSelectionne = k + 1, .prix = 2.5 * k + 1}));
-  }
-  return f;
+  return bench::sampleInvoice((structure == kStructure ? 1 : 1000000) + i, i, structure,
+                              spread(i, n));
 }
 
 Depense expense(int i, int n, std::int64_t structure) {

@@ -6,7 +6,10 @@
 //   header style and column widths;
 // - Finances_Raw: from the same entries, already read: sorted by date, each
 //   cell's text made with the same text functions and written at once with
-//   libxlsxwriter calls alone (one header format, no widths).
+//   libxlsxwriter calls alone (one header format, no widths);
+// - Finances_InterfaceThread: the share of the export that holds the window's
+//   thread, the entries read from the store (the table and the workbook are
+//   made on a worker thread).
 // Each runs five times, the repetitions of both interleaved; ends with "ratio Finances: export time / raw time" of
 // the medians and the goal (<= 1).
 
@@ -115,6 +118,13 @@ void BM_Finances_Export(benchmark::State& state) {
   }
 }
 
+// What the export keeps on the interface thread: the entries read from the
+// store (the table and the workbook are made on a worker thread).
+void BM_Finances_InterfaceThread(benchmark::State& state) {
+  Data& d = data();
+  for (auto _ : state) benchmark::DoNotOptimize(d.readEntries().size());
+}
+
 // The cells of an entry, made one at a time into one text.
 template <class Write>
 void rawCells(const FinanceEntry& e, Write&& write) {
@@ -169,6 +179,7 @@ void BM_Finances_Raw(benchmark::State& state) {
 
 BENCHMARK(BM_Finances_Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Finances_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Finances_InterfaceThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:

@@ -11,7 +11,8 @@ QCoro::Task<std::vector<Depense>> DepenseRepositoryImpl::findAllDepensesByCreate
 
 QCoro::Task<ListRows<Depense>> DepenseRepositoryImpl::findDepenseRowsByCreateDateBetween(
     DateTime start, DateTime end) {
-  return listRows([start, end](DepenseQuery q) { return q.createAtBetween(start, end); });
+  return newestRows([start, end](DepenseQuery q) { return q.createAtBetween(start, end); },
+                    Reading::AfterPull);
 }
 
 QCoro::Task<std::vector<Depense>> DepenseRepositoryImpl::findAllDepensesByCreateDateBetweenByState(

@@ -60,11 +60,13 @@ QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFacturesByCreate
 }
 
 QCoro::Task<ListRows<Facture>> FactureRepositoryImpl::findFactureRowsByCreateDateBetween(
-    DateTime start, DateTime end, std::optional<std::int64_t> userId) {
-  return listRows([start, end, userId](FactureQuery q) {
-    if (userId) q = q.vendeurIdEqualTo(*userId);
-    return q.createAtBetween(start, end);
-  });
+    DateTime start, DateTime end, std::optional<std::int64_t> userId, Reading reading) {
+  return newestRows(
+      [start, end, userId](FactureQuery q) {
+        if (userId) q = q.vendeurIdEqualTo(*userId);
+        return q.createAtBetween(start, end);
+      },
+      reading);
 }
 
 QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFacturesByCreateDateBetweenByUser(

@@ -16,7 +16,8 @@ class FactureRepositoryImpl final : public RepositoryFrame<FactureRepository, Fa
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(
       DateTime start, DateTime end, Reading reading = Reading::AfterPull) override;
   QCoro::Task<ListRows<Facture>> findFactureRowsByCreateDateBetween(
-      DateTime start, DateTime end, std::optional<std::int64_t> userId) override;
+      DateTime start, DateTime end, std::optional<std::int64_t> userId,
+      Reading reading = Reading::AfterPull) override;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetweenByUser(
       DateTime start, DateTime end, std::int64_t userId,
       Reading reading = Reading::AfterPull) override;

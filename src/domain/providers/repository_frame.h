@@ -161,15 +161,25 @@ class RepositoryFrame : public Interface {
   }
   // The same rows, their records built when a list shows them.
   template <class Conditions>
-  QCoro::Task<ListRows<R>> listRows(Conditions conditions) {
+  QCoro::Task<ListRows<R>> listRows(Conditions conditions, Reading reading = Reading::AfterPull) {
     const std::shared_ptr<objectdb::ObjectDb> db = database;
-    co_await syncRecord(0);
+    co_await pull(reading);
     const auto structureId = SessionState::shared()->currentStructure->id;
     Q list = store::collectionQuery<Q, R>(*db).deleteAtIsNull().structureIdEqualTo(structureId);
     co_return conditions(std::move(list)).sortByUpdateAtDesc().findRows(db);
   }
   QCoro::Task<ListRows<R>> listRows() {
     return listRows([](Q q) { return q; });
+  }
+  // The same rows put in order after the query (QueryOps::findRowsNewestFirst):
+  // a period's rows, which the periods' index answers without a record read.
+  template <class Conditions>
+  QCoro::Task<ListRows<R>> newestRows(Conditions conditions, Reading reading) {
+    const std::shared_ptr<objectdb::ObjectDb> db = database;
+    co_await pull(reading);
+    const auto structureId = SessionState::shared()->currentStructure->id;
+    Q list = store::collectionQuery<Q, R>(*db).deleteAtIsNull().structureIdEqualTo(structureId);
+    co_return conditions(std::move(list)).findRowsNewestFirst(db);
   }
   // The same, holding further integer keys after the change time.
   template <class Conditions>

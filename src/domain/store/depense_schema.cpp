@@ -11,7 +11,8 @@ const objectdb::CollectionSchema& DepenseSchema() {
   static const objectdb::CollectionSchema schema =
       store::collectionSchema<Depense>({store::structureIdIndex()},
                                          {store::periodIndex({"sommeDepense", "depenseType",
-                                                              "depenseState", "neededByAccountId"})});
+                                                              "depenseState", "neededByAccountId",
+                                                              "updateAt"})});
   return schema;
 }
 

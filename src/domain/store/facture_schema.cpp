@@ -16,7 +16,8 @@ const objectdb::CollectionSchema& FactureSchema() {
       store::collectionSchema<Facture>({store::structureIdIndex()},
                                          {store::periodIndex(
                                              {"montantTotal", "resteApayer", "montantMainOeuvre",
-                                              "montantMargeMateriel", "factureStatus", "vendeurId"})});
+                                              "montantMargeMateriel", "factureStatus", "vendeurId",
+                                              "updateAt"})});
   return schema;
 }
 

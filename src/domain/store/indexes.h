@@ -19,9 +19,9 @@ inline objectdb::IndexSchema structureIdIndex() {
 }
 
 // The periods' ordered index: of a structure, deleted or not, by creation time
-// (the dashboard's and the cash desk's period queries). Its entries carry the
-// fields those queries sum and filter on, so their figures never read the
-// records.
+// (the dashboard's and the cash desk's period queries, the invoices' and
+// expenses' pages). Its entries carry the fields those queries sum, filter
+// and order on, so their figures and rows never read the records.
 inline objectdb::CompositeIndexSchema periodIndex(std::vector<std::string> carried = {}) {
   return objectdb::CompositeIndexSchema{
       .name = "period",

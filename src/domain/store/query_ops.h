@@ -5,6 +5,7 @@
 // .sortByUpdateAtDesc().findAll(). Each step returns a new query (a temporary's
 // plan moves along the chain).
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -106,6 +107,32 @@ class QueryOps {
       }
       return true;
     };
+    return rows;
+  }
+  // The same rows newest change first ("updateAt", the first key, descending,
+  // none last; equal ones in id order, as a sort of the query orders them),
+  // the query run unsorted and its rows put in order here: an index whose
+  // entries carry the keys (the periods' index) answers it without reading a
+  // record. For a query without a sort.
+  ListRows<R> findRowsNewestFirst(std::shared_ptr<objectdb::ObjectDb> db,
+                                  std::vector<std::string> keyNames = {"updateAt"}) const {
+    ListRows<R> rows = findRows(std::move(db), std::move(keyNames));
+    const std::size_t width = rows.keyNames.size();
+    std::vector<std::uint32_t> order(rows.ids.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&rows, width](std::uint32_t a, std::uint32_t b) {
+      const std::int64_t ka = rows.keys[a * width], kb = rows.keys[b * width];
+      return ka != kb ? ka > kb : rows.ids[a] < rows.ids[b];
+    });
+    std::vector<std::int64_t> ids(order.size());
+    std::vector<std::int64_t> keys(rows.keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      ids[i] = rows.ids[order[i]];
+      std::copy_n(rows.keys.begin() + static_cast<std::ptrdiff_t>(order[i] * width), width,
+                  keys.begin() + static_cast<std::ptrdiff_t>(i * width));
+    }
+    rows.ids = std::move(ids);
+    rows.keys = std::move(keys);
     return rows;
   }
   std::vector<R> findAll(const objectdb::Txn& txn) const { return query_.findAll(txn); }

@@ -382,8 +382,8 @@ void ComptabiliteScreen::refreshAll() {
   absent_->setText(QString::number(c.absentCount.value()));
   depenses_.records->setDepenses(c.depensesValidees.items());
   static_cast<Switch*>(depenses_.shown)->showEmpty(c.depensesValidees.empty());
-  recettes_.records->setFactures(c.factures.items());
-  static_cast<Switch*>(recettes_.shown)->showEmpty(c.factures.empty());
+  recettes_.records->setFactures(c.factures.value());
+  static_cast<Switch*>(recettes_.shown)->showEmpty(c.factures.value().size() == 0);
   badge_->setText(QString::number(c.depensesEnAttente.size()));
   badge_->setVisible(!c.depensesEnAttente.empty());
 }

@@ -17,6 +17,57 @@ namespace {
 
 const QString kText = QStringLiteral("Pas de données");
 constexpr int kMinPixelSize = 12;
+constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignCenter;
+
+// The height of `text` wrapped to `width` at `pixelSize`.
+int wrappedHeight(const QString& text, QFont font, int pixelSize, int width) {
+  font.setPixelSize(pixelSize);
+  return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), INT_MAX / 4), kTextFlags,
+                                         text).height();
+}
+
+// A wrapped text drawn at the largest size up to `base` that fits the room it
+// is given. It asks for the room of the text at `base` whatever size it is
+// drawn at: fitting it never changes what the layout gives it, so a layout
+// settles after one pass.
+class FittedText final : public QLabel {
+ public:
+  FittedText(const QString& text, int base, QWidget* parent) : QLabel(text, parent), base_(base) {
+    setAlignment(Qt::AlignCenter);
+    setWordWrap(true);
+  }
+
+  QSize sizeHint() const override {
+    QFont f = font();
+    f.setPixelSize(base_);
+    const int width = QFontMetrics(f).horizontalAdvance(text()) + 2;
+    return {width, heightForWidth(width)};
+  }
+  QSize minimumSizeHint() const override {
+    QFont f = font();
+    f.setPixelSize(kMinPixelSize);
+    return {0, QFontMetrics(f).height()};
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const QMargins m = contentsMargins();
+    return wrappedHeight(text(), font(), base_, width - m.left() - m.right()) + m.top() +
+           m.bottom();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    QFont f = font();
+    const int size = NoDataWidget::fittingPixelSize(text(), f, contentsRect().size(), base_);
+    if (size == f.pixelSize()) return;
+    f.setPixelSize(size);
+    setFont(f);
+  }
+
+ private:
+  int base_;
+};
 
 }  // namespace
 
@@ -33,13 +84,12 @@ NoDataWidget::NoDataWidget(PageController* controller, QWidget* parent)
   column->setContentsMargins(20, 5, 20, 15);
   column->setSpacing(Platform::isPhone() ? 6 : 12);
   column->addStretch();
-  text_ = new QLabel(kText, box_);
+  const int base = Platform::isPhone() ? 20 : 30;
+  text_ = new FittedText(kText, base, box_);
   text_->setObjectName(QStringLiteral("text"));
-  text_->setAlignment(Qt::AlignCenter);
-  text_->setWordWrap(true);
   QFont f = text_->font();
   f.setWeight(QFont::Black);
-  f.setPixelSize(Platform::isPhone() ? 20 : 30);
+  f.setPixelSize(base);
   text_->setFont(f);
   QPalette palette = text_->palette();
   palette.setColor(QPalette::WindowText, QColor(0x13, 0x13, 0x13, 77));
@@ -69,30 +119,10 @@ int NoDataWidget::fittingPixelSize(const QString& text, QFont font, QSize space,
   for (int size = base; size > kMinPixelSize; --size) {
     font.setPixelSize(size);
     const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, space.width(), INT_MAX / 4),
-                                                         Qt::TextWordWrap | Qt::AlignCenter, text);
+                                                         kTextFlags, text);
     if (needed.width() <= space.width() && needed.height() <= space.height()) return size;
   }
   return kMinPixelSize;
-}
-
-void NoDataWidget::fitText() {
-  const QMargins m = box_->layout()->contentsMargins();
-  const int spacing = box_->layout()->spacing();
-  const QSize space(
-      std::max(0, width() - m.left() - m.right()),
-      std::max(0, height() - m.top() - m.bottom() - spacing - retry_->sizeHint().height()));
-  QFont f = text_->font();
-  f.setPixelSize(fittingPixelSize(text_->text(), f, space, Platform::isPhone() ? 20 : 30));
-  text_->setFont(f);
-  // The wrapped lines get their height, whatever the box would give them.
-  const QRect needed = QFontMetrics(f).boundingRect(QRect(0, 0, space.width(), INT_MAX / 4),
-                                                    Qt::TextWordWrap | Qt::AlignCenter, text_->text());
-  text_->setMinimumHeight(needed.height());
-}
-
-void NoDataWidget::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  fitText();
 }
 
 }  // namespace zelvora

@@ -10,8 +10,10 @@
 namespace zelvora {
 
 // The empty state of a list: "Pas de données" at the largest size from 12 up
-// to 20 (phones) or 30 that fits, and "Réessayer", which starts the page's
-// controller again under the loading overlay.
+// to 20 (phones) or 30 that fits the room its box gives it, and "Réessayer",
+// which starts the page's controller again under the loading overlay. It asks
+// for the room of the text at the largest size, so its height never depends
+// on the size the text is drawn at.
 class NoDataWidget : public QWidget {
   Q_OBJECT
 
@@ -26,12 +28,8 @@ class NoDataWidget : public QWidget {
   // wrapped to `space` fits it; 12 when none does.
   static int fittingPixelSize(const QString& text, QFont font, QSize space, int base);
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   void retry();
-  void fitText();
 
   QPointer<PageController> controller_;
   QWidget* box_ = nullptr;

@@ -132,6 +132,41 @@ TEST_F(GoodsRepositoriesTest, InvoiceQueriesOverAPeriod) {
   }
 }
 
+// A period's rows are put in order after the query (the periods' index
+// answers it): equal change times keep the ids' order and records without one
+// come last, as the sorted list has them, for invoices and expenses alike.
+TEST_F(GoodsRepositoriesTest, PeriodRowsAreInTheSortedListsOrder) {
+  // id -> change time (seconds after start; -1: none), created in reverse order.
+  const std::vector<std::pair<std::int64_t, int>> changes = {
+      {1, 5}, {2, -1}, {3, 9}, {4, 5}, {5, 9}, {6, -1}, {7, 1}, {8, 5}};
+  for (const auto& [id, at] : changes) {
+    Facture f = base<Facture>(id);
+    Depense d = base<Depense>(id);
+    f.createAt = d.createAt = start.addSeconds(100 - id);
+    if (at < 0) {
+      f.updateAt.reset();
+      d.updateAt.reset();
+    } else {
+      f.updateAt = d.updateAt = start.addSeconds(at);
+    }
+    store(f);
+    store(d);
+  }
+  const DateTime from = start, to = start.addSeconds(200);
+  const Ids sorted = {3, 5, 1, 4, 8, 7, 2, 6};
+  auto factures = sharedRepository<FactureRepository, FactureRepositoryImpl>();
+  EXPECT_EQ(idsOf(runTask(factures->findAllFacturesByCreateDateBetween(from, to))), sorted);
+  EXPECT_EQ(runTask(factures->findFactureRowsByCreateDateBetween(from, to, std::nullopt)).ids,
+            sorted);
+  auto depenses = sharedRepository<DepenseRepository, DepenseRepositoryImpl>();
+  EXPECT_EQ(idsOf(runTask(depenses->findAllDepensesByCreateDateBetween(from, to))), sorted);
+  const ListRows<Depense> rows = runTask(depenses->findDepenseRowsByCreateDateBetween(from, to));
+  EXPECT_EQ(rows.ids, sorted);
+  ASSERT_EQ(rows.keys.size(), sorted.size());
+  EXPECT_EQ(rows.keys.back(), ListRows<Depense>::kNoKey);
+  EXPECT_EQ(rows.keys.front(), start.addSeconds(9).microsecondsSinceEpoch());
+}
+
 TEST_F(GoodsRepositoriesTest, ExpenseQueries) {
   auto repo = sharedRepository<DepenseRepository, DepenseRepositoryImpl>();
   auto expense = [&](std::int64_t id, DemandeDepenseState state, std::int64_t asker,

@@ -102,7 +102,7 @@ TEST_F(ComptabiliteControllerTest, FiguresOfThePeriodOnly) {
   c->selectedPeriod.set(0);
   test::runTask(c->provideData());
 
-  std::vector<std::int64_t> loaded = ids(c->factures);
+  std::vector<std::int64_t> loaded = c->factures.value().ids;
   std::sort(loaded.begin(), loaded.end());
   EXPECT_EQ(loaded, (std::vector<std::int64_t>{1, 2, 3, 4, 7}));
   ASSERT_EQ(c->statCards.size(), 4u);
@@ -173,7 +173,7 @@ TEST_F(ComptabiliteControllerTest, FiguresFollowTheStoreAndTheSession) {
   state->updateSessionStructureInfo(Structure{});
   state->updateUsersSessionInfo(UserAccount{});
   reported();
-  EXPECT_TRUE(c->factures.empty());
+  EXPECT_TRUE(c->factures.value().ids.empty());
   EXPECT_TRUE(c->statCards.empty());
 
   // The next sign-in: its own figures.
@@ -220,7 +220,7 @@ TEST_F(ComptabiliteControllerTest, OneCollaboratorLimitsExpensesInvoicesAndTasks
   auto c = makeController();
   c->selectedUser.set(UserAccount{.id = 7});
   test::runTask(c->provideData());
-  EXPECT_EQ(ids(c->factures), (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(c->factures.value().ids, (std::vector<std::int64_t>{1}));
   EXPECT_EQ(ids(c->depensesValidees), (std::vector<std::int64_t>{3}));
   EXPECT_EQ(ids(c->taches), (std::vector<std::int64_t>{6}));
   EXPECT_EQ(ids(c->equipements), (std::vector<std::int64_t>{5})) << "products stay structure-wide";
@@ -228,7 +228,7 @@ TEST_F(ComptabiliteControllerTest, OneCollaboratorLimitsExpensesInvoicesAndTasks
 
   c->selectedUser.set(UserAccount{.id = -1});
   test::runTask(c->provideData());
-  EXPECT_EQ(c->factures.size(), 2u);
+  EXPECT_EQ(c->factures.value().size(), 2u);
   EXPECT_EQ(c->taches.size(), 2u);
 }
 
@@ -346,7 +346,7 @@ TEST_F(ComptabiliteControllerTest, OverlappingLoadsKeepOneLoadsResults) {
   QCoro::Task<> second = c->provideData();
   test::runTask(std::move(first));
   test::runTask(std::move(second));
-  EXPECT_EQ(c->factures.size(), 3u);
+  EXPECT_EQ(c->factures.value().size(), 3u);
   EXPECT_EQ(c->depensesValidees.size(), 1u);
   EXPECT_DOUBLE_EQ(somme(*c, 0), 300);
 }

@@ -165,6 +165,48 @@ TEST_F(ComptabiliteScreenTest, EmptyPanelsOfferToRetryAndTheBadgeGoes) {
   EXPECT_EQ(screen->absentLabel()->text(), "0") << "the tiles always show";
 }
 
+// Counts the resizes and layout requests of the widgets within `root`.
+class RelayoutCounter final : public QObject {
+ public:
+  explicit RelayoutCounter(QWidget* root) : root_(root) { qApp->installEventFilter(this); }
+  ~RelayoutCounter() override { qApp->removeEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) &&
+        watched->isWidgetType() && root_->isAncestorOf(static_cast<QWidget*>(watched))) {
+      ++count;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* root_;
+};
+
+// Left alone, the dashboard of a shop without sales settles: once shown,
+// nothing keeps changing size (the empty panels' fitted texts, the stat
+// cards' grid and the scroll bars each depend on the others' sizes). The
+// loading overlay's own pass and the page's first ones are let through.
+TEST_F(ComptabiliteScreenTest, AnIdleDashboardOfAShopWithoutSalesSettles) {
+  for (const QSize size : {QSize(1366, 900), QSize(1280, 800), QSize(851, 650)}) {
+    window->resize(size);
+    pages->setGeometry(window->rect());
+    // As a start opens it: the page first, then its figures.
+    controller = ServiceLocator::instance().put(makeController());
+    router->offAll("/comptabilite");
+    test::settle();
+    test::runTask(controller->provideData(false, Reading::StoreOnly));
+    auto* screen = router->currentScreen()->findChild<ComptabiliteScreen*>();
+    ASSERT_NE(screen, nullptr);
+    QTest::qWait(400);
+    RelayoutCounter counter(window.get());
+    QTest::qWait(1200);
+    EXPECT_LE(counter.count, 2) << size.width() << "x" << size.height();
+  }
+}
+
 TEST_F(ComptabiliteScreenTest, PeriodAndCollaboratorReload) {
   storeADay();
   // Yesterday: only the whole history shows it.
@@ -173,11 +215,11 @@ TEST_F(ComptabiliteScreenTest, PeriodAndCollaboratorReload) {
   auto* period = dynamic_cast<XDropDownSimple<int>*>(screen->periodDropDown());
   ASSERT_NE(period, nullptr);
   EXPECT_EQ(period->value(), 4);
-  EXPECT_EQ(controller->factures.size(), 6u);
+  EXPECT_EQ(controller->factures.value().size(), 6u);
   period->choose(0);
   idle();
   EXPECT_EQ(controller->selectedPeriod.value(), 0);
-  EXPECT_EQ(controller->factures.size(), 5u);
+  EXPECT_EQ(controller->factures.value().size(), 5u);
 
   SelectUserAccountNulable* picker = screen->userPicker();
   idle();
@@ -186,7 +228,7 @@ TEST_F(ComptabiliteScreenTest, PeriodAndCollaboratorReload) {
   picker->dropDown()->choose(1);
   idle();
   EXPECT_EQ(controller->selectedUser.value().id, picker->entries()[1].id);
-  EXPECT_TRUE(controller->factures.empty()) << "these collaborators sold nothing";
+  EXPECT_TRUE(controller->factures.value().ids.empty()) << "these collaborators sold nothing";
   EXPECT_FALSE(screen->pendingBadge()->isVisibleTo(screen));
 }
 

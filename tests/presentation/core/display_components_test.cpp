@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 #include <functional>
 #include <optional>
@@ -379,6 +380,31 @@ TEST_F(DisplayComponentsTest, NoDataWidgetShrinksItsTextToTwelveAndNoFurther) {
   EXPECT_EQ(wide->textPixelSize(), 30);
   auto* narrow = place(new NoDataWidget(&controller), QSize(50, 120));
   EXPECT_EQ(narrow->textPixelSize(), 12);
+}
+
+// In a column (a page that scrolls), the text is drawn at 30 again after a
+// moment squeezed, and the room it asks for never depends on the size its text
+// was last fitted to: else the column's next pass gives it another height,
+// which fits the text anew, without end.
+TEST_F(DisplayComponentsTest, NoDataWidgetAsksForTheSameRoomWhateverItsTextWasFittedTo) {
+  CountingController controller;
+  auto* column = new QWidget();
+  auto* layout = new QVBoxLayout(column);
+  auto* empty = new NoDataWidget(&controller);
+  layout->addWidget(empty);
+  layout->addStretch();
+  place(column, QSize(600, 400));
+  test::settle();
+  const int asked = empty->sizeHint().height();
+  const int given = empty->height();
+  EXPECT_EQ(empty->textPixelSize(), 30);
+
+  empty->resize(600, 60);  // squeezed by a passing layout
+  EXPECT_EQ(empty->textPixelSize(), 12);
+  test::settle();
+  EXPECT_EQ(empty->sizeHint().height(), asked);
+  EXPECT_EQ(empty->height(), given);
+  EXPECT_EQ(empty->textPixelSize(), 30);
 }
 
 TEST_F(DisplayComponentsTest, NoDataRetryStartsTheControllerUnderTheOverlay) {

@@ -53,8 +53,9 @@ class RefusingFactureRepository final : public FactureRepository {
   }
   // The device's rows; `built` counts the records built for them.
   QCoro::Task<ListRows<Facture>> findFactureRowsByCreateDateBetween(
-      DateTime s, DateTime e, std::optional<std::int64_t> u) override {
-    ListRows<Facture> rows = co_await inner->findFactureRowsByCreateDateBetween(s, e, u);
+      DateTime s, DateTime e, std::optional<std::int64_t> u,
+      Reading r = Reading::AfterPull) override {
+    ListRows<Facture> rows = co_await inner->findFactureRowsByCreateDateBetween(s, e, u, r);
     rows.read = [this, read = std::move(rows.read)](const std::vector<std::int64_t>& ids) {
       std::vector<Facture> found = read(ids);
       built += static_cast<int>(found.size());

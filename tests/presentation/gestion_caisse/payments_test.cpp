@@ -2,6 +2,13 @@
 // stored invoice, on the cash desk and the invoices page.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QTest>
+
+#include "presentation/core/components/recette_card_add.h"
 #include "presentation/core/x_button.h"
 #include "presentation/gestion_caisse/controllers/gestion_caisse_controller.h"
 #include "presentation/gestion_caisse/gestion_caisse_screen.h"
@@ -161,6 +168,33 @@ TEST_F(PaymentsTest, TheInvoicesPageBuildsTheCardsItDraws) {
   const QModelIndex last = list->model()->index(299, 0);
   EXPECT_EQ(*RecordListModel::recordAt<Facture>(last)->id, 300);
   EXPECT_LT(repository->built, 150);
+}
+
+// The End key takes the invoices page's list to its last card and Home back
+// to the first, as the scroll bar would.
+TEST_F(PaymentsTest, EndAndHomeScrollTheInvoicesList) {
+  as(UserRole::MANAGER);
+  desktop();
+  for (std::int64_t id = 1; id <= 300; ++id) invoice(id, 1000, 1000, now().addSeconds(-id));
+  open("/factures");
+  QListView* view = factures()->list()->listView();
+  QScrollBar* bar = view->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  auto press = [this](Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : window.get(), key);
+    idle();
+  };
+  press(Qt::Key_End);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  press(Qt::Key_Home);
+  EXPECT_EQ(bar->value(), 0);
+  // A text field of the side form keeps its own End.
+  auto* field = factures()->sideForm()->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  press(Qt::Key_End);
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(PaymentsTest, TheDialogRefusesAnAmountOutsideTheRest) {

@@ -39,12 +39,13 @@ class FactureRepository : public RecordRepository<Facture> {
   // The same (sold by the user when one is given) as rows of a list whose
   // records are built when shown. By default, from the records the lists give.
   virtual QCoro::Task<ListRows<Facture>> findFactureRowsByCreateDateBetween(
-      DateTime start, DateTime end, std::optional<std::int64_t> userId) {
+      DateTime start, DateTime end, std::optional<std::int64_t> userId,
+      Reading reading = Reading::AfterPull) {
     std::vector<Facture> found;
     if (userId) {
-      found = co_await findAllFacturesByCreateDateBetweenByUser(start, end, *userId);
+      found = co_await findAllFacturesByCreateDateBetweenByUser(start, end, *userId, reading);
     } else {
-      found = co_await findAllFacturesByCreateDateBetween(start, end);
+      found = co_await findAllFacturesByCreateDateBetween(start, end, reading);
     }
     co_return rowsOfRecords(std::move(found));
   }

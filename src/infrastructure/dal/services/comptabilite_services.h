@@ -60,6 +60,13 @@ class ComptabiliteServices {
                                                           Reading reading = Reading::AfterPull) {
     return facture->findAllFacturesByCreateDateBetweenByUser(start, end, userId, reading);
   }
+  // The period's invoices (sold by the user when one is given) as rows whose
+  // records are built when shown, newest change first.
+  QCoro::Task<ListRows<Facture>> getFactureRows(DateTime start, DateTime end,
+                                                std::optional<std::int64_t> userId,
+                                                Reading reading = Reading::AfterPull) {
+    return facture->findFactureRowsByCreateDateBetween(start, end, userId, reading);
+  }
   QCoro::Task<std::vector<Facture>> getAllFactureAvance(DateTime start, DateTime end) {
     return facture->findAllFacturesByCreateDateBetweenAndStatus(start, end, FactureStatus::AVANCES);
   }

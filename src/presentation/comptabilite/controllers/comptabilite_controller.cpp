@@ -93,7 +93,7 @@ void ComptabiliteController::forget() {
   ++loads_;  // a load under way keeps none of its results
   depensesValidees.clear();
   depensesEnAttente.clear();
-  factures.clear();
+  factures.set(ListRows<Facture>{});
   equipements.clear();
   tachesDuJour.clear();
   taches.clear();
@@ -206,7 +206,7 @@ QCoro::Task<> ComptabiliteController::load(bool withOverlay, Reading reading) {
   const bool all = chosen == -1;
   const std::int64_t u = chosen.value_or(0);
   std::vector<Depense> valides, enAttente;
-  std::vector<Facture> toutes;
+  ListRows<Facture> toutes;
   std::vector<Tache> planning;
   // Each collection is pulled by its first read alone (none when following the store).
   constexpr Reading stored = Reading::StoreOnly;
@@ -216,7 +216,7 @@ QCoro::Task<> ComptabiliteController::load(bool withOverlay, Reading reading) {
     enAttente =
         co_await s.getAllDepenseByState(DemandeDepenseState::EN_ATTENTTE, start, end, stored);
     if (!self) co_return;
-    toutes = co_await s.getAllFacture(start, end, reading);
+    toutes = co_await s.getFactureRows(start, end, std::nullopt, reading);
     if (!self) co_return;
   } else {
     valides = co_await s.getAllDepenseByStateByAccount(DemandeDepenseState::VALIDE, start, end, u,
@@ -225,7 +225,7 @@ QCoro::Task<> ComptabiliteController::load(bool withOverlay, Reading reading) {
     enAttente = co_await s.getAllDepenseByStateByAccount(DemandeDepenseState::EN_ATTENTTE, start,
                                                          end, u, stored);
     if (!self) co_return;
-    toutes = co_await s.getAllFactureByUserId(start, end, u, reading);
+    toutes = co_await s.getFactureRows(start, end, u, reading);
     if (!self) co_return;
   }
   // The cards' sums, read from the stored fields (no record built).
@@ -248,7 +248,7 @@ QCoro::Task<> ComptabiliteController::load(bool withOverlay, Reading reading) {
   }
   depensesValidees.assignAll(std::move(valides));
   depensesEnAttente.assignAll(std::move(enAttente));
-  factures.assignAll(std::move(toutes));
+  factures.set(std::move(toutes));
   equipements.assignAll(std::move(produits));
   taches.assignAll(std::move(planning));
   tachesDuJour.assignAll(std::move(duJour));

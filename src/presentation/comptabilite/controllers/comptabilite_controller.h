@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/async_gate.h"
+#include "core/list/list_rows.h"
 #include "core/observable.h"
 #include "core/page_controller.h"
 #include "infrastructure/dal/store_report.h"
@@ -81,7 +82,9 @@ class ComptabiliteController : public PageController {
   Observable<int> selectedPeriod{4};
   ObservableList<Depense> depensesValidees;
   ObservableList<Depense> depensesEnAttente;
-  ObservableList<Facture> factures;
+  // The period's invoices, newest change first: ids and change times, each
+  // record built only when shown (the latest receipts).
+  Observable<ListRows<Facture>> factures;
   ObservableList<Equipement> equipements;
   ObservableList<Tache> tachesDuJour;
   ObservableList<Tache> taches;

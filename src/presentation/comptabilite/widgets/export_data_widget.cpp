@@ -9,12 +9,15 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/detached_task.h"
 #include "core/error_text.h"
 #include "core/log.h"
 #include "core/module_loader.h"
+#include "core/worker_task.h"
 #include "domain/providers/session_state.h"
 #include "infrastructure/dal/services/client_services.h"
 #include "infrastructure/dal/services/comptabilite_services.h"
@@ -134,45 +137,60 @@ QCoro::Task<> ExportDataWidget::runExport(Kind kind) {
   QPointer<ExportDataWidget> self(this);
   const ExportServices services = services_;  // kept alive while the export runs
   AppLoadingOverlay::instance()->show("");
-  output::XlsxTable table;
+  struct OverlayGuard {
+    bool shown = true;
+    void dismiss() {
+      if (std::exchange(shown, false)) AppLoadingOverlay::instance()->dismiss();
+    }
+    ~OverlayGuard() { dismiss(); }
+  } overlay;
+  // What the export shows is read here, from the store; the table and the
+  // workbook are made on a worker thread from that plain data, so the window
+  // answers while a large export is written.
+  std::function<output::XlsxTable(const output::SpreadsheetsModule&)> table;
   std::string_view stem;
-  bool loaded = false;
+  const output::SpreadsheetsModule* sheets = nullptr;
   try {
     for (const Export& e : kExports) {
       if (e.kind == kind) stem = e.file;
     }
+    sheets = &output::spreadsheets();
     switch (kind) {
       case Kind::finances: {
         // Read from the stored fields: no invoice with its lines is built.
-        const std::vector<FinanceEntry> entries = co_await services.comptabilite->getFinanceEntries();
-        table = output::spreadsheets().financesTable(entries, Clock::now());
+        std::vector<FinanceEntry> entries = co_await services.comptabilite->getFinanceEntries();
+        table = [entries = std::move(entries), now = Clock::now()](const auto& m) {
+          return m.financesTable(entries, now);
+        };
         break;
       }
       case Kind::equipements: {
         std::vector<Equipement> items = co_await services.equipements->findAllServiceAndEquipement();
-        table = output::spreadsheets().produitsServicesTable(
-            items, price::ratesOf(*SessionState::shared()->currentStructure));
+        table = [items = std::move(items),
+                 rates = price::ratesOf(*SessionState::shared()->currentStructure)](const auto& m) {
+          return m.produitsServicesTable(items, rates);
+        };
         break;
       }
       case Kind::collaborateurs: {
         std::vector<UserAccount> users = co_await services.users->getAllUser();
-        table = output::spreadsheets().collaborateursTable(users);
+        table = [users = std::move(users)](const auto& m) { return m.collaborateursTable(users); };
         break;
       }
       case Kind::clients: {
         std::vector<Client> clients = co_await services.clients->findAllClients();
-        table = output::spreadsheets().clientsTable(clients);
+        table = [clients = std::move(clients)](const auto& m) { return m.clientsTable(clients); };
         break;
       }
     }
-    loaded = true;
   } catch (const std::exception& error) {
     logError("export: " + errorText(error));
+    table = nullptr;
   }
-  AppLoadingOverlay::instance()->dismiss();
   if (!self) co_return;
-  closeMenu();
-  if (!loaded) {
+  if (!table) {
+    overlay.dismiss();
+    closeMenu();
     CustomToast::errorToast();
     co_return;
   }
@@ -186,12 +204,22 @@ QCoro::Task<> ExportDataWidget::runExport(Kind kind) {
     path = QDir(directory).absoluteFilePath(
         text(stem) + QString::number(Clock::now().millisecondsSinceEpoch()) +
         QStringLiteral(".xlsx"));
+    // Named, not a temporary of the co_await: GCC 12 would destroy it twice.
+    auto write = [table = std::move(table), sheets, file = path.toStdString()]() -> std::string {
+      std::string error;
+      sheets->writeXlsxTable(file, table(*sheets), &error);
+      return error;
+    };
+    QCoro::Task<std::string> writing = onWorkerThread(std::move(write));
     try {
-      output::spreadsheets().writeXlsxTable(path.toStdString(), table, &failure);
-    } catch (const ModuleUnavailable& error) {
-      failure = error.what();
+      failure = co_await std::move(writing);
+    } catch (const std::exception& error) {
+      failure = errorText(error);
     }
   }
+  overlay.dismiss();
+  if (!self) co_return;
+  closeMenu();
   if (!failure.empty()) {
     CustomToast::errorToast(QString::fromStdString(failure));
     co_return;

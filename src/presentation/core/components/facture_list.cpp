@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/detached_task.h"
 #include "core/list/record_list_filter.h"
@@ -146,6 +148,19 @@ FactureList::FactureList(std::shared_ptr<FacturePayementController> controller, 
     controller_->listFactureDisplay.bind(this, [this](const ObservableList<Facture>& shown) {
       for (const Facture& f : shown) FacturePayementController::logDepositaire(f);
       controller_->rows->setRecords(shown.items());
+    });
+  }
+  // The page has no search field to hold the focus: End and Home scroll the
+  // cards while it shows, unless a field that takes them has the focus.
+  for (const auto& [key, end] : {std::pair{Qt::Key_End, true}, std::pair{Qt::Key_Home, false}}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, list, [list, end = end] {
+      if (end) {
+        list->scrollToBottom();
+      } else {
+        list->scrollToTop();
+      }
     });
   }
   controller_->refreshFlag.bind(this, [list](bool) {

@@ -111,6 +111,18 @@ void LatestRecords::setFactures(const std::vector<Facture>& records) {
   fitHeight();
 }
 
+void LatestRecords::setFactures(const ListRows<Facture>& rows) {
+  std::vector<Facture> shown;
+  if (rows.read && !rows.ids.empty()) {
+    const std::vector<std::int64_t> first(
+        rows.ids.begin(),
+        rows.ids.begin() + static_cast<std::ptrdiff_t>(std::min(rows.ids.size(), kShown)));
+    shown = rows.read(first);
+  }
+  model_->setRecords(std::move(shown));
+  fitHeight();
+}
+
 void LatestRecords::fitHeight() {
   int height = 0;
   for (int r = 0; r < model_->rowCount(); ++r) height += view_->sizeHintForRow(r);

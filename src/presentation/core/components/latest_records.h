@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "domain/models/depense.h"
+#include "core/list/list_rows.h"
 #include "domain/models/facture.h"
 
 class QListView;
@@ -31,6 +32,8 @@ class LatestRecords : public QWidget {
 
   void setDepenses(const std::vector<Depense>& records);
   void setFactures(const std::vector<Facture>& records);
+  // The first rows' records alone are built.
+  void setFactures(const ListRows<Facture>& rows);
   RecordListModel* model() const { return model_; }
   QListView* view() const { return view_; }
 
