@@ -125,9 +125,16 @@ class ReadOnlyFile {
   explicit ReadOnlyFile(const std::string& path) : ReadOnlyFile(openForReading(path, kMaxDbs), path) {}
   // Through the file's lock file, the transaction holding a reader slot, where the store may be
   // open elsewhere (openShared); none otherwise.
+  // Also none where no reader slot can be had (the lock table full).
   static std::unique_ptr<ReadOnlyFile> shared(const std::string& path) {
     MDB_env* env = openShared(path, kMaxDbs);
-    return env ? std::unique_ptr<ReadOnlyFile>(new ReadOnlyFile(env, path)) : nullptr;
+    if (!env) return nullptr;
+    MDB_txn* txn = nullptr;
+    if (mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn) != MDB_SUCCESS) {
+      mdb_env_close(env);
+      return nullptr;
+    }
+    return std::unique_ptr<ReadOnlyFile>(new ReadOnlyFile(env, txn));
   }
   ~ReadOnlyFile() {
     mdb_txn_abort(txn_);
@@ -140,6 +147,7 @@ class ReadOnlyFile {
  private:
   static constexpr unsigned kMaxDbs = 4096;
 
+  ReadOnlyFile(MDB_env* env, MDB_txn* txn) : env_(env), txn_(txn) {}
   ReadOnlyFile(MDB_env* env, const std::string& path) : env_(env) {
     try {
       check(mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn_), "Reading", path);

@@ -400,9 +400,11 @@ TEST_F(FileCheckTest, AStoreWhoseOlderMetaPageAloneIsDamagedOpensWithEveryRecord
 // the page LMDB opens on holds the newest commit, the store passes and opens with every record,
 // through later commits; where LMDB would open on the older commit, it is refused as it is.
 TEST_F(FileCheckTest, MetaIdsNotOneAfterTheOtherPassOnlyWhereLmdbOpensTheNewestCommit) {
-  for (int round = 0; RawStore(fileBytes(file())).u64(RawStore(fileBytes(file())).meta() +
-                                                       RawStore::kTxnId) < 16;
-       ++round) {
+  const auto newestId = [&] {
+    const RawStore s(fileBytes(file()));
+    return s.u64(s.meta() + RawStore::kTxnId);
+  };
+  for (int round = 0; round < 40 && newestId() < 16; ++round) {
     Item changed = itemNumbered(1);
     changed.label = "commit " + std::to_string(round);
     open()->collection<Item>().put(changed);
