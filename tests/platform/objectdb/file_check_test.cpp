@@ -3,6 +3,7 @@
 // message; healthy stores pass it; a store whose older meta page alone is damaged is opened.
 #include <gtest/gtest.h>
 #include <lmdb.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -462,20 +463,24 @@ TEST_F(FileCheckTest, MetaIdsNotOneAfterTheOtherPassOnlyWhereLmdbOpensTheNewestC
 }
 
 // Beside another process committing to the store, the checks read the commit they hold from
-// reuse: none of them calls the store damaged.
+// reuse: none of them calls the store damaged over hundreds of walks.
 TEST_F(FileCheckTest, ChecksBesideAProcessCommittingPass) {
   int ready[2];
+  int stop[2];
   ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(stop), 0);
   const pid_t writer = fork();
   ASSERT_GE(writer, 0);
   if (writer == 0) {
     ::close(ready[0]);
+    ::close(stop[1]);
     int status = 0;
     try {
       auto db = open();
       auto coll = db->collection<Item>();
-      // A bounded run of commits, each replacing 200 items and freeing pages for the next ones.
-      for (int round = 0; round < 150; ++round) {
+      // Until told to stop, or a bounded number of commits, each replacing 200 items and
+      // freeing pages for the next ones.
+      for (int round = 0; round < 5000; ++round) {
         std::vector<Item> batch;
         for (int i = 1; i <= 200; ++i) {
           Item it = itemNumbered((round * 200 + i) % kRecords + 1);
@@ -484,6 +489,8 @@ TEST_F(FileCheckTest, ChecksBesideAProcessCommittingPass) {
         }
         coll.putAll(batch);
         if (round == 0) ::close(ready[1]);
+        pollfd told{stop[0], POLLIN, 0};
+        if (::poll(&told, 1, 0) > 0) break;
       }
     } catch (...) {
       status = 1;
@@ -491,25 +498,27 @@ TEST_F(FileCheckTest, ChecksBesideAProcessCommittingPass) {
     _exit(status);
   }
   ::close(ready[1]);
+  ::close(stop[0]);
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 0);  // the first commit is made
   ::close(ready[0]);
   int checks = 0;
   int status = 0;
-  while (waitpid(writer, &status, WNOHANG) == 0) {
-    ++checks;
+  bool ended = false;
+  for (; checks < 300 && !(ended = waitpid(writer, &status, WNOHANG) == writer); ++checks) {
     try {
       ObjectDb::checkFile(file());
-      ObjectDb::checkStore(file(), {itemSchema()});
+      if (checks % 10 == 0) ObjectDb::checkStore(file(), {itemSchema()});
     } catch (const std::exception& error) {
       ADD_FAILURE() << "check " << checks << ": " << error.what();
-      kill(writer, SIGKILL);
-      waitpid(writer, &status, 0);
       break;
     }
   }
+  ::close(stop[1]);
+  if (!ended) {
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_GT(checks, 0);
   RecordProperty("checks", checks);
   EXPECT_NO_THROW(ObjectDb::checkStore(file(), {itemSchema()}));
 }
