@@ -3,8 +3,6 @@
 // message; healthy stores pass it; a store whose older meta page alone is damaged is opened.
 #include <gtest/gtest.h>
 #include <lmdb.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 
 #include "db_fixture.h"
 #include "support/raw_store.h"
+#include "support/writer_process.h"
 #include "platform/objectdb/file_check.h"
 #include "platform/objectdb/object_db_error.h"
 
@@ -465,47 +464,22 @@ TEST_F(FileCheckTest, MetaIdsNotOneAfterTheOtherPassOnlyWhereLmdbOpensTheNewestC
 // Beside another process committing to the store, the checks read the commit they hold from
 // reuse: none of them calls the store damaged over hundreds of walks.
 TEST_F(FileCheckTest, ChecksBesideAProcessCommittingPass) {
-  int ready[2];
-  int stop[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(stop), 0);
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    ::close(ready[0]);
-    ::close(stop[1]);
-    int status = 0;
-    try {
-      auto db = open();
-      auto coll = db->collection<Item>();
-      // Until told to stop, or a bounded number of commits, each replacing 200 items and
-      // freeing pages for the next ones.
-      for (int round = 0; round < 5000; ++round) {
-        std::vector<Item> batch;
-        for (int i = 1; i <= 200; ++i) {
-          Item it = itemNumbered((round * 200 + i) % kRecords + 1);
-          it.label = std::string(std::size_t(round % 4) * 300, 'w') + std::to_string(round);
-          batch.push_back(it);
-        }
-        coll.putAll(batch);
-        if (round == 0) ::close(ready[1]);
-        pollfd told{stop[0], POLLIN, 0};
-        if (::poll(&told, 1, 0) > 0) break;
+  // Until stopped, or a bounded number of commits, each replacing 200 items and freeing pages
+  // for the next ones.
+  zelvora::test::WriterProcess writer(5000, [this] {
+    auto db = std::shared_ptr<ObjectDb>(open());
+    return std::function<void(int)>([db](int round) {
+      std::vector<Item> batch;
+      for (int i = 1; i <= 200; ++i) {
+        Item it = itemNumbered((round * 200 + i) % kRecords + 1);
+        it.label = std::string(std::size_t(round % 4) * 300, 'w') + std::to_string(round);
+        batch.push_back(it);
       }
-    } catch (...) {
-      status = 1;
-    }
-    _exit(status);
-  }
-  ::close(ready[1]);
-  ::close(stop[0]);
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 0);  // the first commit is made
-  ::close(ready[0]);
+      db->collection<Item>().putAll(batch);
+    });
+  });
   int checks = 0;
-  int status = 0;
-  bool ended = false;
-  for (; checks < 300 && !(ended = waitpid(writer, &status, WNOHANG) == writer); ++checks) {
+  for (; checks < 300 && !writer.ended(); ++checks) {
     try {
       ObjectDb::checkFile(file());
       if (checks % 10 == 0) ObjectDb::checkStore(file(), {itemSchema()});
@@ -514,11 +488,7 @@ TEST_F(FileCheckTest, ChecksBesideAProcessCommittingPass) {
       break;
     }
   }
-  ::close(stop[1]);
-  if (!ended) {
-    ASSERT_EQ(waitpid(writer, &status, 0), writer);
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(writer.stop());
   RecordProperty("checks", checks);
   EXPECT_NO_THROW(ObjectDb::checkStore(file(), {itemSchema()}));
 }

@@ -3,10 +3,7 @@
 // of a refused store. The start-up cases run the real binary.
 #include <gtest/gtest.h>
 #include <lmdb.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -40,6 +37,7 @@
 #include "support/raw_store.h"
 #include "support/scratch_disk.h"
 #include "support/temp_dir.h"
+#include "support/writer_process.h"
 
 namespace zelvora {
 namespace {
@@ -263,6 +261,13 @@ class GuardedStartTest : public ::testing::Test {
       names.insert(entry.path().filename().string());
     }
     return names;
+  }
+
+  // `bytes` as the store of a fresh data folder, as after a clean end: no lock file beside it.
+  void plantInFreshFolder(const std::string& bytes) {
+    std::filesystem::remove_all(dataDir());
+    std::filesystem::create_directories(dataDir());
+    test::writeBytes(file(), bytes);
   }
 
   // `zelvora --check-store` that makes no file beside the store: its exit code.
@@ -490,9 +495,7 @@ TEST_F(GuardedStartTest, DamagePlantedWhileClosedIsRefusedByThePlainStart) {
     SCOPED_TRACE(c.name);
     test::RawStore damaged = healthy;
     c.damage(damaged);
-    std::filesystem::remove_all(dataDir());
-    std::filesystem::create_directories(dataDir());
-    test::writeBytes(file(), damaged.bytes);
+    plantInFreshFolder(damaged.bytes);
     EXPECT_EQ(checkStoreMakingNoFile(), 1);
     ASSERT_FALSE(store_guard::lastStartUnfinished(dataDir()));
     EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
@@ -699,9 +702,7 @@ TEST_F(GuardedStartTest, IntactStoresWithOddMetaPagesOpenAtTheFirstStart) {
     SCOPED_TRACE(c.name);
     test::RawStore damaged = healthy;
     c.damage(damaged);
-    std::filesystem::remove_all(dataDir());
-    std::filesystem::create_directories(dataDir());
-    test::writeBytes(file(), damaged.bytes);
+    plantInFreshFolder(damaged.bytes);
     EXPECT_EQ(checkStoreMakingNoFile(), 0);
     EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
     EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
@@ -714,20 +715,11 @@ TEST_F(GuardedStartTest, IntactStoresWithOddMetaPagesOpenAtTheFirstStart) {
 // each time and plain starts open the store, none refused.
 TEST_F(GuardedStartTest, AStoreBeingWrittenByAnotherProcessIsNeverCalledDamaged) {
   seed(5000);
-  int ready[2];
-  int stop[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(stop), 0);
-  const pid_t writer = ::fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    ::close(ready[0]);
-    ::close(stop[1]);
-    int status = 0;
-    try {
-      auto db = store::openLocalDatabase(dataDir());
-      // Until told to stop, or a bounded number of commits.
-      for (int round = 0; round < 4000; ++round) {
+  {
+    // Until stopped, or a bounded number of commits.
+    test::WriterProcess writer(4000, [this] {
+      auto db = std::shared_ptr<objectdb::ObjectDb>(store::openLocalDatabase(dataDir()));
+      return std::function<void(int)>([db](int round) {
         std::vector<Client> batch;
         for (int n = 0; n < 200; ++n) {
           const int which = (round * 200 + n) % 5000;
@@ -737,30 +729,16 @@ TEST_F(GuardedStartTest, AStoreBeingWrittenByAnotherProcessIsNeverCalledDamaged)
                                          std::string(std::size_t(round % 5) * 40, 'w')});
         }
         db->collection<Client>().putAll(batch);
-        if (round == 0) ::close(ready[1]);
-        pollfd told{stop[0], POLLIN, 0};
-        if (::poll(&told, 1, 0) > 0) break;
-      }
-    } catch (...) {
-      status = 1;
+      });
+    });
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(checkStore(), 0) << "check " << n;
+    for (int n = 0; n < 3; ++n) {
+      EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+      EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+      EXPECT_FALSE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
     }
-    ::_exit(status);
+    EXPECT_TRUE(writer.stop());
   }
-  ::close(ready[1]);
-  ::close(stop[0]);
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 0);  // the first commit is made
-  ::close(ready[0]);
-  for (int n = 0; n < 8; ++n) EXPECT_EQ(checkStore(), 0) << "check " << n;
-  for (int n = 0; n < 3; ++n) {
-    EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
-    EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
-    EXPECT_FALSE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
-  }
-  ::close(stop[1]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(storedClients(), 5000u);
 }
 
