@@ -988,6 +988,7 @@ MDB_env* openShared(const std::filesystem::path& file, unsigned maxDbs) {
 }
 
 bool openElsewhere(const std::filesystem::path& file) {
+  if (isOpenHere(file)) return false;
   const std::string lockPath = file.string() + "-lock";
   const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;

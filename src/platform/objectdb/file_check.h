@@ -74,8 +74,8 @@ void noteOpened(const std::filesystem::path& file);
 void noteClosed(const std::filesystem::path& file);
 
 // Whether another process has LMDB open on `file` (each environment locks its lock file while it
-// is open). Opens and closes the lock file, which ends this process's own locks on it: for a
-// process that does not have the store open, or that ends it next.
+// is open). Opens and closes the lock file, which would end this process's own locks on it: a
+// store this process has open (noteOpened) is not looked at, and counts as not open elsewhere.
 bool openElsewhere(const std::filesystem::path& file);
 
 }  // namespace zelvora::objectdb

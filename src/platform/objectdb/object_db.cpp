@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/private_files.h"
+#include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/file_check.h"
 #include "platform/objectdb/lmdb_support.h"
 #include "platform/objectdb/type_layout.h"
@@ -109,11 +110,26 @@ void checkFileHoldsItsPages(MDB_env* env, const std::string& path) {
 void ObjectDb::checkFile(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
-  if (const auto shared = lmdb::ReadOnlyFile::shared(file.string())) {
-    checkHeldCommit(file, shared->txn());
-    return;
+  // Open in another process: the commit a read transaction holds. Else the file as it lies, with
+  // nothing opened; where another process opened it and wrote while it was read, a failure is
+  // read again through a held commit, whose verdict stands.
+  if (openElsewhere(file)) {
+    if (const auto shared = lmdb::ReadOnlyFile::shared(file.string())) {
+      checkHeldCommit(file, shared->txn());
+      return;
+    }
   }
-  checkFilePages(file);
+  try {
+    checkFilePages(file);
+  } catch (const ReadOnlyError&) {
+    throw;
+  } catch (const DiskFullError&) {
+    throw;
+  } catch (const ObjectDbError&) {
+    const auto shared = lmdb::ReadOnlyFile::shared(file.string());
+    if (!shared) throw;
+    checkHeldCommit(file, shared->txn());
+  }
 }
 
 void ObjectDb::checkStore(const std::filesystem::path& file,

@@ -47,11 +47,12 @@ class ObjectDb {
   static std::unique_ptr<ObjectDb> open(const Options& options,
                                         std::vector<CollectionSchema> schemas);
   // Reads, without writing, every page of the file's trees: the free list, the main database,
-  // every collection and index (checkFilePages). Where the store may be open in another process
-  // (its lock file exists), the pages of the commit that a read transaction holds in LMDB's lock
-  // table (checkHeldCommit), else the raw file without LMDB. Throws ObjectDbError naming what is
-  // damaged; a file whose older meta page alone is damaged passes, as open() mends it. A missing
-  // file passes.
+  // every collection and index (checkFilePages). Where another process has the store open, the
+  // pages of the commit that a read transaction holds in LMDB's lock table (checkHeldCommit), so
+  // its commits reuse none of them meanwhile; else the raw file without LMDB, and a file that
+  // fails so is read again through a held commit (another process may have opened it and
+  // written meanwhile). Throws ObjectDbError naming what is damaged; a file whose older meta
+  // page alone is damaged passes, as open() mends it. A missing file passes.
   static void checkFile(const std::filesystem::path& file);
   // Decodes every stored record of the file's collections named in `schemas`, as a read of the
   // application would, and compares each one's id table and indexes with its records, without
