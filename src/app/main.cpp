@@ -9,6 +9,7 @@
 
 #include "app/module_check.h"
 #include "app/quit_on_first_paint.h"
+#include "app/single_start.h"
 #include "app/start_sequence.h"
 #include "app/store_guard.h"
 #include "core/log.h"
@@ -106,6 +107,10 @@ int main(int argc, char* argv[]) {
         closeAfterMs);
     return 1;
   }
+
+  // A second start on the same data folder brings the running program forward and ends.
+  zelvora::SingleStart single;
+  if (!single.claim(zelvora::AppStartup::applicationSupportDirectory())) return 0;
 
   zelvora::StartSequence::Options options;
   options.closeAfterMs = closeAfterMs;

@@ -273,6 +273,14 @@ void StartSequence::tellFailure(const std::exception& error) {
     AppStartup::showStartupFailure(text, options_.closeAfterMs);
     return;
   }
+  if (store_guard::openElsewhere(dataDir_)) {
+    // Another program has it open: it is never set aside under that program.
+    AppStartup::showStartupFailure(
+        text + QStringLiteral(" Elle est en cours d'utilisation par un autre programme : fermez-le "
+                              "puis relancez Zelvora."),
+        options_.closeAfterMs);
+    return;
+  }
   const std::filesystem::path file = store::localDatabaseFile(dataDir_);
   const std::filesystem::path carry = store_guard::carryFolder(dataDir_);
   const std::optional<store_guard::Carried> carried =

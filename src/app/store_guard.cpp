@@ -28,6 +28,7 @@
 #include "domain/providers/collections.h"
 #include "domain/store/local_database.h"
 #include "platform/objectdb/disk_error.h"
+#include "platform/objectdb/file_check.h"
 #include "platform/objectdb/object_db.h"
 
 extern char** environ;
@@ -142,8 +143,7 @@ constexpr int kRecordsLeftOut = 4;
 
 int runCheck(const char* file, bool atStart) {
   try {
-    objectdb::ObjectDb::checkFile(file);
-    objectdb::ObjectDb::checkRecords(file, store::localDatabaseSchemas());
+    objectdb::ObjectDb::checkStore(file, store::localDatabaseSchemas());
     logLine(std::string("Store check passed: ") + file);
     return 0;
   } catch (const objectdb::RecordDecodeError& error) {
@@ -362,8 +362,16 @@ void disarmRestartOnCrash() {
   r.armed = false;
 }
 
+bool openElsewhere(const std::filesystem::path& directory) {
+  return objectdb::openElsewhere(store::localDatabaseFile(directory));
+}
+
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& directory) {
   const std::filesystem::path file = store::localDatabaseFile(directory);
+  if (openElsewhere(directory)) {
+    logError("The database is open in another program: it is not moved aside");
+    return std::nullopt;
+  }
   const std::string stamp =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
   std::filesystem::path aside = file.string() + ".damaged-" + stamp;

@@ -112,8 +112,12 @@ void armRestartOnCrash(const QString& program, const QStringList& arguments);
 void markOnCrash(const std::filesystem::path& directory);
 void disarmRestartOnCrash();
 
+// Whether another program has the database of `directory` open (objectdb::openElsewhere).
+bool openElsewhere(const std::filesystem::path& directory);
+
 // Renames the database file of `directory` (and its lock file) to "<name>.damaged-<time>",
-// never deleting it. The new name; none when nothing could be moved.
+// never deleting it. The new name; none when nothing could be moved, or when another program
+// has the file open.
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& directory);
 
 }  // namespace store_guard

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -150,6 +152,9 @@ class MappedFile {
 
 struct Meta {
   std::string fault;  // empty when whole
+  // How many of the marks of a meta page (its flags, number, magic and version) it bears: a page
+  // with fewer than two is not a meta page at all, and its other bytes mean nothing.
+  int marks = 0;
   std::uint64_t txnId = 0;
   DbRecord freeDb;
   DbRecord mainDb;
@@ -170,6 +175,10 @@ Meta readMeta(const MappedFile& file, int index, std::uint32_t pageSize) {
   meta.freeDb = readDb(p + kFreeDbAt);
   meta.mainDb = readDb(p + kMainDbAt);
   meta.lastPage = load<std::uint64_t>(p + kLastPageAt);
+  meta.marks = int((load<std::uint16_t>(p + 10) & kKinds) == kMeta) +
+               int(load<std::uint64_t>(p) == std::uint64_t(index)) +
+               int(load<std::uint32_t>(p + kMagicAt) == kMagic) +
+               int(load<std::uint32_t>(p + kVersionAt) == kVersion);
   if ((load<std::uint16_t>(p + 10) & kKinds) != kMeta) {
     meta.fault = "not a meta page";
   } else if (load<std::uint64_t>(p) != std::uint64_t(index)) {
@@ -641,6 +650,38 @@ class Walker {
   std::uint64_t lastUsed_ = 1;
 };
 
+// The latest transaction the free list of `meta` names (0 for an empty list), read down its last
+// keys; none where a page on the way is not what it should be.
+std::optional<std::uint64_t> lastFreeing(const MappedFile& file, std::uint32_t pageSize,
+                                         const Meta& meta) {
+  std::uint64_t pgno = meta.freeDb.root;
+  if (pgno == kNoPage) return 0;
+  const std::uint64_t pages = file.size() / pageSize;
+  for (unsigned level = 1; level <= meta.freeDb.depth && level <= kMaxDepth; ++level) {
+    if (pgno < 2 || pgno >= pages) return std::nullopt;
+    const unsigned char* p = file.data() + pgno * pageSize;
+    const std::uint16_t flags = load<std::uint16_t>(p + 10);
+    const std::uint16_t lower = load<std::uint16_t>(p + 12);
+    const std::uint16_t upper = load<std::uint16_t>(p + 14);
+    if (load<std::uint64_t>(p) != pgno || lower <= kHeader || (lower - kHeader) % 2 != 0 ||
+        lower > upper || upper > pageSize) {
+      return std::nullopt;
+    }
+    const std::uint16_t at = load<std::uint16_t>(p + lower - 2);
+    if (at < upper || std::size_t(at) + kNode + 8 > pageSize) return std::nullopt;
+    const unsigned char* nd = p + at;
+    const bool leaf = level == meta.freeDb.depth;
+    if (flags != (leaf ? kLeaf : kBranch)) return std::nullopt;
+    if (leaf) {
+      if (load<std::uint16_t>(nd + 6) != 8) return std::nullopt;
+      return load<std::uint64_t>(nd + kNode);
+    }
+    pgno = std::uint64_t(load<std::uint16_t>(nd)) | std::uint64_t(load<std::uint16_t>(nd + 2)) << 16 |
+           std::uint64_t(load<std::uint16_t>(nd + 4)) << 32;
+  }
+  return std::nullopt;
+}
+
 // The page size the file was made with: meta page 0's, or where that page is damaged, the size
 // at which page 1 is a whole meta page giving it.
 std::optional<std::uint32_t> pageSizeOf(const MappedFile& file) {
@@ -664,7 +705,17 @@ struct Checked {
   Meta newest;
 };
 
-Checked check(const MappedFile& file, const std::string& path) {
+// The commit the read transaction `txnId` holds is gone from both meta pages: the store moved on
+// while it was read, and is read again.
+class CommitGone : public ObjectDbError {
+ public:
+  using ObjectDbError::ObjectDbError;
+};
+
+// Checks the file through its newest meta page or, given `held`, through the commit a read
+// transaction holds (which LMDB keeps from reuse while it lasts).
+Checked check(const MappedFile& file, const std::string& path,
+              std::optional<std::uint64_t> held = std::nullopt) {
   const auto damaged = [&](const std::string& what) {
     return ObjectDbError("The database file " + path + " is damaged: " + what);
   };
@@ -673,24 +724,44 @@ Checked check(const MappedFile& file, const std::string& path) {
   const Meta metas[2] = {readMeta(file, 0, *pageSize), readMeta(file, 1, *pageSize)};
   Checked out;
   out.pages.pageSize = *pageSize;
-  if (metas[0].fault.empty() && metas[1].fault.empty()) {
+  // A commit made since the read began: another process writes the store, and LMDB wrote that
+  // page; only the held commit is read.
+  bool laterCommit = false;
+  if (held) {
+    const int at = int(*held & 1);
+    if (metas[at].fault.empty() && metas[at].txnId == *held) {
+      laterCommit = metas[1 - at].txnId > *held;
+      out.pages.newestMeta = at;
+    } else if (metas[1 - at].txnId != *held) {
+      throw CommitGone("The database file " + path + " moved on from transaction " +
+                       std::to_string(*held) + " while it was read");
+    }
+  }
+  if (laterCommit) {
+    // Judged as the file once that commit is the newest.
+  } else if (metas[0].fault.empty() && metas[1].fault.empty()) {
     // As LMDB picks: the higher transaction id, page 0 on a tie.
     out.pages.newestMeta = metas[1].txnId > metas[0].txnId ? 1 : 0;
     // Each commit writes the page of the one before it: another gap means one of the ids is
-    // damaged, and which one cannot be told (LMDB would read the commit before the newest when
-    // the older page's id grew past it).
-    const std::uint64_t newest = metas[out.pages.newestMeta].txnId;
-    const std::uint64_t older = metas[1 - out.pages.newestMeta].txnId;
-    if (newest != older + 1 && newest != 0) {
-      throw damaged("its meta pages hold transactions " + std::to_string(metas[0].txnId) + " and " +
-                    std::to_string(metas[1].txnId) + ", not one after the other");
+    // damaged. The page LMDB opens on must hold the later commit (not the older page with its id
+    // grown past the newest, nor the newest with its id fallen below): its free list names a
+    // later freeing transaction than the other's, as each commit frees the pages it copies.
+    const Meta& newest = metas[out.pages.newestMeta];
+    const Meta& older = metas[1 - out.pages.newestMeta];
+    if (newest.txnId != older.txnId + 1 && newest.txnId != 0) {
+      const std::optional<std::uint64_t> newestFreed = lastFreeing(file, *pageSize, newest);
+      const std::optional<std::uint64_t> olderFreed = lastFreeing(file, *pageSize, older);
+      if (!newestFreed || !olderFreed || *newestFreed <= *olderFreed) {
+        throw damaged("its meta pages hold transactions " + std::to_string(metas[0].txnId) +
+                      " and " + std::to_string(metas[1].txnId) + ", not one after the other");
+      }
     }
   } else {
     const int whole = metas[0].fault.empty() ? 0 : 1;
     const Meta& other = metas[1 - whole];
     // A damaged page that may have held a later commit than the whole one: opening on the whole
-    // one could lose that commit.
-    if (other.txnId >= metas[whole].txnId) {
+    // one could lose that commit. A page that is not a meta page at all holds no id to go by.
+    if (other.marks >= 2 && other.txnId >= metas[whole].txnId) {
       throw damaged("meta page " + std::to_string(1 - whole) + " (" + other.fault +
                     ") may be the newest");
     }
@@ -841,6 +912,95 @@ FilePages checkFilePages(const std::filesystem::path& file) {
   const std::string path = file.string();
   raw::MappedFile mapped(path);
   return raw::check(mapped, path).pages;
+}
+
+FilePages checkHeldCommit(const std::filesystem::path& file, MDB_txn* txn) {
+  const std::string path = file.string();
+  // The commit is read from its meta page after the transaction began, as LMDB reads it; a
+  // writer that committed twice in between has written that page again.
+  constexpr int kTries = 100;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      // Mapped once the transaction holds its commit: the file holds every page of it.
+      raw::MappedFile mapped(path);
+      return raw::check(mapped, path, mdb_txn_id(txn)).pages;
+    } catch (const raw::CommitGone&) {
+      if (attempt == kTries) throw;
+    }
+    mdb_txn_reset(txn);
+    lmdb::check(mdb_txn_renew(txn), "Reading", path);
+  }
+}
+
+namespace {
+
+std::mutex& openHereMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::map<std::string, int>& openHere() {
+  static std::map<std::string, int> files;
+  return files;
+}
+
+std::string keyOf(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
+  return (ec ? file : canonical).string();
+}
+
+bool isOpenHere(const std::filesystem::path& file) {
+  const std::lock_guard lock(openHereMutex());
+  return openHere().contains(keyOf(file));
+}
+
+}  // namespace
+
+void noteOpened(const std::filesystem::path& file) {
+  const std::string key = keyOf(file);
+  const std::lock_guard lock(openHereMutex());
+  ++openHere()[key];
+}
+
+void noteClosed(const std::filesystem::path& file) {
+  const std::string key = keyOf(file);
+  const std::lock_guard lock(openHereMutex());
+  const auto it = openHere().find(key);
+  if (it != openHere().end() && --it->second == 0) openHere().erase(it);
+}
+
+MDB_env* openShared(const std::filesystem::path& file, unsigned maxDbs) {
+  const std::string path = file.string();
+  std::error_code ec;
+  // Closing a second environment of a file in one process would end the first one's reader
+  // slots and locks.
+  if (!std::filesystem::exists(path + "-lock", ec) || isOpenHere(file)) return nullptr;
+  MDB_env* env = nullptr;
+  if (mdb_env_create(&env) != MDB_SUCCESS) return nullptr;
+  int rc = mdb_env_set_maxdbs(env, maxDbs);
+  if (rc == MDB_SUCCESS) {
+    rc = mdb_env_open(env, path.c_str(), MDB_NOSUBDIR | MDB_RDONLY | MDB_NOTLS, 0600);
+  }
+  if (rc == MDB_SUCCESS) return env;
+  mdb_env_close(env);
+  return nullptr;
+}
+
+bool openElsewhere(const std::filesystem::path& file) {
+  if (isOpenHere(file)) return false;
+  const std::string lockPath = file.string() + "-lock";
+  const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Each open environment holds a lock on the lock file's first byte.
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0;
+  probe.l_len = 1;
+  const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
 }
 
 bool mendOlderMetaPage(const std::filesystem::path& file) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 struct MDB_env;
+struct MDB_txn;
 
 namespace zelvora::objectdb {
 
@@ -39,6 +40,13 @@ struct FilePages {
 // ReadOnlyError when the file cannot be read.
 FilePages checkFilePages(const std::filesystem::path& file);
 
+// As checkFilePages, for the commit that the read transaction `txn` of an environment opened with
+// openShared holds: LMDB keeps its pages from reuse while the transaction lasts, so another
+// process may write the store meanwhile. The other meta page is judged only when it holds an
+// earlier commit. Where a writer has already written the commit's meta page again, the
+// transaction is renewed on the newest commit and that one is read.
+FilePages checkHeldCommit(const std::filesystem::path& file, MDB_txn* txn);
+
 // Where the older meta page is damaged and the newest is whole, with trees that pass
 // checkFilePages, writes the older page again as a copy of the newest with the transaction id
 // before it: LMDB then opens the file on the newest commit, losing nothing. The copy names the
@@ -52,5 +60,22 @@ bool mendOlderMetaPage(const std::filesystem::path& file);
 // older meta page alone is damaged (which LMDB refuses until mendOlderMetaPage has run) is read
 // through its newest one as it will be once mended. Throws ObjectDbError when LMDB refuses it.
 MDB_env* openForReading(const std::filesystem::path& file, unsigned maxDbs);
+
+// LMDB opened read-only on `file` through its lock file, for a store that may be open elsewhere:
+// its read transactions take reader slots, so no commit of another process reuses their pages.
+// None where there is no lock file (nobody has the store open; openForReading), where this
+// process has the store open (noteOpened: a second environment of one file in a process ends
+// the first one's reader slots and locks as it closes), or where LMDB refuses the file or its
+// lock file (then openForReading tells why).
+MDB_env* openShared(const std::filesystem::path& file, unsigned maxDbs);
+
+// The stores this process has open, told by ObjectDb as it opens and closes them.
+void noteOpened(const std::filesystem::path& file);
+void noteClosed(const std::filesystem::path& file);
+
+// Whether another process has LMDB open on `file` (each environment locks its lock file while it
+// is open). Opens and closes the lock file, which would end this process's own locks on it: a
+// store this process has open (noteOpened) is not looked at, and counts as not open elsewhere.
+bool openElsewhere(const std::filesystem::path& file);
 
 }  // namespace zelvora::objectdb

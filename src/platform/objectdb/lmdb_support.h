@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -121,13 +122,19 @@ class Cursor {
 // file is written and nothing is made beside it (openForReading).
 class ReadOnlyFile {
  public:
-  explicit ReadOnlyFile(const std::string& path) : env_(openForReading(path, 4096)) {
-    try {
-      check(mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn_), "Reading", path);
-    } catch (...) {
-      mdb_env_close(env_);
-      throw;
+  explicit ReadOnlyFile(const std::string& path) : ReadOnlyFile(openForReading(path, kMaxDbs), path) {}
+  // Through the file's lock file, the transaction holding a reader slot, where the store may be
+  // open elsewhere (openShared); none otherwise.
+  // Also none where no reader slot can be had (the lock table full).
+  static std::unique_ptr<ReadOnlyFile> shared(const std::string& path) {
+    MDB_env* env = openShared(path, kMaxDbs);
+    if (!env) return nullptr;
+    MDB_txn* txn = nullptr;
+    if (mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn) != MDB_SUCCESS) {
+      mdb_env_close(env);
+      return nullptr;
     }
+    return std::unique_ptr<ReadOnlyFile>(new ReadOnlyFile(env, txn));
   }
   ~ReadOnlyFile() {
     mdb_txn_abort(txn_);
@@ -138,6 +145,18 @@ class ReadOnlyFile {
   MDB_txn* txn() const { return txn_; }
 
  private:
+  static constexpr unsigned kMaxDbs = 4096;
+
+  ReadOnlyFile(MDB_env* env, MDB_txn* txn) : env_(env), txn_(txn) {}
+  ReadOnlyFile(MDB_env* env, const std::string& path) : env_(env) {
+    try {
+      check(mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn_), "Reading", path);
+    } catch (...) {
+      mdb_env_close(env_);
+      throw;
+    }
+  }
+
   MDB_env* env_ = nullptr;
   MDB_txn* txn_ = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/private_files.h"
+#include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/file_check.h"
 #include "platform/objectdb/lmdb_support.h"
 #include "platform/objectdb/type_layout.h"
@@ -109,7 +110,41 @@ void checkFileHoldsItsPages(MDB_env* env, const std::string& path) {
 void ObjectDb::checkFile(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
+  // Open in another process: the commit a read transaction holds. Else the file as it lies, with
+  // nothing opened; where another process opened it and wrote while it was read, a failure is
+  // read again through a held commit, whose verdict stands.
+  if (openElsewhere(file)) {
+    if (const auto shared = lmdb::ReadOnlyFile::shared(file.string())) {
+      checkHeldCommit(file, shared->txn());
+      return;
+    }
+  }
+  try {
+    checkFilePages(file);
+  } catch (const ReadOnlyError&) {
+    throw;
+  } catch (const DiskFullError&) {
+    throw;
+  } catch (const ObjectDbError&) {
+    const auto shared = lmdb::ReadOnlyFile::shared(file.string());
+    if (!shared) throw;
+    checkHeldCommit(file, shared->txn());
+  }
+}
+
+void ObjectDb::checkStore(const std::filesystem::path& file,
+                          const std::vector<CollectionSchema>& schemas) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;
+  // Pages and records of one commit, held from reuse until both are read.
+  if (const auto shared = lmdb::ReadOnlyFile::shared(file.string())) {
+    checkHeldCommit(file, shared->txn());
+    checkRecordsIn(shared->txn(), schemas);
+    return;
+  }
   checkFilePages(file);
+  const lmdb::ReadOnlyFile opened(file.string());
+  checkRecordsIn(opened.txn(), schemas);
 }
 
 std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
@@ -148,6 +183,7 @@ void ObjectDb::openEnvironment() {
     reserveLockFile(env_, path + "-lock", kMode);
     lmdb::check(mdb_env_open(env_, path.c_str(), flags, kMode), "Opening", path);
     checkFileHoldsItsPages(env_, path);
+    noteOpened(filePath());
     // Reader slots left by a killed process would keep old pages from reuse.
     int dead = 0;
     lmdb::check(mdb_reader_check(env_, &dead), "Clearing stale readers");
@@ -181,6 +217,7 @@ void ObjectDb::compact() {
   dropSpareRead();
   mdb_env_close(env_);
   env_ = nullptr;
+  noteClosed(file);
   const int renamed = ::rename(copy.c_str(), file.c_str()) == 0 ? 0 : errno;
   if (renamed != 0) ::unlink(copy.c_str());
   // The same file name again: the copy, or the old file when it could not replace it.
@@ -267,6 +304,7 @@ void ObjectDb::close() {
   dropSpareRead();
   mdb_env_close(env_);
   env_ = nullptr;
+  noteClosed(filePath());
   area_.reset();
   areaSize_ = 0;
 }

@@ -46,10 +46,13 @@ class ObjectDb {
   // and persists the slot layout of every type, opens and (re)builds indexes.
   static std::unique_ptr<ObjectDb> open(const Options& options,
                                         std::vector<CollectionSchema> schemas);
-  // Reads, without writing and without LMDB, every page of the file's trees: the free list, the
-  // main database, every collection and index (checkFilePages). Throws ObjectDbError naming
-  // what is damaged; a file whose older meta page alone is damaged passes, as open() mends it.
-  // A missing file passes.
+  // Reads, without writing, every page of the file's trees: the free list, the main database,
+  // every collection and index (checkFilePages). Where another process has the store open, the
+  // pages of the commit that a read transaction holds in LMDB's lock table (checkHeldCommit), so
+  // its commits reuse none of them meanwhile; else the raw file without LMDB, and a file that
+  // fails so is read again through a held commit (another process may have opened it and
+  // written meanwhile). Throws ObjectDbError naming what is damaged; a file whose older meta
+  // page alone is damaged passes, as open() mends it. A missing file passes.
   static void checkFile(const std::filesystem::path& file);
   // Decodes every stored record of the file's collections named in `schemas`, as a read of the
   // application would, and compares each one's id table and indexes with its records, without
@@ -59,6 +62,11 @@ class ObjectDb {
   // passes.
   static void checkRecords(const std::filesystem::path& file,
                            const std::vector<CollectionSchema>& schemas);
+  // checkFile, then checkRecords, on one commit of the file. Where the store may be open in
+  // another process (its lock file exists), both read the commit a read transaction holds in
+  // LMDB's lock table, which no commit of that process reuses meanwhile (checkHeldCommit).
+  static void checkStore(const std::filesystem::path& file,
+                         const std::vector<CollectionSchema>& schemas);
   // Compares each collection's id table and indexes with its records and, where they differ,
   // rebuilds them from the records in one write transaction (CollectionCore::rebuildEntries).
   // For a file whose pages passed checkFile. The names of the collections mended.
@@ -152,6 +160,8 @@ class ObjectDb {
   void releaseWriteArea();
 
  private:
+  // checkRecords on the commit `txn` reads.
+  static void checkRecordsIn(MDB_txn* txn, const std::vector<CollectionSchema>& schemas);
   explicit ObjectDb(Options options) : options_(std::move(options)) {}
   void openEnvironment();
   void setUp(std::vector<CollectionSchema> schemas);

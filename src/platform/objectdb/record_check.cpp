@@ -43,8 +43,15 @@ void ObjectDb::checkRecords(const std::filesystem::path& file,
                             const std::vector<CollectionSchema>& schemas) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
+  if (const auto shared = lmdb::ReadOnlyFile::shared(file.string())) {
+    checkRecordsIn(shared->txn(), schemas);
+    return;
+  }
   const lmdb::ReadOnlyFile opened(file.string());
-  MDB_txn* const txn = opened.txn();
+  checkRecordsIn(opened.txn(), schemas);
+}
+
+void ObjectDb::checkRecordsIn(MDB_txn* txn, const std::vector<CollectionSchema>& schemas) {
   MDB_dbi meta = 0;
   const int metaRc = mdb_dbi_open(txn, "_meta", 0, &meta);
   if (metaRc == MDB_NOTFOUND) return;  // a file no database was opened on

@@ -17,6 +17,7 @@
 
 #include "db_fixture.h"
 #include "support/raw_store.h"
+#include "support/writer_process.h"
 #include "platform/objectdb/file_check.h"
 #include "platform/objectdb/object_db_error.h"
 
@@ -201,9 +202,10 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
       {"the main tree's root at a meta page",
        [](RawStore& s) { s.put64(s.meta() + RawStore::kMainDb + RawStore::kRoot, 0); },
        "reaches meta page 0"},
-      {"the newest meta page overwritten",
+      {"the newest meta page's flags cleared",
        [](RawStore& s) {
-         for (std::size_t i = 0; i < RawStore::kPage; ++i) s.bytes[s.meta() + i] = char(0xde);
+         s.bytes[s.meta() + 10] = 0;
+         s.bytes[s.meta() + 11] = 0;
        },
        "may be the newest"},
       {"both meta pages cleared",
@@ -344,6 +346,13 @@ TEST_F(FileCheckTest, AStoreWhoseOlderMetaPageAloneIsDamagedOpensWithEveryRecord
         {"flags", [&](std::string& b) { b[older + 10] = 0; }},
         {"cleared",
          [&](std::string& b) { std::fill_n(b.begin() + long(older), RawStore::kPage, '\0'); }},
+        {"filled with other bytes",
+         [&](std::string& b) { std::fill_n(b.begin() + long(older), RawStore::kPage, '\xde'); }},
+        {"a leaf page's bytes",
+         [&](std::string& b) {
+           const std::size_t leaf = healthy.pageAt(healthy.firstLeaf(healthy.root("c/Item")));
+           std::copy_n(healthy.bytes.begin() + long(leaf), RawStore::kPage, b.begin() + long(older));
+         }},
         {"the id of a commit before in the wrong page",
          [&](std::string& b) {
            RawStore s(b);
@@ -385,6 +394,103 @@ TEST_F(FileCheckTest, AStoreWhoseOlderMetaPageAloneIsDamagedOpensWithEveryRecord
     writeBytes(file(), healthy.bytes);
   }
   EXPECT_EQ(newestSeen.size(), 2u);
+}
+
+// Meta page ids that are not one after the other, on a store whose newest commit is 16: where
+// the page LMDB opens on holds the newest commit, the store passes and opens with every record,
+// through later commits; where LMDB would open on the older commit, it is refused as it is.
+TEST_F(FileCheckTest, MetaIdsNotOneAfterTheOtherPassOnlyWhereLmdbOpensTheNewestCommit) {
+  const auto newestId = [&] {
+    const RawStore s(fileBytes(file()));
+    return s.u64(s.meta() + RawStore::kTxnId);
+  };
+  for (int round = 0; round < 40 && newestId() < 16; ++round) {
+    Item changed = itemNumbered(1);
+    changed.label = "commit " + std::to_string(round);
+    open()->collection<Item>().put(changed);
+  }
+  const RawStore healthy(fileBytes(file()));
+  ASSERT_EQ(healthy.u64(healthy.meta() + RawStore::kTxnId), 16u);
+  const std::size_t newest = healthy.meta() + RawStore::kTxnId;
+  const std::size_t older = (1 - std::size_t(healthy.newest)) * RawStore::kPage + RawStore::kTxnId;
+  const struct {
+    const char* name;
+    std::size_t at;
+    std::uint64_t id;
+    const char* refusal;  // none: passes
+  } cases[] = {
+      {"newest 16 as 18", newest, 18, nullptr},
+      {"newest 16 as 20", newest, 20, nullptr},
+      {"older 15 as 13", older, 13, nullptr},
+      {"older 15 as 11", older, 11, nullptr},
+      {"newest 16 as 17", newest, 17, "may be the newest"},
+      {"newest 16 as 0", newest, 0, "not one after the other"},
+      {"older 15 as 31", older, 31, "not one after the other"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawStore damaged = healthy;
+    damaged.put64(c.at, c.id);
+    writeBytes(file(), damaged.bytes);
+    if (c.refusal) {
+      try {
+        ObjectDb::checkFile(file());
+        ADD_FAILURE() << "the check passed";
+      } catch (const ObjectDbError& error) {
+        EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+      }
+      EXPECT_EQ(fileBytes(file()), damaged.bytes);
+      continue;
+    }
+    EXPECT_NO_THROW(ObjectDb::checkFile(file()));
+    EXPECT_NO_THROW(ObjectDb::checkStore(file(), {itemSchema()}));
+    EXPECT_EQ(fileBytes(file()), damaged.bytes);
+    expectEveryRecord();
+    {
+      auto db = open();
+      auto coll = db->collection<Item>();
+      for (int round = 0; round < 6; ++round) {
+        Item it = itemNumbered(2);
+        it.label = std::string(std::size_t(5000 * (round % 3)), 'r') + std::to_string(round);
+        coll.put(it);
+      }
+    }
+    EXPECT_NO_THROW(ObjectDb::checkFile(file()));
+    expectEveryRecord();
+    writeBytes(file(), healthy.bytes);
+  }
+}
+
+// Beside another process committing to the store, the checks read the commit they hold from
+// reuse: none of them calls the store damaged over hundreds of walks.
+TEST_F(FileCheckTest, ChecksBesideAProcessCommittingPass) {
+  // Until stopped, or a bounded number of commits, each replacing 200 items and freeing pages
+  // for the next ones.
+  zelvora::test::WriterProcess writer(5000, [this] {
+    auto db = std::shared_ptr<ObjectDb>(open());
+    return std::function<void(int)>([db](int round) {
+      std::vector<Item> batch;
+      for (int i = 1; i <= 200; ++i) {
+        Item it = itemNumbered((round * 200 + i) % kRecords + 1);
+        it.label = std::string(std::size_t(round % 4) * 300, 'w') + std::to_string(round);
+        batch.push_back(it);
+      }
+      db->collection<Item>().putAll(batch);
+    });
+  });
+  int checks = 0;
+  for (; checks < 300 && !writer.ended(); ++checks) {
+    try {
+      ObjectDb::checkFile(file());
+      if (checks % 10 == 0) ObjectDb::checkStore(file(), {itemSchema()});
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "check " << checks << ": " << error.what();
+      break;
+    }
+  }
+  EXPECT_TRUE(writer.stop());
+  RecordProperty("checks", checks);
+  EXPECT_NO_THROW(ObjectDb::checkStore(file(), {itemSchema()}));
 }
 
 // A commit may count pages it freed before writing them: a file that ends before such pages is

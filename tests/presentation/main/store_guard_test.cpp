@@ -39,6 +39,7 @@
 #include "support/raw_store.h"
 #include "support/scratch_disk.h"
 #include "support/temp_dir.h"
+#include "support/writer_process.h"
 
 namespace zelvora {
 namespace {
@@ -262,6 +263,13 @@ class GuardedStartTest : public ::testing::Test {
       names.insert(entry.path().filename().string());
     }
     return names;
+  }
+
+  // `bytes` as the store of a fresh data folder, as after a clean end: no lock file beside it.
+  void plantInFreshFolder(const std::string& bytes) {
+    std::filesystem::remove_all(dataDir());
+    std::filesystem::create_directories(dataDir());
+    test::writeBytes(file(), bytes);
   }
 
   // `zelvora --check-store` that makes no file beside the store: its exit code.
@@ -489,9 +497,7 @@ TEST_F(GuardedStartTest, DamagePlantedWhileClosedIsRefusedByThePlainStart) {
     SCOPED_TRACE(c.name);
     test::RawStore damaged = healthy;
     c.damage(damaged);
-    std::filesystem::remove_all(dataDir());
-    std::filesystem::create_directories(dataDir());
-    test::writeBytes(file(), damaged.bytes);
+    plantInFreshFolder(damaged.bytes);
     EXPECT_EQ(checkStoreMakingNoFile(), 1);
     ASSERT_FALSE(store_guard::lastStartUnfinished(dataDir()));
     EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
@@ -894,6 +900,124 @@ TEST_F(GuardedStartTest, ARecordLeftOutByAReadHasTheNextStartCheckTheStore) {
   EXPECT_FALSE(std::filesystem::exists(store_guard::cleanCloseRecord(file())));
   EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
   EXPECT_TRUE(output_.contains("with records that do not decode")) << output_.toStdString();
+}
+
+// Intact stores planted while the program was closed, in a fresh data folder: meta page ids that
+// are not one after the other where LMDB opens the newest commit, and an older meta page filled
+// with other bytes. The first plain start opens every record.
+TEST_F(GuardedStartTest, IntactStoresWithOddMetaPagesOpenAtTheFirstStart) {
+  seed(2000);
+  const auto newestId = [&] {
+    const test::RawStore s(test::fileBytes(file()));
+    return s.u64(s.meta() + test::RawStore::kTxnId);
+  };
+  for (int n = 0; n < 40 && newestId() < 16; ++n) {
+    auto db = store::openLocalDatabase(dataDir());
+    Client c{.id = 100, .structureId = 7, .nomComplet = "Client 0, " + std::to_string(n)};
+    db->collection<Client>().put(c);
+  }
+  const test::RawStore healthy(test::fileBytes(file()));
+  ASSERT_EQ(healthy.u64(healthy.meta() + test::RawStore::kTxnId), 16u);
+  const std::size_t older = (1 - std::size_t(healthy.newest)) * test::RawStore::kPage;
+  using Damage = std::function<void(test::RawStore&)>;
+  const auto id = [](std::size_t at, std::uint64_t value) -> Damage {
+    return [at, value](test::RawStore& s) { s.put64(at + test::RawStore::kTxnId, value); };
+  };
+  const struct {
+    const char* name;
+    Damage damage;
+  } cases[] = {
+      {"newest 16 as 18", id(healthy.meta(), 18)},
+      {"newest 16 as 20", id(healthy.meta(), 20)},
+      {"older 15 as 13", id(older, 13)},
+      {"older 15 as 11", id(older, 11)},
+      {"older page filled with other bytes",
+       [older](test::RawStore& s) {
+         std::fill_n(s.bytes.begin() + long(older), test::RawStore::kPage, '\x5a');
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RawStore damaged = healthy;
+    c.damage(damaged);
+    plantInFreshFolder(damaged.bytes);
+    EXPECT_EQ(checkStoreMakingNoFile(), 0);
+    EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+    EXPECT_EQ(storedClients(), 2000u);
+    EXPECT_EQ(checkStore(), 0);
+  }
+}
+
+// Beside a process committing 200 clients at a time to the same store: `--check-store` passes
+// each time and plain starts open the store, none refused.
+TEST_F(GuardedStartTest, AStoreBeingWrittenByAnotherProcessIsNeverCalledDamaged) {
+  seed(5000);
+  {
+    // Until stopped, or a bounded number of commits.
+    test::WriterProcess writer(4000, [this] {
+      auto db = std::shared_ptr<objectdb::ObjectDb>(store::openLocalDatabase(dataDir()));
+      return std::function<void(int)>([db](int round) {
+        std::vector<Client> batch;
+        for (int n = 0; n < 200; ++n) {
+          const int which = (round * 200 + n) % 5000;
+          batch.push_back({.id = 100 + which,
+                           .structureId = 7,
+                           .nomComplet = "Client " + std::to_string(which) + " " +
+                                         std::string(std::size_t(round % 5) * 40, 'w')});
+        }
+        db->collection<Client>().putAll(batch);
+      });
+    });
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(checkStore(), 0) << "check " << n;
+    for (int n = 0; n < 3; ++n) {
+      EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+      EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+      EXPECT_FALSE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
+    }
+    EXPECT_TRUE(writer.stop());
+  }
+  EXPECT_EQ(storedClients(), 5000u);
+}
+
+// A second start on the same data folder ends at once, and the running program comes forward.
+TEST_F(GuardedStartTest, ASecondStartBringsTheRunningProgramForward) {
+  seed(100);
+  auto first = start(60000);
+  ASSERT_TRUE(readyAfter(*first, 1)) << output_.toStdString();
+  const QString firstOutput = output_;
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("already open on this data folder")) << output_.toStdString();
+  EXPECT_FALSE(output_.contains("initialRoute")) << output_.toStdString();
+  output_ = firstOutput;
+  EXPECT_TRUE(readUntil(*first, [](const QString& out) { return out.contains("brought forward"); }))
+      << output_.toStdString();
+  first->terminate();
+  ASSERT_TRUE(first->waitForFinished(120000));
+  // Once it has ended, a start opens the store.
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+}
+
+// A store refused while another program has it open is not offered to be set aside: the start
+// says it is in use, and the file stays where it is, as it is.
+TEST_F(GuardedStartTest, ARefusedStoreOpenElsewhereIsNeverMovedAside) {
+  seed(3000);
+  test::RawStore damaged(test::fileBytes(file()));
+  damaged.put64(damaged.freeEntry(), damaged.firstLeaf(damaged.root("c/Client")));
+  test::writeBytes(file(), damaged.bytes);
+  // Another program's environment on the file.
+  MDB_env* env = nullptr;
+  ASSERT_EQ(mdb_env_create(&env), 0);
+  ASSERT_EQ(mdb_env_open(env, file().c_str(), MDB_NOSUBDIR | MDB_RDONLY, 0600), 0);
+  EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("en cours d'utilisation par un autre programme"))
+      << output_.toStdString();
+  EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+  mdb_env_close(env);
+  EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
+  EXPECT_EQ(filesBeside().count(file().filename().string()), 1u);
 }
 
 }  // namespace
