@@ -12,6 +12,7 @@
 
 #include "app/store_guard.h"
 #include "core/log.h"
+#include "platform/objectdb/file_check.h"
 
 namespace zelvora::store_guard {
 namespace {
@@ -82,22 +83,11 @@ bool syncFolder(const std::filesystem::path& folder) {
   return fd && ::fsync(fd.get()) == 0;
 }
 
-// Whether a process other than this one has LMDB's environment of `file` open: each one holds a
-// shared lock on the first byte of the lock file for as long as it has it open. With `ownOpen`
-// (this process has it open too) the descriptor stays open until the process ends: closing any
-// descriptor of the lock file would release the locks this process's environment holds on it.
+// Whether a process other than this one has LMDB's environment of `file` open; with `ownOpen`
+// (this process has it open too) the probe's descriptor stays open, or this process's own locks
+// would end. A lock file that cannot be asked counts as open elsewhere.
 bool openElsewhere(const std::filesystem::path& file, bool ownOpen) {
-  const std::string lockFile = file.string() + "-lock";
-  const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno != ENOENT;
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = 0;
-  probe.l_len = 1;
-  const bool elsewhere = ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
-  if (!ownOpen) ::close(fd);
-  return elsewhere;
+  return objectdb::lockHeldElsewhere(file, ownOpen).value_or(true);
 }
 
 }  // namespace

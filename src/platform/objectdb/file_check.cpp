@@ -987,20 +987,25 @@ MDB_env* openShared(const std::filesystem::path& file, unsigned maxDbs) {
   return nullptr;
 }
 
-bool openElsewhere(const std::filesystem::path& file) {
-  if (isOpenHere(file)) return false;
+std::optional<bool> lockHeldElsewhere(const std::filesystem::path& file, bool keepOpen) {
   const std::string lockPath = file.string() + "-lock";
   const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
   // Each open environment holds a lock on the lock file's first byte.
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
   probe.l_start = 0;
   probe.l_len = 1;
-  const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-  ::close(fd);
+  std::optional<bool> held;
+  if (::fcntl(fd, F_GETLK, &probe) == 0) held = probe.l_type != F_UNLCK;
+  if (!keepOpen) ::close(fd);
   return held;
+}
+
+bool openElsewhere(const std::filesystem::path& file) {
+  if (isOpenHere(file)) return false;
+  return lockHeldElsewhere(file, false).value_or(false);
 }
 
 bool mendOlderMetaPage(const std::filesystem::path& file) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 struct MDB_env;
 struct MDB_txn;
@@ -72,6 +73,12 @@ MDB_env* openShared(const std::filesystem::path& file, unsigned maxDbs);
 // The stores this process has open, told by ObjectDb as it opens and closes them.
 void noteOpened(const std::filesystem::path& file);
 void noteClosed(const std::filesystem::path& file);
+
+// Whether a process other than this one holds LMDB's lock on the lock file of `file`: false
+// when there is no lock file, none when it cannot be asked. Closing a descriptor of the lock file
+// ends this process's own locks on it, so where this process has the store open, `keepOpen`
+// leaves the probe's descriptor open until the process ends.
+std::optional<bool> lockHeldElsewhere(const std::filesystem::path& file, bool keepOpen);
 
 // Whether another process has LMDB open on `file` (each environment locks its lock file while it
 // is open). Opens and closes the lock file, which would end this process's own locks on it: a
