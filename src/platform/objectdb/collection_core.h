@@ -148,7 +148,9 @@ class CollectionCore {
   // agree on, and moved to the place its values and that id give; one that no
   // entry can be trusted to name, and an object whose key is no id or no
   // place, is left out of every read, its bytes kept in the metadata
-  // ("left/<collection>/<key in hex>"). Returns how many were.
+  // ("left/<collection>/<key in hex>"). Logs what it did; returns how many
+  // were left out. The open runs it too when the places and the id table
+  // count differently.
   std::size_t rebuildEntries(WriteTxn& txn);
   // Whether an object of this id lies stored but its entries do not lead to
   // it (a get finds nothing until the mend). Reads every place when the id
@@ -193,6 +195,10 @@ class CollectionCore {
   // left out until the entries are mended.
   std::optional<std::span<const std::byte>> objectBytes(MDB_txn* txn, const MDB_val& stored,
                                                         std::int64_t id) const;
+  // Whether the id table's entry of `id` names `place`, where a walk of the
+  // places met an object; else the object is left out (ObjectDb::leaveOut):
+  // a place that ends with an id another object holds is not that object's.
+  bool placeOfId(MDB_txn* txn, std::int64_t id, const MDB_val& place) const;
   // Leaves out the object `id` that an entry names but does not lead to.
   void leaveOutUnreached(std::int64_t id) const;
   // The place of an object in the holding index's order: its key, then the id.
