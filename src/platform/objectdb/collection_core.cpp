@@ -816,19 +816,6 @@ std::optional<std::span<const std::byte>> CollectionCore::objectBytes(MDB_txn* t
   return lmdb::bytesOf(v);
 }
 
-bool CollectionCore::placeOfId(MDB_txn* txn, std::int64_t id, const MDB_val& place) const {
-  const lmdb::IdKey idk = lmdb::idKey(id);
-  MDB_val k = lmdb::val(idk), v;
-  const int rc = mdb_get(txn, dataDbi_, &k, &v);
-  if (rc != MDB_NOTFOUND) lmdb::check(rc, "Reading", schema_.name);
-  if (rc == MDB_SUCCESS && v.mv_size == place.mv_size &&
-      std::memcmp(v.mv_data, place.mv_data, place.mv_size) == 0) {
-    return true;
-  }
-  db_.leaveOut(schema_.name, id, std::string("an object at a place its entry does not name"));
-  return false;
-}
-
 void CollectionCore::leaveOutUnreached(std::int64_t id) const {
   db_.leaveOut(schema_.name, id, std::string("its entries do not lead to it"));
 }

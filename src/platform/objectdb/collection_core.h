@@ -195,10 +195,6 @@ class CollectionCore {
   // left out until the entries are mended.
   std::optional<std::span<const std::byte>> objectBytes(MDB_txn* txn, const MDB_val& stored,
                                                         std::int64_t id) const;
-  // Whether the id table's entry of `id` names `place`, where a walk of the
-  // places met an object; else the object is left out (ObjectDb::leaveOut):
-  // a place that ends with an id another object holds is not that object's.
-  bool placeOfId(MDB_txn* txn, std::int64_t id, const MDB_val& place) const;
   // Leaves out the object `id` that an entry names but does not lead to.
   void leaveOutUnreached(std::int64_t id) const;
   // The place of an object in the holding index's order: its key, then the id.

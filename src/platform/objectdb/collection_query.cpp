@@ -471,7 +471,6 @@ void CollectionCore::collect(const Txn& txn, const Compiled& c, const HitSink& s
       std::optional<std::span<const std::byte>> bytes;
       if (atPlaces) {
         id = idOfPlace(k, *s.index);
-        if (!placeOfId(t, id, k)) return !full();  // left out
         bytes = lmdb::bytesOf(v);
       } else {
         id = idOfEntry(v);
@@ -889,8 +888,7 @@ void CollectionCore::run(const Txn& txn, const QueryPlan& q, std::vector<Hit>& h
     // The index holds the objects: they lie in its order, one after another.
     const Compiled::CompositeScan& s = *c.composite;
     s.walk(txn.handle(), placedDbi_, [&](const MDB_val& k, const MDB_val& v) {
-      const std::int64_t id = idOfPlace(k, *s.index);
-      if (placeOfId(txn.handle(), id, k)) hits.push_back(Hit{id, lmdb::bytesOf(v)});
+      hits.push_back(Hit{idOfPlace(k, *s.index), lmdb::bytesOf(v)});
       return hits.size() < stopAt;
     });
   } else if (stopAt > 0 && walkAlone) {

@@ -102,7 +102,7 @@ const std::vector<EntryFlip>& entryFlips() {
        [](EntryBytes&, EntryBytes& v) { v[kListKey + 7] ^= 0x01; }},
       {"the id of the record's place, to another client's", "o/Client",
        [](const EntryBytes& k, const EntryBytes&) { return holdsId(k, kListKey, kDamaged); },
-       [](EntryBytes& k, EntryBytes&) { k[kListKey + 7] ^= 0x01; }},
+       [](EntryBytes& k, EntryBytes&) { k[kListKey + 7] ^= 0x01; }, kOther},
       {"the id in the lists' index, to another client's", "x/Client/list",
        [](const EntryBytes&, const EntryBytes& v) { return holdsId(v, 0, kDamaged); },
        [](EntryBytes&, EntryBytes& v) { v[7] ^= 0x01; }, kOther},
