@@ -622,6 +622,22 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
                 "Opening index " + ix.def.name);
   }
 
+  const std::string heldKey = "held/" + name;
+  const std::string heldWant =
+      holder_ >= 0 ? compositeDefinition(composites_[std::size_t(holder_)].def,
+                                         composites_[std::size_t(holder_)].props)
+                   : std::string();
+  auto placesLeft = [&] {
+    MDB_stat ps;
+    lmdb::check(mdb_stat(txn, placedDbi_, &ps), "Measuring", name);
+    return ps.ms_entries != count(setupTxn);
+  };
+  // Another count of places than of id-table entries in the same order: an entry damaged, or a
+  // program that did not keep them wrote the file. The id table and the indexes are rebuilt
+  // from the objects at their places as the mend rebuilds them, before an index is built from
+  // the id table: no object is dropped, what no entry can be trusted to name is kept aside.
+  if (placed_ && holder_ >= 0 && held == heldWant && placesLeft()) rebuildEntries(setupTxn);
+
   const std::string prefix = "composite/" + name + "/";
   std::vector<std::size_t> rebuild;
   const std::size_t objects = count(setupTxn);
@@ -666,19 +682,7 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
 
   // The objects go to their places in the holding index's order, once; a
   // changed order (or none) takes them back into the objects' table first.
-  const std::string heldKey = "held/" + name;
-  const std::string heldWant =
-      holder_ >= 0 ? compositeDefinition(composites_[std::size_t(holder_)].def,
-                                         composites_[std::size_t(holder_)].props)
-                   : std::string();
-  // Another count of places than of objects: a program that did not keep
-  // them removed objects in between.
-  auto placesLeft = [&] {
-    MDB_stat ps;
-    lmdb::check(mdb_stat(txn, placedDbi_, &ps), "Measuring", name);
-    return ps.ms_entries != objects;
-  };
-  if (placed_ && (holder_ < 0 || held != heldWant || placesLeft())) {
+  if (placed_ && (holder_ < 0 || held != heldWant)) {
     unplaceObjects(txn);
     lmdb::metaDel(txn, metaDbi_, heldKey);
   }
@@ -703,6 +707,7 @@ void CollectionCore::buildIndexes(WriteTxn& wtxn, std::span<const std::size_t> w
   // writes the objects' pages meanwhile. In id order, each id goes at the end
   // of its key.
   std::vector<std::byte> copy;
+  lmdb::MapRelease release(txn);
   for (const std::int64_t id : ids) {
     const lmdb::IdKey idk = lmdb::idKey(id);
     MDB_val k = lmdb::val(idk), v;
@@ -711,6 +716,7 @@ void CollectionCore::buildIndexes(WriteTxn& wtxn, std::span<const std::size_t> w
     lmdb::check(rc, "Reading", schema_.name);
     const auto bytes = objectBytes(txn, v, id);
     if (!bytes) continue;  // left out until the entries are mended
+    release.read(bytes->size());
     copy.assign(bytes->begin(), bytes->end());
     for (const std::size_t i : which) insertIndexEntry(wtxn, indexes_[i], id, copy, true);
   }
@@ -734,10 +740,12 @@ void CollectionCore::buildComposites(MDB_txn* txn, std::span<const std::size_t> 
     IndexKey key;
     IndexValue value;
     std::size_t done = 0;
+    lmdb::MapRelease release(txn);
     for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
       const std::int64_t id = lmdb::idFromKey(k);
       const auto bytes = objectBytes(txn, v, id);
       if (!bytes) continue;  // left out until the entries are mended
+      release.read(bytes->size());
       const RecordReader reader = upkeepReader(*bytes);
       for (std::size_t j = 0; j < which.size(); ++j) {
         const CompositeState& ix = composites_[which[j]];

@@ -148,7 +148,9 @@ class CollectionCore {
   // agree on, and moved to the place its values and that id give; one that no
   // entry can be trusted to name, and an object whose key is no id or no
   // place, is left out of every read, its bytes kept in the metadata
-  // ("left/<collection>/<key in hex>"). Returns how many were.
+  // ("left/<collection>/<key in hex>"). Logs what it did; returns how many
+  // were left out. The open runs it too when the places and the id table
+  // count differently.
   std::size_t rebuildEntries(WriteTxn& txn);
   // Whether an object of this id lies stored but its entries do not lead to
   // it (a get finds nothing until the mend). Reads every place when the id

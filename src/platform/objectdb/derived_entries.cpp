@@ -187,8 +187,10 @@ CollectionCore::EntryCheck CollectionCore::checkEntries(MDB_txn* txn) const {
   };
   {
     lmdb::Cursor cur(txn, atPlaces ? placedDbi_ : dataDbi_);
+    lmdb::MapRelease release(txn);
     MDB_val k, v;
     for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      release.read(v.mv_size);
       if (atPlaces) {
         if (k.mv_size != placeSize) {
           ++out.wrong;  // a malformed place
@@ -268,6 +270,9 @@ std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn) {
     for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
     buildComposites(txn, every);
     wtxn.noteCleared(schema_.name);
+    logLine("The entries of \"" + schema_.name + "\" did not match its records: rebuilt from " +
+            std::to_string(count(wtxn)) + " records" +
+            (aside ? ", " + std::to_string(aside) + " left out" : std::string()));
     return aside;
   } catch (...) {
     wtxn.markFailed();
@@ -346,9 +351,11 @@ std::size_t CollectionCore::settlePlaces(MDB_txn* txn) {
   std::vector<std::string> malformed;
   {
     lmdb::Cursor cur(txn, placedDbi_);
+    lmdb::MapRelease release(txn);
     MDB_val k, v;
     IndexKey values;
     for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      release.read(v.mv_size);
       if (k.mv_size != placeSize) {
         malformed.push_back(asString(k));
         continue;
@@ -484,11 +491,7 @@ std::vector<std::string> ObjectDb::mendEntries() {
   if (wrong.empty()) return mended;
   write([&](WriteTxn& txn) {
     for (CollectionCore* c : wrong) {
-      const std::size_t left = c->rebuildEntries(txn);
-      const std::size_t kept = c->count(txn);
-      logLine("The entries of \"" + c->name() + "\" did not match its records: rebuilt from " +
-              std::to_string(kept) + " records" +
-              (left ? ", " + std::to_string(left) + " left out" : std::string()));
+      c->rebuildEntries(txn);
       mended.push_back(c->name());
     }
   });

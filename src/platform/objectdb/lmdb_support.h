@@ -3,18 +3,25 @@
 // LMDB helpers shared by the engine's sources (not part of the public API).
 
 #include <lmdb.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/file_check.h"
@@ -116,6 +123,53 @@ class Cursor {
 
  private:
   MDB_cursor* c_ = nullptr;
+};
+
+// A pass over every object reads the whole file through LMDB's map, whose pages then stay in
+// the process's resident set. Every `kEvery` bytes read, the process's pages of the file's
+// read-only shared mappings are let go: LMDB writes through its own buffers (no MDB_WRITEMAP),
+// so nothing in them differs from the page cache, which keeps the data; a later read, through
+// a pointer taken before too, maps it again. With MDB_WRITEMAP nothing is let go.
+class MapRelease {
+ public:
+  static constexpr std::size_t kEvery = std::size_t(64) << 20;
+
+  explicit MapRelease(MDB_txn* txn) {
+    MDB_env* env = mdb_txn_env(txn);
+    unsigned flags = 0;
+    const char* path = nullptr;
+    struct stat file;
+    if (mdb_env_get_flags(env, &flags) != MDB_SUCCESS || (flags & MDB_WRITEMAP) ||
+        mdb_env_get_path(env, &path) != MDB_SUCCESS || !path || ::stat(path, &file) != 0) {
+      return;
+    }
+    // start-end perms offset device inode path
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+      std::uintptr_t start = 0, end = 0;
+      char perms[5] = {};
+      unsigned long inode = 0;
+      if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %4s %*s %*s %lu", &start, &end,
+                      perms, &inode) == 4 &&
+          inode == file.st_ino && std::string_view(perms) == "r--s") {
+        ranges_.emplace_back(start, end - start);
+      }
+    }
+  }
+  void read(std::size_t bytes) {
+    read_ += bytes;
+    if (read_ < kEvery) return;
+    read_ = 0;
+    // A hint: the data stays whatever it answers.
+    for (const auto& [start, size] : ranges_) {
+      ::madvise(reinterpret_cast<void*>(start), size, MADV_DONTNEED);
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::uintptr_t, std::size_t>> ranges_;
+  std::size_t read_ = 0;
 };
 
 // A file opened read-only with one read transaction, both ended with it; nothing of the

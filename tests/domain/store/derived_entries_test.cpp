@@ -70,6 +70,8 @@ struct EntryFlip {
   std::function<bool(const test::EntryBytes& key, const test::EntryBytes& value)> names;
   std::function<void(test::EntryBytes& key, test::EntryBytes& value)> flip;
   std::int64_t other = 0;  // see expectEveryOtherClient
+  // The flip leaves the id table one entry short of the places: the open mends it.
+  bool mendedAtOpen = false;
 };
 
 const std::vector<EntryFlip>& entryFlips() {
@@ -107,6 +109,9 @@ const std::vector<EntryFlip>& entryFlips() {
       {"the id in the structure's index, to another client's", "i/Client/structureId",
        [](const EntryBytes&, const EntryBytes& v) { return holdsId(v, 0, kDamaged); },
        [](EntryBytes&, EntryBytes& v) { v[7] ^= 0x01; }},
+      {"the id of the id table's entry, to another client's", "c/Client",
+       [](const EntryBytes& k, const EntryBytes&) { return holdsId(k, 0, kDamaged); },
+       [](EntryBytes& k, EntryBytes&) { k[7] ^= 0x01; }, 0, true},
   };
   return flips;
 }
@@ -116,7 +121,19 @@ TEST_F(DerivedEntriesTest, AFlippedEntryLeavesOneRecordOutUntilTheMendBringsItBa
     SCOPED_TRACE(flip.what);
     fill(flip.what);
     test::changeEntry(*db, flip.database, flip.names, flip.flip);
+    ::testing::internal::CaptureStdout();
     open();
+    const std::string openLog = ::testing::internal::GetCapturedStdout();
+    if (flip.mendedAtOpen) {
+      EXPECT_NE(openLog.find("rebuilt from 300 records"), std::string::npos) << openLog;
+      EXPECT_EQ(listQuery().findAll().size(), std::size_t(kClients));
+      EXPECT_EQ(db->collection<Client>().get(kDamaged)->nomComplet, "client 137");
+      EXPECT_EQ(db->collection<Client>().get(kOther)->nomComplet, "client 136");
+      EXPECT_TRUE(keptAside().empty());
+      db.reset();
+      EXPECT_NO_THROW(objectdb::ObjectDb::checkRecords(file(), store::localDatabaseSchemas()));
+      continue;
+    }
 
     // Every read goes on, with every other client.
     ::testing::internal::CaptureStderr();

@@ -325,7 +325,8 @@ TEST_F(CompositeIndexTest, AnExistingFileGainsItsIndexesAtOpen) {
   change(*reference);
   expectSameResults(*indexed, *reference, "changed after the build");
 
-  // Objects removed by a program that does not keep the index: rebuilt at open.
+  // Id-table entries gone behind the program: the open keeps the objects at
+  // their places under the ids the lists' index gives, as the mend does.
   indexed.reset();
   {
     // Straight through LMDB: the objects' database only.
@@ -348,11 +349,8 @@ TEST_F(CompositeIndexTest, AnExistingFileGainsItsIndexesAtOpen) {
     ASSERT_EQ(mdb_txn_commit(txn), 0);
     mdb_env_close(env);
   }
-  reference->write([&](WriteTxn& txn) {
-    for (std::int64_t id = 2; id < 60; id += 3) reference->collection<Item>().remove(txn, id);
-  });
   indexed = openNamed("indexed", true);
-  expectSameResults(*indexed, *reference, "removed behind the index");
+  expectSameResults(*indexed, *reference, "id-table entries gone");
 
   // The objects leave their places when the index no longer holds them, and
   // go back when it does again; their bytes stay as they were.
