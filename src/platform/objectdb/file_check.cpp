@@ -934,14 +934,16 @@ FilePages checkHeldCommit(const std::filesystem::path& file, MDB_txn* txn) {
 
 namespace {
 
+// Never destroyed: a store held by another static object closes during the process's exit, after
+// statics made later than it are gone.
 std::mutex& openHereMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 
 std::map<std::string, int>& openHere() {
-  static std::map<std::string, int> files;
-  return files;
+  static auto* files = new std::map<std::string, int>;
+  return *files;
 }
 
 std::string keyOf(const std::filesystem::path& file) {
