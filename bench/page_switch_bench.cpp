@@ -38,6 +38,7 @@
 #include "infrastructure/dal/services/login_services.h"
 #include "infrastructure/dal/services/notification_services.h"
 #include "infrastructure/session/session_state_view.h"
+#include "local_services.h"
 #include "local_store.h"
 #include "platform/network/switchable_connectivity_probe.h"
 #include "presentation/core/navigator.h"
@@ -170,24 +171,12 @@ class Program {
     db = bench::openLocalStore(dir_.path());
     seed(*db);
     locator.put(db);
-    locator.put(std::make_shared<QSettings>(
-        QString::fromStdString((dir_.path() / "prefs.ini").string()), QSettings::IniFormat));
-    locator.put<ConnectivityProbe>(std::make_shared<SwitchableConnectivityProbe>(false));
-    locator.put(std::make_shared<IdGenerator>(
-        QString::fromStdString((dir_.path() / "ids.ini").string())));
+    bench::putLocalServices(locator, dir_.path(), false);
     HttpOptions options;
     options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
     locator.put<SynchronisationSmartRepository>(std::make_shared<SynchronisationSmartRepositoryImpl>(
         db, std::make_shared<HttpClient>(options)));
-    auto state = SessionState::shared();
-    state->updateUsersSessionInfo(UserAccount{.id = 1,
-                                              .apiObjetId = kAccount,
-                                              .structureId = kStructureId,
-                                              .firstName = "Awa",
-                                              .role = UserRole::MANAGER});
-    state->updateSessionStructureInfo(Structure{.id = kStructureId, .name = "Atelier Soleil"});
-    locator.remove<SessionView>();
-    locator.put<SessionView>(std::make_shared<SessionStateView>(state));
+    bench::signInManager(locator, kAccount, kStructureId);
 
     window = std::make_unique<QWidget>();
     window->resize(1366, 900);

@@ -35,6 +35,7 @@
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "support/test_backend.h"
+#include "local_services.h"
 #include "local_store.h"
 
 namespace {
@@ -58,11 +59,7 @@ class Ground {
     ServiceLocator& locator = ServiceLocator::instance();
     db = bench::openLocalStore(dir_.path());
     locator.put(db);
-    locator.put(std::make_shared<QSettings>(
-        QString::fromStdString((dir_.path() / "prefs.ini").string()), QSettings::IniFormat));
-    locator.put<ConnectivityProbe>(std::make_shared<SwitchableConnectivityProbe>(false));
-    locator.put(std::make_shared<IdGenerator>(
-        QString::fromStdString((dir_.path() / "ids.ini").string())));
+    bench::putLocalServices(locator, dir_.path(), false);
     // Every product has its own picture on a loopback server, which answers
     // from a thread of its own as a real server would; the pictures are kept
     // in a folder of this run.

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "local_services.h"
 #include "core/config/http_client.h"
 #include "core/config/http_options.h"
 #include "core/service_locator.h"
@@ -119,26 +120,14 @@ class Program {
     db = std::shared_ptr<objectdb::ObjectDb>(
         objectdb::ObjectDb::open(o, store::localDatabaseSchemas()));
     locator.put(db);
-    locator.put(std::make_shared<QSettings>(
-        QString::fromStdString((dir_.path() / "prefs.ini").string()), QSettings::IniFormat));
-    locator.put<ConnectivityProbe>(std::make_shared<SwitchableConnectivityProbe>(true));
-    locator.put(std::make_shared<IdGenerator>(
-        QString::fromStdString((dir_.path() / "ids.ini").string())));
+    bench::putLocalServices(locator, dir_.path(), true);
     HttpOptions options;
     options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
     options.receiveTimeout = std::chrono::seconds(120);
     auto client = std::make_shared<HttpClient>(options);
     locator.put<SynchronisationSmartRepository>(
         std::make_shared<SynchronisationSmartRepositoryImpl>(db, client));
-    auto state = SessionState::shared();
-    state->updateUsersSessionInfo(UserAccount{.id = 1,
-                                              .apiObjetId = kAccount,
-                                              .structureId = kStructureId,
-                                              .firstName = "Awa",
-                                              .role = UserRole::MANAGER});
-    state->updateSessionStructureInfo(Structure{.id = kStructureId, .name = "Atelier Soleil"});
-    locator.remove<SessionView>();
-    locator.put<SessionView>(std::make_shared<SessionStateView>(state));
+    bench::signInManager(locator, kAccount, kStructureId);
     menu = locator.put(std::make_shared<MenuController>(std::make_shared<LoginServices>(),
                                                         std::make_shared<NotificationServices>()));
     test::runTask(menu->getAllUser(), std::chrono::minutes(1));

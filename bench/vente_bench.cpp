@@ -23,6 +23,7 @@
 #include "presentation/vente/vente_screen.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
+#include "local_services.h"
 #include "local_store.h"
 
 namespace {
@@ -46,11 +47,7 @@ class Ground {
     ServiceLocator& locator = ServiceLocator::instance();
     db = bench::openLocalStore(dir_.path());
     locator.put(db);
-    locator.put(std::make_shared<QSettings>(
-        QString::fromStdString((dir_.path() / "prefs.ini").string()), QSettings::IniFormat));
-    locator.put<ConnectivityProbe>(std::make_shared<SwitchableConnectivityProbe>(false));
-    locator.put(std::make_shared<IdGenerator>(
-        QString::fromStdString((dir_.path() / "ids.ini").string())));
+    bench::putLocalServices(locator, dir_.path(), false);
     locator.put<SoundPlayer>(std::make_shared<RecordingSoundPlayer>());
     Structure& structure = *SessionState::shared()->currentStructure;
     structure.id = kStructureId;
