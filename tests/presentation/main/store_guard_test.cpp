@@ -5,7 +5,13 @@
 #include <lmdb.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xxhash.h>
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +23,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -24,8 +32,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/clean_close.h"
+#include "app/single_start.h"
 #include "app/store_guard.h"
 #include "domain/models/client.h"
 #include "domain/models/structure.h"
@@ -997,6 +1007,122 @@ TEST_F(GuardedStartTest, ASecondStartBringsTheRunningProgramForward) {
   // Once it has ended, a start opens the store.
   EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
   EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+}
+
+// A program stopped in its tracks answers no start: each further start ends with a message, none
+// opens the store beside it, none waits for ever though the socket's backlog fills. Woken, the
+// program comes forward again; killed, it leaves nothing that keeps the next start from opening
+// the store.
+TEST_F(GuardedStartTest, NoStartWaitsForAStoppedProgram) {
+  seed(100);
+  auto first = start(600000);
+  ASSERT_TRUE(readyAfter(*first, 1)) << output_.toStdString();
+  ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+  std::vector<std::unique_ptr<QProcess>> further;
+  for (int n = 0; n < 12; ++n) further.push_back(start(300));
+  for (auto& app : further) {
+    ASSERT_TRUE(app->waitForFinished(120000)) << "a start waits for the stopped program";
+    const std::string out = app->readAll().toStdString();
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << out;
+    EXPECT_EQ(app->exitCode(), 1) << out;
+    EXPECT_NE(out.find("already open on this data folder but does not answer"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("initialRoute"), std::string::npos) << out;
+  }
+  ASSERT_EQ(::kill(pid_t(first->processId()), SIGCONT), 0);
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("its window is brought forward")) << output_.toStdString();
+  first->kill();
+  ASSERT_TRUE(first->waitForFinished(120000));
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+}
+
+// The name earlier versions listened on, in the abstract namespace that any local user can take:
+// held with a full backlog, by another user where the test may switch to one, it keeps no start
+// from opening the store.
+TEST_F(GuardedStartTest, TheOldAbstractNameHeldWithAFullBacklogStopsNoStart) {
+  seed(100);
+  const std::string folder = std::filesystem::weakly_canonical(dataDir()).string();
+  char name[64];
+  const auto hash = static_cast<unsigned long long>(XXH3_64bits(folder.data(), folder.size()));
+  const int length =
+      std::snprintf(name, sizeof name, "zelvora-%u-%016llx", unsigned(::getuid()), hash);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, name, std::size_t(length));
+  const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(length));
+  const auto* at = reinterpret_cast<const sockaddr*>(&address);
+  int ready[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    // Calls safe after a fork only. As root, the name is held by nobody (65534).
+    char held = 0;
+    if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (::bind(fd, at, size) == 0 && ::listen(fd, 0) == 0) {
+        for (int n = 0; n < 4; ++n) {
+          ::connect(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0), at, size);
+        }
+        held = 1;
+      }
+    }
+    [[maybe_unused]] const ssize_t told = ::write(ready[1], &held, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char held = 0;
+  EXPECT_EQ(::read(ready[0], &held, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+}
+
+// Names in the data folder that are not the program's own are never followed: a link in place of
+// the lock makes no file where it points, a link in place of the socket reaches no listener.
+TEST(SingleStartTest, NamesThatAreNotItsOwnAreNeverFollowed) {
+  test::TempDir dir;
+  const std::filesystem::path folder = dir.path() / "data";
+  const std::filesystem::path outside = dir.path() / "outside";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(outside);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
+  std::filesystem::create_symlink(outside / "planted", folder / SingleStart::kLockName);
+  {
+    SingleStart single;
+    EXPECT_EQ(single.claim(folder), SingleStart::Claim::kThisOne);
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside / "planted")));
+  std::filesystem::remove(folder / SingleStart::kLockName);
+
+  // The lock held by another open of its file; in place of the socket, a link to a listener.
+  const int lock =
+      ::open((folder / SingleStart::kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  const std::string listenerPath = (outside / "listener").string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(listenerPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, listenerPath.data(), listenerPath.size());
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  std::filesystem::create_symlink(outside / "listener", folder / SingleStart::kSocketName);
+  {
+    SingleStart single;
+    EXPECT_EQ(single.claim(folder), SingleStart::Claim::kNotAnswering);
+  }
+  EXPECT_LT(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC), 0) << "the link was followed";
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / SingleStart::kSocketName));
+  ::close(listener);
+  ::close(lock);
 }
 
 // A store refused while another program has it open is not offered to be set aside: the start
