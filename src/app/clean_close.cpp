@@ -83,13 +83,6 @@ bool syncFolder(const std::filesystem::path& folder) {
   return fd && ::fsync(fd.get()) == 0;
 }
 
-// Whether a process other than this one has LMDB's environment of `file` open; with `ownOpen`
-// (this process has it open too) the probe's descriptor stays open, or this process's own locks
-// would end. A lock file that cannot be asked counts as open elsewhere.
-bool openElsewhere(const std::filesystem::path& file, bool ownOpen) {
-  return objectdb::lockHeldElsewhere(file, ownOpen).value_or(true);
-}
-
 }  // namespace
 
 std::filesystem::path cleanCloseRecord(const std::filesystem::path& file) {
@@ -157,13 +150,13 @@ LastClose takeCleanClose(const std::filesystem::path& file) {
     return LastClose::kUnknown;
   }
   // Another process may be writing it.
-  if (openElsewhere(file, false)) return LastClose::kUnknown;
+  if (objectdb::openElsewhere(file)) return LastClose::kUnknown;
   const std::optional<FileIdentity> now = identityOf(file);
   return now && *now == *recorded ? LastClose::kAsLeft : LastClose::kChanged;
 }
 
 bool recordCleanClose(const std::filesystem::path& file) {
-  if (openElsewhere(file, true)) {
+  if (objectdb::openElsewhere(file)) {
     logLine("The database is open in another process: its close is not recorded");
     return false;
   }

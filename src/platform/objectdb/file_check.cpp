@@ -989,25 +989,56 @@ MDB_env* openShared(const std::filesystem::path& file, unsigned maxDbs) {
   return nullptr;
 }
 
-std::optional<bool> lockHeldElsewhere(const std::filesystem::path& file, bool keepOpen) {
+namespace {
+
+// One descriptor of each lock file asked, by device and inode, never closed and never destroyed:
+// closing any descriptor of a file ends every lock this process holds on it, LMDB's among them,
+// and a store held by a static object closes during the process's exit.
+struct LockFiles {
+  std::mutex mutex;
+  std::map<std::pair<dev_t, ino_t>, int> descriptors;
+};
+
+LockFiles& lockFiles() {
+  static auto* files = new LockFiles;
+  return *files;
+}
+
+// Whether a process other than this one holds LMDB's lock on the lock file of `file`: false
+// where there is no lock file, none where it cannot be asked.
+std::optional<bool> lockHeldElsewhere(const std::filesystem::path& file) {
   const std::string lockPath = file.string() + "-lock";
-  const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
-  // Each open environment holds a lock on the lock file's first byte.
+  LockFiles& files = lockFiles();
+  const std::lock_guard lock(files.mutex);
+  struct stat named {};
+  if (::stat(lockPath.c_str(), &named) != 0) {
+    return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
+  }
+  auto kept = files.descriptors.find({named.st_dev, named.st_ino});
+  if (kept == files.descriptors.end()) {
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
+    // Kept whatever follows. A lock file put in place since the stat is kept under its own
+    // identity; where that one is kept already, this descriptor stays open unused.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) return std::nullopt;
+    kept = files.descriptors.emplace(std::pair(opened.st_dev, opened.st_ino), fd).first;
+  }
+  // Each open environment holds a read lock on the lock file's first byte; the locks of this
+  // process are never reported.
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
   probe.l_start = 0;
   probe.l_len = 1;
-  std::optional<bool> held;
-  if (::fcntl(fd, F_GETLK, &probe) == 0) held = probe.l_type != F_UNLCK;
-  if (!keepOpen) ::close(fd);
-  return held;
+  if (::fcntl(kept->second, F_GETLK, &probe) != 0) return std::nullopt;
+  return probe.l_type != F_UNLCK;
 }
 
+}  // namespace
+
 bool openElsewhere(const std::filesystem::path& file) {
-  if (isOpenHere(file)) return false;
-  return lockHeldElsewhere(file, false).value_or(false);
+  return lockHeldElsewhere(file).value_or(true);
 }
 
 bool mendOlderMetaPage(const std::filesystem::path& file) {

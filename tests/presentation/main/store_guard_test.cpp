@@ -709,6 +709,34 @@ TEST(CleanCloseTest, TheRecordIsTakenOnceAndOnlyWholeAndTrue) {
   EXPECT_EQ(store_guard::takeCleanClose(file), LastClose::kChanged);
 }
 
+// A store another program may have open is never moved aside, also while this program has it
+// open, nor is its close recorded or a record of it trusted; a lock file that cannot be asked
+// (here a link to itself) counts as held.
+TEST(StoreGuardTest, AStorePerhapsInUseIsNeverMovedAsideNorItsCloseTrusted) {
+  test::TempDir dir;
+  Client awa{.id = 1, .nomComplet = "Awa"};
+  store::openLocalDatabase(dir.path())->collection<Client>().put(awa);
+  const std::filesystem::path file = store::localDatabaseFile(dir.path());
+  {
+    auto here = store::openLocalDatabase(dir.path());
+    test::WriterProcess other(1 << 30, [&] {
+      auto db = std::shared_ptr<objectdb::ObjectDb>(store::openLocalDatabase(dir.path()));
+      return std::function<void(int)>([db](int) { ::usleep(1000); });
+    });
+    EXPECT_TRUE(store_guard::openElsewhere(dir.path()));
+    EXPECT_FALSE(store_guard::moveAside(dir.path()));
+  }
+  ASSERT_TRUE(store_guard::recordCleanClose(file));
+  const std::filesystem::path lock = file.string() + "-lock";
+  std::filesystem::remove(lock);
+  std::filesystem::create_symlink(lock.filename(), lock);
+  EXPECT_TRUE(store_guard::openElsewhere(dir.path()));
+  EXPECT_EQ(store_guard::takeCleanClose(file), store_guard::LastClose::kUnknown);
+  EXPECT_FALSE(store_guard::recordCleanClose(file));
+  EXPECT_FALSE(store_guard::moveAside(dir.path()));
+  EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 // A start whose store is exactly as the last clean close left it reads none of its pages. A
 // start that finds the store changed since (damage planted while closed, also with the
 // modification time put back, a write by another process, an older copy put in its place)
@@ -1018,6 +1046,42 @@ TEST_F(GuardedStartTest, ARefusedStoreOpenElsewhereIsNeverMovedAside) {
   mdb_env_close(env);
   EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
   EXPECT_EQ(filesBeside().count(file().filename().string()), 1u);
+}
+
+// The same where the refusing program has the store open too: its signed-in account is missing,
+// so the store it opened (trusting a record of its clean close) is checked, and fails. Another
+// program opens the store meanwhile: the start says it is in use and renames nothing.
+TEST_F(GuardedStartTest, ARefusedStoreOpenHereAndElsewhereIsNeverMovedAside) {
+  seed(3000);
+  store::openLocalDatabase(dataDir())->collection<UserAccount>().remove(3);
+  // The main database counts one named database more than it holds: LMDB never reads the count.
+  test::RawStore damaged(test::fileBytes(file()));
+  const std::size_t entries = damaged.meta() + test::RawStore::kMainDb + test::RawStore::kEntries;
+  damaged.put64(entries, damaged.u64(entries) + 1);
+  test::writeBytes(file(), damaged.bytes);
+  test::writeBytes(store_guard::cleanCloseRecord(file()),
+                   store_guard::recordText(*store_guard::identityOf(file())));
+  output_.clear();
+  auto app = start(300);
+  ASSERT_TRUE(readUntil(*app, [](const QString& out) {
+    return out.contains("as the program left it");
+  })) << output_.toStdString();
+  MDB_env* env = nullptr;
+  ASSERT_EQ(mdb_env_create(&env), 0);
+  ASSERT_EQ(mdb_env_open(env, file().c_str(), MDB_NOSUBDIR | MDB_RDONLY, 0600), 0);
+  ASSERT_TRUE(app->waitForFinished(120000));
+  output_ += QString::fromUtf8(app->readAll());
+  mdb_env_close(env);
+  EXPECT_EQ(app->exitCode(), 1) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("The signed-in account or structure is not in the database"))
+      << output_.toStdString();
+  EXPECT_TRUE(output_.contains("en cours d'utilisation par un autre programme"))
+      << output_.toStdString();
+  EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+  for (const std::string& name : filesBeside()) {
+    EXPECT_EQ(name.find(".damaged-"), std::string::npos) << name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(file()));
 }
 
 }  // namespace
