@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -55,6 +57,21 @@ const QString kTwoUnread = QStringLiteral(
 const QString kNoneRead = QStringLiteral(
     "Les modifications pas encore envoyées qu'elle contient ne peuvent pas être lues : elles "
     "resteront dans le fichier mis de côté et ne seront pas envoyées.");
+
+// Returns once a change made now gives `file` a later change time than it has: file times move
+// with the kernel's coarse clock.
+void pastFileTimes(const std::filesystem::path& file) {
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  const auto later = [](const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+  };
+  timespec now{};
+  do {
+    QThread::yieldCurrentThread();
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  } while (!later(now, st.st_ctim) || !later(now, st.st_mtim));
+}
 
 // A program that ends as `body` says, standing in for the check's child.
 QString script(const std::filesystem::path& dir, const std::string& name, const std::string& body) {
@@ -691,7 +708,7 @@ TEST(CleanCloseTest, TheRecordIsTakenOnceAndOnlyWholeAndTrue) {
   std::vector<std::string> spoilt;
   for (std::size_t n = 0; n < whole.size(); ++n) spoilt.push_back(whole.substr(0, n));
   std::string otherVersion = whole;
-  otherVersion.replace(otherVersion.find(" 1\n"), 3, " 2\n");
+  otherVersion.replace(0, otherVersion.find('\n'), "zelvora-clean-close 1");
   spoilt.push_back(otherVersion);
   spoilt.push_back(whole + "x\n");
   spoilt.push_back(std::string(whole.size(), '\xff'));
@@ -707,6 +724,59 @@ TEST(CleanCloseTest, TheRecordIsTakenOnceAndOnlyWholeAndTrue) {
   Client ali{.id = 2, .nomComplet = "Ali"};
   store::openLocalDatabase(dir.path())->collection<Client>().put(ali);
   EXPECT_EQ(store_guard::takeCleanClose(file), LastClose::kChanged);
+}
+
+// A file whose change time alone differs from the record (a link, its mode set again, its access
+// time, a write whose modification time was set back) is walked as without a record; a write
+// that moved the modification time has it checked whole.
+TEST(CleanCloseTest, AChangeTimeAloneLeadsToTheWalkAndAWriteToTheWholeCheck) {
+  test::TempDir dir;
+  Client awa{.id = 1, .nomComplet = "Awa"};
+  store::openLocalDatabase(dir.path())->collection<Client>().put(awa);
+  const std::filesystem::path file = store::localDatabaseFile(dir.path());
+  // One byte of the last page written again as it is.
+  const auto writeAgain = [&] {
+    std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekg(-1, std::ios::end);
+    const char byte = char(io.get());
+    io.seekp(-1, std::ios::end);
+    io.put(byte);
+  };
+  using store_guard::LastClose;
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    LastClose found;
+  } cases[] = {
+      {"a hard link",
+       [&] { std::filesystem::create_hard_link(file, dir.path() / "backup.mdb"); },
+       LastClose::kUnknown},
+      {"its mode set again", [&] { ASSERT_EQ(::chmod(file.c_str(), 0600), 0); },
+       LastClose::kUnknown},
+      {"its access time set",
+       [&] {
+         const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+       },
+       LastClose::kUnknown},
+      {"a write, its modification time set back",
+       [&] {
+         struct stat before {};
+         ASSERT_EQ(::stat(file.c_str(), &before), 0);
+         writeAgain();
+         const timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+       },
+       LastClose::kUnknown},
+      {"a write", writeAgain, LastClose::kChanged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(store_guard::recordCleanClose(file));
+    pastFileTimes(file);
+    c.change();
+    EXPECT_EQ(store_guard::takeCleanClose(file), c.found);
+  }
 }
 
 // A store another program may have open is never moved aside, also while this program has it
@@ -741,14 +811,14 @@ TEST(StoreGuardTest, AStorePerhapsInUseIsNeverMovedAsideNorItsCloseTrusted) {
 // start that finds the store changed since (damage planted while closed, also with the
 // modification time put back, a write by another process, an older copy put in its place)
 // checks it whole before anything writes, and refuses what it refused before; an unfinished
-// run is checked whole; a record cut or of another version, or a start killed after it took
-// the record, leads to the page walk.
+// run is checked whole; a record cut or of another version, a start killed after it took the
+// record, or a change of the change time alone (a hard link, damage with the modification time
+// put back) leads to the page walk, which refuses that damage.
 TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageWalk) {
   seed(5000);
   const std::filesystem::path record = store_guard::cleanCloseRecord(file());
   ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
   ASSERT_TRUE(std::filesystem::exists(record)) << output_.toStdString();
-  const test::RawStore healthy(test::fileBytes(file()));
   const std::filesystem::path older = dir_.path() / "older.mdb";
   std::filesystem::copy_file(file(), older);
 
@@ -757,12 +827,20 @@ TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageW
     std::fstream out(file(), std::ios::binary | std::ios::in | std::ios::out);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   };
+  // In the file as it is: its size and transaction ids kept.
   const auto plantFreeListDamage = [&] {
-    test::RawStore damaged = healthy;
+    test::RawStore damaged(test::fileBytes(file()));
     damaged.put64(damaged.freeEntry(), damaged.firstLeaf(damaged.root("c/Client")));
     overwrite(damaged.bytes);
   };
-  enum class Found { kSkipped, kWalked, kChangedPassed, kChangedRefused, kUnfinished };
+  enum class Found {
+    kSkipped,
+    kWalked,
+    kChangedPassed,
+    kChangedRefused,
+    kWalkedRefused,
+    kUnfinished
+  };
   const struct {
     const char* name;
     std::function<void()> change;
@@ -778,7 +856,13 @@ TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageW
          const timespec times[2] = {before.st_atim, before.st_mtim};
          ASSERT_EQ(::utimensat(AT_FDCWD, file().c_str(), times, 0), 0);
        },
-       Found::kChangedRefused},
+       Found::kWalkedRefused},
+      {"a hard link to it",
+       [&] {
+         std::filesystem::remove(dir_.path() / "backup.mdb");
+         std::filesystem::create_hard_link(file(), dir_.path() / "backup.mdb");
+       },
+       Found::kWalked},
       {"a write by another process",
        [&] {
          Client elsewhere{.id = 99, .structureId = 7, .nomComplet = "Ailleurs"};
@@ -800,7 +884,7 @@ TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageW
       {"a record of another version",
        [&] {
          std::string text = test::fileBytes(record);
-         text.replace(text.find(" 1\n"), 3, " 9\n");
+         text.replace(0, text.find('\n'), "zelvora-clean-close 9");
          test::writeBytes(record, text);
        },
        Found::kWalked},
@@ -822,6 +906,8 @@ TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageW
       ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
     }
     ASSERT_TRUE(std::filesystem::exists(record));
+    pastFileTimes(file());
+    const std::string unchanged = test::fileBytes(file());
     c.change();
     const std::string bytes = test::fileBytes(file());
     const int code = runToEnd();
@@ -848,14 +934,17 @@ TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageW
         EXPECT_TRUE(passed && !skipped && !walked) << output_.toStdString();
         break;
       case Found::kChangedRefused:
+      case Found::kWalkedRefused:
         EXPECT_EQ(code, 1) << output_.toStdString();
-        EXPECT_TRUE(changed && !skipped) << output_.toStdString();
+        EXPECT_TRUE(!skipped && (c.found == Found::kChangedRefused ? changed : walked && !changed))
+            << output_.toStdString();
         EXPECT_TRUE(output_.contains("repartir d'une base vide")) << output_.toStdString();
         EXPECT_TRUE(test::fileBytes(file()) == bytes) << "the refused file was written";
-        test::writeBytes(file(), healthy.bytes);
+        test::writeBytes(file(), unchanged);
         break;
     }
-    EXPECT_TRUE(c.found == Found::kChangedRefused || std::filesystem::exists(record))
+    EXPECT_TRUE(c.found == Found::kChangedRefused || c.found == Found::kWalkedRefused ||
+                std::filesystem::exists(record))
         << "a clean close leaves its record";
   }
   EXPECT_EQ(storedClients(), 5000u);
