@@ -36,15 +36,9 @@ class Observable : public ObservableBase {
   const T& value() const { return value_; }
   const T& operator()() const { return value_; }
 
-  void set(T v) {
-    if constexpr (std::equality_comparable<T>) {
-      if (v == value_) return;
-    }
-    value_ = std::move(v);
-    emit changed();
-  }
+  void set(T v) { take(v); }
   Observable& operator=(T v) {
-    set(std::move(v));
+    take(v);
     return *this;
   }
 
@@ -64,6 +58,16 @@ class Observable : public ObservableBase {
   }
 
  private:
+  // Moves `v` in, unless it equals the value held. The argument is taken by reference: a
+  // second temporary here is what GCC 12 wrongly reads as uninitialized.
+  void take(T& v) {
+    if constexpr (std::equality_comparable<T>) {
+      if (v == value_) return;
+    }
+    value_ = std::move(v);
+    emit changed();
+  }
+
   T value_{};
 };
 

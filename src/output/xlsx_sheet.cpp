@@ -53,8 +53,12 @@ std::string xlsxScratchPath(const std::string& path) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     char tag[16];
     std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(device()));
-    const std::filesystem::path scratch =
-        target.parent_path() / ("." + target.filename().string() + "." + tag + ".part");
+    std::string name = ".";
+    name += target.filename().string();
+    name += '.';
+    name += tag;
+    name += ".part";
+    const std::filesystem::path scratch = target.parent_path() / name;
     // Made new (never an existing file or link); the umask gives its mode.
     const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 
 #include "core/platform.h"
@@ -25,6 +27,15 @@ inline void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
+
+// A click where the user makes it, at `at` in `w`: through its window, so it reaches whatever
+// lies on top there (QTest's clicks on a widget go to that widget, whatever covers it).
+inline void clickInWindow(QWidget* w, QPoint at) {
+  QWidget* window = w->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, w->mapTo(window, at));
+  settle();
+}
+inline void clickInWindow(QWidget* w) { clickInWindow(w, w->rect().center()); }
 
 // A shown window that hosts the toasts and the loading overlay, with bars
 // that show and hide at once, a session of plain values and links that are

@@ -47,9 +47,15 @@ std::vector<std::string> secretForms(const std::string& secret) {
     }
   }
   forms.push_back(lowerHex);
-  std::string form = encoded;
-  for (std::size_t at = form.find("%20"); at != std::string::npos; at = form.find("%20", at)) {
-    form.replace(at, 3, "+");
+  std::string form;
+  form.reserve(encoded.size());
+  for (std::size_t at = 0; at < encoded.size(); ++at) {
+    if (encoded.compare(at, 3, "%20") == 0) {
+      form += '+';
+      at += 2;
+    } else {
+      form += encoded[at];
+    }
   }
   forms.push_back(form);
   for (const bool ascii : {false, true}) {

@@ -12,15 +12,14 @@
 namespace zelvora {
 
 AppIdentity appIdentity() {
-  AppIdentity id;
-  id.appName = QCoreApplication::applicationName().toStdString();
-  id.packageName = QCoreApplication::organizationDomain().isEmpty()
-                       ? QCoreApplication::applicationName().toLower().toStdString()
-                       : QCoreApplication::organizationDomain().toStdString();
   const QString appVersion = QCoreApplication::applicationVersion();
-  id.version = appVersion.isEmpty() ? std::string(ZELVORA_VERSION) : appVersion.toStdString();
-  id.buildNumber = ZELVORA_BUILD_NUMBER;
-  return id;
+  return AppIdentity{
+      .appName = QCoreApplication::applicationName().toStdString(),
+      .packageName = QCoreApplication::organizationDomain().isEmpty()
+                         ? QCoreApplication::applicationName().toLower().toStdString()
+                         : QCoreApplication::organizationDomain().toStdString(),
+      .version = appVersion.isEmpty() ? std::string(ZELVORA_VERSION) : appVersion.toStdString(),
+      .buildNumber = std::string(ZELVORA_BUILD_NUMBER)};
 }
 
 }  // namespace zelvora

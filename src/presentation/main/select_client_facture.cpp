@@ -57,7 +57,10 @@ SelectClientFacture::SelectClientFacture(const Client& selected, const std::vect
                                          Changed onChanged, QWidget* parent)
     : QWidget(parent), entries_(entries(selected, clients)) {
   std::string text;
-  for (const Client& c : entries_) text += " " + consoleText(c);
+  for (const Client& c : entries_) {
+    text += ' ';
+    text += consoleText(c);
+  }
   logLine("clientList " + std::to_string(entries_.size()) + text);
   std::vector<DropDownItem<Client>> items;
   items.reserve(entries_.size());

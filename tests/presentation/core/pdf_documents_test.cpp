@@ -337,6 +337,32 @@ TEST_F(PdfDocumentsTest, InvoicePreviewSharesSavesAndCloses) {
   EXPECT_EQ(Navigator::instance().overlayCount(), 0u);
 }
 
+// A sale's success toast comes just before its preview: it stays in sight above the preview, the
+// first tap on "Fermer" closes it, the second the preview, and the next tap reaches the page.
+TEST_F(PdfDocumentsTest, EachTapAroundThePreviewLandsWhereItIsMade) {
+  auto* below = place(new QPushButton("Dessous"), QSize(200, 40));
+  below->move(400, 300);
+  int clicks = 0;
+  QObject::connect(below, &QPushButton::clicked, [&] { ++clicks; });
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+  CustomToast::successToast();
+  PdfPreviewDialog* dialog = ready(pdfPreviewFacture(soldAt18()));
+  ToastBar* toast = ToastQueue::instance().current();
+  ASSERT_NE(toast, nullptr);
+  QWidget* onTop = window->childAt(toast->geometry().center());
+  EXPECT_TRUE(onTop == toast || toast->isAncestorOf(onTop)) << "the toast is hidden by the preview";
+
+  QSignalSpy closed(dialog, &PdfPreviewDialog::closed);
+  test::clickInWindow(dialog->closeButton());
+  EXPECT_EQ(ToastQueue::instance().current(), nullptr);
+  EXPECT_EQ(closed.count(), 0);
+  test::clickInWindow(dialog->closeButton());
+  EXPECT_EQ(closed.count(), 1);
+  test::clickInWindow(below);
+  EXPECT_EQ(clicks, 1);
+}
+
 // The preview over the smallest desktop window and on a phone, to be looked
 // at: the invoice's one page and the preview's controls show whole.
 TEST_F(PdfDocumentsTest, PreviewScreenshots) {

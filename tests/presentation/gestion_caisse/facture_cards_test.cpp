@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include "core/list/record_rows.h"
 #include "presentation/core/components/latest_records.h"
@@ -10,6 +11,10 @@
 #include "presentation/core/components/recette_card.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/popover.h"
+#include "presentation/core/components/payement_dialog.h"
+#include "presentation/core/util/path/pdf_preview.h"
+#include "presentation/gestion_facture_devis/gestion_facture_devis_screen.h"
+#include "support/card_clicks.h"
 #include "payments_fixture.h"
 
 namespace zelvora {
@@ -109,11 +114,43 @@ TEST_F(FactureCardsTest, ThePrintMenuPrintsEitherFormat) {
   ASSERT_NE(cards->openPopover(), nullptr);
   cards->openPopover()->findChild<QPushButton*>(QStringLiteral("a4"))->click();
   test::settle();
-  EXPECT_NE(cards->openPopover(), nullptr) << "the menu stays beneath the preview";
+  EXPECT_EQ(cards->openPopover(), nullptr) << "the menu closes before the preview opens";
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, print.center());
+  test::settle();
+  ASSERT_NE(cards->openPopover(), nullptr);
   cards->openPopover()->findChild<QPushButton*>(QStringLiteral("ticket"))->click();
   test::settle();
   EXPECT_EQ(cards->openPopover(), nullptr) << "the close step took the menu";
   EXPECT_EQ(printed, (std::vector<std::string>{"a4 FAC1", "ticket FAC1"}));
+}
+
+// On the invoices page, every tap made where the user sees it: the menu, its A4 entry, the
+// preview's "Fermer", then the card's "Nouveau payement", which the page takes at once.
+TEST_F(FactureCardsTest, TheTapAfterClosingTheA4PreviewReachesThePage) {
+  desktop();
+  invoice(1, 10000, 10000, now());
+  router->push("/factures");
+  idle();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto* page = router->currentScreen()->findChild<GestionFactureDevisScreen*>();
+  ASSERT_NE(page, nullptr);
+  QListView* view = page->list()->listView();
+  const QModelIndex index = view->model()->index(0, 0);
+  test::clickInWindow(view->viewport(), test::cardActionRect(view, index, "print").center());
+  Popover* menu = page->list()->cards()->openPopover();
+  ASSERT_NE(menu, nullptr);
+  test::clickInWindow(menu->findChild<QPushButton*>(QStringLiteral("a4")));
+  auto* preview = window->findChild<PdfPreviewDialog*>();
+  ASSERT_NE(preview, nullptr);
+  if (preview->document().isEmpty()) {
+    QSignalSpy built(preview, &PdfPreviewDialog::documentReady);
+    EXPECT_TRUE(built.wait(20'000));
+  }
+  test::clickInWindow(preview->closeButton());
+  EXPECT_EQ(window->findChild<PdfPreviewDialog*>(), nullptr);
+
+  test::clickInWindow(view->viewport(), test::cardActionRect(view, index, "pay").center());
+  EXPECT_NE(window->findChild<PayementDialog*>(), nullptr) << "the tap was taken by the menu";
 }
 
 TEST_F(FactureCardsTest, TheDashboardDrawsReadOnlyInvoiceAndReceiptCards) {

@@ -21,6 +21,7 @@
 #include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/palette.h"
+#include "presentation/core/popover.h"
 #include "presentation/core/widget_text.h"
 #include "presentation/core/components/card_picture.h"
 
@@ -364,14 +365,18 @@ Popover* openFacturePrintMenu(QWidget* anchor, const Facture& facture) {
   QPushButton* a4 = entry(QStringLiteral("Grand format (A4)"), "a4");
   QPushButton* ticket = entry(QStringLiteral("Petit format (A3)"), "ticket");
   column->addStretch();
-  QObject::connect(a4, &QPushButton::clicked, content, [facture] {
+  auto menu = std::make_shared<QPointer<Popover>>();
+  QObject::connect(a4, &QPushButton::clicked, content, [facture, menu] {
+    // Closed first: left beneath the preview, it would take the first tap after it.
+    if (*menu) (*menu)->dismiss();
     if (facturePrintActions().a4) facturePrintActions().a4(facture);
   });
   QObject::connect(ticket, &QPushButton::clicked, content, [facture] {
     if (facturePrintActions().ticket) facturePrintActions().ticket(facture);
     Navigator::instance().back();
   });
-  return Popover::open(anchor, content, {.size = QSize(160, 100), .background = kLight});
+  *menu = Popover::open(anchor, content, {.size = QSize(160, 100), .background = kLight});
+  return *menu;
 }
 
 }  // namespace zelvora

@@ -61,7 +61,7 @@ struct FacturePrintActions {
 FacturePrintActions& facturePrintActions();
 
 // The print menu of an invoice below `anchor`: "Grand format (A4)" (the menu
-// stays beneath the preview) and "Petit format (A3)" (then the close step).
+// closes, then the preview opens) and "Petit format (A3)" (then the close step).
 Popover* openFacturePrintMenu(QWidget* anchor, const Facture& facture);
 
 }  // namespace zelvora

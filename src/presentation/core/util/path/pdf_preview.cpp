@@ -30,6 +30,7 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/pdf/template/pdf_template.h"
 #include "presentation/core/something_went_wrong.h"
+#include "presentation/core/toast_queue.h"
 #include "presentation/core/util/path/pdf_pages_view.h"
 #include "presentation/core/util/path/printer_picker.h"
 
@@ -152,6 +153,11 @@ PdfPreviewDialog::PdfPreviewDialog(QWidget* window, PdfPreviewOptions options)
   place();
   show();
   raise();
+  // A toast still showing (a sale's success) stays in sight above: the first tap on "Fermer"
+  // closes it.
+  if (ToastBar* toast = ToastQueue::instance().current(); toast && toast->parentWidget() == window) {
+    toast->raise();
+  }
   Navigator::instance().pushOverlay(this, [this] { finish(); });
   startDetached(rebuild(), "PdfPreviewDialog build");
 }
