@@ -151,13 +151,6 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
   const auto freeNames = [](std::function<std::uint64_t(const RawStore&)> page) {
     return [page](RawStore& s) { s.put64(s.freeEntry(), page(s)); };
   };
-  const auto swapRoots = [](RawStore& s) {
-    const std::size_t a = s.record("c/Item") + RawStore::kRoot;
-    const std::size_t b = s.record("i/Item/code") + RawStore::kRoot;
-    const std::uint64_t ra = s.u64(a);
-    s.put64(a, s.u64(b));
-    s.put64(b, ra);
-  };
   const std::vector<Case> cases{
       {"a free list entry naming a live leaf",
        freeNames([](const RawStore& s) { return s.firstLeaf(s.root("c/Item")); }), "in use"},
@@ -174,7 +167,8 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
       {"a flipped bit in a free page number",
        [](RawStore& s) { s.put64(s.freeEntry(), s.u64(s.freeEntry()) ^ 4); },
        "the free list names"},
-      {"two databases' roots swapped", swapRoots, "database \""},
+      {"two databases' roots swapped",
+       [](RawStore& s) { s.swapRoots("c/Item", "i/Item/code"); }, "database \""},
       {"a wrong entry count",
        [](RawStore& s) {
          const std::size_t at = s.record("c/Item") + RawStore::kEntries;

@@ -431,13 +431,7 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
       {"a bit flipped in a free page number",
        [](test::RawStore& s) { s.put64(s.freeEntry(), s.u64(s.freeEntry()) ^ 4); }},
       {"two databases' roots swapped",
-       [](test::RawStore& s) {
-         const std::size_t a = s.record("o/Client") + test::RawStore::kRoot;
-         const std::size_t b = s.record("i/Client/structureId") + test::RawStore::kRoot;
-         const std::uint64_t root = s.u64(a);
-         s.put64(a, s.u64(b));
-         s.put64(b, root);
-       },
+       [](test::RawStore& s) { s.swapRoots("o/Client", "i/Client/structureId"); },
        kTwoUnread},
       {"a wrong entry count",
        [](test::RawStore& s) {
@@ -538,13 +532,7 @@ TEST_F(GuardedStartTest, DamageInAnIndexPlantedWhileClosedIsRebuiltAtTheNextStar
       {"the clients' list index's key flags",
        [](test::RawStore& s) { s.bytes[s.record("x/Client/list") + 4] ^= MDB_INTEGERKEY; }, false},
       {"the clients' id table and an index swapped",
-       [](test::RawStore& s) {
-         const std::size_t a = s.record("c/Client") + test::RawStore::kRoot;
-         const std::size_t b = s.record("i/Client/structureId") + test::RawStore::kRoot;
-         const std::uint64_t root = s.u64(a);
-         s.put64(a, s.u64(b));
-         s.put64(b, root);
-       },
+       [](test::RawStore& s) { s.swapRoots("c/Client", "i/Client/structureId"); },
        true},
   };
   for (const auto& c : cases) {
