@@ -5,12 +5,16 @@
 // window drawn), wall and processor, the median of switches 11-30 and of
 // 981-1000; the program's own memory (private dirty and anonymous pages from
 // /proc/self/smaps_rollup, and the heap in use) after 10, 210 and 1,000
-// switches; and the time the window then takes to close.
+// switches; and the time the window then takes to close. The day with drafts
+// types a name into the new client form of every clients page, which then
+// stays built while it is on the stack.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmapCache>
 #include <QSettings>
 #include <QStackedWidget>
@@ -41,6 +45,7 @@
 #include "local_services.h"
 #include "local_store.h"
 #include "platform/network/switchable_connectivity_probe.h"
+#include "presentation/core/components/client_card_add.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/page_registry.h"
 #include "presentation/core/router.h"
@@ -256,7 +261,16 @@ double threadMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-void BM_SideMenuDay(benchmark::State& state) {
+// Types `text` into the name field of the client form on top, as keys do.
+bool typeClientName(Program& program, const QString& text) {
+  auto* form = program.router->currentScreen()->findChild<ClientCardAdd*>();
+  if (!form || !form->field("nomComplet")) return false;
+  QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(form->field("nomComplet")->lineEdit(), &key);
+  return true;
+}
+
+void sideMenuDay(benchmark::State& state, bool drafts) {
   const QString entries[] = {QStringLiteral("Clients"),
                              QStringLiteral("Fournisseurs"),
                              QStringLiteral("Pense bête"),
@@ -285,6 +299,11 @@ void BM_SideMenuDay(benchmark::State& state) {
       }
       switchMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
       switchCpuMs.push_back(threadMs() - cpu);
+      // Typed after the switch's time is taken.
+      if (drafts && i % 10 == 0 && !typeClientName(program, QStringLiteral("Awa Bello"))) {
+        state.SkipWithError("no client form");
+        return;
+      }
       if (i + 1 == 10) after10 = ownMemory();
       if (i + 1 == 210) after210 = ownMemory();
     }
@@ -323,7 +342,11 @@ void BM_SideMenuDay(benchmark::State& state) {
   }
 }
 
+void BM_SideMenuDay(benchmark::State& state) { sideMenuDay(state, false); }
+void BM_SideMenuDayWithDrafts(benchmark::State& state) { sideMenuDay(state, true); }
+
 BENCHMARK(BM_SideMenuDay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SideMenuDayWithDrafts)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

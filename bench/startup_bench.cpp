@@ -31,6 +31,12 @@
 // empty store's: the first frame warm (goal 1.15 at most), the processor time warm (goal 1.3 at
 // most) and the first frame cold (goal 1.5 at most), then the time to the exit, which counts
 // the opening of the store after the first frame.
+//
+// `BM_StartUp_LinkedStoreAndNoRecord`: the same large store, a start after a clean close and a
+// hard link then made to the store file (as a backup by links does every night, which moves
+// only its change time) against a start with the record of the clean close removed, in turn.
+// Both walk the pages. The line "ratio StartUpLinkedStore: ..." gives the linked start's median
+// time to the exit against the other's (goal 1.3 at most), then the same for the processor time.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -278,12 +284,45 @@ BENCHMARK(BM_StartUp_LargeStoreAndEmptyStore)
     ->UseManualTime()
     ->Iterations(12);
 
+void BM_StartUp_LinkedStoreAndNoRecord(benchmark::State& state) {
+  const Program& app = programs().front();
+  const std::filesystem::path data = largeData();
+  const std::filesystem::path file =
+      zelvora::store::localDatabaseFile(data / "Zelvora" / "Zelvora");
+  // The record of the clean close (app/clean_close.h) and the backup's link.
+  const std::filesystem::path record = file.string() + "-closed";
+  const std::filesystem::path link = home() / "backup.mdb";
+  // Leaves the record of its clean close.
+  runOnce(app.path, app.args, data);
+  std::size_t first = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < 2; ++i) {
+      const bool linked = (first + i) % 2 == 0;
+      if (linked) {
+        std::filesystem::remove(link);
+        std::filesystem::create_hard_link(file, link);
+      } else {
+        std::filesystem::remove(record);
+      }
+      processRuns()[linked ? "linked" : "no record"].push_back(runOnce(app.path, app.args, data));
+    }
+    first = (first + 1) % 2;
+    state.SetIterationTime(processRuns()["linked"].back().seconds);
+  }
+}
+
+BENCHMARK(BM_StartUp_LinkedStoreAndNoRecord)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(12);
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void Finalize() override {
     ConsoleReporter::Finalize();
     printStartUp();
     printLargeStore();
+    printLinkedStore();
   }
 
  private:
@@ -320,6 +359,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
         coldLarge / coldEmpty, coldLarge, coldEmpty, warmExitLarge / warmExitEmpty,
         warmExitLarge, warmExitEmpty, coldExitLarge / coldExitEmpty, coldExitLarge,
         coldExitEmpty);
+  }
+
+  static void printLinkedStore() {
+    auto& runs = processRuns();
+    if (runs["linked"].empty() || runs["no record"].empty()) return;
+    const auto median = [&](const char* name, double ProcessRun::*field) {
+      return medianOf(values(runs[name], field));
+    };
+    const double linked = median("linked", &ProcessRun::seconds);
+    const double unrecorded = median("no record", &ProcessRun::seconds);
+    const double cpuLinked = median("linked", &ProcessRun::processor);
+    const double cpuUnrecorded = median("no record", &ProcessRun::processor);
+    std::printf(
+        "ratio StartUpLinkedStore: to the exit %.2f (median: linked after a clean close %.1f ms / "
+        "no record %.1f ms; goal <= 1.30); processor time %.2f (%.1f ms / %.1f ms)\n",
+        linked / unrecorded, linked, unrecorded, cpuLinked / cpuUnrecorded, cpuLinked,
+        cpuUnrecorded);
   }
 
   static void printStartUp() {

@@ -23,7 +23,7 @@ constexpr off_t kMagicAt = 16;
 constexpr off_t kPageSizeAt = 40;
 constexpr off_t kTxnIdAt = 144;
 constexpr std::uint32_t kMetaMagic = 0xBEEFC0DE;
-constexpr char kRecordMagic[] = "zelvora-clean-close 1";
+constexpr char kRecordMagic[] = "zelvora-clean-close 2";
 constexpr char kRecordEnd[] = "end";
 // A record is a few lines: anything longer is not one.
 constexpr std::size_t kRecordMax = 512;
@@ -69,6 +69,8 @@ std::optional<FileIdentity> identityOfOpen(int fd) {
   id.device = st.st_dev;
   id.inode = st.st_ino;
   id.size = st.st_size;
+  id.modifiedSeconds = st.st_mtim.tv_sec;
+  id.modifiedNanoseconds = st.st_mtim.tv_nsec;
   id.changedSeconds = st.st_ctim.tv_sec;
   id.changedNanoseconds = st.st_ctim.tv_nsec;
   id.txnIds[0] = *first;
@@ -81,13 +83,6 @@ std::optional<FileIdentity> identityOfOpen(int fd) {
 bool syncFolder(const std::filesystem::path& folder) {
   const Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return fd && ::fsync(fd.get()) == 0;
-}
-
-// Whether a process other than this one has LMDB's environment of `file` open; with `ownOpen`
-// (this process has it open too) the probe's descriptor stays open, or this process's own locks
-// would end. A lock file that cannot be asked counts as open elsewhere.
-bool openElsewhere(const std::filesystem::path& file, bool ownOpen) {
-  return objectdb::lockHeldElsewhere(file, ownOpen).value_or(true);
 }
 
 }  // namespace
@@ -105,8 +100,9 @@ std::optional<FileIdentity> identityOf(const std::filesystem::path& file) {
 std::string recordText(const FileIdentity& id) {
   std::ostringstream out;
   out << kRecordMagic << '\n'
-      << id.device << ' ' << id.inode << ' ' << id.size << ' ' << id.changedSeconds << ' '
-      << id.changedNanoseconds << ' ' << id.txnIds[0] << ' ' << id.txnIds[1] << '\n'
+      << id.device << ' ' << id.inode << ' ' << id.size << ' ' << id.modifiedSeconds << ' '
+      << id.modifiedNanoseconds << ' ' << id.changedSeconds << ' ' << id.changedNanoseconds << ' '
+      << id.txnIds[0] << ' ' << id.txnIds[1] << '\n'
       << kRecordEnd << '\n';
   return out.str();
 }
@@ -123,8 +119,9 @@ std::optional<FileIdentity> parseRecord(const std::string& text) {
   }
   std::istringstream fields(values);
   FileIdentity id;
-  if (!(fields >> id.device >> id.inode >> id.size >> id.changedSeconds >>
-        id.changedNanoseconds >> id.txnIds[0] >> id.txnIds[1])) {
+  if (!(fields >> id.device >> id.inode >> id.size >> id.modifiedSeconds >>
+        id.modifiedNanoseconds >> id.changedSeconds >> id.changedNanoseconds >> id.txnIds[0] >>
+        id.txnIds[1])) {
     return std::nullopt;
   }
   fields >> std::ws;
@@ -157,13 +154,23 @@ LastClose takeCleanClose(const std::filesystem::path& file) {
     return LastClose::kUnknown;
   }
   // Another process may be writing it.
-  if (openElsewhere(file, false)) return LastClose::kUnknown;
-  const std::optional<FileIdentity> now = identityOf(file);
-  return now && *now == *recorded ? LastClose::kAsLeft : LastClose::kChanged;
+  if (objectdb::openElsewhere(file)) return LastClose::kUnknown;
+  std::optional<FileIdentity> now = identityOf(file);
+  if (!now) return LastClose::kChanged;
+  if (*now == *recorded) return LastClose::kAsLeft;
+  // Its change time alone moves with a link, a mode, an attribute or an access time, and with a
+  // write whose modification time was set back: the pages are walked as without a record.
+  now->changedSeconds = recorded->changedSeconds;
+  now->changedNanoseconds = recorded->changedNanoseconds;
+  if (*now == *recorded) {
+    logLine("The database's change time alone moved while the program was closed");
+    return LastClose::kUnknown;
+  }
+  return LastClose::kChanged;
 }
 
 bool recordCleanClose(const std::filesystem::path& file) {
-  if (openElsewhere(file, true)) {
+  if (objectdb::openElsewhere(file)) {
     logLine("The database is open in another process: its close is not recorded");
     return false;
   }

@@ -7,20 +7,24 @@
 namespace zelvora::store_guard {
 
 // A clean close leaves a record beside the store of what identifies the file as the program
-// left it: its device, inode, size, change time to the nanosecond and its meta pages'
-// transaction ids. Any write to the file afterwards, by any program, changes its change time
-// (which no program can set back) or its transaction ids, and a copy put in its place has
-// another inode or change time. A start that finds the record naming the file exactly as it is
-// has no need to read the file's pages; one that finds the file changed checks it whole, as
-// after an unfinished run: damage made while the program was closed, its derived entries among
-// it, is found and mended. Every start takes the record away before anything writes the file,
-// so a start that ends early leaves none behind.
+// left it: its device, inode, size, modification and change times to the nanosecond and its
+// meta pages' transaction ids. Any write to the file afterwards, by any program, changes its
+// change time (which no program can set back) or its transaction ids, and a copy put in its
+// place has another inode or change time. A start that finds the record naming the file exactly
+// as it is has no need to read the file's pages; one that finds the file changed checks it
+// whole, as after an unfinished run: damage made while the program was closed, its derived
+// entries among it, is found and mended. Where the change time alone differs (a link, a mode or
+// an attribute set, an access time, or a write whose modification time was set back) the start
+// walks the pages, as without a record. Every start takes the record away before anything writes
+// the file, so a start that ends early leaves none behind.
 
 // What is recorded of the file.
 struct FileIdentity {
   unsigned long long device = 0;
   unsigned long long inode = 0;
   long long size = 0;
+  long long modifiedSeconds = 0;
+  long long modifiedNanoseconds = 0;
   long long changedSeconds = 0;
   long long changedNanoseconds = 0;
   // The transaction ids of meta pages 0 and 1.
@@ -42,7 +46,8 @@ std::optional<FileIdentity> parseRecord(const std::string& text);
 
 // What the record of the last clean close says of the file.
 enum class LastClose {
-  kUnknown,   // no record, one that does not read, or a store another process has open
+  kUnknown,   // no record, one that does not read, a store another process has open, or a
+              // file whose change time alone differs
   kAsLeft,    // the file is exactly as the program left it
   kChanged,   // the file was changed, or put in its place, while the program was closed
 };

@@ -108,9 +108,28 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  // A second start on the same data folder brings the running program forward and ends.
+  // A second start on the same data folder brings the running program forward and ends; where
+  // that program does not answer, it ends with a message, never opening the store beside it.
   zelvora::SingleStart single;
-  if (!single.claim(zelvora::AppStartup::applicationSupportDirectory())) return 0;
+  switch (single.claim(zelvora::AppStartup::applicationSupportDirectory())) {
+    case zelvora::SingleStart::Claim::kThisOne:
+      break;
+    case zelvora::SingleStart::Claim::kBroughtForward:
+      return 0;
+    case zelvora::SingleStart::Claim::kNotAnswering: {
+      const QString text =
+          QStringLiteral("Zelvora est déjà ouvert, mais ne répond pas. Attendez qu'il réponde ou "
+                         "fermez-le, puis relancez l'application.");
+      // A message box only where someone can close it: without a screen it would wait for ever.
+      const QString platform = QGuiApplication::platformName();
+      if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        zelvora::logError(text.toStdString());
+      } else {
+        zelvora::AppStartup::showStartupFailure(text, closeAfterMs);
+      }
+      return 1;
+    }
+  }
 
   zelvora::StartSequence::Options options;
   options.closeAfterMs = closeAfterMs;

@@ -119,12 +119,13 @@ void armRestartOnCrash(const QString& program, const QStringList& arguments);
 void markOnCrash(const std::filesystem::path& directory);
 void disarmRestartOnCrash();
 
-// Whether another program has the database of `directory` open (objectdb::openElsewhere).
+// Whether another program has the database of `directory` open, also while this one has it
+// open; a lock file that cannot be asked counts as open (objectdb::openElsewhere).
 bool openElsewhere(const std::filesystem::path& directory);
 
 // Renames the database file of `directory` (and its lock file) to "<name>.damaged-<time>",
 // never deleting it. The new name; none when nothing could be moved, or when another program
-// has the file open.
+// may have the file open (openElsewhere).
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& directory);
 
 }  // namespace store_guard

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
 
 #include "output/documents/a4_documents.h"
@@ -333,6 +334,68 @@ TEST(DocumentRatesTest, SaleTaxRateFromTheStoredTotals) {
   EXPECT_FALSE(saleMarginRate(old));
   EXPECT_FALSE(saleTaxRate(old));
   EXPECT_EQ(documentRates(old, price::Rates{30.0, 2.0, 0.0}).margeProduit, 30.0);
+}
+
+// Sales of random lines and rates, as the checkout prices and stores them,
+// reprinted after the structure's rates changed: every line printed is the
+// sale's to the cent, its unit prices included.
+TEST(DocumentRatesTest, RandomSalesReprintTheirOwnLinesAfterARateChange) {
+  std::mt19937 rng(98);
+  const auto uniform = [&rng](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(rng);
+  };
+  const std::vector<double> typed{0, 5.5, 15.251, 18, 19.25, 7.125};
+  int wrong = 0;
+  for (int sale = 0; sale < 8000; ++sale) {
+    price::Rates atSale;
+    atSale.tva = uniform(0, 2) == 0 ? typed[static_cast<std::size_t>(uniform(0, 5))]
+                 : uniform(0, 1) == 0 ? uniform(0, 3000) / 100.0
+                                      : uniform(0, 30000) / 1000.0;
+    atSale.margeProduit = uniform(0, 5000) / 100.0;
+    atSale.remise = uniform(0, 3) == 0 ? uniform(1, 10) : 0.0;
+    Facture f;
+    f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+    std::vector<price::Line> lines;
+    const int count = uniform(1, 8);
+    for (int i = 0; i < count; ++i) {
+      const int kind = uniform(0, 9);
+      const EquipementType type = kind < 7 ? EquipementType::PRODUIT : EquipementType::SERVICE;
+      const double prix = uniform(0, 1) == 0 ? uniform(1, 500000) / 100.0 : uniform(1, 50000000) / 10000.0;
+      // The checkout stores each line's margin: its own or the structure's.
+      const double margin = uniform(0, 2) == 0 ? uniform(0, 6000) / 100.0 : *atSale.margeProduit;
+      auto line = item(fmt::format("Article {}", i), prix, uniform(1, 20), margin, type);
+      if (kind == 9) line->equipementType.reset();
+      f.equipements->push_back(line);
+      lines.push_back(price::lineOf(*line));
+    }
+    const std::optional<double> typedDiscount =
+        uniform(0, 4) == 0 ? std::optional<double>(uniform(0, 5000) / 100.0) : std::nullopt;
+    const price::Sale sold = price::saleOf(lines, atSale, typedDiscount, 0);
+    f.montantTotal = sold.montantTotal;
+    f.montantTotalHt = sold.totals.beforeTax;
+    f.remise = sold.discount;
+
+    price::Rates now{*atSale.margeProduit + 5, std::max(0.0, *atSale.tva + uniform(-500, 500) / 100.0), 0.0};
+    if (now.tva == atSale.tva) *now.tva += 1;
+    const price::Rates shown = documentRates(f, now);
+    const std::vector<PrintedLine> printed = printedLines(f, shown);
+    ASSERT_EQ(printed.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::int64_t unit = price::toCents(price::priceWithTax(lines[i], atSale));
+      const std::int64_t total = price::toCents(price::lineTotalWithTax(lines[i], atSale));
+      if (price::toCents(printed[i].unitWithTax) == unit && price::toCents(printed[i].total) == total &&
+          price::toCents(printed[i].unitBeforeTax) == price::toCents(price::sellingPrice(lines[i], atSale))) {
+        continue;
+      }
+      if (++wrong <= 5) {
+        ADD_FAILURE() << "sale " << sale << " at " << *atSale.tva << " %, printed at "
+                      << shown.tva.value_or(-1) << " %: line " << i << " "
+                      << price::toCents(printed[i].unitWithTax) << " / " << price::toCents(printed[i].total)
+                      << " cents instead of " << unit << " / " << total;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(DocumentsTest, LabelDecodesBackForShortAndLongCodes) {

@@ -181,17 +181,37 @@ QCoro::Task<UserAccount> UserAccountRepositoryImpl::createUserAccountCollaborate
     UserAccount account) {
   const std::shared_ptr<objectdb::ObjectDb> db = database;
   const std::shared_ptr<QSettings> preferences = preferences_;
+  const std::shared_ptr<SynchronisationSmartRepository> synchroniser = _synchronisationRepository;
   prepareNew(account);
   account.apiObjetId = SessionState::shared()->accountReference();
+  // Without a record of the current structure the account belongs to the
+  // signed-in account's structure, and the users' push carries it too: the
+  // creation route alone does not file it under a structure the backend lacks.
+  const bool structureMissing = !SessionState::shared()->currentStructure->id;
+  if (structureMissing) {
+    if (!account.structureId) account.structureId = SessionState::shared()->currentUser->structureId;
+    account.structureListIds = std::make_shared<std::vector<std::int64_t>>(
+        std::vector<std::int64_t>{account.structureId.value_or(0)});
+  }
   const std::string password = account.password.value_or(std::string());
 
   UserAccount created = co_await createThroughBackend(client_, account);
+  const bool push = structureMissing && account.structureId;
+  if (push) {
+    created.structureId = account.structureId;
+    created.structureListIds = account.structureListIds;
+  }
   const std::optional<UserAccount> stored = db->write([&](objectdb::WriteTxn& txn) {
     const std::int64_t id = db->collection<UserAccount>().put(txn, created);
+    if (push) PendingChanges::mark(txn, UserAccount::kClassName, id);
     return db->collection<UserAccount>().get(txn, id);
   });
   const UserAccount result = stored.value_or(created);
   if (!password.empty()) PasswordHashes(*preferences).remember(*result.id, password);
+  if (push) {
+    startDetached(pushWhenOnline(synchroniser, UserAccount::kClassName, *result.id),
+                  "UserAccount push");
+  }
   co_return result;
 }
 

@@ -31,6 +31,8 @@ class UserAccountRepositoryImpl final
   QCoro::Task<std::optional<UserAccount>> loginUser(std::string identifier, std::string password,
                                                     LoginResult result) override;
   QCoro::Task<UserAccount> createUserAccount(UserAccount account) override;
+  // Where the current structure has no record (no id), the account is the
+  // signed-in account's structure's and, once created, is also pushed.
   QCoro::Task<UserAccount> createUserAccountCollaborateur(UserAccount account) override;
   // Stores the account (updateAt now, no credential) and starts its push; the
   // preferences follow it only when it is the current user's own account; a

@@ -33,13 +33,26 @@ double unroundedWithTax(const price::Line& line, const price::Rates& rates) {
   return price::isTaxed(line) ? before * (1 + rates.tva.value_or(0) / 100) : before;
 }
 
+// How a stored sum may have been priced: a sale made here rounds every unit
+// price and line to the cent; earlier versions stored unrounded amounts.
+enum class Pricing { kSale, kSaleOrUnrounded };
+
+// A sum stored to the cent may be a sale's own, judged first as a sale prices;
+// any other can only be an earlier version's.
+std::vector<Pricing> pricingsOf(double stored) {
+  const double cents = stored * 100;
+  if (std::fabs(cents - std::round(cents)) < 1e-4) return {Pricing::kSale, Pricing::kSaleOrUnrounded};
+  return {Pricing::kSaleOrUnrounded};
+}
+
 // Whether the lines priced with `rates` give a stored sum back to the cent:
-// rounded one by one as a sale prices them, or unrounded as earlier versions
-// stored them.
+// rounded one by one as a sale prices them, or, where `pricing` allows, also
+// unrounded as earlier versions stored them.
 bool givesBack(const std::vector<price::Line>& lines, const price::Rates& rates, double stored,
-               bool withTax) {
+               bool withTax, Pricing pricing) {
   const price::Totals rounded = price::totalsOf(lines, rates);
   if (price::compareCents(withTax ? rounded.withTax : rounded.beforeTax, stored) == 0) return true;
+  if (pricing == Pricing::kSale) return false;
   double unrounded = 0;
   for (const price::Line& line : lines) {
     unrounded += quantityOf(line) *
@@ -83,13 +96,14 @@ std::optional<TaxEvidence> taxEvidence(const Facture& facture) {
   return e;
 }
 
-bool givesBack(const TaxEvidence& e, double tva) {
-  return tva >= 0 && givesBack(e.lines, price::Rates{e.margin, tva, std::nullopt}, e.linesTotal, true);
+bool givesBack(const TaxEvidence& e, double tva, Pricing pricing) {
+  return tva >= 0 &&
+         givesBack(e.lines, price::Rates{e.margin, tva, std::nullopt}, e.linesTotal, true, pricing);
 }
 
 // The rates with `decimals` decimals, nearest the totals' own first, that give
 // the totals back: none, one, or the first two. Too many to look at count as two.
-std::vector<double> ratesGivingBack(const TaxEvidence& e, int decimals) {
+std::vector<double> ratesGivingBack(const TaxEvidence& e, int decimals, Pricing pricing) {
   constexpr std::int64_t kMostLooked = 4000;
   const double scale = std::pow(10.0, decimals);
   const double span = std::ceil(e.width * scale) + 1;
@@ -101,9 +115,19 @@ std::vector<double> ratesGivingBack(const TaxEvidence& e, int decimals) {
     // centre, centre + 1, centre - 1, centre + 2...
     const std::int64_t k = centre + (step % 2 == 1 ? (step + 1) / 2 : -(step / 2));
     const double candidate = static_cast<double>(k) / scale;
-    if (givesBack(e, candidate)) found.push_back(candidate);
+    if (givesBack(e, candidate, pricing)) found.push_back(candidate);
   }
   return found;
+}
+
+// The rates that give the totals back priced that way, with the fewest
+// decimals (two, three, four) any does, as ratesGivingBack finds them.
+std::vector<double> fewestDecimalRates(const TaxEvidence& e, Pricing pricing) {
+  for (const int decimals : {2, 3, 4}) {
+    std::vector<double> found = ratesGivingBack(e, decimals, pricing);
+    if (!found.empty()) return found;
+  }
+  return {};
 }
 
 }  // namespace
@@ -123,12 +147,15 @@ std::optional<double> saleMarginRate(const Facture& facture) {
   if (price::toCents(cost) <= 0) return std::nullopt;
   const double rate = (*facture.montantTotalHt - withOwnMargin - cost) / cost * 100;
   if (!std::isfinite(rate)) return std::nullopt;
-  // The shortest rate that gives the stored total before tax back.
-  for (const double scale : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
-    const double candidate = std::round(rate * scale) / scale;
-    if (givesBack(lines, price::Rates{candidate, std::nullopt, std::nullopt}, *facture.montantTotalHt,
-                  false)) {
-      return candidate;
+  // The shortest rate that gives the stored total before tax back, priced as
+  // a sale prices first.
+  for (const Pricing pricing : pricingsOf(*facture.montantTotalHt)) {
+    for (const double scale : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
+      const double candidate = std::round(rate * scale) / scale;
+      if (givesBack(lines, price::Rates{candidate, std::nullopt, std::nullopt},
+                    *facture.montantTotalHt, false, pricing)) {
+        return candidate;
+      }
     }
   }
   return rateRounded(rate);
@@ -139,8 +166,8 @@ std::optional<double> saleTaxRate(const Facture& facture) {
   if (!e) return std::nullopt;
   // A rate is typed with two decimals at most, as a rule: one rate with two
   // that gives the totals back is the sale's; several are a coincidence.
-  for (const int decimals : {2, 3, 4}) {
-    const std::vector<double> found = ratesGivingBack(*e, decimals);
+  for (const Pricing pricing : pricingsOf(e->linesTotal)) {
+    const std::vector<double> found = fewestDecimalRates(*e, pricing);
     if (found.size() == 1) return found.front();
     if (!found.empty()) return std::nullopt;
   }
@@ -152,16 +179,15 @@ price::Rates documentRates(const Facture& facture, const price::Rates& current) 
   if (const auto margin = saleMarginRate(facture)) rates.margeProduit = *margin;
   const std::optional<TaxEvidence> e = taxEvidence(facture);
   if (!e) return rates;
-  // Today's rate where it gives the totals back: a rate typed with more
-  // decimals than the figures can tell is printed as typed, with its lines.
-  if (current.tva && givesBack(*e, *current.tva)) return rates;
-  if (const auto tva = saleTaxRate(facture)) {
-    rates.tva = *tva;
-    return rates;
-  }
-  // Several fit: the one nearest the totals prices the lines as they were sold.
-  for (const int decimals : {2, 3, 4}) {
-    const std::vector<double> found = ratesGivingBack(*e, decimals);
+  // Every rate is judged by the lines it prices as the sale priced them; an
+  // invoice no rate priced that way explains is priced as earlier versions did.
+  for (const Pricing pricing : pricingsOf(e->linesTotal)) {
+    // Today's rate (or the sale's own, just made) where it gives the totals
+    // back: a rate typed with more decimals than the figures can tell is
+    // printed as typed, with its lines.
+    if (current.tva && givesBack(*e, *current.tva, pricing)) return rates;
+    // Otherwise the one the figures tell or, where several fit, the one nearest them.
+    const std::vector<double> found = fewestDecimalRates(*e, pricing);
     if (!found.empty() && found.front() >= 0) {
       rates.tva = found.front();
       return rates;

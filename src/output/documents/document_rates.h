@@ -15,10 +15,11 @@ std::optional<double> saleMarginRate(const Facture& facture);
 
 // The tax rate an invoice's sale used, as its stored lines and totals tell
 // it: the one rate, to two decimals (more only when none with two gives the
-// totals back), that gives the stored total again, with the lines rounded one
-// by one as a sale prices them or unrounded as earlier versions stored them.
-// None when the figures cannot tell it: no stored total, no taxed line, a
-// margin that is not known, or several rates that give the same totals (a
+// totals back), that gives the stored total again with the lines rounded one
+// by one as a sale prices them; unrounded, as earlier versions stored them,
+// only where no rate priced the sale's way does or the total is not to the
+// cent. None when the figures cannot tell it: no stored total, no taxed line,
+// a margin that is not known, or several rates that give the same totals (a
 // small invoice), rather than one that fits by coincidence.
 std::optional<double> saleTaxRate(const Facture& facture);
 
@@ -26,7 +27,9 @@ std::optional<double> saleTaxRate(const Facture& facture);
 // A4): today's structure rates where nothing tells the sale's, or where
 // today's tax rate gives the stored totals back; otherwise the sale's margin
 // and the one tax rate the totals tell, or, where several fit, the one
-// nearest them. A line's own margin always wins over the structure's.
+// nearest them. Every tax rate is judged as saleTaxRate judges it: by the
+// lines priced the sale's way first, so that the lines printed are the
+// sale's. A line's own margin always wins over the structure's.
 price::Rates documentRates(const Facture& facture, const price::Rates& current);
 
 // The invoice's item lines; a missing list counts as one empty line.

@@ -778,6 +778,33 @@ class CommitGone : public ObjectDbError {
   using ObjectDbError::ObjectDbError;
 };
 
+// The part of both meta pages that commits write, as the file holds it now.
+std::vector<unsigned char> metaBytes(const MappedFile& file) {
+  const std::size_t pageSize = pageSizeOf(file).value_or(0);
+  std::vector<unsigned char> bytes;
+  for (const std::size_t at : {std::size_t(0), pageSize}) {
+    const std::size_t end = std::min(file.size(), at + kMetaEnd);
+    if (at < end) bytes.insert(bytes.end(), file.data() + at, file.data() + end);
+  }
+  return bytes;
+}
+
+// Whether `meta` holds the records of the free list and the main database that the read
+// transaction `txn` took from its commit's meta page as it began. A meta page read while a
+// writer wrote it again mixes two commits, whose records differ: each commit adds a record to
+// the free list, which the held commit keeps from reuse.
+bool heldAsRead(const Meta& meta, MDB_txn* txn) {
+  const auto same = [txn](MDB_dbi dbi, const DbRecord& db) {
+    MDB_stat held{};
+    return mdb_stat(txn, dbi, &held) == MDB_SUCCESS && held.ms_depth == db.depth &&
+           held.ms_branch_pages == db.branchPages && held.ms_leaf_pages == db.leafPages &&
+           held.ms_overflow_pages == db.overflowPages && held.ms_entries == db.entries;
+  };
+  constexpr MDB_dbi kFreeDbi = 0;
+  constexpr MDB_dbi kMainDbi = 1;
+  return same(kFreeDbi, meta.freeDb) && same(kMainDbi, meta.mainDb);
+}
+
 // Checks the file through its newest meta page or, given `held`, through the commit a read
 // transaction holds (which LMDB keeps from reuse while it lasts).
 Checked check(const MappedFile& file, const std::string& path,
@@ -984,13 +1011,33 @@ FilePages checkFilePages(const std::filesystem::path& file) {
 FilePages checkHeldCommit(const std::filesystem::path& file, MDB_txn* txn) {
   const std::string path = file.string();
   // The commit is read from its meta page after the transaction began, as LMDB reads it; a
-  // writer that committed twice in between has written that page again.
+  // writer that committed twice in between has written that page again, and one that does so
+  // while it is read leaves a mix of two commits.
   constexpr int kTries = 100;
+  // A failure that a later commit's meta page may explain is read again a few times: damage
+  // fails each time.
+  int failuresLeft = 3;
   for (int attempt = 1;; ++attempt) {
     try {
       // Mapped once the transaction holds its commit: the file holds every page of it.
       raw::MappedFile mapped(path);
-      return raw::check(mapped, path, mdb_txn_id(txn)).pages;
+      const std::vector<unsigned char> before = raw::metaBytes(mapped);
+      const std::uint64_t held = mdb_txn_id(txn);
+      std::optional<raw::Checked> checked;
+      try {
+        checked = raw::check(mapped, path, held);
+      } catch (const raw::CommitGone&) {
+        throw;
+      } catch (const ObjectDbError& error) {
+        // A failure read beside a meta page written since may come of that page half written.
+        if (attempt == kTries || --failuresLeft == 0 || raw::metaBytes(mapped) == before) throw;
+        throw raw::CommitGone(error.what());
+      }
+      if (checked->newest.txnId == held && !raw::heldAsRead(checked->newest, txn)) {
+        throw raw::CommitGone("The database file " + path + " had the meta page of transaction " +
+                              std::to_string(held) + " written again while it was read");
+      }
+      return checked->pages;
     } catch (const raw::CommitGone&) {
       if (attempt == kTries) throw;
     }
@@ -1056,25 +1103,56 @@ MDB_env* openShared(const std::filesystem::path& file, unsigned maxDbs) {
   return nullptr;
 }
 
-std::optional<bool> lockHeldElsewhere(const std::filesystem::path& file, bool keepOpen) {
+namespace {
+
+// One descriptor of each lock file asked, by device and inode, never closed and never destroyed:
+// closing any descriptor of a file ends every lock this process holds on it, LMDB's among them,
+// and a store held by a static object closes during the process's exit.
+struct LockFiles {
+  std::mutex mutex;
+  std::map<std::pair<dev_t, ino_t>, int> descriptors;
+};
+
+LockFiles& lockFiles() {
+  static auto* files = new LockFiles;
+  return *files;
+}
+
+// Whether a process other than this one holds LMDB's lock on the lock file of `file`: false
+// where there is no lock file, none where it cannot be asked.
+std::optional<bool> lockHeldElsewhere(const std::filesystem::path& file) {
   const std::string lockPath = file.string() + "-lock";
-  const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
-  // Each open environment holds a lock on the lock file's first byte.
+  LockFiles& files = lockFiles();
+  const std::lock_guard lock(files.mutex);
+  struct stat named {};
+  if (::stat(lockPath.c_str(), &named) != 0) {
+    return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
+  }
+  auto kept = files.descriptors.find({named.st_dev, named.st_ino});
+  if (kept == files.descriptors.end()) {
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
+    // Kept whatever follows. A lock file put in place since the stat is kept under its own
+    // identity; where that one is kept already, this descriptor stays open unused.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) return std::nullopt;
+    kept = files.descriptors.emplace(std::pair(opened.st_dev, opened.st_ino), fd).first;
+  }
+  // Each open environment holds a read lock on the lock file's first byte; the locks of this
+  // process are never reported.
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
   probe.l_start = 0;
   probe.l_len = 1;
-  std::optional<bool> held;
-  if (::fcntl(fd, F_GETLK, &probe) == 0) held = probe.l_type != F_UNLCK;
-  if (!keepOpen) ::close(fd);
-  return held;
+  if (::fcntl(kept->second, F_GETLK, &probe) != 0) return std::nullopt;
+  return probe.l_type != F_UNLCK;
 }
 
+}  // namespace
+
 bool openElsewhere(const std::filesystem::path& file) {
-  if (isOpenHere(file)) return false;
-  return lockHeldElsewhere(file, false).value_or(false);
+  return lockHeldElsewhere(file).value_or(true);
 }
 
 bool mendOlderMetaPage(const std::filesystem::path& file) {

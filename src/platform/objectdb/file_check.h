@@ -77,19 +77,18 @@ MDB_env* openForReading(const std::filesystem::path& file, unsigned maxDbs);
 // lock file (then openForReading tells why).
 MDB_env* openShared(const std::filesystem::path& file, unsigned maxDbs);
 
-// The stores this process has open, told by ObjectDb as it opens and closes them.
+// The stores this process has open, told by ObjectDb from before LMDB opens one until it is
+// closed; an open that fails is told closed.
 void noteOpened(const std::filesystem::path& file);
 void noteClosed(const std::filesystem::path& file);
 
-// Whether a process other than this one holds LMDB's lock on the lock file of `file`: false
-// when there is no lock file, none when it cannot be asked. Closing a descriptor of the lock file
-// ends this process's own locks on it, so where this process has the store open, `keepOpen`
-// leaves the probe's descriptor open until the process ends.
-std::optional<bool> lockHeldElsewhere(const std::filesystem::path& file, bool keepOpen);
-
-// Whether another process has LMDB open on `file` (each environment locks its lock file while it
-// is open). Opens and closes the lock file, which would end this process's own locks on it: a
-// store this process has open (noteOpened) is not looked at, and counts as not open elsewhere.
+// Whether a process other than this one has LMDB open on `file`, also where this process has it
+// open: each open environment holds a lock on its lock file, and a process never sees its own
+// locks. False where there is no lock file; a lock file that cannot be asked counts as open
+// elsewhere. The one test of the lock for the start's walk, the record of a clean close and the
+// setting aside of a refused store. Each lock file asked keeps one descriptor open for the
+// process's life: closing a descriptor of a file ends every lock the process holds on it, its
+// own LMDB environment's among them.
 bool openElsewhere(const std::filesystem::path& file);
 
 }  // namespace zelvora::objectdb

@@ -260,6 +260,7 @@ std::filesystem::path ObjectDb::filePath() const {
 
 void ObjectDb::openEnvironment() {
   lmdb::check(mdb_env_create(&env_), "Creating the database environment");
+  bool noted = false;
   try {
     lmdb::check(mdb_env_set_maxdbs(env_, MDB_dbi(2 * maxDbs_ + 64)), "Setting up the database");
     lmdb::check(mdb_env_set_mapsize(env_, options_.maxSizeMiB << 20), "Setting up the database");
@@ -271,15 +272,18 @@ void ObjectDb::openEnvironment() {
     // The file and its lock file are the user's alone.
     constexpr mode_t kMode = 0600;
     reserveLockFile(env_, path + "-lock", kMode);
+    // Noted before LMDB opens it, so no read of this process opens it a second time meanwhile.
+    noteOpened(filePath());
+    noted = true;
     lmdb::check(mdb_env_open(env_, path.c_str(), flags, kMode), "Opening", path);
     checkFileHoldsItsPages(env_, path);
-    noteOpened(filePath());
     // Reader slots left by a killed process would keep old pages from reuse.
     int dead = 0;
     lmdb::check(mdb_reader_check(env_, &dead), "Clearing stale readers");
   } catch (...) {
     mdb_env_close(env_);
     env_ = nullptr;
+    if (noted) noteClosed(filePath());
     throw;
   }
 }

@@ -10,6 +10,7 @@
 #include "infrastructure/navigation/routes.h"
 #include "infrastructure/session/session_view.h"
 #include "presentation/core/not_found404_error.h"
+#include "presentation/core/unsaved_input.h"
 
 namespace zelvora {
 namespace {
@@ -108,13 +109,18 @@ void Router::dropScreen(Page& page) {
 }
 
 void Router::letGoBelow() {
-  for (std::size_t i = 0; i + kBuiltPages < pages_.size(); ++i) dropScreen(pages_[i]);
+  for (std::size_t i = 0; i + kBuiltPages < pages_.size(); ++i) {
+    // What was typed and not saved stays with the page's very widgets.
+    if (!unsaved_input::holds(pages_[i].screen.data())) dropScreen(pages_[i]);
+  }
+  // The start page stays at the bottom: the oldest page above it goes.
   while (pages_.size() > kRememberedPages) {
-    Page oldest = std::move(pages_.front());
-    pages_.pop_front();
+    const auto at = pages_.begin() + 1;
+    Page oldest = std::move(*at);
+    pages_.erase(at);
     dropScreen(oldest);
     // A page opened after it may use a controller it built.
-    locator_.handOver(oldest.id, pages_.front().id);
+    locator_.handOver(oldest.id, pages_[1].id);
     endWait(oldest.id, QVariant());
     emit pageClosed(oldest.id, QVariant());
   }

@@ -29,11 +29,13 @@ namespace zelvora {
 // shows the refusal. A page whose screen is not set shows the not-found page,
 // inside the registry's frame when it has one.
 //
-// Only the top page and the few under it keep their screens; a page deeper
-// keeps its route and arguments (and its controllers) and its screen is built
-// again when it is on top once more, its reads taking the store as it is
-// (StoreOnlyReads). The stack keeps at most kRememberedPages: the oldest page
-// is let go beyond it, what it built handed to the page above it.
+// Only the top page and the few under it keep their screens, and a page
+// deeper whose forms hold unsaved input (unsaved_input::holds); another page
+// deeper keeps its route and arguments (and its controllers) and its screen
+// is built again when it is on top once more, its reads taking the store as
+// it is (StoreOnlyReads). The stack keeps at most kRememberedPages: beyond
+// it the oldest page above the start page is let go, what it built handed to
+// the page above it.
 class Router : public QObject {
   Q_OBJECT
 
@@ -44,6 +46,7 @@ class Router : public QObject {
   static constexpr std::size_t kBuiltPages = 3;
   // The pages the stack remembers.
   static constexpr std::size_t kRememberedPages = 48;
+  static_assert(kRememberedPages >= 2, "the start page and one above it");
 
   Router(QStackedWidget* host, const PageRegistry& registry = PageRegistry::instance(),
          ServiceLocator& locator = ServiceLocator::instance(), QObject* parent = nullptr);
@@ -118,7 +121,8 @@ class Router : public QObject {
   // when it has none.
   void closeTop(const QVariant& result, bool showNext);
   void showTop();
-  // Drops the screens below the built pages and lets the oldest pages go.
+  // Drops the screens below the built pages (but those holding unsaved
+  // input) and lets the oldest pages above the start page go.
   void letGoBelow();
   void dropScreen(Page& page);
   // The waiter of a closed page goes on with `result`.

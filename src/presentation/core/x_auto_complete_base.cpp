@@ -204,7 +204,11 @@ void XAutoCompleteBase::closeSuggestions() {
 
 void XAutoCompleteBase::pick(int index) {
   closeSuggestions();
-  if (index >= 0) picked(index);
+  if (index < 0) return;
+  QPointer<QLineEdit> edit(edit_);
+  picked(index);
+  // A suggestion picked is the user's input, whatever text it put in.
+  if (edit) edit->setModified(true);
 }
 
 void XAutoCompleteBase::paintEvent(QPaintEvent*) {

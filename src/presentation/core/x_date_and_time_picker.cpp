@@ -15,6 +15,7 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/surface.h"
 #include "presentation/core/time_picker_dialog.h"
+#include "presentation/core/unsaved_input.h"
 #include "presentation/core/palette.h"
 
 namespace zelvora {
@@ -148,6 +149,7 @@ void XDateAndTimePicker::timeStep(QTime opening) {
     const DateTimeFields day = (value_->value() ? *value_->value() : Clock::now()).fields();
     value_->set(DateTime::local(day.year, day.month, day.day, chosen.hour(), chosen.minute()));
     map_ = ValueMap{value_, QTime(chosen.hour(), chosen.minute())};
+    unsaved_input::setHeld(this, true);
     if (onChanged_) onChanged_(*map_);
   });
   opened(dialog);

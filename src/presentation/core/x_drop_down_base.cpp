@@ -13,6 +13,7 @@
 #include "presentation/core/app_colors.h"
 #include "presentation/core/app_icons.h"
 #include "presentation/core/surface.h"
+#include "presentation/core/unsaved_input.h"
 #include "presentation/core/palette.h"
 
 namespace zelvora {
@@ -180,6 +181,8 @@ void XDropDownBase::hidePopup() {
 void XDropDownBase::choose(int index) {
   hidePopup();
   if (index < 0 || index >= count()) return;
+  // Another entry than the one shown: the user's choice.
+  if (index != current_) unsaved_input::setHeld(this, true);
   current_ = index;
   showChosen();
   entryChosen(index);

@@ -275,6 +275,7 @@ XTextFieldText::XTextFieldText(const Setup& s)
           QTextCursor cursor = multi_->textCursor();
           const int position = std::min<int>(cursor.position(), static_cast<int>(kept.size()));
           multi_->setPlainText(kept);
+          multi_->document()->setModified(true);  // still typed
           cursor = multi_->textCursor();
           cursor.setPosition(position);
           multi_->setTextCursor(cursor);

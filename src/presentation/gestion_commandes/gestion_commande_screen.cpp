@@ -13,6 +13,7 @@
 #include "presentation/core/components/list_page.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
+#include "presentation/core/unsaved_input.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/gestion_commandes/controllers/gestion_commande_controller.h"
@@ -131,6 +132,7 @@ void AddCommandeScreen::build() {
         if (controller) startDetached(controller->insertCommande(c, true), "insertCommande");
       },
       this);
+  unsaved_input::markForm(form_);
   if (Platform::isPhone()) {
     scroll->setWidget(form_);
   } else {

@@ -15,6 +15,7 @@
 #include "presentation/core/app_colors.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/page_text.h"
+#include "presentation/core/unsaved_input.h"
 #include "presentation/core/x_button.h"
 #include "presentation/register/controllers/register_controller.h"
 #include "presentation/register/widgets/structure_list.h"
@@ -30,6 +31,7 @@ ReglageScreen::ReglageScreen(std::shared_ptr<RegisterController> controller, QWi
   const bool phone = Platform::isPhone();
   form_ = new StructureForm(
       phone ? StructureForm::Copy::settingsPhone : StructureForm::Copy::settingsDesktop, c);
+  unsaved_input::markForm(form_);
   if (phone) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -104,9 +104,37 @@ TEST_F(AccountCreationTest, CollaboratorAccountLeavesTheSignedInUserAlone) {
   EXPECT_FALSE(stored<UserAccount>(*created.id).password);
   EXPECT_TRUE(PasswordHashes(*prefs).matches(*created.id, kCreationPassword));
 
-  // Before any structure exists the list holds 0.
+  waitIdle();
+  EXPECT_TRUE(backend.requestsTo("/api/sync/user_accounts").empty());
+
+  // Without a record of the current structure: the signed-in account's
+  // structure, also sent through the users' synchronisation.
   session->currentStructure->id.reset();
-  const UserAccount first = runTask(users->createUserAccountCollaborateur(newAccount("690000005")));
+  UserAccount unfiled = newAccount("690000005");
+  unfiled.structureId.reset();
+  const UserAccount filed = runTask(users->createUserAccountCollaborateur(unfiled));
+  EXPECT_EQ(filed.structureId, kStructureId);
+  EXPECT_EQ(*filed.structureListIds, std::vector<std::int64_t>{kStructureId});
+  EXPECT_EQ(backend.requestsTo("/api/auth/create/user").back().jsonBody().at("structureId"),
+            kStructureId);
+  const auto limit = std::chrono::steady_clock::now() + test::kEventCeiling;
+  while (!pending(UserAccount::kClassName).empty() && std::chrono::steady_clock::now() < limit) {
+    test::spinEventLoop(std::chrono::milliseconds(5));
+  }
+  waitIdle();
+  const auto pushes = backend.requestsTo("/api/sync/user_accounts");
+  ASSERT_FALSE(pushes.empty());
+  const Json pushed = pushes.front().jsonBody();
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(pushed[0].at("id"), *filed.id);
+  EXPECT_EQ(pushed[0].at("structureListIds"), Json::array({kStructureId}));
+  EXPECT_FALSE(pushed[0].contains("password"));
+
+  // Before any structure exists the list holds 0.
+  session->currentUser->structureId.reset();
+  UserAccount first = newAccount("690000008");
+  first.structureId.reset();
+  first = runTask(users->createUserAccountCollaborateur(first));
   EXPECT_EQ(*first.structureListIds, std::vector<std::int64_t>{0});
 }
 

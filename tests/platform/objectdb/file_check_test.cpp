@@ -3,6 +3,7 @@
 // message; healthy stores pass it; a store whose older meta page alone is damaged is opened.
 #include <gtest/gtest.h>
 #include <lmdb.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -545,6 +547,77 @@ TEST_F(FileCheckTest, ChecksBesideAProcessCommittingPass) {
   EXPECT_TRUE(writer.stop());
   RecordProperty("checks", checks);
   EXPECT_NO_THROW(ObjectDb::checkStore(file(), {itemSchema()}));
+}
+
+// Whether a process other than this one sees LMDB's lock on the lock file of `file` held, asked
+// by a child of its own.
+bool lockSeenByAnotherProcess(const std::filesystem::path& file) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = ::open((file.string() + "-lock").c_str(), O_RDONLY);
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_len = 1;
+    _exit(fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The test of the lock answers for other processes alone, also while this process has the store
+// open, and asking it never ends this process's own lock. A lock file that cannot be asked
+// counts as held.
+TEST_F(FileCheckTest, TheLockIsAskedOfOtherProcessesAndThisOnesStaysHeld) {
+  // Another process holding the store open until stopped.
+  const auto openInAnotherProcess = [this] {
+    return std::make_unique<zelvora::test::WriterProcess>(1 << 30, [this] {
+      auto db = std::shared_ptr<ObjectDb>(open());
+      return std::function<void(int)>([db](int) { ::usleep(1000); });
+    });
+  };
+  EXPECT_FALSE(openElsewhere(file()));
+  {
+    auto db = open();
+    for (int n = 0; n < 20; ++n) ASSERT_FALSE(openElsewhere(file()));
+    EXPECT_NO_THROW(ObjectDb::checkFile(file()));
+    // LMDB is never opened twice on the file in one process.
+    EXPECT_EQ(openShared(file(), 64), nullptr);
+    EXPECT_TRUE(lockSeenByAnotherProcess(file())) << "asking ended this process's own lock";
+    auto other = openInAnotherProcess();
+    EXPECT_TRUE(openElsewhere(file()));
+    EXPECT_TRUE(other->stop());
+    EXPECT_FALSE(openElsewhere(file()));
+    EXPECT_TRUE(lockSeenByAnotherProcess(file()));
+  }
+  EXPECT_FALSE(lockSeenByAnotherProcess(file()));
+  {
+    auto other = openInAnotherProcess();
+    EXPECT_TRUE(openElsewhere(file()));
+  }
+  EXPECT_FALSE(openElsewhere(file()));
+  // A lock file named by a link to itself.
+  const std::filesystem::path lock = file().string() + "-lock";
+  std::filesystem::remove(lock);
+  std::filesystem::create_symlink(lock.filename(), lock);
+  EXPECT_TRUE(openElsewhere(file()));
+}
+
+// An open that LMDB or the check of the file's length refuses leaves no note that the store is
+// open in this process: a read through a held commit opens it again.
+TEST_F(FileCheckTest, AnOpenThatFailsLeavesNoNoteBehind) {
+  const std::string healthy = fileBytes(file());
+  const std::string refused[] = {std::string(healthy.size(), '\x5a'),
+                                 healthy.substr(0, healthy.size() / 2)};
+  for (const std::string& bytes : refused) {
+    writeBytes(file(), bytes);
+    EXPECT_THROW(open(), ObjectDbError);
+    writeBytes(file(), healthy);
+    MDB_env* env = openShared(file(), 64);
+    EXPECT_NE(env, nullptr) << "the failed open is still noted";
+    if (env) mdb_env_close(env);
+  }
 }
 
 // A commit may count pages it freed before writing them: a file that ends before such pages is

@@ -30,6 +30,7 @@
 #include "domain/providers/session_state.h"
 #include "platform/printing/recording_printer_service.h"
 #include "output/cups_printer_service.h"
+#include "presentation/core/components/facture_card.h"
 #include "presentation/core/pdf/template/pdf_template.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/something_went_wrong.h"
@@ -142,25 +143,35 @@ TEST_F(PdfDocumentsTest, TicketPrintsTheSaleRateAndTheDefaultPictureStandsInForA
   EXPECT_TRUE(pdfText(runTask(PdfTemplate().buildPdfFactureMini(plain, 19.25))).contains("19.25 %"));
 }
 
-// Reprints in a structure whose rate the stored totals cannot tell apart
-// from others: the structure's rate is printed, with the sale's own lines.
-TEST_F(PdfDocumentsTest, ReprintsUseTheStructuresRateWhereItGivesTheTotalsBack) {
+// Reprints, at the sale's rate and after the structure's rate changed: the
+// ticket, the A4 invoice and the card print the sale's own lines, with a rate
+// that prices them so (the structure's where it does).
+TEST_F(PdfDocumentsTest, ReprintsPrintTheSalesOwnLines) {
   struct Case {
     const char* what;
-    double tva;
+    double soldAt;
+    double now;  // the structure's rate at the reprint
     std::vector<std::pair<double, std::int64_t>> articles;  // price, units (margin 0)
     const char* rate;
-    std::vector<const char*> lines;  // the sale's line totals
+    std::vector<const char*> lines;   // the sale's line totals
+    std::vector<const char*> absent;  // lines priced otherwise
   };
   const std::vector<Case> cases{
       // 15.25 % gives the total back too (unrounded), but prices the second line 64.30.
-      {"three decimals", 15.251, {{25.66, 3}, {27.90, 2}}, "15.251 %", {"88.71", "64.32", "153.03"}},
+      {"three decimals", 15.251, 15.251, {{25.66, 3}, {27.90, 2}}, "15.251 %", {"88.71", "64.32", "153.03"}, {"64.30"}},
       // Every rate from 18.5 % to 19.49 % gives 1.19 back.
-      {"small items", 19.25, {{1.00, 1}}, "19.25 %", {"1.19"}},
+      {"small items", 19.25, 19.25, {{1.00, 1}}, "19.25 %", {"1.19"}, {}},
+      // 1422.85 + 104.86 + 24.21 = 1551.92; 15.25 % unrounded gives 1422.84 + 104.88 + 24.20.
+      {"three decimals, rate raised", 15.251, 19.25, {{1234.57, 1}, {13, 7}, {7, 3}}, "15.251 %",
+       {"1422.85", "104.86", "24.21", "1551.92"}, {"1422.84", "104.88", "24.20"}},
+      {"three decimals, rate now the rounded one", 15.251, 15.25, {{1234.57, 1}, {13, 7}, {7, 3}},
+       "15.251 %", {"1422.85", "104.86", "24.21"}, {"1422.84", "104.88", "24.20"}},
+      {"three decimals, rate lowered", 15.251, 18.0, {{25.66, 3}, {27.90, 2}}, "15.251 %",
+       {"88.71", "64.32", "153.03"}, {"64.30"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    structure().tva = c.tva;
+    structure().tva = c.soldAt;
     Facture f;
     f.reference = "R1";
     f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
@@ -171,16 +182,23 @@ TEST_F(PdfDocumentsTest, ReprintsUseTheStructuresRateWhereItGivesTheTotalsBack) 
     f.montantTotal = totals.withTax;
     f.montantTotalHt = totals.beforeTax;
     f.remise = 0.0;
+    structure().tva = c.now;
     const QString ticket = pdfText(runTask(PdfTemplate().buildPdfFactureMini(f)));
     EXPECT_TRUE(ticket.contains(QRegularExpression(QStringLiteral(R"(Tax:\s+)") +
                                                    QRegularExpression::escape(c.rate))))
         << ticket.toStdString();
     const QString a4 = pdfText(runTask(PdfTemplate().buildPdfDevis(f)));
+    std::vector<std::string> card;
+    for (const FactureCard::LineTexts& row : FactureCard::lineTexts(f)) card.push_back(row[4].toStdString());
     for (const char* amount : c.lines) {
       EXPECT_TRUE(ticket.contains(amount)) << amount << "\n" << ticket.toStdString();
       EXPECT_TRUE(a4.contains(amount)) << amount << "\n" << a4.toStdString();
     }
-    EXPECT_FALSE(ticket.contains("64.30") || a4.contains("64.30")) << ticket.toStdString();
+    ASSERT_EQ(card.size(), c.articles.size());
+    for (std::size_t i = 0; i < card.size(); ++i) EXPECT_EQ(card[i], c.lines[i]) << i;
+    for (const char* amount : c.absent) {
+      EXPECT_FALSE(ticket.contains(amount) || a4.contains(amount)) << amount << "\n" << ticket.toStdString();
+    }
   }
 }
 

@@ -4,15 +4,18 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 #include <memory>
 #include <stdexcept>
 
 #include "core/store_only_reads.h"
 #include "infrastructure/session/session_values.h"
 #include "presentation/core/not_found404_error.h"
+#include "presentation/core/unsaved_input.h"
 
 namespace zelvora {
 namespace {
@@ -320,8 +323,10 @@ TEST_F(RouterTest, DeepPagesKeepTheirRouteAndAreBuiltAgainFromTheStore) {
   EXPECT_EQ(fresh->storeOnlyRuns, 1);
 }
 
-TEST_F(RouterTest, OldestPagesAreLetGoAndWhatTheyBuiltStaysForThePagesAbove) {
+TEST_F(RouterTest, OldestPagesAboveTheStartPageAreLetGoAndWhatTheyBuiltStaysForThePagesAbove) {
   QSignalSpy closed(router.get(), &Router::pageClosed);
+  router->push("/devis");
+  const Router::PageId start = router->currentPageId();
   QVariant result(7);
   bool done = false;
   waitForPage(router.get(), "/depenses", &result, &done);
@@ -331,23 +336,61 @@ TEST_F(RouterTest, OldestPagesAreLetGoAndWhatTheyBuiltStaysForThePagesAbove) {
     router->push(i % 2 ? "/employers" : "/depenses/create");
   }
   EXPECT_EQ(router->depth(), Router::kRememberedPages);
-  EXPECT_EQ(router->routes().front(), "/depenses/create");
+  // The start page stays at the bottom; the oldest pages above it went.
+  EXPECT_EQ(router->routes()[0], "/devis");
+  EXPECT_EQ(router->routes()[1], "/employers");
   EXPECT_LE(host.count(), static_cast<int>(Router::kBuiltPages));
-  ASSERT_EQ(closed.count(), 11);
+  ASSERT_EQ(closed.count(), 12);
   EXPECT_EQ(closed.front().front().toULongLong(), oldest);
   turnEventLoop();
   EXPECT_TRUE(done);
   EXPECT_FALSE(result.isValid());
-  // The forms above still use the controller the first page built.
+  // The forms above still use the controller the page let go built.
   EXPECT_FALSE(list->isClosed());
-  while (router->back()) {
-  }
+  while (router->depth() > 3) router->back();
   EXPECT_EQ(router->currentRoute(), "/depenses/create");
   EXPECT_EQ(controllerOnTop<DepenseController>(), list);
+  // Back reaches the start page.
+  while (router->back()) {
+  }
+  EXPECT_EQ(router->currentPageId(), start);
+  EXPECT_EQ(router->currentRoute(), "/devis");
 
   router->offAll("/login");
   EXPECT_TRUE(list->isClosed());
   EXPECT_EQ(locator.size(), 0u);
+}
+
+TEST_F(RouterTest, AScreenHoldingTypedTextStaysBuiltWhileDeepUntilItHoldsNone) {
+  registry.setScreen("GestionDepenseScreen", [](const PageContext& c) -> QWidget* {
+    auto* screen = new ControllerScreen<DepenseController>(c);
+    new QLineEdit(screen);
+    unsaved_input::markForm(screen);
+    return screen;
+  });
+  router->push("/devis");
+  router->push("/depenses");
+  auto list = controllerOnTop<DepenseController>();
+  QPointer<QWidget> typed = router->currentScreen();
+  QTest::keyClicks(typed->findChild<QLineEdit*>(), "Awa Bello");
+  for (int i = 0; i < 5; ++i) router->push("/employers");
+  turnEventLoop();
+  ASSERT_FALSE(typed.isNull());
+  EXPECT_EQ(host.count(), static_cast<int>(Router::kBuiltPages) + 1);
+
+  // Back on top with its very widgets, not built again.
+  for (int i = 0; i < 5; ++i) router->back();
+  EXPECT_EQ(router->currentScreen(), typed.data());
+  EXPECT_EQ(typed->findChild<QLineEdit*>()->text(), "Awa Bello");
+  turnEventLoop();
+  EXPECT_EQ(list->storeOnlyRuns, 0);
+
+  // Saved, the form emptied: deep again, the screen goes.
+  typed->findChild<QLineEdit*>()->setText("");
+  for (int i = 0; i < 3; ++i) router->push("/employers");
+  turnEventLoop();
+  EXPECT_TRUE(typed.isNull());
+  EXPECT_LE(host.count(), static_cast<int>(Router::kBuiltPages));
 }
 
 TEST_F(RouterTest, APageThatFailsToBuildAgainShowsNotFoundAndKeepsItsPlace) {

@@ -12,6 +12,7 @@
 #include "platform/rich_text/delta_document.h"
 #include "presentation/core/app_fonts.h"
 #include "presentation/core/confirm_dialog.h"
+#include "presentation/core/unsaved_input.h"
 #include "presentation/core/x_button.h"
 #include "presentation/gestion_notes/gestion_notes_screen.h"
 #include "presentation/gestion_notes/notes_fixture.h"
@@ -98,6 +99,7 @@ TEST_F(NotesScreensTest, TypingThenSavingStoresWhatIsOnScreen) {
   QTest::mouseClick(pane->toolButton(QStringLiteral("bullet")), Qt::LeftButton);
   QTest::keyClicks(editor, QStringLiteral("Pain "));
   commit(editor, QStringLiteral("é 🍞"));
+  EXPECT_TRUE(unsaved_input::holds(screen));
   QTest::mouseClick(pane->saveButton(), Qt::LeftButton);
   idle();
 
@@ -109,6 +111,7 @@ TEST_F(NotesScreensTest, TypingThenSavingStoresWhatIsOnScreen) {
   EXPECT_EQ(controller->notes[0]->userAccountId, kUserId);
   // Stored: the pane starts a new note.
   EXPECT_TRUE(editor->toPlainText().isEmpty());
+  EXPECT_FALSE(unsaved_input::holds(screen));
   EXPECT_FALSE(pane->record().id);
   EXPECT_EQ(screen->model()->rowCount(), 1);
 }
@@ -128,6 +131,9 @@ TEST_F(NotesScreensTest, NoteSavedWithoutChangeKeepsItsStoredText) {
     controller->editedNotes.set(note);
     NotesCardAdd editor(controller.get(), controller->editedNotes, {});
     EXPECT_EQ(editor.noteToSave().note, text);
+    // Opened, nothing typed yet.
+    unsaved_input::markForm(&editor);
+    EXPECT_FALSE(unsaved_input::holds(&editor)) << text;
   }
 
   Notes red = storeNote(102, kUserId, {}, texts[2]);

@@ -27,6 +27,7 @@
 #include "domain/store/local_database.h"
 #include "infrastructure/dal/services/client_services.h"
 #include "infrastructure/dal/services/equipement_services.h"
+#include "infrastructure/dal/services/user_account_services.h"
 #include "infrastructure/session/session_state_view.h"
 #include "platform/network/switchable_connectivity_probe.h"
 #include "platform/objectdb/object_db.h"
@@ -486,8 +487,9 @@ TEST_F(LoginPageTest, SigningInAgainShowsTheShopsData) {
 }
 
 // An account whose structure the backend does not hold: the current
-// structure stays empty, so its records are written without a structure.
-// After a logout and a sign-in again every one of them is back.
+// structure stays empty, so its records are written without a structure,
+// and its collaborators belong to the account's structure and go with the
+// users' push. After a logout and a sign-in again every one of them is back.
 TEST_F(LoginPageTest, RecordsOfAnAccountWithoutAStoredStructureComeBack) {
   constexpr const char* kCode = "N0Structur3C0de0f40Characters00000000000";
   constexpr std::int64_t kMissing = 77;
@@ -526,6 +528,30 @@ TEST_F(LoginPageTest, RecordsOfAnAccountWithoutAStoredStructureComeBack) {
   };
   std::sort(made.begin(), made.end());
   ASSERT_EQ(ids(test::runTask(ClientServices().findAllClients())), made);
+  // Two collaborators, as the collaborators' form makes them.
+  std::vector<std::int64_t> staff;
+  for (const char* phone : {"690000601", "690000602"}) {
+    staff.push_back(*test::runTask(UserAccountServices().createUserAccount(
+                                       "Binta", "Sow", phone, UserRole::EMPLOYER, "", kPassword,
+                                       std::nullopt, std::nullopt))
+                         .id);
+  }
+  // Each sent through the users' synchronisation, with the account's structure.
+  const auto pushed = [&](std::int64_t id) {
+    for (const auto& request : backend_->requestsTo("/api/sync/user_accounts")) {
+      for (const Json& sent : request.jsonBody()) {
+        if (sent.value("id", std::int64_t{0}) == id) return sent;
+      }
+    }
+    return Json();
+  };
+  ASSERT_TRUE(waitFor([&] { return !pushed(staff[0]).is_null() && !pushed(staff[1]).is_null(); }))
+      << journalText();
+  ASSERT_TRUE(waitFor(quiet));
+  for (const std::int64_t id : staff) {
+    EXPECT_EQ(pushed(id).at("structureId"), kMissing) << id;
+    EXPECT_EQ(pushed(id).at("structureListIds"), Json::array({kMissing})) << id;
+  }
 
   const auto menu = ServiceLocator::instance().find<MenuController>();
   ASSERT_TRUE(menu);
@@ -544,6 +570,25 @@ TEST_F(LoginPageTest, RecordsOfAnAccountWithoutAStoredStructureComeBack) {
   EXPECT_EQ(ids(test::runTask(EquipementServices().findAllEquipements())),
             std::vector<std::int64_t>{product});
   EXPECT_EQ(errors.find("does not hold"), std::string::npos) << errors;
+  // The collaborators page, "Deposé par" and the seller filter list them.
+  std::vector<std::int64_t> team{106};
+  team.insert(team.end(), staff.begin(), staff.end());
+  std::sort(team.begin(), team.end());
+  const auto holdsTeam = [&](const std::vector<UserAccount>& users) {
+    const std::vector<std::int64_t> listed = ids(users);
+    return std::includes(listed.begin(), listed.end(), team.begin(), team.end());
+  };
+  const std::vector<UserAccount> users = test::runTask(UserAccountServices().getAllUser());
+  EXPECT_TRUE(holdsTeam(users)) << users.size();
+  for (const UserAccount& u : users) {
+    if (std::find(staff.begin(), staff.end(), u.id) != staff.end()) {
+      EXPECT_EQ(u.structureId, kMissing) << *u.id;
+    }
+  }
+  EXPECT_TRUE(waitFor([&] { return holdsTeam(menu->users().items()); })) << journalText();
+  const ComptabiliteScreen* home = router->currentScreen()->findChild<ComptabiliteScreen*>();
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(waitFor([&] { return holdsTeam(home->userPicker()->entries()); }));
   test::runTask(menu->disconnect());
 }
 

@@ -1,13 +1,21 @@
 // The page stack over the application's own pages, opened from the side menu:
-// the page under the top keeps what was typed in it, deeper pages come back
-// built again with what the store holds now, and none of them pulls for it.
+// the page under the top keeps what was typed in it, so does a deeper page
+// whose form holds unsaved text; other deeper pages come back built again
+// with what the store holds now, and none of them pulls for it. The start
+// page stays at the bottom.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <vector>
 
 #include "app/feature_pages.h"
 #include "infrastructure/dal/services/client_services.h"
+#include "presentation/core/components/client_card_add.h"
+#include "presentation/core/components/depense_card_add.h"
 #include "presentation/core/components/list_page.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/x_text_search.h"
@@ -43,6 +51,22 @@ class PageStackTest : public test::MenuFixture {
       return;
     }
     FAIL() << "no entry " << title.toStdString();
+  }
+
+  // Closes the page on top with its close mark.
+  void closeWithMark() {
+    ScreenFrame* shown = frame();
+    ASSERT_NE(shown, nullptr) << router->currentRoute();
+    auto* mark = shown->findChild<QToolButton*>(QStringLiteral("close"));
+    ASSERT_NE(mark, nullptr) << router->currentRoute();
+    mark->click();
+    idle();
+  }
+
+  // The name field of the client side form on top; null without one.
+  QLineEdit* clientName() const {
+    auto* form = router->currentScreen()->findChild<ClientCardAdd*>();
+    return form && form->field("nomComplet") ? form->field("nomComplet")->lineEdit() : nullptr;
   }
 
   QLineEdit* clientSearch() const {
@@ -114,9 +138,14 @@ TEST_F(PageStackTest, TwentyPagesDeepEachPageComesBackWithTheStoresData) {
   seedClient("Koffi Mensah");
   for (int i = 0; i < 20; ++i) {
     tapMenu(entries[i % 10]);
-    ASSERT_LE(pages->count(), static_cast<int>(Router::kBuiltPages)) << i;
-    // A search typed on the clients page, which goes deep.
-    if (i == 0) QTest::keyClicks(clientSearch(), QStringLiteral("Aw"));
+    // The first clients page, holding a name typed, stays built.
+    ASSERT_LE(pages->count(), static_cast<int>(Router::kBuiltPages) + 1) << i;
+    // A search and a name typed on the clients page, which goes deep.
+    if (i == 0) {
+      QTest::keyClicks(clientSearch(), QStringLiteral("Aw"));
+      ASSERT_NE(clientName(), nullptr);
+      QTest::keyClicks(clientName(), QStringLiteral("Awa Bello"));
+    }
   }
   ASSERT_EQ(router->depth(), 21u);
   const std::vector<std::string> routes = router->routes();
@@ -130,15 +159,93 @@ TEST_F(PageStackTest, TwentyPagesDeepEachPageComesBackWithTheStoresData) {
     ASSERT_NE(frame(), nullptr) << route;
     EXPECT_EQ(frame()->route(), route);
     EXPECT_EQ(pages->currentWidget(), router->currentScreen()) << route;
-    EXPECT_LE(pages->count(), static_cast<int>(Router::kBuiltPages)) << route;
-    if (route == "/clients") {
-      // Built anew: its field is empty and so is the search of the list it shows.
+    EXPECT_LE(pages->count(), static_cast<int>(Router::kBuiltPages) + 1) << route;
+    if (route == "/clients" && depth == 3) {
+      // The first one keeps the name typed in its form.
+      ASSERT_NE(clientName(), nullptr);
+      EXPECT_EQ(clientName()->text(), "Awa Bello");
+    } else if (route == "/clients") {
+      // Built anew: its form and search are empty, its list shows the store.
+      EXPECT_EQ(clientName()->text(), "") << depth;
       EXPECT_EQ(clientSearch()->text(), "") << depth;
       EXPECT_EQ(shownClients(), 3) << depth;
     }
   }
   EXPECT_EQ(router->currentRoute(), "/comptabilite");
   EXPECT_EQ(pulls(), before);
+}
+
+TEST_F(PageStackTest, TextTypedInAFormComesBackFromUnderThreeAndFivePages) {
+  struct FormCase {
+    const char* route;
+    std::function<void()> open;
+    std::function<QLineEdit*(QWidget* screen)> field;
+  };
+  const FormCase forms[] = {
+      {"/clients", [this] { tapMenu(QStringLiteral("Clients")); },
+       [](QWidget* screen) {
+         auto* form = screen->findChild<ClientCardAdd*>();
+         return form ? form->field("nomComplet")->lineEdit() : nullptr;
+       }},
+      {"/depenses",
+       [this] {
+         auto* open = router->currentScreen()->findChild<QAbstractButton*>(
+             QStringLiteral("gestionDepense"));
+         ASSERT_NE(open, nullptr);
+         open->click();
+         idle();
+       },
+       [](QWidget* screen) {
+         auto* form = screen->findChild<DepenseCardAdd*>();
+         return form ? form->field("objectif")->lineEdit() : nullptr;
+       }},
+  };
+  const std::vector<QString> three = {QStringLiteral("Profile"),
+                                      QStringLiteral("Vos structure/ reglages"),
+                                      QStringLiteral("Profile")};
+  // Pages with a close mark.
+  const std::vector<QString> five = {QStringLiteral("Profile"),
+                                     QStringLiteral("Vos structure/ reglages"),
+                                     QStringLiteral("Profile"),
+                                     QStringLiteral("Vos structure/ reglages"),
+                                     QStringLiteral("Profile")};
+  for (const FormCase& form : forms) {
+    SCOPED_TRACE(form.route);
+    router->offAll("/comptabilite");
+    idle();
+    form.open();
+    ASSERT_EQ(router->currentRoute(), form.route);
+    QLineEdit* typed = form.field(router->currentScreen());
+    ASSERT_NE(typed, nullptr);
+    QTest::keyClicks(typed, QStringLiteral("Awa Bello"));
+
+    for (const std::vector<QString>& above : {three, five}) {
+      for (const QString& entry : above) tapMenu(entry);
+      ASSERT_EQ(router->depth(), 2 + above.size());
+      for (std::size_t i = 0; i < above.size(); ++i) closeWithMark();
+      ASSERT_EQ(router->currentRoute(), form.route) << above.size();
+      QLineEdit* shown = form.field(router->currentScreen());
+      ASSERT_NE(shown, nullptr) << above.size();
+      EXPECT_EQ(shown->text(), "Awa Bello") << above.size();
+    }
+  }
+}
+
+TEST_F(PageStackTest, TheStartPageStaysAtTheBottomPastTheRememberedPages) {
+  const QString entries[] = {QStringLiteral("Clients"), QStringLiteral("Fournisseurs"),
+                             QStringLiteral("Profile")};
+  router->offAll("/comptabilite");
+  idle();
+  for (std::size_t i = 0; i < Router::kRememberedPages + 2; ++i) tapMenu(entries[i % 3]);
+  ASSERT_EQ(router->depth(), Router::kRememberedPages);
+  EXPECT_EQ(router->routes().front(), "/comptabilite");
+  // Back page after page reaches it.
+  while (Navigator::instance().backPage()) {
+  }
+  idle();
+  EXPECT_EQ(router->depth(), 1u);
+  EXPECT_EQ(router->currentRoute(), "/comptabilite");
+  EXPECT_EQ(pages->currentWidget(), router->currentScreen());
 }
 
 }  // namespace

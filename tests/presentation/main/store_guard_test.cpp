@@ -5,7 +5,14 @@
 #include <lmdb.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <xxhash.h>
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +24,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -24,8 +33,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/clean_close.h"
+#include "app/single_start.h"
 #include "app/store_guard.h"
 #include "domain/models/client.h"
 #include "domain/models/structure.h"
@@ -58,6 +69,21 @@ const QString kNoneRead = QStringLiteral(
     "elles resteront dans le fichier mis de côté et ne seront pas envoyées.");
 const QString kNoneHeld =
     QStringLiteral("Elle ne contient aucune modification pas encore envoyée.");
+
+// Returns once a change made now gives `file` a later change time than it has: file times move
+// with the kernel's coarse clock.
+void pastFileTimes(const std::filesystem::path& file) {
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  const auto later = [](const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+  };
+  timespec now{};
+  do {
+    QThread::yieldCurrentThread();
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  } while (!later(now, st.st_ctim) || !later(now, st.st_mtim));
+}
 
 // A program that ends as `body` says, standing in for the check's child.
 QString script(const std::filesystem::path& dir, const std::string& name, const std::string& body) {
@@ -775,7 +801,7 @@ TEST(CleanCloseTest, TheRecordIsTakenOnceAndOnlyWholeAndTrue) {
   std::vector<std::string> spoilt;
   for (std::size_t n = 0; n < whole.size(); ++n) spoilt.push_back(whole.substr(0, n));
   std::string otherVersion = whole;
-  otherVersion.replace(otherVersion.find(" 1\n"), 3, " 2\n");
+  otherVersion.replace(0, otherVersion.find('\n'), "zelvora-clean-close 1");
   spoilt.push_back(otherVersion);
   spoilt.push_back(whole + "x\n");
   spoilt.push_back(std::string(whole.size(), '\xff'));
@@ -793,18 +819,99 @@ TEST(CleanCloseTest, TheRecordIsTakenOnceAndOnlyWholeAndTrue) {
   EXPECT_EQ(store_guard::takeCleanClose(file), LastClose::kChanged);
 }
 
+// A file whose change time alone differs from the record (a link, its mode set again, its access
+// time, a write whose modification time was set back) is walked as without a record; a write
+// that moved the modification time has it checked whole.
+TEST(CleanCloseTest, AChangeTimeAloneLeadsToTheWalkAndAWriteToTheWholeCheck) {
+  test::TempDir dir;
+  Client awa{.id = 1, .nomComplet = "Awa"};
+  store::openLocalDatabase(dir.path())->collection<Client>().put(awa);
+  const std::filesystem::path file = store::localDatabaseFile(dir.path());
+  // One byte of the last page written again as it is.
+  const auto writeAgain = [&] {
+    std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekg(-1, std::ios::end);
+    const char byte = char(io.get());
+    io.seekp(-1, std::ios::end);
+    io.put(byte);
+  };
+  using store_guard::LastClose;
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    LastClose found;
+  } cases[] = {
+      {"a hard link",
+       [&] { std::filesystem::create_hard_link(file, dir.path() / "backup.mdb"); },
+       LastClose::kUnknown},
+      {"its mode set again", [&] { ASSERT_EQ(::chmod(file.c_str(), 0600), 0); },
+       LastClose::kUnknown},
+      {"its access time set",
+       [&] {
+         const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+       },
+       LastClose::kUnknown},
+      {"a write, its modification time set back",
+       [&] {
+         struct stat before {};
+         ASSERT_EQ(::stat(file.c_str(), &before), 0);
+         writeAgain();
+         const timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+       },
+       LastClose::kUnknown},
+      {"a write", writeAgain, LastClose::kChanged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(store_guard::recordCleanClose(file));
+    pastFileTimes(file);
+    c.change();
+    EXPECT_EQ(store_guard::takeCleanClose(file), c.found);
+  }
+}
+
+// A store another program may have open is never moved aside, also while this program has it
+// open, nor is its close recorded or a record of it trusted; a lock file that cannot be asked
+// (here a link to itself) counts as held.
+TEST(StoreGuardTest, AStorePerhapsInUseIsNeverMovedAsideNorItsCloseTrusted) {
+  test::TempDir dir;
+  Client awa{.id = 1, .nomComplet = "Awa"};
+  store::openLocalDatabase(dir.path())->collection<Client>().put(awa);
+  const std::filesystem::path file = store::localDatabaseFile(dir.path());
+  {
+    auto here = store::openLocalDatabase(dir.path());
+    test::WriterProcess other(1 << 30, [&] {
+      auto db = std::shared_ptr<objectdb::ObjectDb>(store::openLocalDatabase(dir.path()));
+      return std::function<void(int)>([db](int) { ::usleep(1000); });
+    });
+    EXPECT_TRUE(store_guard::openElsewhere(dir.path()));
+    EXPECT_FALSE(store_guard::moveAside(dir.path()));
+  }
+  ASSERT_TRUE(store_guard::recordCleanClose(file));
+  const std::filesystem::path lock = file.string() + "-lock";
+  std::filesystem::remove(lock);
+  std::filesystem::create_symlink(lock.filename(), lock);
+  EXPECT_TRUE(store_guard::openElsewhere(dir.path()));
+  EXPECT_EQ(store_guard::takeCleanClose(file), store_guard::LastClose::kUnknown);
+  EXPECT_FALSE(store_guard::recordCleanClose(file));
+  EXPECT_FALSE(store_guard::moveAside(dir.path()));
+  EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 // A start whose store is exactly as the last clean close left it reads none of its pages. A
 // start that finds the store changed since (damage planted while closed, also with the
 // modification time put back, a write by another process, an older copy put in its place)
 // checks it whole before anything writes, and refuses what it refused before; an unfinished
-// run is checked whole; a record cut or of another version, or a start killed after it took
-// the record, leads to the page walk.
+// run is checked whole; a record cut or of another version, a start killed after it took the
+// record, or a change of the change time alone (a hard link, damage with the modification time
+// put back) leads to the page walk, which refuses that damage.
 TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageWalk) {
   seed(5000);
   const std::filesystem::path record = store_guard::cleanCloseRecord(file());
   ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
   ASSERT_TRUE(std::filesystem::exists(record)) << output_.toStdString();
-  const test::RawStore healthy(test::fileBytes(file()));
   const std::filesystem::path older = dir_.path() / "older.mdb";
   std::filesystem::copy_file(file(), older);
 
@@ -813,12 +920,20 @@ TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageW
     std::fstream out(file(), std::ios::binary | std::ios::in | std::ios::out);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   };
+  // In the file as it is: its size and transaction ids kept.
   const auto plantFreeListDamage = [&] {
-    test::RawStore damaged = healthy;
+    test::RawStore damaged(test::fileBytes(file()));
     damaged.put64(damaged.freeEntry(), damaged.firstLeaf(damaged.root("o/Client")));
     overwrite(damaged.bytes);
   };
-  enum class Found { kSkipped, kWalked, kChangedPassed, kChangedRefused, kUnfinished };
+  enum class Found {
+    kSkipped,
+    kWalked,
+    kChangedPassed,
+    kChangedRefused,
+    kWalkedRefused,
+    kUnfinished
+  };
   const struct {
     const char* name;
     std::function<void()> change;
@@ -834,7 +949,13 @@ TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageW
          const timespec times[2] = {before.st_atim, before.st_mtim};
          ASSERT_EQ(::utimensat(AT_FDCWD, file().c_str(), times, 0), 0);
        },
-       Found::kChangedRefused},
+       Found::kWalkedRefused},
+      {"a hard link to it",
+       [&] {
+         std::filesystem::remove(dir_.path() / "backup.mdb");
+         std::filesystem::create_hard_link(file(), dir_.path() / "backup.mdb");
+       },
+       Found::kWalked},
       {"a write by another process",
        [&] {
          Client elsewhere{.id = 99, .structureId = 7, .nomComplet = "Ailleurs"};
@@ -856,7 +977,7 @@ TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageW
       {"a record of another version",
        [&] {
          std::string text = test::fileBytes(record);
-         text.replace(text.find(" 1\n"), 3, " 9\n");
+         text.replace(0, text.find('\n'), "zelvora-clean-close 9");
          test::writeBytes(record, text);
        },
        Found::kWalked},
@@ -878,6 +999,8 @@ TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageW
       ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
     }
     ASSERT_TRUE(std::filesystem::exists(record));
+    pastFileTimes(file());
+    const std::string unchanged = test::fileBytes(file());
     c.change();
     const std::string bytes = test::fileBytes(file());
     const int code = runToEnd();
@@ -904,14 +1027,17 @@ TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageW
         EXPECT_TRUE(passed && !skipped && !walked) << output_.toStdString();
         break;
       case Found::kChangedRefused:
+      case Found::kWalkedRefused:
         EXPECT_EQ(code, 1) << output_.toStdString();
-        EXPECT_TRUE(changed && !skipped) << output_.toStdString();
+        EXPECT_TRUE(!skipped && (c.found == Found::kChangedRefused ? changed : walked && !changed))
+            << output_.toStdString();
         EXPECT_TRUE(output_.contains("repartir d'une base vide")) << output_.toStdString();
         EXPECT_TRUE(test::fileBytes(file()) == bytes) << "the refused file was written";
-        test::writeBytes(file(), healthy.bytes);
+        test::writeBytes(file(), unchanged);
         break;
     }
-    EXPECT_TRUE(c.found == Found::kChangedRefused || std::filesystem::exists(record))
+    EXPECT_TRUE(c.found == Found::kChangedRefused || c.found == Found::kWalkedRefused ||
+                std::filesystem::exists(record))
         << "a clean close leaves its record";
   }
   EXPECT_EQ(storedClients(), 5000u);
@@ -1083,6 +1209,122 @@ TEST_F(GuardedStartTest, ASecondStartBringsTheRunningProgramForward) {
   EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
 }
 
+// A program stopped in its tracks answers no start: each further start ends with a message, none
+// opens the store beside it, none waits for ever though the socket's backlog fills. Woken, the
+// program comes forward again; killed, it leaves nothing that keeps the next start from opening
+// the store.
+TEST_F(GuardedStartTest, NoStartWaitsForAStoppedProgram) {
+  seed(100);
+  auto first = start(600000);
+  ASSERT_TRUE(readyAfter(*first, 1)) << output_.toStdString();
+  ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+  std::vector<std::unique_ptr<QProcess>> further;
+  for (int n = 0; n < 12; ++n) further.push_back(start(300));
+  for (auto& app : further) {
+    ASSERT_TRUE(app->waitForFinished(120000)) << "a start waits for the stopped program";
+    const std::string out = app->readAll().toStdString();
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << out;
+    EXPECT_EQ(app->exitCode(), 1) << out;
+    EXPECT_NE(out.find("already open on this data folder but does not answer"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("initialRoute"), std::string::npos) << out;
+  }
+  ASSERT_EQ(::kill(pid_t(first->processId()), SIGCONT), 0);
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("its window is brought forward")) << output_.toStdString();
+  first->kill();
+  ASSERT_TRUE(first->waitForFinished(120000));
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+}
+
+// The name earlier versions listened on, in the abstract namespace that any local user can take:
+// held with a full backlog, by another user where the test may switch to one, it keeps no start
+// from opening the store.
+TEST_F(GuardedStartTest, TheOldAbstractNameHeldWithAFullBacklogStopsNoStart) {
+  seed(100);
+  const std::string folder = std::filesystem::weakly_canonical(dataDir()).string();
+  char name[64];
+  const auto hash = static_cast<unsigned long long>(XXH3_64bits(folder.data(), folder.size()));
+  const int length =
+      std::snprintf(name, sizeof name, "zelvora-%u-%016llx", unsigned(::getuid()), hash);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, name, std::size_t(length));
+  const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(length));
+  const auto* at = reinterpret_cast<const sockaddr*>(&address);
+  int ready[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    // Calls safe after a fork only. As root, the name is held by nobody (65534).
+    char held = 0;
+    if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (::bind(fd, at, size) == 0 && ::listen(fd, 0) == 0) {
+        for (int n = 0; n < 4; ++n) {
+          ::connect(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0), at, size);
+        }
+        held = 1;
+      }
+    }
+    [[maybe_unused]] const ssize_t told = ::write(ready[1], &held, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char held = 0;
+  EXPECT_EQ(::read(ready[0], &held, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+}
+
+// Names in the data folder that are not the program's own are never followed: a link in place of
+// the lock makes no file where it points, a link in place of the socket reaches no listener.
+TEST(SingleStartTest, NamesThatAreNotItsOwnAreNeverFollowed) {
+  test::TempDir dir;
+  const std::filesystem::path folder = dir.path() / "data";
+  const std::filesystem::path outside = dir.path() / "outside";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(outside);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
+  std::filesystem::create_symlink(outside / "planted", folder / SingleStart::kLockName);
+  {
+    SingleStart single;
+    EXPECT_EQ(single.claim(folder), SingleStart::Claim::kThisOne);
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside / "planted")));
+  std::filesystem::remove(folder / SingleStart::kLockName);
+
+  // The lock held by another open of its file; in place of the socket, a link to a listener.
+  const int lock =
+      ::open((folder / SingleStart::kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  const std::string listenerPath = (outside / "listener").string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(listenerPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, listenerPath.data(), listenerPath.size());
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  std::filesystem::create_symlink(outside / "listener", folder / SingleStart::kSocketName);
+  {
+    SingleStart single;
+    EXPECT_EQ(single.claim(folder), SingleStart::Claim::kNotAnswering);
+  }
+  EXPECT_LT(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC), 0) << "the link was followed";
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / SingleStart::kSocketName));
+  ::close(listener);
+  ::close(lock);
+}
+
 // A store refused while another program has it open is not offered to be set aside: the start
 // says it is in use, and the file stays where it is, as it is.
 TEST_F(GuardedStartTest, ARefusedStoreOpenElsewhereIsNeverMovedAside) {
@@ -1102,6 +1344,42 @@ TEST_F(GuardedStartTest, ARefusedStoreOpenElsewhereIsNeverMovedAside) {
   mdb_env_close(env);
   EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
   EXPECT_EQ(filesBeside().count(file().filename().string()), 1u);
+}
+
+// The same where the refusing program has the store open too: its signed-in account is missing,
+// so the store it opened (trusting a record of its clean close) is checked, and fails. Another
+// program opens the store meanwhile: the start says it is in use and renames nothing.
+TEST_F(GuardedStartTest, ARefusedStoreOpenHereAndElsewhereIsNeverMovedAside) {
+  seed(3000);
+  store::openLocalDatabase(dataDir())->collection<UserAccount>().remove(3);
+  // The main database counts one named database more than it holds: LMDB never reads the count.
+  test::RawStore damaged(test::fileBytes(file()));
+  const std::size_t entries = damaged.meta() + test::RawStore::kMainDb + test::RawStore::kEntries;
+  damaged.put64(entries, damaged.u64(entries) + 1);
+  test::writeBytes(file(), damaged.bytes);
+  test::writeBytes(store_guard::cleanCloseRecord(file()),
+                   store_guard::recordText(*store_guard::identityOf(file())));
+  output_.clear();
+  auto app = start(300);
+  ASSERT_TRUE(readUntil(*app, [](const QString& out) {
+    return out.contains("as the program left it");
+  })) << output_.toStdString();
+  MDB_env* env = nullptr;
+  ASSERT_EQ(mdb_env_create(&env), 0);
+  ASSERT_EQ(mdb_env_open(env, file().c_str(), MDB_NOSUBDIR | MDB_RDONLY, 0600), 0);
+  ASSERT_TRUE(app->waitForFinished(120000));
+  output_ += QString::fromUtf8(app->readAll());
+  mdb_env_close(env);
+  EXPECT_EQ(app->exitCode(), 1) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("The signed-in account or structure is not in the database"))
+      << output_.toStdString();
+  EXPECT_TRUE(output_.contains("en cours d'utilisation par un autre programme"))
+      << output_.toStdString();
+  EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+  for (const std::string& name : filesBeside()) {
+    EXPECT_EQ(name.find(".damaged-"), std::string::npos) << name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(file()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "core/platform.h"
 #include "presentation/core/components/form_page.h"
+#include "presentation/core/unsaved_input.h"
 
 namespace zelvora {
 
@@ -24,7 +25,9 @@ class FormScreen : public QWidget {
 
  protected:
   explicit FormScreen(std::shared_ptr<Controller> controller, QWidget* parent = nullptr)
-      : QWidget(parent), controller_(std::move(controller)) {}
+      : QWidget(parent), controller_(std::move(controller)) {
+    unsaved_input::markForm(this);
+  }
 
   // Fills the page with a FormPage holding `form`.
   void showInFormPage(Form* form, const QString& boxName, FormPage::Shares shares) {

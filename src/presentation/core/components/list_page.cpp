@@ -13,6 +13,7 @@
 #include "presentation/core/no_data_widget.h"
 #include "presentation/core/page_text.h"
 #include "presentation/core/surface.h"
+#include "presentation/core/unsaved_input.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_search.h"
 
@@ -169,6 +170,7 @@ void ListPage::setSideForm(QWidget* form) {
   }
   if (sideForm_) sideForm_->deleteLater();
   sideForm_ = form;
+  unsaved_input::markForm(form);
   if (form) sideColumn_->insertWidget(sideColumn_->count() - 1, form);
 }
 

@@ -8,6 +8,7 @@
 #include "infrastructure/dal/image_upload.h"
 #include "presentation/core/components/image_picker.h"
 #include "presentation/core/network_image.h"
+#include "presentation/core/unsaved_input.h"
 
 namespace zelvora {
 namespace {
@@ -62,6 +63,7 @@ PhotoField::PhotoField(const QString& url, const QColor& background, QWidget* pa
 
 void PhotoField::pick() {
   picked_ = ImagePicker::current().pickImage(window());
+  unsaved_input::setHeld(this, picked_.has_value());
   pickedPicture_ = picked_ ? QPixmap(QString::fromStdString(picked_->string())) : QPixmap();
   stored_->setVisible(pickedPicture_.isNull());
   // A picture just chosen shows whole, without the icon that invites a choice.
@@ -75,6 +77,7 @@ void PhotoField::setBackground(const QColor& background) { stored_->setBackgroun
 
 void PhotoField::clear() {
   picked_.reset();
+  unsaved_input::setHeld(this, false);
   pickedPicture_ = QPixmap();
   stored_->setVisible(true);
   icon_->setVisible(true);

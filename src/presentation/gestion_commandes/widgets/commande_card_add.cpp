@@ -32,6 +32,7 @@
 #include "presentation/core/popover.h"
 #include "presentation/core/record_card_delegate.h"
 #include "presentation/core/router.h"
+#include "presentation/core/unsaved_input.h"
 #include "presentation/core/x_button.h"
 #include "presentation/gestion_commandes/commande_whatsapp.h"
 #include "presentation/core/palette.h"
@@ -291,6 +292,7 @@ void CommandeCardAdd::setCommande(std::shared_ptr<Commande> commande) {
   commande_ = commande ? std::move(commande) : std::make_shared<Commande>();
   // A new order starts with no product ticked.
   selected_.clear();
+  unsaved_input::setHeld(this, false);
   if (list_) list_->viewport()->update();
   refreshFace();
 }
@@ -357,6 +359,7 @@ void CommandeCardAdd::toggle(int row) {
   } else {
     selected_.push_back(e);
   }
+  unsaved_input::setHeld(this, true);
   list_->viewport()->update();
 }
 
@@ -405,6 +408,7 @@ void CommandeCardAdd::chooseFourniseur(int index) {
   commande_->fourniseurAccount =
       std::make_shared<FourniseurEmbedded>(record::fromMap<FourniseurEmbedded>(record::toMap(f)));
   commande_->fourniseurAccountId = f.id;
+  unsaved_input::setHeld(this, true);
   refreshFace();
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+class QWidget;
+
+// What the user typed or chose in a form and no save took yet. A page's
+// screen holding some stays built while the page is on the stack (Router).
+namespace zelvora::unsaved_input {
+
+// Marks `form` (a side form, a full-page form's screen): what is typed or
+// chosen in it counts. Searches and filters, outside the forms, never do.
+void markForm(QWidget* form);
+
+// An input other than a text editor (a choice, a picture, a selection) says
+// whether it holds a value the user gave and no save took.
+void setHeld(QWidget* input, bool held);
+
+// True when a form on `screen` holds unsaved input: an editable text typed
+// since the code last put text in it (QLineEdit::isModified,
+// QTextDocument::isModified), or an input that says it holds one.
+bool holds(const QWidget* screen);
+
+}  // namespace zelvora::unsaved_input
