@@ -216,7 +216,10 @@ LastClose walkUnlessAsLeft(const std::filesystem::path& file) {
       break;
     case LastClose::kUnknown:
       logLine("The database's pages are read before it opens");
-      walkPages(file);
+      if (!walkPages(file).empty()) {
+        logLine("Indexes of the database are damaged: it is checked whole and they are rebuilt");
+        return LastClose::kChanged;
+      }
       break;
   }
   return last;

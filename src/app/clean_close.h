@@ -65,7 +65,8 @@ bool recordCleanClose(const std::filesystem::path& file);
 // The start's look at the file before anything writes it: takes the record of the last clean
 // close away and, when the file's state is unknown, walks its pages (walkPages, which throws
 // what it finds). A file as the program left it is not read; one changed while the program was
-// closed is left to the whole check (checkInChild) the caller runs next.
+// closed, or whose walk found indexes to rebuild (told as changed), is left to the whole check
+// (checkInChild) the caller runs next.
 LastClose walkUnlessAsLeft(const std::filesystem::path& file);
 
 }  // namespace zelvora::store_guard

@@ -131,10 +131,11 @@ QString freshStartOffer(const std::optional<store_guard::Carried>& carried) {
       "repartir d'une base vide : les données déjà envoyées seront de nouveau téléchargées à la "
       "connexion.");
   if (!carried) {
+    // Not even counted: none is promised, none is said to be there.
     return text + QStringLiteral(
-                      " Les modifications pas encore envoyées qu'elle contient ne peuvent pas être "
-                      "lues : elles resteront dans le fichier mis de côté et ne seront pas "
-                      "envoyées.");
+                      " Si elle contient des modifications pas encore envoyées, elles ne peuvent "
+                      "pas être lues : elles resteront dans le fichier mis de côté et ne seront "
+                      "pas envoyées.");
   }
   if (carried->pending == 0) {
     return text + QStringLiteral(" Elle ne contient aucune modification pas encore envoyée.");

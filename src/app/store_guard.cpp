@@ -27,6 +27,7 @@
 #include "core/log.h"
 #include "domain/providers/collections.h"
 #include "domain/store/local_database.h"
+#include "domain/store/pending_change.h"
 #include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/file_check.h"
 #include "platform/objectdb/object_db.h"
@@ -140,15 +141,32 @@ constexpr int kDamaged = 1;
 constexpr int kDiskFull = 2;
 constexpr int kReadOnly = 3;
 constexpr int kRecordsLeftOut = 4;
+constexpr int kRebuild = 5;
+
+namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
+}  // namespace
 
 int runCheck(const char* file, bool atStart) {
+  std::vector<std::string> rebuild;
   try {
-    objectdb::ObjectDb::checkStore(file, store::localDatabaseSchemas());
+    objectdb::ObjectDb::checkStore(file, store::localDatabaseSchemas(), &rebuild);
+    if (!rebuild.empty()) {
+      logError("Store check: damaged, to rebuild from the records: " + joined(rebuild));
+      return atStart ? kRebuild : kDamaged;
+    }
     logLine(std::string("Store check passed: ") + file);
     return 0;
   } catch (const objectdb::RecordDecodeError& error) {
     logError(std::string("Store check: ") + error.what());
-    return atStart ? kRecordsLeftOut : kDamaged;
+    if (!atStart) return kDamaged;
+    return rebuild.empty() ? kRecordsLeftOut : kRebuild;
   } catch (const std::exception& error) {
     logError(std::string("Store check failed: ") + error.what());
     if (dynamic_cast<const objectdb::DiskFullError*>(&error)) return kDiskFull;
@@ -157,9 +175,9 @@ int runCheck(const char* file, bool atStart) {
   }
 }
 
-void walkPages(const std::filesystem::path& file) {
+std::vector<std::string> walkPages(const std::filesystem::path& file) {
   try {
-    objectdb::ObjectDb::checkFile(file);
+    return objectdb::ObjectDb::checkFile(file);
   } catch (const objectdb::ReadOnlyError&) {
     throw;
   } catch (const objectdb::DiskFullError&) {
@@ -193,6 +211,12 @@ void checkInChild(const QString& program, const std::filesystem::path& file) {
     logLine("The database passed its check, with records that do not decode: " + fileName);
     return;
   }
+  if (code == kRebuild) {
+    // Its records are whole; what the walk here finds damaged of the rest, the open rebuilds.
+    walkPages(file);
+    logLine("The database passed its check, with indexes to rebuild: " + fileName);
+    return;
+  }
   if (code != 0) throw CheckFailed("The database failed its check: " + fileName);
   logLine("The database passed its check: " + fileName);
 }
@@ -200,6 +224,17 @@ void checkInChild(const QString& program, const std::filesystem::path& file) {
 namespace {
 
 constexpr char kCountFile[] = "carried";
+
+// The count file, written whole then renamed: a child that dies meanwhile leaves the one before.
+void writeCount(const std::filesystem::path& folder, const Carried& count) {
+  const std::filesystem::path part = folder / (std::string(kCountFile) + ".part");
+  {
+    std::ofstream out(part);
+    out << count.pending << ' ' << count.carried << '\n';
+    if (!out.flush()) throw std::runtime_error("The count of pending changes could not be written");
+  }
+  std::filesystem::rename(part, folder / kCountFile);
+}
 
 }  // namespace
 
@@ -211,16 +246,21 @@ int runCarry(const char* file, const char* folder) {
     fs::remove_all(out);
     fs::create_directories(source);
     // The refused file is only read: the copy is what opening writes to.
-    fs::copy_file(file, store::localDatabaseFile(source));
-    Carried count;
-    {
-      auto from = store::openLocalDatabase(source);
-      auto to = store::openLocalDatabase(out);
-      const auto [pending, carried] = carryPendingChanges(*from, *to);
-      count = {pending, carried};
+    const fs::path copy = store::localDatabaseFile(source);
+    fs::copy_file(file, copy);
+    const Carried marks{objectdb::ObjectDb::storedCount(copy, std::string(PendingChange::kClassName)), 0};
+    writeCount(out, marks);
+    if (marks.pending > 0) {
+      Carried count;
+      {
+        auto from = store::openLocalDatabase(source);
+        auto to = store::openLocalDatabase(out);
+        const auto [pending, carried] = carryPendingChanges(*from, *to);
+        count = {pending, carried};
+      }
+      writeCount(out, count);
     }
     fs::remove_all(source);
-    std::ofstream(out / kCountFile) << count.pending << ' ' << count.carried << '\n';
     return 0;
   } catch (const std::exception& error) {
     logError(std::string("The pending changes could not be read: ") + error.what());
@@ -232,24 +272,27 @@ std::optional<Carried> carryInChild(const QString& program, const std::filesyste
                                     const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
+  bool done = false;
   try {
     const int status =
         runChild({program.toStdString(), kCarryArgument, file.string(), folder.string()},
                  QStringLiteral("Lecture des modifications non envoyées…"));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      logError("The pending changes of the database could not be read");
-      std::filesystem::remove_all(folder, ec);
-      return std::nullopt;
-    }
+    done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!done) logError("The pending changes of the database could not be read");
   } catch (const std::exception& error) {
     logError(error.what());
     return std::nullopt;
   }
+  // A child that failed after counting the marks leaves their count, and nothing carried.
   Carried count;
   std::ifstream in(folder / kCountFile);
   if (!(in >> count.pending >> count.carried) || count.carried > count.pending) {
     std::filesystem::remove_all(folder, ec);
     return std::nullopt;
+  }
+  if (!done) {
+    count.carried = 0;
+    std::filesystem::remove(store::localDatabaseFile(folder), ec);
   }
   return count;
 }

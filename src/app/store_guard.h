@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/objectdb/object_db_error.h"
 
@@ -15,7 +16,8 @@ namespace zelvora {
 // one from being refused. LMDB trusts its pages: a damaged one can end the process by an
 // assertion or a bad read, which no exception handler catches. So:
 // - every start reads the file's pages before anything writes it (walkPages), and refuses a
-//   file that fails; a start marks the folder before opening the database and clears the mark
+//   file that fails (damage inside an index or id table that the records rebuild has it
+//   checked and rebuilt instead); a start marks the folder before opening the database and clears the mark
 //   once it is ready; a start that finds the mark checks the file first, in a child process
 //   that reads it whole, every record decoded;
 // - a database is refused only when that check fails (or dies by a crash signal); a check ended
@@ -57,17 +59,19 @@ inline constexpr char kAtStartArgument[] = "--at-start";
 // The child's work: reads every page of the file, then decodes every record. 0 when the file
 // passes (or is missing), else 1 with the cause on stderr (2 for a full disk, 3 for a folder that
 // cannot be written). At start, a record that does not decode, in a file whose pages are whole,
-// ends with 4.
+// ends with 4; damaged indexes or id tables that the records rebuild, with 5.
 int runCheck(const char* file, bool atStart = false);
 
 // The walk of the file's pages every start makes before anything writes it, in this process
 // (ObjectDb::checkFile): throws CheckFailed when the file fails it, ReadOnlyError when it cannot
-// be read. A missing file passes.
-void walkPages(const std::filesystem::path& file);
+// be read. A missing file passes. The damaged databases that the records rebuild, which the next
+// open of the file in this process drops and rebuilds.
+std::vector<std::string> walkPages(const std::filesystem::path& file);
 
 // Checks `file` with `program` in a child process (a missing file passes); throws what the
 // check found: CheckFailed, CheckInterrupted, DiskFullError, ReadOnlyError, or ObjectDbError when
-// the child cannot be run. A check longer than about half a second shows a small window.
+// the child cannot be run. Where it found databases to rebuild, the pages are walked here too,
+// for the open to drop them. A check longer than about half a second shows a small window.
 void checkInChild(const QString& program, const std::filesystem::path& file);
 
 // The pending changes a refused database holds, as a child could read them.
@@ -77,10 +81,13 @@ struct Carried {
 };
 
 // The child's work for `--carry-pending`: 0 once the new database and its count are written.
+// The marks are counted first, from their database's record alone, and that count is written
+// before anything else of the file is read: a file without marks has nothing to carry however
+// damaged, and the count stands where reading them fails.
 int runCarry(const char* file, const char* folder);
 
 // Copies the pending changes of `file` into a new database `folder`/<its name>, in a child
-// process; none when the child could not read them.
+// process; none when the child could not even count them, none carried when it failed after.
 std::optional<Carried> carryInChild(const QString& program, const std::filesystem::path& file,
                                     const std::filesystem::path& folder);
 

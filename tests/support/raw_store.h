@@ -105,6 +105,14 @@ class RawStore {
     return 0;
   }
   std::uint64_t root(const std::string& name) const { return u64(record(name) + kRoot); }
+  // The records of databases `a` and `b` given each other's root page.
+  void swapRoots(const std::string& a, const std::string& b) {
+    const std::size_t at = record(a) + kRoot;
+    const std::size_t bt = record(b) + kRoot;
+    const std::uint64_t root = u64(at);
+    put64(at, u64(bt));
+    put64(bt, root);
+  }
   // Where the first page number of the first free list entry lies.
   std::size_t freeEntry() const {
     const std::uint64_t leaf = firstLeaf(u64(meta() + kFreeDb + kRoot));

@@ -52,7 +52,10 @@ class SyncReplyError : public std::runtime_error {
 //   (kStoreInParts), but a reply record never replaces a local change still
 //   pending unless its updateAt is not older, nor, until the store is
 //   mended, a pending change whose stored copy its entries do not lead to
-//   (CollectionCore::holdsUnreached), nor a record another route owns unless
+//   (CollectionCore::holdsUnreached), nor ever a pending change that cannot
+//   be read (its bytes do not decode, or the mend set them aside: they are
+//   kept aside, it stays pending, and the store tells it once,
+//   ObjectDb::leaveOutChange), nor a record another route owns unless
 //   it is newer (SyncRoute::owns), and one the signed-in account could not
 //   own is not stored at all;
 // - the reply is kept as its text and read record by record into the write
@@ -457,10 +460,19 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
       if (route.received) route.received(r);
       Settle how = Settle::none;
       if (r.id && pending.contains(*r.id)) {
-        const auto local = records.get(txn, *r.id);
+        // A change that cannot be read, now or ever, cannot be compared nor sent: its bytes are
+        // kept aside (or already were, by the mend), it stays pending, and nothing replaces it.
+        objectdb::CollectionCore& core = records.core();
+        const bool undecodable = core.setAsideUndecodable(txn, *r.id);
+        const auto local = undecodable ? std::nullopt : records.get(txn, *r.id);
+        if (undecodable || (!local && core.holdsSetAside(txn, *r.id))) {
+          sent.erase(*r.id);
+          database_->leaveOutChange(std::string(collection), *r.id);
+          return;
+        }
         // A change whose stored copy a damaged entry hides until the store is mended cannot be
         // compared: it stays, pending, and is sent once readable again.
-        if (!local && records.core().holdsUnreached(txn, *r.id)) {
+        if (!local && core.holdsUnreached(txn, *r.id)) {
           sent.erase(*r.id);
           logError(std::string(collection) + " " + std::to_string(*r.id) +
                    ": the local copy cannot be read until the store is mended; its change stays "

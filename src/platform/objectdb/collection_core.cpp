@@ -890,6 +890,15 @@ void CollectionCore::placeObjects(MDB_txn* txn, const BuildProgress& progress) {
 }
 
 void CollectionCore::unplaceObjects(MDB_txn* txn) {
+  // The id table leads to every object it takes back; one that counts fewer (damaged, or
+  // dropped as such) would leave objects behind as the places go.
+  MDB_stat table, places;
+  lmdb::check(mdb_stat(txn, dataDbi_, &table), "Counting", schema_.name);
+  lmdb::check(mdb_stat(txn, placedDbi_, &places), "Counting", schema_.name);
+  if (table.ms_entries != places.ms_entries) {
+    throw ObjectDbError("The id table of \"" + schema_.name + "\" does not name each of its " +
+                        std::to_string(places.ms_entries) + " objects: they stay at their places");
+  }
   std::vector<std::int64_t> ids;
   {
     lmdb::Cursor cur(txn, dataDbi_);

@@ -147,8 +147,8 @@ class CollectionCore {
   // object at a time. An object at its place is kept under the id its entries
   // agree on, and moved to the place its values and that id give; one that no
   // entry can be trusted to name, and an object whose key is no id or no
-  // place, is left out of every read, its bytes kept in the metadata
-  // ("left/<collection>/<key in hex>"). Logs what it did; returns how many
+  // place, is left out of every read, its whole key and bytes kept in the
+  // metadata (ObjectDb::setAside). Logs what it did; returns how many
   // were left out. The open runs it too when the places and the id table
   // count differently.
   std::size_t rebuildEntries(WriteTxn& txn);
@@ -156,10 +156,20 @@ class CollectionCore {
   // it (a get finds nothing until the mend). Reads every place when the id
   // table has no entry of the id.
   bool holdsUnreached(const Txn& txn, std::int64_t id) const;
+  // Whether an object of this id was set aside (its key its id, or a place
+  // ending with it). Reads every set-aside entry of the collection.
+  bool holdsSetAside(const Txn& txn, std::int64_t id) const;
+  // Sets the stored object of this id aside, as the mend does, when its bytes
+  // do not decode, and removes it: reads no longer leave it out. Whether it
+  // did.
+  bool setAsideUndecodable(WriteTxn& txn, std::int64_t id);
   // For a check of a file opened read-only: the layout, the databases and
   // the indexes as stored, those defined otherwise left to the next open.
-  // False when the file does not hold the collection.
-  bool attachStored(MDB_txn* txn, unsigned metaDbi);
+  // The indexes and id table named in `unread` (damaged, rebuilt at the next
+  // open) are not read, and compared with nothing; an id table whose places
+  // lie in another order than the program's cannot be, and throws
+  // ObjectDbError. False when the file does not hold the collection.
+  bool attachStored(MDB_txn* txn, unsigned metaDbi, const std::vector<std::string>& unread = {});
 
   // The properties at their slots and the indexes over them, no database
   // opened. Throws ObjectDbError for a schema the layout cannot serve.

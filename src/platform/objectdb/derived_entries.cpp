@@ -3,8 +3,10 @@
 // mend.
 
 #include <lmdb.h>
+#include <xxhash.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -85,13 +87,22 @@ std::string hexOf(std::string_view bytes) {
 
 }  // namespace
 
-bool CollectionCore::attachStored(MDB_txn* txn, unsigned metaDbi) {
+bool CollectionCore::attachStored(MDB_txn* txn, unsigned metaDbi,
+                                  const std::vector<std::string>& unread) {
   const std::string& name = schema_.name;
   metaDbi_ = metaDbi;
+  const auto isUnread = [&](const std::string& db) {
+    return std::find(unread.begin(), unread.end(), db) != unread.end();
+  };
+  const std::optional<std::string_view> held = lmdb::metaGet(txn, metaDbi, "held/" + name);
+  // A database left unread keeps no handle (0): its entries are compared with nothing.
+  const bool idTableUnread = held && isUnread("c/" + name);
   MDB_dbi objects = 0;
-  const int rc = mdb_dbi_open(txn, ("c/" + name).c_str(), 0, &objects);
-  if (rc == MDB_NOTFOUND) return false;  // a collection the file does not hold yet
-  lmdb::check(rc, "Opening", name);
+  if (!idTableUnread) {
+    const int rc = mdb_dbi_open(txn, ("c/" + name).c_str(), 0, &objects);
+    if (rc == MDB_NOTFOUND) return false;  // a collection the file does not hold yet
+    lmdb::check(rc, "Opening", name);
+  }
   dataDbi_ = objects;
   // The slots as the file lays them out; what it does not know yet gets slots after its own,
   // which no stored object reaches.
@@ -99,7 +110,6 @@ bool CollectionCore::attachStored(MDB_txn* txn, unsigned metaDbi) {
   const std::vector<std::uint32_t> slots = layout.assign(schema_.properties, name);
   describe(slots, layout.staticSize());
 
-  const std::optional<std::string_view> held = lmdb::metaGet(txn, metaDbi, "held/" + name);
   placed_ = held.has_value();
   if (placed_) {
     lmdb::check(mdb_dbi_open(txn, ("o/" + name).c_str(), 0, &placedDbi_), "Opening", name);
@@ -110,6 +120,7 @@ bool CollectionCore::attachStored(MDB_txn* txn, unsigned metaDbi) {
     if (lmdb::metaGet(txn, metaDbi, definitionKey) != std::optional<std::string_view>(want)) {
       return false;
     }
+    if (isUnread(dbName)) return true;
     const int opened = mdb_dbi_open(txn, dbName.c_str(), 0, &dbi);
     if (opened == MDB_NOTFOUND) return false;
     lmdb::check(opened, "Opening index", dbName);
@@ -138,6 +149,11 @@ bool CollectionCore::attachStored(MDB_txn* txn, unsigned metaDbi) {
   }
   composites_ = std::move(kept);
   holder_ = keptHolder;
+  if (idTableUnread && holder_ < 0) {
+    // The places alone cannot rebuild it: they lie in another order than the program's.
+    throw ObjectDbError("The id table of \"" + name + "\" is damaged, and its objects lie in an "
+                        "order it cannot be rebuilt from");
+  }
   return true;
 }
 
@@ -173,16 +189,26 @@ CollectionCore::EntryCheck CollectionCore::checkEntries(MDB_txn* txn) const {
       if (place->mv_size != key.size || std::memcmp(place->mv_data, key.data.data(), key.size) != 0) {
         ++out.wrong;  // not at the place its values give
       }
-      tables[t++].want.push_back(derivedEntry(idk.data(), idk.size(), key.data.data(), key.size));
+      if (dataDbi_) {
+        tables[t].want.push_back(derivedEntry(idk.data(), idk.size(), key.data.data(), key.size));
+      }
+      ++t;
     }
     for (const IndexState& ix : indexes_) {
       ix.key(upkeepScalar(reader, *ix.prop), key, scratch);
-      tables[t++].want.push_back(derivedEntry(key.data.data(), key.size, idk.data(), idk.size()));
+      if (ix.dbi) {
+        tables[t].want.push_back(derivedEntry(key.data.data(), key.size, idk.data(), idk.size()));
+      }
+      ++t;
     }
     for (const CompositeState& ix : composites_) {
       ix.key(reader, key);
       ix.value(reader, id, value);
-      tables[t++].want.push_back(derivedEntry(key.data.data(), key.size, value.data.data(), value.size));
+      if (ix.dbi) {
+        tables[t].want.push_back(
+            derivedEntry(key.data.data(), key.size, value.data.data(), value.size));
+      }
+      ++t;
     }
   };
   {
@@ -210,6 +236,7 @@ CollectionCore::EntryCheck CollectionCore::checkEntries(MDB_txn* txn) const {
   }
   // The entries stored, each naming its object's id in its key or at the start of its value.
   auto stored = [&](DerivedEntries& table, MDB_dbi dbi, bool idInKey) {
+    if (!dbi) return;  // left unread
     lmdb::Cursor cur(txn, dbi);
     MDB_val k, v;
     for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
@@ -282,25 +309,107 @@ std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn) {
 
 namespace {
 
-// An object set aside: its bytes under "left/<collection>/<its key in hex>" (the key's first
-// 200 bytes: LMDB's keys hold 511), a number after that when the name holds other bytes
-// already.
+constexpr std::string_view kAside = "left/";
+// LMDB's longest key, and the most of an object's key a set-aside name holds in hex.
+constexpr std::size_t kLongestKey = 511;
+constexpr std::size_t kNamedKeyBytes = 200;
+
+// An object set aside, in the metadata: under "left/<collection>/<its key's first bytes in
+// hex>+<hash of the value>", the value its key's length (2 bytes), its whole key, then its bytes.
+// The same object set aside again takes the same name; another one, another name, whatever key
+// it shares (a number follows a name that holds another value already).
+void keepAside(MDB_txn* txn, unsigned meta, const std::string& collection, std::string_view key,
+               std::string_view bytes) {
+  std::string value;
+  value.reserve(2 + key.size() + bytes.size());
+  value.push_back(char(key.size() & 0xFF));
+  value.push_back(char(key.size() >> 8));
+  value.append(key);
+  value.append(bytes);
+  const std::string prefix = std::string(kAside) + collection + "/";
+  const std::size_t room = (kLongestKey - prefix.size() - 1 - 16 - 4) / 2;
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(XXH3_64bits(value.data(), value.size())));
+  const std::string base =
+      prefix + hexOf(key.substr(0, std::min({key.size(), room, kNamedKeyBytes}))) + "+" + hash;
+  std::string name = base;
+  for (int n = 2;; ++n) {
+    const std::optional<std::string_view> held = lmdb::metaGet(txn, meta, name);
+    if (!held || *held == value) break;
+    name = base + "." + std::to_string(n);
+  }
+  lmdb::metaPut(txn, meta, name, value);
+}
+
+// The object under `key` of `dbi`, set aside and removed from it.
 void setAside(MDB_txn* txn, unsigned meta, MDB_dbi dbi, const std::string& collection,
               const std::string& key) {
   MDB_val k = lmdb::val(key), v;
   lmdb::check(mdb_get(txn, dbi, &k, &v), "Reading", collection);
-  const std::string bytes(static_cast<const char*>(v.mv_data), v.mv_size);
-  const std::string base =
-      "left/" + collection + "/" + hexOf(std::string_view(key).substr(0, 200));
-  std::string name = base;
-  for (int n = 2;; ++n) {
-    const std::optional<std::string_view> held = lmdb::metaGet(txn, meta, name);
-    if (!held || *held == bytes) break;
-    name = base + "." + std::to_string(n);
-  }
-  lmdb::metaPut(txn, meta, name, bytes);
+  keepAside(txn, meta, collection, key, std::string(static_cast<const char*>(v.mv_data), v.mv_size));
   k = lmdb::val(key);
   lmdb::check(mdb_del(txn, dbi, &k, nullptr), "Writing", collection);
+}
+
+std::optional<std::string> fromHex(std::string_view hex) {
+  const auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int high = digit(hex[i]);
+    const int low = digit(hex[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out.push_back(char(high << 4 | low));
+  }
+  return out;
+}
+
+// A set-aside entry read back; none for a name of no such entry. Entries of the earlier form
+// ("left/<collection>/<the key's first 200 bytes in hex>[.<n>]", the bytes alone) are read too.
+std::optional<ObjectDb::SetAside> readAside(std::string_view name, std::string_view value) {
+  if (!name.starts_with(kAside)) return std::nullopt;
+  name.remove_prefix(kAside.size());
+  const std::size_t slash = name.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  ObjectDb::SetAside out{std::string(name.substr(0, slash)), {}, {}};
+  const std::string_view rest = name.substr(slash + 1);
+  if (rest.find('+') != std::string_view::npos) {
+    if (value.size() < 2) return std::nullopt;
+    const std::size_t keySize =
+        std::size_t(static_cast<unsigned char>(value[0])) |
+        std::size_t(static_cast<unsigned char>(value[1])) << 8;
+    if (value.size() < 2 + keySize) return std::nullopt;
+    out.key = value.substr(2, keySize);
+    out.bytes = value.substr(2 + keySize);
+    return out;
+  }
+  std::optional<std::string> key = fromHex(rest.substr(0, rest.find('.')));
+  if (!key) return std::nullopt;
+  out.key = std::move(*key);
+  out.bytes = value;
+  return out;
+}
+
+// Every set-aside entry of `collection` (of every collection when empty), each as its name and
+// what it holds.
+std::vector<std::pair<std::string, ObjectDb::SetAside>> setAsideIn(MDB_txn* txn, unsigned meta,
+                                                                   const std::string& collection) {
+  const std::string prefix =
+      std::string(kAside) + (collection.empty() ? std::string() : collection + "/");
+  std::vector<std::pair<std::string, ObjectDb::SetAside>> out;
+  lmdb::Cursor cur(txn, meta);
+  MDB_val k = lmdb::val(prefix), v;
+  for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok; ok = cur.get(k, v, MDB_NEXT)) {
+    const std::string_view name(static_cast<const char*>(k.mv_data), k.mv_size);
+    if (!name.starts_with(prefix)) break;
+    if (auto entry = readAside(name, std::string_view(static_cast<const char*>(v.mv_data), v.mv_size))) {
+      out.emplace_back(std::string(name), std::move(*entry));
+    }
+  }
+  return out;
 }
 
 std::string asString(const MDB_val& v) {
@@ -308,6 +417,70 @@ std::string asString(const MDB_val& v) {
 }
 
 }  // namespace
+
+std::vector<ObjectDb::SetAside> ObjectDb::setAside(const Txn& txn) const {
+  std::vector<SetAside> out;
+  for (auto& [name, entry] : setAsideIn(txn.handle(), metaDbi_, {})) out.push_back(std::move(entry));
+  return out;
+}
+
+void ObjectDb::clearSetAside(WriteTxn& txn) {
+  try {
+    std::vector<std::string> names;
+    {
+      lmdb::Cursor cur(txn.handle(), metaDbi_);
+      MDB_val k = lmdb::val(kAside), v;
+      for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok; ok = cur.get(k, v, MDB_NEXT)) {
+        const std::string_view name(static_cast<const char*>(k.mv_data), k.mv_size);
+        if (!name.starts_with(kAside)) break;
+        names.emplace_back(name);
+      }
+    }
+    for (const std::string& name : names) lmdb::metaDel(txn.handle(), metaDbi_, name);
+  } catch (...) {
+    txn.markFailed();
+    throw;
+  }
+}
+
+bool CollectionCore::holdsSetAside(const Txn& t, std::int64_t id) const {
+  const lmdb::IdKey idk = lmdb::idKey(id);
+  const std::string_view own(reinterpret_cast<const char*>(idk.data()), idk.size());
+  const std::size_t placeSize = placed_ && holder_ >= 0 ? composites_[std::size_t(holder_)].keySize + 8 : 0;
+  for (const auto& [name, entry] : setAsideIn(t.handle(), metaDbi_, schema_.name)) {
+    const std::string_view key = entry.key;
+    if (key.size() == 8 ? key == own : key.size() == placeSize && key.ends_with(own)) return true;
+  }
+  return false;
+}
+
+bool CollectionCore::setAsideUndecodable(WriteTxn& wtxn, std::int64_t id) {
+  try {
+    MDB_txn* txn = wtxn.handle();
+    const lmdb::IdKey idk = lmdb::idKey(id);
+    MDB_val k = lmdb::val(idk), v;
+    const int rc = mdb_get(txn, dataDbi_, &k, &v);
+    if (rc == MDB_NOTFOUND) return false;
+    lmdb::check(rc, "Reading", schema_.name);
+    const std::string key =
+        placed_ ? asString(v) : std::string(reinterpret_cast<const char*>(idk.data()), idk.size());
+    const auto bytes = objectBytes(txn, v, id);
+    if (!bytes) return false;  // its entries do not lead to it: the mend brings it back
+    try {
+      schema_.codec->decode(id, RecordReader::ownBytes(*bytes), offsets_, embeddedOffsets());
+      return false;
+    } catch (const RangeError&) {
+    } catch (const FormatError&) {
+    }
+    keepAside(txn, metaDbi_, schema_.name, key,
+              std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    remove(wtxn, id);
+    return true;
+  } catch (...) {
+    wtxn.markFailed();
+    throw;
+  }
+}
 
 std::size_t CollectionCore::setAsideMalformedIds(MDB_txn* txn) {
   std::vector<std::string> malformed;

@@ -16,8 +16,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/objectdb/lmdb_support.h"
@@ -72,6 +74,13 @@ std::optional<std::uint16_t> openedWith(std::string_view name) {
   if (name == "_meta" || name.starts_with("c/") || name.starts_with("o/")) return 0;
   if (name.starts_with("i/") || name.starts_with("x/")) return MDB_DUPSORT | MDB_DUPFIXED;
   return std::nullopt;
+}
+
+// The databases the records rebuild: the indexes, and the id table of a collection whose objects
+// lie at their places (the metadata's "held/<collection>"), which the places rebuild.
+bool rebuiltFromRecords(std::string_view name, const std::set<std::string, std::less<>>& held) {
+  if (name.starts_with("i/") || name.starts_with("x/")) return true;
+  return name.starts_with("c/") && held.contains(name.substr(2));
 }
 
 std::string hex(unsigned value) {
@@ -215,6 +224,10 @@ class PageSet {
     word |= bit;
     return true;
   }
+  bool contains(std::uint64_t page) const {
+    return (bits_[page / 64] >> (page % 64)) & 1;
+  }
+  void remove(std::uint64_t page) { bits_[page / 64] &= ~(std::uint64_t(1) << (page % 64)); }
   // The first page in both sets, or kNoPage.
   std::uint64_t firstShared(const PageSet& other) const {
     for (std::size_t i = 0; i < bits_.size(); ++i) {
@@ -242,6 +255,7 @@ struct Tree {
   std::string name;
   std::uint16_t flags = 0;  // the key order: MDB_INTEGERKEY, MDB_REVERSEKEY
   enum Kind { Free, Main, Named, Dups } kind = Named;
+  bool meta = false;  // the metadata, whose "held/" keys name the collections at their places
   std::uint16_t dbFlags = 0;  // the record's flags: MDB_DUPSORT and how duplicates are kept
   bool fixed = false;         // leaves of packed keys of keySize bytes (MDB_DUPFIXED duplicates)
   std::uint32_t keySize = 0;
@@ -305,6 +319,15 @@ class Walker {
     main.flags = meta.mainDb.flags & (MDB_INTEGERKEY | MDB_REVERSEKEY);
     main.dbFlags = meta.mainDb.flags;
     walkTree(main, meta.mainDb);
+    // The databases the records rebuild come last, once every other page in use is known: one
+    // that is damaged (or reaches a page another tree or the free list holds) is noted, its
+    // pages counted neither in use nor free, for the open to drop unread and rebuild.
+    for (const auto& [name, record] : later_) {
+      if (!rebuiltFromRecords(name, held_)) walkNamed(name, record);
+    }
+    for (const auto& [name, record] : later_) {
+      if (rebuiltFromRecords(name, held_)) walkRebuilt(name, record);
+    }
     const std::uint64_t shared = used_.firstShared(free_);
     if (shared != kNoPage) {
       fail("the free list names page " + std::to_string(shared) + ", which is in use");
@@ -314,6 +337,7 @@ class Walker {
   std::uint64_t usedPages() const { return usedCount_; }
   std::uint64_t lastUsedPage() const { return lastUsed_; }
   std::uint64_t freePages() const { return freeCount_; }
+  const std::vector<std::string>& toRebuild() const { return damaged_; }
 
  private:
   [[noreturn]] static void fail(const std::string& what) { throw ObjectDbError(what); }
@@ -352,6 +376,12 @@ class Walker {
     if (!used_.add(pgno)) {
       fail("page " + std::to_string(pgno) + " is reached twice (the second time from " + tree.name +
            ")");
+    }
+    if (taken_) {
+      taken_->push_back(pgno);
+      if (free_.contains(pgno)) {
+        fail(tree.name + " reaches page " + std::to_string(pgno) + ", which the free list names");
+      }
     }
     ++usedCount_;
     lastUsed_ = std::max(lastUsed_, pgno);
@@ -516,30 +546,59 @@ class Walker {
       if (tree.kind != Tree::Main) {
         fail(tree.name + " names a database on page " + std::to_string(pgno));
       }
-      if (dataSize != kDbRecord) {
-        fail("the record of database \"" + printable(key) + "\" is " + std::to_string(dataSize) +
-             " bytes long");
+      const std::string record(reinterpret_cast<const char*>(data), std::size_t(dataSize));
+      if (key.starts_with("c/") || key.starts_with("i/") || key.starts_with("x/")) {
+        later_.emplace_back(std::string(key), record);
+      } else {
+        walkNamed(key, record);
       }
-      const DbRecord db = readDb(data);
-      if (db.flags & ~kStoredDbFlags) {
-        fail("the record of database \"" + printable(key) + "\" has unknown flags");
-      }
-      const std::optional<std::uint16_t> opened = openedWith(key);
-      if (opened && db.flags != *opened) {
-        fail("database \"" + printable(key) + "\" has flags " + hex(db.flags) +
-             ", it is opened with " + hex(*opened));
-      }
-      Tree named;
-      named.name = "database \"" + printable(key) + "\"";
-      named.kind = Tree::Named;
-      named.flags = db.flags & (MDB_INTEGERKEY | MDB_REVERSEKEY);
-      named.dbFlags = db.flags;
-      walkTree(named, db);
       ++tree.entries;
       return;
     }
+    if (tree.meta && key.starts_with("held/")) held_.emplace(key.substr(5));
     if (tree.kind == Tree::Free) pageList(data, dataSize, key, pgno);
     ++tree.entries;
+  }
+
+  // A database's record in the main database, and its tree.
+  void walkNamed(std::string_view name, const std::string& record) {
+    if (record.size() != kDbRecord) {
+      fail("the record of database \"" + printable(name) + "\" is " +
+           std::to_string(record.size()) + " bytes long");
+    }
+    const DbRecord db = readDb(reinterpret_cast<const unsigned char*>(record.data()));
+    if (db.flags & ~kStoredDbFlags) {
+      fail("the record of database \"" + printable(name) + "\" has unknown flags");
+    }
+    const std::optional<std::uint16_t> opened = openedWith(name);
+    if (opened && db.flags != *opened) {
+      fail("database \"" + printable(name) + "\" has flags " + hex(db.flags) +
+           ", it is opened with " + hex(*opened));
+    }
+    Tree named;
+    named.name = "database \"" + printable(name) + "\"";
+    named.kind = Tree::Named;
+    named.meta = name == "_meta";
+    named.flags = db.flags & (MDB_INTEGERKEY | MDB_REVERSEKEY);
+    named.dbFlags = db.flags;
+    walkTree(named, db);
+  }
+
+  // A database the records rebuild: what fails in it is noted, and its pages let go.
+  void walkRebuilt(const std::string& name, const std::string& record) {
+    const std::uint64_t count = usedCount_;
+    const std::uint64_t last = lastUsed_;
+    std::vector<std::uint64_t> taken;
+    taken_ = &taken;
+    try {
+      walkNamed(name, record);
+    } catch (const ObjectDbError&) {
+      for (const std::uint64_t pgno : taken) used_.remove(pgno);
+      usedCount_ = count;
+      lastUsed_ = last;
+      damaged_.push_back(name);
+    }
+    taken_ = nullptr;
   }
 
   // The data of an overflow run starting at `first`, `size` bytes long.
@@ -648,6 +707,13 @@ class Walker {
   std::uint64_t usedCount_ = 0;
   std::uint64_t freeCount_ = 0;
   std::uint64_t lastUsed_ = 1;
+  // Databases walked after the main one (their names and records), the collections whose objects
+  // lie at their places, the pages a database the records rebuild has reached so far, and those
+  // of such databases found damaged.
+  std::vector<std::pair<std::string, std::string>> later_;
+  std::set<std::string, std::less<>> held_;
+  std::vector<std::uint64_t>* taken_ = nullptr;
+  std::vector<std::string> damaged_;
 };
 
 // The latest transaction the free list of `meta` names (0 for an empty list), read down its last
@@ -819,6 +885,7 @@ Checked check(const MappedFile& file, const std::string& path,
   out.pages.lastUsedPage = walker.lastUsedPage();
   out.pages.usedPages = walker.usedPages();
   out.pages.freePages = walker.freePages();
+  out.pages.toRebuild = walker.toRebuild();
   return out;
 }
 

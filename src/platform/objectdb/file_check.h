@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 struct MDB_env;
 struct MDB_txn;
@@ -29,6 +31,10 @@ struct FilePages {
   std::uint64_t lastUsedPage = 0;
   std::uint64_t usedPages = 0;
   std::uint64_t freePages = 0;
+  // Databases the records rebuild (the indexes, and the id table of a collection whose objects
+  // lie at their places) that are damaged: no reason to refuse the file. Their pages count
+  // neither in use nor free; the open drops them unread and rebuilds them (ObjectDb::checkFile).
+  std::vector<std::string> toRebuild;
 };
 
 // Reads both meta pages and every page of every tree the newest one reaches: the free list, the
@@ -38,7 +44,8 @@ struct FilePages {
 // reused, that every page in use lies in the file, and that each database's record (depth,
 // entries, pages) matches its tree. Never writes the file and never ends the process; time
 // linear in the file, memory two bits a page. Throws ObjectDbError naming what failed, or
-// ReadOnlyError when the file cannot be read.
+// ReadOnlyError when the file cannot be read; damage inside a database the records rebuild is
+// told in FilePages::toRebuild instead.
 FilePages checkFilePages(const std::filesystem::path& file);
 
 // As checkFilePages, for the commit that the read transaction `txn` of an environment opened with

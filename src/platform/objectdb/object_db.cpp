@@ -12,11 +12,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <new>
 #include <set>
 #include <system_error>
 #include <utility>
 
+#include "core/log.h"
 #include "core/private_files.h"
 #include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/file_check.h"
@@ -85,6 +88,41 @@ void reserveLockFile(MDB_env* env, const std::string& lockPath, mode_t mode) {
   if (rc != 0) lmdb::fail(rc, "Reserving", lockPath);
 }
 
+// Damaged databases that the records rebuild, by the file a walk found them in: the next open of
+// that file in this process drops them. Never destroyed: the walk may run on a thread of its own.
+std::mutex& unreadMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
+std::map<std::string, std::set<std::string>>& unreadByFile() {
+  static auto* files = new std::map<std::string, std::set<std::string>>;
+  return *files;
+}
+
+std::string fileKey(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
+  return (ec ? file : canonical).string();
+}
+
+void noteUnread(const std::filesystem::path& file, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  const std::string key = fileKey(file);
+  const std::lock_guard lock(unreadMutex());
+  unreadByFile()[key].insert(names.begin(), names.end());
+}
+
+std::vector<std::string> takeUnread(const std::filesystem::path& file) {
+  const std::string key = fileKey(file);
+  const std::lock_guard lock(unreadMutex());
+  const auto it = unreadByFile().find(key);
+  if (it == unreadByFile().end()) return {};
+  std::vector<std::string> names(it->second.begin(), it->second.end());
+  unreadByFile().erase(it);
+  return names;
+}
+
 // A file shorter than the pages its newest meta page counts (cut short by a copy or a
 // truncation) would end the process with SIGBUS at the first read of a missing page: it is
 // refused before any page is read. LMDB writes a commit's pages before the meta page naming
@@ -102,25 +140,39 @@ void checkFileHoldsItsPages(MDB_env* env, const std::string& path) {
   if (::fstat(fd, &file) != 0) lmdb::fail(errno, "Reading", path);
   const auto needed = (static_cast<unsigned long long>(info.me_last_pgno) + 1) * stat.ms_psize;
   const auto held = static_cast<unsigned long long>(file.st_size);
-  if (held < needed) checkFilePages(path);
+  if (held < needed) noteUnread(path, checkFilePages(path).toRebuild);
+}
+
+// LMDB's flag of a database's record in the main database: given to mdb_cursor_del, the record
+// alone goes, none of the database's pages read.
+constexpr unsigned kDatabaseRecord = 0x02;
+
+// The metadata key of the definition of index database `name`; empty for another database.
+std::string definitionKey(const std::string& name) {
+  if (name.starts_with("i/")) return "index/" + name.substr(2);
+  if (name.starts_with("x/")) return "composite/" + name.substr(2);
+  return {};
 }
 
 }  // namespace
 
-void ObjectDb::checkFile(const std::filesystem::path& file) {
+std::vector<std::string> ObjectDb::checkFile(const std::filesystem::path& file) {
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return;
+  if (!std::filesystem::exists(file, ec)) return {};
+  const auto noted = [&](const FilePages& pages) {
+    noteUnread(file, pages.toRebuild);
+    return pages.toRebuild;
+  };
   // Open in another process: the commit a read transaction holds. Else the file as it lies, with
   // nothing opened; where another process opened it and wrote while it was read, a failure is
   // read again through a held commit, whose verdict stands.
   if (openElsewhere(file)) {
     if (const auto shared = lmdb::ReadOnlyFile::shared(file.string())) {
-      checkHeldCommit(file, shared->txn());
-      return;
+      return noted(checkHeldCommit(file, shared->txn()));
     }
   }
   try {
-    checkFilePages(file);
+    return noted(checkFilePages(file));
   } catch (const ReadOnlyError&) {
     throw;
   } catch (const DiskFullError&) {
@@ -128,23 +180,38 @@ void ObjectDb::checkFile(const std::filesystem::path& file) {
   } catch (const ObjectDbError&) {
     const auto shared = lmdb::ReadOnlyFile::shared(file.string());
     if (!shared) throw;
-    checkHeldCommit(file, shared->txn());
+    return noted(checkHeldCommit(file, shared->txn()));
   }
 }
 
 void ObjectDb::checkStore(const std::filesystem::path& file,
-                          const std::vector<CollectionSchema>& schemas) {
+                          const std::vector<CollectionSchema>& schemas,
+                          std::vector<std::string>* toRebuild) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
+  const auto records = [&](const FilePages& pages, MDB_txn* txn) {
+    if (toRebuild) *toRebuild = pages.toRebuild;
+    checkRecordsIn(txn, schemas, pages.toRebuild);
+  };
   // Pages and records of one commit, held from reuse until both are read.
   if (const auto shared = lmdb::ReadOnlyFile::shared(file.string())) {
-    checkHeldCommit(file, shared->txn());
-    checkRecordsIn(shared->txn(), schemas);
+    records(checkHeldCommit(file, shared->txn()), shared->txn());
     return;
   }
-  checkFilePages(file);
+  const FilePages pages = checkFilePages(file);
   const lmdb::ReadOnlyFile opened(file.string());
-  checkRecordsIn(opened.txn(), schemas);
+  records(pages, opened.txn());
+}
+
+std::size_t ObjectDb::storedCount(const std::filesystem::path& file, const std::string& name) {
+  const lmdb::ReadOnlyFile opened(file.string());
+  MDB_dbi dbi = 0;
+  const int rc = mdb_dbi_open(opened.txn(), ("c/" + name).c_str(), 0, &dbi);
+  if (rc == MDB_NOTFOUND) return 0;
+  lmdb::check(rc, "Opening", name);
+  MDB_stat stat{};
+  lmdb::check(mdb_stat(opened.txn(), dbi, &stat), "Counting", name);
+  return stat.ms_entries;
 }
 
 std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
@@ -160,8 +227,31 @@ std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
     db->maxDbs_ += 1 + s.indexes.size() + s.compositeIndexes.size();
   }
   db->openEnvironment();
+  db->dropUnread(takeUnread(db->filePath()));
   db->setUp(std::move(schemas));
   return db;
+}
+
+void ObjectDb::dropUnread(const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  write([&](WriteTxn& txn) {
+    MDB_txn* t = txn.handle();
+    MDB_dbi main = 0;
+    lmdb::check(mdb_dbi_open(t, nullptr, 0, &main), "Opening the database");
+    MDB_dbi meta = 0;
+    const int metaRc = mdb_dbi_open(t, "_meta", 0, &meta);
+    if (metaRc != MDB_NOTFOUND) lmdb::check(metaRc, "Opening the database metadata");
+    lmdb::Cursor records(t, main);
+    for (const std::string& name : names) {
+      MDB_val k = lmdb::val(name), v;
+      if (!records.get(k, v, MDB_SET)) continue;
+      lmdb::check(mdb_cursor_del(records.handle(), kDatabaseRecord), "Dropping", name);
+      if (metaRc == MDB_SUCCESS && !definitionKey(name).empty()) {
+        lmdb::metaDel(t, meta, definitionKey(name));
+      }
+      logError("The database \"" + name + "\" is damaged: rebuilt from the records");
+    }
+  });
 }
 
 std::filesystem::path ObjectDb::filePath() const {
@@ -377,6 +467,7 @@ void ObjectDb::reportCommit(const Changes& changes) {
 
 void ObjectDb::clearAll(WriteTxn& txn) {
   for (auto& c : collections_) c->clear(txn);
+  clearSetAside(txn);
 }
 
 void ObjectDb::AreaFree::operator()(std::byte* p) const { std::free(p); }

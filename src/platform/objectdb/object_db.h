@@ -52,8 +52,11 @@ class ObjectDb {
   // its commits reuse none of them meanwhile; else the raw file without LMDB, and a file that
   // fails so is read again through a held commit (another process may have opened it and
   // written meanwhile). Throws ObjectDbError naming what is damaged; a file whose older meta
-  // page alone is damaged passes, as open() mends it. A missing file passes.
-  static void checkFile(const std::filesystem::path& file);
+  // page alone is damaged passes, as open() mends it. A missing file passes. Damaged databases
+  // that the records rebuild (indexes, the id table of objects at their places) pass too: their
+  // names are returned, and the next open of the file in this process drops them, their pages
+  // unread, and rebuilds them from the records.
+  static std::vector<std::string> checkFile(const std::filesystem::path& file);
   // Decodes every stored record of the file's collections named in `schemas`, as a read of the
   // application would, and compares each one's id table and indexes with its records, without
   // writing: the file is opened read-only. Throws RecordDecodeError naming the first record that
@@ -65,8 +68,15 @@ class ObjectDb {
   // checkFile, then checkRecords, on one commit of the file. Where the store may be open in
   // another process (its lock file exists), both read the commit a read transaction holds in
   // LMDB's lock table, which no commit of that process reuses meanwhile (checkHeldCommit).
+  // Damaged databases that the records rebuild go to `toRebuild` before the records are read,
+  // and are left out of their comparison.
   static void checkStore(const std::filesystem::path& file,
-                         const std::vector<CollectionSchema>& schemas);
+                         const std::vector<CollectionSchema>& schemas,
+                         std::vector<std::string>* toRebuild = nullptr);
+  // How many records the file's collection `name` holds, from its database's record alone (none
+  // of its pages read), the file opened read-only; 0 for a collection the file does not hold.
+  // Throws ObjectDbError where LMDB refuses the file.
+  static std::size_t storedCount(const std::filesystem::path& file, const std::string& name);
   // Compares each collection's id table and indexes with its records and, where they differ,
   // rebuilds them from the records in one write transaction (CollectionCore::rebuildEntries).
   // For a file whose pages passed checkFile. The names of the collections mended.
@@ -131,8 +141,18 @@ class ObjectDb {
 
   // Bytes of every collection and index.
   std::uint64_t sizeInBytes(const Txn& txn) const;
-  // Empties every collection.
+  // Empties every collection, and drops what the mend set aside.
   void clearAll(WriteTxn& txn);
+
+  // An object the mend (or a pull, for a change not yet sent that does not decode) set aside:
+  // its collection, its whole key (its place or its id; a key of other bytes where the mend
+  // found one) and its bytes.
+  struct SetAside {
+    std::string collection;
+    std::string key;
+    std::string bytes;
+  };
+  std::vector<SetAside> setAside(const Txn& txn) const;
 
   // Called after each committed write transaction that changed records, on
   // the thread that committed it, with what it changed. Returns the
@@ -153,6 +173,10 @@ class ObjectDb {
   // The same for a record that its entries do not lead to, or lead to wrongly: left out until
   // mendEntries rebuilds them. `reason` ends the line.
   void leaveOut(const std::string& collection, std::int64_t id, const std::string& reason);
+  // A change not yet sent whose record cannot be read (its bytes set aside): the first time each
+  // one is, a line goes to the error console and this listener is told.
+  void setUnsentListener(UnreadableListener listener) { unsentUnread_ = std::move(listener); }
+  void leaveOutChange(const std::string& collection, std::int64_t id);
 
   MDB_env* env() const { return env_; }
   // The one write area of a put, reused between puts.
@@ -160,10 +184,18 @@ class ObjectDb {
   void releaseWriteArea();
 
  private:
-  // checkRecords on the commit `txn` reads.
-  static void checkRecordsIn(MDB_txn* txn, const std::vector<CollectionSchema>& schemas);
+  // checkRecords on the commit `txn` reads; the databases named in `unread` are not read.
+  static void checkRecordsIn(MDB_txn* txn, const std::vector<CollectionSchema>& schemas,
+                             const std::vector<std::string>& unread = {});
   explicit ObjectDb(Options options) : options_(std::move(options)) {}
   void openEnvironment();
+  // Removes the records of databases the records rebuild from the main database, their pages
+  // unread (LMDB walks a database's pages to drop it, and these are damaged; they stay unused
+  // until a compaction leaves them behind), and the definitions of those that are indexes: the
+  // open builds each afresh.
+  void dropUnread(const std::vector<std::string>& names);
+  // Drops every entry of what the mend set aside.
+  void clearSetAside(WriteTxn& txn);
   void setUp(std::vector<CollectionSchema> schemas);
   // Opens the collections' databases again in a reopened environment.
   void reattach();
@@ -192,7 +224,9 @@ class ObjectDb {
   std::vector<std::pair<std::uint64_t, CommitListener>> listeners_;
   std::uint64_t nextListener_ = 1;
   UnreadableListener unreadable_;
+  UnreadableListener unsentUnread_;
   std::set<std::pair<std::string, std::int64_t>> leftOut_;
+  std::set<std::pair<std::string, std::int64_t>> changesLeftOut_;
   std::size_t areaSize_ = 0;
 };
 

@@ -26,6 +26,13 @@ void ObjectDb::leaveOut(const std::string& collection, std::int64_t id, const st
   if (unreadable_) unreadable_(collection, id);
 }
 
+void ObjectDb::leaveOutChange(const std::string& collection, std::int64_t id) {
+  if (!changesLeftOut_.emplace(collection, id).second) return;
+  logError("The change not yet sent of record " + std::to_string(id) + " of \"" + collection +
+           "\" cannot be read: its bytes are kept aside, it stays pending");
+  if (unsentUnread_) unsentUnread_(collection, id);
+}
+
 namespace {
 
 // The slots of a type as the file lays them out; what the file does not know
@@ -51,7 +58,8 @@ void ObjectDb::checkRecords(const std::filesystem::path& file,
   checkRecordsIn(opened.txn(), schemas);
 }
 
-void ObjectDb::checkRecordsIn(MDB_txn* txn, const std::vector<CollectionSchema>& schemas) {
+void ObjectDb::checkRecordsIn(MDB_txn* txn, const std::vector<CollectionSchema>& schemas,
+                              const std::vector<std::string>& unread) {
   MDB_dbi meta = 0;
   const int metaRc = mdb_dbi_open(txn, "_meta", 0, &meta);
   if (metaRc == MDB_NOTFOUND) return;  // a file no database was opened on
@@ -70,7 +78,7 @@ void ObjectDb::checkRecordsIn(MDB_txn* txn, const std::vector<CollectionSchema>&
   for (const CollectionSchema& s : schemas) {
     if (!s.codec) continue;
     CollectionCore core(shell, s);
-    if (!core.attachStored(txn, meta)) continue;
+    if (!core.attachStored(txn, meta, unread)) continue;
     const CollectionCore::EntryCheck found = core.checkEntries(txn);
     if (found.undecodable) {
       throw RecordDecodeError(s.name, found.undecodable->first, found.undecodable->second);

@@ -83,15 +83,21 @@ void AppStartup::openLocalDatabase(std::function<void()> onRecordLeftOut) {
 }
 
 void AppStartup::tellRecordsLeftOut(std::function<void()> also) {
-  auto told = std::make_shared<bool>(false);
-  LocalStoreServices::onRecordLeftOut([told, also = std::move(also)] {
-    if (also) also();
-    if (std::exchange(*told, true)) return;
-    // Told from inside a read, maybe while a list paints: shown once the loop turns.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-      CustomToast::warningToast(QString(), nullptr, QString::fromUtf8(kRecordLeftOutText));
-    });
-  });
+  // Told from inside a read, maybe while a list paints: shown once the loop turns.
+  const auto toastOnce = [](const char* text) {
+    return [told = std::make_shared<bool>(false), text] {
+      if (std::exchange(*told, true)) return;
+      QTimer::singleShot(0, QCoreApplication::instance(), [text] {
+        CustomToast::warningToast(QString(), nullptr, QString::fromUtf8(text));
+      });
+    };
+  };
+  LocalStoreServices::onRecordLeftOut(
+      [also = std::move(also), toast = toastOnce(kRecordLeftOutText)] {
+        if (also) also();
+        toast();
+      });
+  LocalStoreServices::onChangeLeftOut(toastOnce(kChangeLeftOutText));
 }
 
 void AppStartup::initNecessaireData() {

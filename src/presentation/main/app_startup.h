@@ -29,10 +29,14 @@ class AppStartup {
   static void openLocalDatabase(std::function<void()> onRecordLeftOut = {});
   // Has the registered database tell the person, once, calmly, that a stored record that
   // does not read was left out; `also` is called first, each time a record is first left out.
+  // Once too, that a change not yet sent could not be read.
   static void tellRecordsLeftOut(std::function<void()> also = {});
   static constexpr const char* kRecordLeftOutText =
       "Un enregistrement de cet appareil est illisible : il a été laissé de côté. "
       "Les autres données s'affichent normalement.";
+  static constexpr const char* kChangeLeftOutText =
+      "Une modification de cet appareil pas encore envoyée est illisible : elle a été mise de "
+      "côté et ne sera pas envoyée. Les autres données s'affichent normalement.";
 
   // preference ids and the support contact record.
   static void initNecessaireData();

@@ -516,8 +516,9 @@ TEST_F(CollectionExchangeTest, AGiantReplyRecordIsRefusedWhileReadAndTheOthersSt
 }
 
 // A pending client whose stored bytes no longer read stays pending, alone:
-// the others are pushed. The backend's copy of it, pulled, replaces it.
-TEST_F(CollectionExchangeTest, AnUnreadableRecordHoldsBackNoPushAndAPullReplacesIt) {
+// the others are pushed. The backend's copy of it, pulled, replaces nothing:
+// its bytes are kept aside, it stays pending, and the store tells it once.
+TEST_F(CollectionExchangeTest, AnUnreadablePendingRecordHoldsBackNoPushAndNoPullReplacesIt) {
   const DateTime at = DateTime::utc(2024, 5, 1, 8, 0).toLocal();
   db->write([&](objectdb::WriteTxn& txn) {
     for (const std::int64_t id : {5, 6, 7}) {
@@ -547,10 +548,73 @@ TEST_F(CollectionExchangeTest, AnUnreadableRecordHoldsBackNoPushAndAPullReplaces
   EXPECT_EQ(pending("Client"), (PendingChanges::Versions{{6, 1}}));
   EXPECT_EQ(storedNames(), (std::vector<std::string>{"local 5", "local 7"}));
 
-  backend.putRecord("clients", backendClient(6, "backend 6", at.millisecondsSinceEpoch()));
-  EXPECT_NO_THROW(runTask(synchroniser->syncClientSchema(0)));
-  EXPECT_EQ(storedNames(), (std::vector<std::string>{"backend 6", "local 5", "local 7"}));
-  EXPECT_TRUE(pending("Client").empty());
+  const std::string damaged = db->read([&](const objectdb::Txn& txn) {
+    const auto bytes = db->collectionCore("Client").getBytes(txn, 6);
+    return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  });
+  std::vector<std::int64_t> told;
+  db->setUnsentListener([&](const std::string&, std::int64_t id) { told.push_back(id); });
+  backend.putRecord("clients", backendClient(6, "backend 6", at.millisecondsSinceEpoch() + 1000));
+  for (int pull = 0; pull < 2; ++pull) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(runTask(synchroniser->syncClientSchema(0)));
+    ::testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(storedNames(), (std::vector<std::string>{"local 5", "local 7"}));
+  EXPECT_EQ(pending("Client"), (PendingChanges::Versions{{6, 1}}));
+  EXPECT_EQ(told, std::vector<std::int64_t>{6});
+  const auto aside = db->read([&](const objectdb::Txn& txn) { return db->setAside(txn); });
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(aside[0].collection, "Client");
+  EXPECT_EQ(aside[0].bytes, damaged);
+}
+
+// A pending edit that the mend set aside (no entry could be trusted to name
+// it) meets pulls of an older copy: nothing replaces it, it stays pending with
+// its bytes aside, and the store tells it once.
+TEST_F(CollectionExchangeTest, APendingEditTheMendSetAsideIsNeverReplacedByAPull) {
+  namespace lmdb = objectdb::lmdb;
+  changeLocally("local edit", DateTime::fromMillisecondsSinceEpoch(2'000'000));
+  // Its entries in the id table and in the lists' index gone.
+  db->write([&](objectdb::WriteTxn& txn) {
+    MDB_dbi table = 0, list = 0;
+    lmdb::check(mdb_dbi_open(txn.handle(), "c/Client", 0, &table), "Opening", "c/Client");
+    lmdb::check(mdb_dbi_open(txn.handle(), "x/Client/list", 0, &list), "Opening", "list");
+    const lmdb::IdKey id = lmdb::idKey(5);
+    MDB_val k = lmdb::val(id), v;
+    lmdb::check(mdb_del(txn.handle(), table, &k, nullptr), "Deleting", "c/Client");
+    lmdb::Cursor cur(txn.handle(), list);
+    for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      if (!test::holdsId(std::string(static_cast<const char*>(v.mv_data), v.mv_size), 0, 5)) continue;
+      lmdb::check(mdb_cursor_del(cur.handle(), 0), "Deleting", "list");
+      break;
+    }
+  });
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(db->mendEntries(), std::vector<std::string>{"Client"});
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(db->collection<Client>().get(5));
+  const auto asideNow = [&] {
+    return db->read([&](const objectdb::Txn& txn) { return db->setAside(txn); });
+  };
+  ASSERT_EQ(asideNow().size(), 1u);
+  const std::string bytes = asideNow()[0].bytes;
+  EXPECT_NE(bytes.find("local edit"), std::string::npos);
+
+  std::vector<std::int64_t> told;
+  db->setUnsentListener([&](const std::string&, std::int64_t id) { told.push_back(id); });
+  for (int pull = 0; pull < 2; ++pull) {
+    backend.script("/api/sync/clients",
+                   Answer::json(200, Json::array({backendClient(5, "backend", 1'000'000)})).once());
+    ::testing::internal::CaptureStderr();
+    runTask(synchroniser->syncClientSchema(0));
+    ::testing::internal::GetCapturedStderr();
+  }
+  EXPECT_FALSE(db->collection<Client>().get(5)) << "the older copy was stored";
+  EXPECT_TRUE(pending("Client").contains(5));
+  EXPECT_EQ(told, std::vector<std::int64_t>{5});
+  ASSERT_EQ(asideNow().size(), 1u);
+  EXPECT_EQ(asideNow()[0].bytes, bytes);
 }
 
 // A route refused at every push beside a change that stays pending after a

@@ -5,8 +5,8 @@
 
 #include <lmdb.h>
 
+#include <algorithm>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 
@@ -45,22 +45,43 @@ class DerivedEntriesTest : public test::ClientStoreFixture {
       }
     }
   }
-  // What the mend kept aside: name -> bytes.
-  std::map<std::string, std::string> keptAside() {
+  // What the mend kept aside.
+  std::vector<objectdb::ObjectDb::SetAside> keptAside() {
+    return db->read([&](const objectdb::Txn& txn) { return db->setAside(txn); });
+  }
+  // A copy of the entry `names` picks in `database`, under the key `change` gives; its value.
+  std::string copyEntry(const std::string& database,
+                        const std::function<bool(const std::string&)>& names,
+                        const std::function<void(std::string&)>& change) {
     namespace lmdb = objectdb::lmdb;
-    std::map<std::string, std::string> out;
+    std::string value;
     db->write([&](objectdb::WriteTxn& txn) {
-      MDB_dbi meta = 0;
-      lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &meta), "Opening", "_meta");
-      lmdb::Cursor cur(txn.handle(), meta);
-      MDB_val k = lmdb::val(std::string_view("left/")), v;
-      for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok; ok = cur.get(k, v, MDB_NEXT)) {
-        const std::string name(static_cast<const char*>(k.mv_data), k.mv_size);
-        if (!name.starts_with("left/")) break;
-        out[name].assign(static_cast<const char*>(v.mv_data), v.mv_size);
+      MDB_dbi dbi = 0;
+      lmdb::check(mdb_dbi_open(txn.handle(), database.c_str(), 0, &dbi), "Opening", database);
+      std::string key;
+      {
+        lmdb::Cursor cur(txn.handle(), dbi);
+        MDB_val k, v;
+        for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+          key.assign(static_cast<const char*>(k.mv_data), k.mv_size);
+          if (!names(key)) continue;
+          value.assign(static_cast<const char*>(v.mv_data), v.mv_size);
+          break;
+        }
       }
+      ASSERT_FALSE(value.empty()) << "no entry of " << database;
+      change(key);
+      MDB_val k = lmdb::val(key), v = lmdb::val(value);
+      lmdb::check(mdb_put(txn.handle(), dbi, &k, &v, 0), "Writing", database);
     });
-    return out;
+    return value;
+  }
+  // A second copy of client kDamaged at a place no entry leads to: the mend sets it aside. Its
+  // bytes.
+  std::string strayCopy() {
+    return copyEntry(
+        "o/Client", [](const std::string& k) { return test::holdsId(k, kListKey, kDamaged); },
+        [](std::string& k) { k[12] ^= 0x01; });
   }
 };
 
@@ -182,33 +203,6 @@ TEST_F(DerivedEntriesTest, AFlippedEntryLeavesOneRecordOutUntilTheMendBringsItBa
 // object of a collection without places whose key is no id. Every other record stays readable.
 TEST_F(DerivedEntriesTest, TheMendKeepsWhatNoEntryNames) {
   namespace lmdb = objectdb::lmdb;
-  // A copy of the entry `names` picks in `database`, under the key `change` gives; its value.
-  const auto copyEntry = [&](const std::string& database,
-                             const std::function<bool(const std::string&)>& names,
-                             const std::function<void(std::string&)>& change) {
-    std::string value;
-    db->write([&](objectdb::WriteTxn& txn) {
-      MDB_dbi dbi = 0;
-      lmdb::check(mdb_dbi_open(txn.handle(), database.c_str(), 0, &dbi), "Opening", database);
-      std::string key;
-      {
-        lmdb::Cursor cur(txn.handle(), dbi);
-        MDB_val k, v;
-        for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-          key.assign(static_cast<const char*>(k.mv_data), k.mv_size);
-          if (!names(key)) continue;
-          value.assign(static_cast<const char*>(v.mv_data), v.mv_size);
-          break;
-        }
-      }
-      ASSERT_FALSE(value.empty()) << "no entry of " << database;
-      change(key);
-      MDB_val k = lmdb::val(key), v = lmdb::val(value);
-      lmdb::check(mdb_put(txn.handle(), dbi, &k, &v, 0), "Writing", database);
-    });
-    return value;
-  };
-
   {
     SCOPED_TRACE("an id-table entry gone");
     fill("gone");
@@ -228,9 +222,7 @@ TEST_F(DerivedEntriesTest, TheMendKeepsWhatNoEntryNames) {
   {
     SCOPED_TRACE("a second copy of a client");
     fill("copy");
-    const std::string bytes = copyEntry(
-        "o/Client", [](const std::string& k) { return test::holdsId(k, kListKey, kDamaged); },
-        [](std::string& k) { k[12] ^= 0x01; });
+    const std::string bytes = strayCopy();
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(db->mendEntries(), std::vector<std::string>{"Client"});
     const std::string log = ::testing::internal::GetCapturedStdout();
@@ -239,39 +231,80 @@ TEST_F(DerivedEntriesTest, TheMendKeepsWhatNoEntryNames) {
     EXPECT_EQ(db->collection<Client>().get(kDamaged)->nomComplet, "client 137");
     const auto aside = keptAside();
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(aside.begin()->first.starts_with("left/Client/"));
-    EXPECT_EQ(aside.begin()->second, bytes);
+    EXPECT_EQ(aside[0].collection, "Client");
+    EXPECT_TRUE(test::holdsId(aside[0].key, kListKey, kDamaged));
+    EXPECT_EQ(aside[0].bytes, bytes);
+    EXPECT_TRUE(db->read([&](const objectdb::Txn& txn) {
+      return db->collectionCore("Client").holdsSetAside(txn, kDamaged);
+    }));
     db.reset();
     EXPECT_NO_THROW(objectdb::ObjectDb::checkRecords(file(), store::localDatabaseSchemas()));
   }
   {
-    SCOPED_TRACE("a long key that is no id");
+    // Two keys longer than a name holds, alike in their first 300 bytes, with the same bytes:
+    // each is kept whole.
+    SCOPED_TRACE("long keys that are no id");
     fill("unplaced");
-    for (std::int64_t id : {1, 2}) {
-      PendingChange change{.collection = "Client", .recordId = id, .version = 1};
-      db->collection<PendingChange>().put(change);
-    }
+    PendingChange change{.collection = "Client", .recordId = 7, .version = 1};
+    db->collection<PendingChange>().put(change);
     std::string bytes;
-    test::changeEntry(
-        *db, "c/PendingChange",
-        [&](const test::EntryBytes& k, const test::EntryBytes& v) {
-          bytes = v;
-          return test::holdsId(k, 0, 1);
-        },
-        [](test::EntryBytes& k, test::EntryBytes&) { k.append(300, '\x01'); });
+    std::set<std::string> keys;
+    for (const char last : {'\x01', '\x02'}) {
+      bytes = copyEntry(
+          "c/PendingChange", [](const std::string& k) { return k.size() == 8; },
+          [&](std::string& k) {
+            k.assign(8, '\x80');
+            k.append(300, '\x01');
+            k.push_back(last);
+            keys.insert(k);
+          });
+    }
     EXPECT_EQ(db->mendEntries(), std::vector<std::string>{"PendingChange"});
     EXPECT_EQ(db->collection<PendingChange>().count(), 1u);
-    EXPECT_TRUE(db->collection<PendingChange>().get(2));
-    const auto aside = keptAside();
-    ASSERT_EQ(aside.size(), 1u);
-    // Named by the key's first 200 bytes: the whole key would pass LMDB's limit as hex.
-    std::string hex;
-    for (int i = 0; i < 192; ++i) hex += "01";
-    EXPECT_EQ(aside.begin()->first, "left/PendingChange/8000000000000001" + hex);
-    EXPECT_EQ(aside.begin()->second, bytes);
+    std::set<std::string> kept;
+    for (const auto& aside : keptAside()) {
+      EXPECT_EQ(aside.collection, "PendingChange");
+      EXPECT_EQ(aside.bytes, bytes);
+      kept.insert(aside.key);
+    }
+    EXPECT_EQ(kept, keys);
     db.reset();
     EXPECT_NO_THROW(objectdb::ObjectDb::checkRecords(file(), store::localDatabaseSchemas()));
   }
+}
+
+// What the mend set aside belongs to the account signed in: a sign-out (clearAll) drops it with
+// the records, entries of the earlier form too, and the compaction that follows leaves none of
+// its bytes in the file.
+TEST_F(DerivedEntriesTest, WhatTheMendSetAsideGoesWithTheAccount) {
+  namespace lmdb = objectdb::lmdb;
+  fill("signed out");
+  strayCopy();
+  EXPECT_EQ(db->mendEntries(), std::vector<std::string>{"Client"});
+  // An entry as the earlier form wrote it: the key's bytes in hex, the object's bytes alone.
+  const std::string place(kListKey + 8, '\x11');
+  std::string hex;
+  for (std::size_t i = 0; i < place.size(); ++i) hex += "11";
+  db->write([&](objectdb::WriteTxn& txn) {
+    MDB_dbi meta = 0;
+    lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &meta), "Opening", "_meta");
+    lmdb::metaPut(txn.handle(), meta, "left/Client/" + hex, "earlier bytes of client 300");
+  });
+  const auto aside = keptAside();
+  ASSERT_EQ(aside.size(), 2u);
+  const auto earlier = std::find_if(aside.begin(), aside.end(),
+                                    [&](const auto& a) { return a.key == place; });
+  ASSERT_NE(earlier, aside.end());
+  EXPECT_EQ(earlier->bytes, "earlier bytes of client 300");
+
+  db->write([&](objectdb::WriteTxn& txn) { db->clearAll(txn); });
+  EXPECT_TRUE(keptAside().empty());
+  db->compact();
+  EXPECT_TRUE(keptAside().empty());
+  db.reset();
+  const std::string bytes = test::fileBytes(file());
+  EXPECT_EQ(bytes.find("client 137"), std::string::npos);
+  EXPECT_EQ(bytes.find("earlier bytes"), std::string::npos);
 }
 
 }  // namespace

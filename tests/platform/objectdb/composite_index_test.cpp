@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db_fixture.h"
+#include "platform/objectdb/lmdb_support.h"
 #include "platform/objectdb/object_db.h"
 
 namespace zelvora::objectdb::test {
@@ -427,6 +428,28 @@ TEST_F(CompositeIndexTest, ListObjectsAreFoundWhereverTheirIdsLie) {
   indexed.reset();
   indexed = openNamed("indexed", true);
   expectSame("reopened");
+}
+
+// Objects taken back from their places (the index that held them no longer does) go through the
+// id table: one that does not name each of them (an entry damaged) refuses the open rather than
+// leave objects behind, and the open with the holding index mends the table with every object.
+TEST_F(CompositeIndexTest, ObjectsLeaveTheirPlacesOnlyWithEveryOneNamed) {
+  std::vector<Item> items = sampleItems();
+  openNamed("held", true)->collection<Item>().putAll(items);
+  {
+    auto db = openNamed("held", true);
+    db->write([&](WriteTxn& txn) {
+      MDB_dbi table = 0;
+      lmdb::check(mdb_dbi_open(txn.handle(), "c/Item", 0, &table), "Opening", "c/Item");
+      const lmdb::IdKey id = lmdb::idKey(*items[3].id);
+      MDB_val k = lmdb::val(id);
+      lmdb::check(mdb_del(txn.handle(), table, &k, nullptr), "Deleting", "c/Item");
+    });
+  }
+  EXPECT_THROW(openNamed("held", true, {}, false), ObjectDbError);
+  auto db = openNamed("held", true);
+  EXPECT_EQ(db->collection<Item>().count(), items.size());
+  EXPECT_TRUE(db->collection<Item>().get(*items[3].id));
 }
 
 TEST_F(CompositeIndexTest, BadDeclarationsAreRefused) {

@@ -153,21 +153,11 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
   const auto freeNames = [](std::function<std::uint64_t(const RawStore&)> page) {
     return [page](RawStore& s) { s.put64(s.freeEntry(), page(s)); };
   };
-  const auto swapRoots = [](RawStore& s) {
-    const std::size_t a = s.record("c/Item") + RawStore::kRoot;
-    const std::size_t b = s.record("i/Item/code") + RawStore::kRoot;
-    const std::uint64_t ra = s.u64(a);
-    s.put64(a, s.u64(b));
-    s.put64(b, ra);
-  };
   const std::vector<Case> cases{
       {"a free list entry naming a live leaf",
        freeNames([](const RawStore& s) { return s.firstLeaf(s.root("c/Item")); }), "in use"},
       {"a free list entry naming a live branch page",
        freeNames([](const RawStore& s) { return s.root("c/Item"); }), "in use"},
-      {"a free list entry naming an index page",
-       freeNames([](const RawStore& s) { return s.firstLeaf(s.root("i/Item/structureId")); }),
-       "in use"},
       {"a free list entry naming a meta page", freeNames([](const RawStore&) { return 1; }),
        "names meta page 1"},
       {"a free list entry naming a main tree page", freeNames([](const RawStore& s) {
@@ -179,7 +169,8 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
       {"a flipped bit in a free page number",
        [](RawStore& s) { s.put64(s.freeEntry(), s.u64(s.freeEntry()) ^ 4); },
        "the free list names"},
-      {"two databases' roots swapped", swapRoots, "database \""},
+      {"two databases' roots swapped",
+       [](RawStore& s) { s.swapRoots("c/Item", "i/Item/code"); }, "database \""},
       {"a wrong entry count",
        [](RawStore& s) {
          const std::size_t at = s.record("c/Item") + RawStore::kEntries;
@@ -188,7 +179,7 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
        "counts 3999 entries, its tree holds 4000"},
       {"a wrong depth",
        [](RawStore& s) {
-         const std::size_t at = s.record("i/Item/code") + RawStore::kDepth;
+         const std::size_t at = s.record("c/Item") + RawStore::kDepth;
          s.bytes[at] = char(s.bytes[at] + 1);
        },
        "is not a branch page"},
@@ -233,9 +224,6 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
       {"a value's flag LMDB never writes",
        [](RawStore& s) { s.bytes[s.node(s.firstLeaf(s.root("c/Item")), 0) + 4] |= 0x08; },
        "which LMDB never writes"},
-      {"an index opened with integer keys",
-       [](RawStore& s) { s.bytes[s.record("i/Item/code") + 4] ^= MDB_INTEGERKEY; },
-       "it is opened with"},
       {"the main database with reversed keys",
        [](RawStore& s) { s.bytes[s.meta() + RawStore::kMainDb + 4] ^= MDB_REVERSEKEY; },
        "the main database has flags"},
@@ -265,6 +253,72 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
 
   writeBytes(file(), healthy.bytes);
   EXPECT_NO_THROW(ObjectDb::checkFile(file()));
+}
+
+// Damage inside an index, which the records rebuild, refuses nothing: the walk names the index,
+// the next open drops it without reading its pages and builds it again, and every record stays,
+// through later commits. A page the index wrongly reaches (the collection's, or a free one) is
+// left to its owner.
+TEST_F(FileCheckTest, DamageInsideAnIndexIsRebuiltNotRefused) {
+  const RawStore healthy(fileBytes(file()));
+  ASSERT_GE(healthy.u16(healthy.record("i/Item/code") + RawStore::kDepth), 2)
+      << "the index's tree has no branch page";
+  const struct {
+    const char* name;
+    const char* index;
+    std::function<void(RawStore&)> damage;
+  } cases[] = {
+      {"a key out of order", "i/Item/code",
+       [](RawStore& s) {
+         const std::size_t n = s.node(s.firstLeaf(s.root("i/Item/code")), 0);
+         s.bytes[n + 8] = '\xff';
+       }},
+      {"a branch reaching a page of the collection", "i/Item/code",
+       [](RawStore& s) {
+         const std::size_t n = s.node(s.root("i/Item/code"), 1);
+         const std::uint64_t page = s.firstLeaf(s.root("c/Item"));
+         s.bytes[n] = char(page & 0xff);
+         s.bytes[n + 1] = char(page >> 8 & 0xff);
+       }},
+      {"a page the free list names too", "i/Item/structureId",
+       [](RawStore& s) { s.put64(s.freeEntry(), s.firstLeaf(s.root("i/Item/structureId"))); }},
+      {"a wrong depth", "i/Item/code",
+       [](RawStore& s) {
+         const std::size_t at = s.record("i/Item/code") + RawStore::kDepth;
+         s.bytes[at] = char(s.bytes[at] + 1);
+       }},
+      {"opened with integer keys", "i/Item/code",
+       [](RawStore& s) { s.bytes[s.record("i/Item/code") + 4] ^= MDB_INTEGERKEY; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawStore damaged = healthy;
+    c.damage(damaged);
+    writeBytes(file(), damaged.bytes);
+    EXPECT_EQ(ObjectDb::checkFile(file()), std::vector<std::string>{c.index});
+    EXPECT_EQ(fileBytes(file()), damaged.bytes);
+    expectEveryRecord();
+    EXPECT_TRUE(checkFilePages(file()).toRebuild.empty());
+    EXPECT_NO_THROW(ObjectDb::checkRecords(file(), {itemSchema()}));
+    {
+      auto db = open();
+      auto coll = db->collection<Item>();
+      EXPECT_EQ(coll.query().indexEqualTo("code", "C17").findFirst()->id, 17);
+      // Commits that take freed pages again: items put, then removed.
+      for (int round = 0; round < 4; ++round) {
+        std::vector<Item> added;
+        std::vector<std::int64_t> ids;
+        for (int i = 1; i <= 40; ++i) {
+          added.push_back(itemNumbered(kRecords + 1000 + i));
+          ids.push_back(kRecords + 1000 + i);
+        }
+        coll.putAll(added);
+        db->write([&](WriteTxn& txn) { coll.removeAll(txn, ids); });
+      }
+    }
+    EXPECT_TRUE(ObjectDb::checkFile(file()).empty());
+    expectEveryRecord();
+  }
 }
 
 // Random damage to a store's pages: the check answers every time, and a store that passes it is

@@ -42,6 +42,7 @@
 #include "domain/models/structure.h"
 #include "domain/models/user_account.h"
 #include "domain/providers/pending_changes.h"
+#include "domain/store/client_schema.h"
 #include "domain/store/local_database.h"
 #include "domain/store/pending_change.h"
 #include "platform/objectdb/disk_error.h"
@@ -64,8 +65,10 @@ const QString kTwoUnread = QStringLiteral(
     "Elle contient 2 modifications pas encore envoyées, qui ne peuvent pas être lues : elles "
     "resteront dans le fichier mis de côté et ne seront pas envoyées.");
 const QString kNoneRead = QStringLiteral(
-    "Les modifications pas encore envoyées qu'elle contient ne peuvent pas être lues : elles "
-    "resteront dans le fichier mis de côté et ne seront pas envoyées.");
+    "Si elle contient des modifications pas encore envoyées, elles ne peuvent pas être lues : "
+    "elles resteront dans le fichier mis de côté et ne seront pas envoyées.");
+const QString kNoneHeld =
+    QStringLiteral("Elle ne contient aucune modification pas encore envoyée.");
 
 // Returns once a change made now gives `file` a later change time than it has: file times move
 // with the kernel's coarse clock.
@@ -200,7 +203,9 @@ class GuardedStartTest : public ::testing::Test {
   std::filesystem::path dataDir() const { return dataHome() / "Zelvora" / "Zelvora"; }
   std::filesystem::path file() const { return store::localDatabaseFile(dataDir()); }
 
-  void seed(int clients) {
+  // `dated`: each client changed a second after the one before, so each has a key of its own in
+  // the clients' list index.
+  void seed(int clients, bool dated = false) {
     std::filesystem::create_directories(dataDir());
     auto db = store::openLocalDatabase(dataDir());
     Structure s{.id = 7, .name = "Atelier"};
@@ -208,6 +213,7 @@ class GuardedStartTest : public ::testing::Test {
     std::vector<Client> many;
     for (int n = 0; n < clients; ++n) {
       many.push_back({.id = 100 + n, .structureId = 7, .nomComplet = "Client " + std::to_string(n)});
+      if (dated) many.back().updateAt = DateTime::utc(2024, 1, 1).addSeconds(n);
     }
     db->write([&](objectdb::WriteTxn& txn) {
       db->collection<Structure>().put(txn, s);
@@ -441,9 +447,9 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
     QString offer = kTwoCarried;
   } cases[] = {
       {"free list names a client leaf",
-       freeNames([](const test::RawStore& s) { return s.firstLeaf(s.root("c/Client")); })},
+       freeNames([](const test::RawStore& s) { return s.firstLeaf(s.root("o/Client")); })},
       {"free list names the clients' root",
-       freeNames([](const test::RawStore& s) { return s.root("c/Client"); })},
+       freeNames([](const test::RawStore& s) { return s.root("o/Client"); })},
       {"free list names a meta page", freeNames([](const test::RawStore&) { return 1; })},
       {"free list names the main tree's root", freeNames([](const test::RawStore& s) {
          return s.u64(s.meta() + test::RawStore::kMainDb + test::RawStore::kRoot);
@@ -451,22 +457,16 @@ TEST_F(GuardedStartTest, FreeListAndDatabaseRecordDamageIsRefusedByTheCheck) {
       {"a bit flipped in a free page number",
        [](test::RawStore& s) { s.put64(s.freeEntry(), s.u64(s.freeEntry()) ^ 4); }},
       {"two databases' roots swapped",
-       [](test::RawStore& s) {
-         const std::size_t a = s.record("c/Client") + test::RawStore::kRoot;
-         const std::size_t b = s.record("i/Client/structureId") + test::RawStore::kRoot;
-         const std::uint64_t root = s.u64(a);
-         s.put64(a, s.u64(b));
-         s.put64(b, root);
-       },
+       [](test::RawStore& s) { s.swapRoots("o/Client", "i/Client/structureId"); },
        kTwoUnread},
       {"a wrong entry count",
        [](test::RawStore& s) {
-         const std::size_t at = s.record("c/Client") + test::RawStore::kEntries;
+         const std::size_t at = s.record("o/Client") + test::RawStore::kEntries;
          s.put64(at, s.u64(at) + 1);
        }},
       {"a wrong depth",
        [](test::RawStore& s) {
-         const std::size_t at = s.record("c/Client") + test::RawStore::kDepth;
+         const std::size_t at = s.record("o/Client") + test::RawStore::kDepth;
          const std::uint16_t depth = static_cast<std::uint16_t>(s.u16(at) + 1);
          std::memcpy(s.bytes.data() + at, &depth, 2);
        }},
@@ -505,7 +505,7 @@ TEST_F(GuardedStartTest, DamagePlantedWhileClosedIsRefusedByThePlainStart) {
     Damage damage;
   } cases[] = {
       {"a free-list entry naming a live client page",
-       [](test::RawStore& s) { s.put64(s.freeEntry(), s.firstLeaf(s.root("c/Client"))); }},
+       [](test::RawStore& s) { s.put64(s.freeEntry(), s.firstLeaf(s.root("o/Client"))); }},
       {"the newest meta page's transaction id one bit off",
        [](test::RawStore& s) {
          const std::size_t at = s.meta() + test::RawStore::kTxnId;
@@ -516,8 +516,6 @@ TEST_F(GuardedStartTest, DamagePlantedWhileClosedIsRefusedByThePlainStart) {
          s.bytes[s.pageAt(s.u64(s.meta() + test::RawStore::kMainDb + test::RawStore::kRoot)) +
                  10] |= 0x10;
        }},
-      {"the client list index's key flags",
-       [](test::RawStore& s) { s.bytes[s.record("x/Client/list") + 4] ^= MDB_INTEGERKEY; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -530,6 +528,66 @@ TEST_F(GuardedStartTest, DamagePlantedWhileClosedIsRefusedByThePlainStart) {
     EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
     EXPECT_TRUE(output_.contains("repartir d'une base vide")) << output_.toStdString();
     EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
+  }
+}
+
+// Damage inside what the records rebuild, planted while the program is closed: one bit of a key
+// of the clients' list index, that index's key flags, the clients' id table swapped with an
+// index. The next start, in a fresh folder (the page walk) or after a clean close (the whole
+// check), refuses nothing: it drops and rebuilds them, and opens every client, the list in its
+// order. `--check-store` then passes the store.
+TEST_F(GuardedStartTest, DamageInAnIndexPlantedWhileClosedIsRebuiltAtTheNextStart) {
+  seed(5000, true);
+  ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
+  const test::RawStore healthy(test::fileBytes(file()));
+  using Damage = std::function<void(test::RawStore&)>;
+  const Damage keyBit = [](test::RawStore& s) {
+    // A key in the middle of a leaf, its change time's first byte one bit off.
+    const std::uint64_t root = s.root("x/Client/list");
+    ASSERT_TRUE(s.isBranch(root));
+    const std::uint64_t leaf = s.child(root, s.keys(root) / 2);
+    s.bytes[s.node(leaf, s.keys(leaf) / 2) + 8 + 9] ^= char(0x80);
+  };
+  const struct {
+    const char* name;
+    Damage damage;
+    bool closedCleanly;
+  } cases[] = {
+      {"one bit of a key of the clients' list index", keyBit, false},
+      {"the same after a clean close", keyBit, true},
+      {"the clients' list index's key flags",
+       [](test::RawStore& s) { s.bytes[s.record("x/Client/list") + 4] ^= MDB_INTEGERKEY; }, false},
+      {"the clients' id table and an index swapped",
+       [](test::RawStore& s) { s.swapRoots("c/Client", "i/Client/structureId"); },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RawStore damaged = healthy;
+    c.damage(damaged);
+    if (c.closedCleanly) {
+      plantInFreshFolder(healthy.bytes);
+      ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
+      ASSERT_TRUE(std::filesystem::exists(store_guard::cleanCloseRecord(file())));
+      std::fstream out(file(), std::ios::binary | std::ios::in | std::ios::out);
+      out.write(damaged.bytes.data(), static_cast<std::streamsize>(damaged.bytes.size()));
+    } else {
+      plantInFreshFolder(damaged.bytes);
+    }
+    EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("is damaged: rebuilt from the records")) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+    EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+    {
+      auto db = store::openLocalDatabase(dataDir());
+      const std::vector<Client> list =
+          clients(*db).deleteAtIsNull().structureIdEqualTo(7).sortByUpdateAtDesc().findAll();
+      ASSERT_EQ(list.size(), 5000u);
+      EXPECT_EQ(list.front().id, 100 + 4999);
+      EXPECT_EQ(list.back().id, 100);
+      EXPECT_EQ(db->collection<Client>().getAll().size(), 5000u);
+    }
+    EXPECT_EQ(checkStore(), 0);
   }
 }
 
@@ -663,33 +721,59 @@ TEST_F(GuardedStartTest, AnIdTableEntryOneBitOffIsMendedByTheStartAfterAnUnfinis
 }
 
 // A store that fails its check is refused, and the offer says how many changes not yet sent it
-// holds.
+// holds: those its carry could not read only where it found some, none where it found none,
+// and where it could not even count them, neither.
 TEST_F(GuardedStartTest, TheOfferToSetARefusedStoreAsideCountsItsChangesNotYetSent) {
-  seed(10);
-  {
-    auto db = store::openLocalDatabase(dataDir());
-    db->write([&](objectdb::WriteTxn& txn) {
-      PendingChanges::mark(txn, Client::kClassName, 100);
-      PendingChanges::mark(txn, Client::kClassName, 101);
-    });
-  }
+  namespace lmdb = objectdb::lmdb;
   // Both meta pages spoilt: LMDB cannot open the file, and the check fails.
-  {
+  const auto spoilMetaPages = [&] {
     std::fstream out(file(), std::ios::binary | std::ios::in | std::ios::out);
     const std::string junk(64, '\x5a');
     out.seekp(16);
     out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     out.seekp(4096 + 16);
     out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  };
+  // The clients' layout of slots spoilt: the check fails, and so does any open of the store.
+  const auto spoilLayout = [&] {
+    auto db = store::openLocalDatabase(dataDir());
+    db->write([&](objectdb::WriteTxn& txn) {
+      MDB_dbi meta = 0;
+      lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &meta), "Opening", "_meta");
+      lmdb::metaPut(txn.handle(), meta, "layout/c/Client", "spoilt");
+    });
+  };
+  const struct {
+    const char* name;
+    std::function<void()> damage;
+    int pending;
+    QString offer;
+  } cases[] = {
+      {"pages that cannot be read", spoilMetaPages, 2, kNoneRead},
+      {"a store whose carry fails, without changes", spoilLayout, 0, kNoneHeld},
+      {"a store whose carry fails, with changes", spoilLayout, 2, kTwoUnread},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dataDir());
+    seed(10);
+    if (c.pending > 0) {
+      auto db = store::openLocalDatabase(dataDir());
+      db->write([&](objectdb::WriteTxn& txn) {
+        PendingChanges::mark(txn, Client::kClassName, 100);
+        PendingChanges::mark(txn, Client::kClassName, 101);
+      });
+    }
+    c.damage();
+    EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+    EXPECT_TRUE(output_.contains(c.offer)) << output_.toStdString();
+    if (c.pending == 0) {
+      EXPECT_FALSE(output_.contains("ne peuvent pas être lues")) << output_.toStdString();
+    }
+    EXPECT_FALSE(std::filesystem::exists(store_guard::carryFolder(dataDir())));
   }
-  EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
-  EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
-  EXPECT_TRUE(output_.contains("repartir d'une base vide")) << output_.toStdString();
-  // Its pages cannot be read, not even to count its changes: the offer says so rather than
-  // promising them.
-  EXPECT_TRUE(output_.contains(kNoneRead)) << output_.toStdString();
-  EXPECT_FALSE(output_.contains("Elle contient")) << output_.toStdString();
-  EXPECT_FALSE(std::filesystem::exists(store_guard::carryFolder(dataDir())));
 }
 
 // The record of a clean close is taken once, and only whole and naming the file as it is.
@@ -839,7 +923,7 @@ TEST_F(GuardedStartTest, OnlyAStoreExactlyAsTheLastCleanCloseLeftItSkipsThePageW
   // In the file as it is: its size and transaction ids kept.
   const auto plantFreeListDamage = [&] {
     test::RawStore damaged(test::fileBytes(file()));
-    damaged.put64(damaged.freeEntry(), damaged.firstLeaf(damaged.root("c/Client")));
+    damaged.put64(damaged.freeEntry(), damaged.firstLeaf(damaged.root("o/Client")));
     overwrite(damaged.bytes);
   };
   enum class Found {
@@ -1246,7 +1330,7 @@ TEST(SingleStartTest, NamesThatAreNotItsOwnAreNeverFollowed) {
 TEST_F(GuardedStartTest, ARefusedStoreOpenElsewhereIsNeverMovedAside) {
   seed(3000);
   test::RawStore damaged(test::fileBytes(file()));
-  damaged.put64(damaged.freeEntry(), damaged.firstLeaf(damaged.root("c/Client")));
+  damaged.put64(damaged.freeEntry(), damaged.firstLeaf(damaged.root("o/Client")));
   test::writeBytes(file(), damaged.bytes);
   // Another program's environment on the file.
   MDB_env* env = nullptr;

@@ -43,6 +43,13 @@ void LocalStoreServices::onRecordLeftOut(std::function<void()> notice) {
       [notice = std::move(notice)](const std::string&, std::int64_t) { notice(); });
 }
 
+void LocalStoreServices::onChangeLeftOut(std::function<void()> notice) {
+  const auto db = localStoreDatabase();
+  if (!db) return;
+  db->setUnsentListener(
+      [notice = std::move(notice)](const std::string&, std::int64_t) { notice(); });
+}
+
 void LocalStoreServices::mendEntries() {
   const auto db = localStoreDatabase();
   if (!db) return;

@@ -28,6 +28,8 @@ class LocalStoreServices {
   // out of what the registered database gives (the database logs which); it
   // may be called while a read runs.
   static void onRecordLeftOut(std::function<void()> notice);
+  // The same for a change not yet sent whose record cannot be read (kept aside).
+  static void onChangeLeftOut(std::function<void()> notice);
   // Rebuilds the registered database's id tables and indexes from its records
   // where they do not match them; for a database whose pages passed their
   // check. A failure is logged: the reads leave such records out meanwhile.
