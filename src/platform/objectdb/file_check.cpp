@@ -1060,27 +1060,27 @@ std::map<std::string, int>& openHere() {
   return *files;
 }
 
-std::string keyOf(const std::filesystem::path& file) {
+bool isOpenHere(const std::filesystem::path& file) {
+  const std::lock_guard lock(openHereMutex());
+  return openHere().contains(storeKey(file));
+}
+
+}  // namespace
+
+std::string storeKey(const std::filesystem::path& file) {
   std::error_code ec;
   const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
   return (ec ? file : canonical).string();
 }
 
-bool isOpenHere(const std::filesystem::path& file) {
-  const std::lock_guard lock(openHereMutex());
-  return openHere().contains(keyOf(file));
-}
-
-}  // namespace
-
 void noteOpened(const std::filesystem::path& file) {
-  const std::string key = keyOf(file);
+  const std::string key = storeKey(file);
   const std::lock_guard lock(openHereMutex());
   ++openHere()[key];
 }
 
 void noteClosed(const std::filesystem::path& file) {
-  const std::string key = keyOf(file);
+  const std::string key = storeKey(file);
   const std::lock_guard lock(openHereMutex());
   const auto it = openHere().find(key);
   if (it != openHere().end() && --it->second == 0) openHere().erase(it);

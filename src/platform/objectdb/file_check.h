@@ -77,6 +77,9 @@ MDB_env* openForReading(const std::filesystem::path& file, unsigned maxDbs);
 // lock file (then openForReading tells why).
 MDB_env* openShared(const std::filesystem::path& file, unsigned maxDbs);
 
+// The name a store's tables in this process know `file` by: its canonical path where it has one.
+std::string storeKey(const std::filesystem::path& file);
+
 // The stores this process has open, told by ObjectDb from before LMDB opens one until it is
 // closed; an open that fails is told closed.
 void noteOpened(const std::filesystem::path& file);

@@ -100,21 +100,15 @@ std::map<std::string, std::set<std::string>>& unreadByFile() {
   return *files;
 }
 
-std::string fileKey(const std::filesystem::path& file) {
-  std::error_code ec;
-  const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
-  return (ec ? file : canonical).string();
-}
-
 void noteUnread(const std::filesystem::path& file, const std::vector<std::string>& names) {
   if (names.empty()) return;
-  const std::string key = fileKey(file);
+  const std::string key = storeKey(file);
   const std::lock_guard lock(unreadMutex());
   unreadByFile()[key].insert(names.begin(), names.end());
 }
 
 std::vector<std::string> takeUnread(const std::filesystem::path& file) {
-  const std::string key = fileKey(file);
+  const std::string key = storeKey(file);
   const std::lock_guard lock(unreadMutex());
   const auto it = unreadByFile().find(key);
   if (it == unreadByFile().end()) return {};
