@@ -52,10 +52,11 @@ class SyncReplyError : public std::runtime_error {
 //   (kStoreInParts), but a reply record never replaces a local change still
 //   pending unless its updateAt is not older, nor, until the store is
 //   mended, a pending change whose stored copy its entries do not lead to
-//   (CollectionCore::holdsUnreached), nor ever a pending change that cannot
-//   be read (its bytes do not decode, or the mend set them aside: they are
-//   kept aside, it stays pending, and the store tells it once,
-//   ObjectDb::leaveOutChange), nor a record another route owns unless
+//   (CollectionCore::holdsUnreached); a pending change the mend set aside
+//   whose bytes decode is put back first (CollectionCore::restoreSetAside),
+//   and one that cannot be read (its bytes do not decode) gives way to the
+//   reply's copy, its bytes kept aside until sign-out and the store telling it
+//   once (ObjectDb::leaveOutChange); nor a record another route owns unless
 //   it is newer (SyncRoute::owns), and one the signed-in account could not
 //   own is not stored at all;
 // - the reply is kept as its text and read record by record into the write
@@ -460,40 +461,46 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
       if (route.received) route.received(r);
       Settle how = Settle::none;
       if (r.id && pending.contains(*r.id)) {
-        // A change that cannot be read, now or ever, cannot be compared nor sent: its bytes are
-        // kept aside (or already were, by the mend), it stays pending, and nothing replaces it.
         objectdb::CollectionCore& core = records.core();
         const bool undecodable = core.setAsideUndecodable(txn, *r.id);
-        const auto local = undecodable ? std::nullopt : records.get(txn, *r.id);
-        if (undecodable || (!local && core.holdsSetAside(txn, *r.id))) {
+        auto local = undecodable ? std::nullopt : records.get(txn, *r.id);
+        // A change the mend set aside whose bytes read as the record is put back: compared as
+        // any pending change, and sent unless the backend's copy is newer.
+        if (!local && !undecodable && core.restoreSetAside(txn, *r.id)) {
+          local = records.get(txn, *r.id);
+        }
+        if (!local && (undecodable || core.holdsSetAside(txn, *r.id))) {
+          // A change that cannot be read, now or ever, cannot be compared nor sent: its bytes
+          // stay aside until the account signs out, the store tells it once, and the backend's
+          // copy is stored so that the record shows.
           sent.erase(*r.id);
           database_->leaveOutChange(std::string(collection), *r.id);
-          return;
-        }
-        // A change whose stored copy a damaged entry hides until the store is mended cannot be
-        // compared: it stays, pending, and is sent once readable again.
-        if (!local && core.holdsUnreached(txn, *r.id)) {
+          how = Settle::forget;
+        } else if (!local && core.holdsUnreached(txn, *r.id)) {
+          // A change whose stored copy a damaged entry hides until the store is mended cannot be
+          // compared: it stays, pending, and is sent once readable again.
           sent.erase(*r.id);
           logError(std::string(collection) + " " + std::to_string(*r.id) +
                    ": the local copy cannot be read until the store is mended; its change stays "
                    "pending");
           return;
-        }
-        // A change made while this push was under way is newer than any reply to it,
-        // whatever time the backend stamped: it stays, pending.
-        const auto sentVersion = sent.find(*r.id);
-        if (local && sentVersion != sent.end() && sentVersion->second != pending.at(*r.id)) {
-          sent.erase(sentVersion);
-          return;
-        }
-        if (local && isOlder(r.updateAt, local->updateAt)) {
-          if (sent.erase(*r.id) > 0) {
-            logError(std::string(collection) + " " + std::to_string(*r.id) +
-                     ": the backend answered an older copy; the local change stays pending");
+        } else {
+          // A change made while this push was under way is newer than any reply to it,
+          // whatever time the backend stamped: it stays, pending.
+          const auto sentVersion = sent.find(*r.id);
+          if (local && sentVersion != sent.end() && sentVersion->second != pending.at(*r.id)) {
+            sent.erase(sentVersion);
+            return;
           }
-          return;
+          if (local && isOlder(r.updateAt, local->updateAt)) {
+            if (sent.erase(*r.id) > 0) {
+              logError(std::string(collection) + " " + std::to_string(*r.id) +
+                       ": the backend answered an older copy; the local change stays pending");
+            }
+            return;
+          }
+          how = Settle::forget;  // superseded by the backend's copy
         }
-        how = Settle::forget;  // superseded by the backend's copy
       }
       if (route.keepLocal && r.id) {
         if (const auto local = records.get(txn, *r.id)) route.keepLocal(r, *local);

@@ -61,4 +61,20 @@ void PendingChanges::forget(objectdb::WriteTxn& txn, std::string_view collection
   entryQuery(txn.db(), collection, recordId).deleteAll(txn);
 }
 
+std::size_t PendingChanges::putBackSetAside(objectdb::ObjectDb& db) {
+  const bool anyAside =
+      db.read([&](const objectdb::Txn& txn) { return !db.setAside(txn).empty(); });
+  if (!anyAside) return 0;
+  return db.write([&](objectdb::WriteTxn& txn) {
+    std::size_t back = 0;
+    for (const auto& core : db.collections()) {
+      if (core->name() == PendingChange::kClassName) continue;
+      for (const auto& [recordId, version] : of(txn, core->name())) {
+        if (!core->getBytes(txn, recordId) && core->restoreSetAside(txn, recordId)) ++back;
+      }
+    }
+    return back;
+  });
+}
+
 }  // namespace zelvora

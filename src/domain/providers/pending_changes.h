@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -28,6 +29,10 @@ class PendingChanges {
                           const Versions& sent);
   // The record leaves the set, whatever its version.
   static void forget(objectdb::WriteTxn& txn, std::string_view collection, std::int64_t recordId);
+  // Puts back each pending record that is not stored but that the mend set aside in a form that
+  // reads as it (CollectionCore::restoreSetAside), so that it shows and is sent. How many; reads
+  // only the set-aside entries where there are none.
+  static std::size_t putBackSetAside(objectdb::ObjectDb& db);
 };
 
 }  // namespace zelvora

@@ -551,7 +551,7 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
   lmdb::check(mdb_dbi_open(txn, dataName.c_str(), MDB_CREATE, &dataDbi_), "Opening", name);
   // Same order as LMDB's own comparison, so existing files read as before.
   lmdb::check(mdb_set_compare(txn, dataDbi_, &lmdb::compareIdKeys), "Opening", name);
-  // Objects kept at their places in an index's order (see setUpComposites).
+  // Objects kept at their places in an index's order (see settleObjects).
   std::optional<std::string> held;
   if (auto stored = lmdb::metaGet(txn, metaDbi, "held/" + name)) held.emplace(*stored);
   placed_ = held.has_value();
@@ -568,6 +568,13 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
     lmdb::check(mdb_dbi_open(txn, dbName.c_str(), MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &ix.dbi),
                 "Opening index " + ix.def.name);
   }
+
+  for (CompositeState& ix : composites_) {
+    const std::string dbName = "x/" + name + "/" + ix.def.name;
+    lmdb::check(mdb_dbi_open(txn, dbName.c_str(), MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &ix.dbi),
+                "Opening index " + ix.def.name);
+  }
+  settleObjects(setupTxn, held);
 
   // Indexes whose definition is new or changed are rebuilt from the objects.
   const std::string indexPrefix = "index/" + name + "/";
@@ -605,13 +612,40 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
     }
     lmdb::metaDel(txn, metaDbi, indexPrefix + indexName);
   }
-  setUpComposites(setupTxn, progress, held);
+  setUpComposites(setupTxn, progress);
+}
+
+// Before any index is built from the objects' table: where the objects lie at their places and
+// the id table counts otherwise, the id table and the indexes are rebuilt from the places; where
+// the program keeps another order (or none), the objects go back into the objects' table.
+void CollectionCore::settleObjects(WriteTxn& wtxn, const std::optional<std::string>& held) {
+  MDB_txn* txn = wtxn.handle();
+  const std::string& name = schema_.name;
+  const std::string heldKey = "held/" + name;
+  const std::string heldWant =
+      holder_ >= 0 ? compositeDefinition(composites_[std::size_t(holder_)].def,
+                                         composites_[std::size_t(holder_)].props)
+                   : std::string();
+  auto placesLeft = [&] {
+    MDB_stat ps;
+    lmdb::check(mdb_stat(txn, placedDbi_, &ps), "Measuring", name);
+    return ps.ms_entries != count(wtxn);
+  };
+  // Another count of places than of id-table entries in the same order: an entry damaged or
+  // dropped, or a program that did not keep them wrote the file. The id table and the indexes
+  // are rebuilt from the objects at their places as the mend rebuilds them.
+  if (placed_ && holder_ >= 0 && held == heldWant && placesLeft()) rebuildEntries(wtxn);
+  // A changed order (or none) takes the objects back into the objects' table, before any index
+  // is built from it.
+  if (placed_ && (holder_ < 0 || held != heldWant)) {
+    unplaceObjects(txn);
+    lmdb::metaDel(txn, metaDbi_, heldKey);
+  }
 }
 
 // Opens the composite indexes; one whose definition is new or changed is built
 // from the objects (sorted, then appended); one no longer declared is dropped.
-void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& progress,
-                                     const std::optional<std::string>& held) {
+void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& progress) {
   MDB_txn* txn = setupTxn.handle();
   const std::string& name = schema_.name;
   std::vector<std::string> declared;
@@ -627,17 +661,6 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
       holder_ >= 0 ? compositeDefinition(composites_[std::size_t(holder_)].def,
                                          composites_[std::size_t(holder_)].props)
                    : std::string();
-  auto placesLeft = [&] {
-    MDB_stat ps;
-    lmdb::check(mdb_stat(txn, placedDbi_, &ps), "Measuring", name);
-    return ps.ms_entries != count(setupTxn);
-  };
-  // Another count of places than of id-table entries in the same order: an entry damaged, or a
-  // program that did not keep them wrote the file. The id table and the indexes are rebuilt
-  // from the objects at their places as the mend rebuilds them, before an index is built from
-  // the id table: no object is dropped, what no entry can be trusted to name is kept aside.
-  if (placed_ && holder_ >= 0 && held == heldWant && placesLeft()) rebuildEntries(setupTxn);
-
   const std::string prefix = "composite/" + name + "/";
   std::vector<std::size_t> rebuild;
   const std::size_t objects = count(setupTxn);
@@ -680,12 +703,7 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
     lmdb::metaDel(txn, metaDbi_, prefix + indexName);
   }
 
-  // The objects go to their places in the holding index's order, once; a
-  // changed order (or none) takes them back into the objects' table first.
-  if (placed_ && (holder_ < 0 || held != heldWant)) {
-    unplaceObjects(txn);
-    lmdb::metaDel(txn, metaDbi_, heldKey);
-  }
+  // The objects go to their places in the holding index's order, once.
   if (holder_ >= 0 && !placed_) {
     placeObjects(txn, progress);
     lmdb::metaPut(txn, metaDbi_, heldKey, heldWant);
@@ -887,45 +905,6 @@ void CollectionCore::placeObjects(MDB_txn* txn, const BuildProgress& progress) {
   }
   placed_ = true;
   if (progress && total) progress(total, total);
-}
-
-void CollectionCore::unplaceObjects(MDB_txn* txn) {
-  // The id table leads to every object it takes back; one that counts fewer (damaged, or
-  // dropped as such) would leave objects behind as the places go.
-  MDB_stat table, places;
-  lmdb::check(mdb_stat(txn, dataDbi_, &table), "Counting", schema_.name);
-  lmdb::check(mdb_stat(txn, placedDbi_, &places), "Counting", schema_.name);
-  if (table.ms_entries != places.ms_entries) {
-    throw ObjectDbError("The id table of \"" + schema_.name + "\" does not name each of its " +
-                        std::to_string(places.ms_entries) + " objects: they stay at their places");
-  }
-  std::vector<std::int64_t> ids;
-  {
-    lmdb::Cursor cur(txn, dataDbi_);
-    MDB_val k, v;
-    for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-      ids.push_back(lmdb::idFromKey(k));
-    }
-  }
-  IndexKey place;
-  for (std::int64_t id : ids) {
-    const lmdb::IdKey idk = lmdb::idKey(id);
-    MDB_val k = lmdb::val(idk), v;
-    lmdb::check(mdb_get(txn, dataDbi_, &k, &v), "Reading", schema_.name);
-    if (v.mv_size > place.data.size()) {
-      throw ObjectDbError("A malformed place in \"" + schema_.name + "\"");
-    }
-    std::memcpy(place.data.data(), v.mv_data, v.mv_size);
-    place.size = v.mv_size;
-    // The places' pages are not written in this transaction: the bytes stay.
-    const auto b = objectBytes(txn, place.val(), id);
-    if (!b) throw ObjectDbError("An object of \"" + schema_.name + "\" is missing from its place");
-    MDB_val bytes = lmdb::val(b->data(), b->size());
-    lmdb::check(mdb_put(txn, dataDbi_, &k, &bytes, 0), "Writing", schema_.name);
-  }
-  lmdb::check(mdb_drop(txn, placedDbi_, 1), "Dropping", schema_.name);
-  placedDbi_ = 0;
-  placed_ = false;
 }
 
 void CollectionCore::putSorted(MDB_txn* txn, std::vector<EntryList>& lists,

@@ -157,8 +157,15 @@ class CollectionCore {
   // table has no entry of the id.
   bool holdsUnreached(const Txn& txn, std::int64_t id) const;
   // Whether an object of this id was set aside (its key its id, or a place
-  // ending with it). Reads every set-aside entry of the collection.
+  // ending with it; a key a few bytes longer or shorter, as a damaged key size
+  // cuts it, holding the id's first bytes where the id goes). Reads every
+  // set-aside entry of the collection.
   bool holdsSetAside(const Txn& txn, std::int64_t id) const;
+  // Where no object of this id is stored and exactly one set-aside object
+  // that holdsSetAside recognises decodes as it (and, for a key cut short,
+  // lies at a place its values begin), stores it again under the id and
+  // drops its set-aside entry. Whether it did.
+  bool restoreSetAside(WriteTxn& txn, std::int64_t id);
   // Sets the stored object of this id aside, as the mend does, when its bytes
   // do not decode, and removes it: reads no longer leave it out. Whether it
   // did.
@@ -231,12 +238,14 @@ class CollectionCore {
   bool holds(const CompositeState& ix) const;
   // The object id at the end of a place.
   static std::int64_t idOfPlace(const MDB_val& place, const CompositeState& ix);
+  // The bytes of values a place begins with (0: the objects lie under their ids).
+  std::size_t placeKeySize() const;
   // Width of a pending composite entry of index i.
   std::size_t entryWidth(std::size_t i, bool withObjects) const;
   void removeIndexEntries(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes);
   // held: the order the objects were placed in when the file was opened, if any.
-  void setUpComposites(WriteTxn& txn, const BuildProgress& progress,
-                       const std::optional<std::string>& held);
+  void settleObjects(WriteTxn& txn, const std::optional<std::string>& held);
+  void setUpComposites(WriteTxn& txn, const BuildProgress& progress);
   void compile(const QueryPlan& q, Compiled& c) const;
   // readFields from the keys of the composite index the query walks, when its
   // walk answers the whole filter in result order and the names are integer

@@ -55,6 +55,14 @@ struct IndexValue {
 // A carried enumeration text not among the enumeration's names.
 inline constexpr unsigned char kOtherRank = 0xFF;
 
+// LMDB's longest key.
+inline constexpr std::size_t kLongestKey = 511;
+
+// Keeps an object the store cannot place in the metadata, out of every read, with its whole
+// key and its bytes (ObjectDb::setAside reads them back).
+void keepAside(MDB_txn* txn, unsigned meta, const std::string& collection, std::string_view key,
+               std::string_view bytes);
+
 // The object id at the start of an index entry's value.
 std::int64_t idOfEntry(const MDB_val& v);
 

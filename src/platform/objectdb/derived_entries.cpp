@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -310,9 +311,10 @@ std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn) {
 namespace {
 
 constexpr std::string_view kAside = "left/";
-// LMDB's longest key, and the most of an object's key a set-aside name holds in hex.
-constexpr std::size_t kLongestKey = 511;
+// The most of an object's key a set-aside name holds in hex.
 constexpr std::size_t kNamedKeyBytes = 200;
+
+}  // namespace
 
 // An object set aside, in the metadata: under "left/<collection>/<its key's first bytes in
 // hex>+<hash of the value>", the value its key's length (2 bytes), its whole key, then its bytes.
@@ -341,6 +343,8 @@ void keepAside(MDB_txn* txn, unsigned meta, const std::string& collection, std::
   }
   lmdb::metaPut(txn, meta, name, value);
 }
+
+namespace {
 
 // The object under `key` of `dbi`, set aside and removed from it.
 void setAside(MDB_txn* txn, unsigned meta, MDB_dbi dbi, const std::string& collection,
@@ -443,15 +447,79 @@ void ObjectDb::clearSetAside(WriteTxn& txn) {
   }
 }
 
+namespace {
+
+// Whether a set-aside key is that of object `own` (its id key): the id alone; or the key of the
+// object's place (`placeKey` bytes of values, then the id) or its id, whole or as a key size off
+// by a few bytes cut it: the id's bytes that the key holds are its first ones.
+bool namesObject(std::string_view key, std::string_view own, std::size_t placeKey) {
+  if (key == own) return true;
+  if (key.size() <= placeKey) return false;
+  const std::string_view id = key.substr(placeKey);
+  const std::size_t n = std::min<std::size_t>(id.size(), 8);
+  return id.substr(0, n) == own.substr(0, n);
+}
+
+}  // namespace
+
+std::size_t CollectionCore::placeKeySize() const {
+  return placed_ && holder_ >= 0 ? composites_[std::size_t(holder_)].keySize : 0;
+}
+
 bool CollectionCore::holdsSetAside(const Txn& t, std::int64_t id) const {
   const lmdb::IdKey idk = lmdb::idKey(id);
   const std::string_view own(reinterpret_cast<const char*>(idk.data()), idk.size());
-  const std::size_t placeSize = placed_ && holder_ >= 0 ? composites_[std::size_t(holder_)].keySize + 8 : 0;
   for (const auto& [name, entry] : setAsideIn(t.handle(), metaDbi_, schema_.name)) {
-    const std::string_view key = entry.key;
-    if (key.size() == 8 ? key == own : key.size() == placeSize && key.ends_with(own)) return true;
+    if (namesObject(entry.key, own, placeKeySize())) return true;
   }
   return false;
+}
+
+bool CollectionCore::restoreSetAside(WriteTxn& wtxn, std::int64_t id) {
+  try {
+    MDB_txn* txn = wtxn.handle();
+    const lmdb::IdKey idk = lmdb::idKey(id);
+    MDB_val k = lmdb::val(idk), v;
+    const int rc = mdb_get(txn, dataDbi_, &k, &v);
+    if (rc != MDB_NOTFOUND) {
+      lmdb::check(rc, "Reading", schema_.name);
+      return false;  // stored: nothing to put back
+    }
+    const std::string_view own(reinterpret_cast<const char*>(idk.data()), idk.size());
+    const std::size_t placeKey = placeKeySize();
+    std::optional<std::pair<std::string, std::string>> found;  // its name, its bytes
+    IndexKey values;
+    for (auto& [name, entry] : setAsideIn(txn, metaDbi_, schema_.name)) {
+      if (!namesObject(entry.key, own, placeKey)) continue;
+      try {
+        schema_.codec->decode(id, RecordReader::ownBytes(lmdb::bytesOf(lmdb::val(entry.bytes))),
+                              offsets_, embeddedOffsets());
+      } catch (const RangeError&) {
+        continue;
+      } catch (const FormatError&) {
+        continue;
+      }
+      if (entry.key != own && entry.key.size() < placeKey + 8) {
+        // A key cut short names a few ids: the values its place begins with must be the object's.
+        composites_[std::size_t(holder_)].key(upkeepReader(lmdb::bytesOf(lmdb::val(entry.bytes))),
+                                              values);
+        if (values.size != placeKey || std::memcmp(values.data.data(), entry.key.data(), placeKey)) {
+          continue;
+        }
+      }
+      if (found) return false;  // two could be it
+      found.emplace(name, std::move(entry.bytes));
+    }
+    if (!found) return false;
+    storeOne(wtxn, id, lmdb::bytesOf(lmdb::val(found->second)), false);
+    lmdb::metaDel(txn, metaDbi_, found->first);
+    logLine("Record " + std::to_string(id) + " of \"" + schema_.name +
+            "\" put back from what the mend set aside");
+    return true;
+  } catch (...) {
+    wtxn.markFailed();
+    throw;
+  }
 }
 
 bool CollectionCore::setAsideUndecodable(WriteTxn& wtxn, std::int64_t id) {
@@ -499,7 +567,7 @@ std::size_t CollectionCore::settlePlaces(MDB_txn* txn) {
   const CompositeState& holder = composites_[std::size_t(holder_)];
   const std::size_t keySize = holder.keySize;
   const std::size_t placeSize = keySize + 8;
-  // The id table: each id and the place it names.
+  // The id table: each id and the place it names (empty where it was dropped).
   std::unordered_map<std::int64_t, std::string> table;
   std::unordered_set<std::string> named;
   {
@@ -546,7 +614,8 @@ std::size_t CollectionCore::settlePlaces(MDB_txn* txn) {
     o.keptAs = id;
     return true;
   };
-  // First the objects whose entry leads to them.
+  // The objects are the truth: each keeps the id its place ends with, unless the entries show
+  // that id to be wrong. First the objects whose entry leads to them.
   std::vector<Placed*> unsure;
   for (Placed& o : objects) {
     const auto entry = table.find(o.id);
@@ -560,37 +629,41 @@ std::size_t CollectionCore::settlePlaces(MDB_txn* txn) {
     const bool dangling = entry != table.end() && !places.contains(entry->second);
     if (!((named.contains(o->place) || dangling) && keep(*o, o->id))) orphans.push_back(o);
   }
-  // An object whose place's id is wrong: its id is that of the one entry leading nowhere
-  // whose place holds the same values and ends with the entry's own id (two copies of the id
-  // against one), when one object alone has those values. Else the id its place ends with,
-  // when no other object has it and the holding index lists these values under it: the id
-  // table's entry of it was wrong.
-  std::unordered_map<std::string, std::vector<std::int64_t>> lost;
+  // An entry leading nowhere, in the id table or the holding index, whose place holds the same
+  // values as one object alone and ends with the entry's own id (two copies of the id against
+  // one): that object's id is the entry's, its place's was wrong. Any other object keeps the id
+  // its place ends with, when no other object has it; with neither derived database to go by
+  // (both dropped), every object does.
+  std::unordered_map<std::string, std::set<std::int64_t>> lost;
   for (const auto& [id, place] : table) {
     if (places.contains(place) || claimed.contains(id) || place.size() != placeSize) continue;
     if (idWithin(lmdb::val(place), true) != id) continue;
-    lost[place.substr(0, keySize)].push_back(id);
+    lost[place.substr(0, keySize)].insert(id);
+  }
+  if (!orphans.empty()) {
+    lmdb::Cursor cur(txn, holder.dbi);
+    MDB_val k, v;
+    std::string place;
+    for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      const std::optional<std::int64_t> id = idWithin(v);
+      if (k.mv_size != keySize || !id || claimed.contains(*id)) continue;
+      place.assign(static_cast<const char*>(k.mv_data), k.mv_size);
+      const lmdb::IdKey idk = lmdb::idKey(*id);
+      place.append(reinterpret_cast<const char*>(idk.data()), idk.size());
+      if (!places.contains(place)) lost[place.substr(0, keySize)].insert(*id);
+    }
   }
   std::unordered_map<std::string, int> orphansOf;
   for (const Placed* o : orphans) ++orphansOf[o->place.substr(0, keySize)];
-  auto listed = [&](const Placed& o) {
-    lmdb::Cursor cur(txn, holder.dbi);
-    MDB_val k = lmdb::val(o.place.data(), keySize), v;
-    for (bool ok = cur.get(k, v, MDB_SET_KEY); ok; ok = cur.get(k, v, MDB_NEXT_DUP)) {
-      if (idWithin(v) == o.id) return true;
-    }
-    return false;
-  };
   for (Placed* o : orphans) {
     const std::string values = o->place.substr(0, keySize);
     const auto match = lost.find(values);
     const bool paired = match != lost.end() && match->second.size() == 1 &&
-                        orphansOf[values] == 1 && keep(*o, match->second.front());
-    if (!paired && listed(*o)) keep(*o, o->id);
+                        orphansOf[values] == 1 && keep(*o, *match->second.begin());
+    if (!paired) keep(*o, o->id);
   }
 
-  // Those no entry can be trusted to name are set aside first: a place they take may be
-  // where a moved object goes.
+  // What is no place, and an object whose id another one holds, is set aside.
   std::size_t aside = malformed.size();
   for (const std::string& key : malformed) setAside(txn, metaDbi_, placedDbi_, schema_.name, key);
   std::vector<const Placed*> moving;
@@ -602,37 +675,58 @@ std::size_t CollectionCore::settlePlaces(MDB_txn* txn) {
       moving.push_back(&o);
     }
   }
-  // The others not at the place their values and id give go there, one at a time; one whose
-  // place another still takes waits for it to move.
-  std::vector<std::byte> bytes;
+  // The others not at the place their values and id give go there: all taken out first, then
+  // put back, so that none waits for the place of another (each id is kept once, and a place
+  // ends with its id).
+  std::vector<std::pair<const Placed*, std::string>> moved;
+  for (const Placed* o : moving) {
+    MDB_val k = lmdb::val(o->place), v;
+    lmdb::check(mdb_get(txn, placedDbi_, &k, &v), "Reading", schema_.name);
+    moved.emplace_back(o, asString(v));
+    k = lmdb::val(o->place);
+    lmdb::check(mdb_del(txn, placedDbi_, &k, nullptr), "Writing", schema_.name);
+  }
   IndexKey to;
-  while (!moving.empty()) {
-    std::vector<const Placed*> waiting;
-    for (const Placed* o : moving) {
-      MDB_val k = lmdb::val(o->place), v;
-      lmdb::check(mdb_get(txn, placedDbi_, &k, &v), "Reading", schema_.name);
-      const std::span<const std::byte> stored = lmdb::bytesOf(v);
-      bytes.assign(stored.begin(), stored.end());
-      placeOf(upkeepReader(bytes), *o->keptAs, to);
-      MDB_val tk = to.val(), tv = lmdb::val(bytes.data(), bytes.size());
-      const int rc = mdb_put(txn, placedDbi_, &tk, &tv, MDB_NOOVERWRITE);
+  for (const auto& [o, bytes] : moved) {
+    placeOf(upkeepReader(lmdb::bytesOf(lmdb::val(bytes))), *o->keptAs, to);
+    MDB_val tk = to.val(), tv = lmdb::val(bytes);
+    const int rc = mdb_put(txn, placedDbi_, &tk, &tv, MDB_NOOVERWRITE);
+    if (rc == MDB_KEYEXIST) {
+      keepAside(txn, metaDbi_, schema_.name, o->place, bytes);
+      ++aside;
+      continue;
+    }
+    lmdb::check(rc, "Writing", schema_.name);
+  }
+  return aside;
+}
+
+void CollectionCore::unplaceObjects(MDB_txn* txn) {
+  // Each object goes back under the id its place ends with, the places being the truth: the id
+  // table is rebuilt from them, never trusted to name them. A key too short to end with an id,
+  // and a second object of one id, are set aside.
+  lmdb::check(mdb_drop(txn, dataDbi_, 0), "Clearing", schema_.name);
+  {
+    lmdb::Cursor cur(txn, placedDbi_);
+    MDB_val k, v;
+    for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      const std::optional<std::int64_t> id = idWithin(k, true);
+      int rc = MDB_KEYEXIST;
+      if (id) {
+        const lmdb::IdKey idk = lmdb::idKey(*id);
+        MDB_val ik = lmdb::val(idk), bytes = v;
+        rc = mdb_put(txn, dataDbi_, &ik, &bytes, MDB_NOOVERWRITE);
+      }
       if (rc == MDB_KEYEXIST) {
-        waiting.push_back(o);
+        keepAside(txn, metaDbi_, schema_.name, asString(k), asString(v));
         continue;
       }
       lmdb::check(rc, "Writing", schema_.name);
-      k = lmdb::val(o->place);
-      lmdb::check(mdb_del(txn, placedDbi_, &k, nullptr), "Writing", schema_.name);
     }
-    if (!waiting.empty() && waiting.size() == moving.size()) {
-      // Each takes the place of another: one is set aside, which frees its place.
-      setAside(txn, metaDbi_, placedDbi_, schema_.name, waiting.front()->place);
-      ++aside;
-      waiting.erase(waiting.begin());
-    }
-    moving = std::move(waiting);
   }
-  return aside;
+  lmdb::check(mdb_drop(txn, placedDbi_, 1), "Dropping", schema_.name);
+  placedDbi_ = 0;
+  placed_ = false;
 }
 
 bool CollectionCore::holdsUnreached(const Txn& t, std::int64_t id) const {

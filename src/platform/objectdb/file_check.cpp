@@ -83,6 +83,13 @@ bool rebuiltFromRecords(std::string_view name, const std::set<std::string, std::
   return name.starts_with("c/") && held.contains(name.substr(2));
 }
 
+// The databases that hold the records themselves: the objects at their places, and the objects
+// of a collection not kept at places, under their ids.
+bool holdsRecords(std::string_view name, const std::set<std::string, std::less<>>& held) {
+  if (name.starts_with("o/")) return true;
+  return name.starts_with("c/") && !held.contains(name.substr(2));
+}
+
 std::string hex(unsigned value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%x", value);
@@ -267,7 +274,92 @@ struct Tree {
   std::string last;
   bool haveLast = false;
   bool lastIsBound = false;  // a branch key: the next key may equal it
+  // A tree of records (objects, or an id table of objects not at places): a leaf node whose
+  // header does not fit its room, or a key out of order, is no reason to refuse the file. Such
+  // nodes are counted; the open writes the tree afresh from what its pages hold (salvageTree).
+  bool salvageable = false;
+  std::uint64_t damagedNodes = 0;
+  // How many whole leaf nodes have each key size: a records tree's keys all have one.
+  std::vector<std::pair<std::uint16_t, std::uint64_t>> keySizes;
 };
+
+// The key size most of a records tree's nodes have, where one size has more than any other.
+std::optional<std::uint16_t> usualKeySize(
+    const std::vector<std::pair<std::uint16_t, std::uint64_t>>& sizes) {
+  std::optional<std::uint16_t> best;
+  std::uint64_t most = 0;
+  bool tie = false;
+  for (const auto& [size, count] : sizes) {
+    if (count > most) {
+      best = size;
+      most = count;
+      tie = false;
+    } else if (count == most) {
+      tie = true;
+    }
+  }
+  if (tie) return std::nullopt;
+  return best;
+}
+
+void countKeySize(std::vector<std::pair<std::uint16_t, std::uint64_t>>& sizes, std::size_t size) {
+  for (auto& [known, count] : sizes) {
+    if (known == size) {
+      ++count;
+      return;
+    }
+  }
+  sizes.emplace_back(std::uint16_t(size), 1);
+}
+
+// LMDB keeps a page's nodes packed from its free space's end to the page's end, each taking its
+// header, key and data (or overflow page number) rounded up to an even size.
+std::size_t evenSize(std::size_t bytes) { return (bytes + 1) & ~std::size_t(1); }
+
+// A leaf node as its header describes it, where that description fills exactly the room the
+// page gives the node and its flags are LMDB's.
+struct LeafNode {
+  std::uint16_t flags = 0;
+  Bytes key;
+  std::uint64_t dataSize = 0;
+  const unsigned char* data = nullptr;  // the value in the page, or its first overflow page's number
+};
+
+std::optional<LeafNode> readLeafNode(const unsigned char* nd, std::size_t room) {
+  LeafNode out;
+  out.flags = load<std::uint16_t>(nd + 4);
+  const std::uint16_t keySize = load<std::uint16_t>(nd + 6);
+  out.dataSize =
+      std::uint64_t(load<std::uint16_t>(nd)) | std::uint64_t(load<std::uint16_t>(nd + 2)) << 16;
+  if (out.flags & ~kNodeFlags) return std::nullopt;
+  const std::uint64_t inPage = (out.flags & kBigData) ? 8 : out.dataSize;
+  if (inPage > room || evenSize(kNode + keySize + std::size_t(inPage)) != room) return std::nullopt;
+  out.key = Bytes(reinterpret_cast<const char*>(nd + kNode), keySize);
+  out.data = nd + kNode + keySize;
+  return out;
+}
+
+// The room each node of a page takes (by its index), from where the nodes lie: each from its
+// own offset to the next one's, the last to `size`. None where the offsets cannot be the page's
+// packed nodes (out of bounds, twice, or not starting at the free space's end).
+std::optional<std::vector<std::uint16_t>> nodeRooms(const unsigned char* p, std::size_t size,
+                                                    std::uint16_t n) {
+  const std::uint16_t upper = load<std::uint16_t>(p + 14);
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> at(n);  // offset, index
+  for (std::uint16_t i = 0; i < n; ++i) {
+    at[i] = {load<std::uint16_t>(p + kHeader + 2 * std::size_t(i)), i};
+    if (at[i].first < upper || std::size_t(at[i].first) + kNode > size) return std::nullopt;
+  }
+  std::sort(at.begin(), at.end());
+  if (at.front().first != upper) return std::nullopt;
+  std::vector<std::uint16_t> rooms(n);
+  for (std::size_t j = 0; j < at.size(); ++j) {
+    const std::size_t end = j + 1 < at.size() ? at[j + 1].first : size;
+    if (end < std::size_t(at[j].first) + kNode) return std::nullopt;
+    rooms[at[j].second] = std::uint16_t(end - at[j].first);
+  }
+  return rooms;
+}
 
 int compareKeys(std::uint16_t flags, Bytes a, Bytes b) {
   if ((flags & MDB_INTEGERKEY) && a.size() == b.size() && (a.size() == 4 || a.size() == 8)) {
@@ -338,6 +430,7 @@ class Walker {
   std::uint64_t lastUsedPage() const { return lastUsed_; }
   std::uint64_t freePages() const { return freeCount_; }
   const std::vector<std::string>& toRebuild() const { return damaged_; }
+  const std::vector<std::string>& toSalvage() const { return salvage_; }
 
  private:
   [[noreturn]] static void fail(const std::string& what) { throw ObjectDbError(what); }
@@ -413,7 +506,8 @@ class Walker {
     };
     same("branch pages", db.branchPages, tree.branchPages);
     same("leaf pages", db.leafPages, tree.leafPages);
-    same("overflow pages", db.overflowPages, tree.overflowPages);
+    // A damaged node's overflow pages are not followed.
+    if (tree.damagedNodes == 0) same("overflow pages", db.overflowPages, tree.overflowPages);
     same("entries", db.entries, tree.entries);
   }
 
@@ -427,6 +521,11 @@ class Walker {
     if (tree.haveLast) {
       const int c = compareKeys(tree.flags, key, tree.last);
       if (c < 0 || (c == 0 && !(tree.lastIsBound && !bound))) {
+        // Its neighbours keep their order to the keys before it.
+        if (tree.salvageable) {
+          ++tree.damagedNodes;
+          return;
+        }
         fail("keys of " + tree.name + " are out of order on page " + std::to_string(pgno));
       }
     }
@@ -460,6 +559,17 @@ class Walker {
     return p + at;
   }
 
+  // The room of each node of a page of the tree; a page whose nodes do not lie packed fails.
+  std::vector<std::uint16_t> rooms(const Tree& tree, const unsigned char* p, std::uint16_t n,
+                                   std::uint64_t pgno) const {
+    std::optional<std::vector<std::uint16_t>> out = nodeRooms(p, pageSize_, n);
+    if (!out) {
+      fail("the nodes of page " + std::to_string(pgno) + " of " + tree.name +
+           " do not lie where its offsets say");
+    }
+    return std::move(*out);
+  }
+
   void walkPage(Tree& tree, std::uint64_t pgno, unsigned level) {
     take(tree, pgno);
     const unsigned char* p = page(pgno);
@@ -476,8 +586,13 @@ class Walker {
     const std::uint16_t n = keyCount(tree, p, pageSize_, pgno);
     if (!leafLevel) {
       ++tree.branchPages;
+      const std::vector<std::uint16_t> room = rooms(tree, p, n, pgno);
       for (std::uint16_t i = 0; i < n; ++i) {
         const unsigned char* nd = node(tree, p, pageSize_, i, pgno);
+        if (evenSize(kNode + load<std::uint16_t>(nd + 6)) != room[i]) {
+          fail("a node of page " + std::to_string(pgno) + " of " + tree.name +
+               " does not fill its room");
+        }
         const std::uint64_t child = std::uint64_t(load<std::uint16_t>(nd)) |
                                     std::uint64_t(load<std::uint16_t>(nd + 2)) << 16 |
                                     std::uint64_t(load<std::uint16_t>(nd + 4)) << 32;
@@ -497,7 +612,10 @@ class Walker {
       tree.entries += n;
       return;
     }
-    for (std::uint16_t i = 0; i < n; ++i) leafNode(tree, node(tree, p, pageSize_, i, pgno), pgno);
+    const std::vector<std::uint16_t> room = rooms(tree, p, n, pgno);
+    for (std::uint16_t i = 0; i < n; ++i) {
+      leafNode(tree, p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i)), room[i], pgno);
+    }
   }
 
   // Packed keys of `size` bytes each.
@@ -512,33 +630,49 @@ class Walker {
     }
   }
 
-  void leafNode(Tree& tree, const unsigned char* nd, std::uint64_t pgno) {
-    const std::uint16_t flags = load<std::uint16_t>(nd + 4);
-    const std::uint16_t keySize = load<std::uint16_t>(nd + 6);
-    const std::uint64_t dataSize =
-        std::uint64_t(load<std::uint16_t>(nd)) | std::uint64_t(load<std::uint16_t>(nd + 2)) << 16;
-    const Bytes key(reinterpret_cast<const char*>(nd + kNode), keySize);
-    const unsigned char* data = nd + kNode + keySize;
-    if (flags & ~kNodeFlags) {
-      fail("a value on page " + std::to_string(pgno) + " of " + tree.name + " has flags " +
-           hex(flags) + ", which LMDB never writes");
+  // A node of a records tree whose header does not fit: counted, and passed over.
+  bool damaged(Tree& tree, const std::string& what) {
+    if (!tree.salvageable) fail(what);
+    ++tree.damagedNodes;
+    return false;
+  }
+
+  void leafNode(Tree& tree, const unsigned char* nd, std::size_t room, std::uint64_t pgno) {
+    ++tree.entries;
+    const std::optional<LeafNode> read = readLeafNode(nd, room);
+    if (!read) {
+      const std::uint16_t flags = load<std::uint16_t>(nd + 4);
+      damaged(tree, (flags & ~kNodeFlags)
+                        ? "a value on page " + std::to_string(pgno) + " of " + tree.name +
+                              " has flags " + hex(flags) + ", which LMDB never writes"
+                        : "a value on page " + std::to_string(pgno) + " of " + tree.name +
+                              " does not fill its room");
+      return;
+    }
+    const std::uint16_t flags = read->flags;
+    const Bytes key = read->key;
+    const std::uint64_t dataSize = read->dataSize;
+    const unsigned char* data = read->data;
+    if (tree.salvageable && (flags & (kSubData | kDupData))) {
+      damaged(tree, tree.name + " holds a value of flags " + hex(flags) + " on page " +
+                        std::to_string(pgno));
+      return;
     }
     ordered(tree, key, false, pgno);
-    const std::size_t inPage = (flags & kBigData) ? 8 : std::size_t(dataSize);
-    if (std::size_t(nd - page(pgno)) + kNode + keySize + inPage > pageSize_) {
-      fail("a value on page " + std::to_string(pgno) + " of " + tree.name + " lies outside it");
-    }
+    if (tree.salvageable) countKeySize(tree.keySizes, key.size());
     if (flags & kBigData) {
       if (flags & (kSubData | kDupData)) {
         fail("a value on page " + std::to_string(pgno) + " of " + tree.name + " has wrong flags");
       }
       data = overflow(tree, load<std::uint64_t>(data), dataSize);
+      if (!data) return;
     }
     if (flags & kDupData) {
       if (!(tree.dbFlags & MDB_DUPSORT)) {
         fail(tree.name + " holds duplicate values on page " + std::to_string(pgno) +
              " but is not sorted by them");
       }
+      --tree.entries;  // counted by its values
       duplicates(tree, flags, data, dataSize, pgno);
       return;
     }
@@ -552,12 +686,10 @@ class Walker {
       } else {
         walkNamed(key, record);
       }
-      ++tree.entries;
       return;
     }
     if (tree.meta && key.starts_with("held/")) held_.emplace(key.substr(5));
     if (tree.kind == Tree::Free) pageList(data, dataSize, key, pgno);
-    ++tree.entries;
   }
 
   // A database's record in the main database, and its tree.
@@ -581,7 +713,15 @@ class Walker {
     named.meta = name == "_meta";
     named.flags = db.flags & (MDB_INTEGERKEY | MDB_REVERSEKEY);
     named.dbFlags = db.flags;
+    named.salvageable = holdsRecords(name, held_) && db.flags == 0;
     walkTree(named, db);
+    if (const std::optional<std::uint16_t> usual = usualKeySize(named.keySizes)) {
+      // A key of another size than the others: a key size off within its node's rounding.
+      for (const auto& [size, count] : named.keySizes) {
+        if (size != *usual) named.damagedNodes += count;
+      }
+    }
+    if (named.damagedNodes > 0) salvage_.emplace_back(name);
   }
 
   // A database the records rebuild: what fails in it is noted, and its pages let go.
@@ -601,8 +741,18 @@ class Walker {
     taken_ = nullptr;
   }
 
-  // The data of an overflow run starting at `first`, `size` bytes long.
+  // The data of an overflow run starting at `first`, `size` bytes long; none where a records
+  // tree's node names a run that is not one (its pages are then not taken).
   const unsigned char* overflow(Tree& tree, std::uint64_t first, std::uint64_t size) {
+    if (tree.salvageable &&
+        (first < 2 || first >= pages_ || used_.contains(first) ||
+         (first + 1) * pageSize_ > fileSize_ || load<std::uint64_t>(page(first)) != first ||
+         load<std::uint16_t>(page(first) + 10) != kOverflow ||
+         load<std::uint32_t>(page(first) + 12) < (kHeader - 1 + size) / pageSize_ + 1 ||
+         load<std::uint32_t>(page(first) + 12) > pages_ - first)) {
+      damaged(tree, "a value of " + tree.name + " names overflow page " + std::to_string(first));
+      return nullptr;
+    }
     take(tree, first);
     const unsigned char* p = page(first);
     const std::uint16_t flags = load<std::uint16_t>(p + 10);
@@ -714,6 +864,132 @@ class Walker {
   std::set<std::string, std::less<>> held_;
   std::vector<std::uint64_t>* taken_ = nullptr;
   std::vector<std::string> damaged_;
+  std::vector<std::string> salvage_;
+};
+
+// Reads a records tree's entries from the file's pages, each leaf node through its room.
+class Salvager {
+ public:
+  Salvager(const MappedFile& file, std::uint32_t pageSize, std::string_view name)
+      : base_(file.data()),
+        pageSize_(pageSize),
+        pages_(file.size() / pageSize),
+        name_("database \"" + printable(name) + "\"") {}
+
+  void walk(const DbRecord& db, const SalvagedEntry& entry) {
+    if (db.root == kNoPage) return;
+    if (db.depth == 0 || db.depth > kMaxDepth) fail("a depth of " + std::to_string(db.depth));
+    // First the key size of its whole nodes, then the entries.
+    std::vector<std::pair<std::uint16_t, std::uint64_t>> sizes;
+    walkPage(db.root, 1, db.depth, [&](const unsigned char* nd, std::size_t room) {
+      const std::optional<LeafNode> read = readLeafNode(nd, room);
+      if (read && (read->flags & ~kBigData) == 0) countKeySize(sizes, read->key.size());
+    });
+    const std::optional<std::uint16_t> usual = usualKeySize(sizes);
+    walkPage(db.root, 1, db.depth,
+             [&](const unsigned char* nd, std::size_t room) { give(nd, room, usual, entry); });
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& what) const {
+    throw ObjectDbError("The pages of " + name_ + " cannot be read: " + what);
+  }
+
+  const unsigned char* page(std::uint64_t pgno) const {
+    if (pgno < 2 || pgno >= pages_) fail("page " + std::to_string(pgno) + " lies outside the file");
+    const unsigned char* p = base_ + pgno * pageSize_;
+    if (load<std::uint64_t>(p) != pgno) fail("page " + std::to_string(pgno) + " is another one");
+    return p;
+  }
+
+  template <class Fn>
+  void walkPage(std::uint64_t pgno, unsigned level, unsigned depth, const Fn& leaf) const {
+    const unsigned char* p = page(pgno);
+    const bool leafLevel = level == depth;
+    const std::uint16_t flags = load<std::uint16_t>(p + 10);
+    if (flags != (leafLevel ? kLeaf : kBranch)) {
+      fail("page " + std::to_string(pgno) + " is not a " + (leafLevel ? "leaf" : "branch"));
+    }
+    const std::uint16_t lower = load<std::uint16_t>(p + 12);
+    const std::uint16_t upper = load<std::uint16_t>(p + 14);
+    if (lower <= kHeader || (lower - kHeader) % 2 != 0 || lower > upper || upper > pageSize_) {
+      fail("page " + std::to_string(pgno) + " has its free space out of bounds");
+    }
+    const auto n = std::uint16_t((lower - kHeader) / 2);
+    const std::optional<std::vector<std::uint16_t>> rooms = nodeRooms(p, pageSize_, n);
+    if (!rooms) fail("the nodes of page " + std::to_string(pgno) + " do not lie packed");
+    for (std::uint16_t i = 0; i < n; ++i) {
+      const unsigned char* nd = p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
+      if (leafLevel) {
+        leaf(nd, (*rooms)[i]);
+        continue;
+      }
+      const std::uint64_t child = std::uint64_t(load<std::uint16_t>(nd)) |
+                                  std::uint64_t(load<std::uint16_t>(nd + 2)) << 16 |
+                                  std::uint64_t(load<std::uint16_t>(nd + 4)) << 32;
+      walkPage(child, level + 1, depth, leaf);
+    }
+  }
+
+  // The value of `size` bytes on the overflow run at `first`; none where it is no such run.
+  std::optional<Bytes> overflow(std::uint64_t first, std::uint64_t size) const {
+    if (first < 2 || first >= pages_) return std::nullopt;
+    const unsigned char* p = base_ + first * pageSize_;
+    const std::uint32_t count = load<std::uint32_t>(p + 12);
+    // Flags LMDB keeps in memory do not change what the run holds.
+    if (load<std::uint64_t>(p) != first || (load<std::uint16_t>(p + 10) & kKinds) != kOverflow ||
+        count > pages_ - first || kHeader + size > std::uint64_t(count) * pageSize_) {
+      return std::nullopt;
+    }
+    return Bytes(reinterpret_cast<const char*>(p + kHeader), std::size_t(size));
+  }
+
+  void give(const unsigned char* nd, std::size_t room, std::optional<std::uint16_t> usual,
+            const SalvagedEntry& entry) const {
+    const std::optional<LeafNode> read = readLeafNode(nd, room);
+    if (read && (!usual || read->key.size() == *usual)) {
+      if (read->flags == 0) {
+        entry(read->key, Bytes(reinterpret_cast<const char*>(read->data), read->dataSize),
+              Salvaged::whole);
+        return;
+      }
+      if (read->flags == kBigData) {
+        if (const auto value = overflow(load<std::uint64_t>(read->data), read->dataSize)) {
+          entry(read->key, *value, Salvaged::whole);
+          return;
+        }
+      }
+    }
+    const std::uint16_t keySize = load<std::uint16_t>(nd + 6);
+    const std::uint64_t dataSize =
+        std::uint64_t(load<std::uint16_t>(nd)) | std::uint64_t(load<std::uint16_t>(nd + 2)) << 16;
+    if (usual) {
+      // One field of its header off: the key of the usual size, the value as long as its header
+      // says, filling the room; or a value on overflow pages whose number fills it.
+      const Bytes key(reinterpret_cast<const char*>(nd + kNode), std::min<std::size_t>(*usual, room - kNode));
+      if (key.size() == *usual && dataSize <= room && evenSize(kNode + *usual + dataSize) == room) {
+        entry(key, Bytes(reinterpret_cast<const char*>(nd + kNode + *usual), std::size_t(dataSize)),
+              Salvaged::mended);
+        return;
+      }
+      if (key.size() == *usual && evenSize(kNode + *usual + 8) == room) {
+        if (const auto value = overflow(load<std::uint64_t>(nd + kNode + *usual), dataSize)) {
+          entry(key, *value, Salvaged::mended);
+          return;
+        }
+      }
+    }
+    // Kept as its header splits it, within its room.
+    const std::size_t inKey = std::min<std::size_t>(keySize, room - kNode);
+    entry(Bytes(reinterpret_cast<const char*>(nd + kNode), inKey),
+          Bytes(reinterpret_cast<const char*>(nd + kNode + inKey), room - kNode - inKey),
+          Salvaged::aside);
+  }
+
+  const unsigned char* base_;
+  std::uint32_t pageSize_;
+  std::uint64_t pages_;
+  std::string name_;
 };
 
 // The latest transaction the free list of `meta` names (0 for an empty list), read down its last
@@ -886,6 +1162,7 @@ Checked check(const MappedFile& file, const std::string& path,
   out.pages.usedPages = walker.usedPages();
   out.pages.freePages = walker.freePages();
   out.pages.toRebuild = walker.toRebuild();
+  out.pages.toSalvage = walker.toSalvage();
   return out;
 }
 
@@ -1006,6 +1283,19 @@ FilePages checkFilePages(const std::filesystem::path& file) {
   const std::string path = file.string();
   raw::MappedFile mapped(path);
   return raw::check(mapped, path).pages;
+}
+
+void salvageTree(const std::filesystem::path& file, std::string_view name,
+                 std::string_view record, const SalvagedEntry& entry) {
+  const std::string path = file.string();
+  const raw::MappedFile mapped(path);
+  const std::optional<std::uint32_t> pageSize = raw::pageSizeOf(mapped);
+  if (!pageSize) throw ObjectDbError("The database file " + path + " has no whole meta page");
+  if (record.size() != raw::kDbRecord) {
+    throw ObjectDbError("The record of database \"" + raw::printable(name) + "\" is damaged");
+  }
+  raw::Salvager(mapped, *pageSize, name)
+      .walk(raw::readDb(reinterpret_cast<const unsigned char*>(record.data())), entry);
 }
 
 FilePages checkHeldCommit(const std::filesystem::path& file, MDB_txn* txn) {

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct MDB_env;
@@ -35,6 +37,11 @@ struct FilePages {
   // lie at their places) that are damaged: no reason to refuse the file. Their pages count
   // neither in use nor free; the open drops them unread and rebuilds them (ObjectDb::checkFile).
   std::vector<std::string> toRebuild;
+  // Databases of records (objects) whose tree is whole but some of whose leaf nodes are not:
+  // a header that does not fit its room, or a key out of order. No reason to refuse the file:
+  // the open writes each afresh from what its pages hold (salvageTree), keeping aside what it
+  // cannot place. The check of the records leaves their collections out.
+  std::vector<std::string> toSalvage;
 };
 
 // Reads both meta pages and every page of every tree the newest one reaches: the free list, the
@@ -47,6 +54,21 @@ struct FilePages {
 // ReadOnlyError when the file cannot be read; damage inside a database the records rebuild is
 // told in FilePages::toRebuild instead.
 FilePages checkFilePages(const std::filesystem::path& file);
+
+// What salvageTree made of a leaf node: read whole; read with one field of its header mended
+// (the key of the size of every other key, the value filling the node's room); or split as its
+// header says, within its room, to be kept aside.
+enum class Salvaged { whole, mended, aside };
+using SalvagedEntry =
+    std::function<void(std::string_view key, std::string_view value, Salvaged how)>;
+
+// The entries of a records database (FilePages::toSalvage) as the file's pages hold them, read
+// without LMDB: `record` is the database's record in the main database. Each leaf node, in the
+// order of its tree, goes to `entry`; the bytes given are valid during the call. Reads only the
+// tree's pages, each node through its room; throws ObjectDbError where the tree itself cannot be
+// walked.
+void salvageTree(const std::filesystem::path& file, std::string_view name,
+                 std::string_view record, const SalvagedEntry& entry);
 
 // As checkFilePages, for the commit that the read transaction `txn` of an environment opened with
 // openShared holds: LMDB keeps its pages from reuse while the transaction lasts, so another

@@ -22,6 +22,7 @@
 #include "core/log.h"
 #include "core/private_files.h"
 #include "platform/objectdb/disk_error.h"
+#include "platform/objectdb/collection_internal.h"
 #include "platform/objectdb/file_check.h"
 #include "platform/objectdb/lmdb_support.h"
 #include "platform/objectdb/type_layout.h"
@@ -88,33 +89,41 @@ void reserveLockFile(MDB_env* env, const std::string& lockPath, mode_t mode) {
   if (rc != 0) lmdb::fail(rc, "Reserving", lockPath);
 }
 
-// Damaged databases that the records rebuild, by the file a walk found them in: the next open of
-// that file in this process drops them. Never destroyed: the walk may run on a thread of its own.
-std::mutex& unreadMutex() {
+// What a walk found to repair in a file, by the file: damaged databases that the records rebuild,
+// and databases of records whose nodes the open reads afresh. The next open of that file in this
+// process repairs them. Never destroyed: the walk may run on a thread of its own.
+struct Repairs {
+  std::set<std::string> drop;
+  std::set<std::string> salvage;
+};
+
+std::mutex& repairsMutex() {
   static auto* m = new std::mutex;
   return *m;
 }
 
-std::map<std::string, std::set<std::string>>& unreadByFile() {
-  static auto* files = new std::map<std::string, std::set<std::string>>;
+std::map<std::string, Repairs>& repairsByFile() {
+  static auto* files = new std::map<std::string, Repairs>;
   return *files;
 }
 
-void noteUnread(const std::filesystem::path& file, const std::vector<std::string>& names) {
-  if (names.empty()) return;
+void noteRepairs(const std::filesystem::path& file, const FilePages& pages) {
+  if (pages.toRebuild.empty() && pages.toSalvage.empty()) return;
   const std::string key = storeKey(file);
-  const std::lock_guard lock(unreadMutex());
-  unreadByFile()[key].insert(names.begin(), names.end());
+  const std::lock_guard lock(repairsMutex());
+  Repairs& repairs = repairsByFile()[key];
+  repairs.drop.insert(pages.toRebuild.begin(), pages.toRebuild.end());
+  repairs.salvage.insert(pages.toSalvage.begin(), pages.toSalvage.end());
 }
 
-std::vector<std::string> takeUnread(const std::filesystem::path& file) {
+Repairs takeRepairs(const std::filesystem::path& file) {
   const std::string key = storeKey(file);
-  const std::lock_guard lock(unreadMutex());
-  const auto it = unreadByFile().find(key);
-  if (it == unreadByFile().end()) return {};
-  std::vector<std::string> names(it->second.begin(), it->second.end());
-  unreadByFile().erase(it);
-  return names;
+  const std::lock_guard lock(repairsMutex());
+  const auto it = repairsByFile().find(key);
+  if (it == repairsByFile().end()) return {};
+  Repairs repairs = std::move(it->second);
+  repairsByFile().erase(it);
+  return repairs;
 }
 
 // A file shorter than the pages its newest meta page counts (cut short by a copy or a
@@ -134,7 +143,7 @@ void checkFileHoldsItsPages(MDB_env* env, const std::string& path) {
   if (::fstat(fd, &file) != 0) lmdb::fail(errno, "Reading", path);
   const auto needed = (static_cast<unsigned long long>(info.me_last_pgno) + 1) * stat.ms_psize;
   const auto held = static_cast<unsigned long long>(file.st_size);
-  if (held < needed) noteUnread(path, checkFilePages(path).toRebuild);
+  if (held < needed) noteRepairs(path, checkFilePages(path));
 }
 
 // LMDB's flag of a database's record in the main database: given to mdb_cursor_del, the record
@@ -154,8 +163,10 @@ std::vector<std::string> ObjectDb::checkFile(const std::filesystem::path& file) 
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return {};
   const auto noted = [&](const FilePages& pages) {
-    noteUnread(file, pages.toRebuild);
-    return pages.toRebuild;
+    noteRepairs(file, pages);
+    std::vector<std::string> names = pages.toRebuild;
+    names.insert(names.end(), pages.toSalvage.begin(), pages.toSalvage.end());
+    return names;
   };
   // Open in another process: the commit a read transaction holds. Else the file as it lies, with
   // nothing opened; where another process opened it and wrote while it was read, a failure is
@@ -184,8 +195,11 @@ void ObjectDb::checkStore(const std::filesystem::path& file,
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
   const auto records = [&](const FilePages& pages, MDB_txn* txn) {
-    if (toRebuild) *toRebuild = pages.toRebuild;
-    checkRecordsIn(txn, schemas, pages.toRebuild);
+    if (toRebuild) {
+      *toRebuild = pages.toRebuild;
+      toRebuild->insert(toRebuild->end(), pages.toSalvage.begin(), pages.toSalvage.end());
+    }
+    checkRecordsIn(txn, schemas, pages.toRebuild, pages.toSalvage);
   };
   // Pages and records of one commit, held from reuse until both are read.
   if (const auto shared = lmdb::ReadOnlyFile::shared(file.string())) {
@@ -221,8 +235,22 @@ std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
     db->maxDbs_ += 1 + s.indexes.size() + s.compositeIndexes.size();
   }
   db->openEnvironment();
-  db->dropUnread(takeUnread(db->filePath()));
+  const Repairs repairs = takeRepairs(db->filePath());
+  db->salvage({repairs.salvage.begin(), repairs.salvage.end()});
+  db->dropUnread({repairs.drop.begin(), repairs.drop.end()});
   db->setUp(std::move(schemas));
+  if (!repairs.salvage.empty()) {
+    // What was kept aside leaves entries leading nowhere: the entries of each collection written
+    // afresh are rebuilt from its records.
+    db->write([&](WriteTxn& txn) {
+      for (auto& core : db->collections_) {
+        if (repairs.salvage.contains("o/" + core->name()) ||
+            repairs.salvage.contains("c/" + core->name())) {
+          core->rebuildEntries(txn);
+        }
+      }
+    });
+  }
   return db;
 }
 
@@ -244,6 +272,53 @@ void ObjectDb::dropUnread(const std::vector<std::string>& names) {
         lmdb::metaDel(t, meta, definitionKey(name));
       }
       logError("The database \"" + name + "\" is damaged: rebuilt from the records");
+    }
+  });
+}
+
+void ObjectDb::salvage(const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  write([&](WriteTxn& txn) {
+    MDB_txn* t = txn.handle();
+    MDB_dbi main = 0;
+    lmdb::check(mdb_dbi_open(t, nullptr, 0, &main), "Opening the database");
+    MDB_dbi meta = 0;
+    lmdb::check(mdb_dbi_open(t, "_meta", MDB_CREATE, &meta), "Opening the database metadata");
+    for (const std::string& name : names) {
+      // The damaged tree's record goes, its pages unread by LMDB (they stay unused until a
+      // compaction leaves them behind); a new tree takes what they hold.
+      std::string record;
+      {
+        lmdb::Cursor records(t, main);
+        MDB_val k = lmdb::val(name), v;
+        if (!records.get(k, v, MDB_SET)) continue;
+        record.assign(static_cast<const char*>(v.mv_data), v.mv_size);
+        lmdb::check(mdb_cursor_del(records.handle(), kDatabaseRecord), "Dropping", name);
+      }
+      MDB_dbi dbi = 0;
+      lmdb::check(mdb_dbi_open(t, name.c_str(), MDB_CREATE, &dbi), "Opening", name);
+      if (name.starts_with("c/")) {
+        lmdb::check(mdb_set_compare(t, dbi, &lmdb::compareIdKeys), "Opening", name);
+      }
+      const std::string collection = name.substr(2);
+      std::size_t kept = 0, mended = 0, aside = 0;
+      salvageTree(filePath(), name, record,
+                  [&](std::string_view key, std::string_view value, Salvaged how) {
+                    if (how != Salvaged::aside && !key.empty() && key.size() <= kLongestKey) {
+                      MDB_val k = lmdb::val(key), v = lmdb::val(value);
+                      const int rc = mdb_put(t, dbi, &k, &v, MDB_NOOVERWRITE);
+                      if (rc == MDB_SUCCESS) {
+                        ++(how == Salvaged::whole ? kept : mended);
+                        return;
+                      }
+                      if (rc != MDB_KEYEXIST) lmdb::check(rc, "Writing", name);
+                    }
+                    keepAside(t, meta, collection, key, value);
+                    ++aside;
+                  });
+      logError("The database \"" + name + "\" had damaged entries: written afresh with " +
+               std::to_string(kept + mended) + " of them (" + std::to_string(mended) +
+               " mended), " + std::to_string(aside) + " kept aside");
     }
   });
 }
@@ -298,6 +373,12 @@ void ObjectDb::compact() {
   int rc = mdb_env_copyfd2(env_, fd, MDB_CP_COMPACT);
   if (rc == MDB_SUCCESS && ::fsync(fd) != 0) rc = errno;
   ::close(fd);
+  if (rc == MDB_INCOMPATIBLE) {
+    // LMDB's copy counts every page as in use or free; a database dropped unread by the mend
+    // left pages that are neither. Its entries are copied instead.
+    logLine("Compacting " + file.string() + " entry by entry");
+    rc = copyByEntries(copy);
+  }
   if (rc != MDB_SUCCESS) {
     ::unlink(copy.c_str());
     lmdb::check(rc, "Compacting", file.string());
@@ -315,6 +396,71 @@ void ObjectDb::compact() {
     throw ObjectDbError("Compacting " + file.string() + ": " +
                         std::generic_category().message(renamed));
   }
+}
+
+int ObjectDb::copyByEntries(const std::filesystem::path& copy) {
+  ::unlink(copy.c_str());
+  MDB_env* to = nullptr;
+  MDB_txn* from = nullptr;
+  MDB_txn* out = nullptr;
+  int rc = mdb_env_create(&to);
+  // Every step in turn, until one fails.
+  const auto step = [&rc](int result) {
+    if (rc == MDB_SUCCESS) rc = result;
+    return rc == MDB_SUCCESS;
+  };
+  step(mdb_txn_begin(env_, nullptr, MDB_RDONLY, &from));
+  MDB_dbi main = 0;
+  MDB_stat names{};
+  step(mdb_dbi_open(from, nullptr, 0, &main)) && step(mdb_stat(from, main, &names));
+  step(mdb_env_set_maxdbs(to, MDB_dbi(names.ms_entries + 2)));
+  step(mdb_env_set_mapsize(to, options_.maxSizeMiB << 20));
+  // Nobody else opens the copy: no lock file beside it.
+  step(mdb_env_open(to, copy.c_str(), MDB_NOSUBDIR | MDB_NOLOCK | MDB_NOSYNC, 0600));
+  step(mdb_txn_begin(to, nullptr, 0, &out));
+  if (rc == MDB_SUCCESS) {
+    try {
+      lmdb::Cursor databases(from, main);
+      MDB_val name, record;
+      for (bool ok = databases.get(name, record, MDB_FIRST); ok && rc == MDB_SUCCESS;
+           ok = databases.get(name, record, MDB_NEXT)) {
+        const std::string dbName(static_cast<const char*>(name.mv_data), name.mv_size);
+        MDB_dbi source = 0;
+        if (mdb_dbi_open(from, dbName.c_str(), 0, &source) != MDB_SUCCESS) continue;  // no database
+        unsigned flags = 0;
+        MDB_dbi target = 0;
+        if (!step(mdb_dbi_flags(from, source, &flags)) ||
+            !step(mdb_dbi_open(out, dbName.c_str(), flags | MDB_CREATE, &target))) {
+          break;
+        }
+        if (dbName.starts_with("c/")) step(mdb_set_compare(out, target, &lmdb::compareIdKeys));
+        // In the order read, so appended; an entry out of order (none in a whole file) is put.
+        const unsigned append = (flags & MDB_DUPSORT) ? MDB_APPENDDUP : MDB_APPEND;
+        lmdb::Cursor entries(from, source);
+        lmdb::Cursor put(out, target);
+        MDB_val k, v;
+        for (bool more = entries.get(k, v, MDB_FIRST); more && rc == MDB_SUCCESS;
+             more = entries.get(k, v, MDB_NEXT)) {
+          int written = mdb_cursor_put(put.handle(), &k, &v, append);
+          if (written == MDB_KEYEXIST) written = mdb_cursor_put(put.handle(), &k, &v, 0);
+          step(written);
+        }
+      }
+    } catch (const ObjectDbError&) {
+      if (rc == MDB_SUCCESS) rc = MDB_CORRUPTED;
+    }
+  }
+  if (out) {
+    if (rc == MDB_SUCCESS) {
+      step(mdb_txn_commit(out));
+    } else {
+      mdb_txn_abort(out);
+    }
+  }
+  if (from) mdb_txn_abort(from);
+  if (rc == MDB_SUCCESS) step(mdb_env_sync(to, 1));
+  mdb_env_close(to);
+  return rc;
 }
 
 void ObjectDb::reattach() {
@@ -462,6 +608,9 @@ void ObjectDb::reportCommit(const Changes& changes) {
 void ObjectDb::clearAll(WriteTxn& txn) {
   for (auto& c : collections_) c->clear(txn);
   clearSetAside(txn);
+  // What was told of them goes with them.
+  leftOut_.clear();
+  changesLeftOut_.clear();
 }
 
 void ObjectDb::AreaFree::operator()(std::byte* p) const { std::free(p); }

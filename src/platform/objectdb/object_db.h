@@ -185,10 +185,16 @@ class ObjectDb {
 
  private:
   // checkRecords on the commit `txn` reads; the databases named in `unread` are not read.
+  // The collections whose records lie in a database of `salvaged` are not read.
   static void checkRecordsIn(MDB_txn* txn, const std::vector<CollectionSchema>& schemas,
-                             const std::vector<std::string>& unread = {});
+                             const std::vector<std::string>& unread = {},
+                             const std::vector<std::string>& salvaged = {});
   explicit ObjectDb(Options options) : options_(std::move(options)) {}
   void openEnvironment();
+  // Writes each named database of records afresh from what its damaged pages hold
+  // (salvageTree), before anything else of the file is written; what it cannot place is kept
+  // aside.
+  void salvage(const std::vector<std::string>& names);
   // Removes the records of databases the records rebuild from the main database, their pages
   // unread (LMDB walks a database's pages to drop it, and these are damaged; they stay unused
   // until a compaction leaves them behind), and the definitions of those that are indexes: the
@@ -197,6 +203,8 @@ class ObjectDb {
   // Drops every entry of what the mend set aside.
   void clearSetAside(WriteTxn& txn);
   void setUp(std::vector<CollectionSchema> schemas);
+  // Writes every database's entries to a new file `copy`, the pages in use only; an LMDB code.
+  int copyByEntries(const std::filesystem::path& copy);
   // Opens the collections' databases again in a reopened environment.
   void reattach();
 

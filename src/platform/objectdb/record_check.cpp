@@ -3,6 +3,7 @@
 
 #include <lmdb.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -29,7 +30,7 @@ void ObjectDb::leaveOut(const std::string& collection, std::int64_t id, const st
 void ObjectDb::leaveOutChange(const std::string& collection, std::int64_t id) {
   if (!changesLeftOut_.emplace(collection, id).second) return;
   logError("The change not yet sent of record " + std::to_string(id) + " of \"" + collection +
-           "\" cannot be read: its bytes are kept aside, it stays pending");
+           "\" cannot be read: its bytes are kept aside until sign-out, it is not sent");
   if (unsentUnread_) unsentUnread_(collection, id);
 }
 
@@ -59,7 +60,8 @@ void ObjectDb::checkRecords(const std::filesystem::path& file,
 }
 
 void ObjectDb::checkRecordsIn(MDB_txn* txn, const std::vector<CollectionSchema>& schemas,
-                              const std::vector<std::string>& unread) {
+                              const std::vector<std::string>& unread,
+                              const std::vector<std::string>& salvaged) {
   MDB_dbi meta = 0;
   const int metaRc = mdb_dbi_open(txn, "_meta", 0, &meta);
   if (metaRc == MDB_NOTFOUND) return;  // a file no database was opened on
@@ -77,6 +79,10 @@ void ObjectDb::checkRecordsIn(MDB_txn* txn, const std::vector<CollectionSchema>&
   std::optional<EntriesMismatchError> mismatch;
   for (const CollectionSchema& s : schemas) {
     if (!s.codec) continue;
+    const auto inSalvaged = [&](const std::string& db) {
+      return std::find(salvaged.begin(), salvaged.end(), db) != salvaged.end();
+    };
+    if (inSalvaged("o/" + s.name) || inSalvaged("c/" + s.name)) continue;
     CollectionCore core(shell, s);
     if (!core.attachStored(txn, meta, unread)) continue;
     const CollectionCore::EntryCheck found = core.checkEntries(txn);

@@ -17,6 +17,7 @@
 #include "core/clock.h"
 #include "core/json_text.h"
 #include "domain/models/fourniseur.h"
+#include "platform/objectdb/collection_internal.h"
 #include "support/damaged_record.h"
 #include "sync_fixture.h"
 
@@ -515,10 +516,11 @@ TEST_F(CollectionExchangeTest, AGiantReplyRecordIsRefusedWhileReadAndTheOthersSt
   }
 }
 
-// A pending client whose stored bytes no longer read stays pending, alone:
-// the others are pushed. The backend's copy of it, pulled, replaces nothing:
-// its bytes are kept aside, it stays pending, and the store tells it once.
-TEST_F(CollectionExchangeTest, AnUnreadablePendingRecordHoldsBackNoPushAndNoPullReplacesIt) {
+// A pending client whose stored bytes no longer read is never sent: the others
+// are pushed. The backend's copy of it, pulled, is stored so that the client
+// shows; its bytes are kept aside, its change is dropped, and the store tells
+// it once.
+TEST_F(CollectionExchangeTest, AnUnreadablePendingRecordIsNeverSentAndGivesWayToTheBackendsCopy) {
   const DateTime at = DateTime::utc(2024, 5, 1, 8, 0).toLocal();
   db->write([&](objectdb::WriteTxn& txn) {
     for (const std::int64_t id : {5, 6, 7}) {
@@ -560,8 +562,8 @@ TEST_F(CollectionExchangeTest, AnUnreadablePendingRecordHoldsBackNoPushAndNoPull
     EXPECT_NO_THROW(runTask(synchroniser->syncClientSchema(0)));
     ::testing::internal::GetCapturedStderr();
   }
-  EXPECT_EQ(storedNames(), (std::vector<std::string>{"local 5", "local 7"}));
-  EXPECT_EQ(pending("Client"), (PendingChanges::Versions{{6, 1}}));
+  EXPECT_EQ(storedNames(), (std::vector<std::string>{"backend 6", "local 5", "local 7"}));
+  EXPECT_TRUE(pending("Client").empty());
   EXPECT_EQ(told, std::vector<std::int64_t>{6});
   const auto aside = db->read([&](const objectdb::Txn& txn) { return db->setAside(txn); });
   ASSERT_EQ(aside.size(), 1u);
@@ -569,52 +571,93 @@ TEST_F(CollectionExchangeTest, AnUnreadablePendingRecordHoldsBackNoPushAndNoPull
   EXPECT_EQ(aside[0].bytes, damaged);
 }
 
-// A pending edit that the mend set aside (no entry could be trusted to name
-// it) meets pulls of an older copy: nothing replaces it, it stays pending with
-// its bytes aside, and the store tells it once.
-TEST_F(CollectionExchangeTest, APendingEditTheMendSetAsideIsNeverReplacedByAPull) {
+// A pending edit that the mend set aside meets a pull of an older copy, whatever the key it was
+// kept under: its place, a key size off by one byte cutting the place short or running on into
+// the value, or its bare id. Where its bytes read as the client it is put back, stays pending and
+// is sent once; where they do not, the backend's copy is stored, the bytes stay aside, the change
+// is dropped and the store tells it once.
+TEST_F(CollectionExchangeTest, APendingEditTheMendSetAsideIsPutBackOrToldNeverSilentlyReplaced) {
   namespace lmdb = objectdb::lmdb;
-  changeLocally("local edit", DateTime::fromMillisecondsSinceEpoch(2'000'000));
-  // Its entries in the id table and in the lists' index gone.
-  db->write([&](objectdb::WriteTxn& txn) {
-    MDB_dbi table = 0, list = 0;
-    lmdb::check(mdb_dbi_open(txn.handle(), "c/Client", 0, &table), "Opening", "c/Client");
-    lmdb::check(mdb_dbi_open(txn.handle(), "x/Client/list", 0, &list), "Opening", "list");
-    const lmdb::IdKey id = lmdb::idKey(5);
-    MDB_val k = lmdb::val(id), v;
-    lmdb::check(mdb_del(txn.handle(), table, &k, nullptr), "Deleting", "c/Client");
-    lmdb::Cursor cur(txn.handle(), list);
-    for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
-      if (!test::holdsId(std::string(static_cast<const char*>(v.mv_data), v.mv_size), 0, 5)) continue;
-      lmdb::check(mdb_cursor_del(cur.handle(), 0), "Deleting", "list");
-      break;
-    }
-  });
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(db->mendEntries(), std::vector<std::string>{"Client"});
-  ::testing::internal::GetCapturedStdout();
-  ASSERT_FALSE(db->collection<Client>().get(5));
-  const auto asideNow = [&] {
-    return db->read([&](const objectdb::Txn& txn) { return db->setAside(txn); });
+  using Key = std::function<std::string(const std::string& place, const std::string& bytes)>;
+  const struct {
+    const char* what;
+    Key key;
+    bool readable;
+  } cases[] = {
+      {"its place", [](const std::string& p, const std::string&) { return p; }, true},
+      {"one byte short", [](const std::string& p, const std::string&) { return p.substr(0, p.size() - 1); },
+       true},
+      {"one byte long", [](const std::string& p, const std::string& b) { return p + b.substr(0, 1); },
+       true},
+      {"its bare id", [](const std::string& p, const std::string&) { return p.substr(p.size() - 8); },
+       true},
+      {"one byte short, unreadable",
+       [](const std::string& p, const std::string&) { return p.substr(0, p.size() - 1); }, false},
+      {"its place, unreadable", [](const std::string& p, const std::string&) { return p; }, false},
   };
-  ASSERT_EQ(asideNow().size(), 1u);
-  const std::string bytes = asideNow()[0].bytes;
-  EXPECT_NE(bytes.find("local edit"), std::string::npos);
-
-  std::vector<std::int64_t> told;
-  db->setUnsentListener([&](const std::string&, std::int64_t id) { told.push_back(id); });
-  for (int pull = 0; pull < 2; ++pull) {
-    backend.script("/api/sync/clients",
-                   Answer::json(200, Json::array({backendClient(5, "backend", 1'000'000)})).once());
-    ::testing::internal::CaptureStderr();
-    runTask(synchroniser->syncClientSchema(0));
-    ::testing::internal::GetCapturedStderr();
+  const test::SlotOf slot = [this](const char* name) {
+    return db->collectionCore("Client").property(name)->slot;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db->write([&](objectdb::WriteTxn& txn) { db->clearAll(txn); });
+    changeLocally("local edit", DateTime::fromMillisecondsSinceEpoch(2'000'000));
+    std::string kept;
+    db->write([&](objectdb::WriteTxn& txn) {
+      objectdb::CollectionCore& core = db->collectionCore("Client");
+      MDB_dbi table = 0, meta = 0;
+      lmdb::check(mdb_dbi_open(txn.handle(), "c/Client", 0, &table), "Opening", "c/Client");
+      lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &meta), "Opening", "_meta");
+      const lmdb::IdKey id = lmdb::idKey(5);
+      MDB_val k = lmdb::val(id), v;
+      lmdb::check(mdb_get(txn.handle(), table, &k, &v), "Reading", "c/Client");
+      const std::string place(static_cast<const char*>(v.mv_data), v.mv_size);
+      const auto stored = core.getBytes(txn, 5);
+      test::StoredBytes bytes(stored->begin(), stored->end());
+      if (!c.readable) test::unreadableFlips()[1].flip(bytes, slot);
+      kept.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      core.remove(txn, 5);
+      objectdb::keepAside(txn.handle(), meta, "Client", c.key(place, kept), kept);
+    });
+    ASSERT_FALSE(db->collection<Client>().get(5));
+    std::vector<std::int64_t> told;
+    db->setUnsentListener([&](const std::string&, std::int64_t id) { told.push_back(id); });
+    const auto carried = [&] {
+      std::size_t edits = 0;
+      for (const auto& request : backend.requestsTo("/api/sync/clients")) {
+        for (const Json& r : request.jsonBody()) edits += r["nomComplet"] == "local edit";
+      }
+      return edits;
+    };
+    const std::size_t carriedBefore = carried();
+    for (int pull = 0; pull < 3; ++pull) {
+      backend.script(
+          "/api/sync/clients",
+          Answer::json(200, pull == 0 ? Json::array({backendClient(5, "backend", 1'000'000)})
+                                      : Json::array())
+              .once());
+      ::testing::internal::CaptureStderr();
+      ::testing::internal::CaptureStdout();
+      runTask(synchroniser->syncClientSchema(0));
+      ::testing::internal::GetCapturedStdout();
+      ::testing::internal::GetCapturedStderr();
+    }
+    const auto aside = db->read([&](const objectdb::Txn& txn) { return db->setAside(txn); });
+    if (c.readable) {
+      EXPECT_EQ(stored<Client>(5).nomComplet, "local edit");
+      EXPECT_EQ(carried() - carriedBefore, 1u);
+      EXPECT_TRUE(pending("Client").empty()) << "accepted once sent";
+      EXPECT_TRUE(told.empty());
+      EXPECT_TRUE(aside.empty());
+    } else {
+      EXPECT_EQ(stored<Client>(5).nomComplet, "backend");
+      EXPECT_EQ(carried() - carriedBefore, 0u);
+      EXPECT_TRUE(pending("Client").empty());
+      EXPECT_EQ(told, std::vector<std::int64_t>{5});
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_EQ(aside[0].bytes, kept);
+    }
   }
-  EXPECT_FALSE(db->collection<Client>().get(5)) << "the older copy was stored";
-  EXPECT_TRUE(pending("Client").contains(5));
-  EXPECT_EQ(told, std::vector<std::int64_t>{5});
-  ASSERT_EQ(asideNow().size(), 1u);
-  EXPECT_EQ(asideNow()[0].bytes, bytes);
 }
 
 // A route refused at every push beside a change that stays pending after a

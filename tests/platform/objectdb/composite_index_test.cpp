@@ -430,10 +430,10 @@ TEST_F(CompositeIndexTest, ListObjectsAreFoundWhereverTheirIdsLie) {
   expectSame("reopened");
 }
 
-// Objects taken back from their places (the index that held them no longer does) go through the
-// id table: one that does not name each of them (an entry damaged) refuses the open rather than
-// leave objects behind, and the open with the holding index mends the table with every object.
-TEST_F(CompositeIndexTest, ObjectsLeaveTheirPlacesOnlyWithEveryOneNamed) {
+// Objects taken back from their places (the index that held them no longer does) go back under
+// the ids their places end with: an id table that does not name each of them (an entry damaged)
+// leaves none behind, and the open with the holding index places them all again.
+TEST_F(CompositeIndexTest, ObjectsLeaveTheirPlacesUnderTheirOwnIdsWhateverTheIdTableNames) {
   std::vector<Item> items = sampleItems();
   openNamed("held", true)->collection<Item>().putAll(items);
   {
@@ -446,10 +446,14 @@ TEST_F(CompositeIndexTest, ObjectsLeaveTheirPlacesOnlyWithEveryOneNamed) {
       lmdb::check(mdb_del(txn.handle(), table, &k, nullptr), "Deleting", "c/Item");
     });
   }
-  EXPECT_THROW(openNamed("held", true, {}, false), ObjectDbError);
+  {
+    auto db = openNamed("held", true, {}, false);
+    EXPECT_EQ(db->collection<Item>().count(), items.size());
+    EXPECT_EQ(db->collection<Item>().get(*items[3].id), items[3]);
+  }
   auto db = openNamed("held", true);
   EXPECT_EQ(db->collection<Item>().count(), items.size());
-  EXPECT_TRUE(db->collection<Item>().get(*items[3].id));
+  EXPECT_EQ(db->collection<Item>().get(*items[3].id), items[3]);
 }
 
 TEST_F(CompositeIndexTest, BadDeclarationsAreRefused) {

@@ -218,11 +218,8 @@ TEST_F(FileCheckTest, EachDamagedCopyFailsWithAMessageAndIsNotWritten) {
          s.bytes[s.pageAt(s.u64(s.meta() + RawStore::kMainDb + RawStore::kRoot)) + 10] |= 0x10;
        },
        "which LMDB never writes"},
-      {"an overflow page's flag LMDB keeps in memory",
-       [](RawStore& s) { s.bytes[s.pageAt(s.firstOverflow(s.root("c/Item"))) + 11] |= 0x40; },
-       "which LMDB never writes"},
-      {"a value's flag LMDB never writes",
-       [](RawStore& s) { s.bytes[s.node(s.firstLeaf(s.root("c/Item")), 0) + 4] |= 0x08; },
+      {"a value's flag LMDB never writes, in the metadata",
+       [](RawStore& s) { s.bytes[s.node(s.firstLeaf(s.root("_meta")), 0) + 4] |= 0x08; },
        "which LMDB never writes"},
       {"the main database with reversed keys",
        [](RawStore& s) { s.bytes[s.meta() + RawStore::kMainDb + 4] ^= MDB_REVERSEKEY; },
@@ -321,6 +318,100 @@ TEST_F(FileCheckTest, DamageInsideAnIndexIsRebuiltNotRefused) {
   }
 }
 
+// One field of a leaf node's header in the records' own tree, as a disk would change it: the
+// walk refuses nothing and names the tree; the next open writes it afresh from its pages, each
+// node read through the room the page gives it, before anything else writes the file. A node
+// whose key or flags are off comes back whole; one whose value size is off is kept aside with
+// every byte of its room. The store then passes every check, through later commits and a
+// compaction (which the tree's old pages, neither in use nor free, make LMDB's copy refuse).
+TEST_F(FileCheckTest, ARecordNodeWhoseHeaderIsOffIsReadThroughItsRoom) {
+  const RawStore healthy(fileBytes(file()));
+  // A node in the middle of a leaf in the middle of the tree, and one whose value lies on
+  // overflow pages.
+  const std::uint64_t root = healthy.root("c/Item");
+  ASSERT_TRUE(healthy.isBranch(root));
+  const std::uint64_t leaf = healthy.firstLeaf(healthy.child(root, healthy.keys(root) / 2));
+  const std::size_t middle = healthy.node(leaf, healthy.keys(leaf) / 2);
+  std::size_t big = 0;
+  for (std::size_t i = 0; i < healthy.keys(root) && !big; ++i) {
+    const std::uint64_t page = healthy.firstLeaf(healthy.child(root, i));
+    for (std::size_t j = 0; j < healthy.keys(page) && !big; ++j) {
+      if (healthy.u16(healthy.node(page, j) + 4) & 1) big = healthy.node(page, j);
+    }
+  }
+  ASSERT_NE(big, 0u);
+  const auto flip = [](std::size_t node, std::size_t at, unsigned char bit) {
+    return [node, at, bit](RawStore& s) { s.bytes[node + at] = char(s.bytes[node + at] ^ bit); };
+  };
+  // The damaged node's value as it was.
+  const std::string value = healthy.bytes.substr(middle + 8 + 8, healthy.u16(middle));
+  const struct {
+    const char* name;
+    std::function<void(RawStore&)> damage;
+    bool keptAside = false;
+  } cases[] = {
+      {"key size one more", flip(middle, 6, 0x01)},
+      {"key size two more", flip(middle, 6, 0x02)},
+      {"key size past the page", flip(middle, 7, 0x10)},
+      {"flags LMDB never writes", flip(middle, 4, 0x08)},
+      {"an inline value flagged as on overflow pages", flip(middle, 4, 0x01)},
+      {"an inline value flagged as duplicates", flip(middle, 4, 0x04)},
+      {"a value on overflow pages flagged inline", flip(big, 4, 0x01)},
+      {"an overflow page's flag LMDB keeps in memory",
+       [](RawStore& s) { s.bytes[s.pageAt(s.firstOverflow(s.root("c/Item"))) + 11] |= 0x40; }},
+      {"value size one bit off", flip(middle, 0, 0x04), true},
+      {"value size past the page", flip(middle, 2, 0x01), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawStore damaged = healthy;
+    c.damage(damaged);
+    writeBytes(file(), damaged.bytes);
+    const FilePages pages = checkFilePages(file());
+    EXPECT_EQ(pages.toSalvage, std::vector<std::string>{"c/Item"});
+    EXPECT_TRUE(pages.toRebuild.empty());
+    std::vector<std::string> found;
+    EXPECT_NO_THROW(ObjectDb::checkStore(file(), {itemSchema()}, &found));
+    EXPECT_EQ(found, std::vector<std::string>{"c/Item"});
+    EXPECT_EQ(ObjectDb::checkFile(file()), std::vector<std::string>{"c/Item"});
+    EXPECT_EQ(fileBytes(file()), damaged.bytes);
+    {
+      auto db = open();
+      const auto aside = db->read([&](const Txn& txn) { return db->setAside(txn); });
+      if (c.keptAside) {
+        EXPECT_EQ(db->collection<Item>().count(), std::size_t(kRecords - 1));
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside[0].collection, "Item");
+        EXPECT_EQ(aside[0].key, healthy.bytes.substr(middle + 8, 8));
+        EXPECT_EQ(aside[0].bytes.substr(0, value.size()), value);
+      } else {
+        EXPECT_TRUE(aside.empty());
+      }
+    }
+    if (!c.keptAside) expectEveryRecord();
+    EXPECT_TRUE(checkFilePages(file()).toSalvage.empty());
+    EXPECT_NO_THROW(ObjectDb::checkRecords(file(), {itemSchema()}));
+    {
+      auto db = open();
+      auto coll = db->collection<Item>();
+      for (int round = 0; round < 4; ++round) {
+        std::vector<Item> added;
+        std::vector<std::int64_t> ids;
+        for (int i = 1; i <= 40; ++i) {
+          added.push_back(itemNumbered(kRecords + 1000 + i));
+          ids.push_back(kRecords + 1000 + i);
+        }
+        coll.putAll(added);
+        db->write([&](WriteTxn& txn) { coll.removeAll(txn, ids); });
+      }
+      db->compact();
+      EXPECT_EQ(coll.count(), std::size_t(c.keptAside ? kRecords - 1 : kRecords));
+    }
+    EXPECT_TRUE(ObjectDb::checkFile(file()).empty());
+    EXPECT_NO_THROW(ObjectDb::checkRecords(file(), {itemSchema()}));
+  }
+}
+
 // Random damage to a store's pages: the check answers every time, and a store that passes it is
 // read whole and written to by LMDB, taking freed pages again, without ending the process.
 TEST_F(FileCheckTest, RandomDamageIsAnsweredAndWhatPassesIsSafeToOpen) {
@@ -379,7 +470,7 @@ TEST_F(FileCheckTest, RandomDamageIsAnsweredAndWhatPassesIsSafeToOpen) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   }
-  EXPECT_GT(refused, 20);
+  EXPECT_GT(refused, 10);
   RecordProperty("refused", refused);
 }
 

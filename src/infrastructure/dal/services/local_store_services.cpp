@@ -58,6 +58,17 @@ void LocalStoreServices::mendEntries() {
   } catch (const std::exception& e) {
     logError(std::string("The database's entries could not be mended: ") + e.what());
   }
+  putBackSetAside();
+}
+
+void LocalStoreServices::putBackSetAside() {
+  const auto db = localStoreDatabase();
+  if (!db) return;
+  try {
+    PendingChanges::putBackSetAside(*db);
+  } catch (const std::exception& e) {
+    logError(std::string("The changes set aside could not be put back: ") + e.what());
+  }
 }
 
 Structure LocalStoreServices::storedStructure(std::int64_t id) {

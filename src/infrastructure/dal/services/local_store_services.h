@@ -32,8 +32,12 @@ class LocalStoreServices {
   static void onChangeLeftOut(std::function<void()> notice);
   // Rebuilds the registered database's id tables and indexes from its records
   // where they do not match them; for a database whose pages passed their
-  // check. A failure is logged: the reads leave such records out meanwhile.
+  // check, then puts back what putBackSetAside can. A failure is logged: the reads leave such
+  // records out meanwhile.
   static void mendEntries();
+  // Puts back the changes not yet sent that the mend set aside and that still read as their
+  // records (PendingChanges::putBackSetAside), then mended or not. A failure is logged.
+  static void putBackSetAside();
   // The stored record of this id, else an empty one (also for id 0).
   static Structure storedStructure(std::int64_t id);
   static UserAccount storedUser(std::int64_t id);
