@@ -217,7 +217,9 @@ LastClose walkUnlessAsLeft(const std::filesystem::path& file) {
     case LastClose::kUnknown:
       logLine("The database's pages are read before it opens");
       if (!walkPages(file).empty()) {
-        logLine("Indexes of the database are damaged: it is checked whole and they are rebuilt");
+        logLine(
+            "Parts of the database that its records rebuild are damaged: it is checked whole and "
+            "they are repaired");
         return LastClose::kChanged;
       }
       break;

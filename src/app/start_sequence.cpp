@@ -137,6 +137,26 @@ QString freshStartOffer(const std::optional<store_guard::Carried>& carried) {
                       "pas être lues : elles resteront dans le fichier mis de côté et ne seront "
                       "pas envoyées.");
   }
+  if (carried->unproven) {
+    // Their own table is damaged: no count is promised.
+    const QString may = QStringLiteral(
+        " Elle peut contenir des modifications pas encore envoyées, mais la liste qui les garde "
+        "est endommagée : ");
+    if (carried->carried == 0) {
+      return text + may +
+             QStringLiteral("celles qui ne peuvent pas être lues resteront dans le fichier mis "
+                            "de côté et ne seront pas envoyées.");
+    }
+    return text + may +
+           (carried->carried == 1
+                ? QStringLiteral("1 a pu être lue, elle sera reprise dans la nouvelle base et "
+                                 "envoyée à la prochaine synchronisation ; les autres resteront "
+                                 "dans le fichier mis de côté.")
+                : QStringLiteral("%1 ont pu être lues, elles seront reprises dans la nouvelle "
+                                 "base et envoyées à la prochaine synchronisation ; les autres "
+                                 "resteront dans le fichier mis de côté.")
+                      .arg(carried->carried));
+  }
   if (carried->pending == 0) {
     return text + QStringLiteral(" Elle ne contient aucune modification pas encore envoyée.");
   }
@@ -196,6 +216,11 @@ bool StartSequence::openStore() {
   const std::filesystem::path file = store::localDatabaseFile(dataDir_);
   bool checked = false;
   try {
+    // The last repair crashed: it is not run into the same crash again.
+    if (store_guard::mendCrashed(dataDir_)) {
+      throw store_guard::CheckFailed("The last repair of the database ended in a crash: " +
+                                     file.string());
+    }
     // The last start ended before it was ready, or crashed: the database may hold a page that
     // crashes LMDB, so a child reads it whole first. A database that passes is opened, however
     // many crashes came before.
@@ -218,24 +243,38 @@ bool StartSequence::openStore() {
     }
     // A record left out by a read has the next start check the database whole and mend its
     // entries, as after an unfinished run.
-    AppStartup::openLocalDatabase([dir = dataDir_, leftOut = recordsLeftOut_] {
+    const auto leftOut = [dir = dataDir_, leftOut = recordsLeftOut_] {
       if (std::exchange(*leftOut, true)) return;
       store_guard::markStart(dir);
       logLine("A record was left out: the next start checks the database");
-    });
+    };
+    // After a check, the open and the mend repair what it found: a crash from here on has the
+    // next start offer to set the store aside.
+    if (checked) store_guard::startMending(dataDir_);
+    AppStartup::openLocalDatabase(leftOut);
     // Its pages passed: id tables and indexes that differ from the records are rebuilt.
     if (checked) LocalStoreServices::mendEntries();
-    AppStartup::initNecessaireData();
     if (!checked && AppStartup::sessionRecordsMissing()) {
-      // A damaged page can hide the signed-in account: the check tells it from an account that
-      // is really gone (a database set aside), which leads to the sign-in page.
+      // A damaged page or entry can hide the signed-in account or structure: the check tells it
+      // from an account that is really gone (a database set aside), which leads to the sign-in
+      // page. What it finds to rebuild is rebuilt by an open: the store is opened again, and its
+      // entries mended, before the session is read.
       logLine("The signed-in account or structure is not in the database: checking it");
-      checked = true;
       store_guard::checkInChild(options_.program, file);
+      checked = true;
+      store_guard::startMending(dataDir_);
+      LocalStoreServices::close();
+      AppStartup::openLocalDatabase(leftOut);
+      LocalStoreServices::mendEntries();
     }
+    LocalStoreServices::putBackSetAside();
+    if (checked) proveRepair(file);
+    store_guard::endMending();
+    AppStartup::initNecessaireData();
     startPage_ = AppStartup::initialRoute();
     return true;
   } catch (const std::exception& error) {
+    store_guard::endMending();
     if (!checked && mayBeDamage(error)) {
       // Refused only when its check fails; a database that passes is told as it failed.
       try {
@@ -248,6 +287,19 @@ bool StartSequence::openStore() {
     tellFailure(error);
     return false;
   }
+}
+
+void StartSequence::proveRepair(const std::filesystem::path& file) {
+  const std::vector<std::string> repaired = LocalStoreServices::repaired();
+  if (repaired.empty()) return;
+  // The pages walked again (damage that cannot be rebuilt refuses the store, CheckFailed) and
+  // the entries of what was repaired compared with its records. Where something is left to
+  // rebuild, the start's mark stays: no clean close vouches for the store, and the next start
+  // repairs it again.
+  const bool pagesWhole = store_guard::walkPages(file).empty();
+  if (pagesWhole && LocalStoreServices::entriesMatch(repaired)) return;
+  logError("The database's repair left entries to rebuild: the next start repairs it again");
+  *recordsLeftOut_ = true;
 }
 
 void StartSequence::stopFor(const std::exception& error) {
@@ -289,7 +341,22 @@ void StartSequence::tellFailure(const std::exception& error) {
   const bool fresh =
       AppStartup::showStartupFailure(text, options_.closeAfterMs, freshStartOffer(carried));
   std::error_code ec;
-  if (fresh && store_guard::moveAside(dataDir_)) {
+  bool inUse = false;
+  // This program lets the file go before it is moved.
+  if (fresh) LocalStoreServices::close();
+  if (fresh && !store_guard::moveAside(dataDir_, &inUse)) {
+    std::filesystem::remove_all(carry, ec);
+    const QString notMoved =
+        inUse ? QStringLiteral("La base de données du dossier « %1 » n'a pas été mise de côté "
+                               ": elle est en cours d'utilisation par un autre programme. "
+                               "Fermez-le puis relancez Zelvora.")
+              : QStringLiteral("La base de données du dossier « %1 » n'a pas pu être mise de "
+                               "côté. Vérifiez les droits du dossier puis relancez Zelvora.");
+    AppStartup::showStartupFailure(notMoved.arg(QString::fromStdString(dataDir_.string())),
+                                   options_.closeAfterMs);
+    return;
+  }
+  if (fresh) {
     if (carried && carried->carried > 0) {
       // The new database holds the changes not yet sent, to go at the next synchronisation.
       std::filesystem::rename(store::localDatabaseFile(carry), file, ec);

@@ -57,6 +57,8 @@ class StartSequence : public QObject {
   // Opens the database, reads the session and works out the start page; false once the
   // failure is told.
   bool openStore();
+  // After a checked start's repair: proves it, or keeps the start's mark for the next start.
+  void proveRepair(const std::filesystem::path& file);
   void afterFirstFrame();
   void becomeReady();
   // Ends the start's work for a failure: the restart disarmed, the window hidden.

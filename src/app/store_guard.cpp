@@ -58,6 +58,9 @@ struct Restart {
   // The start's mark, once the data folder is known; `marks` is set after it is written.
   std::array<char, 4096> mark{};
   volatile sig_atomic_t marks = 0;
+  // The mend-crash mark, left while `mending` is set.
+  std::array<char, 4096> mendMark{};
+  volatile sig_atomic_t mending = 0;
   std::string program;
   std::vector<std::string> again;    // a restart: the arguments and the crash
   std::vector<std::string> stopped;  // a crash soon after a restart: the message alone
@@ -78,6 +81,10 @@ void restartAfterCrash(int) {
   Restart& r = restart();
   if (r.marks) {
     const int fd = ::open(r.mark.data(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
+  if (r.mending) {
+    const int fd = ::open(r.mendMark.data(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
   }
   sigset_t none;
@@ -208,13 +215,16 @@ void checkInChild(const QString& program, const std::filesystem::path& file) {
   if (code == kReadOnly) throw objectdb::ReadOnlyError("Checking " + fileName);
   if (code == kRecordsLeftOut) {
     // Its pages are whole: each record that does not decode is left out where it is read.
-    logLine("The database passed its check, with records that do not decode: " + fileName);
+    logLine(
+        "The database passed its check, with records that do not decode or entries that do not "
+        "match them: " +
+        fileName);
     return;
   }
   if (code == kRebuild) {
     // Its records are whole; what the walk here finds damaged of the rest, the open rebuilds.
     walkPages(file);
-    logLine("The database passed its check, with indexes to rebuild: " + fileName);
+    logLine("The database passed its check, with parts to repair from its records: " + fileName);
     return;
   }
   if (code != 0) throw CheckFailed("The database failed its check: " + fileName);
@@ -230,7 +240,7 @@ void writeCount(const std::filesystem::path& folder, const Carried& count) {
   const std::filesystem::path part = folder / (std::string(kCountFile) + ".part");
   {
     std::ofstream out(part);
-    out << count.pending << ' ' << count.carried << '\n';
+    out << count.pending << ' ' << count.carried << ' ' << int(count.unproven) << '\n';
     if (!out.flush()) throw std::runtime_error("The count of pending changes could not be written");
   }
   std::filesystem::rename(part, folder / kCountFile);
@@ -248,15 +258,24 @@ int runCarry(const char* file, const char* folder) {
     // The refused file is only read: the copy is what opening writes to.
     const fs::path copy = store::localDatabaseFile(source);
     fs::copy_file(file, copy);
-    const Carried marks{objectdb::ObjectDb::storedCount(copy, std::string(PendingChange::kClassName)), 0};
+    const std::string marksName(PendingChange::kClassName);
+    const std::optional<std::size_t> proven = objectdb::ObjectDb::provenCount(copy, marksName);
+    const Carried marks{proven.value_or(objectdb::ObjectDb::storedCount(copy, marksName)), 0,
+                        !proven};
     writeCount(out, marks);
-    if (marks.pending > 0) {
+    if (marks.pending > 0 || marks.unproven) {
+      // What the walk finds to rebuild or read afresh, the open does, before any record is read.
+      try {
+        objectdb::ObjectDb::checkFile(copy);
+      } catch (const std::exception& error) {
+        logError(std::string("The pending changes are read from a damaged file: ") + error.what());
+      }
       Carried count;
       {
         auto from = store::openLocalDatabase(source);
         auto to = store::openLocalDatabase(out);
         const auto [pending, carried] = carryPendingChanges(*from, *to);
-        count = {pending, carried};
+        count = {pending, carried, marks.unproven};
       }
       writeCount(out, count);
     }
@@ -285,11 +304,13 @@ std::optional<Carried> carryInChild(const QString& program, const std::filesyste
   }
   // A child that failed after counting the marks leaves their count, and nothing carried.
   Carried count;
+  int unproven = 0;
   std::ifstream in(folder / kCountFile);
-  if (!(in >> count.pending >> count.carried) || count.carried > count.pending) {
+  if (!(in >> count.pending >> count.carried >> unproven) || count.carried > count.pending) {
     std::filesystem::remove_all(folder, ec);
     return std::nullopt;
   }
+  count.unproven = unproven != 0;
   if (!done) {
     count.carried = 0;
     std::filesystem::remove(store::localDatabaseFile(folder), ec);
@@ -405,14 +426,41 @@ void disarmRestartOnCrash() {
   r.armed = false;
 }
 
+std::filesystem::path mendCrashMark(const std::filesystem::path& directory) {
+  return store::localDatabaseFile(directory).string() + "-mend-crashed";
+}
+
+bool mendCrashed(const std::filesystem::path& directory) {
+  std::error_code ec;
+  return std::filesystem::exists(mendCrashMark(directory), ec);
+}
+
+void startMending(const std::filesystem::path& directory) {
+  Restart& r = restart();
+  const std::string mark = mendCrashMark(directory).string();
+  if (mark.size() >= r.mendMark.size()) {
+    logError("The repair's mark has too long a name: " + mark);
+    return;
+  }
+  r.mending = 0;
+  std::copy(mark.begin(), mark.end(), r.mendMark.begin());
+  r.mendMark[mark.size()] = '\0';
+  r.mending = 1;
+}
+
+void endMending() { restart().mending = 0; }
+
 bool openElsewhere(const std::filesystem::path& directory) {
   return objectdb::openElsewhere(store::localDatabaseFile(directory));
 }
 
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& directory) {
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& directory,
+                                               bool* inUse) {
   const std::filesystem::path file = store::localDatabaseFile(directory);
+  if (inUse) *inUse = false;
   if (openElsewhere(directory)) {
     logError("The database is open in another program: it is not moved aside");
+    if (inUse) *inUse = true;
     return std::nullopt;
   }
   const std::string stamp =
@@ -429,6 +477,7 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& dire
   }
   // The lock file goes with it; a new one is made with the new file.
   std::filesystem::rename(file.string() + "-lock", aside.string() + "-lock", ec);
+  std::filesystem::remove(mendCrashMark(directory), ec);
   logLine("The database was moved aside to " + aside.string());
   return aside;
 }

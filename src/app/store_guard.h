@@ -78,12 +78,15 @@ void checkInChild(const QString& program, const std::filesystem::path& file);
 struct Carried {
   std::size_t pending = 0;  // changes not yet sent
   std::size_t carried = 0;  // of those, the ones whose record was read
+  // Their own table is damaged: `pending` counts only the marks read, others may be there.
+  bool unproven = false;
 };
 
 // The child's work for `--carry-pending`: 0 once the new database and its count are written.
-// The marks are counted first, from their database's record alone, and that count is written
-// before anything else of the file is read: a file without marks has nothing to carry however
-// damaged, and the count stands where reading them fails.
+// The marks are counted first, from their database's record where their tree's pages agree with
+// it (else the count is unproven), and that count is written before the records are read: a
+// file with no mark in a whole table has nothing to carry however damaged, and the count stands
+// where reading them fails. Where the table is damaged, what can be read of it is carried.
 int runCarry(const char* file, const char* folder);
 
 // Copies the pending changes of `file` into a new database `folder`/<its name>, in a child
@@ -119,14 +122,24 @@ void armRestartOnCrash(const QString& program, const QStringList& arguments);
 void markOnCrash(const std::filesystem::path& directory);
 void disarmRestartOnCrash();
 
+// A crash during a repair of the database (the open after a check, the mend, the proof of the
+// repair) leaves a mark beside it: the next start offers to set the store aside instead of
+// running the repair into the same crash. The mark goes with the store set aside.
+std::filesystem::path mendCrashMark(const std::filesystem::path& directory);
+bool mendCrashed(const std::filesystem::path& directory);
+// From now on until endMending, a crash also leaves the mark.
+void startMending(const std::filesystem::path& directory);
+void endMending();
+
 // Whether another program has the database of `directory` open, also while this one has it
 // open; a lock file that cannot be asked counts as open (objectdb::openElsewhere).
 bool openElsewhere(const std::filesystem::path& directory);
 
 // Renames the database file of `directory` (and its lock file) to "<name>.damaged-<time>",
-// never deleting it. The new name; none when nothing could be moved, or when another program
-// may have the file open (openElsewhere).
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& directory);
+// never deleting it, and clears the mend-crash mark. The new name; none when nothing could be
+// moved, or when another program may have the file open (openElsewhere: `inUse` is then set).
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& directory,
+                                               bool* inUse = nullptr);
 
 }  // namespace store_guard
 }  // namespace zelvora

@@ -70,7 +70,13 @@ std::size_t PendingChanges::putBackSetAside(objectdb::ObjectDb& db) {
     for (const auto& core : db.collections()) {
       if (core->name() == PendingChange::kClassName) continue;
       for (const auto& [recordId, version] : of(txn, core->name())) {
-        if (!core->getBytes(txn, recordId) && core->restoreSetAside(txn, recordId)) ++back;
+        if (core->getBytes(txn, recordId)) continue;
+        if (core->restoreSetAside(txn, recordId)) {
+          ++back;
+        } else if (core->holdsSetAside(txn, recordId)) {
+          // Kept aside in a form that does not read: told now, not at the next pull alone.
+          db.leaveOutChange(core->name(), recordId);
+        }
       }
     }
     return back;

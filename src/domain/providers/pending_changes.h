@@ -30,8 +30,9 @@ class PendingChanges {
   // The record leaves the set, whatever its version.
   static void forget(objectdb::WriteTxn& txn, std::string_view collection, std::int64_t recordId);
   // Puts back each pending record that is not stored but that the mend set aside in a form that
-  // reads as it (CollectionCore::restoreSetAside), so that it shows and is sent. How many; reads
-  // only the set-aside entries where there are none.
+  // reads as it (CollectionCore::restoreSetAside), so that it shows and is sent; one kept aside
+  // in a form that does not read is told (ObjectDb::leaveOutChange). How many were put back;
+  // reads only the set-aside entries where there are none.
   static std::size_t putBackSetAside(objectdb::ObjectDb& db);
 };
 

@@ -298,6 +298,7 @@ std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn) {
     for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
     buildComposites(txn, every);
     wtxn.noteCleared(schema_.name);
+    db_.noteRepaired(schema_.name);
     logLine("The entries of \"" + schema_.name + "\" did not match its records: rebuilt from " +
             std::to_string(count(wtxn)) + " records" +
             (aside ? ", " + std::to_string(aside) + " left out" : std::string()));
@@ -503,7 +504,8 @@ bool CollectionCore::restoreSetAside(WriteTxn& wtxn, std::int64_t id) {
         // A key cut short names a few ids: the values its place begins with must be the object's.
         composites_[std::size_t(holder_)].key(upkeepReader(lmdb::bytesOf(lmdb::val(entry.bytes))),
                                               values);
-        if (values.size != placeKey || std::memcmp(values.data.data(), entry.key.data(), placeKey)) {
+        if (values.size != placeKey ||
+            std::memcmp(values.data.data(), entry.key.data(), placeKey) != 0) {
           continue;
         }
       }

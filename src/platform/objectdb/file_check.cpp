@@ -322,7 +322,8 @@ struct LeafNode {
   std::uint16_t flags = 0;
   Bytes key;
   std::uint64_t dataSize = 0;
-  const unsigned char* data = nullptr;  // the value in the page, or its first overflow page's number
+  // The value in the page, or its first overflow page's number.
+  const unsigned char* data = nullptr;
 };
 
 std::optional<LeafNode> readLeafNode(const unsigned char* nd, std::size_t room) {
@@ -874,7 +875,38 @@ class Salvager {
       : base_(file.data()),
         pageSize_(pageSize),
         pages_(file.size() / pageSize),
-        name_("database \"" + printable(name) + "\"") {}
+        name_("database \"" + printable(name) + "\""),
+        seen_(pages_) {}
+
+  // How many entries the tree holds, where its pages, its nodes and its record's counts agree;
+  // none otherwise.
+  std::optional<std::uint64_t> countWhole(const DbRecord& db) {
+    if (db.root == kNoPage) {
+      if (db.entries == 0 && db.depth == 0) return 0;
+      return std::nullopt;
+    }
+    if (db.depth == 0 || db.depth > kMaxDepth) return std::nullopt;
+    std::uint64_t entries = 0;
+    bool whole = true;
+    branches_ = leaves_ = 0;
+    try {
+      walkPage(db.root, 1, db.depth, [&](const unsigned char* nd, std::size_t room) {
+        const std::optional<LeafNode> read = readLeafNode(nd, room);
+        if (!read || (read->flags != 0 &&
+                      !(read->flags == kBigData &&
+                        overflow(load<std::uint64_t>(read->data), read->dataSize)))) {
+          whole = false;
+        }
+        ++entries;
+      });
+    } catch (const ObjectDbError&) {
+      return std::nullopt;
+    }
+    if (!whole || entries != db.entries || branches_ != db.branchPages || leaves_ != db.leafPages) {
+      return std::nullopt;
+    }
+    return entries;
+  }
 
   void walk(const DbRecord& db, const SalvagedEntry& entry) {
     if (db.root == kNoPage) return;
@@ -886,6 +918,7 @@ class Salvager {
       if (read && (read->flags & ~kBigData) == 0) countKeySize(sizes, read->key.size());
     });
     const std::optional<std::uint16_t> usual = usualKeySize(sizes);
+    seen_ = PageSet(pages_);
     walkPage(db.root, 1, db.depth,
              [&](const unsigned char* nd, std::size_t room) { give(nd, room, usual, entry); });
   }
@@ -897,6 +930,7 @@ class Salvager {
 
   const unsigned char* page(std::uint64_t pgno) const {
     if (pgno < 2 || pgno >= pages_) fail("page " + std::to_string(pgno) + " lies outside the file");
+    if (!seen_.add(pgno)) fail("page " + std::to_string(pgno) + " is reached twice");
     const unsigned char* p = base_ + pgno * pageSize_;
     if (load<std::uint64_t>(p) != pgno) fail("page " + std::to_string(pgno) + " is another one");
     return p;
@@ -918,6 +952,7 @@ class Salvager {
     const auto n = std::uint16_t((lower - kHeader) / 2);
     const std::optional<std::vector<std::uint16_t>> rooms = nodeRooms(p, pageSize_, n);
     if (!rooms) fail("the nodes of page " + std::to_string(pgno) + " do not lie packed");
+    ++(leafLevel ? leaves_ : branches_);
     for (std::uint16_t i = 0; i < n; ++i) {
       const unsigned char* nd = p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
       if (leafLevel) {
@@ -966,7 +1001,8 @@ class Salvager {
     if (usual) {
       // One field of its header off: the key of the usual size, the value as long as its header
       // says, filling the room; or a value on overflow pages whose number fills it.
-      const Bytes key(reinterpret_cast<const char*>(nd + kNode), std::min<std::size_t>(*usual, room - kNode));
+      const Bytes key(reinterpret_cast<const char*>(nd + kNode),
+                      std::min<std::size_t>(*usual, room - kNode));
       if (key.size() == *usual && dataSize <= room && evenSize(kNode + *usual + dataSize) == room) {
         entry(key, Bytes(reinterpret_cast<const char*>(nd + kNode + *usual), std::size_t(dataSize)),
               Salvaged::mended);
@@ -990,6 +1026,9 @@ class Salvager {
   std::uint32_t pageSize_;
   std::uint64_t pages_;
   std::string name_;
+  mutable std::uint64_t branches_ = 0;
+  mutable std::uint64_t leaves_ = 0;
+  mutable PageSet seen_;  // each pass reaches each page once
 };
 
 // The latest transaction the free list of `meta` names (0 for an empty list), read down its last
@@ -1296,6 +1335,16 @@ void salvageTree(const std::filesystem::path& file, std::string_view name,
   }
   raw::Salvager(mapped, *pageSize, name)
       .walk(raw::readDb(reinterpret_cast<const unsigned char*>(record.data())), entry);
+}
+
+std::optional<std::uint64_t> wholeTreeEntries(const std::filesystem::path& file,
+                                              std::string_view record) {
+  const std::string path = file.string();
+  const raw::MappedFile mapped(path);
+  const std::optional<std::uint32_t> pageSize = raw::pageSizeOf(mapped);
+  if (!pageSize || record.size() != raw::kDbRecord) return std::nullopt;
+  return raw::Salvager(mapped, *pageSize, {})
+      .countWhole(raw::readDb(reinterpret_cast<const unsigned char*>(record.data())));
 }
 
 FilePages checkHeldCommit(const std::filesystem::path& file, MDB_txn* txn) {

@@ -70,6 +70,11 @@ using SalvagedEntry =
 void salvageTree(const std::filesystem::path& file, std::string_view name,
                  std::string_view record, const SalvagedEntry& entry);
 
+// How many entries a database holds, from its record in the main database, where its tree's
+// pages and nodes are whole and agree with that record; none otherwise. Reads only that tree.
+std::optional<std::uint64_t> wholeTreeEntries(const std::filesystem::path& file,
+                                              std::string_view record);
+
 // As checkFilePages, for the commit that the read transaction `txn` of an environment opened with
 // openShared holds: LMDB keeps its pages from reuse while the transaction lasts, so another
 // process may write the store meanwhile. The other meta page is judged only when it holds an

@@ -222,6 +222,25 @@ std::size_t ObjectDb::storedCount(const std::filesystem::path& file, const std::
   return stat.ms_entries;
 }
 
+std::optional<std::size_t> ObjectDb::provenCount(const std::filesystem::path& file,
+                                                 const std::string& name) {
+  std::string record;
+  {
+    const lmdb::ReadOnlyFile opened(file.string());
+    MDB_dbi main = 0;
+    lmdb::check(mdb_dbi_open(opened.txn(), nullptr, 0, &main), "Opening the database");
+    const std::string db = "c/" + name;
+    MDB_val k = lmdb::val(db), v;
+    const int rc = mdb_get(opened.txn(), main, &k, &v);
+    if (rc == MDB_NOTFOUND) return 0;
+    lmdb::check(rc, "Reading", name);
+    record.assign(static_cast<const char*>(v.mv_data), v.mv_size);
+  }
+  const std::optional<std::uint64_t> entries = wholeTreeEntries(file, record);
+  if (!entries) return std::nullopt;
+  return std::size_t(*entries);
+}
+
 std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
                                          std::vector<CollectionSchema> schemas) {
   std::unique_ptr<ObjectDb> db(new ObjectDb(options));
@@ -271,6 +290,8 @@ void ObjectDb::dropUnread(const std::vector<std::string>& names) {
       if (metaRc == MDB_SUCCESS && !definitionKey(name).empty()) {
         lmdb::metaDel(t, meta, definitionKey(name));
       }
+      const std::size_t slash = name.find('/', 2);
+      noteRepaired(name.substr(2, slash == std::string::npos ? std::string::npos : slash - 2));
       logError("The database \"" + name + "\" is damaged: rebuilt from the records");
     }
   });
@@ -316,10 +337,29 @@ void ObjectDb::salvage(const std::vector<std::string>& names) {
                     keepAside(t, meta, collection, key, value);
                     ++aside;
                   });
+      noteRepaired(collection);
       logError("The database \"" + name + "\" had damaged entries: written afresh with " +
                std::to_string(kept + mended) + " of them (" + std::to_string(mended) +
                " mended), " + std::to_string(aside) + " kept aside");
     }
+  });
+}
+
+void ObjectDb::noteRepaired(const std::string& collection) {
+  if (std::find(repaired_.begin(), repaired_.end(), collection) == repaired_.end()) {
+    repaired_.push_back(collection);
+  }
+}
+
+bool ObjectDb::entriesMatch(const std::vector<std::string>& collections) {
+  return read([&](const Txn& txn) {
+    for (const auto& c : collections_) {
+      if (std::find(collections.begin(), collections.end(), c->name()) == collections.end()) {
+        continue;
+      }
+      if (c->checkEntries(txn.handle()).wrong > 0) return false;
+    }
+    return true;
   });
 }
 

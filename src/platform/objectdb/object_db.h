@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -77,10 +78,20 @@ class ObjectDb {
   // of its pages read), the file opened read-only; 0 for a collection the file does not hold.
   // Throws ObjectDbError where LMDB refuses the file.
   static std::size_t storedCount(const std::filesystem::path& file, const std::string& name);
+  // The same where the collection's tree is whole and holds that many records (wholeTreeEntries);
+  // none where its pages or nodes are damaged, or disagree with its record.
+  static std::optional<std::size_t> provenCount(const std::filesystem::path& file,
+                                                const std::string& name);
   // Compares each collection's id table and indexes with its records and, where they differ,
   // rebuilds them from the records in one write transaction (CollectionCore::rebuildEntries).
   // For a file whose pages passed checkFile. The names of the collections mended.
   std::vector<std::string> mendEntries();
+  // The collections this database repaired since it opened: a database of theirs written afresh
+  // (salvageTree) or dropped and rebuilt, or their entries rebuilt from their records.
+  const std::vector<std::string>& repaired() const { return repaired_; }
+  void noteRepaired(const std::string& collection);
+  // Whether the entries of each collection named match its records (checkEntries); reads only.
+  bool entriesMatch(const std::vector<std::string>& collections);
   ~ObjectDb();
   ObjectDb(const ObjectDb&) = delete;
   ObjectDb& operator=(const ObjectDb&) = delete;
@@ -235,6 +246,7 @@ class ObjectDb {
   UnreadableListener unsentUnread_;
   std::set<std::pair<std::string, std::int64_t>> leftOut_;
   std::set<std::pair<std::string, std::int64_t>> changesLeftOut_;
+  std::vector<std::string> repaired_;
   std::size_t areaSize_ = 0;
 };
 

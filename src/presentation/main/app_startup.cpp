@@ -123,10 +123,10 @@ void AppStartup::initNecessaireData() {
 
 bool AppStartup::sessionRecordsMissing() {
   const auto prefs = openPreferences();
-  const auto session = SessionState::shared();
-  const bool user = prefs->value(QStringLiteral("userAccountId"), 0).toLongLong() != 0;
-  const bool structure = prefs->value(QStringLiteral("currentStructureId"), 0).toLongLong() != 0;
-  return (user && !session->currentUser->id) || (structure && !session->currentStructure->id);
+  const std::int64_t user = prefs->value(QStringLiteral("userAccountId"), 0).toLongLong();
+  const std::int64_t structure = prefs->value(QStringLiteral("currentStructureId"), 0).toLongLong();
+  return (user != 0 && !LocalStoreServices::findUser(user)) ||
+         (structure != 0 && !LocalStoreServices::storedStructure(structure).id);
 }
 
 std::string AppStartup::initialRoute() {

@@ -40,8 +40,8 @@ class AppStartup {
 
   // preference ids and the support contact record.
   static void initNecessaireData();
-  // Whether the preferences name a signed-in account or current structure that the database
-  // did not give back (after initNecessaireData).
+  // Whether the preferences name a signed-in account or current structure that the opened
+  // database does not give back.
   static bool sessionRecordsMissing();
   // The start page; writes the session's text forms and "initialRoute <route>".
   static std::string initialRoute();

@@ -579,21 +579,25 @@ TEST_F(CollectionExchangeTest, AnUnreadablePendingRecordIsNeverSentAndGivesWayTo
 TEST_F(CollectionExchangeTest, APendingEditTheMendSetAsideIsPutBackOrToldNeverSilentlyReplaced) {
   namespace lmdb = objectdb::lmdb;
   using Key = std::function<std::string(const std::string& place, const std::string& bytes)>;
+  const Key whole = [](const std::string& p, const std::string&) { return p; };
+  const Key cutShort = [](const std::string& p, const std::string&) {
+    return p.substr(0, p.size() - 1);
+  };
+  const Key runOn = [](const std::string& p, const std::string& b) { return p + b.substr(0, 1); };
+  const Key bareId = [](const std::string& p, const std::string&) {
+    return p.substr(p.size() - 8);
+  };
   const struct {
     const char* what;
     Key key;
     bool readable;
   } cases[] = {
-      {"its place", [](const std::string& p, const std::string&) { return p; }, true},
-      {"one byte short", [](const std::string& p, const std::string&) { return p.substr(0, p.size() - 1); },
-       true},
-      {"one byte long", [](const std::string& p, const std::string& b) { return p + b.substr(0, 1); },
-       true},
-      {"its bare id", [](const std::string& p, const std::string&) { return p.substr(p.size() - 8); },
-       true},
-      {"one byte short, unreadable",
-       [](const std::string& p, const std::string&) { return p.substr(0, p.size() - 1); }, false},
-      {"its place, unreadable", [](const std::string& p, const std::string&) { return p; }, false},
+      {"its place", whole, true},
+      {"one byte short", cutShort, true},
+      {"one byte long", runOn, true},
+      {"its bare id", bareId, true},
+      {"one byte short, unreadable", cutShort, false},
+      {"its place, unreadable", whole, false},
   };
   const test::SlotOf slot = [this](const char* name) {
     return db->collectionCore("Client").property(name)->slot;

@@ -46,6 +46,7 @@
 #include "domain/store/local_database.h"
 #include "domain/store/pending_change.h"
 #include "platform/objectdb/disk_error.h"
+#include "platform/objectdb/collection_internal.h"
 #include "platform/objectdb/file_check.h"
 #include "support/damaged_record.h"
 #include "support/raw_store.h"
@@ -589,6 +590,316 @@ TEST_F(GuardedStartTest, DamageInAnIndexPlantedWhileClosedIsRebuiltAtTheNextStar
     }
     EXPECT_EQ(checkStore(), 0);
   }
+}
+
+// The damage table of the repair, through the real start: damage planted in a fresh folder while
+// the program is closed; a start, a read, `--check-store`, a start. Each start ends normally (no
+// signal, no crash) on the home page, every record that decodes is read back, the check passes
+// after the repair, and the second start repairs nothing. `kept` is how many clients come back.
+class DamageTableTest : public GuardedStartTest {
+ protected:
+  static constexpr int kClients = 2000;
+  using Damage = std::function<void(test::RawStore&)>;
+  struct Row {
+    const char* name;
+    Damage damage;
+    std::size_t kept = kClients;
+  };
+
+  void SetUp() override {
+    seed(kClients, true);
+    ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
+    healthy_ = test::RawStore(test::fileBytes(file()));
+  }
+
+  void expectRepaired(const Row& row, const std::string& bytes) {
+    SCOPED_TRACE(row.name);
+    plantInFreshFolder(bytes);
+    EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+    EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+    EXPECT_FALSE(output_.contains("left entries to rebuild")) << output_.toStdString();
+    EXPECT_EQ(storedClients(), row.kept);
+    EXPECT_EQ(checkStore(), 0);
+    {
+      // Edits of the clients about the middle of the list keep it whole.
+      auto db = store::openLocalDatabase(dataDir());
+      for (int n = kClients / 2 - 4; n < kClients / 2 + 4; ++n) {
+        Client c{.id = 100 + n, .structureId = 7, .nomComplet = "Edited " + std::to_string(n),
+                 .updateAt = DateTime::utc(2024, 1, 1).addSeconds(n)};
+        db->collection<Client>().put(c);
+      }
+    }
+    EXPECT_EQ(checkStore(), 0);
+    EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+    for (const char* again : {"damaged", "did not match", "written afresh"}) {
+      EXPECT_FALSE(output_.contains(again)) << again << "\n" << output_.toStdString();
+    }
+    EXPECT_EQ(storedClients(), row.kept);
+  }
+
+  // The file as `change` leaves the healthy store, written through the store's own API.
+  std::string changed(const std::function<void(objectdb::ObjectDb&)>& change) {
+    plantInFreshFolder(healthy_.bytes);
+    {
+      auto db = store::openLocalDatabase(dataDir());
+      change(*db);
+    }
+    return test::fileBytes(file());
+  }
+
+  test::RawStore healthy_{std::string(2 * test::RawStore::kPage, '\0')};
+};
+
+// One field of the header of a leaf node of the clients' objects: the node is read through the
+// room its page gives it. A key size or flags off: every client comes back; the value size off:
+// the client is kept aside, every byte of its node with it.
+TEST_F(DamageTableTest, ANodeHeaderOffInTheClientsObjectsIsReadThroughItsRoom) {
+  const std::uint64_t root = healthy_.root("o/Client");
+  ASSERT_TRUE(healthy_.isBranch(root));
+  const std::uint64_t leaf = healthy_.firstLeaf(healthy_.child(root, healthy_.keys(root) / 2));
+  const std::size_t node = healthy_.node(leaf, healthy_.keys(leaf) / 2);
+  ASSERT_EQ(healthy_.u16(node + 6), 25) << "a place: the list's key of 17 bytes, then the id";
+  const auto flip = [node](std::size_t at, unsigned char bit) -> Damage {
+    return [node, at, bit](test::RawStore& s) { s.bytes[node + at] ^= char(bit); };
+  };
+  const Row rows[] = {
+      {"key size 25 read as 24", flip(6, 0x01)},
+      {"key size 25 read as 27", flip(6, 0x02)},
+      {"key size 25 read as 29", flip(6, 0x04)},
+      {"key size 25 read as 57", flip(6, 0x20)},
+      {"key size past the page", flip(7, 0x10)},
+      {"flags LMDB never writes", flip(4, 0x08)},
+      {"an inline value flagged on overflow pages", flip(4, 0x01)},
+      {"an inline value flagged as duplicates", flip(4, 0x04)},
+      {"value size one bit off", flip(0, 0x02), kClients - 1},
+      {"value size past the page", flip(2, 0x01), kClients - 1},
+  };
+  for (const Row& row : rows) {
+    test::RawStore damaged = healthy_;
+    row.damage(damaged);
+    expectRepaired(row, damaged.bytes);
+  }
+}
+
+// Two of the clients' derived databases damaged together (their roots one bit off, a leaf's
+// flags, a free-list entry naming a page of each): both are dropped and rebuilt from the
+// objects alone, every client under its own id.
+TEST_F(DamageTableTest, TwoDerivedDatabasesOfACollectionDamagedTogetherAreRebuiltWhole) {
+  const auto rootBit = [](const char* a, const char* b) -> Damage {
+    return [a, b](test::RawStore& s) {
+      for (const char* db : {a, b}) {
+        const std::size_t at = s.record(db) + test::RawStore::kRoot;
+        s.put64(at, s.u64(at) ^ 1);
+      }
+    };
+  };
+  const Row rows[] = {
+      {"the id table and the lists' index, roots one bit off",
+       rootBit("c/Client", "x/Client/list")},
+      {"the id table and the structure's index, roots one bit off",
+       rootBit("c/Client", "i/Client/structureId")},
+      {"the lists' and the structure's indexes, roots one bit off",
+       rootBit("x/Client/list", "i/Client/structureId")},
+      {"the id table and the lists' index, a leaf's flags each",
+       [](test::RawStore& s) {
+         for (const char* db : {"c/Client", "x/Client/list"}) {
+           s.bytes[s.pageAt(s.firstLeaf(s.root(db))) + 10] |= 0x10;
+         }
+       }},
+      {"a free-list entry naming a page of each",
+       [](test::RawStore& s) {
+         const std::size_t at = s.freeEntry();
+         ASSERT_GE(s.u64(at - 8), 2u) << "the first free-list entry names one page";
+         s.put64(at, s.firstLeaf(s.root("c/Client")));
+         s.put64(at + 8, s.firstLeaf(s.root("x/Client/list")));
+       }},
+  };
+  for (const Row& row : rows) {
+    test::RawStore damaged = healthy_;
+    row.damage(damaged);
+    expectRepaired(row, damaged.bytes);
+  }
+  // The same on a store closed cleanly since: the whole check finds it.
+  SCOPED_TRACE("after a clean close");
+  plantInFreshFolder(healthy_.bytes);
+  ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
+  test::RawStore damaged = healthy_;
+  rows[0].damage(damaged);
+  {
+    std::fstream out(file(), std::ios::binary | std::ios::in | std::ios::out);
+    out.write(damaged.bytes.data(), static_cast<std::streamsize>(damaged.bytes.size()));
+  }
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_EQ(storedClients(), std::size_t(kClients));
+  EXPECT_EQ(checkStore(), 0);
+}
+
+// What a repair keeps aside and the session's own tables. A change not yet sent that the mend
+// set aside, whatever its key's shape: put back at the start where its bytes read as the client
+// (still pending), else kept aside and told. One bit of the key of the structure's or the
+// account's id-table entry: the start rebuilds it before it chooses the page, and opens signed in.
+TEST_F(DamageTableTest, WhatWasSetAsideAndTheSessionsTablesComeBackAtTheStart) {
+  namespace lmdb = objectdb::lmdb;
+  constexpr std::int64_t kAside = 150;
+  const auto setAside = [&](std::function<std::string(const std::string&, const std::string&)> key,
+                            bool readable) {
+    return changed([&](objectdb::ObjectDb& db) {
+      db.write([&](objectdb::WriteTxn& txn) {
+        objectdb::CollectionCore& core = db.collectionCore("Client");
+        MDB_dbi table = 0, meta = 0;
+        lmdb::check(mdb_dbi_open(txn.handle(), "c/Client", 0, &table), "Opening", "c/Client");
+        lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &meta), "Opening", "_meta");
+        const lmdb::IdKey id = lmdb::idKey(kAside);
+        MDB_val k = lmdb::val(id), v;
+        lmdb::check(mdb_get(txn.handle(), table, &k, &v), "Reading", "c/Client");
+        const std::string place(static_cast<const char*>(v.mv_data), v.mv_size);
+        const auto stored = core.getBytes(txn, kAside);
+        test::StoredBytes bytes(stored->begin(), stored->end());
+        if (!readable) {
+          test::unreadableFlips()[1].flip(
+              bytes, [&](const char* name) { return core.property(name)->slot; });
+        }
+        const std::string kept(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        core.remove(txn, kAside);
+        objectdb::keepAside(txn.handle(), meta, "Client", key(place, kept), kept);
+        PendingChanges::mark(txn, Client::kClassName, kAside);
+      });
+    });
+  };
+  const auto placeShort = [](const std::string& p, const std::string&) {
+    return p.substr(0, p.size() - 1);
+  };
+  const auto placeLong = [](const std::string& p, const std::string& b) {
+    return p + b.substr(0, 1);
+  };
+  const auto bareId = [](const std::string& p, const std::string&) {
+    return p.substr(p.size() - 8);
+  };
+  const auto keyBit = [](const char* db) -> Damage {
+    return [db](test::RawStore& s) {
+      const std::size_t n = s.node(s.firstLeaf(s.root(db)), 0);
+      s.bytes[n + 8 + 7] ^= 0x01;
+    };
+  };
+  const struct {
+    Row row;
+    std::function<std::string()> plant;
+    bool told = false;
+  } rows[] = {
+      {{"a pending client kept aside one byte short"}, [&] { return setAside(placeShort, true); }},
+      {{"a pending client kept aside one byte long"}, [&] { return setAside(placeLong, true); }},
+      {{"a pending client kept aside under its bare id"}, [&] { return setAside(bareId, true); }},
+      {{"an unreadable pending client kept aside one byte short", {}, kClients - 1},
+       [&] { return setAside(placeShort, false); }, true},
+      {{"one bit of the structure's id-table key"},
+       [&] {
+         test::RawStore s = healthy_;
+         keyBit("c/Structure")(s);
+         return s.bytes;
+       }},
+      {{"one bit of the account's id-table key"},
+       [&] {
+         test::RawStore s = healthy_;
+         keyBit("c/UserAccount")(s);
+         return s.bytes;
+       }},
+  };
+  for (const auto& r : rows) {
+    const std::string bytes = r.plant();
+    expectRepaired(r.row, bytes);
+    SCOPED_TRACE(r.row.name);
+    auto db = store::openLocalDatabase(dataDir());
+    db->read([&](const objectdb::Txn& txn) {
+      EXPECT_EQ(PendingChanges::of(txn, Client::kClassName).contains(kAside),
+                std::string(r.row.name).find("pending") != std::string::npos);
+      EXPECT_EQ(db->setAside(txn).size(), r.told ? 1u : 0u);
+    });
+    if (r.told) {
+      EXPECT_TRUE(output_.contains(
+          "The change not yet sent of record 150 of \"Client\" cannot be read"))
+          << output_.toStdString();
+    } else if (std::string(r.row.name).find("pending") != std::string::npos) {
+      EXPECT_TRUE(db->collection<Client>().get(kAside)) << "put back";
+    }
+  }
+}
+
+// The table of the changes not yet sent damaged (its record counting none, its leaf overwritten,
+// its node count cut): the store is refused, and the offer never says it holds none.
+TEST_F(DamageTableTest, ADamagedTableOfChangesNotYetSentIsNeverCountedAsEmpty) {
+  const std::string marked = changed([](objectdb::ObjectDb& db) {
+    db.write([&](objectdb::WriteTxn& txn) {
+      for (const std::int64_t id : {100, 101, 102}) {
+        PendingChanges::mark(txn, Client::kClassName, id);
+      }
+    });
+  });
+  const test::RawStore withMarks(marked);
+  ASSERT_FALSE(withMarks.isBranch(withMarks.root("c/PendingChange")));
+  const struct {
+    const char* name;
+    Damage damage;
+  } rows[] = {
+      {"its record counting no entry",
+       [](test::RawStore& s) {
+         s.put64(s.record("c/PendingChange") + test::RawStore::kEntries, 0);
+       }},
+      {"its leaf overwritten",
+       [](test::RawStore& s) {
+         const std::size_t at = s.pageAt(s.root("c/PendingChange"));
+         std::fill_n(s.bytes.begin() + long(at) + 16, test::RawStore::kPage - 16, '\x5a');
+       }},
+      {"its node count cut to one",
+       [](test::RawStore& s) {
+         const std::size_t at = s.pageAt(s.root("c/PendingChange")) + 12;
+         s.bytes[at] = 16 + 2;
+         s.bytes[at + 1] = 0;
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::RawStore damaged = withMarks;
+    row.damage(damaged);
+    plantInFreshFolder(damaged.bytes);
+    EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("ne peut pas être ouverte")) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("Elle peut contenir des modifications pas encore envoyées"))
+        << output_.toStdString();
+    EXPECT_FALSE(output_.contains("aucune modification")) << output_.toStdString();
+    EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
+  }
+}
+
+// A crash during a repair leaves its mark, and only then: the next start offers to set the store
+// aside rather than run the repair into the same crash.
+TEST_F(GuardedStartTest, ACrashDuringARepairHasTheNextStartOfferToSetTheStoreAside) {
+  seed(10);
+  for (const bool mending : {false, true}) {
+    SCOPED_TRACE(mending ? "during a repair" : "outside a repair");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      store_guard::armRestartOnCrash(QStringLiteral("/bin/true"), {});
+      store_guard::startMending(dataDir());
+      if (!mending) store_guard::endMending();
+      ::raise(SIGSEGV);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not restarted";
+    EXPECT_EQ(store_guard::mendCrashed(dataDir()), mending);
+  }
+  const std::string bytes = test::fileBytes(file());
+  EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("The last repair of the database ended in a crash"))
+      << output_.toStdString();
+  EXPECT_TRUE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+  EXPECT_TRUE(test::fileBytes(file()) == bytes);
+  ASSERT_TRUE(store_guard::moveAside(dataDir()));
+  EXPECT_FALSE(store_guard::mendCrashed(dataDir()));
 }
 
 // An intact store whose older meta page alone is damaged (as a power cut leaves it) passes

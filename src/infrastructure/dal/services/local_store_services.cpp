@@ -36,6 +36,8 @@ void LocalStoreServices::open(const std::filesystem::path& directory,
       store::openLocalDatabase(directory, std::move(onIndexBuild))));
 }
 
+void LocalStoreServices::close() { ServiceLocator::instance().remove<objectdb::ObjectDb>(); }
+
 void LocalStoreServices::onRecordLeftOut(std::function<void()> notice) {
   const auto db = localStoreDatabase();
   if (!db) return;
@@ -68,6 +70,22 @@ void LocalStoreServices::putBackSetAside() {
     PendingChanges::putBackSetAside(*db);
   } catch (const std::exception& e) {
     logError(std::string("The changes set aside could not be put back: ") + e.what());
+  }
+}
+
+std::vector<std::string> LocalStoreServices::repaired() {
+  const auto db = localStoreDatabase();
+  return db ? db->repaired() : std::vector<std::string>{};
+}
+
+bool LocalStoreServices::entriesMatch(const std::vector<std::string>& collections) {
+  const auto db = localStoreDatabase();
+  if (!db) return true;
+  try {
+    return db->entriesMatch(collections);
+  } catch (const std::exception& e) {
+    logError(std::string("The database's entries could not be compared: ") + e.what());
+    return false;
   }
 }
 

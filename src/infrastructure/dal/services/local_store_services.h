@@ -24,6 +24,8 @@ class LocalStoreServices {
   // of indexes built meanwhile (objects done, of total).
   static void open(const std::filesystem::path& directory,
                    std::function<void(std::size_t, std::size_t)> onIndexBuild = {});
+  // Lets the registered database go (it closes once no one holds it).
+  static void close();
   // Calls notice each time a stored record that does not read is first left
   // out of what the registered database gives (the database logs which); it
   // may be called while a read runs.
@@ -36,8 +38,12 @@ class LocalStoreServices {
   // records out meanwhile.
   static void mendEntries();
   // Puts back the changes not yet sent that the mend set aside and that still read as their
-  // records (PendingChanges::putBackSetAside), then mended or not. A failure is logged.
+  // records (PendingChanges::putBackSetAside). A failure is logged.
   static void putBackSetAside();
+  // The collections the registered database repaired since it opened (ObjectDb::repaired).
+  static std::vector<std::string> repaired();
+  // Whether their entries now match their records; false when that cannot be read (logged).
+  static bool entriesMatch(const std::vector<std::string>& collections);
   // The stored record of this id, else an empty one (also for id 0).
   static Structure storedStructure(std::int64_t id);
   static UserAccount storedUser(std::int64_t id);
