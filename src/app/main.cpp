@@ -57,6 +57,47 @@ void armFromTheStart(int argc, char* argv[]) {
   zelvora::store_guard::armRestartOnCrash(QString::fromStdString(program.string()), arguments);
 }
 
+// Why this start ends, in the user's words: `refused` is the folder or file that ended the claim.
+QString claimRefusal(zelvora::SingleStart::Claim claim, const std::filesystem::path& dataDir,
+                     const std::filesystem::path& refused) {
+  using Claim = zelvora::SingleStart::Claim;
+  const QString named = QString::fromStdString(refused.string());
+  switch (claim) {
+    case Claim::kNotTheUsers:
+      return QStringLiteral("Zelvora ne peut pas démarrer : le dossier « %1 » appartient à un autre "
+                            "utilisateur. Choisissez un autre dossier des données (variable "
+                            "XDG_DATA_HOME), puis relancez l'application.")
+          .arg(named);
+    case Claim::kOpenToOthers:
+      return QStringLiteral("Zelvora ne peut pas démarrer : d'autres utilisateurs peuvent écrire "
+                            "dans le dossier « %1 ». Réservez-le à votre compte (chmod 700) ou "
+                            "choisissez un autre dossier des données (variable XDG_DATA_HOME), "
+                            "puis relancez l'application.")
+          .arg(named);
+    case Claim::kReadOnly:
+      return zelvora::AppStartup::readOnlyFolderText(dataDir);
+    case Claim::kDiskFull:
+      return zelvora::AppStartup::diskFullText(dataDir);
+    case Claim::kNoFolder:
+      return QStringLiteral("Zelvora ne peut pas démarrer : le dossier « %1 » ne peut être ni créé "
+                            "ni ouvert. Vérifiez-le ou choisissez un autre dossier des données "
+                            "(variable XDG_DATA_HOME), puis relancez l'application.")
+          .arg(named);
+    case Claim::kNoLock:
+      return QStringLiteral("Zelvora ne peut pas démarrer : le fichier « %1 », qui empêche deux "
+                            "Zelvora d'ouvrir les mêmes données, ne peut être ni créé ni "
+                            "verrouillé. Supprimez-le, puis relancez l'application.")
+          .arg(named);
+    case Claim::kNotAnswering:
+      return QStringLiteral("Zelvora est déjà ouvert, mais ne répond pas. Attendez qu'il réponde "
+                            "ou fermez-le, puis relancez l'application.");
+    case Claim::kThisOne:
+    case Claim::kBroughtForward:
+      break;
+  }
+  return QString();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -109,26 +150,22 @@ int main(int argc, char* argv[]) {
   }
 
   // A second start on the same data folder brings the running program forward and ends; where
-  // that program does not answer, it ends with a message, never opening the store beside it.
+  // that program does not answer, or the folder cannot be guarded, it ends with a message, never
+  // opening the store.
   zelvora::SingleStart single;
-  switch (single.claim(zelvora::AppStartup::applicationSupportDirectory())) {
-    case zelvora::SingleStart::Claim::kThisOne:
-      break;
-    case zelvora::SingleStart::Claim::kBroughtForward:
-      return 0;
-    case zelvora::SingleStart::Claim::kNotAnswering: {
-      const QString text =
-          QStringLiteral("Zelvora est déjà ouvert, mais ne répond pas. Attendez qu'il réponde ou "
-                         "fermez-le, puis relancez l'application.");
-      // A message box only where someone can close it: without a screen it would wait for ever.
-      const QString platform = QGuiApplication::platformName();
-      if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
-        zelvora::logError(text.toStdString());
-      } else {
-        zelvora::AppStartup::showStartupFailure(text, closeAfterMs);
-      }
-      return 1;
+  const std::filesystem::path dataDir = zelvora::AppStartup::applicationSupportDirectory();
+  const zelvora::SingleStart::Claim claim = single.claim(dataDir);
+  if (claim == zelvora::SingleStart::Claim::kBroughtForward) return 0;
+  if (claim != zelvora::SingleStart::Claim::kThisOne) {
+    const QString text = claimRefusal(claim, dataDir, single.refused());
+    // A message box only where someone can close it: without a screen it would wait for ever.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+      zelvora::logError(text.toStdString());
+    } else {
+      zelvora::AppStartup::showStartupFailure(text, closeAfterMs);
     }
+    return 1;
   }
 
   zelvora::StartSequence::Options options;

@@ -16,9 +16,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/log.h"
+#include "core/private_files.h"
 
 namespace zelvora {
 namespace {
@@ -30,9 +32,24 @@ constexpr std::chrono::milliseconds kAnswerWait{2000};
 // The holder's answer: it has been asked and comes forward.
 constexpr char kAnswer = 'k';
 
-// Of this user, and writable by nobody else.
-bool ownedAlone(const struct stat& st) {
-  return st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+// Whether the system's error says the disk has no room left.
+bool full(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// A plain file of this user's, writable by nobody else.
+bool plainOwnFile(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whether a program holds the lock on the plain file that has the lock's name in `folder`.
+bool heldByAProgram(int folder) {
+  const int fd = ::openat(folder, SingleStart::kLockName,
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
 }
 
 // The address of `name` in the folder open as `folder`: reached through the descriptor, so the
@@ -96,32 +113,42 @@ SingleStart::~SingleStart() {
 }
 
 SingleStart::Claim SingleStart::claim(const std::filesystem::path& dataDir) {
-  folder_ = ::open(dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  struct stat st {};
-  if (folder_ < 0 || ::fstat(folder_, &st) != 0 || !ownedAlone(st)) {
-    logError("The data folder is not this user's alone: another start may open the store beside "
-             "this one");
-    return Claim::kThisOne;
+  PrivateFolder folder = PrivateFolder::open(dataDir, 2);
+  refused_ = folder.folder();
+  switch (folder.state()) {
+    case PrivateFolder::State::kOpen:
+      break;
+    case PrivateFolder::State::kNotTheUsers:
+      logError("The folder " + refused_.string() + " is another user's: nothing in it is used");
+      return Claim::kNotTheUsers;
+    case PrivateFolder::State::kOpenToOthers:
+      logError("The folder " + refused_.string() +
+               " can be written by other users: nothing in it is used");
+      return Claim::kOpenToOthers;
+    case PrivateFolder::State::kReadOnly:
+      logError("The data folder cannot be made: " + refused_.string() + " is read-only");
+      return Claim::kReadOnly;
+    case PrivateFolder::State::kFailed:
+      logError("The data folder cannot be made or opened: " + refused_.string() + ": " +
+               std::strerror(folder.error()));
+      return full(folder.error()) ? Claim::kDiskFull : Claim::kNoFolder;
   }
-  // Never through a link, never a file that is not a plain one of this user's.
-  lock_ = ::openat(folder_, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                   0600);
-  if (lock_ < 0 || ::fstat(lock_, &st) != 0 || !S_ISREG(st.st_mode) || !ownedAlone(st)) {
-    logError(std::string("The data folder's ") + kLockName +
-             " is not a plain file of this user's: another start may open the store beside this "
-             "one");
-    return Claim::kThisOne;
-  }
+  folder_ = folder.release();
+  refused_ = dataDir / kLockName;
   const Clock::time_point deadline = Clock::now() + kAnswerWait;
   for (;;) {
-    if (::flock(lock_, LOCK_EX | LOCK_NB) == 0) {
-      listen();
-      return Claim::kThisOne;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      logError("The data folder could not be locked: another start may open the store beside "
-               "this one");
-      return Claim::kThisOne;
+    switch (takeLock()) {
+      case Lock::kTaken:
+        refused_.clear();
+        listen();
+        return Claim::kThisOne;
+      case Lock::kFailed:
+        logError("The data folder's " + std::string(kLockName) +
+                 " can be neither made nor locked: " + std::strerror(failure_));
+        if (failure_ == EROFS) return Claim::kReadOnly;
+        return full(failure_) ? Claim::kDiskFull : Claim::kNoLock;
+      case Lock::kWait:
+        break;
     }
     // The holder may not listen yet, or be ending: asked again until the deadline.
     if (askHolder(folder_, deadline)) {
@@ -133,6 +160,60 @@ SingleStart::Claim SingleStart::claim(const std::filesystem::path& dataDir) {
   }
   logError("Zelvora is already open on this data folder but does not answer: this start ends");
   return Claim::kNotAnswering;
+}
+
+SingleStart::Lock SingleStart::takeLock() {
+  if (lock_ < 0) {
+    struct stat st {};
+    if (::fstatat(folder_, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0 && !plainOwnFile(st)) {
+      if (const Lock cleared = clearLockName(); cleared != Lock::kTaken) return cleared;
+    }
+    // Never through a link; a FIFO put in its place meanwhile is not waited on.
+    lock_ = ::openat(folder_, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                     0600);
+    if (lock_ < 0) {
+      failure_ = errno;
+      // Something else took the name meanwhile: cleared at the next try.
+      const bool replaced = ::fstatat(folder_, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+      return replaced ? Lock::kWait : Lock::kFailed;
+    }
+    if (::fstat(lock_, &st) != 0 || !plainOwnFile(st)) {
+      ::close(lock_);
+      lock_ = -1;
+      return Lock::kWait;
+    }
+  }
+  if (::flock(lock_, LOCK_EX | LOCK_NB) == 0) return Lock::kTaken;
+  if (errno == EWOULDBLOCK || errno == EINTR) return Lock::kWait;
+  failure_ = errno;
+  return Lock::kFailed;
+}
+
+SingleStart::Lock SingleStart::clearLockName() {
+  // One start at a time clears the name, under the folder's own lock, held for a moment: the name
+  // is judged again under it, so no start removes a lock file that another has just made.
+  if (::flock(folder_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK || errno == EINTR) return Lock::kWait;
+    failure_ = errno;
+    return Lock::kFailed;
+  }
+  Lock cleared = Lock::kTaken;
+  struct stat st {};
+  if (::fstatat(folder_, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0 && !plainOwnFile(st)) {
+    if (S_ISREG(st.st_mode) && heldByAProgram(folder_)) {
+      // Its holder is asked to come forward; it is never taken from under it.
+      cleared = Lock::kWait;
+    } else if (::unlinkat(folder_, kLockName, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0 &&
+               errno != ENOENT) {
+      failure_ = errno;
+      cleared = Lock::kFailed;
+    } else {
+      logLine("The data folder's " + std::string(kLockName) +
+              " was not a plain file of this user's alone: it is made again");
+    }
+  }
+  ::flock(folder_, LOCK_UN);
+  return cleared;
 }
 
 void SingleStart::listen() {

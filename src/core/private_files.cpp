@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace zelvora {
 
@@ -30,5 +32,107 @@ bool makePrivateFile(const std::filesystem::path& file) {
   ::close(fd);
   return narrowed;
 }
+
+namespace {
+
+// Makes `dir` and each missing folder above it (0700); folders already there are left as they are.
+bool makeMissing(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) return true;
+  const std::filesystem::path parent = dir.parent_path();
+  if (!parent.empty() && parent != dir && !makeMissing(parent)) return false;
+  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+}  // namespace
+
+PrivateFolder PrivateFolder::open(const std::filesystem::path& dir, int owned) {
+  const auto fail = [](State state, const std::filesystem::path& folder, int error = 0) {
+    PrivateFolder refused;
+    refused.state_ = state;
+    refused.folder_ = folder;
+    refused.error_ = error;
+    return refused;
+  };
+  std::vector<std::filesystem::path> names;
+  std::filesystem::path above = dir;
+  for (int n = 0; n < owned; ++n) {
+    const std::filesystem::path name = above.filename();
+    if (name.empty() || name == "." || name == "..") return fail(State::kFailed, dir, EINVAL);
+    names.insert(names.begin(), name);
+    above = above.parent_path();
+  }
+  if (above.empty()) above = ".";
+  if (!makeMissing(above)) {
+    return fail(errno == EROFS ? State::kReadOnly : State::kFailed, above, errno);
+  }
+  int at = ::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (at < 0) return fail(State::kFailed, above, errno);
+  std::filesystem::path reached = above;
+  for (const std::filesystem::path& name : names) {
+    reached /= name;
+    int fd = -1;
+    while (fd < 0) {
+      struct stat st {};
+      if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT && (::mkdirat(at, name.c_str(), 0700) == 0 || errno == EEXIST)) {
+          continue;
+        }
+        const int error = errno;
+        ::close(at);
+        return fail(error == EROFS ? State::kReadOnly : State::kFailed, reached, error);
+      }
+      // A link is followed only where this user made it.
+      const bool link = S_ISLNK(st.st_mode);
+      if (link && st.st_uid != ::getuid()) {
+        ::close(at);
+        return fail(State::kNotTheUsers, reached);
+      }
+      fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
+      if (fd < 0 && (link || errno != ENOENT)) {
+        const int error = errno;
+        ::close(at);
+        return fail(State::kFailed, reached, error);
+      }
+    }
+    ::close(at);
+    at = fd;
+    // The folder opened is the one judged.
+    struct stat st {};
+    if (::fstat(at, &st) != 0) {
+      const int error = errno;
+      ::close(at);
+      return fail(State::kFailed, reached, error);
+    }
+    if (st.st_uid != ::getuid()) {
+      ::close(at);
+      return fail(State::kNotTheUsers, reached);
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+      ::close(at);
+      return fail(State::kOpenToOthers, reached);
+    }
+    // Readable by the user alone; where it cannot be narrowed (a read-only disk) it is used as
+    // it is: nobody else can write it.
+    if ((st.st_mode & 07777) != 0700) ::fchmod(at, 0700);
+  }
+  PrivateFolder result;
+  result.state_ = State::kOpen;
+  result.folder_ = dir;
+  result.fd_ = at;
+  return result;
+}
+
+PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept
+    : state_(other.state_),
+      folder_(std::move(other.folder_)),
+      error_(other.error_),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+PrivateFolder::~PrivateFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int PrivateFolder::release() { return std::exchange(fd_, -1); }
 
 }  // namespace zelvora

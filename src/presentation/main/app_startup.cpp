@@ -66,8 +66,9 @@ std::shared_ptr<QSettings> AppStartup::openPreferences() {
 std::filesystem::path AppStartup::applicationSupportDirectory() {
   const std::filesystem::path dir =
       QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
-  // The organisation's folder and the application's, readable by the user alone.
-  if (!makePrivateDirectory(dir.parent_path()) || !makePrivateDirectory(dir)) {
+  // The organisation's folder and the application's, readable by the user alone; nothing is made
+  // or changed in one that another user can write (SingleStart refuses it).
+  if (PrivateFolder::open(dir, 2).state() != PrivateFolder::State::kOpen) {
     logError("The data folder could not be made private");
   }
   return dir;
@@ -152,20 +153,23 @@ void AppStartup::initLocalNotifications() {
 
 QString AppStartup::databaseFailureText(const std::filesystem::path& dir,
                                        const std::exception& error) {
-  const QString folder = QString::fromStdString(dir.string());
-  if (LocalStoreServices::isReadOnly(error)) {
-    return QStringLiteral("Zelvora ne peut pas démarrer : le dossier des données « %1 » est en "
-                          "lecture seule.")
-        .arg(folder);
-  }
-  if (LocalStoreServices::isDiskFull(error)) {
-    return QStringLiteral("Zelvora ne peut pas démarrer : le disque du dossier des données « %1 » "
-                          "n'a plus d'espace libre.")
-        .arg(folder);
-  }
+  if (LocalStoreServices::isReadOnly(error)) return readOnlyFolderText(dir);
+  if (LocalStoreServices::isDiskFull(error)) return diskFullText(dir);
   return QStringLiteral("Zelvora ne peut pas démarrer : la base de données du dossier « %1 » ne "
                         "peut pas être ouverte.")
-      .arg(folder);
+      .arg(QString::fromStdString(dir.string()));
+}
+
+QString AppStartup::readOnlyFolderText(const std::filesystem::path& dir) {
+  return QStringLiteral("Zelvora ne peut pas démarrer : le dossier des données « %1 » est en "
+                        "lecture seule.")
+      .arg(QString::fromStdString(dir.string()));
+}
+
+QString AppStartup::diskFullText(const std::filesystem::path& dir) {
+  return QStringLiteral("Zelvora ne peut pas démarrer : le disque du dossier des données « %1 » "
+                        "n'a plus d'espace libre.")
+      .arg(QString::fromStdString(dir.string()));
 }
 
 bool AppStartup::showStartupFailure(const QString& text, std::optional<int> closeAfterMs,

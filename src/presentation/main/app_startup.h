@@ -49,11 +49,16 @@ class AppStartup {
   // the question for the permission (no channel in this run).
   static void initLocalNotifications();
 
+  // The data folder, and the folder that holds it, made where missing and private
+  // (PrivateFolder); a folder that is not the user's alone is left as it is.
   static std::filesystem::path applicationSupportDirectory();
 
   // Why the local database in `dir` could not be opened, in the user's words: the folder and
   // the cause (a read-only folder, a full disk).
   static QString databaseFailureText(const std::filesystem::path& dir, const std::exception& error);
+  // That the data folder `dir` is read-only; that its disk is full.
+  static QString readOnlyFolderText(const std::filesystem::path& dir);
+  static QString diskFullText(const std::filesystem::path& dir);
   // Writes out the start-up failure and shows it until the user closes it, or for
   // `closeAfterMs` when given. With `freshStartOffer` (what it means for the data), the message
   // also offers to keep the database aside and start afresh; true when the person chose that.

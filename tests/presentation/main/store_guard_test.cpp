@@ -1596,7 +1596,8 @@ TEST_F(GuardedStartTest, TheOldAbstractNameHeldWithAFullBacklogStopsNoStart) {
 }
 
 // Names in the data folder that are not the program's own are never followed: a link in place of
-// the lock makes no file where it points, a link in place of the socket reaches no listener.
+// the lock is replaced by the lock file, making no file where it points; a link in place of the
+// socket reaches no listener.
 TEST(SingleStartTest, NamesThatAreNotItsOwnAreNeverFollowed) {
   test::TempDir dir;
   const std::filesystem::path folder = dir.path() / "data";
@@ -1609,6 +1610,8 @@ TEST(SingleStartTest, NamesThatAreNotItsOwnAreNeverFollowed) {
   {
     SingleStart single;
     EXPECT_EQ(single.claim(folder), SingleStart::Claim::kThisOne);
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(folder / SingleStart::kLockName)));
   }
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside / "planted")));
   std::filesystem::remove(folder / SingleStart::kLockName);

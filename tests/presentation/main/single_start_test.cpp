@@ -1,0 +1,362 @@
+// The single start's guard: the lock is taken whatever stands in its name, or the start ends with
+// a message; a data folder that another user owns or can write is never used. The start-up cases
+// run the real binary.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/single_start.h"
+#include "domain/store/local_database.h"
+#include "support/raw_store.h"
+#include "support/temp_dir.h"
+
+namespace zelvora {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+constexpr char kMine[] = "the user's own bytes";
+
+// Another user's files can be made only with the rights of root.
+bool asRoot() { return ::geteuid() == 0; }
+
+void giveToNobody(const fs::path& path) { ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0); }
+
+// Whether another open of `file` finds its lock held.
+bool lockHeld(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+// What stands at each name under `root` and at `root` itself, links not followed: its kind,
+// owner and mode, where a link points, a plain file's size and a hash of its bytes.
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> found;
+  const auto note = [&](const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return;
+    std::string& what = found[path.string()];
+    what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid);
+    if (S_ISLNK(st.st_mode)) what += " -> " + fs::read_symlink(path).string();
+    if (S_ISREG(st.st_mode)) {
+      const std::string bytes = test::fileBytes(path);
+      what += " " + std::to_string(bytes.size()) + " bytes #" +
+              std::to_string(std::hash<std::string>{}(bytes));
+    }
+  };
+  note(root);
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    note(it->path());
+  }
+  return found;
+}
+
+class SingleStartGuardTest : public ::testing::Test {
+ protected:
+  fs::path base() const { return dir_.path() / "data"; }
+  fs::path data() const { return base() / "Zelvora" / "Zelvora"; }
+  fs::path lock() const { return data() / SingleStart::kLockName; }
+  fs::path mine() const { return dir_.path() / "mine"; }
+
+  // The data folder and the one holding it made afresh, the user's alone; the user's own file
+  // beside them.
+  void freshFolders() {
+    fs::remove_all(base());
+    fs::create_directories(data());
+    ::chmod(data().parent_path().c_str(), 0700);
+    ::chmod(data().c_str(), 0700);
+    test::writeBytes(mine(), kMine);
+  }
+
+  test::TempDir dir_;
+};
+
+// A link (to the user's file, to nothing), a folder, a FIFO, a file others can write, another
+// user's file: each is made again as the user's plain 0600 file and locked, nothing followed.
+TEST_F(SingleStartGuardTest, WhateverStandsInTheLocksNameTheLockIsTaken) {
+  const fs::path planted = dir_.path() / "planted";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    bool root;
+  } cases[] = {
+      {"a link to the user's file", [&] { fs::create_symlink(mine(), lock()); }, false},
+      {"a link to nothing", [&] { fs::create_symlink(planted, lock()); }, false},
+      {"a folder", [&] { fs::create_directory(lock()); }, false},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock().c_str(), 0600), 0); }, false},
+      {"a file its group can write",
+       [&] {
+         test::writeBytes(lock(), "");
+         ::chmod(lock().c_str(), 0664);
+       },
+       false},
+      {"another user's file",
+       [&] {
+         test::writeBytes(lock(), "");
+         giveToNobody(lock());
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.root && !asRoot()) continue;
+    freshFolders();
+    c.plant();
+    {
+      SingleStart single;
+      ASSERT_EQ(single.claim(data()), SingleStart::Claim::kThisOne);
+      struct stat st {};
+      ASSERT_EQ(::lstat(lock().c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_uid, ::getuid());
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+      EXPECT_TRUE(lockHeld(lock())) << "the start went on without its lock";
+    }
+    EXPECT_FALSE(lockHeld(lock()));
+    EXPECT_EQ(test::fileBytes(mine()), kMine);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(planted)));
+  }
+}
+
+// A lock name that cannot be cleared ends the claim, naming the file. A plain file that a program
+// holds is never taken from it, whatever its mode: the start waits for that program's answer.
+TEST_F(SingleStartGuardTest, ALockNameThatCannotBeClearedOrIsHeldIsNeverTaken) {
+  freshFolders();
+  fs::create_directory(lock());
+  test::writeBytes(lock() / "inside", "x");
+  {
+    SingleStart single;
+    EXPECT_EQ(single.claim(data()), SingleStart::Claim::kNoLock);
+    EXPECT_EQ(single.refused(), lock());
+  }
+  EXPECT_TRUE(fs::exists(lock() / "inside"));
+  fs::remove_all(lock());
+
+  const int held = ::open(lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(::fchmod(held, 0664), 0);
+  struct stat before {};
+  ASSERT_EQ(::fstat(held, &before), 0);
+  {
+    SingleStart single;
+    EXPECT_EQ(single.claim(data()), SingleStart::Claim::kNotAnswering);
+  }
+  struct stat after {};
+  ASSERT_EQ(::lstat(lock().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the held file was replaced";
+  ::close(held);
+}
+
+// The data folder, or the folder that holds it, owned or writable by another user is refused,
+// naming it: nothing in it or under it is made, changed or followed. A sticky folder open to all
+// above them (as /tmp) and a link the user made are used.
+TEST_F(SingleStartGuardTest, AFolderAnotherUserCanWriteIsNeverUsed) {
+  const fs::path zelvora = data().parent_path();
+  const fs::path elsewhere = dir_.path() / "elsewhere";
+  const auto moveAway = [&] {
+    fs::rename(data(), elsewhere);
+    fs::create_symlink(elsewhere, data());
+  };
+  using Claim = SingleStart::Claim;
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    Claim claim;
+    fs::path refused;
+    bool root;
+  } cases[] = {
+      {"a data folder others can write", [&] { ::chmod(data().c_str(), 0777); },
+       Claim::kOpenToOthers, data(), false},
+      {"a data folder its group can write", [&] { ::chmod(data().c_str(), 0770); },
+       Claim::kOpenToOthers, data(), false},
+      {"a folder above it others can write", [&] { ::chmod(zelvora.c_str(), 0757); },
+       Claim::kOpenToOthers, zelvora, false},
+      {"another user's data folder", [&] { giveToNobody(data()); }, Claim::kNotTheUsers, data(),
+       true},
+      {"another user's folder above it, no data folder yet",
+       [&] {
+         fs::remove_all(data());
+         ::chmod(zelvora.c_str(), 0755);
+         giveToNobody(zelvora);
+       },
+       Claim::kNotTheUsers, zelvora, true},
+      {"another user's link as the data folder",
+       [&] {
+         moveAway();
+         giveToNobody(data());
+       },
+       Claim::kNotTheUsers, data(), true},
+      {"the user's own link as the data folder", moveAway, Claim::kThisOne, {}, false},
+      {"a sticky folder open to all above them", [&] { ::chmod(base().c_str(), 01777); },
+       Claim::kThisOne, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.root && !asRoot()) continue;
+    fs::remove_all(elsewhere);
+    freshFolders();
+    // Planted as another user would: LMDB's lock and the store's file through links.
+    fs::create_symlink(mine(), data() / "zelvora.mdb-lock");
+    fs::create_symlink(mine(), data() / "zelvora.mdb");
+    c.make();
+    const auto before = tree(dir_.path());
+    SingleStart single;
+    ASSERT_EQ(single.claim(data()), c.claim);
+    if (c.claim == Claim::kThisOne) {
+      EXPECT_TRUE(lockHeld(lock()));
+      struct stat st {};
+      ASSERT_EQ(::stat(data().c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    } else {
+      EXPECT_EQ(single.refused(), c.refused);
+      EXPECT_EQ(tree(dir_.path()), before);
+    }
+  }
+}
+
+// The real binary, its data in `dataHome`, its settings in `home`.
+std::unique_ptr<QProcess> startApp(const fs::path& home, const fs::path& dataHome,
+                                   int closeAfterMs) {
+  auto app = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", QString::fromStdString(home.string()));
+  env.insert("XDG_DATA_HOME", QString::fromStdString(dataHome.string()));
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("ZELVORA_BACKEND_URL", "http://127.0.0.1:9");
+  app->setProcessEnvironment(env);
+  app->setProcessChannelMode(QProcess::MergedChannels);
+  app->start(QString::fromUtf8(ZELVORA_APP_PATH), {"--quit-after", QString::number(closeAfterMs)});
+  EXPECT_TRUE(app->waitForStarted(60000));
+  return app;
+}
+
+// Two programs started at once on a data folder whose lock name is a link, a folder, a FIFO or a
+// file its group can write: exactly one opens the store; the other is brought to it or ends with
+// the message, and never opens the store.
+TEST_F(SingleStartGuardTest, TwoStartsNeverShareTheStoreWhateverStandsInTheLocksName) {
+  const std::function<void()> plants[] = {
+      [&] { fs::create_symlink(mine(), lock()); },
+      [&] { fs::create_directory(lock()); },
+      [&] { ASSERT_EQ(::mkfifo(lock().c_str(), 0600), 0); },
+      [&] {
+        test::writeBytes(lock(), "");
+        ::chmod(lock().c_str(), 0664);
+      },
+  };
+  for (std::size_t n = 0; n < std::size(plants); ++n) {
+    SCOPED_TRACE(n);
+    freshFolders();
+    plants[n]();
+    std::unique_ptr<QProcess> apps[] = {startApp(dir_.path(), base(), 60000),
+                                        startApp(dir_.path(), base(), 60000)};
+    QString outputs[2];
+    int opened = 0;
+    int ended = 0;
+    QElapsedTimer since;
+    since.start();
+    while (opened + ended < 2 && since.elapsed() < 120000) {
+      opened = ended = 0;
+      for (int i = 0; i < 2; ++i) {
+        outputs[i] += QString::fromUtf8(apps[i]->readAll());
+        if (outputs[i].contains("initialRoute ")) {
+          ++opened;
+        } else if (apps[i]->state() == QProcess::NotRunning) {
+          ++ended;
+        }
+      }
+      for (auto& app : apps) app->waitForReadyRead(10);
+    }
+    EXPECT_EQ(opened, 1) << outputs[0].toStdString() << outputs[1].toStdString();
+    EXPECT_EQ(ended, 1) << outputs[0].toStdString() << outputs[1].toStdString();
+    for (int i = 0; i < 2; ++i) {
+      if (apps[i]->state() != QProcess::NotRunning) continue;
+      EXPECT_TRUE(outputs[i].contains("its window is brought forward") ||
+                  outputs[i].contains("Zelvora est déjà ouvert, mais ne répond pas"))
+          << outputs[i].toStdString();
+    }
+    EXPECT_TRUE(lockHeld(lock()));
+    for (auto& app : apps) {
+      app->kill();
+      app->waitForFinished(120000);
+    }
+    EXPECT_EQ(test::fileBytes(mine()), kMine);
+  }
+}
+
+// The real binary on a data folder that another user made open to all in a shared sticky folder,
+// and on the user's own data folder left open to all, links planted in each: the start ends with
+// the message naming the folder and what to do; the user's files and the other user's store stay
+// as they were, and nothing is made there.
+TEST_F(SingleStartGuardTest, AStartOnAFolderAnotherUserCanWriteEndsWithTheMessage) {
+  const fs::path shared = dir_.path() / "shared";
+  const fs::path zelvora = shared / "Zelvora";
+  const fs::path folder = zelvora / "Zelvora";
+  // The other user's store.
+  const fs::path theirs = dir_.path() / "theirs";
+  store::openLocalDatabase(theirs)->close();
+  const std::string theirStore = test::fileBytes(store::localDatabaseFile(theirs));
+  const struct {
+    const char* what;
+    bool anotherUsers;
+    QString message;
+  } cases[] = {
+      {"made by another user", true,
+       QStringLiteral("le dossier « %1 » appartient à un autre utilisateur")
+           .arg(QString::fromStdString(zelvora.string()))},
+      {"the user's own", false,
+       QStringLiteral("d'autres utilisateurs peuvent écrire dans le dossier « %1 ». Réservez-le à "
+                      "votre compte (chmod 700)")
+           .arg(QString::fromStdString(folder.string()))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.anotherUsers && !asRoot()) continue;
+    fs::remove_all(shared);
+    fs::create_directories(folder);
+    ::chmod(shared.c_str(), 01777);
+    ::chmod(zelvora.c_str(), c.anotherUsers ? 0777 : 0700);
+    ::chmod(folder.c_str(), 0777);
+    test::writeBytes(mine(), std::string(8192, 'm'));
+    fs::create_symlink(mine(), folder / "zelvora.mdb-lock");
+    fs::create_symlink(mine(), folder / SingleStart::kLockName);
+    test::writeBytes(folder / "zelvora.mdb", theirStore);
+    ::chmod((folder / "zelvora.mdb").c_str(), 0666);
+    if (c.anotherUsers) {
+      for (const fs::path& path : {zelvora, folder, folder / "zelvora.mdb",
+                                   folder / "zelvora.mdb-lock",
+                                   folder / SingleStart::kLockName}) {
+        giveToNobody(path);
+      }
+    }
+    const auto before = tree(shared);
+    auto app = startApp(dir_.path(), shared, 300);
+    ASSERT_TRUE(app->waitForFinished(120000));
+    const QString out = QString::fromUtf8(app->readAll());
+    EXPECT_EQ(app->exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("Zelvora ne peut pas démarrer : " + c.message)) << out.toStdString();
+    EXPECT_FALSE(out.contains("initialRoute")) << out.toStdString();
+    EXPECT_EQ(tree(shared), before);
+    EXPECT_TRUE(test::fileBytes(mine()) == std::string(8192, 'm')) << "the user's file was written";
+  }
+}
+
+}  // namespace
+}  // namespace zelvora
