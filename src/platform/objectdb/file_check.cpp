@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <lmdb.h>
+#include <xxhash.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cinttypes>
@@ -281,7 +283,24 @@ struct Tree {
   std::uint64_t damagedNodes = 0;
   // How many whole leaf nodes have each key size: a records tree's keys all have one.
   std::vector<std::pair<std::uint16_t, std::uint64_t>> keySizes;
+  // In a collection at its places, each entry names a place: the objects' keys, the id table's
+  // values, the holding index's keys with the ids their values begin with. What they add up to
+  // (placeSum), and for the values of one key of the holding index, that key.
+  enum class Places { none, objects, idTable, holder } places = Places::none;
+  std::uint64_t placeSum = 0;
+  bool idsAgree = true;  // the id table: each key is the id its place ends with
+  std::string dupKey;
 };
+
+// One place's share of a sum that the order of the entries does not change.
+std::uint64_t placeShare(Bytes key, Bytes id) {
+  // A key is at most 511 bytes: the place fits.
+  std::array<char, 1024> place;
+  const std::size_t n = std::min(key.size(), place.size() - id.size());
+  std::memcpy(place.data(), key.data(), n);
+  std::memcpy(place.data() + n, id.data(), id.size());
+  return XXH3_64bits(place.data(), n + id.size());
+}
 
 // The key size most of a records tree's nodes have, where one size has more than any other.
 std::optional<std::uint16_t> usualKeySize(
@@ -432,6 +451,7 @@ class Walker {
   std::uint64_t freePages() const { return freeCount_; }
   const std::vector<std::string>& toRebuild() const { return damaged_; }
   const std::vector<std::string>& toSalvage() const { return salvage_; }
+  const std::vector<std::string>& entriesOff() const { return entriesOff_; }
 
  private:
   [[noreturn]] static void fail(const std::string& what) { throw ObjectDbError(what); }
@@ -626,9 +646,15 @@ class Walker {
       fail("the values of page " + std::to_string(pgno) + " of " + tree.name + " lie outside it");
     }
     for (std::uint16_t i = 0; i < n; ++i) {
-      ordered(tree, Bytes(reinterpret_cast<const char*>(p + kHeader + std::size_t(i) * size), size),
-              false, pgno);
+      const Bytes value(reinterpret_cast<const char*>(p + kHeader + std::size_t(i) * size), size);
+      ordered(tree, value, false, pgno);
+      if (tree.places == Tree::Places::holder) heldValue(tree, tree.dupKey, value);
     }
+  }
+
+  // A value of the holding index under `key`: its place is the key, then the id it begins with.
+  static void heldValue(Tree& tree, Bytes key, Bytes value) {
+    tree.placeSum += placeShare(key, value.substr(0, 8));
   }
 
   // A node of a records tree whose header does not fit: counted, and passed over.
@@ -674,7 +700,7 @@ class Walker {
              " but is not sorted by them");
       }
       --tree.entries;  // counted by its values
-      duplicates(tree, flags, data, dataSize, pgno);
+      duplicates(tree, key, flags, data, dataSize, pgno);
       return;
     }
     if (flags & kSubData) {
@@ -689,7 +715,28 @@ class Walker {
       }
       return;
     }
-    if (tree.meta && key.starts_with("held/")) held_.emplace(key.substr(5));
+    const Bytes value(reinterpret_cast<const char*>(data), std::size_t(dataSize));
+    if (tree.meta && key.starts_with("held/")) {
+      held_.emplace(key.substr(5));
+      heldDefinitions_[std::string(key.substr(5))] = value;
+    }
+    if (tree.meta && key.starts_with("composite/")) {
+      compositeDefinitions_[std::string(key.substr(10))] = value;
+    }
+    switch (tree.places) {
+      case Tree::Places::none:
+        break;
+      case Tree::Places::objects:
+        tree.placeSum += placeShare(key, {});
+        break;
+      case Tree::Places::idTable:
+        tree.placeSum += placeShare(value, {});
+        tree.idsAgree = tree.idsAgree && key.size() == 8 && value.ends_with(key);
+        break;
+      case Tree::Places::holder:
+        heldValue(tree, key, value);
+        break;
+    }
     if (tree.kind == Tree::Free) pageList(data, dataSize, key, pgno);
   }
 
@@ -715,6 +762,7 @@ class Walker {
     named.flags = db.flags & (MDB_INTEGERKEY | MDB_REVERSEKEY);
     named.dbFlags = db.flags;
     named.salvageable = holdsRecords(name, held_) && db.flags == 0;
+    const std::string collection = placedCollection(name, named.places);
     walkTree(named, db);
     if (const std::optional<std::uint16_t> usual = usualKeySize(named.keySizes)) {
       // A key of another size than the others: a key size off within its node's rounding.
@@ -723,6 +771,41 @@ class Walker {
       }
     }
     if (named.damagedNodes > 0) salvage_.emplace_back(name);
+    if (named.places == Tree::Places::objects) {
+      if (named.damagedNodes == 0) objectPlaces_[collection] = named.placeSum;
+    } else if (named.places != Tree::Places::none) {
+      // Entries that name other places than the objects lie at: the whole check compares them
+      // with the objects, and the mend rebuilds them with what they still tell.
+      const auto objects = objectPlaces_.find(collection);
+      if (objects != objectPlaces_.end() &&
+          (objects->second != named.placeSum || !named.idsAgree) &&
+          std::find(entriesOff_.begin(), entriesOff_.end(), collection) == entriesOff_.end()) {
+        entriesOff_.push_back(collection);
+      }
+    }
+  }
+
+  // The collection whose places the database names, and how; empty for another database.
+  std::string placedCollection(std::string_view name, Tree::Places& places) const {
+    places = Tree::Places::none;
+    const auto slash = name.find('/', 2);
+    const std::string collection(name.substr(2, slash == std::string_view::npos
+                                                    ? std::string_view::npos
+                                                    : slash - 2));
+    const auto held = heldDefinitions_.find(collection);
+    if (held == heldDefinitions_.end() || held->second.empty()) return {};
+    if (name.starts_with("o/") && slash == std::string_view::npos) {
+      places = Tree::Places::objects;
+    } else if (name.starts_with("c/") && slash == std::string_view::npos) {
+      places = Tree::Places::idTable;
+    } else if (name.starts_with("x/") && slash != std::string_view::npos) {
+      const auto definition = compositeDefinitions_.find(std::string(name.substr(2)));
+      if (definition != compositeDefinitions_.end() &&
+          definition->second.starts_with(held->second)) {
+        places = Tree::Places::holder;
+      }
+    }
+    return places == Tree::Places::none ? std::string() : collection;
   }
 
   // A database the records rebuild: what fails in it is noted, and its pages let go.
@@ -774,12 +857,14 @@ class Walker {
   }
 
   // A key's duplicate values: a sub-page in the node, or a tree of their own.
-  void duplicates(Tree& tree, std::uint16_t flags, const unsigned char* data, std::uint64_t size,
-                  std::uint64_t pgno) {
+  void duplicates(Tree& tree, Bytes key, std::uint16_t flags, const unsigned char* data,
+                  std::uint64_t size, std::uint64_t pgno) {
     const std::uint16_t dbFlags = tree.dbFlags;
     Tree dups;
     dups.name = tree.name + " (the values of one key)";
     dups.kind = Tree::Dups;
+    dups.places = tree.places;
+    if (tree.places == Tree::Places::holder) dups.dupKey.assign(key.data(), key.size());
     dups.flags = std::uint16_t(((dbFlags & MDB_INTEGERDUP) ? MDB_INTEGERKEY : 0) |
                                ((dbFlags & MDB_REVERSEDUP) ? MDB_REVERSEKEY : 0));
     dups.fixed = (dbFlags & MDB_DUPFIXED) != 0;
@@ -796,6 +881,7 @@ class Walker {
       }
       walkTree(dups, db);
       tree.entries += dups.entries;
+      tree.placeSum += dups.placeSum;
       return;
     }
     // A sub-page: a leaf page of `size` bytes inside the node.
@@ -815,11 +901,13 @@ class Walker {
     } else {
       for (std::uint16_t i = 0; i < n; ++i) {
         const unsigned char* nd = node(dups, data, std::size_t(size), i, pgno);
-        ordered(dups, Bytes(reinterpret_cast<const char*>(nd + kNode), load<std::uint16_t>(nd + 6)),
-                false, pgno);
+        const Bytes value(reinterpret_cast<const char*>(nd + kNode), load<std::uint16_t>(nd + 6));
+        ordered(dups, value, false, pgno);
+        if (dups.places == Tree::Places::holder) heldValue(dups, dups.dupKey, value);
       }
     }
     tree.entries += n;
+    tree.placeSum += dups.placeSum;
   }
 
   // A free list value: a count, then that many page numbers (LMDB reads no more than the count).
@@ -866,6 +954,13 @@ class Walker {
   std::vector<std::uint64_t>* taken_ = nullptr;
   std::vector<std::string> damaged_;
   std::vector<std::string> salvage_;
+  // The definitions the metadata holds of the order of each collection at its places and of
+  // each composite index ("<collection>/<index>"); what the objects' places of each collection
+  // add up to; the collections whose id table or holding index names other places.
+  std::map<std::string, std::string, std::less<>> heldDefinitions_;
+  std::map<std::string, std::string, std::less<>> compositeDefinitions_;
+  std::map<std::string, std::uint64_t, std::less<>> objectPlaces_;
+  std::vector<std::string> entriesOff_;
 };
 
 // Reads a records tree's entries from the file's pages, each leaf node through its room.
@@ -1202,6 +1297,7 @@ Checked check(const MappedFile& file, const std::string& path,
   out.pages.freePages = walker.freePages();
   out.pages.toRebuild = walker.toRebuild();
   out.pages.toSalvage = walker.toSalvage();
+  out.pages.entriesOff = walker.entriesOff();
   return out;
 }
 

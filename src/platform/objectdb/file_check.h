@@ -42,6 +42,10 @@ struct FilePages {
   // the open writes each afresh from what its pages hold (salvageTree), keeping aside what it
   // cannot place. The check of the records leaves their collections out.
   std::vector<std::string> toSalvage;
+  // Collections at their places whose id table or holding index, though its pages are whole,
+  // names other places than the objects lie at: no reason to refuse; the whole check compares
+  // their entries with their records, and the mend rebuilds them.
+  std::vector<std::string> entriesOff;
 };
 
 // Reads both meta pages and every page of every tree the newest one reaches: the free list, the

@@ -166,6 +166,7 @@ std::vector<std::string> ObjectDb::checkFile(const std::filesystem::path& file) 
     noteRepairs(file, pages);
     std::vector<std::string> names = pages.toRebuild;
     names.insert(names.end(), pages.toSalvage.begin(), pages.toSalvage.end());
+    names.insert(names.end(), pages.entriesOff.begin(), pages.entriesOff.end());
     return names;
   };
   // Open in another process: the commit a read transaction holds. Else the file as it lies, with

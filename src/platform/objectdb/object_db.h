@@ -56,7 +56,9 @@ class ObjectDb {
   // page alone is damaged passes, as open() mends it. A missing file passes. Damaged databases
   // that the records rebuild (indexes, the id table of objects at their places) pass too: their
   // names are returned, and the next open of the file in this process drops them, their pages
-  // unread, and rebuilds them from the records.
+  // unread, and rebuilds them from the records; so do databases of records with nodes to read
+  // afresh (FilePages::toSalvage), and the collections whose entries name other places than
+  // their objects lie at (FilePages::entriesOff), which the whole check and the mend see to.
   static std::vector<std::string> checkFile(const std::filesystem::path& file);
   // Decodes every stored record of the file's collections named in `schemas`, as a read of the
   // application would, and compares each one's id table and indexes with its records, without

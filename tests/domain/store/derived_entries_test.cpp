@@ -13,6 +13,7 @@
 #include "domain/store/client_store_fixture.h"
 #include "domain/store/local_database.h"
 #include "domain/store/pending_change.h"
+#include "platform/objectdb/file_check.h"
 #include "platform/objectdb/object_db.h"
 #include "support/damaged_record.h"
 #include "support/raw_store.h"
@@ -270,6 +271,59 @@ TEST_F(DerivedEntriesTest, TheMendKeepsWhatNoEntryNames) {
     EXPECT_EQ(kept, keys);
     db.reset();
     EXPECT_NO_THROW(objectdb::ObjectDb::checkRecords(file(), store::localDatabaseSchemas()));
+  }
+}
+
+// The page walk adds up the places the objects lie at, the places the id table names and those
+// the lists' index gives (its keys with the ids its values begin with): a store whose clients
+// share keys (values kept in a node, and in a tree of their own) walks with nothing to mend; one
+// entry of either derived database naming another place is found, its pages whole.
+TEST_F(DerivedEntriesTest, TheWalkFindsEntriesNamingOtherPlacesThanTheObjects) {
+  fill("shared keys");
+  std::vector<Client> same;
+  for (int i = 1; i <= kClients; ++i) {
+    // Most clients under one key (a tree of values), a few under another (kept in the node).
+    same.push_back({.id = i, .structureId = kStructure, .nomComplet = "client " + std::to_string(i),
+                    .updateAt = DateTime::utc(2024, 1, i <= 5 ? 1 : 2)});
+  }
+  db->collection<Client>().putAll(same);
+  db.reset();
+  objectdb::FilePages pages = objectdb::checkFilePages(file());
+  EXPECT_TRUE(pages.entriesOff.empty());
+  EXPECT_TRUE(pages.toRebuild.empty());
+  EXPECT_TRUE(pages.toSalvage.empty());
+  const std::string healthy = test::fileBytes(file());
+  const struct {
+    const char* database;
+    std::function<bool(const test::EntryBytes&, const test::EntryBytes&)> names;
+    std::function<void(test::EntryBytes&, test::EntryBytes&)> flip;
+  } cases[] = {
+      {"x/Client/list", [](const test::EntryBytes&, const test::EntryBytes& v) {
+         return test::holdsId(v, 0, 3);
+       },
+       [](test::EntryBytes&, test::EntryBytes& v) { v[7] ^= 0x40; }},
+      {"x/Client/list", [](const test::EntryBytes&, const test::EntryBytes& v) {
+         return test::holdsId(v, 0, kDamaged);
+       },
+       [](test::EntryBytes&, test::EntryBytes& v) { v[6] ^= 0x01; }},
+      {"c/Client", [](const test::EntryBytes& k, const test::EntryBytes&) {
+         return test::holdsId(k, 0, kDamaged);
+       },
+       [](test::EntryBytes&, test::EntryBytes& v) { v[3] ^= 0x01; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.database);
+    test::writeBytes(file(), healthy);
+    open();
+    test::changeEntry(*db, c.database, c.names, c.flip);
+    db.reset();
+    pages = objectdb::checkFilePages(file());
+    EXPECT_EQ(pages.entriesOff, std::vector<std::string>{"Client"});
+    EXPECT_TRUE(pages.toRebuild.empty());
+    open();
+    EXPECT_EQ(db->mendEntries(), std::vector<std::string>{"Client"});
+    db.reset();
+    EXPECT_TRUE(objectdb::checkFilePages(file()).entriesOff.empty());
   }
 }
 

@@ -610,12 +610,18 @@ class DamageTableTest : public GuardedStartTest {
     seed(kClients, true);
     ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
     healthy_ = test::RawStore(test::fileBytes(file()));
+    // The healthy store's walk finds nothing to repair.
+    const objectdb::FilePages pages = objectdb::checkFilePages(file());
+    ASSERT_TRUE(pages.toRebuild.empty() && pages.toSalvage.empty() && pages.entriesOff.empty());
   }
 
   void expectRepaired(const Row& row, const std::string& bytes) {
     SCOPED_TRACE(row.name);
     plantInFreshFolder(bytes);
     EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("rebuilt from") || output_.contains("put back") ||
+                output_.contains("cannot be read"))
+        << "nothing repaired\n" << output_.toStdString();
     EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
     EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
     EXPECT_FALSE(output_.contains("left entries to rebuild")) << output_.toStdString();
@@ -685,7 +691,9 @@ TEST_F(DamageTableTest, ANodeHeaderOffInTheClientsObjectsIsReadThroughItsRoom) {
 
 // Two of the clients' derived databases damaged together (their roots one bit off, a leaf's
 // flags, a free-list entry naming a page of each): both are dropped and rebuilt from the
-// objects alone, every client under its own id.
+// objects alone, every client under its own id. One entry's bits in whole pages (an id in the
+// lists' index, a place in the id table): the walk finds the entries naming other places, the
+// whole check and the mend rebuild them.
 TEST_F(DamageTableTest, TwoDerivedDatabasesOfACollectionDamagedTogetherAreRebuiltWhole) {
   const auto rootBit = [](const char* a, const char* b) -> Damage {
     return [a, b](test::RawStore& s) {
@@ -707,6 +715,19 @@ TEST_F(DamageTableTest, TwoDerivedDatabasesOfACollectionDamagedTogetherAreRebuil
          for (const char* db : {"c/Client", "x/Client/list"}) {
            s.bytes[s.pageAt(s.firstLeaf(s.root(db))) + 10] |= 0x10;
          }
+       }},
+      // Pages whole, entries wrong: the walk adds up the places each one names.
+      {"one bit of an id in the lists' index",
+       [](test::RawStore& s) {
+         const std::uint64_t leaf = s.firstLeaf(s.root("x/Client/list"));
+         const std::size_t n = s.node(leaf, s.keys(leaf) / 2);
+         s.bytes[n + 8 + s.u16(n + 6) + 7] ^= 0x01;
+       }},
+      {"one bit of a place in the id table",
+       [](test::RawStore& s) {
+         const std::uint64_t leaf = s.firstLeaf(s.root("c/Client"));
+         const std::size_t n = s.node(leaf, s.keys(leaf) / 2);
+         s.bytes[n + 8 + 8 + 12] ^= 0x01;
        }},
       {"a free-list entry naming a page of each",
        [](test::RawStore& s) {
