@@ -327,6 +327,37 @@ TEST_F(DerivedEntriesTest, TheWalkFindsEntriesNamingOtherPlacesThanTheObjects) {
   }
 }
 
+// A repair that dropped the id table and the lists' index unread (their roots one bit off) leaves
+// their old pages neither in use nor free, which LMDB's compacting copy refuses: the sign-out's
+// compaction copies the entries instead, the file shrinks, and no cleared client stays in it.
+TEST_F(DerivedEntriesTest, AStoreRepairedByDroppingDatabasesCompactsAtSignOut) {
+  fill("dropped");
+  db.reset();
+  test::RawStore damaged(test::fileBytes(file()));
+  for (const char* name : {"c/Client", "x/Client/list"}) {
+    const std::size_t at = damaged.record(name) + test::RawStore::kRoot;
+    damaged.put64(at, damaged.u64(at) ^ 1);
+  }
+  test::writeBytes(file(), damaged.bytes);
+  EXPECT_EQ(objectdb::ObjectDb::checkFile(file()),
+            (std::vector<std::string>{"c/Client", "x/Client/list"}));
+  open();
+  EXPECT_EQ(listQuery().findAll().size(), std::size_t(kClients));
+  EXPECT_TRUE(keptAside().empty());
+  db->write([&](objectdb::WriteTxn& txn) { db->clearAll(txn); });
+  const auto before = std::filesystem::file_size(file());
+  ::testing::internal::CaptureStdout();
+  EXPECT_NO_THROW(db->compact());
+  const std::string log = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("entry by entry"), std::string::npos) << log;
+  db.reset();
+  EXPECT_LT(std::filesystem::file_size(file()), before);
+  EXPECT_EQ(test::fileBytes(file()).find("client 1"), std::string::npos);
+  EXPECT_TRUE(objectdb::ObjectDb::checkFile(file()).empty());
+  open();
+  EXPECT_EQ(db->collection<Client>().count(), 0u);
+}
+
 // What the mend set aside belongs to the account signed in: a sign-out (clearAll) drops it with
 // the records, entries of the earlier form too, and the compaction that follows leaves none of
 // its bytes in the file.
