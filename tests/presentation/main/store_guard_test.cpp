@@ -1219,7 +1219,9 @@ TEST(StoreGuardTest, AStorePerhapsInUseIsNeverMovedAsideNorItsCloseTrusted) {
       return std::function<void(int)>([db](int) { ::usleep(1000); });
     });
     EXPECT_TRUE(store_guard::openElsewhere(dir.path()));
-    EXPECT_FALSE(store_guard::moveAside(dir.path()));
+    bool inUse = false;
+    EXPECT_FALSE(store_guard::moveAside(dir.path(), &inUse));
+    EXPECT_TRUE(inUse) << "the start says on screen that another program holds it";
   }
   ASSERT_TRUE(store_guard::recordCleanClose(file));
   const std::filesystem::path lock = file.string() + "-lock";
