@@ -256,6 +256,19 @@ TEST_F(DocumentsTest, TicketPrintsTheRateAsEntered) {
     EXPECT_TRUE(out.contains(QRegularExpression("Tax:\\s+" + QRegularExpression::escape(shown)))) << shown << "\n"
                                                                                                << out.toStdString();
   }
+  // Several rates fit the figures: their range, or no rate where it is not known.
+  for (const auto& [range, shown] : std::vector<std::pair<std::optional<RateRange>, const char*>>{
+           {RateRange{15.22, 15.35}, "Tax:\\s+15.22 - 15.35 %"}, {std::nullopt, "Tax:\\s+-\\n"}}) {
+    Facture f;
+    f.reference = "T2";
+    TicketData data = ticket(f);
+    data.rates.tva = 15.29;
+    data.severalRates = true;
+    data.rateRange = range;
+    const QString out = text(save(ticketPdf(data)));
+    EXPECT_TRUE(out.contains(QRegularExpression(shown))) << shown << "\n" << out.toStdString();
+    EXPECT_FALSE(out.contains("15.29")) << out.toStdString();
+  }
 }
 
 // The rate a sale was priced with, read back from its stored totals.

@@ -36,8 +36,12 @@ class RefusingFactureRepository final : public FactureRepository {
   std::vector<Facture> storedRecords(const std::vector<std::int64_t>& ids) override {
     return inner->storedRecords(ids);
   }
-  QCoro::Task<std::int64_t> insertFactureVente(Facture& f, std::vector<Equipement>& s) override {
-    return inner->insertFactureVente(f, s);
+  QCoro::Task<std::int64_t> insertFactureVente(Facture& f, std::vector<Equipement>& s,
+                                               const price::Rates& r) override {
+    return inner->insertFactureVente(f, s, r);
+  }
+  std::optional<price::Rates> saleRatesOf(std::int64_t id) const override {
+    return inner->saleRatesOf(id);
   }
   QCoro::Task<std::vector<Facture>> findAllFactures() override { return inner->findAllFactures(); }
   std::optional<Facture> findFactureById(std::int64_t id) const override {

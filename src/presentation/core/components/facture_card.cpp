@@ -10,6 +10,7 @@
 #include "core/number_text.h"
 #include "domain/prices/price_rules.h"
 #include "domain/providers/session_state.h"
+#include "infrastructure/dal/services/devis_facture_services.h"
 #include "output/documents/document_rates.h"
 #include "presentation/core/app_colors.h"
 #include "presentation/core/app_fonts.h"
@@ -177,9 +178,7 @@ std::vector<FactureCard::LineTexts> FactureCard::lineTexts(const Facture& f) {
     return rows;
   }
   // Priced as sold: a later change of the structure's rates never changes an old invoice.
-  const std::shared_ptr<Structure> structure = SessionState::shared()->currentStructure;
-  const price::Rates rates =
-      output::documentRates(f, structure ? price::ratesOf(*structure) : price::Rates{});
+  const price::Rates rates = output::documentRates(f, DevisFactureServices::printingRates(f));
   // The lines as the documents print them: they add up to the stored total.
   const std::vector<output::PrintedLine> printed = output::printedLines(f, rates);
   for (std::size_t i = 0; i < f.equipements->size(); ++i) {
