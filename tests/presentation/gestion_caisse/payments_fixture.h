@@ -40,9 +40,12 @@ class RefusingFactureRepository final : public FactureRepository {
                                                const price::Rates& r) override {
     return inner->insertFactureVente(f, s, r);
   }
+  // `ratesAsked` counts the asks: each is an invoice's lines worked out for its card or document.
   std::optional<price::Rates> saleRatesOf(std::int64_t id) const override {
+    ++ratesAsked;
     return inner->saleRatesOf(id);
   }
+  mutable int ratesAsked = 0;
   QCoro::Task<std::vector<Facture>> findAllFactures() override { return inner->findAllFactures(); }
   std::optional<Facture> findFactureById(std::int64_t id) const override {
     return inner->findFactureById(id);
