@@ -1,6 +1,10 @@
 // The cost of making documents as their lines grow: an A4 invoice of 30 and
 // of 300 lines and a ticket of 300 lines. Each run reports pages per second;
-// the 300-line invoice should cost about ten times the 30-line one.
+// the 300-line invoice should cost about ten times the 30-line one. Then a
+// reprint's rates and lines (documentRates, printedLines) of 1, 20 and 200
+// lines, after today's tax rate changed: a sale made here, an earlier
+// version's invoice whose unrounded total lands on a whole cent, and one
+// whose total no rate gives back.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
@@ -9,7 +13,9 @@
 #include <regex>
 
 #include "output/documents/a4_documents.h"
+#include "output/documents/document_rates.h"
 #include "output/documents/ticket_pdf.h"
+#include "reprinted_invoices.h"
 
 namespace zelvora::output {
 namespace {
@@ -91,6 +97,23 @@ void BM_Ticket(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Ticket)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void BM_ReprintRates(benchmark::State& state) {
+  const Facture f =
+      bench::reprinted(static_cast<bench::Shape>(state.range(0)), static_cast<int>(state.range(1)));
+  const price::Rates today{20.0, 18.0, 0.0};
+  for (auto _ : state) {
+    const price::Rates rates = documentRates(f, today);
+    const std::vector<PrintedLine> lines = printedLines(f, rates);
+    benchmark::DoNotOptimize(lines.data());
+  }
+  state.counters["tva"] = documentRates(f, today).tva.value_or(-1);
+}
+BENCHMARK(BM_ReprintRates)
+    ->ArgNames({"shape", "lines"})
+    ->ArgsProduct({{bench::kSale, bench::kWholeCent}, {1, 20, 200}})
+    ->Args({bench::kNoRate, 200})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zelvora::output

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
@@ -255,6 +256,19 @@ TEST_F(DocumentsTest, TicketPrintsTheRateAsEntered) {
     EXPECT_TRUE(out.contains(QRegularExpression("Tax:\\s+" + QRegularExpression::escape(shown)))) << shown << "\n"
                                                                                                << out.toStdString();
   }
+  // Several rates fit the figures: their range, or no rate where it is not known.
+  for (const auto& [range, shown] : std::vector<std::pair<std::optional<RateRange>, const char*>>{
+           {RateRange{15.22, 15.35}, "Tax:\\s+15.22 - 15.35 %"}, {std::nullopt, "Tax:\\s+-\\n"}}) {
+    Facture f;
+    f.reference = "T2";
+    TicketData data = ticket(f);
+    data.rates.tva = 15.29;
+    data.severalRates = true;
+    data.rateRange = range;
+    const QString out = text(save(ticketPdf(data)));
+    EXPECT_TRUE(out.contains(QRegularExpression(shown))) << shown << "\n" << out.toStdString();
+    EXPECT_FALSE(out.contains("15.29")) << out.toStdString();
+  }
 }
 
 // The rate a sale was priced with, read back from its stored totals.
@@ -311,9 +325,14 @@ TEST(DocumentRatesTest, SaleTaxRateFromTheStoredTotals) {
   small.montantTotalHt = 1.0;
   EXPECT_FALSE(saleTaxRate(small));
   EXPECT_EQ(documentRates(small, price::Rates{0.0, 19.25, 0.0}).tva, 19.25);
-  const double other = documentRates(small, price::Rates{0.0, 18.0, 0.0}).tva.value_or(-1);
-  EXPECT_GE(other, 18.5);
-  EXPECT_LT(other, 19.5);
+  EXPECT_FALSE(printedRates(small, price::Rates{0.0, 19.25, 0.0}).several);
+  const PrintedRates other = printedRates(small, price::Rates{0.0, 18.0, 0.0});
+  EXPECT_GE(other.rates.tva.value_or(-1), 18.5);
+  EXPECT_LT(other.rates.tva.value_or(-1), 19.5);
+  EXPECT_TRUE(other.several);
+  ASSERT_TRUE(other.range);
+  EXPECT_DOUBLE_EQ(other.range->lowest, 18.5);
+  EXPECT_DOUBLE_EQ(other.range->highest, 19.49);
   // Rates the figures tell for sure, with two decimals and more.
   for (const double rate : {0.0, 5.5, 18.0, 19.25, 7.125}) {
     Facture sure;
@@ -396,6 +415,141 @@ TEST(DocumentRatesTest, RandomSalesReprintTheirOwnLinesAfterARateChange) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// An invoice as earlier versions stored it: line amounts and totals
+// unrounded (total with tax, total before tax, discount).
+struct EarlierInvoice {
+  Facture facture;
+  price::Rates atSale;
+};
+EarlierInvoice earlierInvoice(std::vector<std::shared_ptr<EquipementEmbedded>> lines,
+                              price::Rates atSale, double discount = 0) {
+  EarlierInvoice old{Facture{}, atSale};
+  double withTax = 0;
+  double beforeTax = 0;
+  for (const auto& line : lines) {
+    const double amount = *line->prix * static_cast<double>(*line->qteSelectionne) *
+                          (1 + line->margeProduit.value_or(*atSale.margeProduit) / 100);
+    beforeTax += amount;
+    withTax += line->equipementType == EquipementType::SERVICE ? amount
+                                                               : amount * (1 + *atSale.tva / 100);
+  }
+  old.facture.equipements =
+      std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(std::move(lines));
+  old.facture.montantTotal = withTax - discount;
+  old.facture.montantTotalHt = beforeTax;
+  old.facture.remise = discount;
+  return old;
+}
+
+// Invoices of earlier versions whose unrounded total lands on a whole cent,
+// as it often does with 2, 4, 5 or 10 units: a rate with more decimals gives
+// the same total back with the lines rounded as a sale rounds them, but the
+// one with the fewest decimals is the sale's, with or without the stored
+// total before tax; the lines print as the earlier version priced them.
+TEST(DocumentRatesTest, EarlierInvoicesOnAWholeCentReprintAtTheirOwnRate) {
+  struct Case {
+    const char* what;
+    std::vector<std::shared_ptr<EquipementEmbedded>> lines;
+    double tva;
+    // Each line's unit price before tax, with tax and total, in cents.
+    std::vector<std::array<std::int64_t, 3>> printed;
+  };
+  const std::vector<Case> cases{
+      // 681.25 x 1.1 = 749.375, x 1.2 = 899.25; 19.999 % gives 749.38 x 1.19999 = 899.25.
+      {"one line", {item("a", 681.25, 5, 10.0)}, 20, {{74938, 89925, 449625}}},
+      // 19.9999 % gives 131066.34 back rounded.
+      {"two lines",
+       {item("a", 721, 2, 45.0), item("b", 4578.25, 18, 30.0)},
+       20,
+       {{104545, 125454, 250908}, {595173, 714207, 12855726}}},
+      // 0.0005 % gives 37584.54 back rounded; unrounded, 35509.215 + 2075.325.
+      {"untaxed",
+       {item("s", 3381.83, 10, 5.0, EquipementType::SERVICE), item("p", 1976.5, 1, 5.0)},
+       0,
+       {{355092, 355092, 3550921}, {207533, 207533, 207533}}},
+  };
+  for (const Case& c : cases) {
+    for (const bool beforeTax : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (beforeTax ? "" : ", no total before tax"));
+      EarlierInvoice old = earlierInvoice(c.lines, price::Rates{0.0, c.tva, 0.0});
+      const double cents = *old.facture.montantTotal * 100;
+      ASSERT_NEAR(cents, std::round(cents), 1e-6) << "a total to the cent";
+      if (!beforeTax) old.facture.montantTotalHt.reset();
+      EXPECT_EQ(saleTaxRate(old.facture), c.tva);
+      const price::Rates shown = documentRates(old.facture, price::Rates{0.0, 19.25, 0.0});
+      EXPECT_EQ(shown.tva, c.tva);
+      const std::vector<PrintedLine> printed = printedLines(old.facture, shown);
+      ASSERT_EQ(printed.size(), c.printed.size());
+      for (std::size_t i = 0; i < printed.size(); ++i) {
+        EXPECT_EQ((std::array<std::int64_t, 3>{price::toCents(printed[i].unitBeforeTax),
+                                               price::toCents(printed[i].unitWithTax),
+                                               price::toCents(printed[i].total)}),
+                  c.printed[i])
+            << i;
+      }
+    }
+  }
+}
+
+// Earlier versions' invoices of random lines and rates, reprinted after the
+// structure's rates changed: where the figures tell a rate it is the sale's,
+// and the lines print as the earlier version priced them.
+TEST(DocumentRatesTest, RandomEarlierInvoicesReprintAtTheRateTheyWereSoldAt) {
+  std::mt19937 rng(7);
+  const auto uniform = [&rng](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(rng);
+  };
+  const std::vector<double> typed{0, 5.5, 18, 19.25, 20, 10, 7.5, 15.5};
+  const std::vector<std::int64_t> units{1, 2, 4, 5, 10};
+  int told = 0;
+  for (int sale = 0; sale < 8000; ++sale) {
+    price::Rates atSale;
+    atSale.tva = uniform(0, 3) != 0 ? typed[static_cast<std::size_t>(uniform(0, 7))]
+                                    : uniform(0, 3000) / 100.0;
+    atSale.margeProduit = uniform(0, 2) == 0 ? uniform(0, 50) : uniform(0, 5000) / 100.0;
+    std::vector<std::shared_ptr<EquipementEmbedded>> lines;
+    const bool withMargins = uniform(0, 3) != 0;  // the earliest kept none
+    const int count = uniform(1, 8);
+    for (int i = 0; i < count; ++i) {
+      const int kind = uniform(0, 3);
+      const double prix = kind == 0   ? uniform(1, 500000) / 100.0
+                          : kind == 1 ? uniform(1, 40000) * 0.25
+                          : kind == 2 ? uniform(1, 5000)
+                                      : uniform(1, 50000000) / 10000.0;
+      const std::int64_t qty =
+          uniform(0, 3) != 0 ? units[static_cast<std::size_t>(uniform(0, 4))] : uniform(1, 20);
+      std::optional<double> margin;
+      if (withMargins) margin = uniform(0, 2) != 0 ? uniform(0, 12) * 5.0 : *atSale.margeProduit;
+      lines.push_back(item(fmt::format("Article {}", i), prix, qty, margin,
+                           uniform(0, 9) < 7 ? EquipementType::PRODUIT : EquipementType::SERVICE));
+    }
+    const int discount = uniform(0, 4);
+    EarlierInvoice old = earlierInvoice(lines, atSale);
+    if (discount < 2) {
+      const double amount = discount == 0 ? uniform(0, 5000) / 100.0
+                                          : *old.facture.montantTotal * uniform(1, 10) / 100.0;
+      old = earlierInvoice(lines, atSale, amount);
+    }
+    const price::Rates now{*atSale.margeProduit + 5,
+                           std::max(0.0, *atSale.tva + uniform(-500, 500) / 100.0), 0.0};
+    const std::optional<double> rate = saleTaxRate(old.facture);
+    if (!rate) continue;  // several fit: the ticket says so
+    ++told;
+    EXPECT_NEAR(*rate, *atSale.tva, 1e-9) << "invoice " << sale;
+    const std::vector<PrintedLine> printed =
+        printedLines(old.facture, documentRates(old.facture, now));
+    const std::vector<PrintedLine> sold = printedLines(old.facture, atSale);
+    ASSERT_EQ(printed.size(), sold.size());
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+      EXPECT_EQ(price::toCents(printed[i].unitWithTax), price::toCents(sold[i].unitWithTax))
+          << "invoice " << sale << " line " << i;
+      EXPECT_EQ(price::toCents(printed[i].total), price::toCents(sold[i].total))
+          << "invoice " << sale << " line " << i;
+    }
+  }
+  EXPECT_GT(told, 7000);
 }
 
 TEST_F(DocumentsTest, LabelDecodesBackForShortAndLongCodes) {

@@ -22,6 +22,7 @@
 #include "domain/models/notes.h"
 #include "domain/models/notification_message.h"
 #include "domain/models/presence.h"
+#include "domain/models/sale_rates.h"
 #include "domain/models/site_config.h"
 #include "domain/models/structure.h"
 #include "domain/models/tache.h"
@@ -47,6 +48,7 @@
 #include "domain/store/pending_change_schema.h"
 #include "domain/store/notification_message_schema.h"
 #include "domain/store/presence_schema.h"
+#include "domain/store/sale_rates_schema.h"
 #include "domain/store/site_config_schema.h"
 #include "domain/store/structure_schema.h"
 #include "domain/store/tache_schema.h"
@@ -200,6 +202,8 @@ constexpr std::tuple kCollections{
     Collection<ContactUsConfig>{"", ContactUsConfigSchema},
     Collection<SiteConfig>{"syncSiteConfigSchema", SiteConfigSchema,
                            {.path = "/api/sync/siteconfig"}, kFullSyncOnly},
+    // The rates of the sales made on this device: never sent.
+    Collection<SaleRates>{"", SaleRatesSchema},
 };
 
 template <class R>

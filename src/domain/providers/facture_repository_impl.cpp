@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "domain/providers/equipement_repository_impl.h"
+#include "domain/store/sale_rates_schema.h"
 
 namespace zelvora {
 
 QCoro::Task<std::int64_t> FactureRepositoryImpl::insertFactureVente(
-    Facture& facture, std::vector<Equipement>& soldItems) {
+    Facture& facture, std::vector<Equipement>& soldItems, const price::Rates& pricedWith) {
   const DateTime now = Clock::now();
   const auto& account = SessionState::shared()->accountReference();
   facture.createAt = now;
@@ -19,6 +20,13 @@ QCoro::Task<std::int64_t> FactureRepositoryImpl::insertFactureVente(
     itemIds.clear();
     const std::int64_t stored = database->collection<Facture>().put(txn, facture);
     PendingChanges::mark(txn, Facture::kClassName, stored);
+    // Beside the invoice, never marked: it stays on the device.
+    SaleRates rates{.id = stored,
+                    .margeProduit = pricedWith.margeProduit,
+                    .tva = pricedWith.tva,
+                    .remise = pricedWith.remise,
+                    .updateAt = now};
+    database->collection<SaleRates>().put(txn, rates);
     auto items = database->collection<Equipement>();
     for (Equipement& line : soldItems) {
       const std::int64_t units = line.qteSelectionne.value_or(0);
@@ -45,6 +53,12 @@ QCoro::Task<std::int64_t> FactureRepositoryImpl::insertFactureVente(
                   "Equipement push");
   }
   co_return id;
+}
+
+std::optional<price::Rates> FactureRepositoryImpl::saleRatesOf(std::int64_t factureId) const {
+  const std::optional<SaleRates> kept = database->collection<SaleRates>().get(factureId);
+  if (!kept) return std::nullopt;
+  return price::Rates{kept->margeProduit, kept->tva, kept->remise};
 }
 
 QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFactures() { return listRecords(); }

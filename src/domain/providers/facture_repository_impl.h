@@ -10,7 +10,9 @@ namespace zelvora {
 class FactureRepositoryImpl final : public RepositoryFrame<FactureRepository, FactureQuery> {
  public:
   QCoro::Task<std::int64_t> insertFactureVente(Facture& facture,
-                                               std::vector<Equipement>& soldItems) override;
+                                               std::vector<Equipement>& soldItems,
+                                               const price::Rates& pricedWith) override;
+  std::optional<price::Rates> saleRatesOf(std::int64_t factureId) const override;
   QCoro::Task<std::vector<Facture>> findAllFactures() override;
   std::optional<Facture> findFactureById(std::int64_t id) const override;
   QCoro::Task<std::vector<Facture>> findAllFacturesByCreateDateBetween(

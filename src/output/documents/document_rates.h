@@ -14,22 +14,42 @@ namespace zelvora::output {
 std::optional<double> saleMarginRate(const Facture& facture);
 
 // The tax rate an invoice's sale used, as its stored lines and totals tell
-// it: the one rate, to two decimals (more only when none with two gives the
-// totals back), that gives the stored total again with the lines rounded one
-// by one as a sale prices them; unrounded, as earlier versions stored them,
-// only where no rate priced the sale's way does or the total is not to the
-// cent. None when the figures cannot tell it: no stored total, no taxed line,
-// a margin that is not known, or several rates that give the same totals (a
-// small invoice), rather than one that fits by coincidence.
+// it: the one rate with the fewest decimals (two, more only when none with two
+// does) that gives the stored total again, with the lines priced as a sale
+// prices them (unit prices and lines rounded to the cent) or unrounded, as
+// earlier versions stored them. At the same decimals a total to the cent is
+// judged as a sale prices it first, and a stored total before tax that only
+// one of the two ways gives back tells the way. None when the figures cannot
+// tell it: no stored total, no taxed line, a margin that is not known, or
+// several rates that give the same totals (a small invoice), rather than one
+// that fits by coincidence.
 std::optional<double> saleTaxRate(const Facture& facture);
 
+// The lowest and highest of the tax rates that fit.
+struct RateRange {
+  double lowest = 0;
+  double highest = 0;
+};
+
+// The rates an invoice is printed with, and whether its tax rate is the one
+// its figures tell.
+struct PrintedRates {
+  price::Rates rates;
+  // Several tax rates give the stored totals back and `current`'s is not one
+  // of them: the lines are priced with the one nearest the totals.
+  bool several = false;
+  // Then those with the fewest decimals, where not too many to look at.
+  std::optional<RateRange> range;
+};
+
 // The rates an invoice is printed with wherever it is shown (card, ticket,
-// A4): today's structure rates where nothing tells the sale's, or where
-// today's tax rate gives the stored totals back; otherwise the sale's margin
-// and the one tax rate the totals tell, or, where several fit, the one
-// nearest them. Every tax rate is judged as saleTaxRate judges it: by the
-// lines priced the sale's way first, so that the lines printed are the
-// sale's. A line's own margin always wins over the structure's.
+// A4): `current` (today's structure rates, or those the sale was priced with
+// where they are known) where nothing tells the sale's, or where its tax
+// rate gives the stored totals back as well as any rate does; otherwise the
+// sale's margin and the tax rate saleTaxRate tells or, where several fit, the
+// one nearest the totals. A line's own margin always wins over the structure's.
+PrintedRates printedRates(const Facture& facture, const price::Rates& current);
+// The same rates, without the range.
 price::Rates documentRates(const Facture& facture, const price::Rates& current);
 
 // The invoice's item lines; a missing list counts as one empty line.

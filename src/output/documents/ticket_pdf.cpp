@@ -223,9 +223,14 @@ std::string ticketPdf(const TicketData& data) {
   add(gapBlock(5));
   add(spreadRow(cr, TextBox{"Remise:", helvetica(8)}, TextBox{price(f.remise), helvetica(8)}, width));
   add(gapBlock(5));
-  // The rate the lines are priced with.
-  add(spreadRow(cr, TextBox{"Tax:", helvetica(8)},
-                TextBox{rateText(data.rates.tva.value_or(0)) + " %", helvetica(8)}, width));
+  // The rate the lines are priced with, or those that fit where several do.
+  std::string rate = rateText(data.rates.tva.value_or(0)) + " %";
+  if (data.severalRates) {
+    rate = data.rateRange ? rateText(data.rateRange->lowest) + " - " +
+                                rateText(data.rateRange->highest) + " %"
+                          : "-";
+  }
+  add(spreadRow(cr, TextBox{"Tax:", helvetica(8)}, TextBox{rate, helvetica(8)}, width));
   add(gapBlock(5));
   add(spreadRow(cr, TextBox{"Mode de paiment:", helvetica(8)},
                 TextBox{std::string(enumLabel(f.payementType.value_or(PayementType::ESPECE))), helvetica(8)},

@@ -7,6 +7,7 @@
 #include "domain/models/structure.h"
 #include "domain/prices/price_rules.h"
 #include "output/documents/doc_blocks.h"
+#include "output/documents/document_rates.h"
 
 namespace zelvora::output {
 
@@ -14,8 +15,12 @@ namespace zelvora::output {
 struct TicketData {
   Facture facture;
   Structure structure;  // the current one, at printing time
-  price::Rates rates;   // what the lines are priced with (documentRates); its tva
+  price::Rates rates;   // what the lines are priced with (printedRates); its tva
                         // is printed after "Tax:", 0 when empty
+  // Where several tax rates fit the stored totals (printedRates): "Tax:"
+  // states their range instead, or no rate where the range is not known.
+  bool severalRates = false;
+  std::optional<RateRange> rateRange;
   Image logo;           // drawn when the structure has a logo address
   std::string appLine;  // the application's name, " v" and its version
   DateTime now;         // the date of an invoice without one

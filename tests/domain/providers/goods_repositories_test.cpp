@@ -7,6 +7,7 @@
 #include "domain/providers/category_repository_impl.h"
 #include "domain/providers/depense_repository_impl.h"
 #include "domain/providers/equipement_repository_impl.h"
+#include "domain/providers/collections.h"
 #include "domain/providers/facture_repository_impl.h"
 #include "sync_fixture.h"
 
@@ -263,6 +264,42 @@ TEST_F(GoodsRepositoriesTest, BulkWriteKeepsCreationDatesAndPushesOnce) {
   std::vector<Equipement> none;
   EXPECT_TRUE(runTask(repo->updateAllEquipement(none)).empty());
   waitIdle();
+}
+
+// A sale keeps the rates it was priced with beside its invoice, on this
+// device only: the invoice is pushed as it is, the rates never, and the
+// account's clearing takes them with the rest.
+TEST_F(GoodsRepositoriesTest, ASaleKeepsItsRatesOnThisDeviceOnly) {
+  auto repo = sharedRepository<FactureRepository, FactureRepositoryImpl>();
+  probe->setConnected(true);
+  Facture sale = base<Facture>(0);
+  sale.id.reset();
+  sale.montantTotal = 8.07;
+  std::vector<Equipement> sold;
+  const std::int64_t id =
+      runTask(repo->insertFactureVente(sale, sold, price::Rates{0.0, 15.251, 2.5}));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (backend.records("factures").empty() && std::chrono::steady_clock::now() < limit) {
+    test::spinEventLoop(std::chrono::milliseconds(5));
+  }
+  waitIdle();
+
+  const std::optional<price::Rates> kept = repo->saleRatesOf(id);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->margeProduit, 0.0);
+  EXPECT_EQ(kept->tva, 15.251);
+  EXPECT_EQ(kept->remise, 2.5);
+  EXPECT_EQ(backend.records("factures").size(), 1u);
+  EXPECT_TRUE(pending("Facture").empty());
+  EXPECT_TRUE(pending("SaleRates").empty());
+  EXPECT_FALSE(collectionOf("SaleRates").sync);
+  EXPECT_FALSE(collectionOf("SaleRates").syncEveryStored);
+  // An invoice this device did not sell has none.
+  store(base<Facture>(77));
+  EXPECT_FALSE(repo->saleRatesOf(77));
+
+  db->write([&](objectdb::WriteTxn& txn) { db->clearAll(txn); });
+  EXPECT_FALSE(repo->saleRatesOf(id));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(LocalDatabaseTest, OpensEveryCollectionAndReopens) {
   test::TempDir dir;
   {
     auto db = store::openLocalDatabase(dir.path());
-    ASSERT_EQ(db->collections().size(), 20u);
+    ASSERT_EQ(db->collections().size(), 21u);
     EXPECT_EQ(db->options().name, "zelvora");
     EXPECT_EQ(db->options().maxSizeMiB, 10240u);
     Structure s{.id = 3, .name = "Atelier"};

@@ -23,6 +23,7 @@
 #include "domain/models/notes.h"
 #include "domain/models/notification_message.h"
 #include "domain/models/presence.h"
+#include "domain/models/sale_rates.h"
 #include "domain/models/site_config.h"
 #include "domain/models/structure.h"
 #include "domain/models/tache.h"
@@ -87,7 +88,7 @@ TEST(RecordShapeTest, StoredSizesAreThoseOfRecordsHoldingOnlyTheirLongestEnumera
   auto db = store::openLocalDatabase(dir.path());
   checkCollections<Catalogue, Category, Client, Commande, ContactUsConfig, Depense, Devis,
                    Equipement, Facture, Fourniseur, Mesure, Notes, NotificationMessage, Presence,
-                   SiteConfig, Structure, Tache, UserAccount>(*db);
+                   SaleRates, SiteConfig, Structure, Tache, UserAccount>(*db);
 }
 
 }  // namespace

@@ -143,17 +143,19 @@ TEST_F(PdfDocumentsTest, TicketPrintsTheSaleRateAndTheDefaultPictureStandsInForA
   EXPECT_TRUE(pdfText(runTask(PdfTemplate().buildPdfFactureMini(plain, 19.25))).contains("19.25 %"));
 }
 
-// Reprints, at the sale's rate and after the structure's rate changed: the
-// ticket, the A4 invoice and the card print the sale's own lines, with a rate
-// that prices them so (the structure's where it does).
-TEST_F(PdfDocumentsTest, ReprintsPrintTheSalesOwnLines) {
+// Reprints, at the sale's rate and after the structure's rate changed, of
+// invoices this device did not sell (no rates kept for them): the ticket, the
+// A4 invoice and the card print the lines of the rate the figures tell, with
+// the fewest decimals that give the totals back, the structure's where it
+// does; the ticket states the rates that fit where several do.
+TEST_F(PdfDocumentsTest, ReprintsPrintTheLinesOfTheRateTheFiguresTell) {
   struct Case {
     const char* what;
     double soldAt;
     double now;  // the structure's rate at the reprint
     std::vector<std::pair<double, std::int64_t>> articles;  // price, units (margin 0)
     const char* rate;
-    std::vector<const char*> lines;   // the sale's line totals
+    std::vector<const char*> lines;   // the line totals printed
     std::vector<const char*> absent;  // lines priced otherwise
   };
   const std::vector<Case> cases{
@@ -161,13 +163,16 @@ TEST_F(PdfDocumentsTest, ReprintsPrintTheSalesOwnLines) {
       {"three decimals", 15.251, 15.251, {{25.66, 3}, {27.90, 2}}, "15.251 %", {"88.71", "64.32", "153.03"}, {"64.30"}},
       // Every rate from 18.5 % to 19.49 % gives 1.19 back.
       {"small items", 19.25, 19.25, {{1.00, 1}}, "19.25 %", {"1.19"}, {}},
-      // 1422.85 + 104.86 + 24.21 = 1551.92; 15.25 % unrounded gives 1422.84 + 104.88 + 24.20.
-      {"three decimals, rate raised", 15.251, 19.25, {{1234.57, 1}, {13, 7}, {7, 3}}, "15.251 %",
-       {"1422.85", "104.86", "24.21", "1551.92"}, {"1422.84", "104.88", "24.20"}},
+      {"small items, rate lowered", 19.25, 18.0, {{1.00, 1}}, "18.5 - 19.49 %", {"1.19"}, {}},
+      // 1422.85 + 104.86 + 24.21 = 1551.92 at 15.251 %, and 15.25 % unrounded gives 1422.84 +
+      // 104.88 + 24.20: nothing tells the sale's rate, and the one with fewer decimals prints
+      // (a sale made on this device prints its own, SoldInvoiceTest).
+      {"three decimals, rate raised", 15.251, 19.25, {{1234.57, 1}, {13, 7}, {7, 3}}, "15.25 %",
+       {"1422.84", "104.88", "24.20", "1551.92"}, {"1422.85", "104.86", "24.21"}},
       {"three decimals, rate now the rounded one", 15.251, 15.25, {{1234.57, 1}, {13, 7}, {7, 3}},
-       "15.251 %", {"1422.85", "104.86", "24.21"}, {"1422.84", "104.88", "24.20"}},
-      {"three decimals, rate lowered", 15.251, 18.0, {{25.66, 3}, {27.90, 2}}, "15.251 %",
-       {"88.71", "64.32", "153.03"}, {"64.30"}},
+       "15.25 %", {"1422.84", "104.88", "24.20"}, {"1422.85", "104.86", "24.21"}},
+      {"three decimals, rate lowered", 15.251, 18.0, {{25.66, 3}, {27.90, 2}}, "15.25 %",
+       {"88.72", "64.31", "153.03"}, {"88.71", "64.32"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

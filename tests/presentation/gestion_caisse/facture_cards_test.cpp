@@ -85,6 +85,42 @@ TEST_F(FactureCardsTest, TheInvoiceCardShowsItsLinesAndAmounts) {
   EXPECT_EQ(RecetteCard::heightOf(Facture{.deleteAt = now()}, true), 0);
 }
 
+// A list of cards scrolled down and back works each card's lines out once,
+// and again only once the invoice or the structure's rates change.
+TEST_F(FactureCardsTest, CardsWorkTheirLinesOutOncePerChange) {
+  desktop();
+  state->currentStructure->tva = 19.25;
+  std::vector<Facture> records;
+  for (std::int64_t id = 6401; id <= 6440; ++id) {
+    Facture f = invoice(id, 0, 0, now());
+    // As earlier versions stored them: 681.25 x 1.1 x 1.2 = 899.25, to the cent.
+    f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+    for (int i = 0; i < 5; ++i) {
+      auto item = line("Ciment", 5, "kg", 681.25 + static_cast<double>(id % 7));
+      item->margeProduit = 10.0;
+      f.montantTotal = *f.montantTotal + 5 * *item->prix * 1.1 * 1.2;
+      f.equipements->push_back(item);
+    }
+    records.push_back(f);
+  }
+  QListView* view = listOf(records, true);
+  view->grab();
+  const int drawn = repository->ratesAsked;
+  EXPECT_GT(drawn, 0);
+  view->scrollToBottom();
+  view->grab();
+  view->scrollToTop();
+  view->grab();
+  EXPECT_LE(repository->ratesAsked, static_cast<int>(records.size()));
+  const int scrolled = repository->ratesAsked;
+  view->grab();
+  EXPECT_EQ(repository->ratesAsked, scrolled) << "the lines are kept";
+
+  state->currentStructure->tva = 18.0;
+  view->grab();
+  EXPECT_EQ(repository->ratesAsked, scrolled + drawn) << "the rates changed";
+}
+
 TEST_F(FactureCardsTest, TheReceiptCardNamesBothPeople) {
   Facture r = receipt(2, 15000, now());
   r.remise = 5000.0;

@@ -36,9 +36,16 @@ class RefusingFactureRepository final : public FactureRepository {
   std::vector<Facture> storedRecords(const std::vector<std::int64_t>& ids) override {
     return inner->storedRecords(ids);
   }
-  QCoro::Task<std::int64_t> insertFactureVente(Facture& f, std::vector<Equipement>& s) override {
-    return inner->insertFactureVente(f, s);
+  QCoro::Task<std::int64_t> insertFactureVente(Facture& f, std::vector<Equipement>& s,
+                                               const price::Rates& r) override {
+    return inner->insertFactureVente(f, s, r);
   }
+  // `ratesAsked` counts the asks: each is an invoice's lines worked out for its card or document.
+  std::optional<price::Rates> saleRatesOf(std::int64_t id) const override {
+    ++ratesAsked;
+    return inner->saleRatesOf(id);
+  }
+  mutable int ratesAsked = 0;
   QCoro::Task<std::vector<Facture>> findAllFactures() override { return inner->findAllFactures(); }
   std::optional<Facture> findFactureById(std::int64_t id) const override {
     return inner->findFactureById(id);

@@ -319,5 +319,66 @@ TEST_F(SoldInvoiceTest, AnInvoiceStoredUnroundedReprintsItsOwnTotal) {
   EXPECT_EQ(price::toCents(*db->collection<Facture>().get(9101)->montantTotal), 98381);
 }
 
+// A sale reprinted on the device that made it, after the structure's rate
+// changed, states the rate it was priced with and prints its own lines,
+// however many rates its figures fit; the same figures under an invoice this
+// device kept nothing for (made on another) state the rate they tell, or the
+// rates that fit.
+TEST_F(SoldInvoiceTest, AReprintOnTheDeviceOfTheSaleStatesTheSalesOwnRate) {
+  Structure& structure = *state->currentStructure;
+  structure.margeProduit = 0.0;
+  const struct {
+    const char* what;
+    std::vector<std::pair<double, std::int64_t>> articles;  // price, units
+    std::vector<QString> lines;                             // line totals, as sold
+    const char* elsewhere;                                  // "Tax:" without the kept rates
+  } sales[] = {
+      // 7.00 at 15.251 %: 8.07, as every rate from 15.22 % to 15.35 % gives.
+      {"1 Bonbon", {{7.00, 1}}, {"8.07"}, "15.22 - 15.35 %"},
+      // 15.25 % gives 1551.92 back too, unrounded: 1422.84 + 104.88 + 24.20.
+      {"three lines", {{1234.57, 1}, {13, 7}, {7, 3}}, {"1422.85", "104.86", "24.21"}, "15.25 %"},
+  };
+  std::int64_t id = 8700;
+  for (const auto& sale : sales) {
+    for (const auto& article : sale.articles) stored(++id, article.first, 100);
+  }
+  load();
+  id = 8700;
+  for (const auto& sale : sales) {
+    SCOPED_TRACE(sale.what);
+    structure.tva = 15.251;
+    for (const auto& [prix, units] : sale.articles) {
+      ASSERT_TRUE(runTask(vente->changeSelection(catalogueItem(++id), units)));
+    }
+    vente->reglementField.setText("5000");
+    const std::optional<Facture> sold = runTask(vente->saveCurrentDevis0(false, false, false));
+    ASSERT_TRUE(sold && sold->id) << refusal().toStdString();
+    structure.tva = 19.25;
+    const Facture facture = *db->collection<Facture>().get(*sold->id);
+
+    const QString ticket = soldInvoiceText(runTask(PdfTemplate().buildPdfFactureMini(facture)));
+    EXPECT_TRUE(ticket.contains(QRegularExpression(R"(Tax:\s+15\.251 %)"))) << ticket.toStdString();
+    const QString a4 = soldInvoiceText(runTask(PdfTemplate().buildPdfDevis(facture)));
+    // The cart's order is not the catalogue's.
+    QStringList card;
+    for (const FactureCard::LineTexts& row : FactureCard::lineTexts(facture)) card << row[4];
+    QStringList lines(sale.lines.begin(), sale.lines.end());
+    card.sort();
+    lines.sort();
+    EXPECT_EQ(card, lines);
+    for (const QString& line : sale.lines) {
+      EXPECT_TRUE(ticket.contains(line)) << line.toStdString() << "\n" << ticket.toStdString();
+      EXPECT_TRUE(a4.contains(line)) << line.toStdString() << "\n" << a4.toStdString();
+    }
+
+    Facture elsewhere = facture;
+    elsewhere.id = *facture.id + 1'000'000;
+    const QString reprint = soldInvoiceText(runTask(PdfTemplate().buildPdfFactureMini(elsewhere)));
+    EXPECT_TRUE(reprint.contains(QRegularExpression(QStringLiteral(R"(Tax:\s+)") +
+                                                    QRegularExpression::escape(sale.elsewhere))))
+        << reprint.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace zelvora::test

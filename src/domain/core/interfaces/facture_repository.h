@@ -10,6 +10,7 @@
 #include "domain/core/interfaces/record_repository.h"
 #include "domain/models/equipement.h"
 #include "domain/models/facture.h"
+#include "domain/prices/price_rules.h"
 
 namespace zelvora {
 
@@ -26,10 +27,16 @@ class FactureRepository : public RecordRepository<Facture> {
   // them), counts each sold item's sale on its stored record: nbreVente one
   // more, nbreArticleVendu its qteSelectionne (the units sold) more, and the
   // units leave its selection. An item not stored is stored as given with
-  // those counts. `soldItems` then holds the records as stored. Then pushes
-  // them all. Returns the invoice's id.
+  // those counts. `soldItems` then holds the records as stored. The rates the
+  // sale was priced with are kept beside the invoice, on this device only
+  // (saleRatesOf). Then pushes the invoice and the items. Returns the
+  // invoice's id.
   virtual QCoro::Task<std::int64_t> insertFactureVente(Facture& facture,
-                                                       std::vector<Equipement>& soldItems) = 0;
+                                                       std::vector<Equipement>& soldItems,
+                                                       const price::Rates& pricedWith) = 0;
+  // The rates a sale made on this device was priced with, by its invoice's
+  // id; none for an invoice made elsewhere.
+  virtual std::optional<price::Rates> saleRatesOf(std::int64_t factureId) const = 0;
   virtual QCoro::Task<std::vector<Facture>> findAllFactures() = 0;
   // The record stored on the device under this id, deleted or not; no pull.
   virtual std::optional<Facture> findFactureById(std::int64_t id) const = 0;

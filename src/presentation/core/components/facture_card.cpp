@@ -4,12 +4,15 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <deque>
 #include <memory>
+#include <unordered_map>
 
 #include "core/clock.h"
 #include "core/number_text.h"
 #include "domain/prices/price_rules.h"
 #include "domain/providers/session_state.h"
+#include "infrastructure/dal/services/devis_facture_services.h"
 #include "output/documents/document_rates.h"
 #include "presentation/core/app_colors.h"
 #include "presentation/core/app_fonts.h"
@@ -102,6 +105,99 @@ std::vector<QRect> fitColumns(int left, int top, int width, int height,
   return rects;
 }
 
+// The prices of the lines of the invoices drawn lately, worked out once per
+// change of the invoice's figures or of the rates it is printed with, not at
+// every paint: priced as sold (a later change of the structure's rates never
+// changes an old invoice), and adding up to the stored total as the
+// documents print them. On the window's thread only.
+class PricedLines {
+ public:
+  static PricedLines& shared() {
+    static PricedLines lines;
+    return lines;
+  }
+
+  // The lines of an invoice with a list of them.
+  const std::vector<output::PrintedLine>& of(const Facture& f) {
+    if (!f.id) {
+      unkept_ = workedOut(f);
+      return unkept_;
+    }
+    const std::shared_ptr<Structure> structure = SessionState::shared()->currentStructure;
+    std::vector<double> key = keyOf(f, structure ? price::ratesOf(*structure) : price::Rates{});
+    const auto kept = byId_.find(*f.id);
+    if (kept != byId_.end()) {
+      Entry& entry = kept->second;
+      if (entry.key != key) {
+        held_ -= entry.bytes();
+        entry = Entry{std::move(key), workedOut(f)};
+        held_ += entry.bytes();
+      }
+      return entry.printed;
+    }
+    Entry entry{std::move(key), workedOut(f)};
+    const std::size_t size = entry.bytes();
+    while (held_ + size > kMostHeld && !order_.empty()) {
+      const auto oldest = byId_.find(order_.front());
+      held_ -= oldest->second.bytes();
+      byId_.erase(oldest);
+      order_.pop_front();
+    }
+    held_ += size;
+    order_.push_back(*f.id);
+    return byId_.emplace(*f.id, std::move(entry)).first->second.printed;
+  }
+
+ private:
+  // The lines of thousands of cards.
+  static constexpr std::size_t kMostHeld = std::size_t{4} << 20;
+
+  struct Entry {
+    std::vector<double> key;
+    std::vector<output::PrintedLine> printed;
+
+    std::size_t bytes() const {
+      return key.size() * sizeof(double) + printed.size() * sizeof(output::PrintedLine);
+    }
+  };
+
+  static std::vector<output::PrintedLine> workedOut(const Facture& f) {
+    const price::Rates rates =
+        output::documentRates(f, DevisFactureServices::printingRates(f));
+    return output::printedLines(f, rates);
+  }
+
+  // What the lines' prices depend on, each value after whether it is set: the
+  // lines, the stored totals and today's rates. The rates a sale made here was
+  // priced with are kept with its invoice and never change.
+  static std::vector<double> keyOf(const Facture& f, const price::Rates& rates) {
+    std::vector<double> key;
+    const auto add = [&key](const auto& value) {
+      key.push_back(value ? 1 : 0);
+      key.push_back(value ? static_cast<double>(*value) : 0);
+    };
+    for (const auto& item : *f.equipements) {
+      key.push_back(item ? 1 : 0);
+      if (!item) continue;
+      add(item->prix);
+      add(item->margeProduit);
+      add(item->qteSelectionne);
+      add(item->equipementType ? std::optional<int>(static_cast<int>(*item->equipementType))
+                               : std::nullopt);
+    }
+    for (const auto& value :
+         {f.montantTotal, f.montantTotalHt, f.remise, rates.margeProduit, rates.tva}) {
+      add(value);
+    }
+    return key;
+  }
+
+  std::unordered_map<std::int64_t, Entry> byId_;
+  std::deque<std::int64_t> order_;  // the ids kept, oldest first
+  std::size_t held_ = 0;            // bytes of the keys and lines kept
+  std::vector<output::PrintedLine> unkept_;
+};
+
 struct Layout {
   QRect picture;  // empty without one
   QRect status, payement, print;
@@ -176,12 +272,7 @@ std::vector<FactureCard::LineTexts> FactureCard::lineTexts(const Facture& f) {
                     twoDecimals(0)});
     return rows;
   }
-  // Priced as sold: a later change of the structure's rates never changes an old invoice.
-  const std::shared_ptr<Structure> structure = SessionState::shared()->currentStructure;
-  const price::Rates rates =
-      output::documentRates(f, structure ? price::ratesOf(*structure) : price::Rates{});
-  // The lines as the documents print them: they add up to the stored total.
-  const std::vector<output::PrintedLine> printed = output::printedLines(f, rates);
+  const std::vector<output::PrintedLine>& printed = PricedLines::shared().of(f);
   for (std::size_t i = 0; i < f.equipements->size(); ++i) {
     const auto& item = (*f.equipements)[i];
     if (!item) continue;

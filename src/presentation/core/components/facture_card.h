@@ -11,10 +11,11 @@
 namespace zelvora {
 
 // The card of an invoice: status and payment badges, the print menu, the
-// reference and client, the date, one row per line with its prices worked out
-// now, the amounts, and "Nouveau payement" when the page offers it and some
-// is left to pay. Its height follows its lines. Actions: "picture" (the
-// client's picture), "print", "pay".
+// reference and client, the date, one row per line with its prices as the
+// documents print them (worked out once per change of the invoice or of the
+// rates, not at every paint), the amounts, and "Nouveau payement" when the
+// page offers it and some is left to pay. Its height follows its lines.
+// Actions: "picture" (the client's picture), "print", "pay".
 class FactureCard final : public ActionCardDelegate {
   Q_OBJECT
 

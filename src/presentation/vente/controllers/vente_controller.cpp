@@ -646,8 +646,8 @@ QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avec
                                .montantRestant = rest,
                                .payedAt = now});
   // Each line keeps the margin it was sold at, so that a later change of the
-  // structure's margin never changes the invoice (its tax rate reads back from
-  // the stored totals).
+  // structure's margin never changes the invoice. Its rates are kept on this
+  // device with it; elsewhere its tax rate reads back from the stored totals.
   const price::Rates saleRates = rates();
   auto lines = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
   for (const Equipement& e : panier) {
@@ -693,7 +693,7 @@ QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avec
   }
 
   try {
-    const std::int64_t id = co_await factures->insertFactureVente(facture, sold);
+    const std::int64_t id = co_await factures->insertFactureVente(facture, sold, saleRates);
     facture.id = id;
   } catch (const std::exception& e) {
     logError(std::string("saveCurrentDevis ") + errorText(e));

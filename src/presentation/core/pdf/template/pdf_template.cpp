@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/network_module.h"
 #include "domain/providers/session_state.h"
+#include "infrastructure/dal/services/devis_facture_services.h"
 #include "output/documents/document_rates.h"
 #include "output/documents_module.h"
 #include "presentation/core/app_identity.h"
@@ -124,9 +125,12 @@ QCoro::Task<QByteArray> PdfTemplate::buildPdfFactureMini(Facture facture,
   const Structure structure = currentStructure();
   output::TicketData data;
   data.structure = structure;
-  price::Rates current = price::ratesOf(structure);
+  price::Rates current = DevisFactureServices::printingRates(facture);
   if (saleTaxRate) current.tva = saleTaxRate;
-  data.rates = output::documentRates(facture, current);
+  const output::PrintedRates rates = output::printedRates(facture, current);
+  data.rates = rates.rates;
+  data.severalRates = rates.several;
+  data.rateRange = rates.range;
   data.facture = std::move(facture);
   data.logo = storeLogo_;
   data.appLine = appLine();
@@ -183,7 +187,8 @@ QCoro::Task<QByteArray> PdfTemplate::buildPdfDevis(Facture facture) {
   documentTitle_ = "Devis/ Facture";
   documentReference_ = facture.reference.value_or("");
   documentDate_ = facture.createAt.value_or(documentDate_);
-  const price::Rates rates = output::documentRates(facture, price::ratesOf(structure));
+  const price::Rates rates =
+      output::documentRates(facture, DevisFactureServices::printingRates(facture));
   const std::string bytes =
       output::documents().facturePdf(themeOf(structure, storeLogo_), facture, rates, signature, documentDate_);
   co_return templatePdfBytes(bytes);

@@ -34,8 +34,9 @@ class PdfTemplate {
   explicit PdfTemplate(std::optional<DateTime> documentDate = std::nullopt);
 
   // The 72 x 500 mm sales ticket of an invoice, printed with the rates of
-  // documentRates; `saleTaxRate`, the rate a sale just made used, stands for
-  // the structure's.
+  // printedRates: a sale made on this device is printed with the rates it was
+  // priced with, any other with the structure's where they fit its figures;
+  // `saleTaxRate`, the rate a sale just made used, stands for the tax rate.
   QCoro::Task<QByteArray> buildPdfFactureMini(Facture facture,
                                               std::optional<double> saleTaxRate = std::nullopt);
   // The 80 x 43 mm Code 128 label of a product code.
