@@ -1,11 +1,13 @@
 // The page stack over the application's own pages, opened from the side menu:
 // the page under the top keeps what was typed in it, so does a deeper page
-// whose form holds unsaved text; other deeper pages come back built again
-// with what the store holds now, and none of them pulls for it. The start
-// page stays at the bottom.
+// whose form holds unsaved text, and an entry of the side menu on its route
+// shows that very form again, the focus in it; other deeper pages come back
+// built again with what the store holds now, and none of them pulls for it.
+// The start page stays at the bottom.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -18,6 +20,8 @@
 #include "presentation/core/components/depense_card_add.h"
 #include "presentation/core/components/list_page.h"
 #include "presentation/core/navigator.h"
+#include "presentation/core/x_drop_down_simple.h"
+#include "presentation/core/x_text_field_text.h"
 #include "presentation/core/x_text_search.h"
 #include "presentation/main/drawer_list_tile.h"
 #include "presentation/main/menu_fixture.h"
@@ -38,6 +42,17 @@ class PageStackTest : public test::MenuFixture {
   }
 
   ScreenFrame* frame() const { return dynamic_cast<ScreenFrame*>(router->currentScreen()); }
+
+  // Keys then go where the window's focus is, as a person's do.
+  void activate() {
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void typeInWindow(const std::string& text) {
+    for (const char c : text) QTest::keyClick(window->windowHandle(), c);
+    test::settle();
+  }
 
   // Taps the side menu's entry of the page on top.
   void tapMenu(const QString& title) {
@@ -138,7 +153,8 @@ TEST_F(PageStackTest, TwentyPagesDeepEachPageComesBackWithTheStoresData) {
   seedClient("Koffi Mensah");
   for (int i = 0; i < 20; ++i) {
     tapMenu(entries[i % 10]);
-    // The first clients page, holding a name typed, stays built.
+    // The clients screen holding a name typed stays built: under the first
+    // clients page, then under the second, which shows it.
     ASSERT_LE(pages->count(), static_cast<int>(Router::kBuiltPages) + 1) << i;
     // A search and a name typed on the clients page, which goes deep.
     if (i == 0) {
@@ -160,10 +176,11 @@ TEST_F(PageStackTest, TwentyPagesDeepEachPageComesBackWithTheStoresData) {
     EXPECT_EQ(frame()->route(), route);
     EXPECT_EQ(pages->currentWidget(), router->currentScreen()) << route;
     EXPECT_LE(pages->count(), static_cast<int>(Router::kBuiltPages) + 1) << route;
-    if (route == "/clients" && depth == 3) {
-      // The first one keeps the name typed in its form.
+    if (route == "/clients" && depth == 13) {
+      // The second one shows the screen typed in on the first, its search too.
       ASSERT_NE(clientName(), nullptr);
       EXPECT_EQ(clientName()->text(), "Awa Bello");
+      EXPECT_EQ(clientSearch()->text(), "Aw");
     } else if (route == "/clients") {
       // Built anew: its form and search are empty, its list shows the store.
       EXPECT_EQ(clientName()->text(), "") << depth;
@@ -209,6 +226,7 @@ TEST_F(PageStackTest, TextTypedInAFormComesBackFromUnderThreeAndFivePages) {
                                      QStringLiteral("Profile"),
                                      QStringLiteral("Vos structure/ reglages"),
                                      QStringLiteral("Profile")};
+  activate();
   for (const FormCase& form : forms) {
     SCOPED_TRACE(form.route);
     router->offAll("/comptabilite");
@@ -217,7 +235,9 @@ TEST_F(PageStackTest, TextTypedInAFormComesBackFromUnderThreeAndFivePages) {
     ASSERT_EQ(router->currentRoute(), form.route);
     QLineEdit* typed = form.field(router->currentScreen());
     ASSERT_NE(typed, nullptr);
-    QTest::keyClicks(typed, QStringLiteral("Awa Bello"));
+    test::clickInWindow(typed);
+    std::string text = "Awa Bello";
+    typeInWindow(text);
 
     for (const std::vector<QString>& above : {three, five}) {
       for (const QString& entry : above) tapMenu(entry);
@@ -226,8 +246,57 @@ TEST_F(PageStackTest, TextTypedInAFormComesBackFromUnderThreeAndFivePages) {
       ASSERT_EQ(router->currentRoute(), form.route) << above.size();
       QLineEdit* shown = form.field(router->currentScreen());
       ASSERT_NE(shown, nullptr) << above.size();
-      EXPECT_EQ(shown->text(), "Awa Bello") << above.size();
+      EXPECT_EQ(shown->text().toStdString(), text) << above.size();
+      // The keys go on into the field, unclicked.
+      typeInWindow(" N");
+      text += " N";
+      EXPECT_EQ(shown->text().toStdString(), text) << above.size();
     }
+  }
+}
+
+// Typed in the clients' side form, then another entry of the side menu, then
+// "Clients": the page opened shows that very form with its choice, and the
+// keys go on into the field that had the focus. Nothing pulls for it.
+TEST_F(PageStackTest, ADraftIsReachedFromTheSideMenuWhereItWasLeft) {
+  activate();
+  const QString between[] = {QStringLiteral("Ventes"), QStringLiteral("Planning"),
+                             QStringLiteral("Désignation/ produit"),
+                             QStringLiteral("Services/ Main oeuvre"), QStringLiteral("Commandes")};
+  for (const QString& entry : between) {
+    SCOPED_TRACE(entry.toStdString());
+    router->offAll("/comptabilite");
+    idle();
+    tapMenu(QStringLiteral("Clients"));
+    auto* form = router->currentScreen()->findChild<ClientCardAdd*>();
+    ASSERT_NE(form, nullptr);
+    test::clickInWindow(form->field("telephone")->lineEdit());
+    typeInWindow("677112233");
+    form->typeField()->choose(form->typeField()->indexOf(ClientType::ENTREPRISE));
+    test::clickInWindow(clientName());
+    typeInWindow("Awa Bello");
+
+    tapMenu(entry);
+    ASSERT_NE(router->currentRoute(), "/clients");
+    const std::size_t before = pulls();
+    tapMenu(QStringLiteral("Clients"));
+    ASSERT_EQ(router->currentRoute(), "/clients");
+    EXPECT_EQ(router->depth(), 4u);
+    ASSERT_EQ(router->currentScreen()->findChild<ClientCardAdd*>(), form);
+    EXPECT_EQ(clientName()->text(), "Awa Bello");
+    EXPECT_EQ(form->field("telephone")->text(), "677112233");
+    EXPECT_EQ(form->typeField()->value(), ClientType::ENTREPRISE);
+    typeInWindow(" Ndiaye");
+    EXPECT_EQ(clientName()->text(), "Awa Bello Ndiaye");
+    // The draft moved up: the page it was typed on comes back built anew,
+    // from the store.
+    ASSERT_TRUE(Navigator::instance().backPage());
+    ASSERT_TRUE(Navigator::instance().backPage());
+    idle();
+    ASSERT_EQ(router->currentRoute(), "/clients");
+    ASSERT_NE(clientName(), nullptr);
+    EXPECT_EQ(clientName()->text(), "");
+    EXPECT_EQ(pulls(), before);
   }
 }
 
