@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -15,14 +17,25 @@
 #include <vector>
 
 #include "app/feature_pages.h"
+#include "infrastructure/dal/services/category_services.h"
 #include "infrastructure/dal/services/client_services.h"
 #include "presentation/core/components/client_card_add.h"
 #include "presentation/core/components/depense_card_add.h"
 #include "presentation/core/components/list_page.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/date_picker_dialog.h"
 #include "presentation/core/navigator.h"
+#include "presentation/core/popover.h"
+#include "presentation/core/time_picker_dialog.h"
+#include "presentation/core/unsaved_input.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_date_and_time_picker.h"
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/core/x_text_search.h"
+#include "presentation/gestion_equipements/widgets/equipement_card_add.h"
+#include "presentation/gestion_services/widgets/services_card_add.h"
+#include "presentation/gestion_taches/widgets/tache_card_add.h"
 #include "presentation/main/drawer_list_tile.h"
 #include "presentation/main/menu_fixture.h"
 #include "presentation/main/permanent_controllers.h"
@@ -297,6 +310,137 @@ TEST_F(PageStackTest, ADraftIsReachedFromTheSideMenuWhereItWasLeft) {
     ASSERT_NE(clientName(), nullptr);
     EXPECT_EQ(clientName()->text(), "");
     EXPECT_EQ(pulls(), before);
+  }
+}
+
+// A choice made in a form, a menu's or a drop-down's, holds it as typed text
+// does, even where the form builds its fields again for it: the side menu
+// shows that form again. Once saved, the form holds nothing, and five pages
+// above it its page is let go.
+TEST_F(PageStackTest, AChoiceHoldsItsFormUntilItsSave) {
+  Category quincaillerie{.structureId = kStructureId, .titre = "Quincaillerie",
+                         .categoryType = CategoryType::PRODUIT};
+  test::runTask(CategoryServices().insertCategory(quincaillerie));
+  UserAccount binta{.id = 2, .structureId = kStructureId, .firstName = "Binta",
+                    .lastName = "Sow", .role = UserRole::EMPLOYER};
+  db->collection<UserAccount>().put(binta);
+  idle();
+  const auto type = [](XTextFieldText* field, const char* text) {
+    ASSERT_NE(field, nullptr) << text;
+    QTest::keyClicks(field->lineEdit(), QString::fromUtf8(text));
+  };
+  // Clicks the entry of the open menu whose text starts with `text`.
+  const auto chooseInMenu = [](const QString& text) {
+    auto* menu = qobject_cast<Popover*>(Navigator::instance().topOverlay());
+    ASSERT_NE(menu, nullptr) << text.toStdString();
+    for (QAbstractButton* b : menu->findChildren<QAbstractButton*>()) {
+      bool match = b->text().startsWith(text, Qt::CaseInsensitive);
+      for (QLabel* l : b->findChildren<QLabel*>()) match = match || l->text().startsWith(text);
+      if (!match) continue;
+      QTest::mouseClick(b, Qt::LeftButton);
+      test::settle();
+      return;
+    }
+    FAIL() << "no entry " << text.toStdString();
+  };
+  struct FormCase {
+    QString entry;
+    std::function<QWidget*()> form;
+    std::function<void(QWidget*)> choose;  // nothing typed but where said
+    std::function<void(QWidget*)> save;    // the rest typed, then "Enregistre"
+  };
+  const FormCase forms[] = {
+      {QStringLiteral("Désignation/ produit"),
+       [this] { return router->currentScreen()->findChild<EquipementCardAdd*>(); },
+       [this, chooseInMenu](QWidget* w) {
+         auto* form = static_cast<EquipementCardAdd*>(w);
+         for (int i = 0; i < 50 && form->categories().empty(); ++i) idle();
+         QTest::mouseClick(form->categoryPicker(), Qt::LeftButton);
+         chooseInMenu(QStringLiteral("Quincaillerie"));
+         EXPECT_EQ(form->equipement()->category, "Quincaillerie");
+       },
+       [type](QWidget* w) {
+         auto* form = static_cast<EquipementCardAdd*>(w);
+         type(form->nameField(), "Cable 2.5mm");
+         type(form->qteInitialField(), "100");
+         type(form->prixField(), "1000");
+         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+       }},
+      // The choice builds the fields again: the name typed before it holds too.
+      {QStringLiteral("Services/ Main oeuvre"),
+       [this] { return router->currentScreen()->findChild<ServicesCardAdd*>(); },
+       [this, type](QWidget* w) {
+         auto* form = static_cast<ServicesCardAdd*>(w);
+         type(form->field("serviceName"), "Couture robe");
+         form->rangeType()->choose(2);
+         idle();
+       },
+       [type](QWidget* w) {
+         auto* form = static_cast<ServicesCardAdd*>(w);
+         type(form->field("serviceCost"), "12.5");
+         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+       }},
+      {QStringLiteral("Clients"),
+       [this] { return router->currentScreen()->findChild<ClientCardAdd*>(); },
+       [](QWidget* w) {
+         auto* form = static_cast<ClientCardAdd*>(w);
+         form->typeField()->choose(form->typeField()->indexOf(ClientType::ENTREPRISE));
+       },
+       [type](QWidget* w) {
+         auto* form = static_cast<ClientCardAdd*>(w);
+         type(form->field("nomComplet"), "Awa Bello");
+         type(form->field("telephone"), "677112233");
+         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+       }},
+      {QStringLiteral("Planning"),
+       [this] { return router->currentScreen()->findChild<TacheCardAdd*>(); },
+       [this, chooseInMenu](QWidget* w) {
+         auto* form = static_cast<TacheCardAdd*>(w);
+         for (int i = 0; i < 50 && form->users().size() < 2; ++i) idle();
+         QTest::mouseClick(form->assigneeBox(), Qt::LeftButton);
+         test::settle();
+         chooseInMenu(QStringLiteral("Binta"));
+         EXPECT_EQ(form->tache().employeAccountId, 2);
+       },
+       [type](QWidget* w) {
+         auto* form = static_cast<TacheCardAdd*>(w);
+         type(form->field("titre"), "Essayage robe");
+         // A date picked, its day then its time.
+         QTest::mouseClick(form->startPicker(), Qt::LeftButton);
+         auto* day = qobject_cast<DatePickerDialog*>(form->startPicker()->openDialog());
+         ASSERT_NE(day, nullptr);
+         QTest::mouseClick(day->okButton(), Qt::LeftButton);
+         auto* time = qobject_cast<TimePickerDialog*>(form->startPicker()->openDialog());
+         ASSERT_NE(time, nullptr);
+         QTest::mouseClick(time->okButton(), Qt::LeftButton);
+         ASSERT_TRUE(form->tache().startAt.has_value());
+         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+       }},
+  };
+  const QString five[] = {QStringLiteral("Fournisseurs"), QStringLiteral("Pense bête"),
+                          QStringLiteral("Collaborateurs"), QStringLiteral("Profile"),
+                          QStringLiteral("Vos structure/ reglages")};
+  for (const FormCase& c : forms) {
+    SCOPED_TRACE(c.entry.toStdString());
+    router->offAll("/comptabilite");
+    idle();
+    tapMenu(c.entry);
+    QWidget* form = c.form();
+    ASSERT_NE(form, nullptr);
+    c.choose(form);
+
+    tapMenu(QStringLiteral("Ventes"));
+    tapMenu(c.entry);
+    ASSERT_EQ(c.form(), form) << "the form holding the choice, from the side menu";
+    QPointer<QWidget> screen = router->currentScreen();
+    c.save(form);
+    idle();
+    ASSERT_FALSE(AppLoadingOverlay::instance()->isShowing());
+    ASSERT_FALSE(unsaved_input::holds(screen)) << "saved";
+
+    for (const QString& entry : five) tapMenu(entry);
+    test::settle();
+    EXPECT_TRUE(screen.isNull()) << "let go";
   }
 }
 
