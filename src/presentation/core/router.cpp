@@ -80,6 +80,7 @@ QWidget* Router::buildScreen(PageId id, std::string_view route, const QVariant& 
 
 Router::PageId Router::open(std::string_view route, QVariant arguments, bool entry) {
   Page page{++nextId_, std::string(route), std::move(arguments), nullptr, nullptr};
+  noteFocus();
   if (entry) takeDraft(page);
   if (!page.screen) {
     try {
@@ -90,7 +91,6 @@ Router::PageId Router::open(std::string_view route, QVariant arguments, bool ent
       throw;
     }
   }
-  noteFocus();
   const PageId id = page.id;
   pages_.push_back(std::move(page));
   if (host_) {
@@ -109,8 +109,7 @@ void Router::takeDraft(Page& page) {
   for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
     if (it->route != page.route || it->arguments.isValid()) continue;
     if (!unsaved_input::holds(it->screen.data())) continue;
-    // The top page's focus is noted before it is covered, this one's was then.
-    page.focus = it == pages_.rbegin() ? it->screen->focusWidget() : it->focus.data();
+    page.focus = it->focus;
     page.screen = it->screen;
     it->screen = nullptr;
     it->focus = nullptr;
