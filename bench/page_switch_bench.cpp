@@ -6,8 +6,8 @@
 // 981-1000; the program's own memory (private dirty and anonymous pages from
 // /proc/self/smaps_rollup, and the heap in use) after 10, 210 and 1,000
 // switches; and the time the window then takes to close. The day with drafts
-// types a name into the new client form of every clients page, which then
-// stays built while it is on the stack.
+// types a name into the new client form at every visit of the clients page:
+// the side menu shows the clients screen holding it again, which stays built.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 

@@ -78,29 +78,67 @@ QWidget* Router::buildScreen(PageId id, std::string_view route, const QVariant& 
   return missing;
 }
 
-Router::PageId Router::open(std::string_view route, QVariant arguments) {
-  const PageId id = ++nextId_;
-  QWidget* screen = nullptr;
-  try {
-    screen = buildScreen(id, route, arguments, false);
-  } catch (...) {
-    // What was under it shows again (replace and offAll closed what was on top).
-    showTop();
-    throw;
+Router::PageId Router::open(std::string_view route, QVariant arguments, bool entry) {
+  Page page{++nextId_, std::string(route), std::move(arguments), nullptr, nullptr};
+  noteFocus();
+  if (entry) takeDraft(page);
+  if (!page.screen) {
+    try {
+      page.screen = buildScreen(page.id, page.route, page.arguments, false);
+    } catch (...) {
+      // What was under it shows again (replace and offAll closed what was on top).
+      showTop();
+      throw;
+    }
   }
-  pages_.push_back(Page{id, std::string(route), std::move(arguments), screen});
+  const PageId id = page.id;
+  pages_.push_back(std::move(page));
   if (host_) {
-    host_->addWidget(screen);
+    QWidget* screen = pages_.back().screen;
+    if (host_->indexOf(screen) < 0) host_->addWidget(screen);
     host_->setCurrentWidget(screen);
   }
+  giveFocusBack();
   letGoBelow();
   emit routeChanged(QString::fromStdString(pages_.back().route));
   return id;
 }
 
+void Router::takeDraft(Page& page) {
+  if (page.arguments.isValid()) return;
+  for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
+    if (it->route != page.route || it->arguments.isValid()) continue;
+    if (!unsaved_input::holds(it->screen.data())) continue;
+    page.focus = it->focus;
+    page.screen = it->screen;
+    it->screen = nullptr;
+    it->focus = nullptr;
+    return;
+  }
+}
+
+void Router::noteFocus() {
+  if (pages_.empty() || !pages_.back().screen) return;
+  Page& top = pages_.back();
+  // The screen's own focus widget: the one it had last, even where the
+  // window itself has no focus now.
+  top.focus = top.screen->focusWidget();
+}
+
+void Router::giveFocusBack() {
+  if (pages_.empty() || !pages_.back().screen) return;
+  Page& top = pages_.back();
+  QWidget* focus = top.focus;
+  top.focus = nullptr;
+  if (!focus || !top.screen->isAncestorOf(focus) || !focus->isEnabled()) return;
+  if (!focus->isVisibleTo(top.screen)) return;
+  focus->setFocus(Qt::OtherFocusReason);
+}
+
 void Router::dropScreen(Page& page) {
   QWidget* screen = page.screen;
   page.screen = nullptr;
+  page.focus = nullptr;
   if (!screen) return;
   if (host_) host_->removeWidget(screen);
   screen->hide();
@@ -152,6 +190,7 @@ void Router::showTop() {
     if (host_) host_->addWidget(screen);
   }
   if (host_) host_->setCurrentWidget(pages_.back().screen);
+  giveFocusBack();
 }
 
 void Router::endWait(PageId id, const QVariant& result) {
@@ -183,6 +222,14 @@ Router::PageId Router::push(std::string_view route, QVariant arguments) {
 QCoro::Task<QVariant> Router::pushAndWait(std::string route, QVariant arguments) {
   const PageId id = push(route, std::move(arguments));
   // A named awaiter: GCC 12 destroys a temporary one twice.
+  ClosedAwaiter closed(this, id);
+  co_return co_await closed;
+}
+
+Router::PageId Router::pushEntry(std::string_view route) { return open(route, QVariant(), true); }
+
+QCoro::Task<QVariant> Router::pushEntryAndWait(std::string route) {
+  const PageId id = pushEntry(route);
   ClosedAwaiter closed(this, id);
   co_return co_await closed;
 }

@@ -35,7 +35,8 @@ namespace zelvora {
 // is built again when it is on top once more, its reads taking the store as
 // it is (StoreOnlyReads). The stack keeps at most kRememberedPages: beyond
 // it the oldest page above the start page is let go, what it built handed to
-// the page above it.
+// the page above it. A page shown again gets the keyboard focus back where
+// it was when another page covered it.
 class Router : public QObject {
   Q_OBJECT
 
@@ -57,6 +58,14 @@ class Router : public QObject {
   PageId push(std::string_view route, QVariant arguments = {});
   // Opens `route` and completes with the result the page is closed with.
   QCoro::Task<QVariant> pushAndWait(std::string route, QVariant arguments = {});
+  // Opens `route` on top of the current page as a side-menu entry does. Where
+  // a page of the stack opened on `route` without arguments keeps a screen
+  // holding unsaved input, the new page shows that very screen, its focus
+  // where it was; the page it leaves keeps its route and its screen is built
+  // again when it is on top once more. Nothing is built or read for it.
+  PageId pushEntry(std::string_view route);
+  // pushEntry, completing with the result the page is closed with.
+  QCoro::Task<QVariant> pushEntryAndWait(std::string route);
   // Closes the top page, then opens `route` in its place.
   PageId replace(std::string_view route, QVariant arguments = {});
   // Closes every page, then opens `route`.
@@ -91,6 +100,7 @@ class Router : public QObject {
     std::string route;
     QVariant arguments;
     QPointer<QWidget> screen;  // null while only remembered
+    QPointer<QWidget> focus;   // its screen's focus when another page covered it
   };
 
   // A coroutine waiting for a page to close, and where its result goes.
@@ -116,7 +126,15 @@ class Router : public QObject {
 
   bool isOpen(PageId id) const;
 
-  PageId open(std::string_view route, QVariant arguments);
+  // `entry`: opened as a side-menu entry (pushEntry).
+  PageId open(std::string_view route, QVariant arguments, bool entry = false);
+  // An entry's page takes the screen holding unsaved input that a page of the
+  // stack on its route keeps, if any.
+  void takeDraft(Page& page);
+  // Notes where the focus is on the top page's screen, which is to be covered.
+  void noteFocus();
+  // The focus goes back where it was on the top page's screen.
+  void giveFocusBack();
   // `showNext`: the page under it becomes current, its screen built again
   // when it has none.
   void closeTop(const QVariant& result, bool showNext);

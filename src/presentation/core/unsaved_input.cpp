@@ -43,6 +43,8 @@ void setHeld(QWidget* input, bool held) {
   if (input) input->setProperty(kHeld, held);
 }
 
+bool heldIn(const QWidget* inputs) { return inputs != nullptr && formHolds(inputs); }
+
 bool holds(const QWidget* screen) {
   if (!screen) return false;
   if (screen->property(kForm).toBool()) return formHolds(screen);

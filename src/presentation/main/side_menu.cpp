@@ -272,7 +272,8 @@ void SideMenu::navigate(const std::string& path) {
   startDetached(
       [](QPointer<Router> r, std::string p,
          std::function<void(const QVariant&)> done) -> QCoro::Task<> {
-        const QVariant result = co_await r->pushAndWait(p);
+        // A page of the stack on this route holding unsaved input shows it.
+        const QVariant result = co_await r->pushEntryAndWait(p);
         if (done) done(result);
       }(router, path, std::move(after)),
       "SideMenu navigate");

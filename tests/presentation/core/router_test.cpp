@@ -393,6 +393,56 @@ TEST_F(RouterTest, AScreenHoldingTypedTextStaysBuiltWhileDeepUntilItHoldsNone) {
   EXPECT_LE(host.count(), static_cast<int>(Router::kBuiltPages));
 }
 
+TEST_F(RouterTest, AnEntryOnTheRouteOfAScreenHoldingADraftShowsThatVeryScreen) {
+  registry.setScreen("GestionDepenseScreen", [](const PageContext& c) -> QWidget* {
+    auto* screen = new ControllerScreen<DepenseController>(c);
+    new QLineEdit(screen);
+    unsaved_input::markForm(screen);
+    return screen;
+  });
+  const auto typeInto = [](QWidget* screen) {
+    QTest::keyClicks(screen->findChild<QLineEdit*>(), "Awa Bello");
+  };
+  router->push("/devis");
+  // Opened with arguments, or by the code: such a draft stays where it is.
+  router->push("/depenses", QVariant(3));
+  typeInto(router->currentScreen());
+  router->push("/employers");
+  router->pushEntry("/depenses");
+  EXPECT_TRUE(router->currentScreen()->findChild<QLineEdit*>()->text().isEmpty());
+  router->push("/depenses");
+  QPointer<QWidget> typed = router->currentScreen();
+  typeInto(typed);
+  router->push("/depenses");
+  EXPECT_NE(router->currentScreen(), typed.data());
+  auto list = controllerOnTop<DepenseController>();
+  turnEventLoop();
+  const int ready = list->readyRuns;
+
+  // An entry five pages above it shows it, nothing built or read for it.
+  for (int i = 0; i < 5; ++i) router->push(i % 2 ? "/profile" : "/employers");
+  const std::size_t depth = router->depth();
+  router->pushEntry("/depenses");
+  EXPECT_EQ(router->depth(), depth + 1);
+  EXPECT_EQ(router->currentScreen(), typed.data());
+  EXPECT_EQ(host.currentWidget(), typed.data());
+  EXPECT_EQ(typed->findChild<QLineEdit*>()->text(), "Awa Bello");
+  turnEventLoop();
+  EXPECT_EQ(list->readyRuns, ready);
+
+  // The page it was typed on is built again once on top, from the store.
+  for (int i = 0; i < 6; ++i) router->back();
+  turnEventLoop();
+  const int storeRuns = list->storeOnlyRuns;
+  router->back();
+  EXPECT_EQ(router->currentRoute(), "/depenses");
+  ASSERT_NE(router->currentScreen(), nullptr);
+  EXPECT_NE(router->currentScreen(), typed.data());
+  EXPECT_TRUE(router->currentScreen()->findChild<QLineEdit*>()->text().isEmpty());
+  turnEventLoop();
+  EXPECT_EQ(list->storeOnlyRuns, storeRuns + 1);
+}
+
 TEST_F(RouterTest, APageThatFailsToBuildAgainShowsNotFoundAndKeepsItsPlace) {
   int builds = 0;
   registry.setScreen("GestionDepenseScreen", [&builds](const PageContext& c) -> QWidget* {

@@ -16,6 +16,7 @@
 #include "presentation/core/components/photo_field.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/popover.h"
+#include "presentation/core/unsaved_input.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/gestion_catalogues/controllers/catalogue_controller.h"
@@ -361,6 +362,11 @@ TEST_F(CatalogueScreensTest, GridShowsStoredPicturesElseThePicks) {
   form.pickImages();  // cancelled
   EXPECT_FALSE(form.pictures().pickedImages());
   EXPECT_EQ(form.imagesGrid()->tileSource(0), QString());
+  // Pictures picked are the user's input, until the code gives the form an
+  // entry again (the fresh one after a save).
+  EXPECT_TRUE(unsaved_input::heldIn(&form));
+  source.set(Catalogue{});
+  EXPECT_FALSE(unsaved_input::heldIn(&form));
 }
 
 // An entry that could not be stored shows the error and keeps the form open,

@@ -167,8 +167,13 @@ TEST_F(NotesScreensTest, SharingKeepsBothListsSideBySide) {
     ADD_FAILURE() << "no user " << id;
     return UserAccount{};
   };
+  unsaved_input::markForm(&editor);
+  EXPECT_FALSE(unsaved_input::holds(&editor));
   editor.choose(user(2));
+  EXPECT_FALSE(unsaved_input::holds(&editor)) << "shared with Binta already";
   editor.choose(user(3));
+  // Shared with one more, nothing typed: the form holds the user's input.
+  EXPECT_TRUE(unsaved_input::holds(&editor));
   editor.choose(user(3));
   editor.choose(user(kUserId));  // oneself too
   const auto ids = [&] { return *editor.record().userAccountIdsList; };
@@ -188,6 +193,9 @@ TEST_F(NotesScreensTest, SharingKeepsBothListsSideBySide) {
   EXPECT_EQ(names(), (std::vector<std::string>{"Awa"}));
   // The note in the controller's hands is not changed by the editor.
   EXPECT_EQ(*controller->editedNotes().userAccountIdsList, (std::vector<std::int64_t>{2}));
+  // A note the code hands it (the fresh one after a save) holds nothing.
+  controller->editedNotes.update([](Notes& n) { n = Notes{}; });
+  EXPECT_FALSE(unsaved_input::holds(&editor));
 }
 
 TEST_F(NotesScreensTest, AddingACollaboratorKeepsTheTypedText) {

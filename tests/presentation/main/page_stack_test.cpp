@@ -1,11 +1,15 @@
 // The page stack over the application's own pages, opened from the side menu:
 // the page under the top keeps what was typed in it, so does a deeper page
-// whose form holds unsaved text; other deeper pages come back built again
-// with what the store holds now, and none of them pulls for it. The start
-// page stays at the bottom.
+// whose form holds unsaved text, and an entry of the side menu on its route
+// shows that very form again, the focus in it; other deeper pages come back
+// built again with what the store holds now, and none of them pulls for it.
+// The start page stays at the bottom.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -13,12 +17,25 @@
 #include <vector>
 
 #include "app/feature_pages.h"
+#include "infrastructure/dal/services/category_services.h"
 #include "infrastructure/dal/services/client_services.h"
 #include "presentation/core/components/client_card_add.h"
 #include "presentation/core/components/depense_card_add.h"
 #include "presentation/core/components/list_page.h"
+#include "presentation/core/app_loading_overlay.h"
+#include "presentation/core/date_picker_dialog.h"
 #include "presentation/core/navigator.h"
+#include "presentation/core/popover.h"
+#include "presentation/core/time_picker_dialog.h"
+#include "presentation/core/unsaved_input.h"
+#include "presentation/core/x_button.h"
+#include "presentation/core/x_date_and_time_picker.h"
+#include "presentation/core/x_drop_down_simple.h"
+#include "presentation/core/x_text_field_text.h"
 #include "presentation/core/x_text_search.h"
+#include "presentation/gestion_equipements/widgets/equipement_card_add.h"
+#include "presentation/gestion_services/widgets/services_card_add.h"
+#include "presentation/gestion_taches/widgets/tache_card_add.h"
 #include "presentation/main/drawer_list_tile.h"
 #include "presentation/main/menu_fixture.h"
 #include "presentation/main/permanent_controllers.h"
@@ -38,6 +55,17 @@ class PageStackTest : public test::MenuFixture {
   }
 
   ScreenFrame* frame() const { return dynamic_cast<ScreenFrame*>(router->currentScreen()); }
+
+  // Keys then go where the window's focus is, as a person's do.
+  void activate() {
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void typeInWindow(const std::string& text) {
+    for (const char c : text) QTest::keyClick(window->windowHandle(), c);
+    test::settle();
+  }
 
   // Taps the side menu's entry of the page on top.
   void tapMenu(const QString& title) {
@@ -138,7 +166,8 @@ TEST_F(PageStackTest, TwentyPagesDeepEachPageComesBackWithTheStoresData) {
   seedClient("Koffi Mensah");
   for (int i = 0; i < 20; ++i) {
     tapMenu(entries[i % 10]);
-    // The first clients page, holding a name typed, stays built.
+    // The clients screen holding a name typed stays built: under the first
+    // clients page, then under the second, which shows it.
     ASSERT_LE(pages->count(), static_cast<int>(Router::kBuiltPages) + 1) << i;
     // A search and a name typed on the clients page, which goes deep.
     if (i == 0) {
@@ -160,10 +189,11 @@ TEST_F(PageStackTest, TwentyPagesDeepEachPageComesBackWithTheStoresData) {
     EXPECT_EQ(frame()->route(), route);
     EXPECT_EQ(pages->currentWidget(), router->currentScreen()) << route;
     EXPECT_LE(pages->count(), static_cast<int>(Router::kBuiltPages) + 1) << route;
-    if (route == "/clients" && depth == 3) {
-      // The first one keeps the name typed in its form.
+    if (route == "/clients" && depth == 13) {
+      // The second one shows the screen typed in on the first, its search too.
       ASSERT_NE(clientName(), nullptr);
       EXPECT_EQ(clientName()->text(), "Awa Bello");
+      EXPECT_EQ(clientSearch()->text(), "Aw");
     } else if (route == "/clients") {
       // Built anew: its form and search are empty, its list shows the store.
       EXPECT_EQ(clientName()->text(), "") << depth;
@@ -209,6 +239,7 @@ TEST_F(PageStackTest, TextTypedInAFormComesBackFromUnderThreeAndFivePages) {
                                      QStringLiteral("Profile"),
                                      QStringLiteral("Vos structure/ reglages"),
                                      QStringLiteral("Profile")};
+  activate();
   for (const FormCase& form : forms) {
     SCOPED_TRACE(form.route);
     router->offAll("/comptabilite");
@@ -217,7 +248,9 @@ TEST_F(PageStackTest, TextTypedInAFormComesBackFromUnderThreeAndFivePages) {
     ASSERT_EQ(router->currentRoute(), form.route);
     QLineEdit* typed = form.field(router->currentScreen());
     ASSERT_NE(typed, nullptr);
-    QTest::keyClicks(typed, QStringLiteral("Awa Bello"));
+    test::clickInWindow(typed);
+    std::string text = "Awa Bello";
+    typeInWindow(text);
 
     for (const std::vector<QString>& above : {three, five}) {
       for (const QString& entry : above) tapMenu(entry);
@@ -226,8 +259,188 @@ TEST_F(PageStackTest, TextTypedInAFormComesBackFromUnderThreeAndFivePages) {
       ASSERT_EQ(router->currentRoute(), form.route) << above.size();
       QLineEdit* shown = form.field(router->currentScreen());
       ASSERT_NE(shown, nullptr) << above.size();
-      EXPECT_EQ(shown->text(), "Awa Bello") << above.size();
+      EXPECT_EQ(shown->text().toStdString(), text) << above.size();
+      // The keys go on into the field, unclicked.
+      typeInWindow(" N");
+      text += " N";
+      EXPECT_EQ(shown->text().toStdString(), text) << above.size();
     }
+  }
+}
+
+// Typed in the clients' side form, then another entry of the side menu, then
+// "Clients": the page opened shows that very form with its choice, and the
+// keys go on into the field that had the focus. Nothing pulls for it.
+TEST_F(PageStackTest, ADraftIsReachedFromTheSideMenuWhereItWasLeft) {
+  activate();
+  const QString between[] = {QStringLiteral("Ventes"), QStringLiteral("Planning"),
+                             QStringLiteral("Désignation/ produit"),
+                             QStringLiteral("Services/ Main oeuvre"), QStringLiteral("Commandes")};
+  for (const QString& entry : between) {
+    SCOPED_TRACE(entry.toStdString());
+    router->offAll("/comptabilite");
+    idle();
+    tapMenu(QStringLiteral("Clients"));
+    auto* form = router->currentScreen()->findChild<ClientCardAdd*>();
+    ASSERT_NE(form, nullptr);
+    test::clickInWindow(form->field("telephone")->lineEdit());
+    typeInWindow("677112233");
+    form->typeField()->choose(form->typeField()->indexOf(ClientType::ENTREPRISE));
+    test::clickInWindow(clientName());
+    typeInWindow("Awa Bello");
+
+    tapMenu(entry);
+    ASSERT_NE(router->currentRoute(), "/clients");
+    const std::size_t before = pulls();
+    tapMenu(QStringLiteral("Clients"));
+    ASSERT_EQ(router->currentRoute(), "/clients");
+    EXPECT_EQ(router->depth(), 4u);
+    ASSERT_EQ(router->currentScreen()->findChild<ClientCardAdd*>(), form);
+    EXPECT_EQ(clientName()->text(), "Awa Bello");
+    EXPECT_EQ(form->field("telephone")->text(), "677112233");
+    EXPECT_EQ(form->typeField()->value(), ClientType::ENTREPRISE);
+    typeInWindow(" Ndiaye");
+    EXPECT_EQ(clientName()->text(), "Awa Bello Ndiaye");
+    // The draft moved up: the page it was typed on comes back built anew,
+    // from the store.
+    ASSERT_TRUE(Navigator::instance().backPage());
+    ASSERT_TRUE(Navigator::instance().backPage());
+    idle();
+    ASSERT_EQ(router->currentRoute(), "/clients");
+    ASSERT_NE(clientName(), nullptr);
+    EXPECT_EQ(clientName()->text(), "");
+    EXPECT_EQ(pulls(), before);
+  }
+}
+
+// A choice made in a form, a menu's or a drop-down's, holds it as typed text
+// does, even where the form builds its fields again for it: the side menu
+// shows that form again. Once saved, the form holds nothing, and five pages
+// above it its page is let go.
+TEST_F(PageStackTest, AChoiceHoldsItsFormUntilItsSave) {
+  Category quincaillerie{.structureId = kStructureId, .titre = "Quincaillerie",
+                         .categoryType = CategoryType::PRODUIT};
+  test::runTask(CategoryServices().insertCategory(quincaillerie));
+  UserAccount binta{.id = 2, .structureId = kStructureId, .firstName = "Binta",
+                    .lastName = "Sow", .role = UserRole::EMPLOYER};
+  db->collection<UserAccount>().put(binta);
+  idle();
+  const auto type = [](XTextFieldText* field, const char* text) {
+    ASSERT_NE(field, nullptr) << text;
+    QTest::keyClicks(field->lineEdit(), QString::fromUtf8(text));
+  };
+  // Clicks the entry of the open menu whose text starts with `text`.
+  const auto chooseInMenu = [](const QString& text) {
+    auto* menu = qobject_cast<Popover*>(Navigator::instance().topOverlay());
+    ASSERT_NE(menu, nullptr) << text.toStdString();
+    for (QAbstractButton* b : menu->findChildren<QAbstractButton*>()) {
+      bool match = b->text().startsWith(text, Qt::CaseInsensitive);
+      for (QLabel* l : b->findChildren<QLabel*>()) match = match || l->text().startsWith(text);
+      if (!match) continue;
+      QTest::mouseClick(b, Qt::LeftButton);
+      test::settle();
+      return;
+    }
+    FAIL() << "no entry " << text.toStdString();
+  };
+  struct FormCase {
+    QString entry;
+    std::function<QWidget*()> form;
+    std::function<void(QWidget*)> choose;  // nothing typed but where said
+    std::function<void(QWidget*)> save;    // the rest typed, then "Enregistre"
+  };
+  const FormCase forms[] = {
+      {QStringLiteral("Désignation/ produit"),
+       [this] { return router->currentScreen()->findChild<EquipementCardAdd*>(); },
+       [this, chooseInMenu](QWidget* w) {
+         auto* form = static_cast<EquipementCardAdd*>(w);
+         for (int i = 0; i < 50 && form->categories().empty(); ++i) idle();
+         QTest::mouseClick(form->categoryPicker(), Qt::LeftButton);
+         chooseInMenu(QStringLiteral("Quincaillerie"));
+         EXPECT_EQ(form->equipement()->category, "Quincaillerie");
+       },
+       [type](QWidget* w) {
+         auto* form = static_cast<EquipementCardAdd*>(w);
+         type(form->nameField(), "Cable 2.5mm");
+         type(form->qteInitialField(), "100");
+         type(form->prixField(), "1000");
+         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+       }},
+      // The choice builds the fields again: the name typed before it holds too.
+      {QStringLiteral("Services/ Main oeuvre"),
+       [this] { return router->currentScreen()->findChild<ServicesCardAdd*>(); },
+       [this, type](QWidget* w) {
+         auto* form = static_cast<ServicesCardAdd*>(w);
+         type(form->field("serviceName"), "Couture robe");
+         form->rangeType()->choose(2);
+         idle();
+       },
+       [type](QWidget* w) {
+         auto* form = static_cast<ServicesCardAdd*>(w);
+         type(form->field("serviceCost"), "12.5");
+         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+       }},
+      {QStringLiteral("Clients"),
+       [this] { return router->currentScreen()->findChild<ClientCardAdd*>(); },
+       [](QWidget* w) {
+         auto* form = static_cast<ClientCardAdd*>(w);
+         form->typeField()->choose(form->typeField()->indexOf(ClientType::ENTREPRISE));
+       },
+       [type](QWidget* w) {
+         auto* form = static_cast<ClientCardAdd*>(w);
+         type(form->field("nomComplet"), "Awa Bello");
+         type(form->field("telephone"), "677112233");
+         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+       }},
+      {QStringLiteral("Planning"),
+       [this] { return router->currentScreen()->findChild<TacheCardAdd*>(); },
+       [this, chooseInMenu](QWidget* w) {
+         auto* form = static_cast<TacheCardAdd*>(w);
+         for (int i = 0; i < 50 && form->users().size() < 2; ++i) idle();
+         QTest::mouseClick(form->assigneeBox(), Qt::LeftButton);
+         test::settle();
+         chooseInMenu(QStringLiteral("Binta"));
+         EXPECT_EQ(form->tache().employeAccountId, 2);
+       },
+       [type](QWidget* w) {
+         auto* form = static_cast<TacheCardAdd*>(w);
+         type(form->field("titre"), "Essayage robe");
+         // A date picked, its day then its time.
+         QTest::mouseClick(form->startPicker(), Qt::LeftButton);
+         auto* day = qobject_cast<DatePickerDialog*>(form->startPicker()->openDialog());
+         ASSERT_NE(day, nullptr);
+         QTest::mouseClick(day->okButton(), Qt::LeftButton);
+         auto* time = qobject_cast<TimePickerDialog*>(form->startPicker()->openDialog());
+         ASSERT_NE(time, nullptr);
+         QTest::mouseClick(time->okButton(), Qt::LeftButton);
+         ASSERT_TRUE(form->tache().startAt.has_value());
+         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+       }},
+  };
+  const QString five[] = {QStringLiteral("Fournisseurs"), QStringLiteral("Pense bête"),
+                          QStringLiteral("Collaborateurs"), QStringLiteral("Profile"),
+                          QStringLiteral("Vos structure/ reglages")};
+  for (const FormCase& c : forms) {
+    SCOPED_TRACE(c.entry.toStdString());
+    router->offAll("/comptabilite");
+    idle();
+    tapMenu(c.entry);
+    QWidget* form = c.form();
+    ASSERT_NE(form, nullptr);
+    c.choose(form);
+
+    tapMenu(QStringLiteral("Ventes"));
+    tapMenu(c.entry);
+    ASSERT_EQ(c.form(), form) << "the form holding the choice, from the side menu";
+    QPointer<QWidget> screen = router->currentScreen();
+    c.save(form);
+    idle();
+    ASSERT_FALSE(AppLoadingOverlay::instance()->isShowing());
+    ASSERT_FALSE(unsaved_input::holds(screen)) << "saved";
+
+    for (const QString& entry : five) tapMenu(entry);
+    test::settle();
+    EXPECT_TRUE(screen.isNull()) << "let go";
   }
 }
 

@@ -11,6 +11,7 @@
 #include "presentation/core/components/image_picker.h"
 #include "presentation/core/components/photo_field.h"
 #include "presentation/core/page_text.h"
+#include "presentation/core/unsaved_input.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/gestion_catalogues/widgets/picture_grid.h"
@@ -44,6 +45,7 @@ void CatalogueCardAdd::load(const Catalogue& entry) {
   saving_ = false;
   record_ = entry;
   pictures_ = CataloguePictures(client_.get());
+  unsaved_input::setHeld(this, false);
   if (gate_->check("/catalogues/create")) buildFields();
 }
 
@@ -94,16 +96,22 @@ void CatalogueCardAdd::showPictures() {
   if (patrons_) patrons_->showSet(record_.urlsImagesPatron, pictures_.pickedPatrons());
 }
 
+void CatalogueCardAdd::showPicks() {
+  // Pictures picked and not sent are the user's input.
+  unsaved_input::setHeld(this, pictures_.pickedImages() || pictures_.pickedPatrons());
+  showPictures();
+}
+
 void CatalogueCardAdd::pickImages() {
   if (saving_) return;
   pictures_.pickImages(ImagePicker::current().pickImages(window()));
-  showPictures();
+  showPicks();
 }
 
 void CatalogueCardAdd::pickPatrons() {
   if (saving_) return;
   pictures_.pickPatrons(ImagePicker::current().pickImages(window()));
-  showPictures();
+  showPicks();
 }
 
 QCoro::Task<> CatalogueCardAdd::saveTapped() { co_await save(); }

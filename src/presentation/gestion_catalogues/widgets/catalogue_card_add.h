@@ -55,6 +55,8 @@ class CatalogueCardAdd : public QWidget {
   void load(const Catalogue& entry);
   void buildFields();
   void showPictures();
+  // After a pick: the pictures, and the form marked while it holds picks.
+  void showPicks();
   QCoro::Task<> saveTapped();
 
   OnSave onSave_;

@@ -33,6 +33,7 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/popover.h"
 #include "presentation/core/submit_on_enter.h"
+#include "presentation/core/unsaved_input.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/gestion_equipements/product_code_scanner.h"
@@ -377,6 +378,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
         [self, clear] {
           if (!self) return;
           clear(*self->equipement_);
+          unsaved_input::setHeld(self.data(), true);
           self->refreshPickers();
         });
     box->setObjectName(QString::fromLatin1(name));
@@ -525,11 +527,13 @@ void EquipementCardAdd::chooseCategory(const Category& category) {
   }
   equipement_->category = category.titre;
   equipement_->categoryId = category.id;
+  unsaved_input::setHeld(this, true);
   refreshPickers();
 }
 
 void EquipementCardAdd::chooseUnite(const Category& unite) {
   equipement_->unite = unite.titre;
+  unsaved_input::setHeld(this, true);
   refreshPickers();
 }
 
@@ -537,6 +541,7 @@ void EquipementCardAdd::chooseFournisseur(const Fourniseur& fournisseur) {
   equipement_->fourniseurUserAccount = std::make_shared<FourniseurEmbedded>(
       record::fromMap<FourniseurEmbedded>(record::toMap(fournisseur)));
   equipement_->fourniseurId = fournisseur.id;
+  unsaved_input::setHeld(this, true);
   refreshPickers();
 }
 

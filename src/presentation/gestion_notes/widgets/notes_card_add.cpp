@@ -25,6 +25,7 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/popover.h"
 #include "presentation/core/router.h"
+#include "presentation/core/unsaved_input.h"
 #include "presentation/core/x_button.h"
 #include "presentation/gestion_notes/controllers/notes_controller.h"
 
@@ -249,6 +250,8 @@ QToolButton* NotesCardAdd::toolButton(const QString& name) const {
 
 void NotesCardAdd::load(const Notes& note) {
   record_ = ownLists(note);
+  // The code's note: the accounts it is shared with are not the user's input.
+  unsaved_input::setHeld(this, false);
   QTextDocument* doc = editor_->document();
   const std::string stored = note.note.value_or("");
   if (delta::loadDocument(stored, *doc)) {
@@ -351,6 +354,7 @@ void NotesCardAdd::choose(const UserAccount& account) {
   ids.push_back(*account.id);
   copies.push_back(std::make_shared<UserAccountEmbedded>(
       record::fromMap<UserAccountEmbedded>(record::toMap(account))));
+  unsaved_input::setHeld(this, true);
   rebuildChosen();
 }
 
@@ -365,6 +369,7 @@ void NotesCardAdd::removeChosen(std::size_t row) {
   auto it = id ? std::find(ids.begin(), ids.end(), *id) : ids.end();
   if (it == ids.end() && !id && row < ids.size()) it = ids.begin() + static_cast<std::ptrdiff_t>(row);
   if (it != ids.end()) ids.erase(it);
+  unsaved_input::setHeld(this, true);
   rebuildChosen();
 }
 

@@ -9,6 +9,7 @@
 #include "infrastructure/navigation/routes.h"
 #include "presentation/core/components/form_gate.h"
 #include "presentation/core/components/form_parts.h"
+#include "presentation/core/unsaved_input.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_field_text.h"
@@ -60,6 +61,8 @@ bool ServicesCardAdd::showsBrokenLink() const { return gate_->showsBrokenLink();
 
 void ServicesCardAdd::load(const Equipement& service) {
   record_ = service;
+  // The code's record: nothing of the user's in it yet.
+  unsaved_input::setHeld(this, false);
   if (gate_->check("/services/create")) buildFields();
 }
 
@@ -81,6 +84,9 @@ void ServicesCardAdd::buildFields() {
       record_.serviceRangeType.value_or(ServiceRangeType::MAIN_OEUVRE_GLOBALE),
       [this](const ServiceRangeType& chosen) {
         record_.serviceRangeType = chosen;
+        // The fields built again show what was typed as the code's text: the
+        // form itself holds it, and the choice.
+        if (unsaved_input::heldIn(this)) unsaved_input::setHeld(this, true);
         // Built again once the drop-down has finished with its choice.
         QTimer::singleShot(0, this, [this] { buildFields(); });
       });

@@ -27,6 +27,7 @@
 #include "presentation/core/network_image.h"
 #include "presentation/core/popover.h"
 #include "presentation/core/router.h"
+#include "presentation/core/unsaved_input.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_date_and_time_picker.h"
 #include "presentation/core/x_text_field_text.h"
@@ -332,6 +333,7 @@ void TacheCardAdd::chooseUser(const UserAccount& user) {
   tache_.employeAccount =
       std::make_shared<UserAccountEmbedded>(record::fromMap<UserAccountEmbedded>(record::toMap(user)));
   tache_.employeAccountId = user.id;
+  unsaved_input::setHeld(this, true);
   rebuildAssignee();
 }
 
@@ -339,6 +341,7 @@ void TacheCardAdd::chooseClient(const Client& client) {
   tache_.client =
       std::make_shared<ClientEmbedded>(record::fromMap<ClientEmbedded>(record::toMap(client)));
   tache_.clientId = client.id;
+  unsaved_input::setHeld(this, true);
   rebuildClient();
 }
 
@@ -349,24 +352,28 @@ void TacheCardAdd::chooseEquipement(const Equipement& equipement) {
     if (e && *e == *copy) return;
   }
   tache_.equipements->push_back(std::move(copy));
+  unsaved_input::setHeld(this, true);
   rebuildProducts();
 }
 
 void TacheCardAdd::clearAssignee() {
   tache_.employeAccount.reset();
   tache_.employeAccountId.reset();
+  unsaved_input::setHeld(this, true);
   rebuildAssignee();
 }
 
 void TacheCardAdd::clearClient() {
   tache_.client.reset();
   tache_.clientId.reset();
+  unsaved_input::setHeld(this, true);
   rebuildClient();
 }
 
 void TacheCardAdd::removeEquipement(std::size_t row) {
   if (row >= tache_.equipements->size()) return;
   tache_.equipements->erase(tache_.equipements->begin() + static_cast<std::ptrdiff_t>(row));
+  unsaved_input::setHeld(this, true);
   rebuildProducts();
 }
 
