@@ -14,6 +14,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -273,7 +274,7 @@ struct Tree {
   std::uint64_t leafPages = 0;
   std::uint64_t overflowPages = 0;
   std::uint64_t entries = 0;
-  std::string last;
+  Bytes last;  // in the mapped file, which outlives the walk
   bool haveLast = false;
   bool lastIsBound = false;  // a branch key: the next key may equal it
   // A tree of records (objects, or an id table of objects not at places): a leaf node whose
@@ -292,16 +293,18 @@ struct Tree {
   std::string dupKey;
 };
 
-// One place's share of a sum that the order of the entries does not change.
-std::uint64_t placeShare(Bytes key, Bytes id) {
-  // A key is at most 511 bytes: the place fits.
-  std::array<char, 1024> place;
-  const std::size_t n = std::min(key.size(), place.size() - id.size());
-  std::memcpy(place.data(), key.data(), n);
-  std::memcpy(place.data() + n, id.data(), id.size());
-  return XXH3_64bits(place.data(), n + id.size());
+// One place's share of a sum that the order of the entries does not change: a place is the
+// values it begins with, then the 8 bytes of its object's id.
+std::uint64_t placeShare(Bytes values, Bytes id) {
+  std::uint64_t seed = 0;
+  if (id.size() == 8) std::memcpy(&seed, id.data(), 8);
+  return XXH3_64bits_withSeed(values.data(), values.size(), seed);
 }
 
+std::uint64_t placeShare(Bytes place) {
+  if (place.size() < 8) return placeShare(place, {});
+  return placeShare(place.substr(0, place.size() - 8), place.substr(place.size() - 8));
+}
 // The key size most of a records tree's nodes have, where one size has more than any other.
 std::optional<std::uint16_t> usualKeySize(
     const std::vector<std::pair<std::uint16_t, std::uint64_t>>& sizes) {
@@ -321,7 +324,12 @@ std::optional<std::uint16_t> usualKeySize(
   return best;
 }
 
-void countKeySize(std::vector<std::pair<std::uint16_t, std::uint64_t>>& sizes, std::size_t size) {
+inline void countKeySize(std::vector<std::pair<std::uint16_t, std::uint64_t>>& sizes,
+                         std::size_t size) {
+  if (!sizes.empty() && sizes.front().first == size) {
+    ++sizes.front().second;
+    return;
+  }
   for (auto& [known, count] : sizes) {
     if (known == size) {
       ++count;
@@ -359,26 +367,54 @@ std::optional<LeafNode> readLeafNode(const unsigned char* nd, std::size_t room) 
   return out;
 }
 
+// The size a node's header gives it: its header and key, then for a leaf its data in the page
+// (a value, or the number of its first overflow page), rounded up to an even size.
+std::size_t declaredSize(const unsigned char* nd, bool leaf) {
+  std::size_t bytes = kNode + load<std::uint16_t>(nd + 6);
+  if (leaf) {
+    bytes += (load<std::uint16_t>(nd + 4) & kBigData)
+                 ? 8
+                 : std::size_t(load<std::uint16_t>(nd)) | std::size_t(load<std::uint16_t>(nd + 2)) << 16;
+  }
+  return evenSize(bytes);
+}
+
 // The room each node of a page takes (by its index), from where the nodes lie: each from its
-// own offset to the next one's, the last to `size`. None where the offsets cannot be the page's
-// packed nodes (out of bounds, twice, or not starting at the free space's end).
-std::optional<std::vector<std::uint16_t>> nodeRooms(const unsigned char* p, std::size_t size,
-                                                    std::uint16_t n) {
+// own offset to the next one's, the last to `size`. False where the offsets cannot be the page's
+// packed nodes (out of bounds, twice, or not starting at the free space's end). Where the sizes
+// the nodes' headers give fill the page's nodes' space from its free space's end, each node's
+// room is its size, with no sort.
+bool nodeRooms(const unsigned char* p, std::size_t size, std::uint16_t n, bool leaf,
+               std::vector<std::uint16_t>& rooms,
+               std::vector<std::pair<std::uint16_t, std::uint16_t>>& scratch) {
   const std::uint16_t upper = load<std::uint16_t>(p + 14);
-  std::vector<std::pair<std::uint16_t, std::uint16_t>> at(n);  // offset, index
+  rooms.resize(n);
+  std::size_t total = 0;
+  std::uint16_t lowest = 0xFFFF;
+  bool inBounds = true;
   for (std::uint16_t i = 0; i < n; ++i) {
-    at[i] = {load<std::uint16_t>(p + kHeader + 2 * std::size_t(i)), i};
-    if (at[i].first < upper || std::size_t(at[i].first) + kNode > size) return std::nullopt;
+    const std::uint16_t at = load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
+    if (at < upper || std::size_t(at) + kNode > size) return false;
+    lowest = std::min(lowest, at);
+    const std::size_t declared = declaredSize(p + at, leaf);
+    inBounds = inBounds && at + declared <= size;
+    total += declared;
+    rooms[i] = std::uint16_t(std::min<std::size_t>(declared, 0xFFFF));
   }
-  std::sort(at.begin(), at.end());
-  if (at.front().first != upper) return std::nullopt;
-  std::vector<std::uint16_t> rooms(n);
-  for (std::size_t j = 0; j < at.size(); ++j) {
-    const std::size_t end = j + 1 < at.size() ? at[j + 1].first : size;
-    if (end < std::size_t(at[j].first) + kNode) return std::nullopt;
-    rooms[at[j].second] = std::uint16_t(end - at[j].first);
+  if (inBounds && lowest == upper && total == size - upper) return true;
+  // Where the nodes lie tells each one's room.
+  scratch.resize(n);
+  for (std::uint16_t i = 0; i < n; ++i) {
+    scratch[i] = {load<std::uint16_t>(p + kHeader + 2 * std::size_t(i)), i};
   }
-  return rooms;
+  std::sort(scratch.begin(), scratch.end());
+  if (scratch.front().first != upper) return false;
+  for (std::size_t j = 0; j < scratch.size(); ++j) {
+    const std::size_t end = j + 1 < scratch.size() ? scratch[j + 1].first : size;
+    if (end < std::size_t(scratch[j].first) + kNode) return false;
+    rooms[scratch[j].second] = std::uint16_t(end - scratch[j].first);
+  }
+  return true;
 }
 
 int compareKeys(std::uint16_t flags, Bytes a, Bytes b) {
@@ -550,7 +586,7 @@ class Walker {
         fail("keys of " + tree.name + " are out of order on page " + std::to_string(pgno));
       }
     }
-    tree.last.assign(key.data(), key.size());
+    tree.last = key;
     tree.haveLast = true;
     tree.lastIsBound = bound;
   }
@@ -581,17 +617,29 @@ class Walker {
   }
 
   // The room of each node of a page of the tree; a page whose nodes do not lie packed fails.
-  std::vector<std::uint16_t> rooms(const Tree& tree, const unsigned char* p, std::uint16_t n,
-                                   std::uint64_t pgno) const {
-    std::optional<std::vector<std::uint16_t>> out = nodeRooms(p, pageSize_, n);
-    if (!out) {
+  // Valid until the next page's.
+  const std::vector<std::uint16_t>& rooms(const Tree& tree, const unsigned char* p,
+                                          std::uint16_t n, bool leaf, std::uint64_t pgno) {
+    std::vector<std::uint16_t>& out = roomsAt(nesting_);
+    if (!nodeRooms(p, pageSize_, n, leaf, out, sorted_)) {
       fail("the nodes of page " + std::to_string(pgno) + " of " + tree.name +
            " do not lie where its offsets say");
     }
-    return std::move(*out);
+    return out;
+  }
+  // One list of rooms a page being walked (a branch's, and a leaf's whose node names a database,
+  // stay while what they reach is read).
+  std::vector<std::uint16_t>& roomsAt(unsigned level) {
+    if (roomLists_.size() <= level) roomLists_.resize(level + 1);
+    return roomLists_[level];
   }
 
   void walkPage(Tree& tree, std::uint64_t pgno, unsigned level) {
+    struct Nested {
+      unsigned& depth;
+      explicit Nested(unsigned& d) : depth(++d) {}
+      ~Nested() { --depth; }
+    } nested(nesting_);
     take(tree, pgno);
     const unsigned char* p = page(pgno);
     const std::uint16_t flags = load<std::uint16_t>(p + 10);
@@ -607,13 +655,12 @@ class Walker {
     const std::uint16_t n = keyCount(tree, p, pageSize_, pgno);
     if (!leafLevel) {
       ++tree.branchPages;
-      const std::vector<std::uint16_t> room = rooms(tree, p, n, pgno);
+      if (!packedAsDeclared(tree, p, n, false, pgno)) {
+        fail("the nodes of page " + std::to_string(pgno) + " of " + tree.name +
+             " do not fill the room their page gives them");
+      }
       for (std::uint16_t i = 0; i < n; ++i) {
         const unsigned char* nd = node(tree, p, pageSize_, i, pgno);
-        if (evenSize(kNode + load<std::uint16_t>(nd + 6)) != room[i]) {
-          fail("a node of page " + std::to_string(pgno) + " of " + tree.name +
-               " does not fill its room");
-        }
         const std::uint64_t child = std::uint64_t(load<std::uint16_t>(nd)) |
                                     std::uint64_t(load<std::uint16_t>(nd + 2)) << 16 |
                                     std::uint64_t(load<std::uint16_t>(nd + 4)) << 32;
@@ -633,10 +680,39 @@ class Walker {
       tree.entries += n;
       return;
     }
-    const std::vector<std::uint16_t> room = rooms(tree, p, n, pgno);
+    if (packedAsDeclared(tree, p, n, true, pgno)) {
+      for (std::uint16_t i = 0; i < n; ++i) {
+        const unsigned char* nd = p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
+        leafNode(tree, nd, declaredSize(nd, true), pgno);
+      }
+      return;
+    }
+    const std::vector<std::uint16_t>& room = rooms(tree, p, n, true, pgno);
     for (std::uint16_t i = 0; i < n; ++i) {
       leafNode(tree, p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i)), room[i], pgno);
     }
+  }
+
+  // Whether the sizes the nodes' headers give fill the page's nodes' space from its free space's
+  // end, each node within the page: then each node's room is its size, read without a sort. A
+  // page whose offsets lie outside it fails.
+  bool packedAsDeclared(const Tree& tree, const unsigned char* p, std::uint16_t n, bool leaf,
+                        std::uint64_t pgno) const {
+    const std::uint16_t upper = load<std::uint16_t>(p + 14);
+    std::size_t total = 0;
+    std::uint16_t lowest = 0xFFFF;
+    bool within = true;
+    for (std::uint16_t i = 0; i < n; ++i) {
+      const std::uint16_t at = load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
+      if (at < upper || std::size_t(at) + kNode > pageSize_) {
+        fail("a node of page " + std::to_string(pgno) + " of " + tree.name + " lies outside it");
+      }
+      lowest = std::min(lowest, at);
+      const std::size_t size = declaredSize(p + at, leaf);
+      within = within && at + size <= pageSize_;
+      total += size;
+    }
+    return within && lowest == upper && total == pageSize_ - upper;
   }
 
   // Packed keys of `size` bytes each.
@@ -727,10 +803,10 @@ class Walker {
       case Tree::Places::none:
         break;
       case Tree::Places::objects:
-        tree.placeSum += placeShare(key, {});
+        tree.placeSum += placeShare(key);
         break;
       case Tree::Places::idTable:
-        tree.placeSum += placeShare(value, {});
+        tree.placeSum += placeShare(value);
         tree.idsAgree = tree.idsAgree && key.size() == 8 && value.ends_with(key);
         break;
       case Tree::Places::holder:
@@ -961,6 +1037,11 @@ class Walker {
   std::map<std::string, std::string, std::less<>> compositeDefinitions_;
   std::map<std::string, std::uint64_t, std::less<>> objectPlaces_;
   std::vector<std::string> entriesOff_;
+  // Scratch of nodeRooms, kept from page to page.
+  // A deque: growing it moves none of the lists a page above still reads.
+  std::deque<std::vector<std::uint16_t>> roomLists_;
+  unsigned nesting_ = 0;  // pages being walked, one inside another
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> sorted_;
 };
 
 // Reads a records tree's entries from the file's pages, each leaf node through its room.
@@ -1045,8 +1126,12 @@ class Salvager {
       fail("page " + std::to_string(pgno) + " has its free space out of bounds");
     }
     const auto n = std::uint16_t((lower - kHeader) / 2);
-    const std::optional<std::vector<std::uint16_t>> rooms = nodeRooms(p, pageSize_, n);
-    if (!rooms) fail("the nodes of page " + std::to_string(pgno) + " do not lie packed");
+    std::vector<std::uint16_t> roomList;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> scratch;
+    if (!nodeRooms(p, pageSize_, n, leafLevel, roomList, scratch)) {
+      fail("the nodes of page " + std::to_string(pgno) + " do not lie packed");
+    }
+    const std::vector<std::uint16_t>* rooms = &roomList;
     ++(leafLevel ? leaves_ : branches_);
     for (std::uint16_t i = 0; i < n; ++i) {
       const unsigned char* nd = p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
