@@ -404,17 +404,27 @@ void armRestartOnCrash(const QString& program, const QStringList& arguments) {
   r.armed = true;
 }
 
-void markOnCrash(const std::filesystem::path& directory) {
-  Restart& r = restart();
-  const std::string mark = startMark(directory).string();
-  if (mark.size() >= r.mark.size()) {
-    logError("The start's mark has too long a name: " + mark);
+namespace {
+
+// Has the crash handler leave the file `mark` while `on` is set.
+void leaveOnCrash(const std::filesystem::path& mark, std::array<char, 4096>& name,
+                  volatile sig_atomic_t& on) {
+  const std::string path = mark.string();
+  if (path.size() >= name.size()) {
+    logError("A mark has too long a name: " + path);
     return;
   }
-  r.marks = 0;
-  std::copy(mark.begin(), mark.end(), r.mark.begin());
-  r.mark[mark.size()] = '\0';
-  r.marks = 1;
+  on = 0;
+  std::copy(path.begin(), path.end(), name.begin());
+  name[path.size()] = '\0';
+  on = 1;
+}
+
+}  // namespace
+
+void markOnCrash(const std::filesystem::path& directory) {
+  Restart& r = restart();
+  leaveOnCrash(startMark(directory), r.mark, r.marks);
 }
 
 void disarmRestartOnCrash() {
@@ -437,15 +447,7 @@ bool mendCrashed(const std::filesystem::path& directory) {
 
 void startMending(const std::filesystem::path& directory) {
   Restart& r = restart();
-  const std::string mark = mendCrashMark(directory).string();
-  if (mark.size() >= r.mendMark.size()) {
-    logError("The repair's mark has too long a name: " + mark);
-    return;
-  }
-  r.mending = 0;
-  std::copy(mark.begin(), mark.end(), r.mendMark.begin());
-  r.mendMark[mark.size()] = '\0';
-  r.mending = 1;
+  leaveOnCrash(mendCrashMark(directory), r.mendMark, r.mending);
 }
 
 void endMending() { restart().mending = 0; }

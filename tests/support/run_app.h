@@ -5,8 +5,28 @@
 #include <QProcess>
 #include <QString>
 #include <filesystem>
+#include <memory>
 
 namespace zelvora::test {
+
+// Starts the application binary with its own home, data folder and configuration folder (under
+// `home`) and a refused loopback backend; its failure messages close after `closeAfterMs`.
+inline std::unique_ptr<QProcess> startApp(const char* appPath, const std::filesystem::path& home,
+                                          const std::filesystem::path& dataHome,
+                                          int closeAfterMs) {
+  auto app = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", QString::fromStdString(home.string()));
+  env.insert("XDG_DATA_HOME", QString::fromStdString(dataHome.string()));
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("ZELVORA_BACKEND_URL", "http://127.0.0.1:9");  // refused: nothing leaves the machine
+  app->setProcessEnvironment(env);
+  app->setProcessChannelMode(QProcess::MergedChannels);
+  app->start(QString::fromUtf8(appPath), {"--quit-after", QString::number(closeAfterMs)});
+  EXPECT_TRUE(app->waitForStarted(60000));
+  return app;
+}
 
 // Runs the application binary with its own home, data and configuration folders and a refused
 // loopback backend until it quits by itself (--quit-after 300); returns what it wrote.

@@ -108,6 +108,20 @@ class FileCheckTest : public DbTest {
 
   std::filesystem::path file() const { return dir_.path() / "test.mdb"; }
 
+  // Commits that take freed pages again: items put, then removed, four times.
+  void churn(Collection<Item>& coll, ObjectDb& db) {
+    for (int round = 0; round < 4; ++round) {
+      std::vector<Item> added;
+      std::vector<std::int64_t> ids;
+      for (int i = 1; i <= 40; ++i) {
+        added.push_back(itemNumbered(kRecords + 1000 + i));
+        ids.push_back(kRecords + 1000 + i);
+      }
+      coll.putAll(added);
+      db.write([&](WriteTxn& txn) { coll.removeAll(txn, ids); });
+    }
+  }
+
   void expectEveryRecord() {
     auto db = open();
     auto coll = db->collection<Item>();
@@ -301,17 +315,7 @@ TEST_F(FileCheckTest, DamageInsideAnIndexIsRebuiltNotRefused) {
       auto db = open();
       auto coll = db->collection<Item>();
       EXPECT_EQ(coll.query().indexEqualTo("code", "C17").findFirst()->id, 17);
-      // Commits that take freed pages again: items put, then removed.
-      for (int round = 0; round < 4; ++round) {
-        std::vector<Item> added;
-        std::vector<std::int64_t> ids;
-        for (int i = 1; i <= 40; ++i) {
-          added.push_back(itemNumbered(kRecords + 1000 + i));
-          ids.push_back(kRecords + 1000 + i);
-        }
-        coll.putAll(added);
-        db->write([&](WriteTxn& txn) { coll.removeAll(txn, ids); });
-      }
+      churn(coll, *db);
     }
     EXPECT_TRUE(ObjectDb::checkFile(file()).empty());
     expectEveryRecord();
@@ -394,16 +398,7 @@ TEST_F(FileCheckTest, ARecordNodeWhoseHeaderIsOffIsReadThroughItsRoom) {
     {
       auto db = open();
       auto coll = db->collection<Item>();
-      for (int round = 0; round < 4; ++round) {
-        std::vector<Item> added;
-        std::vector<std::int64_t> ids;
-        for (int i = 1; i <= 40; ++i) {
-          added.push_back(itemNumbered(kRecords + 1000 + i));
-          ids.push_back(kRecords + 1000 + i);
-        }
-        coll.putAll(added);
-        db->write([&](WriteTxn& txn) { coll.removeAll(txn, ids); });
-      }
+      churn(coll, *db);
       db->compact();
       EXPECT_EQ(coll.count(), std::size_t(c.keptAside ? kRecords - 1 : kRecords));
     }

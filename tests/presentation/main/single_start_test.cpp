@@ -20,6 +20,7 @@
 #include "app/single_start.h"
 #include "domain/store/local_database.h"
 #include "support/raw_store.h"
+#include "support/run_app.h"
 #include "support/temp_dir.h"
 
 namespace zelvora {
@@ -234,18 +235,7 @@ TEST_F(SingleStartGuardTest, AFolderAnotherUserCanWriteIsNeverUsed) {
 // The real binary, its data in `dataHome`, its settings in `home`.
 std::unique_ptr<QProcess> startApp(const fs::path& home, const fs::path& dataHome,
                                    int closeAfterMs) {
-  auto app = std::make_unique<QProcess>();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", QString::fromStdString(home.string()));
-  env.insert("XDG_DATA_HOME", QString::fromStdString(dataHome.string()));
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("ZELVORA_BACKEND_URL", "http://127.0.0.1:9");
-  app->setProcessEnvironment(env);
-  app->setProcessChannelMode(QProcess::MergedChannels);
-  app->start(QString::fromUtf8(ZELVORA_APP_PATH), {"--quit-after", QString::number(closeAfterMs)});
-  EXPECT_TRUE(app->waitForStarted(60000));
-  return app;
+  return test::startApp(ZELVORA_APP_PATH, home, dataHome, closeAfterMs);
 }
 
 // Two programs started at once on a data folder whose lock name is a link, a folder, a FIFO or a

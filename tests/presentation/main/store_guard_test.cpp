@@ -50,6 +50,7 @@
 #include "platform/objectdb/file_check.h"
 #include "support/damaged_record.h"
 #include "support/raw_store.h"
+#include "support/run_app.h"
 #include "support/scratch_disk.h"
 #include "support/temp_dir.h"
 #include "support/writer_process.h"
@@ -235,19 +236,9 @@ class GuardedStartTest : public ::testing::Test {
 
   // Starts the application; its failure messages close after `closeAfterMs`.
   std::unique_ptr<QProcess> start(int closeAfterMs) {
-    auto app = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", QString::fromStdString(dir_.path().string()));
-    env.insert("XDG_DATA_HOME", QString::fromStdString(dataHome().string()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir_.path() / "config").string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZELVORA_BACKEND_URL", "http://127.0.0.1:9");
-    app->setProcessEnvironment(env);
-    app->setProcessChannelMode(QProcess::MergedChannels);
-    app->start(QString::fromUtf8(ZELVORA_APP_PATH), {"--quit-after", QString::number(closeAfterMs)});
-    EXPECT_TRUE(app->waitForStarted(60000));
-    return app;
+    return test::startApp(ZELVORA_APP_PATH, dir_.path(), dataHome(), closeAfterMs);
   }
+
 
   // `zelvora --check-store <file>` run by hand: its exit code.
   int checkStore() {
