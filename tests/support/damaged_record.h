@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/objectdb/collection_internal.h"
 #include "platform/objectdb/lmdb_support.h"
 #include "platform/objectdb/object_db.h"
 
@@ -130,6 +131,36 @@ inline void changeEntry(objectdb::ObjectDb& db, const std::string& database,
 inline bool holdsId(const EntryBytes& bytes, std::size_t at, std::int64_t id) {
   const objectdb::lmdb::IdKey k = objectdb::lmdb::idKey(id);
   return bytes.size() >= at + 8 && bytes.compare(at, 8, reinterpret_cast<const char*>(k.data()), 8) == 0;
+}
+
+// Sets the stored object `id` of a collection at its places aside as the mend would, under the
+// key `key` makes of its place and bytes (a key size off cuts or runs on a place): readable as it
+// was stored, or with one change that leaves it unreadable. The bytes kept.
+using AsideKey = std::function<std::string(const std::string& place, const std::string& bytes)>;
+inline std::string setAsideAs(objectdb::ObjectDb& db, const std::string& collection,
+                              std::int64_t id, const AsideKey& key, bool readable) {
+  namespace lmdb = objectdb::lmdb;
+  std::string kept;
+  db.write([&](objectdb::WriteTxn& txn) {
+    objectdb::CollectionCore& core = db.collectionCore(collection);
+    MDB_dbi table = 0, meta = 0;
+    lmdb::check(mdb_dbi_open(txn.handle(), ("c/" + collection).c_str(), 0, &table), "Opening",
+                collection);
+    lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &meta), "Opening", "_meta");
+    const lmdb::IdKey idk = lmdb::idKey(id);
+    MDB_val k = lmdb::val(idk), v;
+    lmdb::check(mdb_get(txn.handle(), table, &k, &v), "Reading", collection);
+    const std::string place(static_cast<const char*>(v.mv_data), v.mv_size);
+    const auto stored = core.getBytes(txn, id);
+    StoredBytes bytes(stored->begin(), stored->end());
+    if (!readable) {
+      unreadableFlips()[1].flip(bytes, [&](const char* name) { return core.property(name)->slot; });
+    }
+    kept.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    core.remove(txn, id);
+    objectdb::keepAside(txn.handle(), meta, collection, key(place, kept), kept);
+  });
+  return kept;
 }
 
 }  // namespace zelvora::test

@@ -577,8 +577,7 @@ TEST_F(CollectionExchangeTest, AnUnreadablePendingRecordIsNeverSentAndGivesWayTo
 // is sent once; where they do not, the backend's copy is stored, the bytes stay aside, the change
 // is dropped and the store tells it once.
 TEST_F(CollectionExchangeTest, APendingEditTheMendSetAsideIsPutBackOrToldNeverSilentlyReplaced) {
-  namespace lmdb = objectdb::lmdb;
-  using Key = std::function<std::string(const std::string& place, const std::string& bytes)>;
+  using Key = test::AsideKey;
   const Key whole = [](const std::string& p, const std::string&) { return p; };
   const Key cutShort = [](const std::string& p, const std::string&) {
     return p.substr(0, p.size() - 1);
@@ -599,30 +598,11 @@ TEST_F(CollectionExchangeTest, APendingEditTheMendSetAsideIsPutBackOrToldNeverSi
       {"one byte short, unreadable", cutShort, false},
       {"its place, unreadable", whole, false},
   };
-  const test::SlotOf slot = [this](const char* name) {
-    return db->collectionCore("Client").property(name)->slot;
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     db->write([&](objectdb::WriteTxn& txn) { db->clearAll(txn); });
     changeLocally("local edit", DateTime::fromMillisecondsSinceEpoch(2'000'000));
-    std::string kept;
-    db->write([&](objectdb::WriteTxn& txn) {
-      objectdb::CollectionCore& core = db->collectionCore("Client");
-      MDB_dbi table = 0, meta = 0;
-      lmdb::check(mdb_dbi_open(txn.handle(), "c/Client", 0, &table), "Opening", "c/Client");
-      lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &meta), "Opening", "_meta");
-      const lmdb::IdKey id = lmdb::idKey(5);
-      MDB_val k = lmdb::val(id), v;
-      lmdb::check(mdb_get(txn.handle(), table, &k, &v), "Reading", "c/Client");
-      const std::string place(static_cast<const char*>(v.mv_data), v.mv_size);
-      const auto stored = core.getBytes(txn, 5);
-      test::StoredBytes bytes(stored->begin(), stored->end());
-      if (!c.readable) test::unreadableFlips()[1].flip(bytes, slot);
-      kept.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-      core.remove(txn, 5);
-      objectdb::keepAside(txn.handle(), meta, "Client", c.key(place, kept), kept);
-    });
+    const std::string kept = test::setAsideAs(*db, "Client", 5, c.key, c.readable);
     ASSERT_FALSE(db->collection<Client>().get(5));
     std::vector<std::int64_t> told;
     db->setUnsentListener([&](const std::string&, std::int64_t id) { told.push_back(id); });

@@ -753,29 +753,11 @@ TEST_F(DamageTableTest, TwoDerivedDatabasesOfACollectionDamagedTogetherAreRebuil
 // (still pending), else kept aside and told. One bit of the key of the structure's or the
 // account's id-table entry: the start rebuilds it before it chooses the page, and opens signed in.
 TEST_F(DamageTableTest, WhatWasSetAsideAndTheSessionsTablesComeBackAtTheStart) {
-  namespace lmdb = objectdb::lmdb;
   constexpr std::int64_t kAside = 150;
-  const auto setAside = [&](std::function<std::string(const std::string&, const std::string&)> key,
-                            bool readable) {
+  const auto setAside = [&](const test::AsideKey& key, bool readable) {
     return changed([&](objectdb::ObjectDb& db) {
+      test::setAsideAs(db, "Client", kAside, key, readable);
       db.write([&](objectdb::WriteTxn& txn) {
-        objectdb::CollectionCore& core = db.collectionCore("Client");
-        MDB_dbi table = 0, meta = 0;
-        lmdb::check(mdb_dbi_open(txn.handle(), "c/Client", 0, &table), "Opening", "c/Client");
-        lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &meta), "Opening", "_meta");
-        const lmdb::IdKey id = lmdb::idKey(kAside);
-        MDB_val k = lmdb::val(id), v;
-        lmdb::check(mdb_get(txn.handle(), table, &k, &v), "Reading", "c/Client");
-        const std::string place(static_cast<const char*>(v.mv_data), v.mv_size);
-        const auto stored = core.getBytes(txn, kAside);
-        test::StoredBytes bytes(stored->begin(), stored->end());
-        if (!readable) {
-          test::unreadableFlips()[1].flip(
-              bytes, [&](const char* name) { return core.property(name)->slot; });
-        }
-        const std::string kept(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        core.remove(txn, kAside);
-        objectdb::keepAside(txn.handle(), meta, "Client", key(place, kept), kept);
         PendingChanges::mark(txn, Client::kClassName, kAside);
       });
     });
