@@ -153,7 +153,7 @@ int main(int argc, char* argv[]) {
   // that program does not answer, or the folder cannot be guarded, it ends with a message, never
   // opening the store.
   zelvora::SingleStart single;
-  const std::filesystem::path dataDir = zelvora::AppStartup::applicationSupportDirectory();
+  const std::filesystem::path dataDir = zelvora::AppStartup::dataFolderPath();
   const zelvora::SingleStart::Claim claim = single.claim(dataDir);
   if (claim == zelvora::SingleStart::Claim::kBroughtForward) return 0;
   if (claim != zelvora::SingleStart::Claim::kThisOne) {

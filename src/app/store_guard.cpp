@@ -260,7 +260,7 @@ int runCarry(const char* file, const char* folder) {
     fs::copy_file(file, copy);
     const std::string marksName(PendingChange::kClassName);
     const std::optional<std::size_t> proven = objectdb::ObjectDb::provenCount(copy, marksName);
-    const Carried marks{proven.value_or(objectdb::ObjectDb::storedCount(copy, marksName)), 0,
+    const Carried marks{proven ? *proven : objectdb::ObjectDb::storedCount(copy, marksName), 0,
                         !proven};
     writeCount(out, marks);
     if (marks.pending > 0 || marks.unproven) {

@@ -35,7 +35,7 @@ Line lineOf(const Item& item) {
   return Line{item.prix, item.margeProduit, item.qteSelectionne, item.equipementType};
 }
 
-// Works for Structure.
+// Works for Structure and SaleRates.
 template <class S>
 Rates ratesOf(const S& structure) {
   return Rates{structure.margeProduit, structure.tva, structure.remise};

@@ -58,7 +58,7 @@ QCoro::Task<std::int64_t> FactureRepositoryImpl::insertFactureVente(
 std::optional<price::Rates> FactureRepositoryImpl::saleRatesOf(std::int64_t factureId) const {
   const std::optional<SaleRates> kept = database->collection<SaleRates>().get(factureId);
   if (!kept) return std::nullopt;
-  return price::Rates{kept->margeProduit, kept->tva, kept->remise};
+  return price::ratesOf(*kept);
 }
 
 QCoro::Task<std::vector<Facture>> FactureRepositoryImpl::findAllFactures() { return listRecords(); }

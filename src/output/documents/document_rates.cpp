@@ -47,16 +47,14 @@ struct Fits {
   bool unrounded = false;
 };
 
-// Both ways in one pass over the lines.
-Fits fitOf(const std::vector<price::Line>& lines, const price::Rates& rates, double stored,
-           bool withTax) {
+// How `rates` give a stored total before tax back, both ways in one pass over the lines.
+Fits beforeTaxFit(const std::vector<price::Line>& lines, const price::Rates& rates,
+                  double stored) {
   std::int64_t sale = 0;
   double unrounded = 0;
   for (const price::Line& line : lines) {
-    sale += price::toCents(withTax ? price::lineTotalWithTax(line, rates)
-                                   : price::lineTotalBeforeTax(line, rates));
-    unrounded += quantityOf(line) *
-                 (withTax ? unroundedWithTax(line, rates) : unroundedBeforeTax(line, rates));
+    sale += price::toCents(price::lineTotalBeforeTax(line, rates));
+    unrounded += quantityOf(line) * unroundedBeforeTax(line, rates);
   }
   const std::int64_t target = price::toCents(stored);
   return Fits{sale == target, price::toCents(unrounded) == target};
@@ -81,15 +79,16 @@ struct TaxEvidence {
   bool saleFirst = true;
 };
 
-std::optional<TaxEvidence> taxEvidence(const Facture& facture) {
+// `margin`: saleMarginRate's, for the lines without their own.
+std::optional<TaxEvidence> taxEvidence(const Facture& facture, std::optional<double> margin) {
   if (!facture.equipements || !facture.montantTotal) return std::nullopt;
   TaxEvidence e;
   const std::vector<price::Line> lines = pricedLines(facture);
   const bool marginless = std::any_of(lines.begin(), lines.end(),
                                       [](const price::Line& l) { return !l.margeProduit; });
   if (marginless) {
-    e.margin = saleMarginRate(facture);
-    if (!e.margin) return std::nullopt;  // the margin used is not known
+    if (!margin) return std::nullopt;  // the margin used is not known
+    e.margin = margin;
   }
   const price::Rates untaxed{e.margin, 0.0, std::nullopt};
   double taxedBeforeTax = 0;
@@ -98,12 +97,13 @@ std::optional<TaxEvidence> taxEvidence(const Facture& facture) {
   for (const price::Line& line : lines) {
     // Each line's rounding, and the unrounded amounts' distance from it.
     slack += 0.01 * (std::fabs(quantityOf(line)) + 1);
-    untaxedTotal += price::toCents(price::lineTotalWithTax(line, untaxed));
+    const std::int64_t cents = price::toCents(price::lineTotalWithTax(line, untaxed));
+    untaxedTotal += cents;
     if (price::isTaxed(line)) {
       taxedBeforeTax += price::lineTotalBeforeTax(line, untaxed);
       e.taxed.push_back(line);
     } else {
-      e.untaxedSale += price::toCents(price::lineTotalWithTax(line, untaxed));
+      e.untaxedSale += cents;
       e.untaxedUnrounded += quantityOf(line) * unroundedWithTax(line, untaxed);
     }
   }
@@ -115,7 +115,7 @@ std::optional<TaxEvidence> taxEvidence(const Facture& facture) {
   if (!std::isfinite(e.rate) || !std::isfinite(e.width)) return std::nullopt;
   e.saleFirst = toTheCent(linesTotal);
   if (facture.montantTotalHt) {
-    const Fits beforeTax = fitOf(lines, untaxed, *facture.montantTotalHt, false);
+    const Fits beforeTax = beforeTaxFit(lines, untaxed, *facture.montantTotalHt);
     if (beforeTax.sale != beforeTax.unrounded) {
       e.saleWay = beforeTax.sale;
       e.unroundedWay = beforeTax.unrounded;
@@ -229,8 +229,9 @@ RateRange rangeOf(const TaxEvidence& e, int decimals, FitRank rank) {
 PrintedRates ratesToPrint(const Facture& facture, const price::Rates& current, bool withRange) {
   PrintedRates printed{current};
   price::Rates& rates = printed.rates;
-  if (const auto margin = saleMarginRate(facture)) rates.margeProduit = *margin;
-  const std::optional<TaxEvidence> e = taxEvidence(facture);
+  const std::optional<double> margin = saleMarginRate(facture);
+  if (margin) rates.margeProduit = *margin;
+  const std::optional<TaxEvidence> e = taxEvidence(facture, margin);
   if (!e) return printed;
   // Today's rate (or the sale's own, where known) where it gives the totals
   // back as well as any rate does: a rate typed with more decimals than the
@@ -272,15 +273,15 @@ std::optional<double> saleMarginRate(const Facture& facture) {
   // The shortest rate that gives the stored total before tax back, priced either way.
   for (const double scale : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
     const double candidate = std::round(rate * scale) / scale;
-    const Fits fit = fitOf(lines, price::Rates{candidate, std::nullopt, std::nullopt},
-                          *facture.montantTotalHt, false);
+    const Fits fit = beforeTaxFit(lines, price::Rates{candidate, std::nullopt, std::nullopt},
+                                  *facture.montantTotalHt);
     if (fit.sale || fit.unrounded) return candidate;
   }
   return rateRounded(rate);
 }
 
 std::optional<double> saleTaxRate(const Facture& facture) {
-  const std::optional<TaxEvidence> e = taxEvidence(facture);
+  const std::optional<TaxEvidence> e = taxEvidence(facture, saleMarginRate(facture));
   if (!e) return std::nullopt;
   // A rate is typed with two decimals at most, as a rule: one rate with two
   // that gives the totals back is the sale's; several are a coincidence.

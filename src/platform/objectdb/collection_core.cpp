@@ -622,10 +622,7 @@ void CollectionCore::settleObjects(WriteTxn& wtxn, const std::optional<std::stri
   MDB_txn* txn = wtxn.handle();
   const std::string& name = schema_.name;
   const std::string heldKey = "held/" + name;
-  const std::string heldWant =
-      holder_ >= 0 ? compositeDefinition(composites_[std::size_t(holder_)].def,
-                                         composites_[std::size_t(holder_)].props)
-                   : std::string();
+  const std::string heldWant = heldDefinition();
   auto placesLeft = [&] {
     MDB_stat ps;
     lmdb::check(mdb_stat(txn, placedDbi_, &ps), "Measuring", name);
@@ -643,24 +640,23 @@ void CollectionCore::settleObjects(WriteTxn& wtxn, const std::optional<std::stri
   }
 }
 
-// Opens the composite indexes; one whose definition is new or changed is built
+// The order the holding index places the objects in; empty without one.
+std::string CollectionCore::heldDefinition() const {
+  if (holder_ < 0) return {};
+  const CompositeState& ix = composites_[std::size_t(holder_)];
+  return compositeDefinition(ix.def, ix.props);
+}
+
+// The composite indexes (opened by setUp): one whose definition is new or changed is built
 // from the objects (sorted, then appended); one no longer declared is dropped.
 void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& progress) {
   MDB_txn* txn = setupTxn.handle();
   const std::string& name = schema_.name;
   std::vector<std::string> declared;
-  for (CompositeState& ix : composites_) {
-    declared.push_back(ix.def.name);
-    const std::string dbName = "x/" + name + "/" + ix.def.name;
-    lmdb::check(mdb_dbi_open(txn, dbName.c_str(), MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &ix.dbi),
-                "Opening index " + ix.def.name);
-  }
+  for (const CompositeState& ix : composites_) declared.push_back(ix.def.name);
 
   const std::string heldKey = "held/" + name;
-  const std::string heldWant =
-      holder_ >= 0 ? compositeDefinition(composites_[std::size_t(holder_)].def,
-                                         composites_[std::size_t(holder_)].props)
-                   : std::string();
+  const std::string heldWant = heldDefinition();
   const std::string prefix = "composite/" + name + "/";
   std::vector<std::size_t> rebuild;
   const std::size_t objects = count(setupTxn);

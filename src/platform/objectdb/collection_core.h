@@ -240,6 +240,8 @@ class CollectionCore {
   static std::int64_t idOfPlace(const MDB_val& place, const CompositeState& ix);
   // The bytes of values a place begins with (0: the objects lie under their ids).
   std::size_t placeKeySize() const;
+  // The order the holding index places the objects in; empty without one.
+  std::string heldDefinition() const;
   // Width of a pending composite entry of index i.
   std::size_t entryWidth(std::size_t i, bool withObjects) const;
   void removeIndexEntries(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes);

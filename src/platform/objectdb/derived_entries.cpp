@@ -131,10 +131,7 @@ bool CollectionCore::attachStored(MDB_txn* txn, unsigned metaDbi,
     return !stored("index/" + name + "/" + ix.def.name, indexDefinition(ix.def, *ix.prop),
                    "i/" + name + "/" + ix.def.name, ix.dbi);
   });
-  const std::string heldWant =
-      holder_ >= 0 ? compositeDefinition(composites_[std::size_t(holder_)].def,
-                                         composites_[std::size_t(holder_)].props)
-                   : std::string();
+  const std::string heldWant = heldDefinition();
   const bool heldAsDefined = held && *held == heldWant;
   std::vector<CompositeState> kept;
   int keptHolder = -1;

@@ -14,7 +14,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -81,14 +80,15 @@ std::optional<std::uint16_t> openedWith(std::string_view name) {
 
 // The databases the records rebuild: the indexes, and the id table of a collection whose objects
 // lie at their places (the metadata's "held/<collection>"), which the places rebuild.
-bool rebuiltFromRecords(std::string_view name, const std::set<std::string, std::less<>>& held) {
+using HeldDefinitions = std::map<std::string, std::string, std::less<>>;
+bool rebuiltFromRecords(std::string_view name, const HeldDefinitions& held) {
   if (name.starts_with("i/") || name.starts_with("x/")) return true;
   return name.starts_with("c/") && held.contains(name.substr(2));
 }
 
 // The databases that hold the records themselves: the objects at their places, and the objects
 // of a collection not kept at places, under their ids.
-bool holdsRecords(std::string_view name, const std::set<std::string, std::less<>>& held) {
+bool holdsRecords(std::string_view name, const HeldDefinitions& held) {
   if (name.starts_with("o/")) return true;
   return name.starts_with("c/") && !held.contains(name.substr(2));
 }
@@ -471,10 +471,10 @@ class Walker {
     // that is damaged (or reaches a page another tree or the free list holds) is noted, its
     // pages counted neither in use nor free, for the open to drop unread and rebuild.
     for (const auto& [name, record] : later_) {
-      if (!rebuiltFromRecords(name, held_)) walkNamed(name, record);
+      if (!rebuiltFromRecords(name, heldDefinitions_)) walkNamed(name, record);
     }
     for (const auto& [name, record] : later_) {
-      if (rebuiltFromRecords(name, held_)) walkRebuilt(name, record);
+      if (rebuiltFromRecords(name, heldDefinitions_)) walkRebuilt(name, record);
     }
     const std::uint64_t shared = used_.firstShared(free_);
     if (shared != kNoPage) {
@@ -616,30 +616,7 @@ class Walker {
     return p + at;
   }
 
-  // The room of each node of a page of the tree; a page whose nodes do not lie packed fails.
-  // Valid until the next page's.
-  const std::vector<std::uint16_t>& rooms(const Tree& tree, const unsigned char* p,
-                                          std::uint16_t n, bool leaf, std::uint64_t pgno) {
-    std::vector<std::uint16_t>& out = roomsAt(nesting_);
-    if (!nodeRooms(p, pageSize_, n, leaf, out, sorted_)) {
-      fail("the nodes of page " + std::to_string(pgno) + " of " + tree.name +
-           " do not lie where its offsets say");
-    }
-    return out;
-  }
-  // One list of rooms a page being walked (a branch's, and a leaf's whose node names a database,
-  // stay while what they reach is read).
-  std::vector<std::uint16_t>& roomsAt(unsigned level) {
-    if (roomLists_.size() <= level) roomLists_.resize(level + 1);
-    return roomLists_[level];
-  }
-
   void walkPage(Tree& tree, std::uint64_t pgno, unsigned level) {
-    struct Nested {
-      unsigned& depth;
-      explicit Nested(unsigned& d) : depth(++d) {}
-      ~Nested() { --depth; }
-    } nested(nesting_);
     take(tree, pgno);
     const unsigned char* p = page(pgno);
     const std::uint16_t flags = load<std::uint16_t>(p + 10);
@@ -687,7 +664,14 @@ class Walker {
       }
       return;
     }
-    const std::vector<std::uint16_t>& room = rooms(tree, p, n, true, pgno);
+    // Nodes not packed as their headers say (a damaged page): each read through its room, and a
+    // page whose nodes do not lie packed fails.
+    std::vector<std::uint16_t> room;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> scratch;
+    if (!nodeRooms(p, pageSize_, n, true, room, scratch)) {
+      fail("the nodes of page " + std::to_string(pgno) + " of " + tree.name +
+           " do not lie where its offsets say");
+    }
     for (std::uint16_t i = 0; i < n; ++i) {
       leafNode(tree, p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i)), room[i], pgno);
     }
@@ -734,10 +718,9 @@ class Walker {
   }
 
   // A node of a records tree whose header does not fit: counted, and passed over.
-  bool damaged(Tree& tree, const std::string& what) {
+  void damaged(Tree& tree, const std::string& what) {
     if (!tree.salvageable) fail(what);
     ++tree.damagedNodes;
-    return false;
   }
 
   void leafNode(Tree& tree, const unsigned char* nd, std::size_t room, std::uint64_t pgno) {
@@ -792,10 +775,7 @@ class Walker {
       return;
     }
     const Bytes value(reinterpret_cast<const char*>(data), std::size_t(dataSize));
-    if (tree.meta && key.starts_with("held/")) {
-      held_.emplace(key.substr(5));
-      heldDefinitions_[std::string(key.substr(5))] = value;
-    }
+    if (tree.meta && key.starts_with("held/")) heldDefinitions_[std::string(key.substr(5))] = value;
     if (tree.meta && key.starts_with("composite/")) {
       compositeDefinitions_[std::string(key.substr(10))] = value;
     }
@@ -837,7 +817,7 @@ class Walker {
     named.meta = name == "_meta";
     named.flags = db.flags & (MDB_INTEGERKEY | MDB_REVERSEKEY);
     named.dbFlags = db.flags;
-    named.salvageable = holdsRecords(name, held_) && db.flags == 0;
+    named.salvageable = holdsRecords(name, heldDefinitions_) && db.flags == 0;
     const std::string collection = placedCollection(name, named.places);
     walkTree(named, db);
     if (const std::optional<std::uint16_t> usual = usualKeySize(named.keySizes)) {
@@ -1022,26 +1002,20 @@ class Walker {
   std::uint64_t usedCount_ = 0;
   std::uint64_t freeCount_ = 0;
   std::uint64_t lastUsed_ = 1;
-  // Databases walked after the main one (their names and records), the collections whose objects
-  // lie at their places, the pages a database the records rebuild has reached so far, and those
-  // of such databases found damaged.
+  // Databases walked after the main one (their names and records), the pages a database the
+  // records rebuild has reached so far, and those of such databases found damaged.
   std::vector<std::pair<std::string, std::string>> later_;
-  std::set<std::string, std::less<>> held_;
   std::vector<std::uint64_t>* taken_ = nullptr;
   std::vector<std::string> damaged_;
   std::vector<std::string> salvage_;
-  // The definitions the metadata holds of the order of each collection at its places and of
+  // The definitions the metadata holds of the order of each collection at its places (those
+  // whose objects lie at their places) and of
   // each composite index ("<collection>/<index>"); what the objects' places of each collection
   // add up to; the collections whose id table or holding index names other places.
-  std::map<std::string, std::string, std::less<>> heldDefinitions_;
+  HeldDefinitions heldDefinitions_;
   std::map<std::string, std::string, std::less<>> compositeDefinitions_;
   std::map<std::string, std::uint64_t, std::less<>> objectPlaces_;
   std::vector<std::string> entriesOff_;
-  // Scratch of nodeRooms, kept from page to page.
-  // A deque: growing it moves none of the lists a page above still reads.
-  std::deque<std::vector<std::uint16_t>> roomLists_;
-  unsigned nesting_ = 0;  // pages being walked, one inside another
-  std::vector<std::pair<std::uint16_t, std::uint16_t>> sorted_;
 };
 
 // Reads a records tree's entries from the file's pages, each leaf node through its room.

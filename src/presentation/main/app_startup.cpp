@@ -63,9 +63,12 @@ std::shared_ptr<QSettings> AppStartup::openPreferences() {
   return locator.put(std::move(preferences));
 }
 
+std::filesystem::path AppStartup::dataFolderPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+}
+
 std::filesystem::path AppStartup::applicationSupportDirectory() {
-  const std::filesystem::path dir =
-      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+  const std::filesystem::path dir = dataFolderPath();
   // The organisation's folder and the application's, readable by the user alone; nothing is made
   // or changed in one that another user can write (SingleStart refuses it).
   if (PrivateFolder::open(dir, 2).state() != PrivateFolder::State::kOpen) {

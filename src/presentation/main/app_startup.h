@@ -52,6 +52,8 @@ class AppStartup {
   // The data folder, and the folder that holds it, made where missing and private
   // (PrivateFolder); a folder that is not the user's alone is left as it is.
   static std::filesystem::path applicationSupportDirectory();
+  // Where the data folder is, nothing made nor checked (SingleStart::claim does both).
+  static std::filesystem::path dataFolderPath();
 
   // Why the local database in `dir` could not be opened, in the user's words: the folder and
   // the cause (a read-only folder, a full disk).

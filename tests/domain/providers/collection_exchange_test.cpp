@@ -17,7 +17,6 @@
 #include "core/clock.h"
 #include "core/json_text.h"
 #include "domain/models/fourniseur.h"
-#include "platform/objectdb/collection_internal.h"
 #include "support/damaged_record.h"
 #include "sync_fixture.h"
 

@@ -46,7 +46,6 @@
 #include "domain/store/local_database.h"
 #include "domain/store/pending_change.h"
 #include "platform/objectdb/disk_error.h"
-#include "platform/objectdb/collection_internal.h"
 #include "platform/objectdb/file_check.h"
 #include "support/damaged_record.h"
 #include "support/raw_store.h"
@@ -238,7 +237,6 @@ class GuardedStartTest : public ::testing::Test {
   std::unique_ptr<QProcess> start(int closeAfterMs) {
     return test::startApp(ZELVORA_APP_PATH, dir_.path(), dataHome(), closeAfterMs);
   }
-
 
   // `zelvora --check-store <file>` run by hand: its exit code.
   int checkStore() {

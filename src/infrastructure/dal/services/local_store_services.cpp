@@ -60,7 +60,6 @@ void LocalStoreServices::mendEntries() {
   } catch (const std::exception& e) {
     logError(std::string("The database's entries could not be mended: ") + e.what());
   }
-  putBackSetAside();
 }
 
 void LocalStoreServices::putBackSetAside() {

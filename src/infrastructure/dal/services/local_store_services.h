@@ -34,8 +34,7 @@ class LocalStoreServices {
   static void onChangeLeftOut(std::function<void()> notice);
   // Rebuilds the registered database's id tables and indexes from its records
   // where they do not match them; for a database whose pages passed their
-  // check, then puts back what putBackSetAside can. A failure is logged: the reads leave such
-  // records out meanwhile.
+  // check. A failure is logged: the reads leave such records out meanwhile.
   static void mendEntries();
   // Puts back the changes not yet sent that the mend set aside and that still read as their
   // records (PendingChanges::putBackSetAside). A failure is logged.

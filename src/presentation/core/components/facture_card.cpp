@@ -1,12 +1,11 @@
 #include "presentation/core/components/facture_card.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <deque>
 #include <memory>
-#include <unordered_map>
 
 #include "core/clock.h"
 #include "core/number_text.h"
@@ -125,32 +124,21 @@ class PricedLines {
     }
     const std::shared_ptr<Structure> structure = SessionState::shared()->currentStructure;
     std::vector<double> key = keyOf(f, structure ? price::ratesOf(*structure) : price::Rates{});
-    const auto kept = byId_.find(*f.id);
-    if (kept != byId_.end()) {
-      Entry& entry = kept->second;
-      if (entry.key != key) {
-        held_ -= entry.bytes();
-        entry = Entry{std::move(key), workedOut(f)};
-        held_ += entry.bytes();
-      }
-      return entry.printed;
+    if (const Entry* kept = kept_.object(*f.id); kept && kept->key == key) return kept->printed;
+    auto entry = std::make_unique<Entry>(Entry{std::move(key), workedOut(f)});
+    const auto cost = static_cast<qsizetype>(entry->bytes());
+    if (cost > kept_.maxCost()) {
+      unkept_ = std::move(entry->printed);
+      return unkept_;
     }
-    Entry entry{std::move(key), workedOut(f)};
-    const std::size_t size = entry.bytes();
-    while (held_ + size > kMostHeld && !order_.empty()) {
-      const auto oldest = byId_.find(order_.front());
-      held_ -= oldest->second.bytes();
-      byId_.erase(oldest);
-      order_.pop_front();
-    }
-    held_ += size;
-    order_.push_back(*f.id);
-    return byId_.emplace(*f.id, std::move(entry)).first->second.printed;
+    const Entry* held = entry.get();
+    kept_.insert(*f.id, entry.release(), cost);
+    return held->printed;
   }
 
  private:
   // The lines of thousands of cards.
-  static constexpr std::size_t kMostHeld = std::size_t{4} << 20;
+  static constexpr qsizetype kMostHeld = qsizetype{4} << 20;
 
   struct Entry {
     std::vector<double> key;
@@ -192,9 +180,8 @@ class PricedLines {
     return key;
   }
 
-  std::unordered_map<std::int64_t, Entry> byId_;
-  std::deque<std::int64_t> order_;  // the ids kept, oldest first
-  std::size_t held_ = 0;            // bytes of the keys and lines kept
+  // By invoice id, costed in bytes of their keys and lines, the least drawn lately let go first.
+  QCache<std::int64_t, Entry> kept_{kMostHeld};
   std::vector<output::PrintedLine> unkept_;
 };
 
