@@ -464,6 +464,16 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
         objectdb::CollectionCore& core = records.core();
         const bool undecodable = core.setAsideUndecodable(txn, *r.id);
         auto local = undecodable ? std::nullopt : records.get(txn, *r.id);
+        if (!local && !undecodable && core.holdsUnreached(txn, *r.id)) {
+          // A change whose stored copy a damaged entry hides until the store is mended cannot be
+          // compared, nor taken for what was set aside: it stays, pending, and is sent once
+          // readable again.
+          sent.erase(*r.id);
+          logError(std::string(collection) + " " + std::to_string(*r.id) +
+                   ": the local copy cannot be read until the store is mended; its change stays "
+                   "pending");
+          return;
+        }
         // A change the mend set aside whose bytes read as the record is put back: compared as
         // any pending change, and sent unless the backend's copy is newer.
         if (!local && !undecodable && core.restoreSetAside(txn, *r.id)) {
@@ -476,14 +486,6 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
           sent.erase(*r.id);
           database_->leaveOutChange(std::string(collection), *r.id);
           how = Settle::forget;
-        } else if (!local && core.holdsUnreached(txn, *r.id)) {
-          // A change whose stored copy a damaged entry hides until the store is mended cannot be
-          // compared: it stays, pending, and is sent once readable again.
-          sent.erase(*r.id);
-          logError(std::string(collection) + " " + std::to_string(*r.id) +
-                   ": the local copy cannot be read until the store is mended; its change stays "
-                   "pending");
-          return;
         } else {
           // A change made while this push was under way is newer than any reply to it,
           // whatever time the backend stamped: it stays, pending.

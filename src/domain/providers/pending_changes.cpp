@@ -70,7 +70,8 @@ std::size_t PendingChanges::putBackSetAside(objectdb::ObjectDb& db) {
     for (const auto& core : db.collections()) {
       if (core->name() == PendingChange::kClassName) continue;
       for (const auto& [recordId, version] : of(txn, core->name())) {
-        if (core->getBytes(txn, recordId)) continue;
+        // Stored, or hidden by an entry until the mend brings it back: nothing to put back.
+        if (core->getBytes(txn, recordId) || core->holdsUnreached(txn, recordId)) continue;
         if (core->restoreSetAside(txn, recordId)) {
           ++back;
         } else if (core->holdsSetAside(txn, recordId)) {

@@ -499,6 +499,8 @@ bool CollectionCore::restoreSetAside(WriteTxn& wtxn, std::int64_t id) {
       }
       if (entry.key != own && entry.key.size() < placeKey + 8) {
         // A key cut short names a few ids: the values its place begins with must be the object's.
+        // An id alone cut short tells nothing more, and stays aside.
+        if (placeKey == 0) continue;
         composites_[std::size_t(holder_)].key(upkeepReader(lmdb::bytesOf(lmdb::val(entry.bytes))),
                                               values);
         if (values.size != placeKey ||

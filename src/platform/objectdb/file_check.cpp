@@ -1100,13 +1100,22 @@ class Salvager {
       fail("page " + std::to_string(pgno) + " has its free space out of bounds");
     }
     const auto n = std::uint16_t((lower - kHeader) / 2);
+    ++(leafLevel ? leaves_ : branches_);
+    if (leafLevel) {
+      // Nodes that read one after another as LMDB packs them are the page's, whatever an offset
+      // of them says.
+      std::vector<std::uint16_t> packed;
+      if (readInTurn(p, upper, n, packed)) {
+        for (const std::uint16_t at : packed) leaf(p + at, declaredSize(p + at, true));
+        return;
+      }
+    }
     std::vector<std::uint16_t> roomList;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> scratch;
     if (!nodeRooms(p, pageSize_, n, leafLevel, roomList, scratch)) {
       fail("the nodes of page " + std::to_string(pgno) + " do not lie packed");
     }
     const std::vector<std::uint16_t>* rooms = &roomList;
-    ++(leafLevel ? leaves_ : branches_);
     for (std::uint16_t i = 0; i < n; ++i) {
       const unsigned char* nd = p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
       if (leafLevel) {
@@ -1118,6 +1127,21 @@ class Salvager {
                                   std::uint64_t(load<std::uint16_t>(nd + 4)) << 32;
       walkPage(child, level + 1, depth, leaf);
     }
+  }
+
+  // Where the `n` nodes of a leaf page lie, read in turn from its free space's end, each as long
+  // as its header says and read whole, to fill the page exactly; false where they do not.
+  bool readInTurn(const unsigned char* p, std::uint16_t upper, std::uint16_t n,
+                  std::vector<std::uint16_t>& at) const {
+    at.clear();
+    for (std::size_t pos = upper; pos < pageSize_;) {
+      if (at.size() == n || pos + kNode > pageSize_) return false;
+      const std::size_t size = declaredSize(p + pos, true);
+      if (pos + size > pageSize_ || !readLeafNode(p + pos, size)) return false;
+      at.push_back(std::uint16_t(pos));
+      pos += size;
+    }
+    return at.size() == n;
   }
 
   // The value of `size` bytes on the overflow run at `first`; none where it is no such run.

@@ -125,17 +125,21 @@ TEST_F(CollectionExchangeTest, AnOlderReplyCopyLeavesTheSentChangeLocalAndPendin
 }
 
 // A pending edit whose id-table entry is one bit off is hidden from every read: a pull
-// answering an older copy stores nothing over it and the edit stays pending. Once the store is
+// answering an older copy stores nothing over it and the edit stays pending, even beside another
+// client the mend set aside under a key cut short that its id would match. Once the store is
 // mended the edit is back, and sent once.
 TEST_F(CollectionExchangeTest, AnOlderReplyNeverReplacesAPendingEditItsEntryHides) {
   struct Case {
     const char* what;
     std::function<void(test::EntryBytes& key, test::EntryBytes& value)> flip;
+    bool besideCutShort = false;  // client 4 kept aside, its place one byte short
   };
   const Case cases[] = {
       {"the id of the entry", [](test::EntryBytes& k, test::EntryBytes&) { k[2] ^= 0x04; }},
       {"the id of the place it names",
        [](test::EntryBytes&, test::EntryBytes& v) { v[v.size() - 6] ^= 0x04; }},
+      {"the id of the entry, beside a client kept aside one byte short",
+       [](test::EntryBytes& k, test::EntryBytes&) { k[2] ^= 0x04; }, true},
   };
   const auto sentEdits = [&] {
     std::size_t n = 0;
@@ -148,6 +152,14 @@ TEST_F(CollectionExchangeTest, AnOlderReplyNeverReplacesAPendingEditItsEntryHide
     SCOPED_TRACE(c.what);
     backend.clearJournal();
     changeLocally("local edit", DateTime::fromMillisecondsSinceEpoch(2'000'000));
+    if (c.besideCutShort) {
+      Client other{.id = 4, .apiObjetId = kAccount, .structureId = kStructureId,
+                   .nomComplet = "other", .updateAt = DateTime::fromMillisecondsSinceEpoch(2'000'000)};
+      db->collection<Client>().put(other);
+      test::setAsideAs(*db, "Client", 4,
+                       [](const std::string& p, const std::string&) { return p.substr(0, p.size() - 1); },
+                       true);
+    }
     test::changeEntry(
         *db, "c/Client",
         [](const test::EntryBytes& k, const test::EntryBytes&) { return test::holdsId(k, 0, 5); },

@@ -274,6 +274,34 @@ TEST_F(DerivedEntriesTest, TheMendKeepsWhatNoEntryNames) {
   }
 }
 
+// An object of a collection that keeps no places, set aside under its id cut short (a key size
+// off): the cut id names a few ids and nothing tells which, so it stays aside, held for the
+// pending change, never put back under a guess nor read through a place it has none of.
+TEST_F(DerivedEntriesTest, AnIdCutShortOfACollectionWithoutPlacesStaysAside) {
+  namespace lmdb = objectdb::lmdb;
+  fill("cut");
+  PendingChange change{.collection = "Client", .recordId = 7};
+  const std::int64_t id = db->collection<PendingChange>().put(change);
+  db->write([&](objectdb::WriteTxn& txn) {
+    objectdb::CollectionCore& core = db->collectionCore("PendingChange");
+    const auto stored = core.getBytes(txn, id);
+    const std::string bytes(reinterpret_cast<const char*>(stored->data()), stored->size());
+    const lmdb::IdKey key = lmdb::idKey(id);
+    core.remove(txn, id);
+    MDB_dbi meta = 0;
+    lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &meta), "Opening", "_meta");
+    objectdb::keepAside(txn.handle(), meta, "PendingChange",
+                        std::string_view(reinterpret_cast<const char*>(key.data()), 7), bytes);
+  });
+  db->write([&](objectdb::WriteTxn& txn) {
+    objectdb::CollectionCore& core = db->collectionCore("PendingChange");
+    EXPECT_FALSE(core.restoreSetAside(txn, id));
+    EXPECT_TRUE(core.holdsSetAside(txn, id));
+  });
+  EXPECT_FALSE(db->collection<PendingChange>().get(id));
+  EXPECT_EQ(keptAside().size(), 1u);
+}
+
 // The page walk adds up the places the objects lie at, the places the id table names and those
 // the lists' index gives (its keys with the ids its values begin with): a store whose clients
 // share keys (values kept in a node, and in a tree of their own) walks with nothing to mend; one

@@ -649,7 +649,8 @@ class DamageTableTest : public GuardedStartTest {
 
 // One field of the header of a leaf node of the clients' objects: the node is read through the
 // room its page gives it. A key size or flags off: every client comes back; the value size off:
-// the client is kept aside, every byte of its node with it.
+// the client is kept aside, every byte of its node with it. Its offset in the page off: the
+// nodes read one after another as they lie, every client comes back.
 TEST_F(DamageTableTest, ANodeHeaderOffInTheClientsObjectsIsReadThroughItsRoom) {
   const std::uint64_t root = healthy_.root("o/Client");
   ASSERT_TRUE(healthy_.isBranch(root));
@@ -670,6 +671,11 @@ TEST_F(DamageTableTest, ANodeHeaderOffInTheClientsObjectsIsReadThroughItsRoom) {
       {"an inline value flagged as duplicates", flip(4, 0x04)},
       {"value size one bit off", flip(0, 0x02), kClients - 1},
       {"value size past the page", flip(2, 0x01), kClients - 1},
+      // The node's bytes whole, the page's offset of it into another node.
+      {"its offset into another node",
+       [offset = healthy_.pageAt(leaf) + 16 + 2 * (healthy_.keys(leaf) / 2)](test::RawStore& s) {
+         s.bytes[offset] ^= char(0x40);
+       }},
   };
   for (const Row& row : rows) {
     test::RawStore damaged = healthy_;
@@ -1475,10 +1481,12 @@ TEST_F(GuardedStartTest, AStoreBeingWrittenByAnotherProcessIsNeverCalledDamaged)
       return std::function<void(int)>([db](int round) {
         std::vector<Client> batch;
         for (int n = 0; n < 200; ++n) {
+          // Each round writes what no earlier one wrote: every round commits.
           const int which = (round * 200 + n) % 5000;
           batch.push_back({.id = 100 + which,
                            .structureId = 7,
-                           .nomComplet = "Client " + std::to_string(which) + " " +
+                           .nomComplet = "Client " + std::to_string(which) + " round " +
+                                         std::to_string(round) + " " +
                                          std::string(std::size_t(round % 5) * 40, 'w')});
         }
         db->collection<Client>().putAll(batch);
