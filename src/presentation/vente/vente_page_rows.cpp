@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "domain/providers/session_state.h"
 #include "presentation/core/page_registry.h"
 #include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/main/menu_screen.h"
@@ -23,11 +22,8 @@ std::vector<PageRow> ventePageRows() {
                 std::make_shared<CategoryServices>(), std::make_shared<DevisFactureServices>(),
                 std::make_shared<EquipementServices>(), std::make_shared<UserAccountServices>());
             // After a sale: the 72 mm ticket, or the A4 quote/invoice to preview and share.
-            // The ticket of a sale just made prints the rate it was priced with.
-            vente->printTicket = [](const Facture& facture) {
-              pdfPreviewFactureMini(facture,
-                                    SessionState::shared()->currentStructure->tva.value_or(0));
-            };
+            // The sale's rates are kept with it, so its ticket prints the rate it was priced with.
+            vente->printTicket = [](const Facture& facture) { pdfPreviewFactureMini(facture); };
             vente->previewFacture = [](const Facture& facture) {
               pdfPreviewFacture(facture, factureShareAction(facture));
             };
