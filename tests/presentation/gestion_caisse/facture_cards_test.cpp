@@ -85,6 +85,30 @@ TEST_F(FactureCardsTest, TheInvoiceCardShowsItsLinesAndAmounts) {
   EXPECT_EQ(RecetteCard::heightOf(Facture{.deleteAt = now()}, true), 0);
 }
 
+// The amounts of a large invoice across a phone's card and a desktop's: no column runs past the
+// card; each figure is whole, its currency on the same line where the row holds all four.
+TEST_F(FactureCardsTest, LargeAmountsStayWithinTheCardEachFigureWhole) {
+  const QStringList amounts{"202916657.04 FCFA", "0.00 FCFA", "190570978.54 FCFA",
+                            "12345678.50 FCFA"};
+  for (const int width : {340, 380, 520, 900}) {
+    SCOPED_TRACE(width);
+    const std::vector<QRect> columns = FactureCard::amountColumns(10, width, amounts);
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_EQ(columns.front().left(), 10);
+    EXPECT_LE(columns.back().right(), 10 + width - 1);
+    int wholeWidths = 0;
+    for (int i = 0; i < 4; ++i) {
+      wholeWidths += card_paint::textWidth(amounts[i], 11, i == 0 ? 800 : 400) + 6;
+    }
+    for (int i = 0; i < 4; ++i) {
+      const int weight = i == 0 ? 800 : 400;
+      const QString shown = wholeWidths <= width ? amounts[i] : amounts[i].section(' ', 0, 0);
+      EXPECT_GE(columns[std::size_t(i)].width() - 4, card_paint::textWidth(shown, 11, weight))
+          << shown.toStdString();
+    }
+  }
+}
+
 // A list of cards scrolled down and back works each card's lines out once,
 // and again only once the invoice or the structure's rates change.
 TEST_F(FactureCardsTest, CardsWorkTheirLinesOutOncePerChange) {

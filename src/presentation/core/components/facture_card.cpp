@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
+#include <numeric>
 
 #include "core/clock.h"
 #include "core/number_text.h"
@@ -73,7 +74,8 @@ std::size_t lineCount(const Facture& f) { return f.equipements ? f.equipements->
 
 // Splits `width` by `flex`; a column narrower than its need takes the room
 // from those with some to spare, the first column (the names) first, so a
-// figure is never shortened while the row can hold it.
+// figure is never shortened while the row can hold it. Needs beyond the row
+// give way in proportion: no column runs past the row's end.
 std::vector<QRect> fitColumns(int left, int top, int width, int height,
                               const std::vector<int>& needs, const std::vector<int>& flex) {
   const std::size_t n = needs.size();
@@ -93,6 +95,10 @@ std::vector<QRect> fitColumns(int left, int top, int width, int height,
     const int taken = std::min(spare, deficit);
     widths[i] -= taken;
     deficit -= taken;
+  }
+  if (deficit > 0) {
+    const int total = width + deficit;
+    for (int& w : widths) w = static_cast<int>(std::int64_t(w) * width / std::max(1, total));
   }
   std::vector<QRect> rects;
   int x = left;
@@ -381,11 +387,7 @@ void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f,
   const QStringList heads{QStringLiteral("Total(TTC)"), QStringLiteral("Remise"),
                           QStringLiteral("Déjà payé"), QStringLiteral("Reste à payer")};
   const QStringList amounts = amountTexts(f);
-  std::vector<int> amountNeeds;
-  for (int i = 0; i < 4; ++i) {
-    amountNeeds.push_back(card_paint::textWidth(amounts[i], 11, i == 0 ? 800 : 400) + 6);
-  }
-  const auto quarters = fitColumns(card.left(), 0, card.width(), 0, amountNeeds, {1, 1, 1, 1});
+  const std::vector<QRect> quarters = amountColumns(card.left(), card.width(), amounts);
   for (int i = 0; i < 4; ++i) {
     const Qt::Alignment align = (i == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
     const QRect column = quarters[static_cast<std::size_t>(i)];
@@ -399,6 +401,22 @@ void FactureCard::paintFacture(QPainter& p, const QRect& card, const Facture& f,
     card_paint::pill(p, l.pay, AppColors::primaryMain.toQColor(), QStringLiteral("NOUVEAU PAYEMENT"),
                      kDark, card_paint::kSmallestPixels, 8, QColor(0xC2, 0xC3, 0xC9));
   }
+}
+
+std::vector<QRect> FactureCard::amountColumns(int left, int width, const QStringList& amounts) {
+  // Each amount on one line where the four fit; else each figure whole, its currency below it.
+  std::vector<int> whole, figures;
+  for (int i = 0; i < 4; ++i) {
+    const int weight = i == 0 ? 800 : 400;
+    whole.push_back(card_paint::textWidth(amounts[i], 11, weight) + 6);
+    int widest = 0;
+    for (const QString& word : amounts[i].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      widest = std::max(widest, card_paint::textWidth(word, 11, weight));
+    }
+    figures.push_back(widest + 6);
+  }
+  const bool fits = std::accumulate(whole.begin(), whole.end(), 0) <= width;
+  return fitColumns(left, 0, width, 0, fits ? whole : figures, {1, 1, 1, 1});
 }
 
 std::vector<ActionCardDelegate::Area> FactureCard::actionAreas(const QRect& card,

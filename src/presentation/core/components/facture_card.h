@@ -41,6 +41,9 @@ class FactureCard final : public ActionCardDelegate {
   static std::vector<LineTexts> lineTexts(const Facture& facture);
   // "Total(TTC)", "Remise", "Déjà payé", "Reste à payer".
   static QStringList amountTexts(const Facture& facture);
+  // Where the four amounts (amountTexts) are drawn across a card from `left`, `width` wide:
+  // none past its end, each figure whole where they can be.
+  static std::vector<QRect> amountColumns(int left, int width, const QStringList& amounts);
 
   std::vector<Area> actionAreas(const QRect& card, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
