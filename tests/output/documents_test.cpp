@@ -43,10 +43,10 @@ class DocumentsTest : public ::testing::Test {
     return path;
   }
   QString info(const QString& pdf) { return test::runProgram("pdfinfo", {pdf}); }
-  // The first page drawn under <build>/screenshots/, to be looked at.
-  void shoot(const QString& pdf, const QString& name, int height = 0) {
+  // A page (the first by default) drawn under <build>/screenshots/, to be looked at.
+  void shoot(const QString& pdf, const QString& name, int height = 0, int page = 1) {
     QDir().mkpath(ZELVORA_SCREENSHOT_DIR);
-    QStringList args{"-r", "110", "-png", "-singlefile"};
+    QStringList args{"-r", "110", "-png", "-singlefile", "-f", QString::number(page)};
     if (height > 0) args << "-H" << QString::number(height);
     test::runProgram("pdftoppm", args << pdf << QString(ZELVORA_SCREENSHOT_DIR) + "/documents_" + name);
   }
@@ -802,13 +802,12 @@ TEST_F(DocumentsTest, ClosingBlocksStayOnThePageOfTheLastLine) {
   A4Theme t = theme();
   t.formats.price = [](double amount) { return fmt::format("{:.2f} FCFA", amount); };
   t.structure.adresse = "Immeuble Les Cocotiers, boulevard de la Liberté, Akwa, Douala";
-  // With 10 lines the closing blocks do not fit under them: they go together to a page of
-  // their own.
+  // With 10 or 12 lines the closing blocks do not fit under them: the last line goes over with
+  // them, never the totals alone at the top of a page.
   const struct {
     int lines;
     int pages;
-    bool withLastLine;
-  } cases[] = {{1, 1, true}, {3, 1, true}, {10, 2, false}, {40, 4, true}};
+  } cases[] = {{1, 1}, {3, 1}, {10, 2}, {12, 2}, {40, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
     const QString pdf = save(facturePdf(t, shopInvoice(c.lines), price::ratesOf(structure()), {},
@@ -820,8 +819,11 @@ TEST_F(DocumentsTest, ClosingBlocksStayOnThePageOfTheLastLine) {
     expectInOrder(last, {"Total (HT):", "Net a payer: 25000.00 FCFA", "Vendu par:",
                          "Awa Ndiaye(Manager)"});
     const QRegularExpression lastLine(QString(R"(lot %1(?!\d))").arg(c.lines));
-    EXPECT_EQ(last.contains(lastLine), c.withLastLine);
-    EXPECT_TRUE(text(pdf, c.withLastLine ? pages : pages - 1).contains(lastLine));
+    EXPECT_TRUE(last.contains(lastLine)) << last.toStdString();
+    if (pages > 1) {
+      // The page before keeps lines of its own.
+      EXPECT_TRUE(text(pdf, pages - 1).contains("lot ")) << "page " << pages - 1;
+    }
     EXPECT_EQ(last.contains(QString("Page %1/%1").arg(pages)), pages > 1) << last.toStdString();
     for (int page = 1; page < pages; ++page) {
       EXPECT_FALSE(text(pdf, page).contains("Vendu par:")) << "page " << page;
@@ -832,6 +834,7 @@ TEST_F(DocumentsTest, ClosingBlocksStayOnThePageOfTheLastLine) {
     stamp.remove(QRegularExpression(R"(\s)"));
     EXPECT_TRUE(stamp.contains("Factureavancée")) << stamp.toStdString();
     if (c.lines == 3) shoot(pdf, "invoice_three_lines");
+    if (c.lines == 12) shoot(pdf, "invoice_twelve_lines_last_page", 0, pages);
   }
 }
 
@@ -888,6 +891,58 @@ TEST(PageFlowTest, SpaceGivesWayAndKeptBlocksMoveTogether) {
       {"kept with the next", {drawn(40), drawn(30, true), gapBlock(20), drawn(15)}, {{10}, {10, 60}}},
       {"not kept", {drawn(40), drawn(30), gapBlock(20), drawn(15)}, {{10, 50}, {10}}},
       {"the two higher than a page", {drawn(10), drawn(60, true), gapBlock(5), drawn(60)}, {{10, 20}, {10}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<double>> tops;
+    for (const auto& page : flowPages(setup, c.items)) {
+      tops.emplace_back();
+      for (const Placed& placed : page) {
+        if (placed.block->draw) tops.back().push_back(placed.y);
+      }
+    }
+    EXPECT_EQ(tops, c.tops) << c.name;
+  }
+}
+
+// The last row of a table kept with what follows goes over with it rather than leave the
+// block alone at the top of a page; the rows before it stay, and so does the title.
+TEST(PageFlowTest, TheLastRowGoesOverWithTheBlockAfterIt) {
+  PageSetup setup;
+  setup.width = 100;
+  setup.height = 100;
+  setup.top = 10;
+  setup.bottom = 10;
+  const auto drawn = [](double height, bool keep = false) {
+    return Block{height, [](cairo_t*, double, double, double) {}, keep};
+  };
+  const auto table = [&](int rows, bool titled, bool repeat = false) {
+    RowBlock t;
+    if (titled) t.title = drawn(5);
+    t.repeatTitle = repeat;
+    for (int r = 0; r < rows; ++r) t.rows.push_back(drawn(10));
+    t.keepLastWithNext = true;
+    return t;
+  };
+  struct Case {
+    const char* name;
+    std::vector<FlowItem> items;
+    std::vector<std::vector<double>> tops;  // of the drawn blocks, page by page
+  };
+  const Case cases[] = {
+      {"the block fits under the rows", {drawn(20), table(3, true), gapBlock(10), drawn(20)},
+       {{10, 30, 35, 45, 55, 70}}},
+      {"the last row goes over", {drawn(20), table(4, true), gapBlock(10), drawn(20)},
+       {{10, 30, 35, 45, 55}, {10, 30}}},
+      {"with the title repeated", {drawn(20), table(4, true, true), gapBlock(10), drawn(20)},
+       {{10, 30, 35, 45, 55}, {10, 15, 35}}},
+      {"the title and a lone row go over", {drawn(50), table(1, true), gapBlock(10), drawn(20)},
+       {{10}, {10, 15, 35}}},
+      {"and the blocks kept with the next",
+       {drawn(20), table(3, true), gapBlock(5), drawn(10, true), gapBlock(5), drawn(20)},
+       {{10, 30, 35, 45}, {10, 25, 40}}},
+      {"no title: the row alone", {drawn(65), table(1, false), gapBlock(5), drawn(10)}, {{10}, {10, 25}}},
+      {"no page holds them all: nothing goes over",
+       {table(5, false), gapBlock(5), drawn(30, true), drawn(40)}, {{10, 20, 30, 40, 50}, {10, 40}}},
   };
   for (const Case& c : cases) {
     std::vector<std::vector<double>> tops;

@@ -158,6 +158,8 @@ std::string facturePdf(const A4Theme& theme, const Facture& f, const price::Rate
 
   const std::vector<double> weights{2, 1, 2, 2, 2};
   RowBlock table;
+  // The totals never open a page alone: the last line goes over with them.
+  table.keepLastWithNext = true;
   table.title = tableBar(cr,
                          {{"Nom", roboto(12, true), Align::Left},
                           {"Qte", roboto(12, true)},
@@ -364,6 +366,8 @@ std::string commandePdf(const A4Theme& theme, const Commande& order, const Image
 
   const std::vector<double> weights{2, 1, 2, 2};
   RowBlock table;
+  // The totals never open a page alone: the last line goes over with them.
+  table.keepLastWithNext = true;
   table.title = tableBar(cr,
                          {{"Nom", roboto(12, true, kGrey7), Align::Left},
                           {"Qte", roboto(12, true, kGrey7)},

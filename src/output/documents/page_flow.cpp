@@ -28,6 +28,22 @@ double heightAfter(const std::vector<FlowItem>& items, std::size_t from) {
   return 0;
 }
 
+// What heightAfter gives and, while the block it ends with is kept with the next, what follows
+// that block.
+double keptAfter(const std::vector<FlowItem>& items, std::size_t from) {
+  double space = 0;
+  for (std::size_t i = from; i < items.size(); ++i) {
+    const auto* block = std::get_if<Block>(&items[i]);
+    if (!block) return space + firstHeight(items[i]);
+    if (!block->draw) {
+      space += kLeastGap;
+      continue;
+    }
+    return space + block->height + (block->keepWithNext ? keptAfter(items, i + 1) : 0);
+  }
+  return 0;
+}
+
 class Flow {
  public:
   explicit Flow(const PageSetup& setup) : setup_(setup) { startPage(); }
@@ -50,12 +66,21 @@ class Flow {
     y_ = fits(height) ? y_ + height : limit();
   }
 
-  // A new page first when `height` does not fit on this one but fits a page.
-  void keepTogether(double height) {
-    if (fits(height) || pageIsEmpty()) return;
+  // Whether `height` fits the whole free space of the next page.
+  bool fitsNewPage(double height) const {
     const int next = static_cast<int>(pages_.size()) + 1;
     const double top = setup_.top + (setup_.headerHeight ? setup_.headerHeight(next) : 0);
-    if (top + height <= limit() + 1e-6) startPage();
+    return top + height <= limit() + 1e-6;
+  }
+
+  // Whether what does not fit on this page would on the next one.
+  bool betterOnNewPage(double height) const {
+    return !fits(height) && !pageIsEmpty() && fitsNewPage(height);
+  }
+
+  // A new page first when `height` does not fit on this one but fits a page.
+  void keepTogether(double height) {
+    if (betterOnNewPage(height)) startPage();
   }
 
   // A new page first when the block does not fit on this one.
@@ -92,14 +117,29 @@ PageLayout flowPages(const PageSetup& setup, const std::vector<FlowItem>& items)
       continue;
     }
     const auto& rows = std::get<RowBlock>(item);
+    // Whether `height`, ending with the last row, goes to a new page (where `repeated` comes
+    // first) with what follows it and the blocks kept with that: when they do not fit here but
+    // fit a page.
+    const auto lastGoesOver = [&](double height, double repeated) {
+      if (!rows.keepLastWithNext || flow.pageIsEmpty()) return false;
+      const double together = height + keptAfter(items, i + 1);
+      return !flow.fits(together) && flow.fitsNewPage(repeated + together);
+    };
     if (rows.title) {
       // The title never ends a page alone.
       const double first = rows.rows.empty() ? 0 : rows.rows.front().height;
-      if (!flow.fits(rows.title->height + first) && !flow.pageIsEmpty()) flow.startPage();
+      const double height = rows.title->height + first;
+      if ((!flow.fits(height) && !flow.pageIsEmpty()) || (rows.rows.size() == 1 && lastGoesOver(height, 0))) {
+        flow.startPage();
+      }
       flow.place(*rows.title);
     }
-    for (const Block& row : rows.rows) {
-      if (!flow.fits(row.height)) {
+    for (std::size_t r = 0; r < rows.rows.size(); ++r) {
+      const Block& row = rows.rows[r];
+      const double title = rows.title && rows.repeatTitle ? rows.title->height : 0;
+      // A lone first row goes over with the title (above).
+      const bool last = r + 1 == rows.rows.size() && (r > 0 || !rows.title);
+      if (!flow.fits(row.height) || (last && lastGoesOver(row.height, title))) {
         flow.startPage();
         if (rows.title && rows.repeatTitle) flow.place(*rows.title);
       }

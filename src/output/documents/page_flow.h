@@ -24,6 +24,9 @@ struct RowBlock {
   std::optional<Block> title;
   bool repeatTitle = false;
   std::vector<Block> rows;
+  // The last row goes to the next page with the drawn block after it (and the blocks kept with
+  // that one) rather than leave that block alone at the top of a page.
+  bool keepLastWithNext = false;
 };
 
 using FlowItem = std::variant<Block, RowBlock>;
