@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -37,6 +38,40 @@ class RelayoutOnWidth final : public QObject {
 
  private:
   QListView* view_;
+};
+
+// A click on a card (or a drag with the button held) never scrolls the list: the view would
+// bring the pressed card whole into view half a second later, moving the list, and a menu just
+// opened at one of the card's buttons, away from the mouse. Keys still bring the current card
+// into view.
+class StillUnderMouse final : public QObject {
+ public:
+  explicit StillUnderMouse(QListView* view) : QObject(view), view_(view) {
+    view->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    const bool byMouse =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+        type == QEvent::MouseButtonRelease ||
+        (type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton);
+    if (byMouse && !suspended_ && view_->hasAutoScroll()) {
+      // Off while the view takes this event, on again once it has.
+      suspended_ = true;
+      view_->setAutoScroll(false);
+      QTimer::singleShot(0, this, [this] {
+        suspended_ = false;
+        view_->setAutoScroll(true);
+      });
+    }
+    return false;
+  }
+
+ private:
+  QListView* view_;
+  bool suspended_ = false;
 };
 
 }  // namespace
@@ -80,6 +115,7 @@ QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
 void RecordCardDelegate::install(QListView* view) {
   view->setItemDelegate(this);
   new RelayoutOnWidth(view);
+  new StillUnderMouse(view);
   view->setUniformItemSizes(uniformHeights());
   view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -23,7 +23,8 @@ class RecordCardDelegate : public QStyledItemDelegate {
 
   // Sets this delegate on view and the view's settings for a card list
   // (same-size rows unless the cards say otherwise, pixel scrolling, no
-  // editing, rows laid out again when the view's width changes).
+  // editing, rows laid out again when the view's width changes, never
+  // scrolled by a click on a card).
   void install(QListView* view);
 
  protected:

@@ -2,7 +2,9 @@
 // buttons, the print menu, and the dashboard's read-only cards.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "core/list/record_rows.h"
@@ -211,6 +213,69 @@ TEST_F(FactureCardsTest, TheTapAfterClosingTheA4PreviewReachesThePage) {
 
   test::clickInWindow(view->viewport(), test::cardActionRect(view, index, "pay").center());
   EXPECT_NE(window->findChild<PayementDialog*>(), nullptr) << "the tap was taken by the menu";
+}
+
+// Ten invoices: the ticket of the second card reprinted, then the third's, each card half out
+// of view under the mouse. Each menu opens at its printer icon, the list stays where it was
+// (well after the view would have brought the pressed card into view), and the tickets are
+// those of the cards clicked.
+TEST_F(FactureCardsTest, ReprintingFromTheCardsLeavesTheListUnderTheMouse) {
+  std::vector<std::string> printed;
+  facturePrintActions() = {
+      .a4 = [&](const Facture& f) { printed.push_back("a4 " + *f.reference); },
+      .ticket = [&](const Facture& f) { printed.push_back("ticket " + *f.reference); }};
+  desktop();
+  for (std::int64_t id = 1; id <= 10; ++id) {
+    invoice(id, 10000, 4000, now().addSeconds(-60 * id));
+  }
+  router->push("/factures");
+  idle();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto* page = router->currentScreen()->findChild<GestionFactureDevisScreen*>();
+  ASSERT_NE(page, nullptr);
+  QListView* view = page->list()->listView();
+  ASSERT_EQ(view->model()->rowCount(), 10);
+  QScrollBar* scroll = view->verticalScrollBar();
+
+  std::vector<std::string> expected;
+  for (const int row : {1, 2}) {
+    SCOPED_TRACE(row);
+    const QModelIndex index = view->model()->index(row, 0);
+    const Facture* f = RecordListModel::recordAt<Facture>(index);
+    ASSERT_NE(f, nullptr);
+    expected.push_back("ticket " + *f->reference);
+    // The card's printer icon just inside the view's bottom, the rest of the card below it.
+    scroll->setValue(0);
+    test::settle();
+    const QRect icon = test::cardActionRect(view, index, "print");
+    ASSERT_FALSE(icon.isEmpty());
+    scroll->setValue(std::max(0, icon.bottom() + 12 - view->viewport()->height()));
+    test::settle();
+    const int before = scroll->value();
+    const QRect shown = test::cardActionRect(view, index, "print");
+    ASSERT_TRUE(view->viewport()->rect().contains(shown));
+    ASSERT_GT(view->visualRect(index).bottom(), view->viewport()->height()) << "the card shows whole";
+
+    test::clickInWindow(view->viewport(), shown.center());
+    Popover* menu = page->list()->cards()->openPopover();
+    ASSERT_NE(menu, nullptr);
+    QTest::qWait(QApplication::doubleClickInterval() + 250);
+    EXPECT_EQ(scroll->value(), before) << "opening the menu scrolled the list";
+    // The menu at the icon, where it is now: just below it or, with no room there, over it.
+    const QRect at(view->viewport()->mapTo(window.get(),
+                                           test::cardActionRect(view, index, "print").topLeft()),
+                   shown.size());
+    const QRect panel(menu->panel()->mapTo(window.get(), QPoint(0, 0)), menu->panel()->size());
+    EXPECT_LE(std::abs(panel.center().x() - at.center().x()), panel.width() / 2);
+    EXPECT_LE(std::max(panel.top() - at.bottom(), at.top() - panel.bottom()), 8)
+        << "the icon at " << at.y() << ", the menu at " << panel.y();
+
+    test::clickInWindow(menu->findChild<QPushButton*>(QStringLiteral("ticket")));
+    QTest::qWait(QApplication::doubleClickInterval() + 250);
+    EXPECT_EQ(page->list()->cards()->openPopover(), nullptr);
+    EXPECT_EQ(scroll->value(), before) << "the reprint scrolled the list";
+  }
+  EXPECT_EQ(printed, expected);
 }
 
 TEST_F(FactureCardsTest, TheDashboardDrawsReadOnlyInvoiceAndReceiptCards) {
