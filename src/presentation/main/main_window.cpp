@@ -2,8 +2,10 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 
+#include "core/platform.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/focus_ring.h"
 #include "presentation/core/navigator.h"
@@ -18,11 +20,27 @@ namespace zelvora {
 MainWindow::MainWindow(const std::string& startPage, QWidget* parent)
     : QMainWindow(parent), pages_(new QStackedWidget(this)) {
   setWindowTitle(QStringLiteral("Zelvora"));
-  setMinimumSize(minimumWindowSize);
   const QScreen* screen = QGuiApplication::primaryScreen();
-  resize(openingSize(screen ? screen->availableGeometry().size() : QSize(1280, 800)));
+  const QSize available = screen ? screen->availableGeometry().size() : QSize(1280, 800);
+  if (Platform::isPhone()) {
+    // The phone's layout, as wide as the phone's screen.
+    resize(available);
+    setCentralWidget(pages_);
+  } else {
+    setMinimumSize(minimumWindowSize);
+    resize(openingSize(available));
+    // The desktop's layout never narrower than the least size, even where the system makes
+    // the window smaller than it asks for: the pages then scroll within it.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("pagesScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    pages_->setMinimumSize(minimumWindowSize);
+    scroll->setWidget(pages_);
+    setCentralWidget(scroll);
+  }
   FocusRing::install();
-  setCentralWidget(pages_);
   installScreenFrames(PageRegistry::instance());
   registerInstalledPages(PageRegistry::instance());
   router_ = std::make_unique<Router>(pages_);

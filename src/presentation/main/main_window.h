@@ -13,7 +13,9 @@ namespace zelvora {
 class Router;
 
 // The root window: the page stack under the loading overlay and the toasts,
-// opened on the start page at a comfortable size, never below the minimum.
+// opened on the start page. On desktops at a comfortable size, never below the
+// minimum: where the system makes it smaller all the same, the pages keep the
+// minimum and scroll. On phones as large as the screen.
 class MainWindow : public QMainWindow {
   Q_OBJECT
 

@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
+#include "core/platform.h"
 #include "domain/store/local_database.h"
 #include "presentation/core/app_fonts.h"
 #include "presentation/core/no_data_widget.h"
@@ -88,6 +90,44 @@ TEST(MinimumSizeTest, SignInPage) {
     shoot(&window, "MinimumSize-LoginScreen-messages");
     window.router().offAll("/login");
   }
+  test::settle();
+  ServiceLocator::instance().clear();
+}
+
+// Where the system makes the window narrower than it asks for (a phone's width), the pages keep
+// the desktop's least size and scroll sideways rather than squeeze the desktop's layout; on a
+// phone the window takes the screen's size and the phone's layout, with no desktop minimum.
+TEST(MinimumSizeTest, PagesAreNeverLaidOutNarrowerThanTheMinimum) {
+  AppFonts::install();
+  test::TempDir dir;
+  ServiceLocator::instance().put(
+      std::shared_ptr<objectdb::ObjectDb>(store::openLocalDatabase(dir.path())));
+  {
+    MainWindow window("/login");
+    window.resize(kMinimum);
+    window.show();
+    test::settle();
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("pagesScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->widget()->size(), kMinimum);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll->focusPolicy(), Qt::NoFocus) << "a click beside a field would take its focus";
+    scroll->resize(390, 844);
+    test::settle();
+    EXPECT_EQ(scroll->widget()->width(), kMinimum.width());
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    window.router().offAll("/login");
+  }
+  Platform::setKind(PlatformKind::phone);
+  {
+    MainWindow window("/login");
+    EXPECT_EQ(window.minimumSize(), QSize(0, 0));
+    EXPECT_EQ(window.size(), QGuiApplication::primaryScreen()->availableGeometry().size());
+    EXPECT_EQ(window.findChild<QScrollArea*>(QStringLiteral("pagesScroll")), nullptr);
+    window.router().offAll("/login");
+  }
+  Platform::setKind(std::nullopt);
   test::settle();
   ServiceLocator::instance().clear();
 }
