@@ -17,6 +17,7 @@
 #include "infrastructure/dal/services/client_services.h"
 #include "presentation/core/components/list_page.h"
 #include "presentation/core/navigator.h"
+#include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_search.h"
 #include "presentation/main/drawer_list_tile.h"
 #include "presentation/main/menu_fixture.h"
@@ -214,6 +215,46 @@ TEST_F(ListSearchShownTest, APageOpenedAgainShowsTheSearchItsListIsNarrowedBy) {
     page.open();
     EXPECT_EQ(searchField()->text(), QString());
     EXPECT_EQ(shownRows(), whole);
+  }
+}
+
+// The pages without a search field: the filter chosen (an invoice period,
+// an order status) shows on the page opened again, as its controller keeps it.
+TEST_F(ListSearchShownTest, APageOpenedAgainShowsTheFilterItsControllerKeeps) {
+  const auto fromComptabilite = [this](const char* button) {
+    return [this, button] {
+      auto* open = router->currentScreen()->findChild<QAbstractButton*>(QString::fromUtf8(button));
+      ASSERT_NE(open, nullptr);
+      open->click();
+      idle();
+    };
+  };
+  struct FilterCase {
+    const char* route;
+    const char* dropDown;
+    std::function<void()> open;
+  };
+  const FilterCase cases[] = {
+      {"/factures", "period", fromComptabilite("facturesDevis")},
+      {"/commandes", "status", [this] { tapMenu(QStringLiteral("Commandes")); }},
+  };
+  for (const FilterCase& page : cases) {
+    SCOPED_TRACE(page.route);
+    router->offAll("/comptabilite");
+    idle();
+    page.open();
+    ASSERT_EQ(router->currentRoute(), page.route);
+    auto* filter = router->currentScreen()->findChild<XDropDownBase*>(page.dropDown);
+    ASSERT_NE(filter, nullptr);
+    const int chosen = filter->currentIndex() == 1 ? 2 : 1;
+    filter->choose(chosen);
+    idle();
+    tapMenu(QStringLiteral("Comptabilite"));
+    page.open();
+    ASSERT_EQ(router->currentRoute(), page.route);
+    filter = router->currentScreen()->findChild<XDropDownBase*>(page.dropDown);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->currentIndex(), chosen);
   }
 }
 
