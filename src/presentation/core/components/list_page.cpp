@@ -136,10 +136,12 @@ void ListPage::followSearch(PageController* controller) {
   // over the list as it is now.
   const QString kept = controller->searchOf(field);
   if (!kept.isEmpty()) search_->showSearch(kept);
-  connect(search_->lineEdit(), &QLineEdit::textEdited, this, [this, noted, field](const QString& text) {
-    if (noted) noted->noteSearch(field, text);
-    views_.list->scrollToTop();
-  });
+  connect(search_->lineEdit(), &QLineEdit::textEdited, this,
+          [this, noted, field](const QString& text) {
+            if (noted) noted->noteSearch(field, text);
+            // A new search: its first hits at the top.
+            views_.list->scrollToTop();
+          });
   connect(controller, &PageController::searchNoted, this,
           [this, field](const QString& name, const QString& text) {
             QLineEdit* edit = search_->lineEdit();
