@@ -34,6 +34,21 @@ void PageController::readyOnStore() {
 
 QCoro::Task<> PageController::onReady() { co_return; }
 
+void PageController::noteSearch(const QString& field, const QString& text) {
+  if (searches_.value(field) == text) return;
+  if (text.isEmpty()) {
+    searches_.remove(field);
+  } else {
+    searches_.insert(field, text);
+  }
+  emit searchNoted(field, text);
+}
+
+void PageController::clearSearches() {
+  const QList<QString> fields = searches_.keys();
+  for (const QString& field : fields) noteSearch(field, QString());
+}
+
 void PageController::start() {
   if (started_) return;
   started_ = true;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QString>
 #include <qcoro/qcorotask.h>
 
 namespace zelvora {
@@ -40,13 +42,25 @@ class PageController : public QObject {
   // controller whose first onReady is still to run that way.
   void readyOnStore();
 
+  // What the search fields of this controller's pages hold, one text a field
+  // (named by `field`): the list shows it, and a screen built again over the
+  // controller shows it in its field.
+  QString searchOf(const QString& field) const { return searches_.value(field); }
+  void noteSearch(const QString& field, const QString& text);
+  // Empties every search field of this controller's pages: the controller
+  // has dropped its searches and shows its whole lists.
+  void clearSearches();
+
  signals:
   void refreshed();
+  // A search field's text changed (empty: cleared by the controller).
+  void searchNoted(const QString& field, const QString& text);
 
  private:
   bool started_ = false;
   bool closed_ = false;
   bool startedOnStore_ = false;
+  QHash<QString, QString> searches_;
 
   void runReady(bool onStore);
 };

@@ -83,6 +83,12 @@ XTextSearch::XTextSearch(std::function<void(const QString&)> onChanged,
   });
 }
 
+void XTextSearch::showSearch(const QString& text) {
+  edit_->setText(text);
+  if (controller_) controller_->setText(text);
+  if (onChanged_) onChanged_(text);
+}
+
 void XTextSearch::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (focusedOnce_) return;

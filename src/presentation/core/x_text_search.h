@@ -27,6 +27,12 @@ class XTextSearch : public QWidget {
   QLineEdit* lineEdit() const { return edit_; }
   QToolButton* searchButton() const { return search_; }
   QString hint() const { return edit_->placeholderText(); }
+  // Names the field among its page controller's searches: its hint, unless
+  // set (pages of one controller whose fields share a hint).
+  QString key() const { return key_.isEmpty() ? hint() : key_; }
+  void setKey(const QString& key) { key_ = key; }
+  // Puts `text` in the field and runs it, as typed.
+  void showSearch(const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -43,6 +49,7 @@ class XTextSearch : public QWidget {
   QLineEdit* edit_ = nullptr;
   QToolButton* search_ = nullptr;
   bool focusedOnce_ = false;
+  QString key_;
 };
 
 }  // namespace zelvora

@@ -45,6 +45,8 @@ CatalogueListScreen::CatalogueListScreen(std::shared_ptr<CatalogueController> co
       },
       [] {}, QStringLiteral("Rechercher une creation"));
   search->setObjectName(QStringLiteral("search"));
+  // The two lists of one controller keep a search each.
+  search->setKey(own_ ? QStringLiteral("mesCreations") : QStringLiteral("catalogues"));
   std::function<void()> plus;
   if (own_) {
     plus = [this] {

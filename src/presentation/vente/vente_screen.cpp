@@ -141,7 +141,11 @@ VenteScreen::VenteScreen(std::shared_ptr<VenteController> controller, QWidget* p
     pane->setMinimumWidth(250);
     h->addWidget(pane, 2);
   }
-  c->selectedTab.bind(this, [this](int tab) { showTab(tab); });
+  c->selectedTab.bind(this, [this](int tab) {
+    showTab(tab);
+    // The tab shown holds what the search field says.
+    searchShownTab(controller_->searchField.text());
+  });
   c->allEquipementList.bind(this, [this](const auto&) { fillModel(true); });
   c->allServiceList.bind(this, [this](const auto&) { fillModel(false); });
   c->equipementList.bind(this, [this](const auto&) { filterShown(true); });
@@ -190,7 +194,11 @@ QWidget* VenteScreen::buildTopBar(bool phone) {
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(8);
   search_ = new XTextSearch(
-      [this](const QString& text) { searchShownTab(text); }, [] {}, QStringLiteral("Rechercher"), 14, &c->searchField);
+      [this](const QString& text) {
+        searchShownTab(text);
+        showFirstHits();
+      },
+      [] {}, QStringLiteral("Rechercher"), 14, &c->searchField);
   search_->setObjectName(QStringLiteral("venteSearch"));
   h->addWidget(search_, 2);
   if (!phone) {
@@ -205,6 +213,7 @@ QWidget* VenteScreen::buildTopBar(bool phone) {
           } else {
             vc->searchEquipement(vc->searchField.text());
           }
+          showFirstHits();
         },
         [c](const QString& text) {
           if (text.isEmpty()) {
@@ -579,6 +588,11 @@ void VenteScreen::searchShownTab(const QString& text) {
   } else if (tab == 0) {
     controller_->searchEquipement(text);
   }
+}
+
+void VenteScreen::showFirstHits() {
+  products_.list->scrollToTop();
+  services_.list->scrollToTop();
 }
 
 bool VenteScreen::wedgeScan(const QString& code) {

@@ -118,6 +118,8 @@ class VenteScreen : public QWidget {
   bool searchKey(const QKeyEvent& key);
   // The search of the tab shown.
   void searchShownTab(const QString& text);
+  // A new search: its first hits at the top of the lists.
+  void showFirstHits();
 
   std::shared_ptr<VenteController> controller_;
   XTextSearch* search_ = nullptr;

@@ -219,10 +219,12 @@ TEST_F(ClientPagesTest, SearchLooksInNameAndEmailIgnoringCase) {
     QTest::keyClicks(search, c.text);
     EXPECT_EQ(shownNames(), c.names) << c.text;
   }
-  // A reload shows every client again; the field keeps its text.
+  // A reload keeps the search in force, as the field shows it.
+  search->clear();
+  QTest::keyClicks(search, "NDI");
   test::runTask(controller()->getAllClient());
-  EXPECT_EQ(shownNames().size(), 3u);
-  EXPECT_EQ(search->text(), "69000");
+  EXPECT_EQ(shownNames(), std::vector<std::string>{"Awa Ndiaye"});
+  EXPECT_EQ(search->text(), "NDI");
 }
 
 TEST_F(ClientPagesTest, BadgeRetypesAndDeleteAsksFirst) {

@@ -339,7 +339,7 @@ TEST_F(ExpensesPagesTest, AnEditKeepsItsCreationDateAndTheListFollowsTheStore) {
   EXPECT_EQ(test::pullsOf(backend, "depenses"), 0);
 }
 
-TEST_F(ExpensesPagesTest, SearchesLabelThenCommentAndAReloadShowsAllAgain) {
+TEST_F(ExpensesPagesTest, SearchesLabelThenCommentAndAReloadKeepsTheSearch) {
   stored(1, "Loyer boutique");
   stored(2, "Carburant", "Livraison LOYER client");
   stored(3, "Salaires");
@@ -367,7 +367,7 @@ TEST_F(ExpensesPagesTest, SearchesLabelThenCommentAndAReloadShowsAllAgain) {
   }
   c.searchDepense("sal");
   test::runTask(c.getAllDepense());
-  EXPECT_EQ(labels().size(), 3u);
+  EXPECT_EQ(labels(), std::vector<std::string>{"Salaires"});
 }
 
 TEST_F(ExpensesPagesTest, PeriodStarts) {

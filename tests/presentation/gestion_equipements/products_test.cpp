@@ -738,18 +738,25 @@ TEST_F(ProductPagesTest, SearchAndCategoryFilter) {
     c->searchEquipement(QString::fromUtf8(k.text));
     EXPECT_EQ(shownNames(), k.shown) << k.text;
   }
-  // A category chosen after a search shows the whole category.
+  // A category chosen after a search shows the whole category, and the
+  // search field empties with it.
   c->searchEquipement("zzz");
+  c->noteSearch(QStringLiteral("field"), QStringLiteral("zzz"));
   c->chooseCategory(outils);
   EXPECT_EQ(shownNames(), std::vector<std::string>{"Marteau"});
+  EXPECT_EQ(c->searchOf(QStringLiteral("field")), QString());
   EXPECT_EQ(c->categoryFieldController.text(), "Outils");
   // The filter's suggestions follow what is typed.
   c->filterCategories("câ");
   ASSERT_EQ(c->listCategoryDisplay.size(), 1u);
   EXPECT_EQ(c->listCategoryDisplay[0].titre, "Câbles");
-  // A reload shows every product again.
+  // A reload keeps the category and the search in force.
+  c->searchEquipement("marteau");
   test::runTask(c->getAllEquipement());
-  EXPECT_EQ(shownNames().size(), 4u);
+  EXPECT_EQ(shownNames(), std::vector<std::string>{"Marteau"});
+  c->searchEquipement("pince");
+  test::runTask(c->getAllEquipement());
+  EXPECT_TRUE(shownNames().empty());
 }
 
 // The list shows the newest change first, as the other lists do: a product

@@ -16,6 +16,7 @@
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_field_text.h"
+#include "presentation/core/x_text_search.h"
 #include "presentation/gestion_services/gestion_services_screen.h"
 #include "presentation/gestion_services/services_fixture.h"
 #include "presentation/gestion_services/widgets/services_card.h"
@@ -88,11 +89,14 @@ class ServicesScreensTest : public test::ServicesFixture {
 };
 
 // Typed in the desktop panel, a service is stored with what is on screen, and
-// the panel starts again from an empty service.
+// the panel starts again from an empty service. The list shows every service,
+// its search field emptied with the search.
 TEST_F(ServicesScreensTest, DesktopPanelCreatesAService) {
   resize({1000, 700});
   GestionServicesScreen* screen = openList();
   ASSERT_NE(screen, nullptr);
+  QTest::keyClicks(screen->search()->lineEdit(), QStringLiteral("zzz"));
+  idle();
   ServicesCardAdd* form = screen->sideForm();
   ASSERT_NE(form, nullptr);
   type(form->field("serviceName"), QStringLiteral("Couture robe"));
@@ -117,6 +121,7 @@ TEST_F(ServicesScreensTest, DesktopPanelCreatesAService) {
   EXPECT_EQ(saved->serviceRangeType, ServiceRangeType::MAIN_OEUVRE_PAR_JOUR);
   EXPECT_EQ(router->currentRoute(), "/services");
   EXPECT_EQ(screen->model()->rowCount(), 1);
+  EXPECT_TRUE(screen->search()->lineEdit()->text().isEmpty());
   EXPECT_TRUE(form->field("serviceName")->text().isEmpty());
   EXPECT_TRUE(form->field("serviceCost")->text().isEmpty());
   EXPECT_FALSE(form->record().name);

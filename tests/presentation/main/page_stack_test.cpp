@@ -178,7 +178,7 @@ TEST_F(PageStackTest, TwentyPagesDeepEachPageComesBackWithTheStoresData) {
   }
   ASSERT_EQ(router->depth(), 21u);
   const std::vector<std::string> routes = router->routes();
-  seedClient("Bintou Traore");
+  seedClient("Awa Traore");
   const std::size_t before = pulls();
 
   for (std::size_t depth = 21; depth > 1; --depth) {
@@ -195,10 +195,11 @@ TEST_F(PageStackTest, TwentyPagesDeepEachPageComesBackWithTheStoresData) {
       EXPECT_EQ(clientName()->text(), "Awa Bello");
       EXPECT_EQ(clientSearch()->text(), "Aw");
     } else if (route == "/clients") {
-      // Built anew: its form and search are empty, its list shows the store.
+      // Built anew: its form is empty; its field shows the search the
+      // controller keeps, over the store's clients it holds.
       EXPECT_EQ(clientName()->text(), "") << depth;
-      EXPECT_EQ(clientSearch()->text(), "") << depth;
-      EXPECT_EQ(shownClients(), 3) << depth;
+      EXPECT_EQ(clientSearch()->text(), "Aw") << depth;
+      EXPECT_EQ(shownClients(), 2) << depth;
     }
   }
   EXPECT_EQ(router->currentRoute(), "/comptabilite");

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/page_controller.h"
 #include "core/platform.h"
 #include "presentation/core/no_data_widget.h"
 #include "presentation/core/page_text.h"
@@ -125,6 +126,27 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
   }
 
   followShown();
+  if (controller && search_) followSearch(controller);
+}
+
+void ListPage::followSearch(PageController* controller) {
+  const QString field = search_->key();
+  const QPointer<PageController> noted(controller);
+  // A search the controller kept from an earlier screen: shown, and run again
+  // over the list as it is now.
+  const QString kept = controller->searchOf(field);
+  if (!kept.isEmpty()) search_->showSearch(kept);
+  connect(search_->lineEdit(), &QLineEdit::textEdited, this,
+          [this, noted, field](const QString& text) {
+            if (noted) noted->noteSearch(field, text);
+            // A new search: its first hits at the top.
+            views_.list->scrollToTop();
+          });
+  connect(controller, &PageController::searchNoted, this,
+          [this, field](const QString& name, const QString& text) {
+            QLineEdit* edit = search_->lineEdit();
+            if (name == field && edit->text() != text) edit->setText(text);
+          });
 }
 
 void ListPage::followShown() {

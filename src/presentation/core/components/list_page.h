@@ -25,7 +25,10 @@ class XTextSearch;
 // (none for an empty title) and a form on the other two. The empty view of
 // the page's controller stands in for the list while it shows no row. A page
 // without search gives a null search field. The list lays its cards out as
-// wide as itself, again at each resize.
+// wide as itself, again at each resize. The search field shows the search its
+// controller keeps (`PageController::searchOf`), which a page built again
+// over a live controller runs again, so the list is always what the field
+// says; a new search shows its first hits at the top of the list.
 class ListPage : public QWidget {
   Q_OBJECT
 
@@ -79,6 +82,7 @@ class ListPage : public QWidget {
  private:
   void updateEmpty();
   void followShown();
+  void followSearch(PageController* controller);
 
   QPointer<QAbstractItemModel> shown_;
   XTextSearch* search_ = nullptr;

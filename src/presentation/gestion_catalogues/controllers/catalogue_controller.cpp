@@ -81,8 +81,9 @@ QCoro::Task<> CatalogueController::getAllMesCreation() {
   FetchAll<Catalogue> fetch = [data = services] { return data->findAllMesCreations(); };
   std::vector<Catalogue> found = co_await fetchRecords(std::move(fetch), "getAllMesCreation");
   if (!self) co_return;
-  listMesCreation.assignAll(found);
-  listMesCreationDisplay.assignAll(std::move(found));
+  listMesCreation.assignAll(std::move(found));
+  // The search in force stays, as its field shows it.
+  searchMesCreation(mesCreationSearch_);
   logLine("getAllCatalogue");
   logLine(listText(listMesCreation.items()));
 }
@@ -92,8 +93,8 @@ QCoro::Task<> CatalogueController::getAllCatalogue() {
   FetchAll<Catalogue> fetch = [data = services] { return data->findAllCataloguesByPublic(); };
   std::vector<Catalogue> found = co_await fetchRecords(std::move(fetch), "getAllCatalogue");
   if (!self) co_return;
-  listCatalogue.assignAll(found);
-  listCatalogueDisplay.assignAll(std::move(found));
+  listCatalogue.assignAll(std::move(found));
+  searchCatalogue(catalogueSearch_);
   logLine("getAllCatalogue");
   logLine(listText(listCatalogue.items()));
 }

@@ -81,7 +81,6 @@ QCoro::Task<> CategoryController::getAllCategories() {
       logError("getAllCategories " + errorText(e));
     }
     if (!self) co_return;
-    displayOf(type)->setSearchText(QString());
     listOf(type)->setRecords(std::move(found));
   }
   refresh();

@@ -29,7 +29,7 @@ class CategoryController : public PageController {
 
   QCoro::Task<> onReady() override;
   // Pulls, then shows every record of the three kinds (newest change first);
-  // searches in force are dropped, the search field keeps its text.
+  // the search in force stays.
   QCoro::Task<> getAllCategories();
   // Stores a new record, or the edit of a stored one under its id, with the
   // current structure and a count and capacity of 0 when it has none

@@ -47,7 +47,6 @@ QCoro::Task<> ClientController::getAllClient() {
   }
   hideProcessingOverlay();
   if (!self) co_return;
-  listClientDisplay->setSearchText(QString());
   listClient->setRows(
       loggedRows<Client>(std::move(clients), [](const Client& c) { logLine(consoleText(c)); }));
   logLine("getAllClient");

@@ -27,8 +27,8 @@ class ClientController : public PageController {
   explicit ClientController(std::shared_ptr<ClientServices> services);
 
   QCoro::Task<> onReady() override;
-  // Pulls, then shows every client of the structure, newest change first; a
-  // search in force is dropped (the search field keeps its text).
+  // Pulls, then shows the clients of the structure, newest change first; the
+  // search in force (the one its field shows) stays.
   QCoro::Task<> getAllClient();
   // Saves a new client, or the edit of a stored one (which keeps its
   // createAt), under the current structure (saveRecord); its row is upserted,

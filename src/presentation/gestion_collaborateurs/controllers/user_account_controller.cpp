@@ -77,7 +77,6 @@ QCoro::Task<> UserAccountController::getAllUserAccount() {
     text += (text.size() > 1 ? ", " : "") + consoleText(a);
     if (a.id) ids.push_back(*a.id);
   }
-  listUserAccountDisplay->setSearchText(QString());
   listUserAccount->setRecords(std::move(list));
   logLine("getAllUserAccount");
   logLine(text + "]");

@@ -37,7 +37,7 @@ class UserAccountController : public PageController {
 
   QCoro::Task<> onReady() override;
   // Pulls, then shows the structure's accounts, newest change first, and
-  // loads each one's presence of today.
+  // loads each one's presence of today; the search in force stays.
   QCoro::Task<> getAllUserAccount();
   // Creates the collaborator through the backend with its names, phone, role
   // (EMPLOYER when none), photo and password (saveRecord); its row is

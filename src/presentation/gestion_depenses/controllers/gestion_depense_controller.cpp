@@ -91,7 +91,6 @@ QCoro::Task<> DepenseController::getAllDepense() {
     overlay->dismiss();
     co_return;
   }
-  shown->setSearchText(QString());
   // Each record's text form is written when its card is drawn.
   rows->setRows(loggedRows<Depense>(std::move(loaded),
                                     [](const Depense& d) { logLine(consoleText(d)); }));

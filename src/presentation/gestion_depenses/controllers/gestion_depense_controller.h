@@ -44,8 +44,8 @@ class DepenseController : public PageController {
   QCoro::Task<> onReady() override;
 
   // Reloads the expenses created within the selected period (their ids and
-  // change times; a record is built when its card is drawn); a search in
-  // force is dropped.
+  // change times; a record is built when its card is drawn); the search in
+  // force stays.
   QCoro::Task<> getAllDepense();
   // Stores the expense as a pending request through saveRecord (a new one,
   // or an edit, which keeps its createAt) and once it is stored notifies its

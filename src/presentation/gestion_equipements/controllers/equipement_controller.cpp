@@ -126,9 +126,7 @@ QCoro::Task<> EquipementController::getAllEquipement() {
   }
   AppLoadingOverlay::instance()->dismiss();
   if (!self) co_return;
-  // Every product shows again; the search field and the filter keep their text.
-  listEquipementDisplay->setRowTest({});
-  listEquipementDisplay->setSearchText(QString());
+  // The search and the category filter in force stay, as their fields show them.
   listEquipement->setRows(loggedRows<Equipement>(
       std::move(rows), [](const Equipement& e) { logLine(consoleText(e)); }));
   logLine("getAllEquipement");
@@ -227,6 +225,7 @@ void EquipementController::chooseCategory(const Category& category) {
   categoryFieldController.setText(QString::fromStdString(category.titre.value_or("")));
   categorySelected.set(category);
   searchEquipement(QString());
+  clearSearches();
 }
 
 }  // namespace zelvora

@@ -37,8 +37,8 @@ class EquipementController : public PageController {
   QCoro::Task<> onReady() override;
   // "TOUTES", then the structure's product categories, in the filter.
   QCoro::Task<> getAllCategories();
-  // Pulls, then shows every product of the structure (newest change first);
-  // the search and the category filter are not applied again.
+  // Pulls, then shows the products of the structure (newest change first);
+  // the search and the category filter in force stay.
   QCoro::Task<> getAllEquipement();
   // Stores the product of a form (new, or an edit under its id, which keeps
   // its creation date) with its category's count through saveRecord: its row
@@ -60,7 +60,8 @@ class EquipementController : public PageController {
   void refreshApp() { refreshFlag.set(!refreshFlag.value()); }
   // The category filter's suggestions: the titles holding `text`, ignoring case.
   void filterCategories(const QString& text);
-  // A suggestion chosen: the field shows its title, the list the whole category.
+  // A suggestion chosen: the field shows its title, the list the whole
+  // category, and the search field empties.
   void chooseCategory(const Category& category);
   // A relayed code: into the product the form page opens with, and into the
   // open forms on it (codeReceived): the form page's, and the side form's

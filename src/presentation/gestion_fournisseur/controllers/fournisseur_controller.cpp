@@ -45,7 +45,6 @@ QCoro::Task<> FournisseurController::getAllFournisseur() {
   }
   hideProcessingOverlay();
   if (!self) co_return;
-  listFournisseurDisplay->setSearchText(QString());
   listFournisseur->setRows(loggedRows<Fourniseur>(
       std::move(list), [](const Fourniseur& f) { logLine(consoleText(f)); }));
   logLine("getAllFournisseur");

@@ -29,6 +29,7 @@ class FournisseurController : public PageController {
   explicit FournisseurController(std::shared_ptr<FourniseurServices> services);
 
   QCoro::Task<> onReady() override;
+  // Pulls, then shows the suppliers; the search in force stays.
   QCoro::Task<> getAllFournisseur();
   // Saves a new supplier under the current structure (a stored one keeps its
   // createAt) through saveRecord: its row upserted, a toast tells how it went (leaving the form page first with

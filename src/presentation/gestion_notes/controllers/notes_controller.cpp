@@ -101,7 +101,6 @@ NotesController::NotesController(std::shared_ptr<NotesServices> notes,
       return at(*a) > at(*b);
     });
     setNotes(std::move(all));
-    if (!searchInForce_.isEmpty()) searchNotes(searchInForce_);
     refresh();
   });
 }
@@ -185,7 +184,12 @@ void NotesController::setNotes(std::vector<SharedNote> found) {
   }
   searchText_ = std::move(texts);
   notes.assignAll(visible);
-  notesDisplayed.assignAll(std::move(visible));
+  // The search in force stays, as its field shows it.
+  if (searchInForce_.isEmpty()) {
+    notesDisplayed.assignAll(std::move(visible));
+  } else {
+    searchNotes(searchInForce_);
+  }
 }
 
 QCoro::Task<> NotesController::deletedNotes(Notes note) {

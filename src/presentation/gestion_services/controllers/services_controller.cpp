@@ -66,8 +66,8 @@ QCoro::Task<> ServicesController::getAllEquipement() {
   std::vector<Equipement> found = co_await fetchRecords(std::move(fetch), "getAllEquipement");
   if (!self) co_return;
   // Replaced as a whole: overlapping reloads never add to each other.
-  listServices.assignAll(found);
-  listServicesDisplay.assignAll(std::move(found));
+  listServices.assignAll(std::move(found));
+  searchEquipement(searchText_);
   logLine("getAllEquipement");
   logLine(listText(listServices.items()));
 }
@@ -108,6 +108,7 @@ void ServicesController::showAll(const Equipement& stored) {
   std::erase_if(all, [&](const Equipement& e) { return e.id && e.id == stored.id; });
   all.insert(all.begin(), stored);
   searchText_.clear();
+  clearSearches();
   listServices.assignAll(all);
   listServicesDisplay.assignAll(std::move(all));
 }
@@ -143,6 +144,7 @@ QCoro::Task<> ServicesController::deletedEquipement(Equipement service) {
   }
   if (!self) co_return;
   searchText_.clear();
+  clearSearches();
   listServicesDisplay.assignAll(listServices.items());
   refreshApp();
 }

@@ -24,7 +24,7 @@ class ServicesController : public PageController {
 
   QCoro::Task<> onReady() override;
 
-  // Reloads `listServices` and shows all of it (the search is not run again).
+  // Reloads `listServices` and shows what the search in force keeps of it.
   QCoro::Task<> getAllEquipement();
   // Stores the record as a service of the current structure (a new one, or
   // an edited one under its id, which keeps its creation date) through
@@ -33,7 +33,8 @@ class ServicesController : public PageController {
   // reports (the search in force stays).
   QCoro::Task<> addNewEquipement(Equipement service, bool saveAndBack = true);
   // Marks the service deleted in the shown lists at once, deletes it
-  // logically; the lists follow the store's report and show every service.
+  // logically; the lists follow the store's report and show every service,
+  // the search field emptied.
   QCoro::Task<> deletedEquipement(Equipement service);
   // The services whose name or description holds `text`, ignoring case; all
   // of them for an empty text.
@@ -55,8 +56,8 @@ class ServicesController : public PageController {
   Observable<Equipement> serviceSideForm;
 
  private:
-  // Every service shows (the search dropped), `stored` first in place of its
-  // old row.
+  // Every service shows (the search dropped, its field emptied), `stored`
+  // first in place of its old row.
   void showAll(const Equipement& stored);
 
   bool shared_ = false;

@@ -150,6 +150,7 @@ void TacheController::showLoaded() {
   listTacheDisplay.assignAll(listTache.items());
   calendarResources.assignAll(std::move(resources));
   computeDate();
+  if (!searchInForce_.isEmpty()) searchTache(searchInForce_);
 }
 
 void TacheController::computeDate() {
@@ -197,18 +198,26 @@ void TacheController::filterActiviteCollaborateurBySelectedDay(std::optional<QDa
 }
 
 void TacheController::searchTache(const QString& text) {
+  searchInForce_ = text;
   showMatching(listTacheDisplay, listTache, text, [](const Tache& tache, const QString& needle) {
     return textHolds(tache.label, needle) || textHolds(tache.description, needle);
   });
 }
 
+void TacheController::dropSearch() {
+  searchInForce_.clear();
+  clearSearches();
+}
+
 void TacheController::selectDay(std::optional<QDate> day) {
+  dropSearch();
   selectedDay.set(day);
   computeDate();
 }
 
 void TacheController::calendarTapped(std::optional<DateTime> date) {
   const DateTime at = date.value_or(Clock::now());
+  dropSearch();
   selectedDay.set(localDate(at));
   startDate.set(at);
   computeDate();

@@ -67,6 +67,7 @@ class TacheController : public PageController {
   // Deletes the task logically; the lists follow the store's report.
   QCoro::Task<> deletedTache(Tache tache);
   // The loaded tasks whose label or description holds `text`, ignoring case.
+  // It stays in force over a reload; a day chosen drops it, its field emptied.
   void searchTache(const QString& text);
   void refreshApp() { refreshFlag.set(!refreshFlag.value()); }
 
@@ -109,9 +110,12 @@ class TacheController : public PageController {
   SaveSteps<Tache> saveSteps();
   // The loaded tasks all shown, their calendar resources, the strip.
   void showLoaded();
+  // The day filter takes over from the search: the search field empties.
+  void dropSearch();
   ScheduleNotify notify_;
   // What the last load showed: every task, or one's own.
   bool everyTask_ = false;
+  QString searchInForce_;
 };
 
 }  // namespace zelvora

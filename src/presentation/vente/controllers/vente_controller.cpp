@@ -230,11 +230,11 @@ QCoro::Task<> VenteController::getAllEquipement() {
     std::vector<Item> allServices;
     allServices.reserve(serviceItems.size());
     for (Equipement& e : serviceItems) allServices.push_back(std::make_shared<Equipement>(std::move(e)));
-    allEquipementList.assignAll(all);
-    equipementList.assignAll(std::move(all));
-    allServiceList.assignAll(allServices);
-    serviceList.assignAll(std::move(allServices));
+    allEquipementList.assignAll(std::move(all));
+    allServiceList.assignAll(std::move(allServices));
     indexCatalogue();
+    searchEquipement(searchField.text());
+    searchServices(searchField.text());
     logLine("equipementList " + std::to_string(equipementList.size()));
   } catch (const std::exception& e) {
     logError(errorText(e));

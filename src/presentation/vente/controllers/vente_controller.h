@@ -82,6 +82,8 @@ class VenteController : public PageController {
   // shell's scan hook and recomputes the totals at each change of the amount
   // fields.
   QCoro::Task<> onReady() override;
+  // Reloads the products and services; the search and the category in force
+  // (those their fields show) narrow them as before.
   QCoro::Task<> getAllEquipement();
   QCoro::Task<> getAllCategories();
 
