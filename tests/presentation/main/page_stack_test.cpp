@@ -392,6 +392,56 @@ TEST_F(PageStackTest, KeysGoOnIntoTheFieldTypedInLastAfterASideMenuRoundTrip) {
   }
 }
 
+// An expense typed in GESTION DEPENSE, opened by Comptabilite's own button,
+// then VENTES, COMPTABILITE and GESTION DEPENSE, round after round: the very
+// form shows the expense, and no second screen is kept for it.
+TEST_F(PageStackTest, AnExpenseIsReachedAgainFromThePageThatOpensIt) {
+  activate();
+  router->offAll("/comptabilite");
+  idle();
+  const auto openExpenses = [this] {
+    auto* open = router->currentScreen()->findChild<QAbstractButton*>(
+        QStringLiteral("gestionDepense"));
+    ASSERT_NE(open, nullptr);
+    clickShown(open);
+    idle();
+    ASSERT_EQ(router->currentRoute(), "/depenses");
+  };
+  const auto keptDrafts = [this] {
+    int n = 0;
+    for (int i = 0; i < pages->count(); ++i) n += unsaved_input::holds(pages->widget(i)) ? 1 : 0;
+    return n;
+  };
+  openExpenses();
+  QPointer<DepenseCardAdd> form = router->currentScreen()->findChild<DepenseCardAdd*>();
+  ASSERT_NE(form, nullptr);
+  form->typeDropDown()->choose(form->typeDropDown()->indexOf(DepenseType::ACHAT_MATERIEL));
+  clickShown(form->field("objectif")->lineEdit());
+  typeInWindow("Cable 2.5mm");
+  clickShown(form->field("sommeDepense")->lineEdit());
+  typeInWindow("15000");
+  const QString sum = form->field("sommeDepense")->text();
+
+  int built = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    tapMenu(QStringLiteral("Ventes"));
+    tapMenu(QStringLiteral("Comptabilite"));
+    ASSERT_EQ(router->currentRoute(), "/comptabilite");
+    openExpenses();
+    ASSERT_FALSE(form.isNull());
+    ASSERT_EQ(router->currentScreen()->findChild<DepenseCardAdd*>(), form.data());
+    EXPECT_EQ(form->field("objectif")->text(), "Cable 2.5mm");
+    EXPECT_EQ(form->field("sommeDepense")->text(), sum);
+    EXPECT_EQ(form->typeDropDown()->value(), DepenseType::ACHAT_MATERIEL);
+    EXPECT_TRUE(form->field("sommeDepense")->lineEdit()->hasFocus());
+    EXPECT_EQ(keptDrafts(), 1);
+    test::settle();
+    if (round == 0) built = pages->count();
+    EXPECT_LE(pages->count(), built);
+  }
+}
+
 // A choice made in a form, a menu's or a drop-down's, holds it as typed text
 // does, even where the form builds its fields again for it: the side menu
 // shows that form again. Once saved, the form holds nothing, and five pages
