@@ -1,5 +1,11 @@
 #include "presentation/core/router.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrlQuery>
 #include <set>
@@ -27,11 +33,26 @@ std::map<std::string, std::string> queryParameters(std::string_view route) {
   return out;
 }
 
+// A widget that takes typed text.
+bool takesText(const QWidget* w) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+  if (const auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) return !spin->isReadOnly();
+  if (const auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
+  return false;
+}
+
 }  // namespace
 
 Router::Router(QStackedWidget* host, const PageRegistry& registry, ServiceLocator& locator,
                QObject* parent)
-    : QObject(parent), host_(host), registry_(registry), locator_(locator) {}
+    : QObject(parent), host_(host), registry_(registry), locator_(locator) {
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    connect(app, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { noteInput(now); });
+  }
+}
 
 Router::~Router() {
   while (!pages_.empty()) closeTop(QVariant(), false);
@@ -78,10 +99,10 @@ QWidget* Router::buildScreen(PageId id, std::string_view route, const QVariant& 
   return missing;
 }
 
-Router::PageId Router::open(std::string_view route, QVariant arguments, bool entry) {
+Router::PageId Router::open(std::string_view route, QVariant arguments) {
   Page page{++nextId_, std::string(route), std::move(arguments), nullptr, nullptr};
   noteFocus();
-  if (entry) takeDraft(page);
+  takeDraft(page);
   if (!page.screen) {
     try {
       page.screen = buildScreen(page.id, page.route, page.arguments, false);
@@ -106,6 +127,10 @@ Router::PageId Router::open(std::string_view route, QVariant arguments, bool ent
 
 void Router::takeDraft(Page& page) {
   if (page.arguments.isValid()) return;
+  // A child page ("/create", "/details") opens on what its controller was
+  // just given: it is built for that.
+  const auto match = Nav::findPage(page.route);
+  if (!match || match->parent) return;
   for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
     if (it->route != page.route || it->arguments.isValid()) continue;
     if (!unsaved_input::holds(it->screen.data())) continue;
@@ -117,10 +142,28 @@ void Router::takeDraft(Page& page) {
   }
 }
 
+void Router::noteInput(QWidget* now) {
+  if (!now || !takesText(now)) return;
+  for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
+    if (it->screen && it->screen->isAncestorOf(now)) {
+      it->focus = now;
+      return;
+    }
+  }
+}
+
+bool Router::canTakeFocus(const Page& page, const QWidget* focus) {
+  return focus && page.screen && page.screen->isAncestorOf(focus) && focus->isEnabled() &&
+         focus->isVisibleTo(page.screen);
+}
+
 void Router::noteFocus() {
   if (pages_.empty() || !pages_.back().screen) return;
   Page& top = pages_.back();
-  // The screen's own focus widget: the one it had last, even where the
+  // The input that last had the focus inside it stays noted, whatever took
+  // the focus since (a side-menu entry, a button, a list).
+  if (takesText(top.focus) && canTakeFocus(top, top.focus)) return;
+  // Else the screen's own focus widget: the one it had last, even where the
   // window itself has no focus now.
   top.focus = top.screen->focusWidget();
 }
@@ -129,9 +172,7 @@ void Router::giveFocusBack() {
   if (pages_.empty() || !pages_.back().screen) return;
   Page& top = pages_.back();
   QWidget* focus = top.focus;
-  top.focus = nullptr;
-  if (!focus || !top.screen->isAncestorOf(focus) || !focus->isEnabled()) return;
-  if (!focus->isVisibleTo(top.screen)) return;
+  if (!canTakeFocus(top, focus)) return;
   focus->setFocus(Qt::OtherFocusReason);
 }
 
@@ -222,14 +263,6 @@ Router::PageId Router::push(std::string_view route, QVariant arguments) {
 QCoro::Task<QVariant> Router::pushAndWait(std::string route, QVariant arguments) {
   const PageId id = push(route, std::move(arguments));
   // A named awaiter: GCC 12 destroys a temporary one twice.
-  ClosedAwaiter closed(this, id);
-  co_return co_await closed;
-}
-
-Router::PageId Router::pushEntry(std::string_view route) { return open(route, QVariant(), true); }
-
-QCoro::Task<QVariant> Router::pushEntryAndWait(std::string route) {
-  const PageId id = pushEntry(route);
   ClosedAwaiter closed(this, id);
   co_return co_await closed;
 }

@@ -35,8 +35,9 @@ namespace zelvora {
 // is built again when it is on top once more, its reads taking the store as
 // it is (StoreOnlyReads). The stack keeps at most kRememberedPages: beyond
 // it the oldest page above the start page is let go, what it built handed to
-// the page above it. A page shown again gets the keyboard focus back where
-// it was when another page covered it.
+// the page above it. A page shown again gets the keyboard focus back on the
+// input that last had it inside it (whatever took the focus afterwards), or
+// where it was when another page covered it.
 class Router : public QObject {
   Q_OBJECT
 
@@ -54,18 +55,16 @@ class Router : public QObject {
   // Closes every page, top first.
   ~Router() override;
 
-  // Opens `route` on top of the current page.
+  // Opens `route` on top of the current page. Where `route` is a page of the
+  // table's own (not a child page), opened without arguments, and a page of
+  // the stack opened so keeps a screen holding unsaved input, the new page
+  // shows that very screen, its focus where it was, whoever opens it (the
+  // side menu, another page's button); the page it leaves keeps its route and
+  // its screen is built again when it is on top once more. Nothing is built
+  // or read for it.
   PageId push(std::string_view route, QVariant arguments = {});
   // Opens `route` and completes with the result the page is closed with.
   QCoro::Task<QVariant> pushAndWait(std::string route, QVariant arguments = {});
-  // Opens `route` on top of the current page as a side-menu entry does. Where
-  // a page of the stack opened on `route` without arguments keeps a screen
-  // holding unsaved input, the new page shows that very screen, its focus
-  // where it was; the page it leaves keeps its route and its screen is built
-  // again when it is on top once more. Nothing is built or read for it.
-  PageId pushEntry(std::string_view route);
-  // pushEntry, completing with the result the page is closed with.
-  QCoro::Task<QVariant> pushEntryAndWait(std::string route);
   // Closes the top page, then opens `route` in its place.
   PageId replace(std::string_view route, QVariant arguments = {});
   // Closes every page, then opens `route`.
@@ -100,7 +99,9 @@ class Router : public QObject {
     std::string route;
     QVariant arguments;
     QPointer<QWidget> screen;  // null while only remembered
-    QPointer<QWidget> focus;   // its screen's focus when another page covered it
+    // The input that last had the focus inside its screen, else its screen's
+    // focus when another page covered it.
+    QPointer<QWidget> focus;
   };
 
   // A coroutine waiting for a page to close, and where its result goes.
@@ -126,11 +127,13 @@ class Router : public QObject {
 
   bool isOpen(PageId id) const;
 
-  // `entry`: opened as a side-menu entry (pushEntry).
-  PageId open(std::string_view route, QVariant arguments, bool entry = false);
-  // An entry's page takes the screen holding unsaved input that a page of the
-  // stack on its route keeps, if any.
+  PageId open(std::string_view route, QVariant arguments);
+  // A new page takes the screen holding unsaved input that a page of the
+  // stack on its route keeps, if any (see push).
   void takeDraft(Page& page);
+  // An input that takes the focus is noted for the page whose screen holds it.
+  void noteInput(QWidget* now);
+  static bool canTakeFocus(const Page& page, const QWidget* focus);
   // Notes where the focus is on the top page's screen, which is to be covered.
   void noteFocus();
   // The focus goes back where it was on the top page's screen.

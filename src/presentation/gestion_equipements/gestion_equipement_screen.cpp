@@ -246,6 +246,8 @@ AddEquipementScreen::AddEquipementScreen(std::shared_ptr<EquipementController> c
         }
       });
   auto* scroll = new QScrollArea(this);
+  // A click on the form's background leaves the focus in its field.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

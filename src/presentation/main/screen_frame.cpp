@@ -132,7 +132,9 @@ ScreenFrame::ScreenFrame(QWidget* body, PageController* pageController, std::str
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, AppColors::bgColor.toQColor());
   setPalette(palette);
-  setFocusPolicy(Qt::StrongFocus);
+  // Keys (the phone's back) reach it, but a click on its background leaves
+  // the focus in the field that has it.
+  setFocusPolicy(Qt::TabFocus);
 
   auto* main = new QVBoxLayout();
   main->setContentsMargins(0, 0, 0, 0);

@@ -114,6 +114,8 @@ SideMenu::SideMenu(QString version, std::function<void()> onToggle,
   outer->setSpacing(0);
   QScrollArea* scroll = Surface::clearScroll(this);
   scroll_ = scroll;
+  // A tap on an entry leaves the focus in the field of the page it leaves.
+  scroll->setFocusPolicy(Qt::NoFocus);
   // Where the entries are taller than the room, a thin bar tells that there is more.
   scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
       "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
@@ -273,7 +275,7 @@ void SideMenu::navigate(const std::string& path) {
       [](QPointer<Router> r, std::string p,
          std::function<void(const QVariant&)> done) -> QCoro::Task<> {
         // A page of the stack on this route holding unsaved input shows it.
-        const QVariant result = co_await r->pushEntryAndWait(p);
+        const QVariant result = co_await r->pushAndWait(p);
         if (done) done(result);
       }(router, path, std::move(after)),
       "SideMenu navigate");

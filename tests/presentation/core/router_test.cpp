@@ -393,54 +393,69 @@ TEST_F(RouterTest, AScreenHoldingTypedTextStaysBuiltWhileDeepUntilItHoldsNone) {
   EXPECT_LE(host.count(), static_cast<int>(Router::kBuiltPages));
 }
 
-TEST_F(RouterTest, AnEntryOnTheRouteOfAScreenHoldingADraftShowsThatVeryScreen) {
-  registry.setScreen("GestionDepenseScreen", [](const PageContext& c) -> QWidget* {
+TEST_F(RouterTest, APushOnTheRouteOfAScreenHoldingADraftShowsThatVeryScreen) {
+  const ScreenFactory form = [](const PageContext& c) -> QWidget* {
     auto* screen = new ControllerScreen<DepenseController>(c);
     new QLineEdit(screen);
     unsaved_input::markForm(screen);
     return screen;
-  });
+  };
+  registry.setScreen("GestionDepenseScreen", form);
+  registry.setScreen("AddDepenseScreen", form);
   const auto typeInto = [](QWidget* screen) {
     QTest::keyClicks(screen->findChild<QLineEdit*>(), "Awa Bello");
   };
+  const auto shownEmpty = [this] {
+    return router->currentScreen()->findChild<QLineEdit*>()->text().isEmpty();
+  };
   router->push("/devis");
-  // Opened with arguments, or by the code: such a draft stays where it is.
+  // Opened with arguments, or a child page (opened on what its controller
+  // was just given): such a draft stays where it is.
   router->push("/depenses", QVariant(3));
   typeInto(router->currentScreen());
   router->push("/employers");
-  router->pushEntry("/depenses");
-  EXPECT_TRUE(router->currentScreen()->findChild<QLineEdit*>()->text().isEmpty());
+  router->push("/depenses/create");
+  typeInto(router->currentScreen());
+  router->push("/depenses/create");
+  EXPECT_TRUE(shownEmpty());
   router->push("/depenses");
+  EXPECT_TRUE(shownEmpty());
   QPointer<QWidget> typed = router->currentScreen();
   typeInto(typed);
+  // Pushed again from the page itself: the same screen, no second draft.
   router->push("/depenses");
-  EXPECT_NE(router->currentScreen(), typed.data());
+  EXPECT_EQ(router->currentScreen(), typed.data());
   auto list = controllerOnTop<DepenseController>();
   turnEventLoop();
   const int ready = list->readyRuns;
 
-  // An entry five pages above it shows it, nothing built or read for it.
+  // Pushed five pages above it, whoever pushes it, it shows, nothing built
+  // or read for it.
   for (int i = 0; i < 5; ++i) router->push(i % 2 ? "/profile" : "/employers");
   const std::size_t depth = router->depth();
-  router->pushEntry("/depenses");
+  const int built = host.count();
+  router->push("/depenses");
   EXPECT_EQ(router->depth(), depth + 1);
+  EXPECT_LE(host.count(), built);
   EXPECT_EQ(router->currentScreen(), typed.data());
   EXPECT_EQ(host.currentWidget(), typed.data());
   EXPECT_EQ(typed->findChild<QLineEdit*>()->text(), "Awa Bello");
   turnEventLoop();
   EXPECT_EQ(list->readyRuns, ready);
 
-  // The page it was typed on is built again once on top, from the store.
-  for (int i = 0; i < 6; ++i) router->back();
+  // The pages it was typed on and shown on are built again, each once on
+  // top, from the store.
+  for (int i = 0; i < 5; ++i) router->back();
   turnEventLoop();
-  const int storeRuns = list->storeOnlyRuns;
-  router->back();
-  EXPECT_EQ(router->currentRoute(), "/depenses");
-  ASSERT_NE(router->currentScreen(), nullptr);
-  EXPECT_NE(router->currentScreen(), typed.data());
-  EXPECT_TRUE(router->currentScreen()->findChild<QLineEdit*>()->text().isEmpty());
-  turnEventLoop();
-  EXPECT_EQ(list->storeOnlyRuns, storeRuns + 1);
+  for (int i = 0; i < 2; ++i) {
+    const int storeRuns = list->storeOnlyRuns;
+    router->back();
+    EXPECT_EQ(router->currentRoute(), "/depenses");
+    ASSERT_NE(router->currentScreen(), nullptr);
+    EXPECT_TRUE(shownEmpty()) << i;
+    turnEventLoop();
+    EXPECT_EQ(list->storeOnlyRuns, storeRuns + 1) << i;
+  }
 }
 
 TEST_F(RouterTest, APageThatFailsToBuildAgainShowsNotFoundAndKeepsItsPlace) {

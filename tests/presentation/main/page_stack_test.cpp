@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -67,6 +68,16 @@ class PageStackTest : public test::MenuFixture {
     test::settle();
   }
 
+  // A click where a person makes it, through the window, on `w` scrolled
+  // into view: what takes the focus on the way takes it here too.
+  static void clickShown(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+      if (auto* scroll = qobject_cast<QScrollArea*>(p)) scroll->ensureWidgetVisible(w);
+    }
+    test::settle();
+    test::clickInWindow(w);
+  }
+
   // Taps the side menu's entry of the page on top.
   void tapMenu(const QString& title) {
     ScreenFrame* shown = frame();
@@ -74,7 +85,7 @@ class PageStackTest : public test::MenuFixture {
     ASSERT_NE(shown->sideMenu(), nullptr);
     for (DrawerListTile* tile : shown->sideMenu()->tiles()) {
       if (tile->title() != title) continue;
-      tile->click();
+      clickShown(tile);
       idle();
       return;
     }
@@ -311,6 +322,124 @@ TEST_F(PageStackTest, ADraftIsReachedFromTheSideMenuWhereItWasLeft) {
     ASSERT_NE(clientName(), nullptr);
     EXPECT_EQ(clientName()->text(), "");
     EXPECT_EQ(pulls(), before);
+  }
+}
+
+// Typed in a form, then a click on the page's background (and a drop-down
+// of the form that takes the focus), then VENTES and back by the side menu:
+// keys typed without a click go on into the field typed in last.
+TEST_F(PageStackTest, KeysGoOnIntoTheFieldTypedInLastAfterASideMenuRoundTrip) {
+  struct FormCase {
+    QString entry;
+    std::function<QLineEdit*(QWidget* screen)> field;
+    std::function<QWidget*(QWidget* screen)> picker;  // takes the focus on a click, or null
+  };
+  const FormCase forms[] = {
+      {QStringLiteral("Clients"),
+       [](QWidget* screen) -> QLineEdit* {
+         auto* form = screen->findChild<ClientCardAdd*>();
+         return form ? form->field("nomComplet")->lineEdit() : nullptr;
+       },
+       [](QWidget* screen) -> QWidget* {
+         return screen->findChild<ClientCardAdd*>()->typeField();
+       }},
+      {QStringLiteral("Désignation/ produit"),
+       [](QWidget* screen) -> QLineEdit* {
+         auto* form = screen->findChild<EquipementCardAdd*>();
+         return form ? form->nameField()->lineEdit() : nullptr;
+       },
+       nullptr},
+      {QStringLiteral("Vos structure/ reglages"),
+       [](QWidget* screen) -> QLineEdit* {
+         auto* tva = screen->findChild<XTextFieldText*>(QStringLiteral("tva"));
+         return tva ? tva->lineEdit() : nullptr;
+       },
+       nullptr},
+  };
+  activate();
+  for (const FormCase& c : forms) {
+    SCOPED_TRACE(c.entry.toStdString());
+    router->offAll("/comptabilite");
+    idle();
+    tapMenu(c.entry);
+    QLineEdit* field = c.field(router->currentScreen());
+    ASSERT_NE(field, nullptr);
+    const QString before = field->text();
+    clickShown(field);
+    typeInWindow("15");
+    ASSERT_EQ(field->text(), before + "15");
+
+    // The page's background: its top bar, the form's margin.
+    test::clickInWindow(frame()->findChild<QWidget*>(QStringLiteral("topBar")), QPoint(4, 4));
+    QWidget* box = field->parentWidget();
+    while (box && !qobject_cast<QScrollArea*>(box->parentWidget())) box = box->parentWidget();
+    ASSERT_NE(box, nullptr) << "the form's scrolled holder";
+    test::clickInWindow(box, QPoint(2, 2));
+    EXPECT_TRUE(field->hasFocus());
+    if (c.picker) {
+      QWidget* picker = c.picker(router->currentScreen());
+      clickShown(picker);
+      if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
+      idle();
+      ASSERT_FALSE(field->hasFocus());
+    }
+
+    tapMenu(QStringLiteral("Ventes"));
+    ASSERT_NE(router->currentRoute(), "");
+    tapMenu(c.entry);
+    ASSERT_EQ(c.field(router->currentScreen()), field);
+    typeInWindow("0");
+    EXPECT_EQ(field->text(), before + "150");
+  }
+}
+
+// An expense typed in GESTION DEPENSE, opened by Comptabilite's own button,
+// then VENTES, COMPTABILITE and GESTION DEPENSE, round after round: the very
+// form shows the expense, and no second screen is kept for it.
+TEST_F(PageStackTest, AnExpenseIsReachedAgainFromThePageThatOpensIt) {
+  activate();
+  router->offAll("/comptabilite");
+  idle();
+  const auto openExpenses = [this] {
+    auto* open = router->currentScreen()->findChild<QAbstractButton*>(
+        QStringLiteral("gestionDepense"));
+    ASSERT_NE(open, nullptr);
+    clickShown(open);
+    idle();
+    ASSERT_EQ(router->currentRoute(), "/depenses");
+  };
+  const auto keptDrafts = [this] {
+    int n = 0;
+    for (int i = 0; i < pages->count(); ++i) n += unsaved_input::holds(pages->widget(i)) ? 1 : 0;
+    return n;
+  };
+  openExpenses();
+  QPointer<DepenseCardAdd> form = router->currentScreen()->findChild<DepenseCardAdd*>();
+  ASSERT_NE(form, nullptr);
+  form->typeDropDown()->choose(form->typeDropDown()->indexOf(DepenseType::ACHAT_MATERIEL));
+  clickShown(form->field("objectif")->lineEdit());
+  typeInWindow("Cable 2.5mm");
+  clickShown(form->field("sommeDepense")->lineEdit());
+  typeInWindow("15000");
+  const QString sum = form->field("sommeDepense")->text();
+
+  int built = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    tapMenu(QStringLiteral("Ventes"));
+    tapMenu(QStringLiteral("Comptabilite"));
+    ASSERT_EQ(router->currentRoute(), "/comptabilite");
+    openExpenses();
+    ASSERT_FALSE(form.isNull());
+    ASSERT_EQ(router->currentScreen()->findChild<DepenseCardAdd*>(), form.data());
+    EXPECT_EQ(form->field("objectif")->text(), "Cable 2.5mm");
+    EXPECT_EQ(form->field("sommeDepense")->text(), sum);
+    EXPECT_EQ(form->typeDropDown()->value(), DepenseType::ACHAT_MATERIEL);
+    EXPECT_TRUE(form->field("sommeDepense")->lineEdit()->hasFocus());
+    EXPECT_EQ(keptDrafts(), 1);
+    test::settle();
+    if (round == 0) built = pages->count();
+    EXPECT_LE(pages->count(), built);
   }
 }
 

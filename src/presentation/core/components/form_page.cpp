@@ -42,6 +42,8 @@ FormPage::FormPage(QWidget* form, const QString& boxName, Shares shares, QWidget
   v->addLayout(row);
   v->addStretch(1);
   auto* scroll = new QScrollArea;
+  // A click on the form's background leaves the focus in its field.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -102,6 +102,8 @@ ListPage::ListPage(PageController* controller, QAbstractItemModel* shown, XTextS
     auto* sideLayout = new QVBoxLayout(side_);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(side_);
+    // A click on the form's background leaves the focus in its field.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

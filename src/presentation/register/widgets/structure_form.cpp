@@ -740,6 +740,8 @@ QCoro::Task<> StructureForm::saveDetached() { co_await save(); }
 
 QScrollArea* StructureForm::inScrollArea(QWidget* parent, Qt::ScrollBarPolicy horizontal) {
   auto* scroll = new QScrollArea(parent);
+  // A click on the form's background leaves the focus in its field.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(horizontal);
