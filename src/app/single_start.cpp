@@ -248,7 +248,7 @@ SingleStart::Claim SingleStart::settleNames(const std::filesystem::path& dataDir
   const std::string storeName = store.filename().string();
   struct stat st {};
   if (::fstatat(folder_, storeName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-      (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_nlink != 1)) {
+      (!S_ISREG(st.st_mode) || st.st_uid != ::getuid())) {
     // Never opened: what it leads to or holds is not the shop's.
     refused_ = store;
     logError("The data folder's " + storeName +

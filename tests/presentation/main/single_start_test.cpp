@@ -282,9 +282,9 @@ TEST_F(SingleStartGuardTest, AFolderAnotherUserCanWriteIsNeverUsed) {
 }
 
 // The program's own names in the data folder, each planted as a link (to the user's file, to
-// nothing), a folder, a FIFO, a second link to the user's file or another user's file: each is
+// nothing), a folder, a FIFO, a second name of the user's file or another user's file: each is
 // removed before anything opens it, nothing followed. The store planted so is refused, naming it,
-// and left as it is. Once claimed, the folder is reached through its descriptor: a folder put in
+// and left as it is (a second name of the user's own store, a backup, is the user's choice). Once claimed, the folder is reached through its descriptor: a folder put in
 // its place is never the one used.
 TEST_F(SingleStartGuardTest, NoneOfTheProgramsNamesIsFollowed) {
   const fs::path planted = dir_.path() / "planted";
@@ -335,6 +335,7 @@ TEST_F(SingleStartGuardTest, NoneOfTheProgramsNamesIsFollowed) {
     EXPECT_EQ(test::fileBytes(mine()), kMine);
     EXPECT_FALSE(fs::exists(fs::symlink_status(planted)));
 
+    if (std::string(p.what) == "a second name of the user's file") continue;
     freshFolders();
     p.plant(store);
     const auto before = tree(data());
