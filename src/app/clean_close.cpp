@@ -92,7 +92,7 @@ std::filesystem::path cleanCloseRecord(const std::filesystem::path& file) {
 }
 
 std::optional<FileIdentity> identityOf(const std::filesystem::path& file) {
-  const Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  const Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) return std::nullopt;
   return identityOfOpen(fd.get());
 }
@@ -176,7 +176,7 @@ bool recordCleanClose(const std::filesystem::path& file) {
   }
   std::optional<FileIdentity> identity;
   {
-    const Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    const Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     // The last commit's meta page, which commits do not wait for, on disk with the rest.
     if (fd && ::fsync(fd.get()) == 0) identity = identityOfOpen(fd.get());
   }

@@ -64,25 +64,20 @@ QString claimRefusal(zelvora::SingleStart::Claim claim, const std::filesystem::p
   const QString named = QString::fromStdString(refused.string());
   switch (claim) {
     case Claim::kNotTheUsers:
-      return QStringLiteral("Zelvora ne peut pas démarrer : le dossier « %1 » appartient à un autre "
-                            "utilisateur. Choisissez un autre dossier des données (variable "
-                            "XDG_DATA_HOME), puis relancez l'application.")
-          .arg(named);
+      return zelvora::AppStartup::folderRefusalText(zelvora::PrivateFolder::State::kNotTheUsers,
+                                                    refused);
     case Claim::kOpenToOthers:
-      return QStringLiteral("Zelvora ne peut pas démarrer : d'autres utilisateurs peuvent écrire "
-                            "dans le dossier « %1 ». Réservez-le à votre compte (chmod 700) ou "
-                            "choisissez un autre dossier des données (variable XDG_DATA_HOME), "
-                            "puis relancez l'application.")
-          .arg(named);
+      return zelvora::AppStartup::folderRefusalText(zelvora::PrivateFolder::State::kOpenToOthers,
+                                                    refused);
     case Claim::kReadOnly:
       return zelvora::AppStartup::readOnlyFolderText(dataDir);
     case Claim::kDiskFull:
       return zelvora::AppStartup::diskFullText(dataDir);
     case Claim::kNoFolder:
-      return QStringLiteral("Zelvora ne peut pas démarrer : le dossier « %1 » ne peut être ni créé "
-                            "ni ouvert. Vérifiez-le ou choisissez un autre dossier des données "
-                            "(variable XDG_DATA_HOME), puis relancez l'application.")
-          .arg(named);
+      return zelvora::AppStartup::folderRefusalText(zelvora::PrivateFolder::State::kFailed,
+                                                    refused);
+    case Claim::kNotItsFile:
+      return zelvora::AppStartup::notItsFileText(refused);
     case Claim::kNoLock:
       return QStringLiteral("Zelvora ne peut pas démarrer : le fichier « %1 », qui empêche deux "
                             "Zelvora d'ouvrir les mêmes données, ne peut être ni créé ni "

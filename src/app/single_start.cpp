@@ -19,8 +19,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/clean_close.h"
+#include "app/store_guard.h"
+#include "core/data_folder.h"
 #include "core/log.h"
 #include "core/private_files.h"
+#include "domain/store/local_database.h"
+#include "infrastructure/dal/services/local_store_services.h"
 
 namespace zelvora {
 namespace {
@@ -35,9 +40,10 @@ constexpr char kAnswer = 'k';
 // Whether the system's error says the disk has no room left.
 bool full(int error) { return error == ENOSPC || error == EDQUOT; }
 
-// A plain file of this user's, writable by nobody else.
+// A plain file of this user's that the user can open, writable by nobody else.
 bool plainOwnFile(const struct stat& st) {
-  return S_ISREG(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  return S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & (S_IRUSR | S_IWUSR | S_IWGRP | S_IWOTH)) == (S_IRUSR | S_IWUSR);
 }
 
 // Whether a program holds the lock on the plain file that has the lock's name in `folder`.
@@ -109,7 +115,10 @@ SingleStart::~SingleStart() {
     ::close(listening_);
   }
   if (lock_ >= 0) ::close(lock_);
-  if (folder_ >= 0) ::close(folder_);
+  if (folder_ >= 0) {
+    if (data_folder::descriptor() == folder_) data_folder::hold(-1, {});
+    ::close(folder_);
+  }
 }
 
 SingleStart::Claim SingleStart::claim(const std::filesystem::path& dataDir) {
@@ -138,10 +147,15 @@ SingleStart::Claim SingleStart::claim(const std::filesystem::path& dataDir) {
   const Clock::time_point deadline = Clock::now() + kAnswerWait;
   for (;;) {
     switch (takeLock()) {
-      case Lock::kTaken:
+      case Lock::kTaken: {
+        if (const Claim settled = settleNames(dataDir); settled != Claim::kThisOne) {
+          return settled;
+        }
         refused_.clear();
         listen();
+        data_folder::hold(folder_, dataDir);
         return Claim::kThisOne;
+      }
       case Lock::kFailed:
         logError("The data folder's " + std::string(kLockName) +
                  " can be neither made nor locked: " + std::strerror(failure_));
@@ -163,57 +177,111 @@ SingleStart::Claim SingleStart::claim(const std::filesystem::path& dataDir) {
 }
 
 SingleStart::Lock SingleStart::takeLock() {
-  if (lock_ < 0) {
-    struct stat st {};
-    if (::fstatat(folder_, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0 && !plainOwnFile(st)) {
-      if (const Lock cleared = clearLockName(); cleared != Lock::kTaken) return cleared;
-    }
-    // Never through a link; a FIFO put in its place meanwhile is not waited on.
-    lock_ = ::openat(folder_, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                     0600);
-    if (lock_ < 0) {
+  // The folder itself is what is locked: every start opens the same folder, whatever becomes of
+  // the names in it, and the system drops the lock with the process.
+  if (!folderLocked_) {
+    if (::flock(folder_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK || errno == EINTR) return Lock::kWait;
       failure_ = errno;
-      // Something else took the name meanwhile: cleared at the next try.
-      const bool replaced = ::fstatat(folder_, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0;
-      return replaced ? Lock::kWait : Lock::kFailed;
+      return Lock::kFailed;
     }
-    if (::fstat(lock_, &st) != 0 || !plainOwnFile(st)) {
-      ::close(lock_);
-      lock_ = -1;
-      return Lock::kWait;
-    }
+    folderLocked_ = true;
   }
-  if (::flock(lock_, LOCK_EX | LOCK_NB) == 0) return Lock::kTaken;
-  if (errno == EWOULDBLOCK || errno == EINTR) return Lock::kWait;
-  failure_ = errno;
-  return Lock::kFailed;
+  const Lock named = lockName();
+  if (named == Lock::kWait) {
+    // A program that holds the name alone is asked to come forward; the folder is not kept from it.
+    ::flock(folder_, LOCK_UN);
+    folderLocked_ = false;
+  }
+  return named;
 }
 
-SingleStart::Lock SingleStart::clearLockName() {
-  // One start at a time clears the name, under the folder's own lock, held for a moment: the name
-  // is judged again under it, so no start removes a lock file that another has just made.
-  if (::flock(folder_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK || errno == EINTR) return Lock::kWait;
+SingleStart::Lock SingleStart::lockName() {
+  struct stat st {};
+  if (::fstatat(folder_, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0 && !plainOwnFile(st)) {
+    // Held by a program: its holder is asked to come forward; it is never taken from under it.
+    if (S_ISREG(st.st_mode) && heldByAProgram(folder_)) return Lock::kWait;
+    if (!removeName(kLockName, st)) return Lock::kFailed;
+    logLine("The data folder's " + std::string(kLockName) +
+            " was not a plain file of this user's alone: it is made again");
+  }
+  // Never through a link; a FIFO is not waited on.
+  lock_ = ::openat(folder_, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                   0600);
+  if (lock_ < 0 && errno == EACCES) {
+    // The user's own file that the user cannot open (its mode narrowed): made again.
+    if (::unlinkat(folder_, kLockName, 0) == 0 || errno == ENOENT) {
+      logLine("The data folder's " + std::string(kLockName) + " could not be opened: it is made again");
+      lock_ = ::openat(folder_, kLockName,
+                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    }
+  }
+  if (lock_ < 0) {
     failure_ = errno;
     return Lock::kFailed;
   }
-  Lock cleared = Lock::kTaken;
-  struct stat st {};
-  if (::fstatat(folder_, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0 && !plainOwnFile(st)) {
-    if (S_ISREG(st.st_mode) && heldByAProgram(folder_)) {
-      // Its holder is asked to come forward; it is never taken from under it.
-      cleared = Lock::kWait;
-    } else if (::unlinkat(folder_, kLockName, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0 &&
-               errno != ENOENT) {
-      failure_ = errno;
-      cleared = Lock::kFailed;
-    } else {
-      logLine("The data folder's " + std::string(kLockName) +
-              " was not a plain file of this user's alone: it is made again");
-    }
+  if (::fstat(lock_, &st) != 0 || !plainOwnFile(st)) {
+    failure_ = EEXIST;
+    ::close(lock_);
+    lock_ = -1;
+    return Lock::kFailed;
   }
-  ::flock(folder_, LOCK_UN);
-  return cleared;
+  if (::flock(lock_, LOCK_EX | LOCK_NB) == 0) return Lock::kTaken;
+  const int error = errno;
+  ::close(lock_);
+  lock_ = -1;
+  if (error == EWOULDBLOCK || error == EINTR) return Lock::kWait;
+  failure_ = error;
+  return Lock::kFailed;
+}
+
+bool SingleStart::removeName(const char* name, const struct stat& st) {
+  if (::unlinkat(folder_, name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT) {
+    failure_ = errno;
+    return false;
+  }
+  return true;
+}
+
+SingleStart::Claim SingleStart::settleNames(const std::filesystem::path& dataDir) {
+  const std::filesystem::path store = store::localDatabaseFile(dataDir);
+  const std::string storeName = store.filename().string();
+  struct stat st {};
+  if (::fstatat(folder_, storeName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      (!S_ISREG(st.st_mode) || st.st_uid != ::getuid())) {
+    // Never opened: what it leads to or holds is not the shop's.
+    refused_ = store;
+    logError("The data folder's " + storeName +
+             " is not a plain file of this user's: the store is not opened");
+    return Claim::kNotItsFile;
+  }
+  // The program's own files, none of which holds anything of the shop's but its own copy.
+  const std::string names[] = {
+      storeName + "-lock",
+      store_guard::startMark(dataDir).filename().string(),
+      store_guard::cleanCloseRecord(store).filename().string(),
+      store_guard::cleanCloseRecord(store).filename().string() + ".new",
+      storeName + ".compact",
+      store_guard::mendCrashMark(dataDir).filename().string(),
+      LocalStoreServices::signOutMark(store).filename().string(),
+      kSocketName,
+  };
+  for (const std::string& name : names) {
+    if (::fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const bool socket = name == kSocketName;
+    const bool own = st.st_uid == ::getuid() &&
+                     (socket ? S_ISSOCK(st.st_mode) : S_ISREG(st.st_mode) && st.st_nlink == 1);
+    if (own) continue;
+    if (!removeName(name.c_str(), st)) {
+      refused_ = dataDir / name;
+      logError("The data folder's " + name + " is not the program's and cannot be removed: " +
+               std::strerror(failure_));
+      return failure_ == EROFS ? Claim::kReadOnly : Claim::kNotItsFile;
+    }
+    logLine("The data folder's " + name +
+            " was not a plain file of this user's alone: it is removed, never followed");
+  }
+  return Claim::kThisOne;
 }
 
 void SingleStart::listen() {

@@ -4,13 +4,16 @@
 #include <filesystem>
 
 class QSocketNotifier;
+struct stat;
 
 namespace zelvora {
 
 // One program per data folder and user: a second start on the folder brings the running
 // program's windows forward and ends, never opening the store beside it. The holder keeps an
-// exclusive lock on a file of the data folder (dropped by the system with the process, a crash or
-// an exec included) and listens on a socket beside it. The folder, and the one that holds it,
+// exclusive lock on the data folder itself, open (dropped by the system with the process, a crash
+// or an exec included), which no rename or new name escapes; the lock file and the socket beside
+// the store only hand a second start over to it. The folder stays open for the program's life
+// (data_folder::hold): every name in it is reached through it. The folder, and the one that holds it,
 // must be the user's alone, so no other user can make, hold or block either name; a start waits
 // for the holder's answer for about two seconds at most. No start goes on without the lock.
 class SingleStart : public QObject {
@@ -26,6 +29,8 @@ class SingleStart : public QObject {
     kDiskFull,      // the data folder's disk has no room for it or its lock file
     kNoFolder,      // the data folder can be neither made nor opened
     kNoLock,        // the lock file can be neither made nor locked
+    kNotItsFile,    // the store is not a plain file of the user's (a link, a folder, a FIFO,
+                    // another user's file), or another of the program's names cannot be cleared
   };
 
   // The files beside the store: the lock the holder keeps, the socket it listens on.
@@ -41,6 +46,9 @@ class SingleStart : public QObject {
   // Nothing is made, opened or followed in a folder refused. In place of the lock file, a name
   // that is not a plain file of the user's alone (a link, a folder, a FIFO, a file others can
   // write) is removed and made again, never followed; a plain file that a program holds is left.
+  // Once the lock is taken, the program's other names there (LMDB's lock file, the start mark,
+  // the clean-close record, the compaction's copy, the marks, the socket) are judged the same
+  // way before anything opens them; the store itself in such a state is refused, never opened.
   Claim claim(const std::filesystem::path& dataDir);
 
   // The folder or file that ended the claim.
@@ -48,11 +56,15 @@ class SingleStart : public QObject {
 
  private:
   enum class Lock { kTaken, kWait, kFailed };
-  // Opens and locks the lock file; kWait while another program holds it.
+  // Locks the folder, then the lock file; kWait while another program holds either.
   Lock takeLock();
-  // Removes a lock name that is not a plain file of the user's alone: kTaken once the name is
-  // free to be made, kWait while another start clears it or a program holds it.
-  Lock clearLockName();
+  // Opens and locks the lock file, made again where it is not a plain file of the user's alone
+  // or cannot be opened; kWait while a program holds it.
+  Lock lockName();
+  // Removes `name` (`st` what stands there), never following it; false with failure_ set.
+  bool removeName(const char* name, const struct stat& st);
+  // Judges the program's other names in the folder, under the lock.
+  Claim settleNames(const std::filesystem::path& dataDir);
   void listen();
   void takeRequests();
 
@@ -60,6 +72,7 @@ class SingleStart : public QObject {
   int failure_ = 0;  // the system's error where the lock could not be taken
 
   int folder_ = -1;
+  bool folderLocked_ = false;
   int lock_ = -1;
   int listening_ = -1;
   QSocketNotifier* notifier_ = nullptr;

@@ -13,6 +13,7 @@
 #include "app/feature_pages.h"
 #include "app/store_guard.h"
 #include "core/crash_stack.h"
+#include "core/data_folder.h"
 #include "core/log.h"
 #include "domain/store/local_database.h"
 #include "infrastructure/dal/services/local_store_services.h"
@@ -80,7 +81,13 @@ StartSequence::~StartSequence() {
 
 bool StartSequence::showFirstPage() {
   AppStartup::openPreferences();
-  dataDir_ = AppStartup::applicationSupportDirectory();
+  QString refusal;
+  dataDir_ = AppStartup::applicationSupportDirectory(&refusal);
+  if (dataDir_.empty()) {
+    // The data folder failed its second check: nothing in it is used.
+    AppStartup::showStartupFailure(refusal, options_.closeAfterMs);
+    return false;
+  }
   startWalk();
   signedIn_ = AppStartup::hasSignedInUser();
   if (signedIn_) {
@@ -317,7 +324,7 @@ void StartSequence::tellFailure(const std::exception& error) {
     AppStartup::showStartupFailure(
         QStringLiteral("Zelvora ne peut pas démarrer : la vérification de la base de données du "
                        "dossier « %1 » a été interrompue. Elle reprendra au prochain démarrage.")
-            .arg(QString::fromStdString(dataDir_.string())),
+            .arg(QString::fromStdString(data_folder::shown(dataDir_).string())),
         options_.closeAfterMs);
     return;
   }
@@ -352,7 +359,7 @@ void StartSequence::tellFailure(const std::exception& error) {
                                "Fermez-le puis relancez Zelvora.")
               : QStringLiteral("La base de données du dossier « %1 » n'a pas pu être mise de "
                                "côté. Vérifiez les droits du dossier puis relancez Zelvora.");
-    AppStartup::showStartupFailure(notMoved.arg(QString::fromStdString(dataDir_.string())),
+    AppStartup::showStartupFailure(notMoved.arg(QString::fromStdString(data_folder::shown(dataDir_).string())),
                                    options_.closeAfterMs);
     return;
   }
@@ -379,7 +386,7 @@ void StartSequence::storeFailed(const std::exception& error) {
     AppStartup::showStartupFailure(
         QStringLiteral("Zelvora doit s'arrêter : une erreur de la base de données du dossier « %1 "
                        "» est survenue. Elle sera vérifiée au prochain démarrage.")
-            .arg(QString::fromStdString(dataDir_.string())),
+            .arg(QString::fromStdString(data_folder::shown(dataDir_).string())),
         options_.closeAfterMs);
   } else {
     tellFailure(error);

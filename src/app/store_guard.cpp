@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/crash_stack.h"
+#include "core/data_folder.h"
 #include "core/log.h"
 #include "domain/providers/collections.h"
 #include "domain/store/local_database.h"
@@ -80,11 +81,11 @@ Restart& restart() {
 void restartAfterCrash(int) {
   Restart& r = restart();
   if (r.marks) {
-    const int fd = ::open(r.mark.data(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(r.mark.data(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
   }
   if (r.mending) {
-    const int fd = ::open(r.mendMark.data(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(r.mendMark.data(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
   }
   sigset_t none;
@@ -124,8 +125,10 @@ class WaitWindow {
   std::unique_ptr<QLabel> window_;
 };
 
-// Runs `arguments` and waits for it; its wait status.
+// Runs `arguments` and waits for it; its wait status. A path through the data folder's
+// descriptor reaches it through this process's one.
 int runChild(std::vector<std::string> arguments, const QString& waiting) {
+  for (std::string& argument : arguments) argument = data_folder::forChild(argument).string();
   std::vector<char*> argv = argvOf(arguments);
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
@@ -168,7 +171,7 @@ int runCheck(const char* file, bool atStart) {
       logError("Store check: damaged, to rebuild from the records: " + joined(rebuild));
       return atStart ? kRebuild : kDamaged;
     }
-    logLine(std::string("Store check passed: ") + file);
+    logLine("Store check passed: " + data_folder::shown(file).string());
     return 0;
   } catch (const objectdb::RecordDecodeError& error) {
     logError(std::string("Store check: ") + error.what());
@@ -333,7 +336,7 @@ bool lastStartUnfinished(const std::filesystem::path& directory) {
 
 void markStart(const std::filesystem::path& directory) {
   // A folder that cannot be written is told when the database is opened.
-  const int fd = ::open(startMark(directory).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = ::open(startMark(directory).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) ::close(fd);
 }
 

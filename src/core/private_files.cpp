@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -44,6 +46,43 @@ bool makeMissing(const std::filesystem::path& dir) {
   return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// Whether another user than root can write the folder `st` and move or replace what is in it:
+// one that user owns, not sticky.
+bool othersCanSwap(const struct stat& st) {
+  return st.st_uid != ::getuid() && st.st_uid != 0 && (st.st_mode & S_IWUSR) != 0 &&
+         (st.st_mode & S_ISVTX) == 0;
+}
+
+// The first folder from `fd` up to the root (each reached by "..", as the system finds it,
+// whatever links its path went through) that another user can swap things in; none when there is
+// none. Its path is the one the system gives the folder.
+std::optional<std::filesystem::path> swappableAbove(int fd) {
+  int at = ::dup(fd);
+  if (at < 0) return std::nullopt;
+  for (;;) {
+    struct stat st {};
+    if (::fstat(at, &st) != 0) break;
+    if (othersCanSwap(st)) {
+      std::error_code ec;
+      std::filesystem::path named =
+          std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(at), ec);
+      ::close(at);
+      return ec ? std::filesystem::path("?") : named;
+    }
+    const int up = ::openat(at, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat upSt {};
+    const bool top = up < 0 || ::fstat(up, &upSt) != 0 ||
+                     (upSt.st_dev == st.st_dev && upSt.st_ino == st.st_ino);
+    ::close(at);
+    if (top) {
+      if (up >= 0) ::close(up);
+      break;
+    }
+    at = up;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 PrivateFolder PrivateFolder::open(const std::filesystem::path& dir, int owned) {
@@ -68,6 +107,12 @@ PrivateFolder PrivateFolder::open(const std::filesystem::path& dir, int owned) {
   }
   int at = ::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (at < 0) return fail(State::kFailed, above, errno);
+  // Another user who can write a folder above could move the data folder away and put another in
+  // its place: such a folder is refused like the data folder.
+  if (const std::optional<std::filesystem::path> swappable = swappableAbove(at)) {
+    ::close(at);
+    return fail(State::kNotTheUsers, *swappable);
+  }
   std::filesystem::path reached = above;
   for (const std::filesystem::path& name : names) {
     reached /= name;

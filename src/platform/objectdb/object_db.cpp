@@ -82,7 +82,7 @@ void reserveLockFile(MDB_env* env, const std::string& lockPath, mode_t mode) {
   constexpr off_t kLine = 64;
   constexpr off_t kPage = 4096;
   const off_t bytes = ((off_t(readers) + 2) * kLine + kPage - 1) / kPage * kPage;
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) lmdb::fail(errno, "Opening", lockPath);
   const int rc = posix_fallocate(fd, 0, bytes);
   ::close(fd);
@@ -404,7 +404,7 @@ void ObjectDb::compact() {
   const std::filesystem::path file = filePath();
   const std::filesystem::path copy = file.string() + ".compact";
   ::unlink(copy.c_str());
-  const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     throw ObjectDbError("Compacting " + file.string() + ": " +
                         std::generic_category().message(errno));

@@ -1,5 +1,8 @@
 #include "presentation/main/app_startup.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
@@ -8,9 +11,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+#include <cerrno>
 #include <utility>
 
 #include "core/config/http_clients.h"
+#include "core/data_folder.h"
 #include "core/log.h"
 #include "core/platform.h"
 #include "core/private_files.h"
@@ -67,19 +72,71 @@ std::filesystem::path AppStartup::dataFolderPath() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
 }
 
-std::filesystem::path AppStartup::applicationSupportDirectory() {
+std::filesystem::path AppStartup::applicationSupportDirectory(QString* refusal) {
   const std::filesystem::path dir = dataFolderPath();
   // The organisation's folder and the application's, readable by the user alone; nothing is made
   // or changed in one that another user can write (SingleStart refuses it).
-  if (PrivateFolder::open(dir, 2).state() != PrivateFolder::State::kOpen) {
-    logError("The data folder could not be made private");
+  PrivateFolder folder = PrivateFolder::open(dir, 2);
+  if (folder.state() != PrivateFolder::State::kOpen) {
+    logError("The data folder could not be made private: " + folder.folder().string());
+    if (refusal) *refusal = folderRefusalText(folder.state(), folder.folder(), folder.error());
+    return {};
   }
-  return dir;
+  if (!data_folder::held()) return dir;
+  // The folder the single start checked and locked, through its descriptor: one put in its place
+  // since is never used.
+  struct stat held {};
+  struct stat now {};
+  const int fd = folder.release();
+  const bool same = ::fstat(fd, &now) == 0 && ::fstat(data_folder::descriptor(), &held) == 0 &&
+                    now.st_dev == held.st_dev && now.st_ino == held.st_ino;
+  ::close(fd);
+  if (!same) logError("The data folder was replaced during the start: the one checked is used");
+  return data_folder::access();
+}
+
+QString AppStartup::folderRefusalText(PrivateFolder::State state, const std::filesystem::path& folder,
+                                      int error) {
+  const QString named = QString::fromStdString(folder.string());
+  switch (state) {
+    case PrivateFolder::State::kNotTheUsers:
+      return QStringLiteral("Zelvora ne peut pas démarrer : le dossier « %1 » appartient à un autre "
+                            "utilisateur. Choisissez un autre dossier des données (variable "
+                            "XDG_DATA_HOME), puis relancez l'application.")
+          .arg(named);
+    case PrivateFolder::State::kOpenToOthers:
+      return QStringLiteral("Zelvora ne peut pas démarrer : d'autres utilisateurs peuvent écrire "
+                            "dans le dossier « %1 ». Réservez-le à votre compte (chmod 700) ou "
+                            "choisissez un autre dossier des données (variable XDG_DATA_HOME), "
+                            "puis relancez l'application.")
+          .arg(named);
+    case PrivateFolder::State::kReadOnly:
+      return readOnlyFolderText(folder);
+    case PrivateFolder::State::kFailed:
+      if (error == ENOSPC || error == EDQUOT) return diskFullText(folder);
+      return QStringLiteral("Zelvora ne peut pas démarrer : le dossier « %1 » ne peut être ni créé "
+                            "ni ouvert. Vérifiez-le ou choisissez un autre dossier des données "
+                            "(variable XDG_DATA_HOME), puis relancez l'application.")
+          .arg(named);
+    case PrivateFolder::State::kOpen:
+      break;
+  }
+  return QString();
+}
+
+QString AppStartup::notItsFileText(const std::filesystem::path& file) {
+  return QStringLiteral("Zelvora ne peut pas démarrer : « %1 » n'est pas un fichier de Zelvora (un "
+                        "lien, un dossier ou le fichier d'un autre utilisateur) : il n'est pas "
+                        "ouvert. Déplacez-le hors du dossier des données, puis relancez "
+                        "l'application.")
+      .arg(QString::fromStdString(file.string()));
 }
 
 void AppStartup::openLocalDatabase(std::function<void()> onRecordLeftOut) {
-  const std::filesystem::path dir = applicationSupportDirectory();
-  logLine("dir.current " + dir.string());
+  // Through the folder the single start holds, never its path again.
+  const std::filesystem::path dir =
+      data_folder::held() ? data_folder::access() : applicationSupportDirectory();
+  logLine("dir.current " + data_folder::shown(dir).string());
   // An existing file that gains an index builds it now, before the first window.
   IndexBuildProgress progress;
   LocalStoreServices::open(dir, progress.callback());
@@ -160,19 +217,19 @@ QString AppStartup::databaseFailureText(const std::filesystem::path& dir,
   if (LocalStoreServices::isDiskFull(error)) return diskFullText(dir);
   return QStringLiteral("Zelvora ne peut pas démarrer : la base de données du dossier « %1 » ne "
                         "peut pas être ouverte.")
-      .arg(QString::fromStdString(dir.string()));
+      .arg(QString::fromStdString(data_folder::shown(dir).string()));
 }
 
 QString AppStartup::readOnlyFolderText(const std::filesystem::path& dir) {
   return QStringLiteral("Zelvora ne peut pas démarrer : le dossier des données « %1 » est en "
                         "lecture seule.")
-      .arg(QString::fromStdString(dir.string()));
+      .arg(QString::fromStdString(data_folder::shown(dir).string()));
 }
 
 QString AppStartup::diskFullText(const std::filesystem::path& dir) {
   return QStringLiteral("Zelvora ne peut pas démarrer : le disque du dossier des données « %1 » "
                         "n'a plus d'espace libre.")
-      .arg(QString::fromStdString(dir.string()));
+      .arg(QString::fromStdString(data_folder::shown(dir).string()));
 }
 
 bool AppStartup::showStartupFailure(const QString& text, std::optional<int> closeAfterMs,

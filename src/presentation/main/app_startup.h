@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "core/private_files.h"
+
 class QSettings;
 
 namespace zelvora {
@@ -50,8 +52,15 @@ class AppStartup {
   static void initLocalNotifications();
 
   // The data folder, and the folder that holds it, made where missing and private
-  // (PrivateFolder); a folder that is not the user's alone is left as it is.
-  static std::filesystem::path applicationSupportDirectory();
+  // (PrivateFolder), checked again: empty, with why in the user's words in `refusal`, when a
+  // folder is not the user's alone (left as it is). Once the single start holds the folder
+  // (data_folder), its path through that descriptor.
+  static std::filesystem::path applicationSupportDirectory(QString* refusal = nullptr);
+  // Why the data folder `folder` (PrivateFolder's refusal) cannot be used, in the user's words.
+  static QString folderRefusalText(PrivateFolder::State state, const std::filesystem::path& folder,
+                                   int error = 0);
+  // That `file`, one of the program's names in the data folder, is not its file and is not opened.
+  static QString notItsFileText(const std::filesystem::path& file);
   // Where the data folder is, nothing made nor checked (SingleStart::claim does both).
   static std::filesystem::path dataFolderPath();
 

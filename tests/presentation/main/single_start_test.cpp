@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/single_start.h"
+#include "core/data_folder.h"
 #include "domain/store/local_database.h"
 #include "support/raw_store.h"
 #include "support/run_app.h"
@@ -35,6 +36,15 @@ constexpr char kMine[] = "the user's own bytes";
 bool asRoot() { return ::geteuid() == 0; }
 
 void giveToNobody(const fs::path& path) { ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0); }
+
+// Said once the rows that could run have run: the rows that need another user's files were
+// passed over.
+#define SKIP_ROWS_NEEDING_ROOT(passedOver)                                                  \
+  do {                                                                                     \
+    if ((passedOver) > 0) {                                                                \
+      GTEST_SKIP() << (passedOver) << " row(s) need another user's files, made only as root"; \
+    }                                                                                      \
+  } while (false)
 
 // Whether another open of `file` finds its lock held.
 bool lockHeld(const fs::path& file) {
@@ -108,6 +118,12 @@ TEST_F(SingleStartGuardTest, WhateverStandsInTheLocksNameTheLockIsTaken) {
          ::chmod(lock().c_str(), 0664);
        },
        false},
+      {"a file the user cannot open",
+       [&] {
+         test::writeBytes(lock(), "");
+         ::chmod(lock().c_str(), 0400);
+       },
+       false},
       {"another user's file",
        [&] {
          test::writeBytes(lock(), "");
@@ -115,9 +131,13 @@ TEST_F(SingleStartGuardTest, WhateverStandsInTheLocksNameTheLockIsTaken) {
        },
        true},
   };
+  int passedOver = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.root && !asRoot()) continue;
+    if (c.root && !asRoot()) {
+      ++passedOver;
+      continue;
+    }
     freshFolders();
     c.plant();
     {
@@ -134,6 +154,7 @@ TEST_F(SingleStartGuardTest, WhateverStandsInTheLocksNameTheLockIsTaken) {
     EXPECT_EQ(test::fileBytes(mine()), kMine);
     EXPECT_FALSE(fs::exists(fs::symlink_status(planted)));
   }
+  SKIP_ROWS_NEEDING_ROOT(passedOver);
 }
 
 // A lock name that cannot be cleared ends the claim, naming the file. A plain file that a program
@@ -166,8 +187,10 @@ TEST_F(SingleStartGuardTest, ALockNameThatCannotBeClearedOrIsHeldIsNeverTaken) {
 }
 
 // The data folder, or the folder that holds it, owned or writable by another user is refused,
-// naming it: nothing in it or under it is made, changed or followed. A sticky folder open to all
-// above them (as /tmp) and a link the user made are used.
+// naming it, and so is a folder above them that another user owns and can write, unless it is
+// sticky: nothing in it or under it is made, changed or followed. A sticky folder open to all
+// above them (as /tmp) and a link the user made are used; LMDB's lock file planted as a link in
+// them is removed, never followed.
 TEST_F(SingleStartGuardTest, AFolderAnotherUserCanWriteIsNeverUsed) {
   const fs::path zelvora = data().parent_path();
   const fs::path elsewhere = dir_.path() / "elsewhere";
@@ -207,15 +230,38 @@ TEST_F(SingleStartGuardTest, AFolderAnotherUserCanWriteIsNeverUsed) {
       {"the user's own link as the data folder", moveAway, Claim::kThisOne, {}, false},
       {"a sticky folder open to all above them", [&] { ::chmod(base().c_str(), 01777); },
        Claim::kThisOne, {}, false},
+      {"another user's folder above them that the user can write, not sticky",
+       [&] {
+         giveToNobody(base());
+         ::chmod(base().c_str(), 0777);
+       },
+       Claim::kNotTheUsers, fs::weakly_canonical(base()), true},
+      {"another user's folder above them that only its owner can write",
+       [&] {
+         giveToNobody(base());
+         ::chmod(base().c_str(), 0755);
+       },
+       Claim::kNotTheUsers, fs::weakly_canonical(base()), true},
+      {"another user's sticky folder open to all above them",
+       [&] {
+         giveToNobody(base());
+         ::chmod(base().c_str(), 01777);
+       },
+       Claim::kThisOne, {}, true},
   };
+  int passedOver = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.root && !asRoot()) continue;
+    if (c.root && !asRoot()) {
+      ++passedOver;
+      continue;
+    }
     fs::remove_all(elsewhere);
     freshFolders();
-    // Planted as another user would: LMDB's lock and the store's file through links.
+    // Planted as another user would: LMDB's lock and, where the folder is refused, the store's
+    // file through links (a store that is a link is refused in any folder).
     fs::create_symlink(mine(), data() / "zelvora.mdb-lock");
-    fs::create_symlink(mine(), data() / "zelvora.mdb");
+    if (c.claim != Claim::kThisOne) fs::create_symlink(mine(), data() / "zelvora.mdb");
     c.make();
     const auto before = tree(dir_.path());
     SingleStart single;
@@ -225,11 +271,100 @@ TEST_F(SingleStartGuardTest, AFolderAnotherUserCanWriteIsNeverUsed) {
       struct stat st {};
       ASSERT_EQ(::stat(data().c_str(), &st), 0);
       EXPECT_EQ(st.st_mode & 07777, 0700u);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(data() / "zelvora.mdb-lock")));
+      EXPECT_EQ(test::fileBytes(mine()), kMine);
     } else {
       EXPECT_EQ(single.refused(), c.refused);
       EXPECT_EQ(tree(dir_.path()), before);
     }
   }
+  SKIP_ROWS_NEEDING_ROOT(passedOver);
+}
+
+// The program's own names in the data folder, each planted as a link (to the user's file, to
+// nothing), a folder, a FIFO, a second name of the user's file or another user's file: each is
+// removed before anything opens it, nothing followed. The store planted so is refused, naming it,
+// and left as it is (a second name of the user's own store, a backup, is the user's choice). Once claimed, the folder is reached through its descriptor: a folder put in
+// its place is never the one used.
+TEST_F(SingleStartGuardTest, NoneOfTheProgramsNamesIsFollowed) {
+  const fs::path planted = dir_.path() / "planted";
+  const fs::path store = store::localDatabaseFile(data());
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+    bool root;
+  } plants[] = {
+      {"a link to the user's file", [&](const fs::path& at) { fs::create_symlink(mine(), at); },
+       false},
+      {"a link to nothing", [&](const fs::path& at) { fs::create_symlink(planted, at); }, false},
+      {"a folder", [&](const fs::path& at) { fs::create_directory(at); }, false},
+      {"a FIFO", [&](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, false},
+      {"a second name of the user's file", [&](const fs::path& at) { fs::create_hard_link(mine(), at); },
+       false},
+      {"another user's file",
+       [&](const fs::path& at) {
+         test::writeBytes(at, kMine);
+         giveToNobody(at);
+       },
+       true},
+  };
+  const std::string names[] = {"zelvora.mdb-lock",       "zelvora.mdb-starting",
+                               "zelvora.mdb-closed",     "zelvora.mdb-closed.new",
+                               "zelvora.mdb.compact",    "zelvora.mdb-mend-crashed",
+                               "zelvora.mdb-signing-out", SingleStart::kSocketName};
+  int passedOver = 0;
+  for (const auto& p : plants) {
+    SCOPED_TRACE(p.what);
+    if (p.root && !asRoot()) {
+      ++passedOver;
+      continue;
+    }
+    freshFolders();
+    for (const std::string& name : names) p.plant(data() / name);
+    {
+      SingleStart single;
+      ASSERT_EQ(single.claim(data()), SingleStart::Claim::kThisOne);
+      for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        struct stat st {};
+        if (::lstat((data() / name).c_str(), &st) != 0) continue;
+        EXPECT_EQ(st.st_uid, ::getuid());
+        EXPECT_TRUE(name == SingleStart::kSocketName ? S_ISSOCK(st.st_mode) : S_ISREG(st.st_mode));
+      }
+    }
+    EXPECT_EQ(test::fileBytes(mine()), kMine);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(planted)));
+
+    if (std::string(p.what) == "a second name of the user's file") continue;
+    freshFolders();
+    p.plant(store);
+    const auto before = tree(data());
+    {
+      SingleStart single;
+      EXPECT_EQ(single.claim(data()), SingleStart::Claim::kNotItsFile);
+      EXPECT_EQ(single.refused(), store);
+    }
+    auto after = tree(data());
+    after.erase(lock().string());
+    EXPECT_EQ(after, before) << "the store was touched";
+    EXPECT_EQ(test::fileBytes(mine()), kMine);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(planted)));
+  }
+
+  // Claimed, then moved away and a link to another folder put in its place.
+  freshFolders();
+  const fs::path other = dir_.path() / "other";
+  fs::create_directories(other);
+  {
+    SingleStart single;
+    ASSERT_EQ(single.claim(data()), SingleStart::Claim::kThisOne);
+    fs::rename(data(), dir_.path() / "moved");
+    fs::create_symlink(other, data());
+    test::writeBytes(data_folder::access() / "written", "x");
+  }
+  EXPECT_TRUE(fs::exists(dir_.path() / "moved" / "written"));
+  EXPECT_FALSE(fs::exists(other / "written"));
+  SKIP_ROWS_NEEDING_ROOT(passedOver);
 }
 
 // The real binary, its data in `dataHome`, its settings in `home`.
@@ -291,6 +426,147 @@ TEST_F(SingleStartGuardTest, TwoStartsNeverShareTheStoreWhateverStandsInTheLocks
   }
 }
 
+// Whether `out` tells that this start ended for the running program: brought forward, or the
+// message that it does not answer.
+bool endedForTheRunningOne(const QString& out) {
+  return out.contains("its window is brought forward") ||
+         out.contains("Zelvora est déjà ouvert, mais ne répond pas");
+}
+
+// While a program runs, its lock name removed, made again as a plain file, or replaced by a link
+// or a FIFO: a second start still finds the program there and never opens the store beside it.
+TEST_F(SingleStartGuardTest, ALockNameReplacedWhileAProgramRunsLetsNoSecondStartIn) {
+  const std::function<void()> replace[] = {
+      [&] { fs::remove(lock()); },
+      [&] {
+        fs::remove(lock());
+        test::writeBytes(lock(), "");
+        ::chmod(lock().c_str(), 0600);
+      },
+      [&] {
+        fs::remove(lock());
+        fs::create_symlink(mine(), lock());
+      },
+      [&] {
+        fs::remove(lock());
+        ASSERT_EQ(::mkfifo(lock().c_str(), 0600), 0);
+      },
+  };
+  freshFolders();
+  auto first = startApp(dir_.path(), base(), 60000);
+  QString firstOut;
+  QElapsedTimer since;
+  since.start();
+  while (!firstOut.contains("initialRoute ") && since.elapsed() < 120000 &&
+         first->state() != QProcess::NotRunning) {
+    first->waitForReadyRead(20);
+    firstOut += QString::fromUtf8(first->readAll());
+  }
+  ASSERT_TRUE(firstOut.contains("initialRoute ")) << firstOut.toStdString();
+  for (std::size_t n = 0; n < std::size(replace); ++n) {
+    SCOPED_TRACE(n);
+    replace[n]();
+    auto second = startApp(dir_.path(), base(), 300);
+    ASSERT_TRUE(second->waitForFinished(120000));
+    const QString out = QString::fromUtf8(second->readAll());
+    EXPECT_FALSE(out.contains("initialRoute")) << out.toStdString();
+    EXPECT_TRUE(endedForTheRunningOne(out)) << out.toStdString();
+    EXPECT_EQ(test::fileBytes(mine()), kMine);
+  }
+  EXPECT_EQ(first->state(), QProcess::Running);
+  first->kill();
+  first->waitForFinished(120000);
+}
+
+// Ten programs started at once on one data folder: one opens the store, each other one ends.
+TEST_F(SingleStartGuardTest, TenStartsAtOnceLeaveOneProgram) {
+  freshFolders();
+  std::vector<std::unique_ptr<QProcess>> apps;
+  for (int n = 0; n < 10; ++n) apps.push_back(startApp(dir_.path(), base(), 60000));
+  std::vector<QString> outputs(apps.size());
+  int opened = 0;
+  int ended = 0;
+  QElapsedTimer since;
+  since.start();
+  while (opened + ended < int(apps.size()) && since.elapsed() < 180000) {
+    opened = ended = 0;
+    for (std::size_t i = 0; i < apps.size(); ++i) {
+      outputs[i] += QString::fromUtf8(apps[i]->readAll());
+      if (outputs[i].contains("initialRoute ")) {
+        ++opened;
+      } else if (apps[i]->state() == QProcess::NotRunning) {
+        ++ended;
+        EXPECT_TRUE(endedForTheRunningOne(outputs[i])) << outputs[i].toStdString();
+      }
+    }
+    for (auto& app : apps) app->waitForReadyRead(5);
+  }
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(ended, 9);
+  for (auto& app : apps) {
+    app->kill();
+    app->waitForFinished(120000);
+  }
+}
+
+// The user's data folder left open to all, where another user put links in place of the store
+// (to that user's store), of LMDB's lock file (to a file of the user's) and of the start mark (to
+// a name in the user's home); then the folder made the user's alone, as the message says: the
+// start is refused, naming the store, and nothing is written through the links.
+TEST_F(SingleStartGuardTest, LinksPlantedBeforeTheFolderWasMadePrivateAreNeverFollowed) {
+  const fs::path theirs = dir_.path() / "theirs";
+  store::openLocalDatabase(theirs)->close();
+  const fs::path theirStore = store::localDatabaseFile(theirs);
+  ::chmod(theirStore.c_str(), 0666);
+  const std::string theirBytes = test::fileBytes(theirStore);
+  const fs::path home = dir_.path() / "home";
+  fs::create_directories(home);
+  freshFolders();
+  ::chmod(data().c_str(), 0777);
+  fs::create_symlink(theirStore, data() / "zelvora.mdb");
+  fs::create_symlink(mine(), data() / "zelvora.mdb-lock");
+  fs::create_symlink(home / "made", data() / "zelvora.mdb-starting");
+  if (asRoot()) {
+    giveToNobody(theirs);
+    giveToNobody(theirStore);
+    for (const char* name : {"zelvora.mdb", "zelvora.mdb-lock", "zelvora.mdb-starting"}) {
+      giveToNobody(data() / name);
+    }
+  }
+  ::chmod(data().c_str(), 0700);
+  auto app = startApp(dir_.path(), base(), 300);
+  ASSERT_TRUE(app->waitForFinished(120000));
+  const QString out = QString::fromUtf8(app->readAll());
+  EXPECT_EQ(app->exitCode(), 1) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("Zelvora ne peut pas démarrer : « %1 » n'est pas un "
+                                          "fichier de Zelvora")
+                               .arg(QString::fromStdString((data() / "zelvora.mdb").string()))))
+      << out.toStdString();
+  EXPECT_FALSE(out.contains("initialRoute")) << out.toStdString();
+  EXPECT_EQ(test::fileBytes(mine()), kMine);
+  EXPECT_TRUE(test::fileBytes(theirStore) == theirBytes) << "the other user's store was written";
+  EXPECT_TRUE(fs::is_empty(home)) << "a file was made through a link";
+}
+
+// A lock name the user cannot open, left so by hand: the start runs and makes it again.
+TEST_F(SingleStartGuardTest, ALockNameTheUserCannotOpenIsMadeAgainByTheStart) {
+  freshFolders();
+  test::writeBytes(lock(), "");
+  ::chmod(lock().c_str(), 0400);
+  auto app = startApp(dir_.path(), base(), 300);
+  QString out;
+  QElapsedTimer since;
+  since.start();
+  while (!out.contains("initialRoute ") && since.elapsed() < 120000 &&
+         app->state() != QProcess::NotRunning) {
+    app->waitForReadyRead(20);
+    out += QString::fromUtf8(app->readAll());
+  }
+  EXPECT_TRUE(out.contains("initialRoute ")) << out.toStdString();
+  app->kill();
+  app->waitForFinished(120000);
+}
+
 // The real binary on a data folder that another user made open to all in a shared sticky folder,
 // and on the user's own data folder left open to all, links planted in each: the start ends with
 // the message naming the folder and what to do; the user's files and the other user's store stay
@@ -316,9 +592,13 @@ TEST_F(SingleStartGuardTest, AStartOnAFolderAnotherUserCanWriteEndsWithTheMessag
                       "votre compte (chmod 700)")
            .arg(QString::fromStdString(folder.string()))},
   };
+  int passedOver = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.anotherUsers && !asRoot()) continue;
+    if (c.anotherUsers && !asRoot()) {
+      ++passedOver;
+      continue;
+    }
     fs::remove_all(shared);
     fs::create_directories(folder);
     ::chmod(shared.c_str(), 01777);
@@ -346,6 +626,7 @@ TEST_F(SingleStartGuardTest, AStartOnAFolderAnotherUserCanWriteEndsWithTheMessag
     EXPECT_EQ(tree(shared), before);
     EXPECT_TRUE(test::fileBytes(mine()) == std::string(8192, 'm')) << "the user's file was written";
   }
+  SKIP_ROWS_NEEDING_ROOT(passedOver);
 }
 
 }  // namespace

@@ -85,13 +85,21 @@ TEST_F(StartupTest, SeededStoreOpensTheRolesHomePage) {
 }
 
 TEST_F(StartupTest, ADataFolderThatCannotBeWrittenIsToldAndTheAppExits) {
+  // Never used, or left by a clean close (its lock file, store and record there).
   const struct {
     const char* cause;
     bool full;
-  } cases[] = {{"est en lecture seule", false}, {"n'a plus d'espace libre", true}};
+    bool usedBefore;
+  } cases[] = {{"est en lecture seule", false, false},
+               {"est en lecture seule", false, true},
+               {"n'a plus d'espace libre", true, false}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.cause) + (c.usedBefore ? ", after a clean close" : ""));
     test::ScratchDisk disk(256 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    if (c.usedBefore) {
+      EXPECT_TRUE(run(0, disk.path()).contains("initialRoute /login\n"));
+    }
     if (c.full) {
       disk.fill();
     } else {
@@ -102,6 +110,7 @@ TEST_F(StartupTest, ADataFolderThatCannotBeWrittenIsToldAndTheAppExits) {
     EXPECT_TRUE(out.contains("Zelvora ne peut pas démarrer")) << out.toStdString();
     EXPECT_TRUE(out.contains("« " + folder + " »")) << out.toStdString();
     EXPECT_TRUE(out.contains(c.cause)) << out.toStdString();
+    EXPECT_FALSE(out.contains("déjà ouvert")) << out.toStdString();
   }
 }
 

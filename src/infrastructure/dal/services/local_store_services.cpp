@@ -1,5 +1,9 @@
 #include "infrastructure/dal/services/local_store_services.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <typeinfo>
 
@@ -28,12 +32,55 @@ R localStoreRecord(std::int64_t id) {
 
 }  // namespace
 
+namespace {
+
+// Whether `path` is there, links not followed.
+bool present(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Leaves the sign-out's mark, on disk before the clearing commit.
+void markSignOut(const std::filesystem::path& file) {
+  const std::filesystem::path mark = LocalStoreServices::signOutMark(file);
+  const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    logError("disconnect: the sign-out's mark could not be written: " + mark.string());
+    return;
+  }
+  ::fsync(fd);
+  ::close(fd);
+  const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+}
+
+// Compacts `db` and takes the sign-out's mark away; a failure is logged and the mark stays.
+void compactSignedOut(objectdb::ObjectDb& db) {
+  try {
+    db.compact();
+    ::unlink(LocalStoreServices::signOutMark(db.filePath()).c_str());
+  } catch (const std::exception& e) {
+    logError("disconnect: " + errorText(e));
+  }
+}
+
+}  // namespace
+
 void LocalStoreServices::open(const std::filesystem::path& directory,
                               std::function<void(std::size_t, std::size_t)> onIndexBuild) {
   ServiceLocator& locator = ServiceLocator::instance();
   if (locator.find<objectdb::ObjectDb>()) return;
-  locator.put(std::shared_ptr<objectdb::ObjectDb>(
-      store::openLocalDatabase(directory, std::move(onIndexBuild))));
+  std::shared_ptr<objectdb::ObjectDb> db =
+      store::openLocalDatabase(directory, std::move(onIndexBuild));
+  const std::filesystem::path file = db->filePath();
+  if (present(signOutMark(file)) || present(file.string() + ".compact")) {
+    logLine("A sign-out or a compaction did not finish: the database is compacted first");
+    compactSignedOut(*db);
+  }
+  locator.put(std::move(db));
 }
 
 void LocalStoreServices::close() { ServiceLocator::instance().remove<objectdb::ObjectDb>(); }
@@ -120,15 +167,18 @@ std::size_t LocalStoreServices::pendingRecordCount(const std::vector<std::string
 void LocalStoreServices::clearAll() {
   const auto db = localStoreDatabase();
   if (!db) return;
+  // Until the compaction is done, the next open finishes it.
+  markSignOut(db->filePath());
   db->write([&](objectdb::WriteTxn& txn) { db->clearAll(txn); });
   // The changes they went with are gone.
   if (const auto passwords = PasswordChanges::shared(false)) passwords->clear();
+  if (afterClearing) afterClearing();
   // The file still holds the cleared records in its freed pages.
-  try {
-    db->compact();
-  } catch (const std::exception& e) {
-    logError("disconnect: " + errorText(e));
-  }
+  compactSignedOut(*db);
+}
+
+std::filesystem::path LocalStoreServices::signOutMark(const std::filesystem::path& file) {
+  return file.string() + "-signing-out";
 }
 
 bool LocalStoreServices::isReadOnly(const std::exception& error) {

@@ -21,7 +21,9 @@ class LocalStoreServices {
  public:
   // Opens the local database in `directory` and registers it, unless one is
   // registered. Throws what opening throws. onIndexBuild is told the progress
-  // of indexes built meanwhile (objects done, of total).
+  // of indexes built meanwhile (objects done, of total). A sign-out whose
+  // compaction did not finish (its mark, or the compaction's copy, is there)
+  // is finished first: the file is compacted before anything reads it.
   static void open(const std::filesystem::path& directory,
                    std::function<void(std::size_t, std::size_t)> onIndexBuild = {});
   // Lets the registered database go (it closes once no one holds it).
@@ -53,8 +55,14 @@ class LocalStoreServices {
   static std::size_t pendingRecordCount(const std::vector<std::string>& collections);
   // Empties every collection in one write (the pages hear of it through the
   // store's report), then compacts the file so nothing cleared stays
-  // readable; a failed compaction is logged.
+  // readable; a failed compaction is logged. The two are one step: a mark
+  // written before the clearing commit stays until the compaction is done, so
+  // a later open finishes it.
   static void clearAll();
+  // The mark of a sign-out not yet compacted, beside the database `file`.
+  static std::filesystem::path signOutMark(const std::filesystem::path& file);
+  // Called between the clearing commit and the compaction, where set (tests).
+  static inline std::function<void()> afterClearing;
   // What kind of failure an open threw.
   static bool isReadOnly(const std::exception& error);
   static bool isDiskFull(const std::exception& error);
