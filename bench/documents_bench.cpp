@@ -1,9 +1,9 @@
 // The cost of making documents as their lines grow: an A4 invoice of 30 and
 // of 300 lines and a ticket of 300 lines. Each run reports pages per second;
 // the 300-line invoice should cost about ten times the 30-line one. Then a
-// reprint's rates and lines (documentRates, printedLines) of 1, 20 and 200
+// reprint's rates and lines (documentRates, printedLines) of 1, 5, 20 and 200
 // lines, after today's tax rate changed: a sale made here, an earlier
-// version's invoice whose unrounded total lands on a whole cent, and one
+// version's invoice whose unrounded total lands on a whole cent, and ones
 // whose total no rate gives back.
 #include <benchmark/benchmark.h>
 
@@ -111,8 +111,9 @@ void BM_ReprintRates(benchmark::State& state) {
 }
 BENCHMARK(BM_ReprintRates)
     ->ArgNames({"shape", "lines"})
-    ->ArgsProduct({{bench::kSale, bench::kWholeCent}, {1, 20, 200}})
+    ->ArgsProduct({{bench::kSale, bench::kWholeCent}, {1, 5, 20, 200}})
     ->Args({bench::kNoRate, 200})
+    ->ArgsProduct({{bench::kCentAbove}, {1, 5, 20, 200}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

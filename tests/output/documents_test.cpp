@@ -552,6 +552,56 @@ TEST(DocumentRatesTest, RandomEarlierInvoicesReprintAtTheRateTheyWereSoldAt) {
   EXPECT_GT(told, 7000);
 }
 
+// Sales as the checkout stores them, read back after today's rate became
+// 10 %. Lines of 5 units add up to a multiple of 5 cents, so a total a cent
+// above is given back by no rate priced as a sale prices it; unrounded, a
+// rate with two decimals would, but the stored total before tax is the
+// sale's, so that way does not count: no rate is the sale's, and the totals'
+// own is printed. A line taken back (a negative quantity) makes the total
+// fall at some rates as the rate grows: the sale's rate is still found.
+TEST(DocumentRatesTest, InvoicesNoRateExplainsAndLinesTakenBack) {
+  struct Case {
+    const char* what;
+    std::vector<std::shared_ptr<EquipementEmbedded>> lines;
+    double rateAtSale;
+    double above;  // added to the stored total
+    std::optional<double> expected;
+  };
+  const std::vector<Case> cases{
+      {"5 units a line, a cent above",
+       {item("a", 3.005, 5, 0.0), item("b", 3.375, 5, 0.0), item("c", 4.125, 5, 0.0)}, 20, 0.01,
+       std::nullopt},
+      {"5 and 10 units, a cent above", {item("a", 12.345, 5, 0.0), item("b", 7.005, 10, 10.0)},
+       19.25, 0.01, std::nullopt},
+      {"one line taken back", {item("a", 463.12, 1, 10.0), item("b", 49.80, -6, 30.0)}, 19.25, 0,
+       19.25},
+      {"more taken back than sold", {item("a", 274.78, 5, 5.0), item("b", 319.82, -4, 5.0)}, 19.25,
+       0, 19.25},
+      {"three lines, one taken back",
+       {item("a", 591.93, 1, 0.0), item("b", 224.09, 1, 5.0), item("c", 232.86, -3, 0.0)}, 20, 0,
+       20.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Facture f;
+    f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>(c.lines);
+    std::vector<price::Line> lines;
+    for (const auto& line : c.lines) lines.push_back(price::lineOf(*line));
+    const price::Sale sold =
+        price::saleOf(lines, price::Rates{0.0, c.rateAtSale, 0.0}, std::nullopt, 0);
+    f.montantTotal = sold.montantTotal + c.above;
+    f.montantTotalHt = sold.totals.beforeTax;
+    f.remise = 0.0;
+    EXPECT_EQ(saleTaxRate(f), c.expected);
+    const price::Rates shown = documentRates(f, price::Rates{0.0, 10.0, 0.0});
+    if (c.expected) {
+      EXPECT_EQ(shown.tva, c.expected);
+    } else {
+      EXPECT_NEAR(shown.tva.value_or(-1), (*f.montantTotal / *f.montantTotalHt - 1) * 100, 1e-6);
+    }
+  }
+}
+
 TEST_F(DocumentsTest, LabelDecodesBackForShortAndLongCodes) {
   for (const std::string code : {"1234", "1234567", "6001234567890", "ZV-ABCDEFGHIJ-123456", "ATELIER-ELAN-000123-XL-ROUGE",
                                  "abcdefghijklmnopqrstuvwxyz0123456789ABCD"}) {

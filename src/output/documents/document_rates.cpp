@@ -60,11 +60,24 @@ Fits beforeTaxFit(const std::vector<price::Line>& lines, const price::Rates& rat
   return Fits{sale == target, price::toCents(unrounded) == target};
 }
 
+// A taxed line's amounts before tax, which no tax rate changes.
+struct TaxedLine {
+  double quantity = 0;
+  double sellingPrice = 0;  // to the cent, as a sale prices it
+  double beforeTax = 0;     // the unit amount unrounded, as earlier versions priced it
+};
+
+// Whether a line's total grows (or stays) as the rate grows: a quantity and
+// a unit amount of the same sign.
+bool growsWithRate(double quantity, double amount) {
+  return (quantity >= 0 && amount >= 0) || (quantity <= 0 && amount <= 0);
+}
+
 // What an invoice's lines and stored totals say of the tax rate of its sale.
 struct TaxEvidence {
-  std::vector<price::Line> taxed;  // the lines the tax rate prices
-  std::optional<double> margin;    // of the lines without their own
-  std::int64_t target = 0;         // stored: total + discount, in cents
+  std::vector<TaxedLine> taxed;  // the lines the tax rate prices
+  std::optional<double> margin;  // of the lines without their own
+  std::int64_t target = 0;       // stored: total + discount, in cents
   // The untaxed lines' share of it, priced either way.
   std::int64_t untaxedSale = 0;
   double untaxedUnrounded = 0;
@@ -77,6 +90,10 @@ struct TaxEvidence {
   bool unroundedWay = true;
   // A total to the cent is judged as a sale prices it first.
   bool saleFirst = true;
+  // Whether the total priced each way grows with the rate (or stays), every
+  // taxed line's does: then the rates giving it back are one run of them.
+  bool saleGrows = true;
+  bool unroundedGrows = true;
 };
 
 // `margin`: saleMarginRate's, for the lines without their own.
@@ -100,8 +117,12 @@ std::optional<TaxEvidence> taxEvidence(const Facture& facture, std::optional<dou
     const std::int64_t cents = price::toCents(price::lineTotalWithTax(line, untaxed));
     untaxedTotal += cents;
     if (price::isTaxed(line)) {
-      taxedBeforeTax += price::lineTotalBeforeTax(line, untaxed);
-      e.taxed.push_back(line);
+      const TaxedLine taxed{quantityOf(line), price::sellingPrice(line, untaxed),
+                            unroundedBeforeTax(line, untaxed)};
+      taxedBeforeTax += price::cents(taxed.quantity * taxed.sellingPrice);  // lineTotalBeforeTax
+      e.saleGrows = e.saleGrows && growsWithRate(taxed.quantity, taxed.sellingPrice);
+      e.unroundedGrows = e.unroundedGrows && growsWithRate(taxed.quantity, taxed.beforeTax);
+      e.taxed.push_back(taxed);
     } else {
       e.untaxedSale += cents;
       e.untaxedUnrounded += quantityOf(line) * unroundedWithTax(line, untaxed);
@@ -124,18 +145,28 @@ std::optional<TaxEvidence> taxEvidence(const Facture& facture, std::optional<dou
   return e;
 }
 
+// The lines total in cents at a tax rate, `factor` being 1 + the rate / 100:
+// the lines priced as a sale prices them (price::lineTotalWithTax), or
+// unrounded (unroundedWithTax).
+std::int64_t saleCents(const TaxEvidence& e, double factor) {
+  std::int64_t sum = e.untaxedSale;
+  for (const TaxedLine& line : e.taxed) {
+    sum += price::toCents(price::cents(line.quantity * price::cents(line.sellingPrice * factor)));
+  }
+  return sum;
+}
+std::int64_t unroundedCents(const TaxEvidence& e, double factor) {
+  double sum = e.untaxedUnrounded;
+  for (const TaxedLine& line : e.taxed) sum += line.quantity * (line.beforeTax * factor);
+  return price::toCents(sum);
+}
+
 // How a tax rate gives the evidence's totals back, in the ways they allow.
 Fits fitOf(const TaxEvidence& e, double tva) {
   if (tva < 0) return {};
-  const price::Rates rates{e.margin, tva, std::nullopt};
-  std::int64_t sale = e.untaxedSale;
-  double unrounded = e.untaxedUnrounded;
-  for (const price::Line& line : e.taxed) {
-    sale += price::toCents(price::lineTotalWithTax(line, rates));
-    unrounded += quantityOf(line) * unroundedWithTax(line, rates);
-  }
-  return Fits{e.saleWay && sale == e.target,
-              e.unroundedWay && price::toCents(unrounded) == e.target};
+  const double factor = 1 + tva / 100;
+  return Fits{e.saleWay && saleCents(e, factor) == e.target,
+              e.unroundedWay && unroundedCents(e, factor) == e.target};
 }
 
 // How good a fit is: a total to the cent given back as a sale prices it
@@ -174,25 +205,132 @@ struct RateWindow {
     centre = static_cast<std::int64_t>(std::llround(e.rate * scale));
     reach = static_cast<std::int64_t>(span);
   }
-  std::int64_t steps() const { return 2 * reach + 1; }
-  double at(std::int64_t step) const {
-    const std::int64_t k = centre + (step % 2 == 1 ? (step + 1) / 2 : -(step / 2));
-    return static_cast<double>(k) / scale;
-  }
+  double rateOf(std::int64_t k) const { return static_cast<double>(k) / scale; }
 };
 
-// Each candidate judged both ways in one pass.
+// Candidates k of a window (the rate k / scale), from `low` to `high`; empty
+// when low > high.
+struct Run {
+  std::int64_t low = 0;
+  std::int64_t high = -1;
+  bool holds(std::int64_t k) const { return low <= k && k <= high; }
+};
+
+// The candidates from `low` to `high` at which `cents` (of 1 + the rate /
+// 100), never smaller at a higher rate, is `target`: those from the first at
+// or above it to the last at or below it, found by halving.
+template <class Cents>
+Run runAt(const RateWindow& window, std::int64_t low, std::int64_t high, std::int64_t target,
+          Cents cents) {
+  const auto at = [&](std::int64_t k) { return cents(1 + window.rateOf(k) / 100); };
+  // The first candidate at or above the target, then the first above it.
+  std::int64_t lo = low;
+  std::int64_t hi = high + 1;
+  while (lo < hi) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    const std::int64_t value = at(mid);
+    if (value < target) {
+      lo = mid + 1;
+    } else if (value > target) {
+      hi = mid;
+    } else {
+      std::int64_t first = lo;
+      std::int64_t firstHi = mid;
+      while (first < firstHi) {
+        const std::int64_t m = first + (firstHi - first) / 2;
+        if (at(m) < target) {
+          first = m + 1;
+        } else {
+          firstHi = m;
+        }
+      }
+      std::int64_t above = mid + 1;
+      std::int64_t aboveHi = hi;
+      while (above < aboveHi) {
+        const std::int64_t m = above + (aboveHi - above) / 2;
+        if (at(m) > target) {
+          aboveHi = m;
+        } else {
+          above = m + 1;
+        }
+      }
+      return Run{first, above - 1};
+    }
+  }
+  return Run{};
+}
+
+// The candidates of a window that may give the totals back: none below 0;
+// where a way's total grows with the rate, only the run giving it back that
+// way; otherwise all.
+struct MayFit {
+  Run sale;
+  Run unrounded;
+  bool holds(std::int64_t k) const { return sale.holds(k) || unrounded.holds(k); }
+};
+
+MayFit mayFit(const TaxEvidence& e, const RateWindow& window) {
+  const Run all{std::max<std::int64_t>(0, window.centre - window.reach),
+                window.centre + window.reach};
+  MayFit may;
+  if (e.saleWay) {
+    may.sale = e.saleGrows ? runAt(window, all.low, all.high, e.target,
+                                   [&e](double factor) { return saleCents(e, factor); })
+                           : all;
+  }
+  if (e.unroundedWay) {
+    may.unrounded = e.unroundedGrows
+                        ? runAt(window, all.low, all.high, e.target,
+                                [&e](double factor) { return unroundedCents(e, factor); })
+                        : all;
+  }
+  return may;
+}
+
+// Calls `judge` with each candidate rate of the window that may give the
+// totals back, nearest the totals' own first, as long as it returns true.
+template <class Judge>
+void judgeMayFit(const TaxEvidence& e, const RateWindow& window, Judge judge) {
+  const MayFit may = mayFit(e, window);
+  // The distances from the centre of the candidates that may fit, in runs.
+  std::vector<Run> reaches;
+  for (const Run& run : {may.sale, may.unrounded}) {
+    if (run.low > run.high) continue;
+    const std::int64_t above = std::max(run.low, window.centre) - window.centre;
+    const std::int64_t below = window.centre - std::min(run.high, window.centre);
+    if (run.high >= window.centre) reaches.push_back(Run{above, run.high - window.centre});
+    if (run.low <= window.centre) reaches.push_back(Run{below, window.centre - run.low});
+  }
+  std::int64_t j = 0;
+  while (true) {
+    // The nearest distance at or past j that a run holds.
+    std::int64_t next = -1;
+    for (const Run& r : reaches) {
+      if (r.high < j) continue;
+      const std::int64_t from = std::max(j, r.low);
+      if (next < 0 || from < next) next = from;
+    }
+    if (next < 0) return;
+    j = next;
+    // centre + j before centre - j, as the window's steps go.
+    if (j > 0 && may.holds(window.centre + j) && !judge(window.rateOf(window.centre + j))) return;
+    if (may.holds(window.centre - j) && !judge(window.rateOf(window.centre - j))) return;
+    ++j;
+  }
+}
+
+// Each candidate that may fit judged both ways in one pass.
 FoundRates ratesGivingBack(const TaxEvidence& e, int decimals) {
   const RateWindow window(e, decimals);
   if (window.tooWide) return FoundRates{{}, FitRank::kNone, true};
   std::vector<double> first;  // the best rank's
   std::vector<double> other;
-  for (std::int64_t step = 0; step < window.steps() && first.size() < 2; ++step) {
-    const double candidate = window.at(step);
+  judgeMayFit(e, window, [&](double candidate) {
     const FitRank rank = rankOf(e, fitOf(e, candidate));
     if (rank == FitRank::kFirst) first.push_back(candidate);
     if (rank == FitRank::kOther && other.size() < 2) other.push_back(candidate);
-  }
+    return first.size() < 2;
+  });
   if (!first.empty()) return FoundRates{first, FitRank::kFirst, first.size() > 1};
   return FoundRates{other, other.empty() ? FitRank::kNone : FitRank::kOther, other.size() > 1};
 }
@@ -216,13 +354,13 @@ RateRange rangeOf(const TaxEvidence& e, int decimals, FitRank rank) {
   const RateWindow window(e, decimals);
   RateRange range{e.rate, e.rate};
   bool any = false;
-  for (std::int64_t step = 0; step < window.steps(); ++step) {
-    const double candidate = window.at(step);
-    if (rankOf(e, fitOf(e, candidate)) != rank) continue;
+  judgeMayFit(e, window, [&](double candidate) {
+    if (rankOf(e, fitOf(e, candidate)) != rank) return true;
     range.lowest = any ? std::min(range.lowest, candidate) : candidate;
     range.highest = any ? std::max(range.highest, candidate) : candidate;
     any = true;
-  }
+    return true;
+  });
   return range;
 }
 
