@@ -706,7 +706,13 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
       rebuild.push_back(i);
     }
   }
-  buildComposites(txn, rebuild, progress);
+  // Rebuilt in a repair of this open: each object is decoded as its entries are built, the proof
+  // of the repair.
+  const bool repairing = !rebuild.empty() && std::find(db_.repaired().begin(), db_.repaired().end(),
+                                                       name) != db_.repaired().end();
+  std::size_t undecoded = 0;
+  buildComposites(txn, rebuild, progress, repairing ? &undecoded : nullptr);
+  if (repairing) undecodedAtRebuild_ = undecoded;
 
   std::vector<std::string> stale;
   {
