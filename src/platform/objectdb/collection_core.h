@@ -138,6 +138,8 @@ class CollectionCore {
     // Entries stored that no object gives, entries an object gives that are
     // not stored, and objects not at the place their values give.
     std::size_t wrong = 0;
+    // Every object that does not decode.
+    std::vector<std::int64_t> undecoded;
   };
   // Compares the entries derived from the objects (the id table where the
   // objects lie at their places, every index) with those stored. Objects
@@ -151,7 +153,12 @@ class CollectionCore {
   // metadata (ObjectDb::setAside). Logs what it did; returns how many
   // were left out. The open runs it too when the places and the id table
   // count differently.
-  std::size_t rebuildEntries(WriteTxn& txn);
+  // decode: each object is decoded as its entries are built (the proof of the
+  // repair); without, the caller proves it (proveFrom).
+  std::size_t rebuildEntries(WriteTxn& txn, bool decode = true);
+  // The proof of a repair from a check that decoded every object (checkEntries):
+  // those of `undecoded` that are still stored.
+  void proveFrom(const Txn& txn, const std::vector<std::int64_t>& undecoded);
   // After a repair of the collection in this open: how many of its records do not decode, from
   // the decode its last rebuild of entries made of each (rebuildEntries); from a pass of its own
   // where no rebuild ran. Reads only.

@@ -175,10 +175,12 @@ CollectionCore::EntryCheck CollectionCore::checkEntries(MDB_txn* txn) const {
     } catch (const RangeError& e) {
       if (!out.undecodable) out.undecodable.emplace(id, e.what());
       unread.insert(id);
+      out.undecoded.push_back(id);
       return;
     } catch (const FormatError& e) {
       if (!out.undecodable) out.undecodable.emplace(id, e.what());
       unread.insert(id);
+      out.undecoded.push_back(id);
       return;
     }
     const RecordReader reader = upkeepReader(bytes);
@@ -253,7 +255,17 @@ CollectionCore::EntryCheck CollectionCore::checkEntries(MDB_txn* txn) const {
   return out;
 }
 
-std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn) {
+void CollectionCore::proveFrom(const Txn& txn, const std::vector<std::int64_t>& undecoded) {
+  std::size_t still = 0;
+  for (const std::int64_t id : undecoded) {
+    const lmdb::IdKey idk = lmdb::idKey(id);
+    MDB_val k = lmdb::val(idk), v;
+    if (mdb_get(txn.handle(), dataDbi_, &k, &v) == MDB_SUCCESS) ++still;
+  }
+  undecodedAtRebuild_ = still;
+}
+
+std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn, bool decode) {
   try {
     MDB_txn* txn = wtxn.handle();
     const std::size_t aside = placed_ ? settlePlaces(txn) : setAsideMalformedIds(txn);
@@ -297,8 +309,8 @@ std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn) {
     for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
     // Each object is decoded once, as its entries are built: the proof of the repair.
     std::size_t undecoded = 0;
-    buildComposites(txn, every, {}, &undecoded);
-    undecodedAtRebuild_ = undecoded;
+    buildComposites(txn, every, {}, decode ? &undecoded : nullptr);
+    if (decode) undecodedAtRebuild_ = undecoded;
     wtxn.noteCleared(schema_.name);
     db_.noteRepaired(schema_.name);
     logLine("The entries of \"" + schema_.name + "\" did not match its records: rebuilt from " +
@@ -810,17 +822,24 @@ std::size_t ObjectDb::undecodedAfterRepair() {
 }
 
 std::vector<std::string> ObjectDb::mendEntries() {
-  std::vector<CollectionCore*> wrong;
+  // The check decodes every object once: what it finds proves the repair, none decoded again.
+  std::vector<std::pair<CollectionCore*, std::vector<std::int64_t>>> wrong;
   read([&](const Txn& txn) {
     for (const auto& c : collections_) {
-      if (c->checkEntries(txn.handle()).wrong > 0) wrong.push_back(c.get());
+      CollectionCore::EntryCheck found = c->checkEntries(txn.handle());
+      if (found.wrong > 0) {
+        wrong.emplace_back(c.get(), std::move(found.undecoded));
+      } else {
+        c->proveFrom(txn, found.undecoded);
+      }
     }
   });
   std::vector<std::string> mended;
   if (wrong.empty()) return mended;
   write([&](WriteTxn& txn) {
-    for (CollectionCore* c : wrong) {
-      c->rebuildEntries(txn);
+    for (auto& [c, undecoded] : wrong) {
+      c->rebuildEntries(txn, false);
+      c->proveFrom(txn, undecoded);
       mended.push_back(c->name());
     }
   });
