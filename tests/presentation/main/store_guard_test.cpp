@@ -650,7 +650,10 @@ class DamageTableTest : public GuardedStartTest {
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(out[i].dataDir);
         test::writeBytes(store::localDatabaseFile(out[i].dataDir), files[i]);
-        apps.push_back(test::startApp(ZELVORA_APP_PATH, dir_.path(), home, 300));
+        // Its own preferences too: the starts run side by side.
+        std::filesystem::copy(dir_.path() / "config", home / "config",
+                              std::filesystem::copy_options::recursive);
+        apps.push_back(test::startApp(ZELVORA_APP_PATH, home, home, 300));
       }
       for (std::size_t j = 0; j < apps.size(); ++j) {
         Started& started = out[first + j];
