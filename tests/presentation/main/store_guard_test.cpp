@@ -1034,14 +1034,24 @@ TEST_F(DamageTableTest, ACatalogueEntryOffIsMendedFromTheFileOrTheStoreRefused) 
 
 // Each bit of each field of the header of a node of the table of changes not yet sent (its
 // value size's two halves, its flags, its key size), planted while closed: no start ends on a
-// signal, and every one of the 3 changes waits to be sent, or the start tells that it cannot be
-// read, or the store is refused with the offer, which never says it holds none.
+// signal, and every change waits to be sent, or the start tells that it cannot be read, or the
+// store is refused with the offer, which never says it holds none.
 TEST_F(DamageTableTest, EachBitOfANodeHeaderOfTheUnsentChangesKeepsEveryChangeOrTellsIt) {
   const test::RawStore marked(withThreeUnsent());
+  // Every change the store waits to send: its collection and record.
+  const auto waiting = [](objectdb::ObjectDb& db) {
+    std::set<std::pair<std::string, std::int64_t>> out;
+    for (const PendingChange& c : db.collection<PendingChange>().getAll()) {
+      out.emplace(c.collection.value_or(""), c.recordId.value_or(0));
+    }
+    return out;
+  };
+  plantInFreshFolder(marked.bytes);
+  const auto before = waiting(*store::openLocalDatabase(dataDir()));
+  ASSERT_GE(before.size(), 3u);
   const std::uint64_t leaf = marked.root("c/PendingChange");
   ASSERT_FALSE(marked.isBranch(leaf));
-  ASSERT_EQ(marked.keys(leaf), 3u);
-  const std::size_t node = marked.node(leaf, 1);
+  const std::size_t node = marked.node(leaf, marked.keys(leaf) / 2);
   std::vector<std::string> files;
   std::vector<std::string> names;
   for (const std::size_t field : {0, 2, 4, 6}) {
@@ -1064,13 +1074,11 @@ TEST_F(DamageTableTest, EachBitOfANodeHeaderOfTheUnsentChangesKeepsEveryChangeOr
     }
     EXPECT_TRUE(s.output.contains("initialRoute /comptabilite\n")) << s.output.toStdString();
     const bool told = s.output.contains("cannot be read");
-    auto db = store::openLocalDatabase(s.dataDir);
-    db->read([&](const objectdb::Txn& txn) {
-      const PendingChanges::Versions pending = PendingChanges::of(txn, Client::kClassName);
-      for (const std::int64_t id : {100, 101, 102}) {
-        EXPECT_TRUE(pending.contains(id) || told) << id << "\n" << s.output.toStdString();
-      }
-    });
+    const auto after = waiting(*store::openLocalDatabase(s.dataDir));
+    for (const auto& change : before) {
+      EXPECT_TRUE(after.contains(change) || told)
+          << change.first << " " << change.second << "\n" << s.output.toStdString();
+    }
   }
 }
 
