@@ -494,7 +494,9 @@ void CollectionCore::takeSetAside(WriteTxn& wtxn, const SetAsideTaker& take) {
   try {
     MDB_txn* txn = wtxn.handle();
     for (auto& [name, entry] : setAsideIn(txn, metaDbi_, schema_.name)) {
-      if (take(entry.key, lmdb::bytesOf(lmdb::val(entry.bytes)))) lmdb::metaDel(txn, metaDbi_, name);
+      if (take(entry.key, lmdb::bytesOf(lmdb::val(entry.bytes)))) {
+        lmdb::metaDel(txn, metaDbi_, name);
+      }
     }
   } catch (...) {
     wtxn.markFailed();

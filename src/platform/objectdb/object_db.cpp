@@ -201,12 +201,14 @@ bool holdsFormat(MDB_txn* txn, const std::string& name) {
 
 // The collection a database name belongs to ("c/X", "o/X", "i/X/…", "x/X/…"); empty for another.
 std::string collectionOf(std::string_view name) {
-  if (name.size() < 3 || name[1] != '/' || std::string_view("coix").find(name[0]) == std::string_view::npos) {
+  constexpr std::string_view kKinds = "coix";
+  if (name.size() < 3 || name[1] != '/' || kKinds.find(name[0]) == std::string_view::npos) {
     return {};
   }
   const std::size_t slash = name.find('/', 2);
-  if ((name[0] == 'c' || name[0] == 'o') != (slash == std::string_view::npos)) return {};
-  return std::string(name.substr(2, slash == std::string_view::npos ? std::string_view::npos : slash - 2));
+  const bool whole = slash == std::string_view::npos;
+  if ((name[0] == 'c' || name[0] == 'o') != whole) return {};
+  return std::string(name.substr(2, whole ? std::string_view::npos : slash - 2));
 }
 
 }  // namespace
@@ -273,8 +275,8 @@ std::vector<std::pair<std::string, std::string>> catalogueRenames(
 namespace {
 
 // Moves the entries of each database named one bit off under the name that is its own.
-std::vector<std::string> renameDatabases(MDB_txn* t,
-                                         const std::vector<std::pair<std::string, std::string>>& renames) {
+std::vector<std::string> renameDatabases(
+    MDB_txn* t, const std::vector<std::pair<std::string, std::string>>& renames) {
   std::vector<std::string> collections;
   for (const auto& [from, to] : renames) {
     MDB_dbi source = 0, target = 0;
@@ -282,7 +284,9 @@ std::vector<std::string> renameDatabases(MDB_txn* t,
     lmdb::check(mdb_dbi_open(t, from.c_str(), 0, &source), "Opening", from);
     lmdb::check(mdb_dbi_flags(t, source, &flags), "Opening", from);
     lmdb::check(mdb_dbi_open(t, to.c_str(), flags | MDB_CREATE, &target), "Opening", to);
-    if (to.starts_with("c/")) lmdb::check(mdb_set_compare(t, target, &lmdb::compareIdKeys), "Opening", to);
+    if (to.starts_with("c/")) {
+      lmdb::check(mdb_set_compare(t, target, &lmdb::compareIdKeys), "Opening", to);
+    }
     {
       lmdb::Cursor entries(t, source);
       MDB_val k, v;
@@ -428,7 +432,9 @@ std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
   // What was kept aside leaves entries leading nowhere: the entries of each collection written
   // afresh are rebuilt from its records, once, as it is set up (CollectionCore::settleObjects).
   for (const std::string& name : repairs.salvage) {
-    if (name.starts_with("o/") || name.starts_with("c/")) db->salvagedAtOpen_.insert(name.substr(2));
+    if (name.starts_with("o/") || name.starts_with("c/")) {
+      db->salvagedAtOpen_.insert(name.substr(2));
+    }
   }
   db->setUp(std::move(schemas));
   db->salvagedAtOpen_.clear();

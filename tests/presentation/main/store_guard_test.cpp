@@ -978,7 +978,8 @@ TEST_F(DamageTableTest, ACatalogueEntryOffIsMendedFromTheFileOrTheStoreRefused) 
       const std::size_t n = nodeOf(s, s.root("_meta"), "layout/c/Client");
       ASSERT_EQ(s.u16(n + 4) & 1, 0) << "the layout on overflow pages";
       const std::size_t value = n + 8 + s.u16(n + 6);
-      const std::size_t name = std::string_view(s.bytes.data() + value, s.u16(n)).find("nomComplet");
+      const std::string_view held(s.bytes.data() + value, s.u16(n));
+      const std::size_t name = held.find("nomComplet");
       ASSERT_NE(name, std::string_view::npos);
       s.bytes[value + name - back + at] ^= char(bit);
     };
@@ -1090,11 +1091,12 @@ TEST_F(DamageTableTest, AKeyCutShortIsNeverPutBackAsAnotherPendingClient) {
   constexpr std::int64_t kCut = 120;
   constexpr std::int64_t kPending = 150;
   const std::string bytes = changed([&](objectdb::ObjectDb& db) {
-    test::setAsideAs(
-        db, "Client", kCut, [](const std::string& p, const std::string&) { return p.substr(0, p.size() - 1); },
-        true);
-    test::setAsideAs(
-        db, "Client", kPending, [](const std::string& p, const std::string&) { return p; }, false);
+    const test::AsideKey cutShort = [](const std::string& p, const std::string&) {
+      return p.substr(0, p.size() - 1);
+    };
+    const test::AsideKey whole = [](const std::string& p, const std::string&) { return p; };
+    test::setAsideAs(db, "Client", kCut, cutShort, true);
+    test::setAsideAs(db, "Client", kPending, whole, false);
     db.write([&](objectdb::WriteTxn& txn) {
       PendingChanges::mark(txn, Client::kClassName, kPending);
     });
