@@ -275,7 +275,11 @@ bool StartSequence::openStore() {
       LocalStoreServices::mendEntries();
     }
     LocalStoreServices::putBackSetAside();
-    if (checked) proveRepair(file);
+    proveRepair(file);
+    if (!LocalStoreServices::repaired().empty()) {
+      const LocalStoreServices::KeptAside aside = LocalStoreServices::keptAside();
+      AppStartup::tellKeptAside(aside.records, aside.unsentAmong);
+    }
     store_guard::endMending();
     AppStartup::initNecessaireData();
     startPage_ = AppStartup::initialRoute();
@@ -297,16 +301,15 @@ bool StartSequence::openStore() {
 }
 
 void StartSequence::proveRepair(const std::filesystem::path& file) {
-  const std::vector<std::string> repaired = LocalStoreServices::repaired();
-  if (repaired.empty()) return;
-  // The pages walked again (damage that cannot be rebuilt refuses the store, CheckFailed) and
-  // the entries of what was repaired compared with its records. Where something is left to
-  // rebuild, the start's mark stays: no clean close vouches for the store, and the next start
-  // repairs it again.
-  const bool pagesWhole = store_guard::walkPages(file).empty();
-  if (pagesWhole && LocalStoreServices::entriesMatch(repaired)) return;
-  logError("The database's repair left entries to rebuild: the next start repairs it again");
-  *recordsLeftOut_ = true;
+  if (LocalStoreServices::repaired().empty()) return;
+  // Every record of every collection repaired decodes, from the decode its rebuild made of each.
+  // A repair that leaves one that does not is never vouched for by a clean close: the store is
+  // refused, and the fresh start offered with the changes not yet sent.
+  const std::size_t undecoded = LocalStoreServices::undecodedAfterRepair();
+  if (undecoded == 0) return;
+  LocalStoreServices::close();
+  throw store_guard::CheckFailed("The database's repair left " + std::to_string(undecoded) +
+                                 " record(s) that do not decode: " + file.string());
 }
 
 void StartSequence::stopFor(const std::exception& error) {

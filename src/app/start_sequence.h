@@ -57,7 +57,8 @@ class StartSequence : public QObject {
   // Opens the database, reads the session and works out the start page; false once the
   // failure is told.
   bool openStore();
-  // After a checked start's repair: proves it, or keeps the start's mark for the next start.
+  // After a repair in this start: proves it (every record of what was repaired decodes), or
+  // throws CheckFailed, the database closed, so that the start offers the fresh start.
   void proveRepair(const std::filesystem::path& file);
   void afterFirstFrame();
   void becomeReady();

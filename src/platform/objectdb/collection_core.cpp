@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/log.h"
 #include "platform/objectdb/collection_internal.h"
 #include "platform/objectdb/lmdb_support.h"
 #include "platform/objectdb/object_db.h"
@@ -543,6 +544,10 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
 
   const std::string layoutKey = "layout/c/" + name;
   TypeLayout layout = TypeLayout::decode(lmdb::metaGet(txn, metaDbi, layoutKey).value_or(""));
+  if (layout.mendOneBit(schema_.properties)) {
+    logError("The stored layout of \"" + name + "\" had a field one bit off: mended");
+    db_.noteRepaired(name);
+  }
   const std::vector<std::uint32_t> slotOfProperty = layout.assign(schema_.properties, name);
   if (layout.changed()) lmdb::metaPut(txn, metaDbi, layoutKey, layout.encode());
   describe(slotOfProperty, layout.staticSize());
@@ -553,7 +558,17 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
   lmdb::check(mdb_set_compare(txn, dataDbi_, &lmdb::compareIdKeys), "Opening", name);
   // Objects kept at their places in an index's order (see settleObjects).
   std::optional<std::string> held;
-  if (auto stored = lmdb::metaGet(txn, metaDbi, "held/" + name)) held.emplace(*stored);
+  if (auto stored = lmdb::metaGet(txn, metaDbi, "held/" + name)) {
+    held.emplace(*stored);
+  } else if (holdsPlacedObjects(txn)) {
+    // The file placed objects of the collection, and the record of their order is gone: they
+    // are never placed afresh over those places, but taken back under the ids their places end
+    // with and placed again.
+    held.emplace();
+    logError("The order of the objects of \"" + name + "\" is missing from the file: they are "
+             "placed again from their places");
+    db_.noteRepaired(name);
+  }
   placed_ = held.has_value();
   placedDbi_ = 0;
   if (placed_) {
@@ -631,13 +646,29 @@ void CollectionCore::settleObjects(WriteTxn& wtxn, const std::optional<std::stri
   // Another count of places than of id-table entries in the same order: an entry damaged or
   // dropped, or a program that did not keep them wrote the file. The id table and the indexes
   // are rebuilt from the objects at their places as the mend rebuilds them.
-  if (placed_ && holder_ >= 0 && held == heldWant && placesLeft()) rebuildEntries(wtxn);
+  // A collection whose records were written afresh at this open (salvage) is rebuilt the same way.
+  const bool salvaged = db_.salvagedAtOpen(name);
+  if (placed_ && holder_ >= 0 && held == heldWant && (salvaged || placesLeft())) {
+    rebuildEntries(wtxn);
+    return;
+  }
   // A changed order (or none) takes the objects back into the objects' table, before any index
   // is built from it.
   if (placed_ && (holder_ < 0 || held != heldWant)) {
     unplaceObjects(txn);
     lmdb::metaDel(txn, metaDbi_, heldKey);
   }
+  if (salvaged) rebuildEntries(wtxn);
+}
+
+bool CollectionCore::holdsPlacedObjects(MDB_txn* txn) const {
+  MDB_dbi placed = 0;
+  const int rc = mdb_dbi_open(txn, ("o/" + schema_.name).c_str(), 0, &placed);
+  if (rc == MDB_NOTFOUND) return false;
+  lmdb::check(rc, "Opening", schema_.name);
+  MDB_stat stat{};
+  lmdb::check(mdb_stat(txn, placed, &stat), "Measuring", schema_.name);
+  return stat.ms_entries > 0;
 }
 
 // The order the holding index places the objects in; empty without one.
@@ -675,7 +706,13 @@ void CollectionCore::setUpComposites(WriteTxn& setupTxn, const BuildProgress& pr
       rebuild.push_back(i);
     }
   }
-  buildComposites(txn, rebuild, progress);
+  // Rebuilt in a repair of this open: each object is decoded as its entries are built, the proof
+  // of the repair.
+  const bool repairing = !rebuild.empty() && std::find(db_.repaired().begin(), db_.repaired().end(),
+                                                       name) != db_.repaired().end();
+  std::size_t undecoded = 0;
+  buildComposites(txn, rebuild, progress, repairing ? &undecoded : nullptr);
+  if (repairing) undecodedAtRebuild_ = undecoded;
 
   std::vector<std::string> stale;
   {
@@ -736,9 +773,19 @@ void CollectionCore::buildIndexes(WriteTxn& wtxn, std::span<const std::size_t> w
   }
 }
 
+bool CollectionCore::decodesWhole(std::int64_t id, std::span<const std::byte> bytes) const {
+  try {
+    schema_.codec->decode(id, RecordReader::ownBytes(bytes), offsets_, embeddedOffsets());
+    return true;
+  } catch (const RangeError&) {
+  } catch (const FormatError&) {
+  }
+  return false;
+}
+
 void CollectionCore::buildComposites(MDB_txn* txn, std::span<const std::size_t> which,
-                                     const BuildProgress& progress) {
-  if (which.empty()) return;
+                                     const BuildProgress& progress, std::size_t* undecoded) {
+  if (which.empty() && !undecoded) return;
   MDB_stat st;
   lmdb::check(mdb_stat(txn, dataDbi_, &st), "Counting", schema_.name);
   const std::size_t total = st.ms_entries;
@@ -760,6 +807,7 @@ void CollectionCore::buildComposites(MDB_txn* txn, std::span<const std::size_t> 
       const auto bytes = objectBytes(txn, v, id);
       if (!bytes) continue;  // left out until the entries are mended
       release.read(bytes->size());
+      if (undecoded && !decodesWhole(id, *bytes)) ++*undecoded;
       const RecordReader reader = upkeepReader(*bytes);
       for (std::size_t j = 0; j < which.size(); ++j) {
         const CompositeState& ix = composites_[which[j]];
@@ -857,7 +905,15 @@ void CollectionCore::placeObjects(MDB_txn* txn, const BuildProgress& progress) {
   const std::string placedName = "o/" + schema_.name;
   lmdb::check(mdb_dbi_open(txn, placedName.c_str(), MDB_CREATE, &placedDbi_), "Opening",
               schema_.name);
-  lmdb::check(mdb_drop(txn, placedDbi_, 0), "Emptying", schema_.name);
+  {
+    // The first placing of the objects: never over objects the file holds at their places.
+    MDB_stat placedStat{};
+    lmdb::check(mdb_stat(txn, placedDbi_, &placedStat), "Measuring", schema_.name);
+    if (placedStat.ms_entries > 0) {
+      throw CatalogueError("The objects of \"" + schema_.name +
+                           "\" would be placed over the objects the file holds at their places");
+    }
+  }
   const std::size_t width = composites_[std::size_t(holder_)].keySize + 8;
   // Every object's place, sorted; the objects then written in that order.
   std::vector<unsigned char> places;

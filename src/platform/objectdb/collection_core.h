@@ -138,6 +138,8 @@ class CollectionCore {
     // Entries stored that no object gives, entries an object gives that are
     // not stored, and objects not at the place their values give.
     std::size_t wrong = 0;
+    // Every object that does not decode.
+    std::vector<std::int64_t> undecoded;
   };
   // Compares the entries derived from the objects (the id table where the
   // objects lie at their places, every index) with those stored. Objects
@@ -151,7 +153,16 @@ class CollectionCore {
   // metadata (ObjectDb::setAside). Logs what it did; returns how many
   // were left out. The open runs it too when the places and the id table
   // count differently.
-  std::size_t rebuildEntries(WriteTxn& txn);
+  // decode: each object is decoded as its entries are built (the proof of the
+  // repair); without, the caller proves it (proveFrom).
+  std::size_t rebuildEntries(WriteTxn& txn, bool decode = true);
+  // The proof of a repair from a check that decoded every object (checkEntries):
+  // those of `undecoded` that are still stored.
+  void proveFrom(const Txn& txn, const std::vector<std::int64_t>& undecoded);
+  // After a repair of the collection in this open: how many of its records do not decode, from
+  // the decode its last rebuild of entries made of each (rebuildEntries); from a pass of its own
+  // where no rebuild ran. Reads only.
+  std::size_t undecodedAfterRepair(const Txn& txn) const;
   // Whether an object of this id lies stored but its entries do not lead to
   // it (a get finds nothing until the mend). Reads every place when the id
   // table has no entry of the id.
@@ -162,10 +173,19 @@ class CollectionCore {
   // set-aside entry of the collection.
   bool holdsSetAside(const Txn& txn, std::int64_t id) const;
   // Where no object of this id is stored and exactly one set-aside object
-  // that holdsSetAside recognises decodes as it (and, for a key cut short,
-  // lies at a place its values begin), stores it again under the id and
-  // drops its set-aside entry. Whether it did.
-  bool restoreSetAside(WriteTxn& txn, std::int64_t id);
+  // that holdsSetAside recognises decodes as it, stores it again under the id
+  // and drops its set-aside entry. Whether it did. A key cut short names every
+  // id of its block: it is taken only where it lies at a place its values
+  // begin, no other entry names the id whole, and no other id of `missing`
+  // (the ids the caller looks for, this one among them) is of its block; with
+  // `missing` empty, never.
+  bool restoreSetAside(WriteTxn& txn, std::int64_t id,
+                       std::span<const std::int64_t> missing = {});
+  // Gives each set-aside entry of the collection (its whole key, its bytes) to
+  // take; the entries it takes (true) are dropped.
+  using SetAsideTaker =
+      std::function<bool(std::string_view key, std::span<const std::byte> bytes)>;
+  void takeSetAside(WriteTxn& txn, const SetAsideTaker& take);
   // Sets the stored object of this id aside, as the mend does, when its bytes
   // do not decode, and removes it: reads no longer leave it out. Whether it
   // did.
@@ -219,8 +239,11 @@ class CollectionCore {
   // Builds the emptied indexes `which` (positions in indexes_, composites_)
   // from the objects.
   void buildIndexes(WriteTxn& txn, std::span<const std::size_t> which);
+  // undecoded: each object is also decoded whole, and those that do not decode counted there.
   void buildComposites(MDB_txn* txn, std::span<const std::size_t> which,
-                       const BuildProgress& progress = {});
+                       const BuildProgress& progress = {}, std::size_t* undecoded = nullptr);
+  // Whether the stored object decodes whole, as a read of the application would.
+  bool decodesWhole(std::int64_t id, std::span<const std::byte> bytes) const;
   // The mend's first step: each object at its place kept under one id, at the
   // place its values and that id give, or set aside; returns how many were.
   std::size_t settlePlaces(MDB_txn* txn);
@@ -242,6 +265,8 @@ class CollectionCore {
   std::size_t placeKeySize() const;
   // The order the holding index places the objects in; empty without one.
   std::string heldDefinition() const;
+  // Whether the file holds objects of the collection at their places ("o/<name>").
+  bool holdsPlacedObjects(MDB_txn* txn) const;
   // Width of a pending composite entry of index i.
   std::size_t entryWidth(std::size_t i, bool withObjects) const;
   void removeIndexEntries(WriteTxn& txn, std::int64_t id, std::span<const std::byte> bytes);
@@ -286,6 +311,8 @@ class CollectionCore {
   int holder_ = -1;
   bool placed_ = false;
   unsigned placedDbi_ = 0;  // place -> the object's bytes
+  // How many objects did not decode when rebuildEntries last rebuilt the entries; none before.
+  std::optional<std::size_t> undecodedAtRebuild_;
 };
 
 }  // namespace zelvora::objectdb

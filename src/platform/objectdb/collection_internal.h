@@ -63,6 +63,12 @@ inline constexpr std::size_t kLongestKey = 511;
 void keepAside(MDB_txn* txn, unsigned meta, const std::string& collection, std::string_view key,
                std::string_view bytes);
 
+// The sources of records the file held but no longer names, each with the name it lies under
+// one bit off (the metadata: a name that holds its format), as (that name, its own). Throws
+// CatalogueError where a source is missing and no name is certainly its own. Reads only.
+std::vector<std::pair<std::string, std::string>> catalogueRenames(
+    MDB_txn* txn, const std::vector<CollectionSchema>& schemas);
+
 // The object id at the start of an index entry's value.
 std::int64_t idOfEntry(const MDB_val& v);
 

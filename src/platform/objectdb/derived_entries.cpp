@@ -108,10 +108,12 @@ bool CollectionCore::attachStored(MDB_txn* txn, unsigned metaDbi,
   // The slots as the file lays them out; what it does not know yet gets slots after its own,
   // which no stored object reaches.
   TypeLayout layout = TypeLayout::decode(lmdb::metaGet(txn, metaDbi, "layout/c/" + name).value_or(""));
+  layout.mendOneBit(schema_.properties);
   const std::vector<std::uint32_t> slots = layout.assign(schema_.properties, name);
   describe(slots, layout.staticSize());
 
-  placed_ = held.has_value();
+  // Objects at their places whose order the file no longer names are read at their places too.
+  placed_ = held.has_value() || holdsPlacedObjects(txn);
   if (placed_) {
     lmdb::check(mdb_dbi_open(txn, ("o/" + name).c_str(), 0, &placedDbi_), "Opening", name);
   }
@@ -173,10 +175,12 @@ CollectionCore::EntryCheck CollectionCore::checkEntries(MDB_txn* txn) const {
     } catch (const RangeError& e) {
       if (!out.undecodable) out.undecodable.emplace(id, e.what());
       unread.insert(id);
+      out.undecoded.push_back(id);
       return;
     } catch (const FormatError& e) {
       if (!out.undecodable) out.undecodable.emplace(id, e.what());
       unread.insert(id);
+      out.undecoded.push_back(id);
       return;
     }
     const RecordReader reader = upkeepReader(bytes);
@@ -251,7 +255,17 @@ CollectionCore::EntryCheck CollectionCore::checkEntries(MDB_txn* txn) const {
   return out;
 }
 
-std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn) {
+void CollectionCore::proveFrom(const Txn& txn, const std::vector<std::int64_t>& undecoded) {
+  std::size_t still = 0;
+  for (const std::int64_t id : undecoded) {
+    const lmdb::IdKey idk = lmdb::idKey(id);
+    MDB_val k = lmdb::val(idk), v;
+    if (mdb_get(txn.handle(), dataDbi_, &k, &v) == MDB_SUCCESS) ++still;
+  }
+  undecodedAtRebuild_ = still;
+}
+
+std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn, bool decode) {
   try {
     MDB_txn* txn = wtxn.handle();
     const std::size_t aside = placed_ ? settlePlaces(txn) : setAsideMalformedIds(txn);
@@ -293,7 +307,10 @@ std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn) {
     buildIndexes(wtxn, every);
     every.resize(composites_.size());
     for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
-    buildComposites(txn, every);
+    // Each object is decoded once, as its entries are built: the proof of the repair.
+    std::size_t undecoded = 0;
+    buildComposites(txn, every, {}, decode ? &undecoded : nullptr);
+    if (decode) undecodedAtRebuild_ = undecoded;
     wtxn.noteCleared(schema_.name);
     db_.noteRepaired(schema_.name);
     logLine("The entries of \"" + schema_.name + "\" did not match its records: rebuilt from " +
@@ -473,7 +490,22 @@ bool CollectionCore::holdsSetAside(const Txn& t, std::int64_t id) const {
   return false;
 }
 
-bool CollectionCore::restoreSetAside(WriteTxn& wtxn, std::int64_t id) {
+void CollectionCore::takeSetAside(WriteTxn& wtxn, const SetAsideTaker& take) {
+  try {
+    MDB_txn* txn = wtxn.handle();
+    for (auto& [name, entry] : setAsideIn(txn, metaDbi_, schema_.name)) {
+      if (take(entry.key, lmdb::bytesOf(lmdb::val(entry.bytes)))) {
+        lmdb::metaDel(txn, metaDbi_, name);
+      }
+    }
+  } catch (...) {
+    wtxn.markFailed();
+    throw;
+  }
+}
+
+bool CollectionCore::restoreSetAside(WriteTxn& wtxn, std::int64_t id,
+                                     std::span<const std::int64_t> missing) {
   try {
     MDB_txn* txn = wtxn.handle();
     const lmdb::IdKey idk = lmdb::idKey(id);
@@ -486,9 +518,14 @@ bool CollectionCore::restoreSetAside(WriteTxn& wtxn, std::int64_t id) {
     const std::string_view own(reinterpret_cast<const char*>(idk.data()), idk.size());
     const std::size_t placeKey = placeKeySize();
     std::optional<std::pair<std::string, std::string>> found;  // its name, its bytes
+    bool foundCut = false;
+    // Another entry naming the id whole: a key cut short is never taken for it.
+    bool namedWhole = false;
     IndexKey values;
     for (auto& [name, entry] : setAsideIn(txn, metaDbi_, schema_.name)) {
       if (!namesObject(entry.key, own, placeKey)) continue;
+      const bool cut = entry.key != own && entry.key.size() < placeKey + 8;
+      if (!cut) namedWhole = true;
       try {
         schema_.codec->decode(id, RecordReader::ownBytes(lmdb::bytesOf(lmdb::val(entry.bytes))),
                               offsets_, embeddedOffsets());
@@ -497,10 +534,21 @@ bool CollectionCore::restoreSetAside(WriteTxn& wtxn, std::int64_t id) {
       } catch (const FormatError&) {
         continue;
       }
-      if (entry.key != own && entry.key.size() < placeKey + 8) {
-        // A key cut short names a few ids: the values its place begins with must be the object's.
-        // An id alone cut short tells nothing more, and stays aside.
-        if (placeKey == 0) continue;
+      if (cut) {
+        // A key cut short names every id of its block: it is taken for this one only where no
+        // other id the caller misses is of that block (none known: never), and the values its
+        // place begins with are the object's. An id alone cut short tells nothing more, and
+        // stays aside.
+        if (placeKey == 0 || missing.empty()) continue;
+        const bool another = std::any_of(missing.begin(), missing.end(), [&](std::int64_t other) {
+          const lmdb::IdKey otherKey = lmdb::idKey(other);
+          return other != id &&
+                 namesObject(entry.key,
+                             std::string_view(reinterpret_cast<const char*>(otherKey.data()),
+                                              otherKey.size()),
+                             placeKey);
+        });
+        if (another) continue;
         composites_[std::size_t(holder_)].key(upkeepReader(lmdb::bytesOf(lmdb::val(entry.bytes))),
                                               values);
         if (values.size != placeKey ||
@@ -510,8 +558,9 @@ bool CollectionCore::restoreSetAside(WriteTxn& wtxn, std::int64_t id) {
       }
       if (found) return false;  // two could be it
       found.emplace(name, std::move(entry.bytes));
+      foundCut = cut;
     }
-    if (!found) return false;
+    if (!found || (foundCut && namedWhole)) return false;
     storeOne(wtxn, id, lmdb::bytesOf(lmdb::val(found->second)), false);
     lmdb::metaDel(txn, metaDbi_, found->first);
     logLine("Record " + std::to_string(id) + " of \"" + schema_.name +
@@ -748,18 +797,51 @@ bool CollectionCore::holdsUnreached(const Txn& t, std::int64_t id) const {
   return false;
 }
 
+std::size_t CollectionCore::undecodedAfterRepair(const Txn& t) const {
+  if (undecodedAtRebuild_) return *undecodedAtRebuild_;
+  MDB_txn* txn = t.handle();
+  std::size_t undecoded = 0;
+  lmdb::Cursor cur(txn, placed_ ? placedDbi_ : dataDbi_);
+  lmdb::MapRelease release(txn);
+  MDB_val k, v;
+  for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+    release.read(v.mv_size);
+    const std::optional<std::int64_t> id = idWithin(k, placed_);
+    if (!id || !decodesWhole(*id, lmdb::bytesOf(v))) ++undecoded;
+  }
+  return undecoded;
+}
+
+std::size_t ObjectDb::undecodedAfterRepair() {
+  return read([&](const Txn& txn) {
+    std::size_t undecoded = 0;
+    for (const auto& c : collections_) {
+      if (std::find(repaired_.begin(), repaired_.end(), c->name()) == repaired_.end()) continue;
+      undecoded += c->undecodedAfterRepair(txn);
+    }
+    return undecoded;
+  });
+}
+
 std::vector<std::string> ObjectDb::mendEntries() {
-  std::vector<CollectionCore*> wrong;
+  // The check decodes every object once: what it finds proves the repair, none decoded again.
+  std::vector<std::pair<CollectionCore*, std::vector<std::int64_t>>> wrong;
   read([&](const Txn& txn) {
     for (const auto& c : collections_) {
-      if (c->checkEntries(txn.handle()).wrong > 0) wrong.push_back(c.get());
+      CollectionCore::EntryCheck found = c->checkEntries(txn.handle());
+      if (found.wrong > 0) {
+        wrong.emplace_back(c.get(), std::move(found.undecoded));
+      } else {
+        c->proveFrom(txn, found.undecoded);
+      }
     }
   });
   std::vector<std::string> mended;
   if (wrong.empty()) return mended;
   write([&](WriteTxn& txn) {
-    for (CollectionCore* c : wrong) {
-      c->rebuildEntries(txn);
+    for (auto& [c, undecoded] : wrong) {
+      c->rebuildEntries(txn, false);
+      c->proveFrom(txn, undecoded);
       mended.push_back(c->name());
     }
   });

@@ -157,6 +157,151 @@ std::string definitionKey(const std::string& name) {
   return {};
 }
 
+// How many bits two names of one length differ by; none for names of other lengths.
+std::optional<std::size_t> bitsApart(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return std::nullopt;
+  std::size_t bits = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    bits += std::size_t(__builtin_popcount(unsigned(static_cast<unsigned char>(a[i]) ^
+                                                    static_cast<unsigned char>(b[i]))));
+  }
+  return bits;
+}
+
+// The names of the main database's records: every one names a database.
+std::set<std::string> databaseNames(MDB_txn* txn) {
+  MDB_dbi main = 0;
+  lmdb::check(mdb_dbi_open(txn, nullptr, 0, &main), "Opening the database");
+  std::set<std::string> names;
+  lmdb::Cursor cur(txn, main);
+  MDB_val k, v;
+  for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
+    names.emplace(static_cast<const char*>(k.mv_data), k.mv_size);
+  }
+  return names;
+}
+
+// Whether the database `name` holds an entry; a record that is no database's counts as one.
+bool holdsEntries(MDB_txn* txn, const std::string& name) {
+  MDB_dbi dbi = 0;
+  if (mdb_dbi_open(txn, name.c_str(), 0, &dbi) != MDB_SUCCESS) return true;
+  MDB_stat stat{};
+  if (mdb_stat(txn, dbi, &stat) != MDB_SUCCESS) return true;
+  return stat.ms_entries > 0;
+}
+
+// The metadata database under another name: it says its format.
+bool holdsFormat(MDB_txn* txn, const std::string& name) {
+  MDB_dbi dbi = 0;
+  if (mdb_dbi_open(txn, name.c_str(), 0, &dbi) != MDB_SUCCESS) return false;
+  MDB_val k = lmdb::val(std::string_view("format")), v;
+  return mdb_get(txn, dbi, &k, &v) == MDB_SUCCESS &&
+         std::string_view(static_cast<const char*>(v.mv_data), v.mv_size) == kFormat;
+}
+
+// The collection a database name belongs to ("c/X", "o/X", "i/X/…", "x/X/…"); empty for another.
+std::string collectionOf(std::string_view name) {
+  constexpr std::string_view kKinds = "coix";
+  if (name.size() < 3 || name[1] != '/' || kKinds.find(name[0]) == std::string_view::npos) {
+    return {};
+  }
+  const std::size_t slash = name.find('/', 2);
+  const bool whole = slash == std::string_view::npos;
+  if ((name[0] == 'c' || name[0] == 'o') != whole) return {};
+  return std::string(name.substr(2, whole ? std::string_view::npos : slash - 2));
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> catalogueRenames(
+    MDB_txn* txn, const std::vector<CollectionSchema>& schemas) {
+  const std::set<std::string> names = databaseNames(txn);
+  if (names.empty()) return {};  // a new file
+  std::set<std::string> collections;
+  for (const CollectionSchema& s : schemas) collections.insert(s.name);
+  // The sources the file held and no longer names: the metadata; the objects of a collection
+  // at their places ("held/"); those of one under their ids, which it laid out ("layout/c/").
+  std::vector<std::string> missing;
+  MDB_dbi meta = 0;
+  const bool hasMeta = names.contains("_meta");
+  if (!hasMeta) {
+    missing.emplace_back("_meta");
+  } else {
+    lmdb::check(mdb_dbi_open(txn, "_meta", 0, &meta), "Opening the database metadata");
+    for (const std::string& c : collections) {
+      const bool held = lmdb::metaGet(txn, meta, "held/" + c).has_value();
+      const bool laidOut = lmdb::metaGet(txn, meta, "layout/c/" + c).has_value();
+      if (held && !names.contains("o/" + c)) missing.push_back("o/" + c);
+      if (laidOut && !held && !names.contains("c/" + c)) missing.push_back("c/" + c);
+    }
+  }
+  if (missing.empty()) return {};
+  // Names the program does not give that hold entries: a collection neither opened nor ever
+  // laid out in this file, or no name of the program's form.
+  std::vector<std::string> unexpected;
+  for (const std::string& name : names) {
+    if (name == "_meta") continue;
+    const std::string collection = collectionOf(name);
+    const bool known = !collection.empty() &&
+                       (collections.contains(collection) ||
+                        (hasMeta && lmdb::metaGet(txn, meta, "layout/c/" + collection)));
+    if (!known && holdsEntries(txn, name)) unexpected.push_back(name);
+  }
+  // Each missing source named one bit off (the metadata: under a name that says its format), by
+  // a name no other one could be: that name is its own. Anything else is refused.
+  std::vector<std::pair<std::string, std::string>> renames;
+  for (const std::string& want : missing) {
+    std::vector<std::string> near;
+    for (const std::string& name : unexpected) {
+      if (bitsApart(name, want) == std::optional<std::size_t>(1)) near.push_back(name);
+    }
+    if (near.empty() && want == "_meta") {
+      for (const std::string& name : unexpected) {
+        if (holdsFormat(txn, name)) near.push_back(name);
+      }
+    }
+    if (near.size() != 1) {
+      throw CatalogueError("The database \"" + want + "\" is missing from the file" +
+                           (unexpected.empty() ? std::string()
+                                               : ", beside \"" + unexpected.front() + "\"") +
+                           ": its records cannot be told for certain");
+    }
+    std::erase(unexpected, near.front());
+    renames.emplace_back(near.front(), want);
+  }
+  return renames;
+}
+
+namespace {
+
+// Moves the entries of each database named one bit off under the name that is its own.
+std::vector<std::string> renameDatabases(
+    MDB_txn* t, const std::vector<std::pair<std::string, std::string>>& renames) {
+  std::vector<std::string> collections;
+  for (const auto& [from, to] : renames) {
+    MDB_dbi source = 0, target = 0;
+    unsigned flags = 0;
+    lmdb::check(mdb_dbi_open(t, from.c_str(), 0, &source), "Opening", from);
+    lmdb::check(mdb_dbi_flags(t, source, &flags), "Opening", from);
+    lmdb::check(mdb_dbi_open(t, to.c_str(), flags | MDB_CREATE, &target), "Opening", to);
+    if (to.starts_with("c/")) {
+      lmdb::check(mdb_set_compare(t, target, &lmdb::compareIdKeys), "Opening", to);
+    }
+    {
+      lmdb::Cursor entries(t, source);
+      MDB_val k, v;
+      for (bool ok = entries.get(k, v, MDB_FIRST); ok; ok = entries.get(k, v, MDB_NEXT)) {
+        MDB_val key = k, value = v;
+        lmdb::check(mdb_put(t, target, &key, &value, 0), "Writing", to);
+      }
+    }
+    lmdb::check(mdb_drop(t, source, 1), "Dropping", from);
+    logError("The database \"" + to + "\" was named \"" + from + "\" in the file: named again");
+    if (const std::string c = collectionOf(to); !c.empty()) collections.push_back(c);
+  }
+  return collections;
+}
+
 }  // namespace
 
 std::vector<std::string> ObjectDb::checkFile(const std::filesystem::path& file) {
@@ -233,7 +378,19 @@ std::optional<std::size_t> ObjectDb::provenCount(const std::filesystem::path& fi
     const std::string db = "c/" + name;
     MDB_val k = lmdb::val(db), v;
     const int rc = mdb_get(opened.txn(), main, &k, &v);
-    if (rc == MDB_NOTFOUND) return 0;
+    if (rc == MDB_NOTFOUND) {
+      // A table the file laid out and no longer names, or a file without its metadata: its count
+      // cannot be told.
+      MDB_dbi meta = 0;
+      const int metaRc = mdb_dbi_open(opened.txn(), "_meta", 0, &meta);
+      if (metaRc == MDB_NOTFOUND) {
+        if (databaseNames(opened.txn()).empty()) return 0;
+        return std::nullopt;
+      }
+      lmdb::check(metaRc, "Opening the database metadata");
+      if (lmdb::metaGet(opened.txn(), meta, "layout/c/" + name)) return std::nullopt;
+      return 0;
+    }
     lmdb::check(rc, "Reading", name);
     record.assign(static_cast<const char*>(v.mv_data), v.mv_size);
   }
@@ -255,22 +412,32 @@ std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
     db->maxDbs_ += 1 + s.indexes.size() + s.compositeIndexes.size();
   }
   db->openEnvironment();
-  const Repairs repairs = takeRepairs(db->filePath());
-  db->salvage({repairs.salvage.begin(), repairs.salvage.end()});
-  db->dropUnread({repairs.drop.begin(), repairs.drop.end()});
-  db->setUp(std::move(schemas));
-  if (!repairs.salvage.empty()) {
-    // What was kept aside leaves entries leading nowhere: the entries of each collection written
-    // afresh are rebuilt from its records.
-    db->write([&](WriteTxn& txn) {
-      for (auto& core : db->collections_) {
-        if (repairs.salvage.contains("o/" + core->name()) ||
-            repairs.salvage.contains("c/" + core->name())) {
-          core->rebuildEntries(txn);
+  Repairs repairs = takeRepairs(db->filePath());
+  // A source named one bit off is named again before anything reads the file by its names: the
+  // metadata first, then what it tells. A source missing otherwise refuses the file.
+  db->write([&](WriteTxn& txn) {
+    for (int pass = 0; pass < 2; ++pass) {
+      const auto renames = catalogueRenames(txn.handle(), schemas);
+      if (renames.empty()) break;
+      for (const std::string& c : renameDatabases(txn.handle(), renames)) db->noteRepaired(c);
+      for (const auto& [from, to] : renames) {
+        for (std::set<std::string>* names : {&repairs.drop, &repairs.salvage}) {
+          if (names->erase(from)) names->insert(to);
         }
       }
-    });
+    }
+  });
+  db->salvage({repairs.salvage.begin(), repairs.salvage.end()});
+  db->dropUnread({repairs.drop.begin(), repairs.drop.end()});
+  // What was kept aside leaves entries leading nowhere: the entries of each collection written
+  // afresh are rebuilt from its records, once, as it is set up (CollectionCore::settleObjects).
+  for (const std::string& name : repairs.salvage) {
+    if (name.starts_with("o/") || name.starts_with("c/")) {
+      db->salvagedAtOpen_.insert(name.substr(2));
+    }
   }
+  db->setUp(std::move(schemas));
+  db->salvagedAtOpen_.clear();
   return db;
 }
 
@@ -466,8 +633,13 @@ int ObjectDb::copyByEntries(const std::filesystem::path& copy) {
       for (bool ok = databases.get(name, record, MDB_FIRST); ok && rc == MDB_SUCCESS;
            ok = databases.get(name, record, MDB_NEXT)) {
         const std::string dbName(static_cast<const char*>(name.mv_data), name.mv_size);
+        // A database that does not open is never left out of the copy: the copy fails, and the
+        // file stays as it is.
         MDB_dbi source = 0;
-        if (mdb_dbi_open(from, dbName.c_str(), 0, &source) != MDB_SUCCESS) continue;  // no database
+        if (!step(mdb_dbi_open(from, dbName.c_str(), 0, &source))) {
+          logError("Compacting: the database \"" + dbName + "\" does not open");
+          break;
+        }
         unsigned flags = 0;
         MDB_dbi target = 0;
         if (!step(mdb_dbi_flags(from, source, &flags)) ||
@@ -547,6 +719,9 @@ void ObjectDb::setUp(std::vector<CollectionSchema> schemas) {
       embedded.push_back(&e);
       const std::string key = "layout/e/" + e.name;
       TypeLayout layout = TypeLayout::decode(lmdb::metaGet(t, meta, key).value_or(""));
+      if (layout.mendOneBit(e.properties)) {
+        logError("The stored layout of \"" + e.name + "\" had a field one bit off: mended");
+      }
       auto slots = layout.assign(e.properties, e.name);
       if (layout.changed()) lmdb::metaPut(t, meta, key, layout.encode());
       embeddedOffsets_.set(e.name, OffsetsTable(std::move(slots), layout.staticSize()));

@@ -92,8 +92,16 @@ class ObjectDb {
   // (salvageTree) or dropped and rebuilt, or their entries rebuilt from their records.
   const std::vector<std::string>& repaired() const { return repaired_; }
   void noteRepaired(const std::string& collection);
+  // Whether the open under way wrote a database of the collection's records afresh (salvage):
+  // its entries are then rebuilt once, as it is set up.
+  bool salvagedAtOpen(const std::string& collection) const {
+    return salvagedAtOpen_.contains(collection);
+  }
   // Whether the entries of each collection named match its records (checkEntries); reads only.
   bool entriesMatch(const std::vector<std::string>& collections);
+  // The proof of this open's repairs: how many records of the collections repaired do not
+  // decode, from the decode each rebuild made of them (one pass of their own where none ran).
+  std::size_t undecodedAfterRepair();
   ~ObjectDb();
   ObjectDb(const ObjectDb&) = delete;
   ObjectDb& operator=(const ObjectDb&) = delete;
@@ -190,6 +198,9 @@ class ObjectDb {
   // one is, a line goes to the error console and this listener is told.
   void setUnsentListener(UnreadableListener listener) { unsentUnread_ = std::move(listener); }
   void leaveOutChange(const std::string& collection, std::int64_t id);
+  // Marks of changes not yet sent that the repair kept aside and that cannot be read: how many
+  // goes to the error console, and the listener of leaveOutChange is told (id 0).
+  void leaveOutMarks(std::size_t count);
 
   MDB_env* env() const { return env_; }
   // The one write area of a put, reused between puts.
@@ -249,6 +260,7 @@ class ObjectDb {
   std::set<std::pair<std::string, std::int64_t>> leftOut_;
   std::set<std::pair<std::string, std::int64_t>> changesLeftOut_;
   std::vector<std::string> repaired_;
+  std::set<std::string> salvagedAtOpen_;
   std::size_t areaSize_ = 0;
 };
 

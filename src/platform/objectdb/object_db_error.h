@@ -61,6 +61,14 @@ class EntriesMismatchError : public RecordDecodeError {
                           collection, 0) {}
 };
 
+// The file's catalogue (its metadata, the names of its databases, a stored layout) damaged
+// beyond what the file shows for certain: a source of records could be read wrongly or taken
+// as empty, so the file is refused, never read so.
+class CatalogueError : public ObjectDbError {
+ public:
+  using ObjectDbError::ObjectDbError;
+};
+
 // A write that would pass the limits of the stored-object format.
 class LimitError : public ObjectDbError {
  public:

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/log.h"
+#include "platform/objectdb/collection_internal.h"
 #include "platform/objectdb/lmdb_support.h"
 #include "platform/objectdb/object_db.h"
 #include "platform/objectdb/record_reader.h"
@@ -34,6 +35,12 @@ void ObjectDb::leaveOutChange(const std::string& collection, std::int64_t id) {
   if (unsentUnread_) unsentUnread_(collection, id);
 }
 
+void ObjectDb::leaveOutMarks(std::size_t count) {
+  logError(std::to_string(count) + " mark(s) of changes not yet sent cannot be read: kept aside "
+           "until sign-out, their records are not sent and give way to the server's copy");
+  if (unsentUnread_) unsentUnread_("PendingChange", 0);
+}
+
 namespace {
 
 // The slots of a type as the file lays them out; what the file does not know
@@ -41,6 +48,7 @@ namespace {
 OffsetsTable storedTable(MDB_txn* txn, MDB_dbi meta, const std::string& key,
                          const std::vector<PropertySchema>& properties, const std::string& type) {
   TypeLayout layout = TypeLayout::decode(lmdb::metaGet(txn, meta, key).value_or(""));
+  layout.mendOneBit(properties);
   std::vector<std::uint32_t> slots = layout.assign(properties, type);
   return OffsetsTable(std::move(slots), layout.staticSize());
 }
@@ -62,6 +70,8 @@ void ObjectDb::checkRecords(const std::filesystem::path& file,
 void ObjectDb::checkRecordsIn(MDB_txn* txn, const std::vector<CollectionSchema>& schemas,
                               const std::vector<std::string>& unread,
                               const std::vector<std::string>& salvaged) {
+  // A source of records missing beyond what the open names again is damage.
+  catalogueRenames(txn, schemas);
   MDB_dbi meta = 0;
   const int metaRc = mdb_dbi_open(txn, "_meta", 0, &meta);
   if (metaRc == MDB_NOTFOUND) return;  // a file no database was opened on

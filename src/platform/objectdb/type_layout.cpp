@@ -75,6 +75,62 @@ std::string TypeLayout::encode() const {
   return out;
 }
 
+namespace {
+
+bool oneBitApart(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned bits = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    bits += unsigned(__builtin_popcount(unsigned(static_cast<unsigned char>(a[i]) ^
+                                                 static_cast<unsigned char>(b[i]))));
+  }
+  return bits == 1;
+}
+
+}  // namespace
+
+bool TypeLayout::mendOneBit(const std::vector<PropertySchema>& properties) {
+  bool mended = false;
+  const auto named = [&](std::string_view name) {
+    for (const PropertySchema& p : properties) {
+      if (p.name == name) return &p;
+    }
+    return static_cast<const PropertySchema*>(nullptr);
+  };
+  for (Entry& e : entries_) {
+    const PropertySchema* p = e.retired ? nullptr : named(e.name);
+    if (!p || p->type == e.type) continue;
+    const unsigned apart = unsigned(e.type) ^ unsigned(p->type);
+    if ((apart & (apart - 1)) == 0 && e.slot + slotWidth(p->type) <= staticSize_) {
+      e.type = p->type;
+      mended = true;
+    }
+  }
+  for (const PropertySchema& p : properties) {
+    bool held = false;
+    for (const Entry& e : entries_) held = held || (!e.retired && e.name == p.name);
+    if (held) continue;
+    Entry* near = nullptr;
+    int count = 0;
+    for (Entry& e : entries_) {
+      if (e.retired || e.type != p.type || named(e.name) || !oneBitApart(e.name, p.name)) continue;
+      near = &e;
+      ++count;
+    }
+    if (count != 1) continue;
+    // No other property is as near to that field.
+    int others = 0;
+    for (const PropertySchema& q : properties) {
+      if (&q != &p && oneBitApart(near->name, q.name)) ++others;
+    }
+    if (others > 0) continue;
+    near->name = p.name;
+    mended = true;
+  }
+  changed_ = changed_ || mended;
+  return mended;
+}
+
 std::vector<std::uint32_t> TypeLayout::assign(const std::vector<PropertySchema>& properties,
                                               std::string_view typeName) {
   std::vector<std::uint32_t> slots;

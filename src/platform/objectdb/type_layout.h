@@ -24,6 +24,12 @@ class TypeLayout {
   // Throws LimitError when the static size would pass 65535.
   std::vector<std::uint32_t> assign(const std::vector<PropertySchema>& properties,
                                     std::string_view typeName);
+  // Mends one bit of a stored field against the properties: a field whose type is one bit off
+  // from that of the property of its name, or whose name is one bit off from that of a property
+  // the layout lacks (of its type, and no other field's name is so near). A field renamed or
+  // retyped by a program is never so near: its slot would read as another type or name. Whether
+  // it mended; the layout is then to be stored again.
+  bool mendOneBit(const std::vector<PropertySchema>& properties);
   std::uint32_t staticSize() const { return staticSize_; }
   bool changed() const { return changed_; }
 

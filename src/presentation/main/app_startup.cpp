@@ -161,6 +161,24 @@ void AppStartup::tellRecordsLeftOut(std::function<void()> also) {
   LocalStoreServices::onChangeLeftOut(toastOnce(kChangeLeftOutText));
 }
 
+void AppStartup::tellKeptAside(std::size_t records, bool unsentAmong) {
+  if (records == 0) return;
+  logError("The repair kept " + std::to_string(records) + " record(s) aside" +
+           (unsentAmong ? ": changes not yet sent may be among them" : ""));
+  QString text = records == 1
+                     ? QString::fromUtf8(kRecordLeftOutText)
+                     : QStringLiteral("%1 enregistrements de cet appareil sont illisibles : ils "
+                                      "ont été laissés de côté. Les autres données s'affichent "
+                                      "normalement.")
+                           .arg(records);
+  if (unsentAmong) {
+    text += QStringLiteral(" Des modifications pas encore envoyées peuvent en faire partie : "
+                           "elles ne seront pas envoyées.");
+  }
+  QTimer::singleShot(0, QCoreApplication::instance(),
+                     [text] { CustomToast::warningToast(QString(), nullptr, text); });
+}
+
 void AppStartup::initNecessaireData() {
   HttpClients::installMainInterceptor(AppLoadingOverlay::instance(),
                                       std::make_shared<ToastErrorToaster>(),

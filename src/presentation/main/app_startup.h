@@ -36,6 +36,9 @@ class AppStartup {
   static constexpr const char* kRecordLeftOutText =
       "Un enregistrement de cet appareil est illisible : il a été laissé de côté. "
       "Les autres données s'affichent normalement.";
+  // Tells, once, that a repair kept `records` records aside (the text of one record left out,
+  // with the count), and whether changes not yet sent may be among them.
+  static void tellKeptAside(std::size_t records, bool unsentAmong);
   static constexpr const char* kChangeLeftOutText =
       "Une modification de cet appareil pas encore envoyée est illisible : elle a été mise de "
       "côté et ne sera pas envoyée. Les autres données s'affichent normalement.";

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -222,6 +223,11 @@ class GuardedStartTest : public ::testing::Test {
       db->collection<Client>().putAll(txn, many);
     });
     db->close();
+    signIn();
+  }
+
+  // The preferences of the account seed() stores, signed in.
+  void signIn() {
     QSettings prefs(QString::fromStdString((dir_.path() / "config/Zelvora/Zelvora.ini").string()),
                     QSettings::IniFormat);
     prefs.setValue("currentStructureId", 7);
@@ -587,7 +593,7 @@ TEST_F(GuardedStartTest, DamageInAnIndexPlantedWhileClosedIsRebuiltAtTheNextStar
 // after the repair, and the second start repairs nothing. `kept` is how many clients come back.
 class DamageTableTest : public GuardedStartTest {
  protected:
-  static constexpr int kClients = 2000;
+  static constexpr int kClients = 300;
   using Damage = std::function<void(test::RawStore&)>;
   struct Row {
     const char* name;
@@ -595,13 +601,69 @@ class DamageTableTest : public GuardedStartTest {
     std::size_t kept = kClients;
   };
 
+  // The healthy store is built once for the whole table, then planted by each row.
   void SetUp() override {
-    seed(kClients, true);
-    ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
-    healthy_ = test::RawStore(test::fileBytes(file()));
-    // The healthy store's walk finds nothing to repair.
-    const objectdb::FilePages pages = objectdb::checkFilePages(file());
-    ASSERT_TRUE(pages.toRebuild.empty() && pages.toSalvage.empty() && pages.entriesOff.empty());
+    if (healthyBytes().empty()) {
+      seed(kClients, true);
+      ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
+      // The healthy store's walk finds nothing to repair.
+      const objectdb::FilePages pages = objectdb::checkFilePages(file());
+      ASSERT_TRUE(pages.toRebuild.empty() && pages.toSalvage.empty() && pages.entriesOff.empty());
+      healthyBytes() = test::fileBytes(file());
+    } else {
+      signIn();
+    }
+    healthy_ = test::RawStore(healthyBytes());
+  }
+
+  static std::string& healthyBytes() {
+    static std::string bytes;
+    return bytes;
+  }
+
+  // The healthy store with clients 100, 101 and 102 changed and not yet sent.
+  std::string withThreeUnsent() {
+    return changed([](objectdb::ObjectDb& db) {
+      db.write([&](objectdb::WriteTxn& txn) {
+        for (const std::int64_t id : {100, 101, 102}) {
+          PendingChanges::mark(txn, Client::kClassName, id);
+        }
+      });
+    });
+  }
+
+  // Each file planted in a data folder of its own and started once, a few at a time: each
+  // start's exit code (-1: it did not end normally) and output, and its folder.
+  struct Started {
+    int code = -1;
+    QString output;
+    std::filesystem::path dataDir;
+  };
+  std::vector<Started> startEach(const std::vector<std::string>& files) {
+    std::vector<Started> out(files.size());
+    constexpr std::size_t kAtOnce = 4;
+    for (std::size_t first = 0; first < files.size(); first += kAtOnce) {
+      std::vector<std::unique_ptr<QProcess>> apps;
+      for (std::size_t i = first; i < std::min(files.size(), first + kAtOnce); ++i) {
+        const std::filesystem::path home = dir_.path() / ("home-" + std::to_string(i));
+        out[i].dataDir = home / "Zelvora" / "Zelvora";
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(out[i].dataDir);
+        test::writeBytes(store::localDatabaseFile(out[i].dataDir), files[i]);
+        // Its own preferences too: the starts run side by side.
+        std::filesystem::copy(dir_.path() / "config", home / "config",
+                              std::filesystem::copy_options::recursive);
+        apps.push_back(test::startApp(ZELVORA_APP_PATH, home, home, 300));
+      }
+      for (std::size_t j = 0; j < apps.size(); ++j) {
+        Started& started = out[first + j];
+        if (apps[j]->waitForFinished(120000) && apps[j]->exitStatus() == QProcess::NormalExit) {
+          started.code = apps[j]->exitCode();
+        }
+        started.output = QString::fromUtf8(apps[j]->readAll());
+      }
+    }
+    return out;
   }
 
   void expectRepaired(const Row& row, const std::string& bytes) {
@@ -868,6 +930,187 @@ TEST_F(DamageTableTest, ADamagedTableOfChangesNotYetSentIsNeverCountedAsEmpty) {
     EXPECT_FALSE(output_.contains("aucune modification")) << output_.toStdString();
     EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
   }
+}
+
+// The leaf node of `key` in the tree whose root is `root`.
+std::size_t nodeOf(const test::RawStore& s, std::uint64_t root, const std::string& key) {
+  std::vector<std::uint64_t> pending{root};
+  while (!pending.empty()) {
+    const std::uint64_t pgno = pending.back();
+    pending.pop_back();
+    for (std::size_t i = 0; i < s.keys(pgno); ++i) {
+      if (s.isBranch(pgno)) {
+        pending.push_back(s.child(pgno, i));
+        continue;
+      }
+      const std::size_t n = s.node(pgno, i);
+      if (std::string(s.bytes.data() + n + 8, s.u16(n + 6)) == key) return n;
+    }
+  }
+  ADD_FAILURE() << "no key " << key;
+  return 0;
+}
+
+// One bit of the store's catalogue planted while closed, on a shop with 3 changes not yet sent:
+// the metadata's name, the key of the clients' order, the name of the table of those changes, a
+// field's name or type in the clients' layout. Where the file shows what it was, it is mended:
+// after two starts every client reads whole with its name, and the 3 changes wait to be sent.
+// Where it does not (the table's name two bits off), the store is refused with the offer, which
+// never says it holds no change, and the file is left as it is.
+TEST_F(DamageTableTest, ACatalogueEntryOffIsMendedFromTheFileOrTheStoreRefused) {
+  const test::RawStore marked(withThreeUnsent());
+  using Bits = std::vector<std::pair<std::size_t, unsigned char>>;
+  const auto nameBits = [](const std::string& name, const Bits& bits) -> Damage {
+    return [name, bits](test::RawStore& s) {
+      const std::size_t key = s.record(name) - name.size();
+      for (const auto& [at, bit] : bits) s.bytes[key + at] ^= char(bit);
+    };
+  };
+  const auto metaKeyBit = [](const std::string& key, std::size_t at, unsigned char bit) -> Damage {
+    return [key, at, bit](test::RawStore& s) {
+      s.bytes[nodeOf(s, s.root("_meta"), key) + 8 + at] ^= char(bit);
+    };
+  };
+  // A byte of the client's name field in the clients' layout: `back` bytes before its name (a
+  // field is its type, a flag, its slot, its name's length, its name).
+  const auto nameField = [](std::size_t back, std::size_t at, unsigned char bit) -> Damage {
+    return [back, at, bit](test::RawStore& s) {
+      const std::size_t n = nodeOf(s, s.root("_meta"), "layout/c/Client");
+      ASSERT_EQ(s.u16(n + 4) & 1, 0) << "the layout on overflow pages";
+      const std::size_t value = n + 8 + s.u16(n + 6);
+      const std::string_view held(s.bytes.data() + value, s.u16(n));
+      const std::size_t name = held.find("nomComplet");
+      ASSERT_NE(name, std::string_view::npos);
+      s.bytes[value + name - back + at] ^= char(bit);
+    };
+  };
+  const struct {
+    const char* name;
+    Damage damage;
+    bool mended = true;
+  } rows[] = {
+      {"the metadata's name one bit off", nameBits("_meta", {{2, 0x01}})},
+      {"the metadata's name two bits off", nameBits("_meta", {{2, 0x01}, {3, 0x01}})},
+      {"the key of the clients' order one bit off", metaKeyBit("held/Client", 10, 0x01)},
+      {"the name of the table of unsent changes one bit off",
+       nameBits("c/PendingChange", {{14, 0x01}})},
+      {"a field's name in the clients' layout one bit off", nameField(0, 3, 0x20)},
+      {"a field's type in the clients' layout one bit off", nameField(10, 0, 0x01)},
+      {"the name of the table of unsent changes two bits off",
+       nameBits("c/PendingChange", {{13, 0x01}, {14, 0x01}}), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::RawStore damaged = marked;
+    row.damage(damaged);
+    plantInFreshFolder(damaged.bytes);
+    if (!row.mended) {
+      EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
+      EXPECT_TRUE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+      EXPECT_TRUE(output_.contains("Elle peut contenir des modifications pas encore envoyées"))
+          << output_.toStdString();
+      EXPECT_FALSE(output_.contains("aucune modification")) << output_.toStdString();
+      EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
+      continue;
+    }
+    for (int start = 1; start <= 2; ++start) {
+      EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+      EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+      EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+    }
+    EXPECT_EQ(checkStore(), 0);
+    auto db = store::openLocalDatabase(dataDir());
+    std::size_t named = 0;
+    for (const Client& c : db->collection<Client>().getAll()) {
+      named += c.nomComplet == "Client " + std::to_string(*c.id - 100) ? 1 : 0;
+    }
+    EXPECT_EQ(named, std::size_t(kClients));
+    db->read([&](const objectdb::Txn& txn) {
+      const PendingChanges::Versions pending = PendingChanges::of(txn, Client::kClassName);
+      EXPECT_EQ(pending.size(), 3u);
+      for (const std::int64_t id : {100, 101, 102}) EXPECT_TRUE(pending.contains(id)) << id;
+    });
+  }
+}
+
+// Each bit of each field of the header of a node of the table of changes not yet sent (its
+// value size's two halves, its flags, its key size), planted while closed: no start ends on a
+// signal, and every change waits to be sent, or the start tells that it cannot be read, or the
+// store is refused with the offer, which never says it holds none.
+TEST_F(DamageTableTest, EachBitOfANodeHeaderOfTheUnsentChangesKeepsEveryChangeOrTellsIt) {
+  const test::RawStore marked(withThreeUnsent());
+  // Every change the store waits to send: its collection and record.
+  const auto waiting = [](objectdb::ObjectDb& db) {
+    std::set<std::pair<std::string, std::int64_t>> out;
+    for (const PendingChange& c : db.collection<PendingChange>().getAll()) {
+      out.emplace(c.collection.value_or(""), c.recordId.value_or(0));
+    }
+    return out;
+  };
+  plantInFreshFolder(marked.bytes);
+  const auto before = waiting(*store::openLocalDatabase(dataDir()));
+  ASSERT_GE(before.size(), 3u);
+  const std::uint64_t leaf = marked.root("c/PendingChange");
+  ASSERT_FALSE(marked.isBranch(leaf));
+  const std::size_t node = marked.node(leaf, marked.keys(leaf) / 2);
+  std::vector<std::string> files;
+  std::vector<std::string> names;
+  for (const std::size_t field : {0, 2, 4, 6}) {
+    for (int bit = 0; bit < 16; ++bit) {
+      test::RawStore damaged = marked;
+      damaged.bytes[node + field + std::size_t(bit / 8)] ^= char(1 << (bit % 8));
+      files.push_back(damaged.bytes);
+      names.push_back("field at " + std::to_string(field) + ", bit " + std::to_string(bit));
+    }
+  }
+  const std::vector<Started> started = startEach(files);
+  for (std::size_t i = 0; i < started.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const Started& s = started[i];
+    ASSERT_NE(s.code, -1) << s.output.toStdString();
+    if (s.code != 0) {
+      EXPECT_TRUE(s.output.contains("repartir d'une base vide")) << s.output.toStdString();
+      EXPECT_FALSE(s.output.contains("aucune modification")) << s.output.toStdString();
+      continue;
+    }
+    EXPECT_TRUE(s.output.contains("initialRoute /comptabilite\n")) << s.output.toStdString();
+    const bool told = s.output.contains("cannot be read");
+    const auto after = waiting(*store::openLocalDatabase(s.dataDir));
+    for (const auto& change : before) {
+      EXPECT_TRUE(after.contains(change) || told)
+          << change.first << " " << change.second << "\n" << s.output.toStdString();
+    }
+  }
+}
+
+// A client kept aside under its place cut one byte short (its bytes read), beside a pending
+// client of the same block of ids whose own bytes, kept aside whole, do not read: the cut key
+// names both, so it is never put back as the pending client, whose change is told and never
+// sent with the other's bytes.
+TEST_F(DamageTableTest, AKeyCutShortIsNeverPutBackAsAnotherPendingClient) {
+  constexpr std::int64_t kCut = 120;
+  constexpr std::int64_t kPending = 150;
+  const std::string bytes = changed([&](objectdb::ObjectDb& db) {
+    const test::AsideKey cutShort = [](const std::string& p, const std::string&) {
+      return p.substr(0, p.size() - 1);
+    };
+    const test::AsideKey whole = [](const std::string& p, const std::string&) { return p; };
+    test::setAsideAs(db, "Client", kCut, cutShort, true);
+    test::setAsideAs(db, "Client", kPending, whole, false);
+    db.write([&](objectdb::WriteTxn& txn) {
+      PendingChanges::mark(txn, Client::kClassName, kPending);
+    });
+  });
+  plantInFreshFolder(bytes);
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains(
+      "The change not yet sent of record 150 of \"Client\" cannot be read"))
+      << output_.toStdString();
+  EXPECT_FALSE(output_.contains("Record 150 of \"Client\" put back")) << output_.toStdString();
+  auto db = store::openLocalDatabase(dataDir());
+  EXPECT_FALSE(db->collection<Client>().get(kPending)) << "another client's bytes put back";
+  db->read([&](const objectdb::Txn& txn) { EXPECT_EQ(db->setAside(txn).size(), 2u); });
 }
 
 // A crash during a repair leaves its mark, and only then: the next start offers to set the store

@@ -13,6 +13,7 @@
 #include "domain/providers/password_changes.h"
 #include "domain/providers/pending_changes.h"
 #include "domain/store/local_database.h"
+#include "domain/store/pending_change.h"
 #include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/object_db.h"
 
@@ -122,6 +123,37 @@ void LocalStoreServices::putBackSetAside() {
 std::vector<std::string> LocalStoreServices::repaired() {
   const auto db = localStoreDatabase();
   return db ? db->repaired() : std::vector<std::string>{};
+}
+
+std::size_t LocalStoreServices::undecodedAfterRepair() {
+  const auto db = localStoreDatabase();
+  return db ? db->undecodedAfterRepair() : 0;
+}
+
+LocalStoreServices::KeptAside LocalStoreServices::keptAside() {
+  KeptAside out;
+  const auto db = localStoreDatabase();
+  if (!db) return out;
+  try {
+    db->read([&](const objectdb::Txn& txn) {
+      for (const objectdb::ObjectDb::SetAside& entry : db->setAside(txn)) {
+        ++out.records;
+        if (out.unsentAmong) continue;
+        if (entry.collection == PendingChange::kClassName) {
+          out.unsentAmong = true;
+          continue;
+        }
+        for (const auto& [id, version] : PendingChanges::of(txn, entry.collection)) {
+          if (!out.unsentAmong && !db->collectionCore(entry.collection).getBytes(txn, id)) {
+            out.unsentAmong = true;
+          }
+        }
+      }
+    });
+  } catch (const std::exception& e) {
+    logError(std::string("What the repair kept aside could not be counted: ") + e.what());
+  }
+  return out;
 }
 
 bool LocalStoreServices::entriesMatch(const std::vector<std::string>& collections) {

@@ -45,6 +45,16 @@ class LocalStoreServices {
   static std::vector<std::string> repaired();
   // Whether their entries now match their records; false when that cannot be read (logged).
   static bool entriesMatch(const std::vector<std::string>& collections);
+  // How many records of what this open repaired do not decode (ObjectDb::undecodedAfterRepair);
+  // none without a database. Throws what the read throws.
+  static std::size_t undecodedAfterRepair();
+  // What a repair kept aside (ObjectDb::setAside): how many records, and whether changes not yet
+  // sent may be among them (a mark kept aside, or a pending record of that collection not stored).
+  struct KeptAside {
+    std::size_t records = 0;
+    bool unsentAmong = false;
+  };
+  static KeptAside keptAside();
   // The stored record of this id, else an empty one (also for id 0).
   static Structure storedStructure(std::int64_t id);
   static UserAccount storedUser(std::int64_t id);
