@@ -325,8 +325,8 @@ TEST_F(FileCheckTest, DamageInsideAnIndexIsRebuiltNotRefused) {
 // One field of a leaf node's header in the records' own tree, as a disk would change it: the
 // walk refuses nothing and names the tree; the next open writes it afresh from its pages, each
 // node read through the room the page gives it, before anything else writes the file. A node
-// whose key or flags are off comes back whole; one whose value size is off is kept aside with
-// every byte of its room. The store then passes every check, through later commits and a
+// whose key, flags or value size are off comes back whole, its value read from its room where
+// that decodes. The store then passes every check, through later commits and a
 // compaction (which the tree's old pages, neither in use nor free, make LMDB's copy refuse).
 TEST_F(FileCheckTest, ARecordNodeWhoseHeaderIsOffIsReadThroughItsRoom) {
   const RawStore healthy(fileBytes(file()));
@@ -363,8 +363,8 @@ TEST_F(FileCheckTest, ARecordNodeWhoseHeaderIsOffIsReadThroughItsRoom) {
       {"a value on overflow pages flagged inline", flip(big, 4, 0x01)},
       {"an overflow page's flag LMDB keeps in memory",
        [](RawStore& s) { s.bytes[s.pageAt(s.firstOverflow(s.root("c/Item"))) + 11] |= 0x40; }},
-      {"value size one bit off", flip(middle, 0, 0x04), true},
-      {"value size past the page", flip(middle, 2, 0x01), true},
+      {"value size one bit off", flip(middle, 0, 0x04)},
+      {"value size past the page", flip(middle, 2, 0x01)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
