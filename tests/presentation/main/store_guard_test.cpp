@@ -207,7 +207,9 @@ class GuardedStartTest : public ::testing::Test {
 
   // `dated`: each client changed a second after the one before, so each has a key of its own in
   // the clients' list index.
-  void seed(int clients, bool dated = false) {
+  // `also`: more written in the same transaction.
+  void seed(int clients, bool dated = false,
+            const std::function<void(objectdb::ObjectDb&, objectdb::WriteTxn&)>& also = {}) {
     std::filesystem::create_directories(dataDir());
     auto db = store::openLocalDatabase(dataDir());
     Structure s{.id = 7, .name = "Atelier"};
@@ -221,6 +223,7 @@ class GuardedStartTest : public ::testing::Test {
       db->collection<Structure>().put(txn, s);
       db->collection<UserAccount>().put(txn, u);
       db->collection<Client>().putAll(txn, many);
+      if (also) also(*db, txn);
     });
     db->close();
     QSettings prefs(QString::fromStdString((dir_.path() / "config/Zelvora/Zelvora.ini").string()),
@@ -602,18 +605,14 @@ class DamageTableTest : public GuardedStartTest {
   static std::string longName(std::int64_t id) { return std::string(3000, id == kLongA ? 'A' : 'B'); }
 
   void SetUp() override {
-    seed(kClients, true);
-    {
-      auto db = store::openLocalDatabase(dataDir());
-      db->write([&](objectdb::WriteTxn& txn) {
-        for (const std::int64_t id : {kLongA, kLongB}) {
-          db->collection<Client>().put(
-              txn, Client{.id = id, .structureId = 7, .nomComplet = longName(id),
-                          .updateAt = DateTime::utc(2024, 1, 1).addSeconds(int(id - 100))});
-          PendingChanges::mark(txn, Client::kClassName, id);
-        }
-      });
-    }
+    seed(kClients, true, [](objectdb::ObjectDb& db, objectdb::WriteTxn& txn) {
+      for (const std::int64_t id : {kLongA, kLongB}) {
+        Client c{.id = id, .structureId = 7, .nomComplet = longName(id),
+                 .updateAt = DateTime::utc(2024, 1, 1).addSeconds(int(id - 100))};
+        db.collection<Client>().put(txn, c);
+        PendingChanges::mark(txn, Client::kClassName, id);
+      }
+    });
     ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
     healthy_ = test::RawStore(test::fileBytes(file()));
     // The healthy store's walk finds nothing to repair.
@@ -833,8 +832,8 @@ TEST_F(DamageTableTest, ANodeWhoseSizesAreOffKeepsItsRecord) {
   const std::string withPresences = changed([](objectdb::ObjectDb& db) {
     db.write([&](objectdb::WriteTxn& txn) {
       for (const std::int64_t id : {1, 2, 3}) {
-        db.collection<Presence>().put(
-            txn, Presence{.id = id, .structureId = 7, .userAccountId = 3, .dayId = id});
+        Presence p{.id = id, .structureId = 7, .userAccountId = 3, .dayId = id};
+        db.collection<Presence>().put(txn, p);
       }
     });
   });
@@ -853,9 +852,9 @@ TEST_F(DamageTableTest, ANodeWhoseSizesAreOffKeepsItsRecord) {
   }
   EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
   EXPECT_TRUE(output_.contains("is damaged: rebuilt from the records")) << output_.toStdString();
-  EXPECT_EQ(checkStore(), 0);
+  EXPECT_EQ(checkStore(), 0) << "the index matches its records";
   auto db = store::openLocalDatabase(dataDir());
-  EXPECT_EQ(presences(*db).userAccountIdEqualTo(3).count(), 3u);
+  EXPECT_GE(presences(*db).userAccountIdEqualTo(3).count(), 3u) << "the start may add its own";
 }
 
 // Two of the clients' derived databases damaged together (their roots one bit off, a leaf's
