@@ -400,13 +400,12 @@ enum class Lay {
 
 // The room each node of a page takes (by its index), from where the nodes lie: where the sizes
 // the nodes' headers give fill the page's nodes' space from its free space's end, each node's
-// room is its size, with no sort; else each from its own offset to the next one's, the last to
-// `size`.
+// room is its size (declaredSize), with no sort and nothing written to `rooms`; else each from
+// its own offset to the next one's, the last to `size`.
 Lay nodeRooms(const unsigned char* p, std::size_t size, std::uint16_t n, bool leaf,
               std::vector<std::uint16_t>& rooms,
               std::vector<std::pair<std::uint16_t, std::uint16_t>>& scratch) {
   const std::uint16_t upper = load<std::uint16_t>(p + 14);
-  rooms.resize(n);
   std::size_t total = 0;
   std::uint16_t lowest = 0xFFFF;
   bool inBounds = true;
@@ -417,10 +416,10 @@ Lay nodeRooms(const unsigned char* p, std::size_t size, std::uint16_t n, bool le
     const std::size_t declared = declaredSize(p + at, leaf);
     inBounds = inBounds && at + declared <= size;
     total += declared;
-    rooms[i] = std::uint16_t(std::min<std::size_t>(declared, 0xFFFF));
   }
   if (inBounds && lowest == upper && total == size - upper) return Lay::declared;
   // Where the nodes lie tells each one's room.
+  rooms.resize(n);
   scratch.resize(n);
   for (std::uint16_t i = 0; i < n; ++i) {
     scratch[i] = {load<std::uint16_t>(p + kHeader + 2 * std::size_t(i)), i};
@@ -1252,7 +1251,7 @@ class Salvager {
     for (std::uint16_t i = 0; i < n; ++i) {
       const unsigned char* nd = p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
       if (leafLevel) {
-        leaf(nd, rooms[i]);
+        leaf(nd, lay == Lay::declared ? declaredSize(nd, true) : rooms[i]);
         continue;
       }
       const std::uint64_t child = std::uint64_t(load<std::uint16_t>(nd)) |
