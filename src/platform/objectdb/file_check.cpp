@@ -289,8 +289,10 @@ struct Tree {
   std::uint64_t damagedNodes = 0;
   // How many whole leaf nodes have each key size: a records tree's keys all have one.
   std::vector<std::pair<std::uint16_t, std::uint64_t>> keySizes;
-  // How many values of the id table of a collection at its places have each size: a place's.
-  std::vector<std::pair<std::uint16_t, std::uint64_t>> valueSizes;
+  // The size of the values of the id table of a collection at its places (a place's), where
+  // they all have one.
+  std::size_t placeSize = 0;
+  bool placeSizesDiffer = false;
   // In a collection at its places, each entry names a place: the objects' keys, the id table's
   // values, the holding index's keys with the ids their values begin with. What they add up to
   // (placeSum), and for the values of one key of the holding index, that key.
@@ -863,7 +865,10 @@ class Walker {
       case Tree::Places::idTable:
         tree.placeSum += placeShare(value);
         tree.idsAgree = tree.idsAgree && key.size() == 8 && value.ends_with(key);
-        countKeySize(tree.valueSizes, value.size());
+        if (value.size() != tree.placeSize) {
+          tree.placeSizesDiffer = tree.placeSizesDiffer || tree.placeSize != 0;
+          tree.placeSize = value.size();
+        }
         break;
       case Tree::Places::holder:
         heldValue(tree, key, value);
@@ -903,8 +908,8 @@ class Walker {
     if (named.places == Tree::Places::objects) {
       objectKeySizes_[collection] = {std::string(name), named.keySizes};
     }
-    if (named.places == Tree::Places::idTable && named.valueSizes.size() == 1) {
-      placeSizes_[collection] = named.valueSizes.front().first;
+    if (named.places == Tree::Places::idTable && named.placeSize != 0 && !named.placeSizesDiffer) {
+      placeSizes_[collection] = std::uint16_t(named.placeSize);
     }
     if (usual) {
       // A key of another size than the others: a key size off within its node's rounding.
