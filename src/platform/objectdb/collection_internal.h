@@ -150,4 +150,9 @@ Scalar scalarOf(const PropertyLayout& p, const QueryValue& v, bool caseSensitive
 // Evaluates a condition on a stored object; scratch is reused for folding.
 bool matches(const Cond& c, const RecordReader& r, std::string& scratch);
 
+// The slots of a type as the file lays it out under `key` of the metadata, a field one bit off
+// mended; what the file does not know yet gets slots after its own, which no stored object reaches.
+OffsetsTable storedTable(MDB_txn* txn, MDB_dbi meta, const std::string& key,
+                         const std::vector<PropertySchema>& properties, const std::string& type);
+
 }  // namespace zelvora::objectdb

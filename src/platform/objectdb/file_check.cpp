@@ -237,7 +237,12 @@ class PageSet {
   bool contains(std::uint64_t page) const {
     return (bits_[page / 64] >> (page % 64)) & 1;
   }
+  // As contains, for a page that may lie past the set's pages.
+  bool holds(std::uint64_t page) const { return page / 64 < bits_.size() && contains(page); }
   void remove(std::uint64_t page) { bits_[page / 64] &= ~(std::uint64_t(1) << (page % 64)); }
+  void unite(const PageSet& other) {
+    for (std::size_t i = 0; i < bits_.size() && i < other.bits_.size(); ++i) bits_[i] |= other.bits_[i];
+  }
   // The first page in both sets, or kNoPage.
   std::uint64_t firstShared(const PageSet& other) const {
     for (std::size_t i = 0; i < bits_.size(); ++i) {
@@ -284,6 +289,10 @@ struct Tree {
   std::uint64_t damagedNodes = 0;
   // How many whole leaf nodes have each key size: a records tree's keys all have one.
   std::vector<std::pair<std::uint16_t, std::uint64_t>> keySizes;
+  // The size of the values of the id table of a collection at its places (a place's), where
+  // they all have one.
+  std::size_t placeSize = 0;
+  bool placeSizesDiffer = false;
   // In a collection at its places, each entry names a place: the objects' keys, the id table's
   // values, the holding index's keys with the ids their values begin with. What they add up to
   // (placeSum), and for the values of one key of the holding index, that key.
@@ -379,42 +388,90 @@ std::size_t declaredSize(const unsigned char* nd, bool leaf) {
   return evenSize(bytes);
 }
 
-// The room each node of a page takes (by its index), from where the nodes lie: each from its
-// own offset to the next one's, the last to `size`. False where the offsets cannot be the page's
-// packed nodes (out of bounds, twice, or not starting at the free space's end). Where the sizes
+// The one reader of a page's nodes, for the walk and the salvage alike: where each node lies
+// and the room it takes (nodeRooms, readInTurn), what a leaf node's header says within that room
+// (readLeafNode), and whether an overflow run holds a value (overflowRun).
+
+// How a page's nodes lie.
+enum class Lay {
+  declared,  // packed from the free space's end as their headers' sizes say: each room its size
+  placed,    // at their offsets, packed, though some header's size is off: each room to the next
+  outside,   // an offset outside the page's nodes' space
+  unplaced,  // the offsets cannot be the page's packed nodes (twice, or not from the free space)
+};
+
+// The room each node of a page takes (by its index), from where the nodes lie: where the sizes
 // the nodes' headers give fill the page's nodes' space from its free space's end, each node's
-// room is its size, with no sort.
-bool nodeRooms(const unsigned char* p, std::size_t size, std::uint16_t n, bool leaf,
-               std::vector<std::uint16_t>& rooms,
-               std::vector<std::pair<std::uint16_t, std::uint16_t>>& scratch) {
+// room is its size (declaredSize), with no sort and nothing written to `rooms`; else each from
+// its own offset to the next one's, the last to `size`.
+Lay nodeRooms(const unsigned char* p, std::size_t size, std::uint16_t n, bool leaf,
+              std::vector<std::uint16_t>& rooms,
+              std::vector<std::pair<std::uint16_t, std::uint16_t>>& scratch) {
   const std::uint16_t upper = load<std::uint16_t>(p + 14);
-  rooms.resize(n);
   std::size_t total = 0;
   std::uint16_t lowest = 0xFFFF;
   bool inBounds = true;
   for (std::uint16_t i = 0; i < n; ++i) {
     const std::uint16_t at = load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
-    if (at < upper || std::size_t(at) + kNode > size) return false;
+    if (at < upper || std::size_t(at) + kNode > size) return Lay::outside;
     lowest = std::min(lowest, at);
     const std::size_t declared = declaredSize(p + at, leaf);
     inBounds = inBounds && at + declared <= size;
     total += declared;
-    rooms[i] = std::uint16_t(std::min<std::size_t>(declared, 0xFFFF));
   }
-  if (inBounds && lowest == upper && total == size - upper) return true;
+  if (inBounds && lowest == upper && total == size - upper) return Lay::declared;
   // Where the nodes lie tells each one's room.
+  rooms.resize(n);
   scratch.resize(n);
   for (std::uint16_t i = 0; i < n; ++i) {
     scratch[i] = {load<std::uint16_t>(p + kHeader + 2 * std::size_t(i)), i};
   }
   std::sort(scratch.begin(), scratch.end());
-  if (scratch.front().first != upper) return false;
+  if (scratch.front().first != upper) return Lay::unplaced;
   for (std::size_t j = 0; j < scratch.size(); ++j) {
     const std::size_t end = j + 1 < scratch.size() ? scratch[j + 1].first : size;
-    if (end < std::size_t(scratch[j].first) + kNode) return false;
+    if (end < std::size_t(scratch[j].first) + kNode) return Lay::unplaced;
     rooms[scratch[j].second] = std::uint16_t(end - scratch[j].first);
   }
-  return true;
+  return Lay::placed;
+}
+
+// Where the `n` nodes of a leaf page of `size` bytes lie, read in turn from its free space's end,
+// each as long as its header says and read whole, to fill the page exactly; false where they do
+// not. Nodes that read so are the page's, whatever an offset of them says.
+bool readInTurn(const unsigned char* p, std::size_t size, std::uint16_t n,
+                std::vector<std::uint16_t>& at) {
+  at.clear();
+  for (std::size_t pos = load<std::uint16_t>(p + 14); pos < size;) {
+    if (at.size() == n || pos + kNode > size) return false;
+    const std::size_t node = declaredSize(p + pos, true);
+    if (pos + node > size || !readLeafNode(p + pos, node)) return false;
+    at.push_back(std::uint16_t(pos));
+    pos += node;
+  }
+  return at.size() == n;
+}
+
+// The pages an overflow run holding a value of `size` bytes from page `first` takes, as its first
+// page gives them: the page numbered `first`, marked an overflow page (the marks LMDB keeps in
+// memory aside), counting pages enough for the value, all below `pages`. None where it is no
+// such run. A value written again in place may keep a longer run than it needs.
+std::optional<std::uint32_t> overflowRun(const unsigned char* base, std::uint32_t pageSize,
+                                         std::uint64_t pages, std::uint64_t first,
+                                         std::uint64_t size) {
+  if (first < 2 || first >= pages) return std::nullopt;
+  const unsigned char* p = base + first * pageSize;
+  const std::uint32_t count = load<std::uint32_t>(p + 12);
+  if (load<std::uint64_t>(p) != first || (load<std::uint16_t>(p + 10) & kKinds) != kOverflow ||
+      count < (kHeader - 1 + size) / pageSize + 1 || count > pages - first) {
+    return std::nullopt;
+  }
+  return count;
+}
+
+// The pages a run holding `size` bytes needs.
+std::uint64_t runPages(std::uint64_t size, std::uint32_t pageSize) {
+  return (kHeader - 1 + size) / pageSize + 1;
 }
 
 int compareKeys(std::uint16_t flags, Bytes a, Bytes b) {
@@ -441,8 +498,11 @@ int compareKeys(std::uint16_t flags, Bytes a, Bytes b) {
 
 class Walker {
  public:
-  Walker(const MappedFile& file, const std::string& path, std::uint32_t pageSize, const Meta& meta)
-      : base_(file.data()),
+  // `skip`: a database left unwalked, whose pages count neither in use nor free (claimedBesides).
+  Walker(const MappedFile& file, const std::string& path, std::uint32_t pageSize, const Meta& meta,
+         std::string_view skip = {})
+      : skip_(skip),
+        base_(file.data()),
         path_(path),
         fileSize_(file.size()),
         pageSize_(pageSize),
@@ -476,10 +536,36 @@ class Walker {
     for (const auto& [name, record] : later_) {
       if (rebuiltFromRecords(name, heldDefinitions_)) walkRebuilt(name, record);
     }
+    // A records tree of a collection at its places whose keys are not all the size of the
+    // places its id table names: a key size off, also in a tree of one node.
+    for (const auto& [collection, tree] : objectKeySizes_) {
+      const auto place = placeSizes_.find(collection);
+      if (place == placeSizes_.end()) continue;
+      const bool off = std::any_of(tree.second.begin(), tree.second.end(),
+                                   [&](const auto& size) { return size.first != place->second; });
+      if (off && std::find(salvage_.begin(), salvage_.end(), tree.first) == salvage_.end()) {
+        salvage_.push_back(tree.first);
+      }
+    }
+    if (!skip_.empty()) return;
     const std::uint64_t shared = used_.firstShared(free_);
     if (shared != kNoPage) {
       fail("the free list names page " + std::to_string(shared) + ", which is in use");
     }
+  }
+
+  // The pages in use or free, the skipped database's aside.
+  PageSet claimed() const {
+    PageSet all = used_;
+    all.unite(free_);
+    return all;
+  }
+
+  // The size of the places the id table of `collection` names, where they all have one.
+  std::optional<std::uint16_t> placeSize(std::string_view collection) const {
+    const auto found = placeSizes_.find(collection);
+    if (found == placeSizes_.end()) return std::nullopt;
+    return found->second;
   }
 
   std::uint64_t usedPages() const { return usedCount_; }
@@ -632,7 +718,9 @@ class Walker {
     const std::uint16_t n = keyCount(tree, p, pageSize_, pgno);
     if (!leafLevel) {
       ++tree.branchPages;
-      if (!packedAsDeclared(tree, p, n, false, pgno)) {
+      const Lay lay = nodeRooms(p, pageSize_, n, false, rooms_, scratch_);
+      if (lay == Lay::outside) outside(tree, pgno);
+      if (lay != Lay::declared) {
         fail("the nodes of page " + std::to_string(pgno) + " of " + tree.name +
              " do not fill the room their page gives them");
       }
@@ -657,52 +745,41 @@ class Walker {
       tree.entries += n;
       return;
     }
-    if (packedAsDeclared(tree, p, n, true, pgno)) {
+    const Lay lay = nodeRooms(p, pageSize_, n, true, rooms_, scratch_);
+    if (lay == Lay::declared) {
       for (std::uint16_t i = 0; i < n; ++i) {
         const unsigned char* nd = p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
         leafNode(tree, nd, declaredSize(nd, true), pgno);
       }
       return;
     }
+    if (lay == Lay::outside) outside(tree, pgno);
     // Nodes not packed as their headers say (a damaged page): each read through its room, and a
     // page whose nodes do not lie packed fails.
-    std::vector<std::uint16_t> room;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> scratch;
-    if (!nodeRooms(p, pageSize_, n, true, room, scratch)) {
+    if (lay == Lay::unplaced) {
       fail("the nodes of page " + std::to_string(pgno) + " of " + tree.name +
            " do not lie where its offsets say");
     }
+    // A value's duplicates walked meanwhile read other pages' rooms.
+    const std::vector<std::uint16_t> room = rooms_;
     for (std::uint16_t i = 0; i < n; ++i) {
       leafNode(tree, p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i)), room[i], pgno);
     }
   }
 
-  // Whether the sizes the nodes' headers give fill the page's nodes' space from its free space's
-  // end, each node within the page: then each node's room is its size, read without a sort. A
-  // page whose offsets lie outside it fails.
-  bool packedAsDeclared(const Tree& tree, const unsigned char* p, std::uint16_t n, bool leaf,
-                        std::uint64_t pgno) const {
-    const std::uint16_t upper = load<std::uint16_t>(p + 14);
-    std::size_t total = 0;
-    std::uint16_t lowest = 0xFFFF;
-    bool within = true;
-    for (std::uint16_t i = 0; i < n; ++i) {
-      const std::uint16_t at = load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
-      if (at < upper || std::size_t(at) + kNode > pageSize_) {
-        fail("a node of page " + std::to_string(pgno) + " of " + tree.name + " lies outside it");
-      }
-      lowest = std::min(lowest, at);
-      const std::size_t size = declaredSize(p + at, leaf);
-      within = within && at + size <= pageSize_;
-      total += size;
-    }
-    return within && lowest == upper && total == pageSize_ - upper;
+  [[noreturn]] void outside(const Tree& tree, std::uint64_t pgno) const {
+    fail("a node of page " + std::to_string(pgno) + " of " + tree.name + " lies outside it");
   }
 
   // Packed keys of `size` bytes each.
   void fixedKeys(Tree& tree, const unsigned char* p, std::size_t pageBytes, std::uint16_t n,
                  std::uint32_t size, std::uint64_t pgno) {
-    if (size == 0 || kHeader + std::size_t(n) * size > pageBytes) {
+    // LMDB moves a page's free space's end by each value's size less the offset's 2 bytes: the
+    // values fill what the page does not keep free, the size its pad gives each one.
+    const std::size_t lower = load<std::uint16_t>(p + 12);
+    const std::size_t upper = load<std::uint16_t>(p + 14);
+    if (size == 0 || kHeader + std::size_t(n) * size > pageBytes ||
+        (pageBytes - upper) + (lower - kHeader) != std::size_t(n) * size) {
       fail("the values of page " + std::to_string(pgno) + " of " + tree.name + " lie outside it");
     }
     for (std::uint16_t i = 0; i < n; ++i) {
@@ -788,6 +865,10 @@ class Walker {
       case Tree::Places::idTable:
         tree.placeSum += placeShare(value);
         tree.idsAgree = tree.idsAgree && key.size() == 8 && value.ends_with(key);
+        if (value.size() != tree.placeSize) {
+          tree.placeSizesDiffer = tree.placeSizesDiffer || tree.placeSize != 0;
+          tree.placeSize = value.size();
+        }
         break;
       case Tree::Places::holder:
         heldValue(tree, key, value);
@@ -802,6 +883,7 @@ class Walker {
       fail("the record of database \"" + printable(name) + "\" is " +
            std::to_string(record.size()) + " bytes long");
     }
+    if (!skip_.empty() && name == skip_) return;
     const DbRecord db = readDb(reinterpret_cast<const unsigned char*>(record.data()));
     if (db.flags & ~kStoredDbFlags) {
       fail("the record of database \"" + printable(name) + "\" has unknown flags");
@@ -820,7 +902,16 @@ class Walker {
     named.salvageable = holdsRecords(name, heldDefinitions_) && db.flags == 0;
     const std::string collection = placedCollection(name, named.places);
     walkTree(named, db);
-    if (const std::optional<std::uint16_t> usual = usualKeySize(named.keySizes)) {
+    // The keys of records not at places are ids; those of objects at their places, places.
+    std::optional<std::uint16_t> usual = usualKeySize(named.keySizes);
+    if (named.salvageable && name.starts_with("c/")) usual = 8;
+    if (named.places == Tree::Places::objects) {
+      objectKeySizes_[collection] = {std::string(name), named.keySizes};
+    }
+    if (named.places == Tree::Places::idTable && named.placeSize != 0 && !named.placeSizesDiffer) {
+      placeSizes_[collection] = std::uint16_t(named.placeSize);
+    }
+    if (usual) {
       // A key of another size than the others: a key size off within its node's rounding.
       for (const auto& [size, count] : named.keySizes) {
         if (size != *usual) named.damagedNodes += count;
@@ -882,16 +973,21 @@ class Walker {
   }
 
   // The data of an overflow run starting at `first`, `size` bytes long; none where a records
-  // tree's node names a run that is not one (its pages are then not taken).
+  // tree's node names a run that is not one, or one whose pages something else claims (its pages
+  // are then not taken).
   const unsigned char* overflow(Tree& tree, std::uint64_t first, std::uint64_t size) {
-    if (tree.salvageable &&
-        (first < 2 || first >= pages_ || used_.contains(first) ||
-         (first + 1) * pageSize_ > fileSize_ || load<std::uint64_t>(page(first)) != first ||
-         load<std::uint16_t>(page(first) + 10) != kOverflow ||
-         load<std::uint32_t>(page(first) + 12) < (kHeader - 1 + size) / pageSize_ + 1 ||
-         load<std::uint32_t>(page(first) + 12) > pages_ - first)) {
-      damaged(tree, "a value of " + tree.name + " names overflow page " + std::to_string(first));
-      return nullptr;
+    if (tree.salvageable) {
+      const std::optional<std::uint32_t> run =
+          overflowRun(base_, pageSize_, std::min<std::uint64_t>(pages_, fileSize_ / pageSize_),
+                      first, size);
+      bool claimed = !run || load<std::uint16_t>(page(first) + 10) != kOverflow;
+      for (std::uint64_t i = 0; !claimed && i < *run; ++i) {
+        claimed = used_.contains(first + i) || free_.contains(first + i);
+      }
+      if (claimed) {
+        damaged(tree, "a value of " + tree.name + " names overflow page " + std::to_string(first));
+        return nullptr;
+      }
     }
     take(tree, first);
     const unsigned char* p = page(first);
@@ -900,15 +996,14 @@ class Walker {
       fail("page " + std::to_string(first) + " of " + tree.name + " is not an overflow page");
     }
     writtenFlags(tree, flags, kOverflow, first);
-    const std::uint32_t count = load<std::uint32_t>(p + 12);
-    // A value written again in place may keep a longer run than it needs.
-    const std::uint64_t want = (kHeader - 1 + size) / pageSize_ + 1;
-    if (count < want || count > pages_ - first) {
+    const std::optional<std::uint32_t> count = overflowRun(base_, pageSize_, pages_, first, size);
+    if (!count) {
       fail("overflow page " + std::to_string(first) + " of " + tree.name + " counts " +
-           std::to_string(count) + " pages for " + std::to_string(size) + " bytes");
+           std::to_string(load<std::uint32_t>(p + 12)) + " pages for " + std::to_string(size) +
+           " bytes");
     }
-    for (std::uint64_t i = 1; i < count; ++i) inUse(tree, first + i);
-    tree.overflowPages += count;
+    for (std::uint64_t i = 1; i < *count; ++i) inUse(tree, first + i);
+    tree.overflowPages += *count;
     return p + kHeader;
   }
 
@@ -991,6 +1086,7 @@ class Walker {
     }
   }
 
+  std::string skip_;
   const unsigned char* base_;
   const std::string& path_;
   std::size_t fileSize_;
@@ -1016,6 +1112,15 @@ class Walker {
   std::map<std::string, std::string, std::less<>> compositeDefinitions_;
   std::map<std::string, std::uint64_t, std::less<>> objectPlaces_;
   std::vector<std::string> entriesOff_;
+  // The key sizes of each collection's objects at their places (the database's name, the
+  // sizes), and the size of the places each id table names.
+  std::map<std::string, std::pair<std::string, std::vector<std::pair<std::uint16_t, std::uint64_t>>>,
+           std::less<>>
+      objectKeySizes_;
+  std::map<std::string, std::uint16_t, std::less<>> placeSizes_;
+  // The rooms of a page's nodes, reused from page to page.
+  std::vector<std::uint16_t> rooms_;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> scratch_;
 };
 
 // Reads a records tree's entries from the file's pages, each leaf node through its room.
@@ -1044,7 +1149,8 @@ class Salvager {
         const std::optional<LeafNode> read = readLeafNode(nd, room);
         if (!read || (read->flags != 0 &&
                       !(read->flags == kBigData &&
-                        overflow(load<std::uint64_t>(read->data), read->dataSize)))) {
+                        overflowRun(base_, pageSize_, pages_, load<std::uint64_t>(read->data),
+                                    read->dataSize)))) {
           whole = false;
         }
         ++entries;
@@ -1058,19 +1164,35 @@ class Salvager {
     return entries;
   }
 
-  void walk(const DbRecord& db, const SalvagedEntry& entry) {
+  // `elsewhere`: the pages the file's other trees and its free list claim, where they are known;
+  // `keySize`: the size the collection gives its keys, where it is known (else the size most of
+  // the tree's whole nodes have).
+  void walk(const DbRecord& db, const PageSet* elsewhere, std::optional<std::uint16_t> keySize,
+            const SalvagedEntry& entry) {
     if (db.root == kNoPage) return;
     if (db.depth == 0 || db.depth > kMaxDepth) fail("a depth of " + std::to_string(db.depth));
-    // First the key size of its whole nodes, then the entries.
+    elsewhere_ = elsewhere;
+    claims_.assign(pages_, 0);
+    seen_ = PageSet(pages_);
+    // First the key size of its whole nodes and the tree's own pages, then the overflow runs its
+    // nodes name, then the entries.
     std::vector<std::pair<std::uint16_t, std::uint64_t>> sizes;
+    claiming_ = true;
     walkPage(db.root, 1, db.depth, [&](const unsigned char* nd, std::size_t room) {
       const std::optional<LeafNode> read = readLeafNode(nd, room);
       if (read && (read->flags & ~kBigData) == 0) countKeySize(sizes, read->key.size());
     });
-    const std::optional<std::uint16_t> usual = usualKeySize(sizes);
+    claiming_ = false;
+    usual_ = keySize ? keySize : usualKeySize(sizes);
+    seen_ = PageSet(pages_);
+    walkPage(db.root, 1, db.depth, [&](const unsigned char* nd, std::size_t room) {
+      const Plan plan = planOf(nd, room);
+      for (std::uint64_t i = 0; i < plan.run; ++i) claim(plan.first + i);
+      if (plan.first != kNoPage && plan.run == 0) ++lost_;
+    });
     seen_ = PageSet(pages_);
     walkPage(db.root, 1, db.depth,
-             [&](const unsigned char* nd, std::size_t room) { give(nd, room, usual, entry); });
+             [&](const unsigned char* nd, std::size_t room) { give(nd, room, entry); });
   }
 
  private:
@@ -1078,11 +1200,26 @@ class Salvager {
     throw ObjectDbError("The pages of " + name_ + " cannot be read: " + what);
   }
 
+  void claim(std::uint64_t pgno) {
+    if (pgno < claims_.size() && claims_[pgno] < 0xFF) ++claims_[pgno];
+  }
+
+  // Whether the `count` pages from `first` lie in the file and nothing but `own` claims of this
+  // tree's nodes claim them.
+  bool claimedBy(std::uint64_t first, std::uint64_t count, unsigned own) const {
+    if (first < 2 || first >= pages_ || count > pages_ - first) return false;
+    for (std::uint64_t p = first; p < first + count; ++p) {
+      if (claims_[p] != own || (elsewhere_ && elsewhere_->holds(p))) return false;
+    }
+    return true;
+  }
+
   const unsigned char* page(std::uint64_t pgno) const {
     if (pgno < 2 || pgno >= pages_) fail("page " + std::to_string(pgno) + " lies outside the file");
     if (!seen_.add(pgno)) fail("page " + std::to_string(pgno) + " is reached twice");
     const unsigned char* p = base_ + pgno * pageSize_;
     if (load<std::uint64_t>(p) != pgno) fail("page " + std::to_string(pgno) + " is another one");
+    if (claiming_) ++claims_[pgno];
     return p;
   }
 
@@ -1101,25 +1238,25 @@ class Salvager {
     }
     const auto n = std::uint16_t((lower - kHeader) / 2);
     ++(leafLevel ? leaves_ : branches_);
-    if (leafLevel) {
+    std::vector<std::uint16_t> rooms;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> scratch;
+    const Lay lay = nodeRooms(p, pageSize_, n, leafLevel, rooms, scratch);
+    if (leafLevel && lay != Lay::declared) {
       // Nodes that read one after another as LMDB packs them are the page's, whatever an offset
       // of them says.
       std::vector<std::uint16_t> packed;
-      if (readInTurn(p, upper, n, packed)) {
+      if (readInTurn(p, pageSize_, n, packed)) {
         for (const std::uint16_t at : packed) leaf(p + at, declaredSize(p + at, true));
         return;
       }
     }
-    std::vector<std::uint16_t> roomList;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> scratch;
-    if (!nodeRooms(p, pageSize_, n, leafLevel, roomList, scratch)) {
+    if (lay != Lay::declared && lay != Lay::placed) {
       fail("the nodes of page " + std::to_string(pgno) + " do not lie packed");
     }
-    const std::vector<std::uint16_t>* rooms = &roomList;
     for (std::uint16_t i = 0; i < n; ++i) {
       const unsigned char* nd = p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
       if (leafLevel) {
-        leaf(nd, (*rooms)[i]);
+        leaf(nd, lay == Lay::declared ? declaredSize(nd, true) : rooms[i]);
         continue;
       }
       const std::uint64_t child = std::uint64_t(load<std::uint16_t>(nd)) |
@@ -1129,75 +1266,136 @@ class Salvager {
     }
   }
 
-  // Where the `n` nodes of a leaf page lie, read in turn from its free space's end, each as long
-  // as its header says and read whole, to fill the page exactly; false where they do not.
-  bool readInTurn(const unsigned char* p, std::uint16_t upper, std::uint16_t n,
-                  std::vector<std::uint16_t>& at) const {
-    at.clear();
-    for (std::size_t pos = upper; pos < pageSize_;) {
-      if (at.size() == n || pos + kNode > pageSize_) return false;
-      const std::size_t size = declaredSize(p + pos, true);
-      if (pos + size > pageSize_ || !readLeafNode(p + pos, size)) return false;
-      at.push_back(std::uint16_t(pos));
-      pos += size;
-    }
-    return at.size() == n;
+  // What a leaf node is read as: its key, and its value in the page (the likeliest first) or on
+  // the overflow run from `first`, `size` bytes long (`run` pages where the run judge takes it).
+  struct Plan {
+    Bytes key;
+    Salvaged how = Salvaged::aside;
+    std::vector<Bytes> values;
+    std::uint64_t first = kNoPage;
+    std::uint64_t size = 0;
+    std::uint32_t run = 0;
+    // Every byte of the node after the key.
+    Bytes rest;
+  };
+
+  static Bytes bytes(const unsigned char* p, std::size_t size) {
+    return Bytes(reinterpret_cast<const char*>(p), size);
   }
 
-  // The value of `size` bytes on the overflow run at `first`; none where it is no such run.
-  std::optional<Bytes> overflow(std::uint64_t first, std::uint64_t size) const {
-    if (first < 2 || first >= pages_) return std::nullopt;
-    const unsigned char* p = base_ + first * pageSize_;
-    const std::uint32_t count = load<std::uint32_t>(p + 12);
-    // Flags LMDB keeps in memory do not change what the run holds.
-    if (load<std::uint64_t>(p) != first || (load<std::uint16_t>(p + 10) & kKinds) != kOverflow ||
-        count > pages_ - first || kHeader + size > std::uint64_t(count) * pageSize_) {
-      return std::nullopt;
+  // The values a node's room may hold after a key of `keySize` bytes: all of it, or all but the
+  // pad LMDB may have added. First the one of the size its header gives, else of that size's
+  // parity (a bit above the lowest off).
+  static void roomValues(Plan& plan, const unsigned char* nd, std::size_t room,
+                         std::size_t keySize, std::uint64_t declared) {
+    const std::size_t avail = room - kNode - keySize;
+    const bool shorterFirst =
+        declared == avail - 1 || (declared != avail && declared % 2 != avail % 2);
+    for (const std::size_t size : {shorterFirst ? avail - 1 : avail, shorterFirst ? avail : avail - 1}) {
+      if (size > avail || size == 0) continue;
+      const Bytes value = bytes(nd + kNode + keySize, size);
+      if (std::find(plan.values.begin(), plan.values.end(), value) == plan.values.end()) {
+        plan.values.push_back(value);
+      }
     }
-    return Bytes(reinterpret_cast<const char*>(p + kHeader), std::size_t(size));
   }
 
-  void give(const unsigned char* nd, std::size_t room, std::optional<std::uint16_t> usual,
-            const SalvagedEntry& entry) const {
-    const std::optional<LeafNode> read = readLeafNode(nd, room);
-    if (read && (!usual || read->key.size() == *usual)) {
-      if (read->flags == 0) {
-        entry(read->key, Bytes(reinterpret_cast<const char*>(read->data), read->dataSize),
-              Salvaged::whole);
-        return;
-      }
-      if (read->flags == kBigData) {
-        if (const auto value = overflow(load<std::uint64_t>(read->data), read->dataSize)) {
-          entry(read->key, *value, Salvaged::whole);
-          return;
-        }
-      }
-    }
+  Plan planOf(const unsigned char* nd, std::size_t room) const {
+    Plan plan;
     const std::uint16_t keySize = load<std::uint16_t>(nd + 6);
     const std::uint64_t dataSize =
         std::uint64_t(load<std::uint16_t>(nd)) | std::uint64_t(load<std::uint16_t>(nd + 2)) << 16;
-    if (usual) {
-      // One field of its header off: the key of the usual size, the value as long as its header
-      // says, filling the room; or a value on overflow pages whose number fills it.
-      const Bytes key(reinterpret_cast<const char*>(nd + kNode),
-                      std::min<std::size_t>(*usual, room - kNode));
-      if (key.size() == *usual && dataSize <= room && evenSize(kNode + *usual + dataSize) == room) {
-        entry(key, Bytes(reinterpret_cast<const char*>(nd + kNode + *usual), std::size_t(dataSize)),
-              Salvaged::mended);
-        return;
+    const std::optional<LeafNode> read = readLeafNode(nd, room);
+    const auto onRun = [&](std::uint64_t first) {
+      plan.first = first;
+      plan.size = dataSize;
+      plan.run = overflowRun(base_, pageSize_, pages_, first, dataSize).value_or(0);
+    };
+    if (read && (!usual_ || read->key.size() == *usual_) && (read->flags & ~kBigData) == 0) {
+      plan.key = read->key;
+      plan.rest = bytes(nd + kNode + keySize, room - kNode - keySize);
+      plan.how = Salvaged::whole;
+      if (read->flags == kBigData) {
+        onRun(load<std::uint64_t>(read->data));
+      } else {
+        plan.values.push_back(bytes(read->data, std::size_t(dataSize)));
+        roomValues(plan, nd, room, keySize, dataSize);
       }
-      if (key.size() == *usual && evenSize(kNode + *usual + 8) == room) {
-        if (const auto value = overflow(load<std::uint64_t>(nd + kNode + *usual), dataSize)) {
-          entry(key, *value, Salvaged::mended);
-          return;
-        }
+      return plan;
+    }
+    if (usual_ && kNode + *usual_ < room) {
+      // One field of its header off: the key of the usual size; the value as long as its header
+      // says where that fills the room, or a value on overflow pages whose number fills it, or
+      // as long as the room allows.
+      plan.key = bytes(nd + kNode, *usual_);
+      plan.rest = bytes(nd + kNode + *usual_, room - kNode - *usual_);
+      plan.how = Salvaged::mended;
+      const bool fits = dataSize <= room && evenSize(kNode + *usual_ + dataSize) == room;
+      if (!fits && evenSize(kNode + *usual_ + 8) == room) {
+        onRun(load<std::uint64_t>(nd + kNode + *usual_));
+        return plan;
       }
+      roomValues(plan, nd, room, *usual_, dataSize);
+      return plan;
     }
     // Kept as its header splits it, within its room.
     const std::size_t inKey = std::min<std::size_t>(keySize, room - kNode);
-    entry(Bytes(reinterpret_cast<const char*>(nd + kNode), inKey),
-          Bytes(reinterpret_cast<const char*>(nd + kNode + inKey), room - kNode - inKey),
-          Salvaged::aside);
+    plan.key = bytes(nd + kNode, inKey);
+    plan.rest = bytes(nd + kNode + inKey, room - kNode - inKey);
+    return plan;
+  }
+
+  // How many of the marks of a run's first page holding `size` bytes the page at `first` bears:
+  // its number, its kind, a page count enough for the value within the file.
+  int runMarks(std::uint64_t first, std::uint64_t size) const {
+    const unsigned char* p = base_ + first * pageSize_;
+    const std::uint32_t count = load<std::uint32_t>(p + 12);
+    return int(load<std::uint64_t>(p) == first) +
+           int((load<std::uint16_t>(p + 10) & kKinds) == kOverflow) +
+           int(count >= runPages(size, pageSize_) && count <= pages_ - first);
+  }
+
+  // The run a node whose page number or whose run's first page is off names: the pages from its
+  // number, where that page bears most marks of the run and nothing claims them; else, where it
+  // is the tree's one node whose run is lost and the file's other trees are known, the one whole
+  // run of the file that nothing claims. None where no such run is found.
+  std::optional<Bytes> findRun(std::uint64_t first, std::uint64_t size) {
+    const std::uint64_t need = runPages(size, pageSize_);
+    std::optional<std::uint64_t> found;
+    if (claimedBy(first, need, 0) && runMarks(first, size) >= 2) {
+      found = first;
+    } else if (elsewhere_ && lost_ == 1) {
+      for (std::uint64_t at = 2; at < pages_; ++at) {
+        const std::optional<std::uint32_t> run = overflowRun(base_, pageSize_, pages_, at, size);
+        if (!run || !claimedBy(at, *run, 0)) continue;
+        if (found) return std::nullopt;  // more than one: none is its own for certain
+        found = at;
+      }
+    }
+    if (!found) return std::nullopt;
+    for (std::uint64_t p = *found; p < *found + need; ++p) claims_[p] = 0xFF;
+    return bytes(base_ + *found * pageSize_ + kHeader, std::size_t(size));
+  }
+
+  void give(const unsigned char* nd, std::size_t room, const SalvagedEntry& entry) {
+    const Plan plan = planOf(nd, room);
+    SalvagedNode out;
+    out.key = plan.key;
+    out.how = plan.how;
+    out.aside = plan.rest;
+    if (plan.first == kNoPage) {
+      out.values = plan.values;
+    } else if (plan.run && claimedBy(plan.first, plan.run, 1)) {
+      out.values.push_back(bytes(base_ + plan.first * pageSize_ + kHeader, plan.size));
+      out.aside = out.values.front();
+    } else if (plan.run) {
+      // A run another node, tree or the free list claims too is given to neither.
+      out.how = Salvaged::claimedTwice;
+    } else {
+      if (const std::optional<Bytes> run = findRun(plan.first, plan.size)) out.aside = *run;
+      out.how = Salvaged::aside;
+    }
+    entry(out);
   }
 
   const unsigned char* base_;
@@ -1207,7 +1405,26 @@ class Salvager {
   mutable std::uint64_t branches_ = 0;
   mutable std::uint64_t leaves_ = 0;
   mutable PageSet seen_;  // each pass reaches each page once
+  // How many times the tree's pages and its nodes' runs claim each page (0xFF: a run found for
+  // a node whose number was off), while the first pass counts its pages.
+  mutable std::vector<unsigned char> claims_;
+  mutable bool claiming_ = false;
+  const PageSet* elsewhere_ = nullptr;
+  std::optional<std::uint16_t> usual_;
+  // How many nodes name a run that is not one.
+  std::uint64_t lost_ = 0;
 };
+
+// The pages every tree of the file but `skip` and its free list claim, and the size of the places
+// the id table of `collection` names; none where the file's other trees cannot be walked.
+struct Claims {
+  PageSet pages{0};
+  std::optional<std::uint16_t> placeSize;
+};
+
+std::optional<Claims> claimsBesides(const MappedFile& file, const std::string& path,
+                                    std::uint32_t pageSize, std::string_view skip,
+                                    std::string_view collection);
 
 // The latest transaction the free list of `meta` names (0 for an empty list), read down its last
 // keys; none where a page on the way is not what it should be.
@@ -1384,6 +1601,34 @@ Checked check(const MappedFile& file, const std::string& path,
   return out;
 }
 
+std::optional<Claims> claimsBesides(const MappedFile& file, const std::string& path,
+                                    std::uint32_t pageSize, std::string_view skip,
+                                    std::string_view collection) {
+  const Meta metas[2] = {readMeta(file, 0, pageSize), readMeta(file, 1, pageSize)};
+  // The meta page LMDB opened the file on.
+  int newest = 0;
+  if (metas[0].fault.empty() && metas[1].fault.empty()) {
+    newest = metas[1].txnId > metas[0].txnId ? 1 : 0;
+  } else if (!metas[0].fault.empty()) {
+    if (!metas[1].fault.empty()) return std::nullopt;
+    newest = 1;
+  }
+  const Meta& meta = metas[newest];
+  if (meta.lastPage < 1 || meta.lastPage >= file.size() / pageSize + file.size() / 8 + 2) {
+    return std::nullopt;
+  }
+  try {
+    Walker walker(file, path, pageSize, meta, skip);
+    walker.walkAll(meta);
+    Claims out;
+    out.pages = walker.claimed();
+    out.placeSize = walker.placeSize(collection);
+    return out;
+  } catch (const ObjectDbError&) {
+    return std::nullopt;
+  }
+}
+
 // The older meta page as mendOlderMetaPage writes it: a copy of the newest with the transaction
 // id before it, for a file whose older meta page alone is damaged (none for another file). Only
 // the meta pages are read of a file whose meta pages are both whole.
@@ -1512,8 +1757,20 @@ void salvageTree(const std::filesystem::path& file, std::string_view name,
   if (record.size() != raw::kDbRecord) {
     throw ObjectDbError("The record of database \"" + raw::printable(name) + "\" is damaged");
   }
+  // The keys of records not at places are ids; those of objects at their places, places of the
+  // size the id table names.
+  const std::string_view collection = name.size() > 2 ? name.substr(2) : std::string_view();
+  const std::optional<raw::Claims> claims =
+      raw::claimsBesides(mapped, path, *pageSize, name, collection);
+  std::optional<std::uint16_t> keySize;
+  if (name.starts_with("c/")) {
+    keySize = 8;
+  } else if (claims) {
+    keySize = claims->placeSize;
+  }
   raw::Salvager(mapped, *pageSize, name)
-      .walk(raw::readDb(reinterpret_cast<const unsigned char*>(record.data())), entry);
+      .walk(raw::readDb(reinterpret_cast<const unsigned char*>(record.data())),
+            claims ? &claims->pages : nullptr, keySize, entry);
 }
 
 std::optional<std::uint64_t> wholeTreeEntries(const std::filesystem::path& file,

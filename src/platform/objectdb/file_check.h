@@ -60,17 +60,32 @@ struct FilePages {
 FilePages checkFilePages(const std::filesystem::path& file);
 
 // What salvageTree made of a leaf node: read whole; read with one field of its header mended
-// (the key of the size of every other key, the value filling the node's room); or split as its
-// header says, within its room, to be kept aside.
-enum class Salvaged { whole, mended, aside };
-using SalvagedEntry =
-    std::function<void(std::string_view key, std::string_view value, Salvaged how)>;
+// (the key of the size the collection gives its keys, the value filling the node's room); split
+// as its header says, within its room, to be kept aside; or naming overflow pages that another
+// node of the tree, another tree or the free list claims too, to be kept aside.
+enum class Salvaged { whole, mended, aside, claimedTwice };
+
+// A leaf node as salvageTree reads it; the bytes are valid during the call.
+struct SalvagedNode {
+  std::string_view key;
+  // What its value may be (whole, mended), the likeliest first: as its header gives it, then as
+  // long as the node's room allows with and without the room's last byte (LMDB pads a node to
+  // an even size). The first that decodes is the value.
+  std::vector<std::string_view> values;
+  // What is kept aside where no value is taken: the value its overflow run holds where that
+  // run is found and no other node, tree or the free list claims it, else every byte of its
+  // node after the key.
+  std::string_view aside;
+  Salvaged how = Salvaged::aside;
+};
+using SalvagedEntry = std::function<void(const SalvagedNode& node)>;
 
 // The entries of a records database (FilePages::toSalvage) as the file's pages hold them, read
 // without LMDB: `record` is the database's record in the main database. Each leaf node, in the
-// order of its tree, goes to `entry`; the bytes given are valid during the call. Reads only the
-// tree's pages, each node through its room; throws ObjectDbError where the tree itself cannot be
-// walked.
+// order of its tree, goes to `entry`. Reads the tree's pages, each node through its room, and
+// walks the file's other trees and free list for the pages they claim: an overflow run that
+// something else claims too is given to no node. Throws ObjectDbError where the tree itself
+// cannot be walked.
 void salvageTree(const std::filesystem::path& file, std::string_view name,
                  std::string_view record, const SalvagedEntry& entry);
 

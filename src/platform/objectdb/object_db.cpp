@@ -25,6 +25,7 @@
 #include "platform/objectdb/collection_internal.h"
 #include "platform/objectdb/file_check.h"
 #include "platform/objectdb/lmdb_support.h"
+#include "platform/objectdb/record_reader.h"
 #include "platform/objectdb/type_layout.h"
 
 namespace zelvora::objectdb {
@@ -427,7 +428,7 @@ std::unique_ptr<ObjectDb> ObjectDb::open(const Options& options,
       }
     }
   });
-  db->salvage({repairs.salvage.begin(), repairs.salvage.end()});
+  db->salvage({repairs.salvage.begin(), repairs.salvage.end()}, schemas);
   db->dropUnread({repairs.drop.begin(), repairs.drop.end()});
   // What was kept aside leaves entries leading nowhere: the entries of each collection written
   // afresh are rebuilt from its records, once, as it is set up (CollectionCore::settleObjects).
@@ -465,7 +466,50 @@ void ObjectDb::dropUnread(const std::vector<std::string>& names) {
   });
 }
 
-void ObjectDb::salvage(const std::vector<std::string>& names) {
+namespace {
+
+// Whether a salvaged record's bytes decode whole as an object of its collection, read with the
+// layouts the file holds and every check of a reader of bytes from elsewhere. A collection the
+// program does not know takes its records as they are.
+class RecordJudge {
+ public:
+  RecordJudge(MDB_txn* txn, MDB_dbi meta, const std::vector<CollectionSchema>& schemas,
+              const std::string& collection) {
+    const auto schema = std::find_if(schemas.begin(), schemas.end(),
+                                     [&](const CollectionSchema& s) { return s.name == collection; });
+    if (schema == schemas.end() || !schema->codec) return;
+    codec_ = schema->codec;
+    offsets_ = storedTable(txn, meta, "layout/c/" + collection, schema->properties, collection);
+    for (const EmbeddedSchema& e : schema->embeddedSchemas) {
+      embedded_.set(e.name, storedTable(txn, meta, "layout/e/" + e.name, e.properties, e.name));
+    }
+  }
+
+  // The key ends with the object's id.
+  bool decodes(std::string_view key, std::string_view bytes) const {
+    if (!codec_) return true;
+    if (key.size() < 8) return false;
+    std::uint64_t u = 0;
+    for (std::size_t i = key.size() - 8; i < key.size(); ++i) u = u << 8 | (unsigned char)key[i];
+    const auto id = std::int64_t(u ^ 0x8000000000000000ULL);
+    try {
+      codec_->decode(id, RecordReader(bytes.data(), bytes.size()), offsets_, embedded_);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+ private:
+  std::shared_ptr<const detail::ErasedCodec> codec_;
+  OffsetsTable offsets_;
+  EmbeddedOffsets embedded_;
+};
+
+}  // namespace
+
+void ObjectDb::salvage(const std::vector<std::string>& names,
+                       const std::vector<CollectionSchema>& schemas) {
   if (names.empty()) return;
   write([&](WriteTxn& txn) {
     MDB_txn* t = txn.handle();
@@ -490,25 +534,37 @@ void ObjectDb::salvage(const std::vector<std::string>& names) {
         lmdb::check(mdb_set_compare(t, dbi, &lmdb::compareIdKeys), "Opening", name);
       }
       const std::string collection = name.substr(2);
-      std::size_t kept = 0, mended = 0, aside = 0;
-      salvageTree(filePath(), name, record,
-                  [&](std::string_view key, std::string_view value, Salvaged how) {
-                    if (how != Salvaged::aside && !key.empty() && key.size() <= kLongestKey) {
-                      MDB_val k = lmdb::val(key), v = lmdb::val(value);
-                      const int rc = mdb_put(t, dbi, &k, &v, MDB_NOOVERWRITE);
-                      if (rc == MDB_SUCCESS) {
-                        ++(how == Salvaged::whole ? kept : mended);
-                        return;
-                      }
-                      if (rc != MDB_KEYEXIST) lmdb::check(rc, "Writing", name);
-                    }
-                    keepAside(t, meta, collection, key, value);
-                    ++aside;
-                  });
+      const RecordJudge judge(t, meta, schemas, collection);
+      std::size_t kept = 0, mended = 0, aside = 0, claimedTwice = 0;
+      salvageTree(filePath(), name, record, [&](const SalvagedNode& node) {
+        std::string_view keep = node.aside;
+        const bool read = node.how == Salvaged::whole || node.how == Salvaged::mended;
+        if (read && !node.key.empty() && node.key.size() <= kLongestKey) {
+          // Written only where its bytes decode whole: the first value that does.
+          for (const std::string_view value : node.values) {
+            if (!judge.decodes(node.key, value)) continue;
+            MDB_val k = lmdb::val(node.key), v = lmdb::val(value);
+            const int rc = mdb_put(t, dbi, &k, &v, MDB_NOOVERWRITE);
+            if (rc == MDB_SUCCESS) {
+              ++(node.how == Salvaged::whole ? kept : mended);
+              return;
+            }
+            if (rc != MDB_KEYEXIST) lmdb::check(rc, "Writing", name);
+            keep = value;
+            break;
+          }
+        }
+        keepAside(t, meta, collection, node.key, keep);
+        ++aside;
+        if (node.how == Salvaged::claimedTwice) ++claimedTwice;
+      });
       noteRepaired(collection);
       logError("The database \"" + name + "\" had damaged entries: written afresh with " +
                std::to_string(kept + mended) + " of them (" + std::to_string(mended) +
-               " mended), " + std::to_string(aside) + " kept aside");
+               " mended), " + std::to_string(aside) + " kept aside" +
+               (claimedTwice ? " (" + std::to_string(claimedTwice) +
+                                   " naming overflow pages claimed twice)"
+                             : std::string()));
     }
   });
 }

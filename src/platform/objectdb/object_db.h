@@ -216,9 +216,10 @@ class ObjectDb {
   explicit ObjectDb(Options options) : options_(std::move(options)) {}
   void openEnvironment();
   // Writes each named database of records afresh from what its damaged pages hold
-  // (salvageTree), before anything else of the file is written; what it cannot place is kept
-  // aside.
-  void salvage(const std::vector<std::string>& names);
+  // (salvageTree), before anything else of the file is written: a record only where its bytes
+  // decode whole as an object of its collection (`schemas`); what it cannot place is kept aside.
+  void salvage(const std::vector<std::string>& names,
+               const std::vector<CollectionSchema>& schemas);
   // Removes the records of databases the records rebuild from the main database, their pages
   // unread (LMDB walks a database's pages to drop it, and these are damaged; they stay unused
   // until a compaction leaves them behind), and the definitions of those that are indexes: the

@@ -41,8 +41,6 @@ void ObjectDb::leaveOutMarks(std::size_t count) {
   if (unsentUnread_) unsentUnread_("PendingChange", 0);
 }
 
-namespace {
-
 // The slots of a type as the file lays them out; what the file does not know
 // yet gets slots after its own, which no stored object reaches.
 OffsetsTable storedTable(MDB_txn* txn, MDB_dbi meta, const std::string& key,
@@ -52,8 +50,6 @@ OffsetsTable storedTable(MDB_txn* txn, MDB_dbi meta, const std::string& key,
   std::vector<std::uint32_t> slots = layout.assign(properties, type);
   return OffsetsTable(std::move(slots), layout.staticSize());
 }
-
-}  // namespace
 
 void ObjectDb::checkRecords(const std::filesystem::path& file,
                             const std::vector<CollectionSchema>& schemas) {

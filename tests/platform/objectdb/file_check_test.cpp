@@ -325,8 +325,8 @@ TEST_F(FileCheckTest, DamageInsideAnIndexIsRebuiltNotRefused) {
 // One field of a leaf node's header in the records' own tree, as a disk would change it: the
 // walk refuses nothing and names the tree; the next open writes it afresh from its pages, each
 // node read through the room the page gives it, before anything else writes the file. A node
-// whose key or flags are off comes back whole; one whose value size is off is kept aside with
-// every byte of its room. The store then passes every check, through later commits and a
+// whose key, flags or value size are off comes back whole, its value read from its room where
+// that decodes. The store then passes every check, through later commits and a
 // compaction (which the tree's old pages, neither in use nor free, make LMDB's copy refuse).
 TEST_F(FileCheckTest, ARecordNodeWhoseHeaderIsOffIsReadThroughItsRoom) {
   const RawStore healthy(fileBytes(file()));
@@ -363,8 +363,8 @@ TEST_F(FileCheckTest, ARecordNodeWhoseHeaderIsOffIsReadThroughItsRoom) {
       {"a value on overflow pages flagged inline", flip(big, 4, 0x01)},
       {"an overflow page's flag LMDB keeps in memory",
        [](RawStore& s) { s.bytes[s.pageAt(s.firstOverflow(s.root("c/Item"))) + 11] |= 0x40; }},
-      {"value size one bit off", flip(middle, 0, 0x04), true},
-      {"value size past the page", flip(middle, 2, 0x01), true},
+      {"value size one bit off", flip(middle, 0, 0x04)},
+      {"value size past the page", flip(middle, 2, 0x01)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -403,6 +403,66 @@ TEST_F(FileCheckTest, ARecordNodeWhoseHeaderIsOffIsReadThroughItsRoom) {
       EXPECT_EQ(coll.count(), std::size_t(c.keptAside ? kRecords - 1 : kRecords));
     }
     EXPECT_TRUE(ObjectDb::checkFile(file()).empty());
+    EXPECT_NO_THROW(ObjectDb::checkRecords(file(), {itemSchema()}));
+  }
+}
+
+// A records tree's value on overflow pages whose node or run is off. A run two nodes claim is
+// given to neither: both records are kept aside with their nodes' bytes, and neither holds the
+// other's value. A run still found (the node's number pointing at the free list while the run
+// lies unclaimed, or a bit of the run's own page number) is kept aside with its bytes.
+TEST_F(FileCheckTest, AnOverflowRunIsGivenOnlyToItsOwnNode) {
+  const RawStore healthy(fileBytes(file()));
+  // The first two nodes whose values lie on overflow pages.
+  std::vector<std::size_t> big;
+  const std::uint64_t root = healthy.root("c/Item");
+  for (std::size_t i = 0; i < healthy.keys(root) && big.size() < 2; ++i) {
+    const std::uint64_t page = healthy.firstLeaf(healthy.child(root, i));
+    for (std::size_t j = 0; j < healthy.keys(page) && big.size() < 2; ++j) {
+      if (healthy.u16(healthy.node(page, j) + 4) & 1) big.push_back(healthy.node(page, j));
+    }
+  }
+  ASSERT_EQ(big.size(), 2u);
+  const std::size_t numberOfA = big[0] + 8 + 8;
+  const std::uint64_t runA = healthy.u64(numberOfA);
+  const std::uint64_t runB = healthy.u64(big[1] + 8 + 8);
+  const std::string keyA = healthy.bytes.substr(big[0] + 8, 8);
+  const std::string valueA = healthy.bytes.substr(healthy.pageAt(runA) + 16, healthy.u16(big[0]));
+  const struct {
+    const char* name;
+    std::function<void(RawStore&)> damage;
+    std::size_t aside;
+    bool withItsBytes;
+  } cases[] = {
+      {"A's page number set to B's run", [=](RawStore& s) { s.put64(numberOfA, runB); }, 2, false},
+      {"A's page number set to the free list's page",
+       [=](RawStore& s) { s.put64(numberOfA, s.u64(s.meta() + RawStore::kFreeDb + RawStore::kRoot)); },
+       1, true},
+      {"a bit of the page number on A's run",
+       [=](RawStore& s) { s.bytes[s.pageAt(runA)] = char(s.bytes[s.pageAt(runA)] ^ 0x04); }, 1,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawStore damaged = healthy;
+    c.damage(damaged);
+    writeBytes(file(), damaged.bytes);
+    EXPECT_EQ(ObjectDb::checkFile(file()), std::vector<std::string>{"c/Item"});
+    {
+      auto db = open();
+      auto coll = db->collection<Item>();
+      EXPECT_EQ(coll.count(), std::size_t(kRecords) - c.aside);
+      const auto aside = db->read([&](const Txn& txn) { return db->setAside(txn); });
+      ASSERT_EQ(aside.size(), c.aside);
+      const auto a = std::find_if(aside.begin(), aside.end(),
+                                  [&](const ObjectDb::SetAside& e) { return e.key == keyA; });
+      ASSERT_NE(a, aside.end());
+      EXPECT_EQ(a->bytes == valueA, c.withItsBytes);
+      std::uint64_t u = 0;
+      for (const char byte : keyA) u = u << 8 | static_cast<unsigned char>(byte);
+      EXPECT_FALSE(coll.get(std::int64_t(u ^ 0x8000000000000000ULL))) << "A holds a value";
+    }
+    EXPECT_TRUE(checkFilePages(file()).toSalvage.empty());
     EXPECT_NO_THROW(ObjectDb::checkRecords(file(), {itemSchema()}));
   }
 }

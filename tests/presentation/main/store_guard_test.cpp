@@ -46,6 +46,7 @@
 #include "domain/store/client_schema.h"
 #include "domain/store/local_database.h"
 #include "domain/store/pending_change.h"
+#include "domain/store/presence_schema.h"
 #include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/file_check.h"
 #include "support/damaged_record.h"
@@ -207,7 +208,9 @@ class GuardedStartTest : public ::testing::Test {
 
   // `dated`: each client changed a second after the one before, so each has a key of its own in
   // the clients' list index.
-  void seed(int clients, bool dated = false) {
+  // `also`: more written in the same transaction.
+  void seed(int clients, bool dated = false,
+            const std::function<void(objectdb::ObjectDb&, objectdb::WriteTxn&)>& also = {}) {
     std::filesystem::create_directories(dataDir());
     auto db = store::openLocalDatabase(dataDir());
     Structure s{.id = 7, .name = "Atelier"};
@@ -221,6 +224,7 @@ class GuardedStartTest : public ::testing::Test {
       db->collection<Structure>().put(txn, s);
       db->collection<UserAccount>().put(txn, u);
       db->collection<Client>().putAll(txn, many);
+      if (also) also(*db, txn);
     });
     db->close();
     signIn();
@@ -601,10 +605,22 @@ class DamageTableTest : public GuardedStartTest {
     std::size_t kept = kClients;
   };
 
+  // Two clients edited offline with names long enough for overflow pages of their own.
+  static constexpr std::int64_t kLongA = 110;
+  static constexpr std::int64_t kLongB = 111;
+  static std::string longName(std::int64_t id) { return std::string(3000, id == kLongA ? 'A' : 'B'); }
+
   // The healthy store is built once for the whole table, then planted by each row.
   void SetUp() override {
     if (healthyBytes().empty()) {
-      seed(kClients, true);
+      seed(kClients, true, [](objectdb::ObjectDb& db, objectdb::WriteTxn& txn) {
+        for (const std::int64_t id : {kLongA, kLongB}) {
+          Client c{.id = id, .structureId = 7, .nomComplet = longName(id),
+                   .updateAt = DateTime::utc(2024, 1, 1).addSeconds(int(id - 100))};
+          db.collection<Client>().put(txn, c);
+          PendingChanges::mark(txn, Client::kClassName, id);
+        }
+      });
       ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
       // The healthy store's walk finds nothing to repair.
       const objectdb::FilePages pages = objectdb::checkFilePages(file());
@@ -706,13 +722,65 @@ class DamageTableTest : public GuardedStartTest {
     return test::fileBytes(file());
   }
 
+  // Where the first leaf node of the tree whose root is `root` whose key `matches` lies.
+  template <typename Matches>
+  static std::size_t leafNode(const test::RawStore& s, std::uint64_t root, Matches matches) {
+    std::vector<std::uint64_t> pending{root};
+    while (!pending.empty()) {
+      const std::uint64_t pgno = pending.back();
+      pending.pop_back();
+      for (std::size_t i = 0; i < s.keys(pgno); ++i) {
+        if (s.isBranch(pgno)) {
+          pending.push_back(s.child(pgno, i));
+          continue;
+        }
+        const std::size_t n = s.node(pgno, i);
+        if (matches(std::string_view(s.bytes.data() + n + 8, s.u16(n + 6)))) return n;
+      }
+    }
+    ADD_FAILURE() << "no such key";
+    return 0;
+  }
+
+  // Where the leaf node of the object of `id` lies in `db` (its key ends with the id).
+  static std::size_t nodeOf(const test::RawStore& s, const std::string& db, std::int64_t id) {
+    std::string idKey(8, '\0');
+    const std::uint64_t u = std::uint64_t(id) ^ 0x8000000000000000ULL;
+    for (int i = 0; i < 8; ++i) idKey[std::size_t(i)] = char(u >> (56 - 8 * i));
+    return leafNode(s, s.root(db), [&](std::string_view key) { return key.ends_with(idKey); });
+  }
+
+  // Where the leaf node of `key` lies in the tree whose root is `root`.
+  static std::size_t nodeOf(const test::RawStore& s, std::uint64_t root, const std::string& key) {
+    return leafNode(s, root, [&](std::string_view k) { return k == key; });
+  }
+
+  // Client `id` as the store holds it: its name, whether it is still to be sent, and whether the
+  // start told that its change cannot be read.
+  struct Held {
+    std::optional<std::string> name;
+    bool pending = false;
+    bool told = false;
+  };
+  Held held(std::int64_t id) {
+    Held out;
+    auto db = store::openLocalDatabase(dataDir());
+    if (const std::optional<Client> c = db->collection<Client>().get(id)) out.name = c->nomComplet;
+    db->read([&](const objectdb::Txn& txn) {
+      out.pending = PendingChanges::of(txn, Client::kClassName).contains(id);
+    });
+    out.told = output_.contains(QStringLiteral(
+        "The change not yet sent of record %1 of \"Client\" cannot be read").arg(id));
+    return out;
+  }
+
   test::RawStore healthy_{std::string(2 * test::RawStore::kPage, '\0')};
 };
 
 // One field of the header of a leaf node of the clients' objects: the node is read through the
-// room its page gives it. A key size or flags off: every client comes back; the value size off:
-// the client is kept aside, every byte of its node with it. Its offset in the page off: the
-// nodes read one after another as they lie, every client comes back.
+// room its page gives it. A key size, the flags or the value size off: every client comes back,
+// its value read from its room where that decodes. Its offset in the page off: the nodes read
+// one after another as they lie, every client comes back.
 TEST_F(DamageTableTest, ANodeHeaderOffInTheClientsObjectsIsReadThroughItsRoom) {
   const std::uint64_t root = healthy_.root("o/Client");
   ASSERT_TRUE(healthy_.isBranch(root));
@@ -731,8 +799,8 @@ TEST_F(DamageTableTest, ANodeHeaderOffInTheClientsObjectsIsReadThroughItsRoom) {
       {"flags LMDB never writes", flip(4, 0x08)},
       {"an inline value flagged on overflow pages", flip(4, 0x01)},
       {"an inline value flagged as duplicates", flip(4, 0x04)},
-      {"value size one bit off", flip(0, 0x02), kClients - 1},
-      {"value size past the page", flip(2, 0x01), kClients - 1},
+      {"value size one bit off", flip(0, 0x02)},
+      {"value size past the page", flip(2, 0x01)},
       // The node's bytes whole, the page's offset of it into another node.
       {"its offset into another node",
        [offset = healthy_.pageAt(leaf) + 16 + 2 * (healthy_.keys(leaf) / 2)](test::RawStore& s) {
@@ -744,6 +812,122 @@ TEST_F(DamageTableTest, ANodeHeaderOffInTheClientsObjectsIsReadThroughItsRoom) {
     row.damage(damaged);
     expectRepaired(row, damaged.bytes);
   }
+}
+
+// A value on overflow pages whose node or run is off. A run that two nodes claim is given to
+// neither: both are kept aside, their changes not yet sent told. A run still found (its own
+// page's number or flags one bit off, or the node's number pointing at the free list while the
+// run lies unclaimed) is kept aside with its bytes, and the change not yet sent put back. No
+// client ever holds another's bytes.
+TEST_F(DamageTableTest, AValueOnOverflowPagesIsNeverGivenToAnotherRecord) {
+  const std::size_t a = nodeOf(healthy_, "o/Client", kLongA);
+  const std::size_t b = nodeOf(healthy_, "o/Client", kLongB);
+  ASSERT_EQ(healthy_.u16(a + 4), 1) << "on overflow pages";
+  ASSERT_EQ(healthy_.u16(b + 4), 1) << "on overflow pages";
+  const std::size_t numberOfA = a + 8 + healthy_.u16(a + 6);
+  const std::uint64_t runA = healthy_.u64(numberOfA);
+  const std::uint64_t runB = healthy_.u64(b + 8 + healthy_.u16(b + 6));
+  const struct {
+    Row row;
+    bool bothAside = false;
+  } rows[] = {
+      {{"A's overflow page number set to B's run",
+        [=](test::RawStore& s) { s.put64(numberOfA, runB); }, kClients - 2},
+       true},
+      {{"A's overflow page number set to the free list's page",
+        [=](test::RawStore& s) {
+          s.put64(numberOfA, s.u64(s.meta() + test::RawStore::kFreeDb + test::RawStore::kRoot));
+        }}},
+      {{"one bit of the page number on A's run",
+        [=](test::RawStore& s) { s.bytes[s.pageAt(runA) + 1] ^= 0x01; }}},
+      {{"one bit of the flags of A's run",
+        [=](test::RawStore& s) { s.bytes[s.pageAt(runA) + 10] ^= 0x01; }}},
+  };
+  for (const auto& r : rows) {
+    test::RawStore damaged = healthy_;
+    r.row.damage(damaged);
+    expectRepaired(r.row, damaged.bytes);
+    SCOPED_TRACE(r.row.name);
+    const Held heldA = held(kLongA);
+    const Held heldB = held(kLongB);
+    EXPECT_NE(heldA.name, longName(kLongB)) << "A holds B's bytes";
+    if (r.bothAside) {
+      for (const Held& h : {heldA, heldB}) {
+        EXPECT_FALSE(h.name);
+        EXPECT_TRUE(h.told) << output_.toStdString();
+      }
+    } else {
+      EXPECT_EQ(heldA.name, longName(kLongA));
+      EXPECT_TRUE(heldA.pending) << "sent at the next synchronisation";
+      EXPECT_EQ(heldB.name, longName(kLongB));
+      EXPECT_TRUE(heldB.pending);
+    }
+  }
+}
+
+// A node whose sizes are off while its bytes are whole keeps its record, read from its room and
+// judged by the codec: each value-size bit of a client, the value size and a key size off
+// together, and the lone node of the structure's objects (no other key to go by) with a key or
+// value size off. The pad of a sub-page of the presences' index changed after a clean close: the
+// walk finds the values' size off and the index is rebuilt.
+TEST_F(DamageTableTest, ANodeWhoseSizesAreOffKeepsItsRecord) {
+  const std::uint64_t root = healthy_.root("o/Client");
+  const std::uint64_t leaf = healthy_.firstLeaf(healthy_.child(root, healthy_.keys(root) / 2));
+  const std::size_t node = healthy_.node(leaf, healthy_.keys(leaf) / 2);
+  const std::size_t lone = healthy_.node(healthy_.root("o/Structure"), 0);
+  ASSERT_EQ(healthy_.keys(healthy_.root("o/Structure")), 1u);
+  const auto flip = [](std::size_t at, unsigned char bit) -> Damage {
+    return [at, bit](test::RawStore& s) { s.bytes[at] ^= char(bit); };
+  };
+  std::vector<Row> rows;
+  std::vector<std::string> names;
+  for (int bit = 2; bit <= 7; ++bit) names.push_back("value size bit " + std::to_string(bit));
+  for (int bit = 2; bit <= 7; ++bit) {
+    rows.push_back({names[std::size_t(bit - 2)].c_str(), flip(node, (unsigned char)(1u << bit))});
+  }
+  rows.push_back({"value size bit 0 and a key size bit", [=](test::RawStore& s) {
+                    flip(node, 0x01)(s);
+                    flip(node + 6, 0x02)(s);
+                  }});
+  rows.push_back({"the structure's lone node, key size one bit off", flip(lone + 6, 0x01)});
+  rows.push_back({"the structure's lone node, key size one bit off the other way",
+                  flip(lone + 6, 0x02)});
+  rows.push_back({"the structure's lone node, value size one bit off", flip(lone, 0x02)});
+  for (const Row& row : rows) {
+    test::RawStore damaged = healthy_;
+    row.damage(damaged);
+    expectRepaired(row, damaged.bytes);
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(held(kLongA).name, longName(kLongA));
+  }
+
+  SCOPED_TRACE("the pad of a sub-page of the presences' index after a clean close");
+  const std::string withPresences = changed([](objectdb::ObjectDb& db) {
+    db.write([&](objectdb::WriteTxn& txn) {
+      for (const std::int64_t id : {1, 2, 3}) {
+        Presence p{.id = id, .structureId = 7, .userAccountId = 3, .dayId = id};
+        db.collection<Presence>().put(txn, p);
+      }
+    });
+  });
+  plantInFreshFolder(withPresences);
+  ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
+  ASSERT_TRUE(std::filesystem::exists(store_guard::cleanCloseRecord(file())));
+  test::RawStore damaged(test::fileBytes(file()));
+  const std::uint64_t index = damaged.root("i/Presence/userAccountId");
+  ASSERT_FALSE(damaged.isBranch(index));
+  const std::size_t dups = damaged.node(index, 0);
+  ASSERT_EQ(damaged.u16(dups + 4), 4) << "the values in a sub-page";
+  damaged.bytes[dups + 8 + damaged.u16(dups + 6) + 8] ^= 0x01;
+  {
+    std::fstream out(file(), std::ios::binary | std::ios::in | std::ios::out);
+    out.write(damaged.bytes.data(), static_cast<std::streamsize>(damaged.bytes.size()));
+  }
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("is damaged: rebuilt from the records")) << output_.toStdString();
+  EXPECT_EQ(checkStore(), 0) << "the index matches its records";
+  auto db = store::openLocalDatabase(dataDir());
+  EXPECT_GE(presences(*db).userAccountIdEqualTo(3).count(), 3u) << "the start may add its own";
 }
 
 // Two of the clients' derived databases damaged together (their roots one bit off, a leaf's
@@ -932,25 +1116,6 @@ TEST_F(DamageTableTest, ADamagedTableOfChangesNotYetSentIsNeverCountedAsEmpty) {
   }
 }
 
-// The leaf node of `key` in the tree whose root is `root`.
-std::size_t nodeOf(const test::RawStore& s, std::uint64_t root, const std::string& key) {
-  std::vector<std::uint64_t> pending{root};
-  while (!pending.empty()) {
-    const std::uint64_t pgno = pending.back();
-    pending.pop_back();
-    for (std::size_t i = 0; i < s.keys(pgno); ++i) {
-      if (s.isBranch(pgno)) {
-        pending.push_back(s.child(pgno, i));
-        continue;
-      }
-      const std::size_t n = s.node(pgno, i);
-      if (std::string(s.bytes.data() + n + 8, s.u16(n + 6)) == key) return n;
-    }
-  }
-  ADD_FAILURE() << "no key " << key;
-  return 0;
-}
-
 // One bit of the store's catalogue planted while closed, on a shop with 3 changes not yet sent:
 // the metadata's name, the key of the clients' order, the name of the table of those changes, a
 // field's name or type in the clients' layout. Where the file shows what it was, it is mended:
@@ -1022,13 +1187,18 @@ TEST_F(DamageTableTest, ACatalogueEntryOffIsMendedFromTheFileOrTheStoreRefused) 
     auto db = store::openLocalDatabase(dataDir());
     std::size_t named = 0;
     for (const Client& c : db->collection<Client>().getAll()) {
-      named += c.nomComplet == "Client " + std::to_string(*c.id - 100) ? 1 : 0;
+      const bool isLong = *c.id == kLongA || *c.id == kLongB;
+      named += c.nomComplet == (isLong ? longName(*c.id) : "Client " + std::to_string(*c.id - 100))
+                   ? 1 : 0;
     }
     EXPECT_EQ(named, std::size_t(kClients));
     db->read([&](const objectdb::Txn& txn) {
+      // The three marked here beside the fixture's two long ones.
       const PendingChanges::Versions pending = PendingChanges::of(txn, Client::kClassName);
-      EXPECT_EQ(pending.size(), 3u);
-      for (const std::int64_t id : {100, 101, 102}) EXPECT_TRUE(pending.contains(id)) << id;
+      EXPECT_EQ(pending.size(), 5u);
+      for (const std::int64_t id : {100, 101, 102, int(kLongA), int(kLongB)}) {
+        EXPECT_TRUE(pending.contains(id)) << id;
+      }
     });
   }
 }
