@@ -540,10 +540,11 @@ bool CollectionCore::restoreSetAside(WriteTxn& wtxn, std::int64_t id,
         // place begins with are the object's. An id alone cut short tells nothing more, and
         // stays aside.
         if (placeKey == 0 || missing.empty()) continue;
+        const std::string& cutKey = entry.key;  // a structured binding no lambda may capture
         const bool another = std::any_of(missing.begin(), missing.end(), [&](std::int64_t other) {
           const lmdb::IdKey otherKey = lmdb::idKey(other);
           return other != id &&
-                 namesObject(entry.key,
+                 namesObject(cutKey,
                              std::string_view(reinterpret_cast<const char*>(otherKey.data()),
                                               otherKey.size()),
                              placeKey);
