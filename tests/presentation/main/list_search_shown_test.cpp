@@ -12,47 +12,20 @@
 #include <functional>
 #include <string>
 
-#include "app/feature_pages.h"
 #include "core/clock.h"
 #include "infrastructure/dal/services/client_services.h"
 #include "presentation/core/components/list_page.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/x_drop_down_simple.h"
 #include "presentation/core/x_text_search.h"
-#include "presentation/main/drawer_list_tile.h"
-#include "presentation/main/menu_fixture.h"
-#include "presentation/main/permanent_controllers.h"
-#include "presentation/main/screen_frame.h"
+#include "presentation/main/side_menu_fixture.h"
 #include "presentation/vente/controllers/vente_controller.h"
 
 namespace zelvora {
 namespace {
 
-class ListSearchShownTest : public test::MenuFixture {
+class ListSearchShownTest : public test::SideMenuFixture {
  protected:
-  void SetUp() override {
-    MenuFixture::SetUp();
-    registerFeaturePages(registry);
-    registerPermanentControllers();
-    window->resize(1366, 900);
-    pages->setGeometry(window->rect());
-  }
-
-  ScreenFrame* frame() const { return dynamic_cast<ScreenFrame*>(router->currentScreen()); }
-
-  void tapMenu(const QString& title) {
-    ScreenFrame* shown = frame();
-    ASSERT_NE(shown, nullptr) << router->currentRoute();
-    ASSERT_NE(shown->sideMenu(), nullptr);
-    for (DrawerListTile* tile : shown->sideMenu()->tiles()) {
-      if (tile->title() != title) continue;
-      tile->click();
-      idle();
-      return;
-    }
-    FAIL() << "no entry " << title.toStdString();
-  }
-
   ListPage* listPage() const { return router->currentScreen()->findChild<ListPage*>(); }
   QLineEdit* searchField() const {
     ListPage* page = listPage();

@@ -17,7 +17,6 @@
 #include <functional>
 #include <vector>
 
-#include "app/feature_pages.h"
 #include "infrastructure/dal/services/category_services.h"
 #include "infrastructure/dal/services/client_services.h"
 #include "presentation/core/components/client_card_add.h"
@@ -37,26 +36,13 @@
 #include "presentation/gestion_equipements/widgets/equipement_card_add.h"
 #include "presentation/gestion_services/widgets/services_card_add.h"
 #include "presentation/gestion_taches/widgets/tache_card_add.h"
-#include "presentation/main/drawer_list_tile.h"
-#include "presentation/main/menu_fixture.h"
-#include "presentation/main/permanent_controllers.h"
-#include "presentation/main/screen_frame.h"
+#include "presentation/main/side_menu_fixture.h"
 
 namespace zelvora {
 namespace {
 
-class PageStackTest : public test::MenuFixture {
+class PageStackTest : public test::SideMenuFixture {
  protected:
-  void SetUp() override {
-    MenuFixture::SetUp();
-    registerFeaturePages(registry);
-    registerPermanentControllers();
-    window->resize(1366, 900);
-    pages->setGeometry(window->rect());
-  }
-
-  ScreenFrame* frame() const { return dynamic_cast<ScreenFrame*>(router->currentScreen()); }
-
   // Keys then go where the window's focus is, as a person's do.
   void activate() {
     window->activateWindow();
@@ -66,30 +52,6 @@ class PageStackTest : public test::MenuFixture {
   void typeInWindow(const std::string& text) {
     for (const char c : text) QTest::keyClick(window->windowHandle(), c);
     test::settle();
-  }
-
-  // A click where a person makes it, through the window, on `w` scrolled
-  // into view: what takes the focus on the way takes it here too.
-  static void clickShown(QWidget* w) {
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-      if (auto* scroll = qobject_cast<QScrollArea*>(p)) scroll->ensureWidgetVisible(w);
-    }
-    test::settle();
-    test::clickInWindow(w);
-  }
-
-  // Taps the side menu's entry of the page on top.
-  void tapMenu(const QString& title) {
-    ScreenFrame* shown = frame();
-    ASSERT_NE(shown, nullptr) << router->currentRoute();
-    ASSERT_NE(shown->sideMenu(), nullptr);
-    for (DrawerListTile* tile : shown->sideMenu()->tiles()) {
-      if (tile->title() != title) continue;
-      clickShown(tile);
-      idle();
-      return;
-    }
-    FAIL() << "no entry " << title.toStdString();
   }
 
   // Closes the page on top with its close mark.
