@@ -5,14 +5,26 @@
 // millisecond: the mend's own buffers and LMDB's changed pages) and rss_growth_MiB (the peak
 // resident set above the one before, VmHWM reset before it, which also counts the file's pages
 // read through LMDB's map), and file_MiB.
+//
+// BM_RepairingStart100k: the repair a start runs on a store of 100,000 invoices of five lines
+// whose id table's root page (c/Facture) has one bit off, in this process as the start runs it:
+// the page walk (ObjectDb::checkFile), the open that drops the id table and rebuilds it from the
+// records, the mend of the entries, and the proof that every record of what was repaired decodes.
+// Reports its time, anon_growth_MiB and rss_growth_MiB as above (the heap trimmed before). Its
+// instructions: `valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*repairingStart*'`
+// with `--benchmark_filter=RepairingStart`; ZELVORA_BENCH_INVOICES names a folder where the
+// healthy store is kept between runs (made there when missing).
 
 #include <benchmark/benchmark.h>
 #include <lmdb.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +32,7 @@
 #include <vector>
 
 #include "domain/models/client.h"
+#include "domain/models/facture.h"
 #include "local_store.h"
 #include "platform/objectdb/lmdb_support.h"
 
@@ -145,6 +158,136 @@ void BM_Mend100k(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Mend100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+constexpr int kInvoices = 100'000;
+
+// The healthy store of invoices, as the start-up benchmark fills it.
+void makeInvoices(const std::filesystem::path& dir) {
+  const auto db = bench::openLocalStore(dir, kMapMiB);
+  constexpr int kBatch = 10'000;
+  for (int from = 0; from < kInvoices; from += kBatch) {
+    std::vector<Facture> batch;
+    for (int i = from; i < from + kBatch; ++i) {
+      Facture f;
+      f.id = i + 1;
+      f.structureId = 10;
+      f.apiObjetId = "5f0c2a9e-7d41-4b3a-9c1e-" + std::to_string(100000000000LL + i);
+      f.reference = "FAC" + std::to_string(1000000 + i);
+      f.recetteDescription = "Vente au comptoir";
+      f.client = std::make_shared<ClientEmbedded>(
+          ClientEmbedded{.id = 500 + i % 977, .nomComplet = "Client " + std::to_string(i % 977)});
+      f.vendeur = std::make_shared<UserAccountEmbedded>(UserAccountEmbedded{
+          .id = 3 + i % 4, .firstName = "Vendeur", .lastName = std::to_string(i % 4)});
+      f.createAt = DateTime::utc(2022, 1, 1).addSeconds(i * 900LL);
+      f.updateAt = f.createAt;
+      f.montantTotal = 1000.0 + i % 5000 * 1.25;
+      f.montantTotalHt = *f.montantTotal / 1.18;
+      f.montantRecu = f.montantTotal;
+      f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
+      for (int k = 0; k < 5; ++k) {
+        f.equipements->push_back(std::make_shared<EquipementEmbedded>(EquipementEmbedded{
+            .id = 70 + (i + k) % 300,
+            .codeBar = std::to_string(6130000000000LL + (i + k) % 300),
+            .name = "Article " + std::to_string((i + k) % 300),
+            .qteSelectionne = k + 1,
+            .category = "Quincaillerie",
+            .unite = "pièce",
+            .prix = 2.5 * k + 1}));
+      }
+      batch.push_back(std::move(f));
+    }
+    db->collection<Facture>().putAll(batch);
+  }
+}
+
+// Where the root page of the invoices' id table lies in the file: its byte offset.
+std::uint64_t idTableRoot(objectdb::ObjectDb& db) {
+  namespace lmdb = objectdb::lmdb;
+  std::uint64_t offset = 0;
+  db.write([&](objectdb::WriteTxn& txn) {
+    MDB_stat stat;
+    lmdb::check(mdb_env_stat(mdb_txn_env(txn.handle()), &stat), "Reading", "the environment");
+    const std::string name = "c/" + std::string(Facture::kClassName);
+    MDB_val k = lmdb::val(name), v;
+    lmdb::check(mdb_get(txn.handle(), 1, &k, &v), "Reading", name);  // the main database
+    std::uint64_t root = 0;
+    std::memcpy(&root, static_cast<const char*>(v.mv_data) + v.mv_size - sizeof(root),
+                sizeof(root));
+    offset = root * stat.ms_psize;
+  });
+  return offset;
+}
+
+// One bit of the page's own number in its header.
+void flipByte(const std::filesystem::path& file, std::uint64_t offset) {
+  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekg(std::streamoff(offset));
+  char byte = 0;
+  f.read(&byte, 1);
+  byte ^= 0x01;
+  f.seekp(std::streamoff(offset));
+  f.write(&byte, 1);
+}
+
+// The proof a start runs after a repair: every record of the collections repaired decoded, from
+// the decode the rebuild made of each.
+#ifndef REPAIR_PROOF
+#define REPAIR_PROOF(db, file) (db).undecodedAfterRepair()
+#endif
+
+struct Repaired {
+  std::vector<std::string> toRebuild;
+  std::shared_ptr<objectdb::ObjectDb> db;
+  std::size_t undecoded = 0;
+};
+
+// The start's repair: the walk, the open that rebuilds, the mend, the proof.
+[[gnu::noinline]] Repaired repairingStart(const std::filesystem::path& dir) {
+  Repaired out;
+  out.toRebuild = objectdb::ObjectDb::checkFile(dir / "zelvora.mdb");
+  out.db = bench::openLocalStore(dir, kMapMiB);
+  out.db->mendEntries();
+  out.undecoded = REPAIR_PROOF(*out.db, dir / "zelvora.mdb");
+  return out;
+}
+
+void BM_RepairingStart100k(benchmark::State& state) {
+  Folder folder;
+  const char* kept = std::getenv("ZELVORA_BENCH_INVOICES");
+  const std::filesystem::path from = kept ? std::filesystem::path(kept) : folder.path / "pristine";
+  if (!std::filesystem::exists(from / "zelvora.mdb")) makeInvoices(from);
+  const std::uint64_t root = idTableRoot(*bench::openLocalStore(from, kMapMiB));
+  const std::filesystem::path work = folder.path / "work";
+  double anonGrowth = 0, rssGrowth = 0;
+  for (auto _ : state) {
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    std::filesystem::copy_file(from / "zelvora.mdb", work / "zelvora.mdb");
+    flipByte(work / "zelvora.mdb", root);
+
+    malloc_trim(0);
+    const double anonBefore = statusMiB("RssAnon");
+    const double rssBefore = statusMiB("VmRSS");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    AnonPeak anon;
+    const auto start = std::chrono::steady_clock::now();
+    const Repaired repaired = repairingStart(work);
+    const auto end = std::chrono::steady_clock::now();
+    anonGrowth = std::max(anonGrowth, anon.stop() - anonBefore);
+    rssGrowth = std::max(rssGrowth, statusMiB("VmHWM") - rssBefore);
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    if (repaired.toRebuild.empty() || repaired.undecoded != 0 ||
+        repaired.db->collection<Facture>().count() != std::size_t(kInvoices)) {
+      state.SkipWithError("the repair did not bring every invoice back");
+      break;
+    }
+  }
+  state.counters["anon_growth_MiB"] = anonGrowth;
+  state.counters["rss_growth_MiB"] = rssGrowth;
+  state.counters["file_MiB"] = double(std::filesystem::file_size(from / "zelvora.mdb")) / (1 << 20);
+}
+
+BENCHMARK(BM_RepairingStart100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 }  // namespace zelvora

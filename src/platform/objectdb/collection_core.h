@@ -144,7 +144,11 @@ class CollectionCore {
   // Compares the entries derived from the objects (the id table where the
   // objects lie at their places, every index) with those stored. Objects
   // that do not decode are judged on neither side. Reads only.
-  EntryCheck checkEntries(MDB_txn* txn) const;
+  // decode: each object decoded whole first; without, every object is taken
+  // as decoding (one this open's rebuild decoded whole: decodedWhole).
+  EntryCheck checkEntries(MDB_txn* txn, bool decode = true) const;
+  // Whether a rebuild of the entries in this open decoded every object whole (rebuildEntries).
+  bool decodedWhole() const { return decodedWhole_; }
   // Rebuilds the id table, the places and the indexes from the objects, one
   // object at a time. An object at its place is kept under the id its entries
   // agree on, and moved to the place its values and that id give; one that no
@@ -313,6 +317,8 @@ class CollectionCore {
   unsigned placedDbi_ = 0;  // place -> the object's bytes
   // How many objects did not decode when rebuildEntries last rebuilt the entries; none before.
   std::optional<std::size_t> undecodedAtRebuild_;
+  // Whether rebuildEntries decoded every object whole, each one its id table led to.
+  bool decodedWhole_ = false;
 };
 
 }  // namespace zelvora::objectdb

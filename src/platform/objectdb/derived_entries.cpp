@@ -157,7 +157,7 @@ bool CollectionCore::attachStored(MDB_txn* txn, unsigned metaDbi,
   return true;
 }
 
-CollectionCore::EntryCheck CollectionCore::checkEntries(MDB_txn* txn) const {
+CollectionCore::EntryCheck CollectionCore::checkEntries(MDB_txn* txn, bool decode) const {
   EntryCheck out;
   // Where the objects lie at their places and the order is known, each object's place and
   // its entry in the id table are derived from it as well.
@@ -171,7 +171,9 @@ CollectionCore::EntryCheck CollectionCore::checkEntries(MDB_txn* txn) const {
   std::string scratch;
   auto derive = [&](std::int64_t id, std::span<const std::byte> bytes, const MDB_val* place) {
     try {
-      schema_.codec->decode(id, RecordReader::ownBytes(bytes), offsets_, embeddedOffsets());
+      if (decode) {
+        schema_.codec->decode(id, RecordReader::ownBytes(bytes), offsets_, embeddedOffsets());
+      }
     } catch (const RangeError& e) {
       if (!out.undecodable) out.undecodable.emplace(id, e.what());
       unread.insert(id);
@@ -310,7 +312,10 @@ std::size_t CollectionCore::rebuildEntries(WriteTxn& wtxn, bool decode) {
     // Each object is decoded once, as its entries are built: the proof of the repair.
     std::size_t undecoded = 0;
     buildComposites(txn, every, {}, decode ? &undecoded : nullptr);
-    if (decode) undecodedAtRebuild_ = undecoded;
+    if (decode) {
+      undecodedAtRebuild_ = undecoded;
+      decodedWhole_ = undecoded == 0;
+    }
     wtxn.noteCleared(schema_.name);
     db_.noteRepaired(schema_.name);
     logLine("The entries of \"" + schema_.name + "\" did not match its records: rebuilt from " +
@@ -826,10 +831,12 @@ std::size_t ObjectDb::undecodedAfterRepair() {
 
 std::vector<std::string> ObjectDb::mendEntries() {
   // The check decodes every object once: what it finds proves the repair, none decoded again.
+  // A collection whose entries this open rebuilt, every object decoded whole meanwhile, is not
+  // decoded a second time: its entries are still compared with its records.
   std::vector<std::pair<CollectionCore*, std::vector<std::int64_t>>> wrong;
   read([&](const Txn& txn) {
     for (const auto& c : collections_) {
-      CollectionCore::EntryCheck found = c->checkEntries(txn.handle());
+      CollectionCore::EntryCheck found = c->checkEntries(txn.handle(), !c->decodedWhole());
       if (found.wrong > 0) {
         wrong.emplace_back(c.get(), std::move(found.undecoded));
       } else {
