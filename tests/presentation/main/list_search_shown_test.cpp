@@ -151,13 +151,7 @@ TEST_F(ListSearchShownTest, APageOpenedAgainShowsTheSearchItsListIsNarrowedBy) {
          seedExpense(71, "Zorro transport");
          seedExpense(72, "Loyer");
        },
-       [this] {
-         auto* open = router->currentScreen()->findChild<QAbstractButton*>(
-             QStringLiteral("gestionDepense"));
-         ASSERT_NE(open, nullptr);
-         open->click();
-         idle();
-       }},
+       [this] { openExpensesFromComptabilite(); }},
   };
   for (const PageCase& page : cases) {
     SCOPED_TRACE(page.route);

@@ -192,13 +192,7 @@ TEST_F(PageStackTest, TextTypedInAFormComesBackFromUnderThreeAndFivePages) {
          return form ? form->field("nomComplet")->lineEdit() : nullptr;
        }},
       {"/depenses",
-       [this] {
-         auto* open = router->currentScreen()->findChild<QAbstractButton*>(
-             QStringLiteral("gestionDepense"));
-         ASSERT_NE(open, nullptr);
-         open->click();
-         idle();
-       },
+       [this] { openExpensesFromComptabilite(); },
        [](QWidget* screen) {
          auto* form = screen->findChild<DepenseCardAdd*>();
          return form ? form->field("objectif")->lineEdit() : nullptr;
@@ -363,11 +357,7 @@ TEST_F(PageStackTest, AnExpenseIsReachedAgainFromThePageThatOpensIt) {
   router->offAll("/comptabilite");
   idle();
   const auto openExpenses = [this] {
-    auto* open = router->currentScreen()->findChild<QAbstractButton*>(
-        QStringLiteral("gestionDepense"));
-    ASSERT_NE(open, nullptr);
-    clickShown(open);
-    idle();
+    openExpensesFromComptabilite();
     ASSERT_EQ(router->currentRoute(), "/depenses");
   };
   const auto keptDrafts = [this] {

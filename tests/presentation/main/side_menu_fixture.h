@@ -4,6 +4,7 @@
 // a person does: a click through the window on the entry scrolled into view,
 // so what takes the focus on the way takes it here too.
 
+#include <QAbstractButton>
 #include <QScrollArea>
 #include <QString>
 
@@ -48,6 +49,15 @@ class SideMenuFixture : public MenuFixture {
       return;
     }
     FAIL() << "no entry " << title.toStdString();
+  }
+
+  // Clicks GESTION DEPENSE on the Comptabilité page on top.
+  void openExpensesFromComptabilite() {
+    auto* open =
+        router->currentScreen()->findChild<QAbstractButton*>(QStringLiteral("gestionDepense"));
+    ASSERT_NE(open, nullptr);
+    clickShown(open);
+    idle();
   }
 };
 
