@@ -58,6 +58,7 @@
 
 #include "domain/models/facture.h"
 #include "domain/store/local_database.h"
+#include "large_store_invoices.h"
 
 extern char** environ;
 
@@ -213,31 +214,7 @@ std::filesystem::path largeData() {
     for (int from = 0; from < kInvoices; from += kBatch) {
       std::vector<zelvora::Facture> batch;
       for (int i = from; i < from + kBatch; ++i) {
-        zelvora::Facture f;
-        f.id = i + 1;
-        f.structureId = 10;
-        f.apiObjetId = "5f0c2a9e-7d41-4b3a-9c1e-" + std::to_string(100000000000LL + i);
-        f.reference = "FAC" + std::to_string(1000000 + i);
-        f.recetteDescription = "Vente au comptoir";
-        f.client = std::make_shared<zelvora::ClientEmbedded>(zelvora::ClientEmbedded{
-            .id = 500 + i % 977, .nomComplet = "Client " + std::to_string(i % 977)});
-        f.vendeur = std::make_shared<zelvora::UserAccountEmbedded>(zelvora::UserAccountEmbedded{
-            .id = 3 + i % 4, .firstName = "Vendeur", .lastName = std::to_string(i % 4)});
-        f.createAt = zelvora::DateTime::utc(2022, 1, 1).addSeconds(i * 900LL);
-        f.updateAt = f.createAt;
-        f.montantTotal = 1000.0 + i % 5000 * 1.25;
-        f.montantTotalHt = *f.montantTotal / 1.18;
-        f.montantRecu = f.montantTotal;
-        f.equipements = std::make_shared<std::vector<std::shared_ptr<zelvora::EquipementEmbedded>>>();
-        for (int k = 0; k < 5; ++k) {
-          f.equipements->push_back(
-              std::make_shared<zelvora::EquipementEmbedded>(zelvora::EquipementEmbedded{
-                  .id = 70 + (i + k) % 300,
-                  .codeBar = std::to_string(6130000000000LL + (i + k) % 300),
-                  .name = "Article " + std::to_string((i + k) % 300), .qteSelectionne = k + 1,
-                  .category = "Quincaillerie", .unite = "pièce", .prix = 2.5 * k + 1}));
-        }
-        batch.push_back(std::move(f));
+        batch.push_back(zelvora::bench::largeStoreInvoice(i));
       }
       db->collection<zelvora::Facture>().putAll(batch);
     }

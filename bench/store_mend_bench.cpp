@@ -33,6 +33,7 @@
 
 #include "domain/models/client.h"
 #include "domain/models/facture.h"
+#include "large_store_invoices.h"
 #include "local_store.h"
 #include "platform/objectdb/lmdb_support.h"
 
@@ -121,29 +122,54 @@ void flipEntry(objectdb::ObjectDb& db) {
   });
 }
 
+// `from`'s store file alone in `work`, made afresh.
+void copyStore(const std::filesystem::path& from, const std::filesystem::path& work) {
+  std::filesystem::remove_all(work);
+  std::filesystem::create_directories(work);
+  std::filesystem::copy_file(from / "zelvora.mdb", work / "zelvora.mdb");
+}
+
+// The growth of the anonymous and the whole resident memory, the largest of the runs measured.
+struct Growth {
+  double anon = 0, rss = 0;
+};
+
+// Runs `run`, its time the iteration's, its memory growth kept in `growth`; what it returns.
+template <class Run>
+auto measured(benchmark::State& state, Growth& growth, Run&& run) {
+  const double anonBefore = statusMiB("RssAnon");
+  const double rssBefore = statusMiB("VmRSS");
+  std::ofstream("/proc/self/clear_refs") << "5";
+  AnonPeak anon;
+  const auto start = std::chrono::steady_clock::now();
+  auto result = run();
+  const auto end = std::chrono::steady_clock::now();
+  growth.anon = std::max(growth.anon, anon.stop() - anonBefore);
+  growth.rss = std::max(growth.rss, statusMiB("VmHWM") - rssBefore);
+  state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  return result;
+}
+
+// The counters both benchmarks report: the memory growth and the size of the store file `from`.
+void report(benchmark::State& state, const Growth& growth, const std::filesystem::path& from) {
+  state.counters["anon_growth_MiB"] = growth.anon;
+  state.counters["rss_growth_MiB"] = growth.rss;
+  state.counters["file_MiB"] = double(std::filesystem::file_size(from / "zelvora.mdb")) / (1 << 20);
+}
+
 void BM_Mend100k(benchmark::State& state) {
   Folder folder;
   const std::filesystem::path from = folder.path / "pristine";
   makeStore(from);
   const std::filesystem::path work = folder.path / "work";
-  double anonGrowth = 0, rssGrowth = 0;
+  Growth growth;
   for (auto _ : state) {
-    std::filesystem::remove_all(work);
-    std::filesystem::create_directories(work);
-    std::filesystem::copy_file(from / "zelvora.mdb", work / "zelvora.mdb");
+    copyStore(from, work);
     auto db = bench::openLocalStore(work, kMapMiB);
     flipEntry(*db);
 
-    const double anonBefore = statusMiB("RssAnon");
-    const double rssBefore = statusMiB("VmRSS");
-    std::ofstream("/proc/self/clear_refs") << "5";
-    AnonPeak anon;
-    const auto start = std::chrono::steady_clock::now();
-    const std::vector<std::string> mended = db->mendEntries();
-    const auto end = std::chrono::steady_clock::now();
-    anonGrowth = std::max(anonGrowth, anon.stop() - anonBefore);
-    rssGrowth = std::max(rssGrowth, statusMiB("VmHWM") - rssBefore);
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    const std::vector<std::string> mended =
+        measured(state, growth, [&] { return db->mendEntries(); });
     if (mended != std::vector<std::string>{"Client"} ||
         db->collection<Client>().count() != std::size_t(kClients) ||
         !db->collection<Client>().get(kDamaged)) {
@@ -151,9 +177,7 @@ void BM_Mend100k(benchmark::State& state) {
       break;
     }
   }
-  state.counters["anon_growth_MiB"] = anonGrowth;
-  state.counters["rss_growth_MiB"] = rssGrowth;
-  state.counters["file_MiB"] = double(std::filesystem::file_size(from / "zelvora.mdb")) / (1 << 20);
+  report(state, growth, from);
   state.SetItemsProcessed(state.iterations() * kClients);
 }
 
@@ -168,33 +192,7 @@ void makeInvoices(const std::filesystem::path& dir) {
   for (int from = 0; from < kInvoices; from += kBatch) {
     std::vector<Facture> batch;
     for (int i = from; i < from + kBatch; ++i) {
-      Facture f;
-      f.id = i + 1;
-      f.structureId = 10;
-      f.apiObjetId = "5f0c2a9e-7d41-4b3a-9c1e-" + std::to_string(100000000000LL + i);
-      f.reference = "FAC" + std::to_string(1000000 + i);
-      f.recetteDescription = "Vente au comptoir";
-      f.client = std::make_shared<ClientEmbedded>(
-          ClientEmbedded{.id = 500 + i % 977, .nomComplet = "Client " + std::to_string(i % 977)});
-      f.vendeur = std::make_shared<UserAccountEmbedded>(UserAccountEmbedded{
-          .id = 3 + i % 4, .firstName = "Vendeur", .lastName = std::to_string(i % 4)});
-      f.createAt = DateTime::utc(2022, 1, 1).addSeconds(i * 900LL);
-      f.updateAt = f.createAt;
-      f.montantTotal = 1000.0 + i % 5000 * 1.25;
-      f.montantTotalHt = *f.montantTotal / 1.18;
-      f.montantRecu = f.montantTotal;
-      f.equipements = std::make_shared<std::vector<std::shared_ptr<EquipementEmbedded>>>();
-      for (int k = 0; k < 5; ++k) {
-        f.equipements->push_back(std::make_shared<EquipementEmbedded>(EquipementEmbedded{
-            .id = 70 + (i + k) % 300,
-            .codeBar = std::to_string(6130000000000LL + (i + k) % 300),
-            .name = "Article " + std::to_string((i + k) % 300),
-            .qteSelectionne = k + 1,
-            .category = "Quincaillerie",
-            .unite = "pièce",
-            .prix = 2.5 * k + 1}));
-      }
-      batch.push_back(std::move(f));
+      batch.push_back(bench::largeStoreInvoice(i));
     }
     db->collection<Facture>().putAll(batch);
   }
@@ -258,33 +256,20 @@ void BM_RepairingStart100k(benchmark::State& state) {
   if (!std::filesystem::exists(from / "zelvora.mdb")) makeInvoices(from);
   const std::uint64_t root = idTableRoot(*bench::openLocalStore(from, kMapMiB));
   const std::filesystem::path work = folder.path / "work";
-  double anonGrowth = 0, rssGrowth = 0;
+  Growth growth;
   for (auto _ : state) {
-    std::filesystem::remove_all(work);
-    std::filesystem::create_directories(work);
-    std::filesystem::copy_file(from / "zelvora.mdb", work / "zelvora.mdb");
+    copyStore(from, work);
     flipByte(work / "zelvora.mdb", root);
 
     malloc_trim(0);
-    const double anonBefore = statusMiB("RssAnon");
-    const double rssBefore = statusMiB("VmRSS");
-    std::ofstream("/proc/self/clear_refs") << "5";
-    AnonPeak anon;
-    const auto start = std::chrono::steady_clock::now();
-    const Repaired repaired = repairingStart(work);
-    const auto end = std::chrono::steady_clock::now();
-    anonGrowth = std::max(anonGrowth, anon.stop() - anonBefore);
-    rssGrowth = std::max(rssGrowth, statusMiB("VmHWM") - rssBefore);
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    const Repaired repaired = measured(state, growth, [&] { return repairingStart(work); });
     if (repaired.toRebuild.empty() || repaired.undecoded != 0 ||
         repaired.db->collection<Facture>().count() != std::size_t(kInvoices)) {
       state.SkipWithError("the repair did not bring every invoice back");
       break;
     }
   }
-  state.counters["anon_growth_MiB"] = anonGrowth;
-  state.counters["rss_growth_MiB"] = rssGrowth;
-  state.counters["file_MiB"] = double(std::filesystem::file_size(from / "zelvora.mdb")) / (1 << 20);
+  report(state, growth, from);
 }
 
 BENCHMARK(BM_RepairingStart100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

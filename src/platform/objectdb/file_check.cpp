@@ -452,6 +452,11 @@ bool readInTurn(const unsigned char* p, std::size_t size, std::uint16_t n,
   return at.size() == n;
 }
 
+// The pages a run holding `size` bytes needs.
+std::uint64_t runPages(std::uint64_t size, std::uint32_t pageSize) {
+  return (kHeader - 1 + size) / pageSize + 1;
+}
+
 // The pages an overflow run holding a value of `size` bytes from page `first` takes, as its first
 // page gives them: the page numbered `first`, marked an overflow page (the marks LMDB keeps in
 // memory aside), counting pages enough for the value, all below `pages`. None where it is no
@@ -463,15 +468,10 @@ std::optional<std::uint32_t> overflowRun(const unsigned char* base, std::uint32_
   const unsigned char* p = base + first * pageSize;
   const std::uint32_t count = load<std::uint32_t>(p + 12);
   if (load<std::uint64_t>(p) != first || (load<std::uint16_t>(p + 10) & kKinds) != kOverflow ||
-      count < (kHeader - 1 + size) / pageSize + 1 || count > pages - first) {
+      count < runPages(size, pageSize) || count > pages - first) {
     return std::nullopt;
   }
   return count;
-}
-
-// The pages a run holding `size` bytes needs.
-std::uint64_t runPages(std::uint64_t size, std::uint32_t pageSize) {
-  return (kHeader - 1 + size) / pageSize + 1;
 }
 
 int compareKeys(std::uint16_t flags, Bytes a, Bytes b) {

@@ -158,17 +158,6 @@ std::string definitionKey(const std::string& name) {
   return {};
 }
 
-// How many bits two names of one length differ by; none for names of other lengths.
-std::optional<std::size_t> bitsApart(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return std::nullopt;
-  std::size_t bits = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    bits += std::size_t(__builtin_popcount(unsigned(static_cast<unsigned char>(a[i]) ^
-                                                    static_cast<unsigned char>(b[i]))));
-  }
-  return bits;
-}
-
 // The names of the main database's records: every one names a database.
 std::set<std::string> databaseNames(MDB_txn* txn) {
   MDB_dbi main = 0;
@@ -254,7 +243,7 @@ std::vector<std::pair<std::string, std::string>> catalogueRenames(
   for (const std::string& want : missing) {
     std::vector<std::string> near;
     for (const std::string& name : unexpected) {
-      if (bitsApart(name, want) == std::optional<std::size_t>(1)) near.push_back(name);
+      if (oneBitApart(name, want)) near.push_back(name);
     }
     if (near.empty() && want == "_meta") {
       for (const std::string& name : unexpected) {
@@ -489,9 +478,8 @@ class RecordJudge {
   bool decodes(std::string_view key, std::string_view bytes) const {
     if (!codec_) return true;
     if (key.size() < 8) return false;
-    std::uint64_t u = 0;
-    for (std::size_t i = key.size() - 8; i < key.size(); ++i) u = u << 8 | (unsigned char)key[i];
-    const auto id = std::int64_t(u ^ 0x8000000000000000ULL);
+    const std::int64_t id =
+        lmdb::idFromKey(MDB_val{8, const_cast<char*>(key.data() + key.size() - 8)});
     try {
       codec_->decode(id, RecordReader(bytes.data(), bytes.size()), offsets_, embedded_);
       return true;

@@ -75,8 +75,6 @@ std::string TypeLayout::encode() const {
   return out;
 }
 
-namespace {
-
 bool oneBitApart(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned bits = 0;
@@ -86,8 +84,6 @@ bool oneBitApart(std::string_view a, std::string_view b) {
   }
   return bits == 1;
 }
-
-}  // namespace
 
 bool TypeLayout::mendOneBit(const std::vector<PropertySchema>& properties) {
   bool mended = false;

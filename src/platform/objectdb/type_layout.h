@@ -45,4 +45,7 @@ class TypeLayout {
   bool changed_ = false;
 };
 
+// Whether two names of one length differ by exactly one bit.
+bool oneBitApart(std::string_view a, std::string_view b);
+
 }  // namespace zelvora::objectdb

@@ -144,8 +144,9 @@ LocalStoreServices::KeptAside LocalStoreServices::keptAside() {
           continue;
         }
         for (const auto& [id, version] : PendingChanges::of(txn, entry.collection)) {
-          if (!out.unsentAmong && !db->collectionCore(entry.collection).getBytes(txn, id)) {
+          if (!db->collectionCore(entry.collection).getBytes(txn, id)) {
             out.unsentAmong = true;
+            break;
           }
         }
       }
