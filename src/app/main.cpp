@@ -83,6 +83,13 @@ QString claimRefusal(zelvora::SingleStart::Claim claim, const std::filesystem::p
                             "Zelvora d'ouvrir les mêmes données, ne peut être ni créé ni "
                             "verrouillé. Supprimez-le, puis relancez l'application.")
           .arg(named);
+    case Claim::kNoProc:
+      return zelvora::AppStartup::noProcText();
+    case Claim::kStoreHeld:
+      return QStringLiteral("Zelvora est déjà ouvert sur la base de données « %1 », atteinte par un "
+                            "autre nom ou un autre dossier. Fermez-le, puis relancez "
+                            "l'application.")
+          .arg(named);
     case Claim::kNotAnswering:
       return QStringLiteral("Zelvora est déjà ouvert, mais ne répond pas. Attendez qu'il réponde "
                             "ou fermez-le, puis relancez l'application.");

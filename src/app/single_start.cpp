@@ -122,6 +122,13 @@ SingleStart::~SingleStart() {
 }
 
 SingleStart::Claim SingleStart::claim(const std::filesystem::path& dataDir) {
+  // Every name in the folder is reached through /proc: without this process's own, nothing is
+  // judged, made or opened.
+  if (!data_folder::procIsOwn()) {
+    refused_ = "/proc";
+    logError("/proc is missing or is not this process's own: the data folder cannot be used");
+    return Claim::kNoProc;
+  }
   PrivateFolder folder = PrivateFolder::open(dataDir, 2);
   refused_ = folder.folder();
   switch (folder.state()) {
@@ -151,9 +158,16 @@ SingleStart::Claim SingleStart::claim(const std::filesystem::path& dataDir) {
         if (const Claim settled = settleNames(dataDir); settled != Claim::kThisOne) {
           return settled;
         }
+        if (!data_folder::hold(folder_, dataDir)) {
+          refused_ = "/proc";
+          logError("/proc does not reach the data folder: it cannot be used");
+          return Claim::kNoProc;
+        }
+        if (const Claim stored = lockStore(dataDir, deadline); stored != Claim::kThisOne) {
+          return stored;
+        }
         refused_.clear();
         listen();
-        data_folder::hold(folder_, dataDir);
         return Claim::kThisOne;
       }
       case Lock::kFailed:
@@ -282,6 +296,31 @@ SingleStart::Claim SingleStart::settleNames(const std::filesystem::path& dataDir
             " was not a plain file of this user's alone: it is removed, never followed");
   }
   return Claim::kThisOne;
+}
+
+SingleStart::Claim SingleStart::lockStore(const std::filesystem::path& dataDir,
+                                          Clock::time_point deadline) {
+  const std::filesystem::path store = store::localDatabaseFile(dataDir);
+  for (;;) {
+    switch (data_folder::lockStore(store.filename().string())) {
+      case data_folder::StoreLock::kLocked:
+      case data_folder::StoreLock::kMissing:
+        return Claim::kThisOne;
+      case data_folder::StoreLock::kFailed:
+        // Not a reason to refuse: the store's own open says what is wrong with it.
+        logError("The data folder's " + store.filename().string() + " could not be locked");
+        return Claim::kThisOne;
+      case data_folder::StoreLock::kHeldElsewhere:
+        break;
+    }
+    // A program ending lets it go.
+    if (Clock::now() >= deadline) break;
+    QThread::msleep(20);
+  }
+  refused_ = store;
+  logError("Zelvora is already open on " + store.string() +
+           ", reached by another name or folder: this start ends");
+  return Claim::kStoreHeld;
 }
 
 void SingleStart::listen() {

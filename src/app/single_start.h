@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <filesystem>
 
 class QSocketNotifier;
@@ -15,7 +16,9 @@ namespace zelvora {
 // the store only hand a second start over to it. The folder stays open for the program's life
 // (data_folder::hold): every name in it is reached through it. The folder, and the one that holds it,
 // must be the user's alone, so no other user can make, hold or block either name; a start waits
-// for the holder's answer for about two seconds at most. No start goes on without the lock.
+// for the holder's answer for about two seconds at most. No start goes on without the lock. The
+// store file itself is locked too (data_folder::lockStore), so a second program that reaches it
+// by a hard link in another folder is refused, never run beside.
 class SingleStart : public QObject {
  public:
   enum class Claim {
@@ -31,6 +34,8 @@ class SingleStart : public QObject {
     kNoLock,        // the lock file can be neither made nor locked
     kNotItsFile,    // the store is not a plain file of the user's (a link, a folder, a FIFO,
                     // another user's file), or another of the program's names cannot be cleared
+    kNoProc,        // /proc is missing or not this process's own: the folder cannot be held
+    kStoreHeld,     // another program holds the store file, reached by another name or folder
   };
 
   // The files beside the store: the lock the holder keeps, the socket it listens on.
@@ -65,6 +70,9 @@ class SingleStart : public QObject {
   bool removeName(const char* name, const struct stat& st);
   // Judges the program's other names in the folder, under the lock.
   Claim settleNames(const std::filesystem::path& dataDir);
+  // Locks the store file where it is there, waiting until `deadline` for a program holding it.
+  Claim lockStore(const std::filesystem::path& dataDir,
+                  std::chrono::steady_clock::time_point deadline);
   void listen();
   void takeRequests();
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/data_folder.h"
 #include "core/utf8.h"
 
 namespace zelvora {
@@ -27,8 +28,13 @@ void writeSafe(std::FILE* out, std::string_view text) {
   }
 }
 
+// A path through the data folder's descriptor is written as the user knows the folder.
 void writeLine(std::FILE* out, std::string_view line) {
-  writeSafe(out, line);
+  if (line.find("/fd/") != std::string_view::npos) {
+    writeSafe(out, data_folder::shownIn(line));
+  } else {
+    writeSafe(out, line);
+  }
   std::fputc('\n', out);
   std::fflush(out);
 }
@@ -97,7 +103,13 @@ void logLineInParts(
     Locked() { flockfile(stdout); }
     ~Locked() { funlockfile(stdout); }
   } locked;
-  parts([](std::string_view part) { writeSafe(stdout, part); });
+  parts([](std::string_view part) {
+    if (part.find("/fd/") != std::string_view::npos) {
+      writeSafe(stdout, data_folder::shownIn(part));
+    } else {
+      writeSafe(stdout, part);
+    }
+  });
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -46,11 +47,34 @@ bool makeMissing(const std::filesystem::path& dir) {
   return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// The id that every owner this user namespace does not map shows as (the overflow id), where
+// the namespace maps no user to it: as in a sandbox that maps the user alone, where root's
+// folders show so. Such an owner is none of the users the program can meet. None where the
+// namespace maps it (then it is a user's, as `nobody`'s outside any sandbox).
+std::optional<uid_t> unmappedOwner() {
+  static const std::optional<uid_t> id = []() -> std::optional<uid_t> {
+    unsigned long overflow = 65534;
+    if (std::ifstream in("/proc/sys/kernel/overflowuid"); in) in >> overflow;
+    // Without the map (a system without user namespaces) every id is a user's.
+    std::ifstream map("/proc/self/uid_map");
+    if (!map) return std::nullopt;
+    unsigned long inside = 0;
+    unsigned long outside = 0;
+    unsigned long count = 0;
+    while (map >> inside >> outside >> count) {
+      if (overflow >= inside && overflow - inside < count) return std::nullopt;
+    }
+    return static_cast<uid_t>(overflow);
+  }();
+  return id;
+}
+
 // Whether another user than root can write the folder `st` and move or replace what is in it:
-// one that user owns, not sticky.
+// one that user owns, not sticky. An owner this namespace does not map is, like root, no user
+// that could.
 bool othersCanSwap(const struct stat& st) {
-  return st.st_uid != ::getuid() && st.st_uid != 0 && (st.st_mode & S_IWUSR) != 0 &&
-         (st.st_mode & S_ISVTX) == 0;
+  return st.st_uid != ::getuid() && st.st_uid != 0 && st.st_uid != unmappedOwner() &&
+         (st.st_mode & S_IWUSR) != 0 && (st.st_mode & S_ISVTX) == 0;
 }
 
 // The first folder from `fd` up to the root (each reached by "..", as the system finds it,

@@ -18,8 +18,9 @@ bool makePrivateFile(const std::filesystem::path& file);
 // folder itself, and for 2 the one that holds it) are the program's: each is reached from the
 // one above without following a link that is not this user's, made where missing (0700), must
 // be this user's and writable by nobody else, and is narrowed to 0700. The folders above them
-// are the user's choice, made where missing, but none may be another user's (root aside) that
-// its owner can write and that is not sticky: that user could swap the folders below it.
+// are the user's choice, made where missing, but none may be another user's (root, and an owner
+// this user namespace does not map, aside) that its owner can write and that is not sticky: that
+// user could swap the folders below it.
 // Nothing is made or changed in a folder refused.
 class PrivateFolder {
  public:

@@ -84,7 +84,7 @@ std::filesystem::path AppStartup::applicationSupportDirectory(QString* refusal) 
   }
   if (!data_folder::held()) return dir;
   // The folder the single start checked and locked, through its descriptor: one put in its place
-  // since is never used.
+  // since is never used, and a /proc that does not reach it never either.
   struct stat held {};
   struct stat now {};
   const int fd = folder.release();
@@ -92,6 +92,11 @@ std::filesystem::path AppStartup::applicationSupportDirectory(QString* refusal) 
                     now.st_dev == held.st_dev && now.st_ino == held.st_ino;
   ::close(fd);
   if (!same) logError("The data folder was replaced during the start: the one checked is used");
+  if (!data_folder::reaches(data_folder::descriptor())) {
+    logError("/proc does not reach the data folder: it cannot be used");
+    if (refusal) *refusal = noProcText();
+    return {};
+  }
   return data_folder::access();
 }
 
@@ -130,6 +135,12 @@ QString AppStartup::notItsFileText(const std::filesystem::path& file) {
                         "ouvert. Déplacez-le hors du dossier des données, puis relancez "
                         "l'application.")
       .arg(QString::fromStdString(file.string()));
+}
+
+QString AppStartup::noProcText() {
+  return QStringLiteral("Zelvora ne peut pas démarrer : /proc est absent ou n'est pas celui du "
+                        "système, et Zelvora en a besoin pour ouvrir son dossier des données. "
+                        "Lancez-le là où /proc est monté, puis relancez l'application.");
 }
 
 void AppStartup::openLocalDatabase(std::function<void()> onRecordLeftOut) {

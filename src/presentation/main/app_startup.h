@@ -64,6 +64,8 @@ class AppStartup {
                                    int error = 0);
   // That `file`, one of the program's names in the data folder, is not its file and is not opened.
   static QString notItsFileText(const std::filesystem::path& file);
+  // That /proc, through which the data folder is used, is missing or not the system's.
+  static QString noProcText();
   // Where the data folder is, nothing made nor checked (SingleStart::claim does both).
   static std::filesystem::path dataFolderPath();
 

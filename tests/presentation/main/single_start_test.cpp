@@ -8,16 +8,20 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
 #include <functional>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/single_start.h"
+#include "app/store_guard.h"
 #include "core/data_folder.h"
 #include "domain/store/local_database.h"
 #include "support/raw_store.h"
@@ -34,6 +38,25 @@ constexpr char kMine[] = "the user's own bytes";
 
 // Another user's files can be made only with the rights of root.
 bool asRoot() { return ::geteuid() == 0; }
+
+// The plain user that the tests run as root give the application to, and another user beside it.
+constexpr uid_t kPlainUser = 4321;
+constexpr uid_t kOtherUser = 4242;
+
+// Gives `root` and everything under it to `uid`, links not followed.
+void giveTree(const fs::path& root, uid_t uid) {
+  ASSERT_EQ(::lchown(root.c_str(), uid, uid), 0);
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), uid, uid), 0);
+  }
+}
+
+// The command that runs the rest as the plain user, where the tests run as root; none otherwise.
+QStringList asPlainUser() {
+  if (!asRoot()) return {};
+  const QString id = QString::number(kPlainUser);
+  return {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+}
 
 void giveToNobody(const fs::path& path) { ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0); }
 
@@ -426,6 +449,33 @@ TEST_F(SingleStartGuardTest, TwoStartsNeverShareTheStoreWhateverStandsInTheLocks
   }
 }
 
+// The real binary run by `through` (a command with its arguments, which runs the rest), its data in
+// `dataHome`, its settings in `home`.
+std::unique_ptr<QProcess> startAppThrough(const QStringList& through, const fs::path& home,
+                                          const fs::path& dataHome, int closeAfterMs) {
+  if (through.isEmpty()) return startApp(home, dataHome, closeAfterMs);
+  auto app = std::make_unique<QProcess>();
+  app->setProcessEnvironment(test::appEnvironment(home, dataHome, home / "config"));
+  app->setProcessChannelMode(QProcess::MergedChannels);
+  app->start(through.front(), through.mid(1) << ZELVORA_APP_PATH << "--quit-after"
+                                              << QString::number(closeAfterMs));
+  EXPECT_TRUE(app->waitForStarted(60000));
+  return app;
+}
+
+// What `app` writes until its first page opens or it ends.
+QString outputUntilOpenOrEnded(QProcess& app) {
+  QString out;
+  QElapsedTimer since;
+  since.start();
+  while (!out.contains("initialRoute ") && since.elapsed() < 120000 &&
+         app.state() != QProcess::NotRunning) {
+    app.waitForReadyRead(20);
+    out += QString::fromUtf8(app.readAll());
+  }
+  return out + QString::fromUtf8(app.readAll());
+}
+
 // Whether `out` tells that this start ended for the running program: brought forward, or the
 // message that it does not answer.
 bool endedForTheRunningOne(const QString& out) {
@@ -548,23 +598,196 @@ TEST_F(SingleStartGuardTest, LinksPlantedBeforeTheFolderWasMadePrivateAreNeverFo
   EXPECT_TRUE(fs::is_empty(home)) << "a file was made through a link";
 }
 
-// A lock name the user cannot open, left so by hand: the start runs and makes it again.
+// A lock name the user cannot open, left so by hand: the start runs and makes it again, the
+// user's own 0600 file. Where the tests run as root, who opens it anyway, the application runs as
+// a plain user.
 TEST_F(SingleStartGuardTest, ALockNameTheUserCannotOpenIsMadeAgainByTheStart) {
   freshFolders();
   test::writeBytes(lock(), "");
   ::chmod(lock().c_str(), 0400);
-  auto app = startApp(dir_.path(), base(), 300);
-  QString out;
-  QElapsedTimer since;
-  since.start();
-  while (!out.contains("initialRoute ") && since.elapsed() < 120000 &&
-         app->state() != QProcess::NotRunning) {
-    app->waitForReadyRead(20);
-    out += QString::fromUtf8(app->readAll());
-  }
+  const uid_t user = asRoot() ? kPlainUser : ::getuid();
+  if (asRoot()) giveTree(dir_.path(), kPlainUser);
+  auto app = startAppThrough(asPlainUser(), dir_.path(), base(), 300);
+  const QString out = outputUntilOpenOrEnded(*app);
   EXPECT_TRUE(out.contains("initialRoute ")) << out.toStdString();
+  struct stat st {};
+  ASSERT_EQ(::lstat(lock().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, user);
   app->kill();
   app->waitForFinished(120000);
+}
+
+// The text of a file of /proc (its size says nothing).
+std::string procText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes `map` to the file `path` of /proc in one write, as the system asks.
+bool writeMap(const std::string& path, const std::string& map) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool written = fd >= 0 && ::write(fd, map.data(), map.size()) == ssize_t(map.size());
+  if (fd >= 0) ::close(fd);
+  return written;
+}
+
+// The start inside a user namespace that maps the user's id alone, as sandboxed desktop
+// applications and rootless containers run it: root's folders above show as an owner the
+// namespace does not map, no reason to refuse; a fresh data folder opens the sign-in page. In a
+// namespace that maps another user too, a folder above that this user owns and can write, not
+// sticky, is still refused, while one whose owner the namespace does not map is not.
+TEST_F(SingleStartGuardTest, AStartInANamespaceThatMapsTheUserAloneOpens) {
+  const QString uid = QString::number(asRoot() ? kPlainUser : ::getuid());
+  const QString gid = QString::number(asRoot() ? kPlainUser : ::getgid());
+  const QStringList through = asPlainUser() + QStringList{"unshare", "--user", "--map-user=" + uid,
+                                                          "--map-group=" + gid, "--"};
+  QProcess probe;
+  probe.start(through.front(), through.mid(1) << "true");
+  if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit ||
+      probe.exitCode() != 0) {
+    GTEST_SKIP() << "this system makes no user namespace here (unshare --user)";
+  }
+  freshFolders();
+  fs::remove_all(base());
+  if (asRoot()) giveTree(dir_.path(), kPlainUser);
+  {
+    auto app = startAppThrough(through, dir_.path(), base(), 300);
+    const QString out = outputUntilOpenOrEnded(*app);
+    EXPECT_TRUE(out.contains("initialRoute /login")) << out.toStdString();
+    app->kill();
+    app->waitForFinished(120000);
+  }
+  if (!asRoot()) GTEST_SKIP() << "a namespace that maps another user is made only as root";
+
+  const struct {
+    const char* what;
+    uid_t owner;
+    bool refused;
+  } cases[] = {
+      {"another mapped user's folder its owner can write", kOtherUser, true},
+      {"a folder whose owner the namespace does not map", 5555, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshFolders();
+    giveTree(dir_.path(), kPlainUser);
+    ASSERT_EQ(::lchown(base().c_str(), c.owner, c.owner), 0);
+    ::chmod(base().c_str(), 0755);
+    // The namespace is made first; root maps its users, then the start runs as the plain user.
+    const QString id = QString::number(kPlainUser);
+    auto app = startAppThrough({"unshare", "--user", "--", "sh", "-c",
+                                "read go && exec setpriv --reuid=" + id + " --regid=" + id +
+                                    " --clear-groups -- \"$@\"",
+                                "sh"},
+                               dir_.path(), base(), 300);
+    const std::string proc = "/proc/" + std::to_string(app->processId());
+    for (int n = 0; n < 2000 && !procText(proc + "/uid_map").empty(); ++n) QThread::msleep(5);
+    const std::string plain = std::to_string(kPlainUser);
+    const std::string other = std::to_string(kOtherUser);
+    ASSERT_TRUE(writeMap(proc + "/uid_map",
+                         "0 0 1\n" + plain + " " + plain + " 1\n" + other + " " + other + " 1\n"));
+    ASSERT_TRUE(writeMap(proc + "/gid_map", "0 0 1\n" + plain + " " + plain + " 1\n"));
+    app->write("go\n");
+    const QString out = outputUntilOpenOrEnded(*app);
+    if (c.refused) {
+      const QString named = QString::fromStdString(fs::weakly_canonical(base()).string());
+      EXPECT_TRUE(out.contains(
+          QStringLiteral("le dossier « %1 » appartient à un autre utilisateur").arg(named)))
+          << out.toStdString();
+      EXPECT_FALSE(out.contains("initialRoute")) << out.toStdString();
+      EXPECT_FALSE(fs::exists(lock()));
+    } else {
+      EXPECT_TRUE(out.contains("initialRoute /login")) << out.toStdString();
+    }
+    app->kill();
+    app->waitForFinished(120000);
+  }
+}
+
+// /proc an empty mount, read-only or writable, for one start: the start ends saying that it
+// needs /proc; nothing is made under it, and the data folder and its store stay as they were.
+TEST_F(SingleStartGuardTest, WithoutItsOwnProcTheStartEndsSayingSo) {
+  freshFolders();
+  store::openLocalDatabase(data())->close();
+  const auto before = tree(base());
+  const QStringList mountNamespace =
+      asRoot() ? QStringList{"unshare", "-m", "--"}
+               : QStringList{"unshare", "--user", "--map-root-user", "-m", "--"};
+  for (const char* options : {"ro", "rw"}) {
+    SCOPED_TRACE(options);
+    auto app = startAppThrough(
+        mountNamespace + QStringList{"sh", "-c",
+                                     QStringLiteral("mount -t tmpfs -o %1 none /proc || exit 99; "
+                                                    "\"$@\"; echo \"proc holds: [$(ls -A /proc)]\"")
+                                         .arg(options),
+                                     "sh"},
+        dir_.path(), base(), 300);
+    ASSERT_TRUE(app->waitForFinished(120000));
+    const QString out = QString::fromUtf8(app->readAll());
+    if (app->exitCode() == 99) {
+      GTEST_SKIP() << "no tmpfs can be mounted over /proc here: " << out.toStdString();
+    }
+    EXPECT_TRUE(out.contains("Zelvora ne peut pas démarrer : /proc est absent ou n'est pas celui du "
+                             "système"))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains("lecture seule")) << out.toStdString();
+    EXPECT_FALSE(out.contains("initialRoute")) << out.toStdString();
+    EXPECT_TRUE(out.contains("proc holds: []")) << out.toStdString();
+    EXPECT_EQ(tree(base()), before);
+  }
+}
+
+// A start that checks the store in a child: every line names the data folder as the user knows
+// it, none the path through its descriptor (this process's or the child's).
+TEST_F(SingleStartGuardTest, TheStartsLinesNameTheFolderAsTheUserKnowsIt) {
+  freshFolders();
+  store::openLocalDatabase(data())->close();
+  test::writeBytes(store_guard::startMark(data()), "");
+  auto app = startApp(dir_.path(), base(), 300);
+  const QString out = outputUntilOpenOrEnded(*app);
+  EXPECT_TRUE(out.contains("initialRoute ")) << out.toStdString();
+  const QString store = QString::fromStdString(store::localDatabaseFile(data()).string());
+  EXPECT_TRUE(out.contains("Store check passed: " + store)) << out.toStdString();
+  EXPECT_TRUE(out.contains("The database passed its check: " + store)) << out.toStdString();
+  EXPECT_FALSE(out.contains("/fd/")) << out.toStdString();
+  app->kill();
+  app->waitForFinished(120000);
+}
+
+// A second data folder whose store is a hard link of a running program's: the start there ends
+// with the message and never opens the store beside it. Once that program has ended, the second
+// name is the user's own file again and opens.
+TEST_F(SingleStartGuardTest, AStoreReachedByAHardLinkFromAnotherFolderRunsOneProgram) {
+  freshFolders();
+  auto first = startApp(dir_.path() / "one", base(), 60000);
+  const QString firstOut = outputUntilOpenOrEnded(*first);
+  ASSERT_TRUE(firstOut.contains("initialRoute ")) << firstOut.toStdString();
+  const fs::path second = dir_.path() / "second";
+  const fs::path folder = second / "Zelvora" / "Zelvora";
+  fs::create_directories(folder);
+  ::chmod(folder.parent_path().c_str(), 0700);
+  ::chmod(folder.c_str(), 0700);
+  const fs::path link = store::localDatabaseFile(folder);
+  fs::create_hard_link(store::localDatabaseFile(data()), link);
+  {
+    auto other = startApp(dir_.path() / "two", second, 300);
+    ASSERT_TRUE(other->waitForFinished(120000));
+    const QString out = QString::fromUtf8(other->readAll());
+    EXPECT_EQ(other->exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Zelvora est déjà ouvert sur la base de données « %1 »")
+                                 .arg(QString::fromStdString(link.string()))))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains("initialRoute")) << out.toStdString();
+  }
+  EXPECT_EQ(first->state(), QProcess::Running);
+  first->kill();
+  first->waitForFinished(120000);
+  auto again = startApp(dir_.path() / "two", second, 300);
+  const QString out = outputUntilOpenOrEnded(*again);
+  EXPECT_TRUE(out.contains("initialRoute ")) << out.toStdString();
+  again->kill();
+  again->waitForFinished(120000);
 }
 
 // The real binary on a data folder that another user made open to all in a shared sticky folder,

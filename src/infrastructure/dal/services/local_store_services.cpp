@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <memory>
+#include <stdexcept>
 #include <typeinfo>
 
+#include "core/data_folder.h"
 #include "core/error_text.h"
 #include "core/log.h"
 #include "core/service_locator.h"
@@ -58,10 +60,22 @@ void markSignOut(const std::filesystem::path& file) {
   }
 }
 
+// Locks the store file `file`, made or replaced by this program, for its life (where the single
+// start holds the data folder); false where another program holds it.
+bool lockStoreFile(const std::filesystem::path& file) {
+  if (data_folder::lockStore(file.filename().string()) != data_folder::StoreLock::kHeldElsewhere) {
+    return true;
+  }
+  logError("The database is held by another program, reached by another name: " + file.string());
+  return false;
+}
+
 // Compacts `db` and takes the sign-out's mark away; a failure is logged and the mark stays.
 void compactSignedOut(objectdb::ObjectDb& db) {
   try {
     db.compact();
+    // The copy now stands in the file's place.
+    lockStoreFile(db.filePath());
     ::unlink(LocalStoreServices::signOutMark(db.filePath()).c_str());
   } catch (const std::exception& e) {
     logError("disconnect: " + errorText(e));
@@ -80,6 +94,9 @@ void LocalStoreServices::open(const std::filesystem::path& directory,
   if (present(signOutMark(file)) || present(file.string() + ".compact")) {
     logLine("A sign-out or a compaction did not finish: the database is compacted first");
     compactSignedOut(*db);
+  }
+  if (!lockStoreFile(file)) {
+    throw std::runtime_error("The database is open in another program, reached by another name");
   }
   locator.put(std::move(db));
 }
