@@ -526,6 +526,39 @@ TEST_F(PageStackTest, AChoiceHoldsItsFormUntilItsSave) {
   }
 }
 
+// A name typed in the new-client form, then 60 and 140 more side-menu opens:
+// CLIENTS shows it each time, while the pages held and the screens built stay
+// within what the stack holds without it.
+TEST_F(PageStackTest, ADraftOutlivesAnyNumberOfSideMenuOpens) {
+  const QString entries[] = {QStringLiteral("Fournisseurs"), QStringLiteral("Pense bête"),
+                             QStringLiteral("Profile"), QStringLiteral("Vos structure/ reglages")};
+  activate();
+  router->offAll("/comptabilite");
+  idle();
+  tapMenu(QStringLiteral("Clients"));
+  QPointer<ClientCardAdd> form = router->currentScreen()->findChild<ClientCardAdd*>();
+  ASSERT_NE(form, nullptr);
+  test::clickInWindow(clientName());
+  typeInWindow("Awa Bello");
+
+  int opened = 0;
+  for (const int opens : {60, 140}) {
+    SCOPED_TRACE(opens);
+    for (int i = 0; i < opens; ++i, ++opened) {
+      tapMenu(entries[opened % 4]);
+      // The draft's screen besides the built pages; its page besides those remembered.
+      ASSERT_LE(pages->count(), static_cast<int>(Router::kBuiltPages) + 1) << opened;
+      ASSERT_LE(router->depth(), Router::kRememberedPages + 1) << opened;
+    }
+    tapMenu(QStringLiteral("Clients"));
+    ASSERT_FALSE(form.isNull());
+    ASSERT_EQ(router->currentScreen()->findChild<ClientCardAdd*>(), form.data());
+    EXPECT_EQ(clientName()->text(), "Awa Bello");
+  }
+  typeInWindow(" Ndiaye");
+  EXPECT_EQ(clientName()->text(), "Awa Bello Ndiaye");
+}
+
 TEST_F(PageStackTest, TheStartPageStaysAtTheBottomPastTheRememberedPages) {
   const QString entries[] = {QStringLiteral("Clients"), QStringLiteral("Fournisseurs"),
                              QStringLiteral("Profile")};
