@@ -160,7 +160,7 @@ QCoro::Task<bool> saveWithPhoto(QPointer<QWidget> form, QPointer<PhotoField> pho
 }
 
 // "Enregistre" (named "save") at the right of `column`, then the stretch;
-// Enter in `form` presses it.
+// Enter in `form` presses it. It runs one save at a time (XButton::runsSaves).
 XButton* saveButton(QWidget* form, QVBoxLayout* column, std::function<void()> onSave);
 
 // The forms' background: light grey with rounded corners on a desktop,
