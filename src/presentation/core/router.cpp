@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrlQuery>
+#include <cstddef>
 #include <set>
 
 #include "core/log.h"
@@ -192,14 +193,18 @@ void Router::letGoBelow() {
     // What was typed and not saved stays with the page's very widgets.
     if (!unsaved_input::holds(pages_[i].screen.data())) dropScreen(pages_[i]);
   }
-  // The start page stays at the bottom: the oldest page above it goes.
+  // The start page stays at the bottom: the oldest page above it that holds
+  // no unsaved input goes. A page holding some stays however many are opened.
   while (pages_.size() > kRememberedPages) {
-    const auto at = pages_.begin() + 1;
-    Page oldest = std::move(*at);
-    pages_.erase(at);
+    std::size_t at = 1;
+    while (at + 1 < pages_.size() && unsaved_input::holds(pages_[at].screen.data())) ++at;
+    // The top page stays.
+    if (at + 1 >= pages_.size()) return;
+    Page oldest = std::move(pages_[at]);
+    pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(at));
     dropScreen(oldest);
     // A page opened after it may use a controller it built.
-    locator_.handOver(oldest.id, pages_[1].id);
+    locator_.handOver(oldest.id, pages_[at].id);
     endWait(oldest.id, QVariant());
     emit pageClosed(oldest.id, QVariant());
   }

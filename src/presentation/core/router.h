@@ -33,9 +33,10 @@ namespace zelvora {
 // deeper whose forms hold unsaved input (unsaved_input::holds); another page
 // deeper keeps its route and arguments (and its controllers) and its screen
 // is built again when it is on top once more, its reads taking the store as
-// it is (StoreOnlyReads). The stack keeps at most kRememberedPages: beyond
-// it the oldest page above the start page is let go, what it built handed to
-// the page above it. A page shown again gets the keyboard focus back on the
+// it is (StoreOnlyReads). Beyond kRememberedPages the oldest page above the
+// start page that holds no unsaved input is let go, what it built handed to
+// the page above it; a page holding some is never let go (the stack grows by
+// those). A page shown again gets the keyboard focus back on the
 // input that last had it inside it (whatever took the focus afterwards), or
 // where it was when another page covered it.
 class Router : public QObject {
@@ -46,7 +47,7 @@ class Router : public QObject {
 
   // The pages that keep their screens, the top one included.
   static constexpr std::size_t kBuiltPages = 3;
-  // The pages the stack remembers.
+  // The pages the stack remembers, besides those holding unsaved input.
   static constexpr std::size_t kRememberedPages = 48;
   static_assert(kRememberedPages >= 2, "the start page and one above it");
 
@@ -143,7 +144,8 @@ class Router : public QObject {
   void closeTop(const QVariant& result, bool showNext);
   void showTop();
   // Drops the screens below the built pages (but those holding unsaved
-  // input) and lets the oldest pages above the start page go.
+  // input) and lets the oldest pages above the start page go (but those
+  // holding unsaved input).
   void letGoBelow();
   void dropScreen(Page& page);
   // The waiter of a closed page goes on with `result`.

@@ -16,6 +16,7 @@
 #include "core/page_controller.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/save_hold.h"
 
 namespace zelvora {
 
@@ -53,9 +54,11 @@ struct SaveSteps {
 // takes the stored record, the forms start afresh and a success toast shows;
 // on failure an error toast shows and the forms keep what was typed. Returns
 // the id stored (0 when nothing was, or the page closed). The page's
-// views are asked to draw again at the end.
+// views are asked to draw again at the end. The save button that started it
+// runs nothing until then (SaveHold).
 template <class R>
 QCoro::Task<std::int64_t> saveRecord(PageController* page, R record, SaveSteps<R> steps) {
+  const SaveHold hold = SaveHold::current();
   QPointer<PageController> self(page);
   showProcessingOverlay();
   std::int64_t id = 0;

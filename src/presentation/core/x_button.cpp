@@ -1,5 +1,8 @@
 #include "presentation/core/x_button.h"
 
+#include "presentation/core/save_hold.h"
+
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
@@ -38,9 +41,31 @@ XButton::XButton(Action onTap, const QString& label, const Look& look)
   }
   if (look.width) setFixedWidth(static_cast<int>(std::lround(*look.width)));
   if (look.height) setFixedHeight(static_cast<int>(std::lround(*look.height)));
-  connect(this, &QAbstractButton::clicked, this, [this] {
-    if (isEnabled() && onTap_) onTap_();
+  connect(this, &QAbstractButton::clicked, this, &XButton::tap);
+}
+
+void XButton::tap() {
+  if (!isEnabled() || !onTap_) return;
+  if (!runsSaves_) {
+    onTap_();
+    return;
+  }
+  if (saving_) return;
+  saving_ = true;
+  QPointer<XButton> self(this);
+  SaveHold::run(onTap_, [self] {
+    if (self) self->saving_ = false;
   });
+}
+
+void XButton::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!runsSaves_) {
+    QAbstractButton::mouseDoubleClickEvent(event);
+    return;
+  }
+  // One save for a double click: its second press is taken here, its release
+  // finds the button up.
+  event->accept();
 }
 
 XButton* XButton::primary(Action onTap, const QString& label, PrimaryOptions o) {

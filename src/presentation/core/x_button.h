@@ -94,10 +94,17 @@ class XButton : public QAbstractButton {
   // Lets a layout narrow the button down to where its label still shows whole
   // wrapped at its spaces (at its fixed height, if it has one).
   void allowWrapping();
+  // Makes it a save button: from a click (or Enter) until the save it starts
+  // ends (SaveHold), further clicks run nothing; the second press of a double
+  // click is no click at all.
+  void runsSaves() { runsSaves_ = true; }
+  // True while a save it started goes on.
+  bool saving() const { return saving_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   struct Look {
@@ -123,8 +130,11 @@ class XButton : public QAbstractButton {
   // How the label is drawn in `room`: one line, wrapped, or cut short.
   enum class LabelFit { line, wrapped, elided };
   LabelFit labelFit() const;
+  void tap();
 
   Action onTap_;
+  bool runsSaves_ = false;
+  bool saving_ = false;
   QColor background_;
   QColor borderColor_;
   QColor textColor_;

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "infrastructure/dal/services/category_services.h"
@@ -524,6 +525,64 @@ TEST_F(PageStackTest, AChoiceHoldsItsFormUntilItsSave) {
     test::settle();
     EXPECT_TRUE(screen.isNull()) << "let go";
   }
+}
+
+// A name typed in the new-client form and one in the new-product form, then 60
+// and 140 more side-menu opens: CLIENTS and the products' entry show them each
+// time, while the pages held and the screens built stay within what the stack
+// holds without them, one more each.
+TEST_F(PageStackTest, DraftsOutliveAnyNumberOfSideMenuOpens) {
+  const QString entries[] = {QStringLiteral("Fournisseurs"), QStringLiteral("Pense bête"),
+                             QStringLiteral("Profile"), QStringLiteral("Vos structure/ reglages")};
+  struct Draft {
+    QString entry;
+    std::function<QLineEdit*(QWidget* screen)> field;
+    std::string typed;
+    QPointer<QLineEdit> shown;
+  };
+  Draft drafts[] = {
+      {QStringLiteral("Clients"),
+       [](QWidget* screen) -> QLineEdit* {
+         auto* form = screen->findChild<ClientCardAdd*>();
+         return form ? form->field("nomComplet")->lineEdit() : nullptr;
+       },
+       "Awa Bello", nullptr},
+      {QStringLiteral("Désignation/ produit"),
+       [](QWidget* screen) -> QLineEdit* {
+         auto* form = screen->findChild<EquipementCardAdd*>();
+         return form ? form->nameField()->lineEdit() : nullptr;
+       },
+       "Cable 2.5mm", nullptr},
+  };
+  activate();
+  router->offAll("/comptabilite");
+  idle();
+  for (Draft& d : drafts) {
+    tapMenu(d.entry);
+    d.shown = d.field(router->currentScreen());
+    ASSERT_FALSE(d.shown.isNull());
+    clickShown(d.shown);
+    typeInWindow(d.typed);
+  }
+
+  const int kept = static_cast<int>(std::size(drafts));
+  int opened = 0;
+  for (const int opens : {60, 140}) {
+    SCOPED_TRACE(opens);
+    for (int i = 0; i < opens; ++i, ++opened) {
+      tapMenu(entries[opened % 4]);
+      ASSERT_LE(pages->count(), static_cast<int>(Router::kBuiltPages) + kept) << opened;
+      ASSERT_LE(router->depth(), Router::kRememberedPages + kept) << opened;
+    }
+    for (const Draft& d : drafts) {
+      tapMenu(d.entry);
+      ASSERT_FALSE(d.shown.isNull()) << d.typed;
+      ASSERT_EQ(d.field(router->currentScreen()), d.shown.data()) << d.typed;
+      EXPECT_EQ(d.shown->text().toStdString(), d.typed);
+    }
+  }
+  typeInWindow(" 3x");
+  EXPECT_EQ(drafts[1].shown->text(), "Cable 2.5mm 3x");
 }
 
 TEST_F(PageStackTest, TheStartPageStaysAtTheBottomPastTheRememberedPages) {

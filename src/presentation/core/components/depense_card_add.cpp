@@ -99,6 +99,7 @@ void DepenseCardAdd::build() {
                                 .height = 44,
                                 .textColor = QColor(0xFD, 0xFD, 0xFE)});
   save_->setObjectName(QStringLiteral("terminer"));
+  save_->runsSaves();
   column->addWidget(save_);
   column->addStretch();
   form_parts::letSqueeze(this);

@@ -12,6 +12,7 @@
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/follow_rows.h"
 #include "presentation/core/period_filter.h"
+#include "presentation/core/save_hold.h"
 #include "presentation/core/util/path/pdf_preview.h"
 
 namespace zelvora {
@@ -85,6 +86,7 @@ void FacturePayementController::replaceInLists(const Facture& facture) {
 QCoro::Task<bool> FacturePayementController::newPayementFacture(Facture facture,
                                                                 PayementHistorieEmbedded entry,
                                                                 bool withFacture) {
+  const SaveHold hold = SaveHold::current();
   QPointer<FacturePayementController> self(this);
   const std::shared_ptr<ComptabiliteServices> data = services;
   // The stored invoice, not the card's copy: a payment made since counts.

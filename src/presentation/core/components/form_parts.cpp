@@ -122,6 +122,7 @@ void letSqueeze(QWidget* form, const QWidget* except) {
 XButton* saveButton(QWidget* form, QVBoxLayout* column, std::function<void()> onSave) {
   XButton* save = XButton::secondary(std::move(onSave), trText("Enregistre"), {.width = 130});
   save->setObjectName(QStringLiteral("save"));
+  save->runsSaves();
   column->addWidget(save, 0, Qt::AlignRight);
   column->addStretch(1);
   SubmitOnEnter::install(form, save);

@@ -20,6 +20,7 @@
 #include "domain/models/user_account.h"
 #include "presentation/core/components/photo_field.h"
 #include "presentation/core/keyboard_type.h"
+#include "presentation/core/save_hold.h"
 #include "presentation/core/widget_text.h"
 #include "presentation/core/x_drop_down_base.h"
 #include "presentation/core/x_drop_down_simple.h"
@@ -138,13 +139,14 @@ QCoro::Task<PhotoUpload> uploadPhoto(QPointer<PhotoField> photo, std::string who
 
 // The save of a form with a photo: uploads the photo `photo` holds, if new,
 // into the record's `profileImage`, forgets the pick and hands the record to
-// `onSave`. False when nothing was saved: the upload failed or `form` went
-// meanwhile.
+// `onSave`, whose save holds the button that started this one (SaveHold).
+// False when nothing was saved: the upload failed or `form` went meanwhile.
 template <class Record>
 QCoro::Task<bool> saveWithPhoto(QPointer<QWidget> form, QPointer<PhotoField> photo,
                                 std::shared_ptr<Record> record,
                                 std::function<void(std::shared_ptr<Record>)> onSave,
                                 std::string who) {
+  const SaveHold hold = SaveHold::current();
   // Nothing is saved when the picture could not go.
   QCoro::Task<PhotoUpload> upload = uploadPhoto(photo, std::move(who));
   const PhotoUpload sent = co_await upload;
@@ -152,12 +154,13 @@ QCoro::Task<bool> saveWithPhoto(QPointer<QWidget> form, QPointer<PhotoField> pho
   if (sent.address) record->profileImage = *sent.address;
   // The picture went into this record; the next one starts without it.
   if (photo) photo->clear();
+  const SaveHold::Resume saving(hold);
   if (onSave) onSave(record);
   co_return true;
 }
 
 // "Enregistre" (named "save") at the right of `column`, then the stretch;
-// Enter in `form` presses it.
+// Enter in `form` presses it. It runs one save at a time (XButton::runsSaves).
 XButton* saveButton(QWidget* form, QVBoxLayout* column, std::function<void()> onSave);
 
 // The forms' background: light grey with rounded corners on a desktop,

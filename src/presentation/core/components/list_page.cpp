@@ -192,7 +192,12 @@ void ListPage::setSideForm(QWidget* form) {
     delete form;
     return;
   }
-  if (sideForm_) sideForm_->deleteLater();
+  if (sideForm_) {
+    // Gone at once: no click reaches the form it replaces (a second click on
+    // the save button of the form just saved).
+    sideForm_->hide();
+    sideForm_->deleteLater();
+  }
   sideForm_ = form;
   unsaved_input::markForm(form);
   if (form) sideColumn_->insertWidget(sideColumn_->count() - 1, form);

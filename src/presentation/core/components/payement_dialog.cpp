@@ -113,6 +113,7 @@ PayementDialog::PayementDialog(QWidget* window, QSize screenSize, Facture factur
                                    {.fontSize = 14, .height = 90});
   with->setObjectName(QStringLiteral("with"));
   for (XButton* b : {without, with}) {
+    b->runsSaves();
     // The label wraps over two lines in the narrow half of the dialog.
     auto* label = text(b->label(), 14, QFont::ExtraBold, b);
     label->setAlignment(Qt::AlignCenter);

@@ -86,6 +86,7 @@ RecetteCardAdd::RecetteCardAdd(std::shared_ptr<Facture> recette, Save onSave, QW
   row->addStretch(1);
   save_ = XButton::secondary([this] { submit(); }, QStringLiteral("Enregistrer"), {.width = 150});
   save_->setObjectName(QStringLiteral("enregistrer"));
+  save_->runsSaves();
   row->addWidget(save_);
   column->addLayout(row);
   column->addStretch();

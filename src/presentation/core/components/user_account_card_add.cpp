@@ -188,6 +188,7 @@ UserAccountCardAdd::UserAccountCardAdd(std::shared_ptr<UserAccount> account, Sav
       XButton::secondary([this] { startDetached(save(), "UserAccountCardAdd save"); },
                          trText("Enregistre"), {.width = 130});
   button->setObjectName(QStringLiteral("save"));
+  button->runsSaves();
   column->addWidget(button, 0, Qt::AlignRight);
   column->addStretch(1);
   SubmitOnEnter::install(this, button);

@@ -155,6 +155,7 @@ QCoro::Task<bool> CatalogueController::updateCatalogue(Catalogue entry) {
 }
 
 QCoro::Task<bool> CatalogueController::saveCatalogue(Catalogue entry) {
+  const SaveHold hold = SaveHold::current();
   if (entry.id) co_return co_await updateCatalogue(std::move(entry));
   co_return co_await addNewCatalogue(std::move(entry));
 }

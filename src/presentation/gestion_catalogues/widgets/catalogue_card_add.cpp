@@ -11,6 +11,7 @@
 #include "presentation/core/components/image_picker.h"
 #include "presentation/core/components/photo_field.h"
 #include "presentation/core/page_text.h"
+#include "presentation/core/save_hold.h"
 #include "presentation/core/unsaved_input.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
@@ -82,6 +83,7 @@ void CatalogueCardAdd::buildFields() {
       [this] { startDetached(saveTapped(), "saveCatalogue"); }, QStringLiteral("Enregistre"),
       {.width = 120});
   save_->setObjectName(QStringLiteral("catalogueSave"));
+  save_->runsSaves();
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   row->addWidget(save_);
@@ -117,6 +119,7 @@ void CatalogueCardAdd::pickPatrons() {
 QCoro::Task<> CatalogueCardAdd::saveTapped() { co_await save(); }
 
 QCoro::Task<bool> CatalogueCardAdd::save() {
+  const SaveHold hold = SaveHold::current();
   if (showsBrokenLink() || !gate_->fields() || saving_) co_return false;
   if (!fields_.validate()) co_return false;
   QPointer<CatalogueCardAdd> self(this);
@@ -129,6 +132,7 @@ QCoro::Task<bool> CatalogueCardAdd::save() {
   if (!sent) co_return false;
   record_ = std::move(entry);
   showPictures();
+  const SaveHold::Resume saving(hold);
   if (onSave_) onSave_(record_);
   co_return true;
 }

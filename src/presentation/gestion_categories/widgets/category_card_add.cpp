@@ -66,6 +66,7 @@ CategoryCardAdd::CategoryCardAdd(const CategoryFormKind& kind, std::shared_ptr<C
 
   save_ = XButton::secondary([this] { save(); }, trText("Enregistre"), {.width = 130});
   save_->setObjectName(QStringLiteral("save"));
+  save_->runsSaves();
   column->addWidget(save_, 0, Qt::AlignRight);
   column->addStretch(1);
   SubmitOnEnter::install(this, save_);

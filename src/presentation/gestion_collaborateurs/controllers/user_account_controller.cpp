@@ -159,6 +159,8 @@ QCoro::Task<> UserAccountController::addNewUserAccount(std::shared_ptr<UserAccou
 }
 
 QCoro::Task<> UserAccountController::updateUserAccount(std::shared_ptr<UserAccount> account) {
+  // Its save button holds through the read before the save too.
+  const SaveHold hold = SaveHold::current();
   QPointer<UserAccountController> self(this);
   const std::shared_ptr<UserAccountServices> users = userAccountServices;
   UserAccount a = account ? *account : UserAccount{};

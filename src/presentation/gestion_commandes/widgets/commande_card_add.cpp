@@ -255,6 +255,7 @@ CommandeCardAdd::CommandeCardAdd(std::shared_ptr<Commande> commande, Save onSave
   bottom->addStretch(1);
   XButton* order = XButton::secondary([this] { commander(); }, trText("Commander"));
   order->setObjectName(QStringLiteral("order"));
+  order->runsSaves();
   bottom->addWidget(order);
   column->addLayout(bottom);
 

@@ -42,6 +42,7 @@
 #include "presentation/core/palette.h"
 #include "presentation/core/widget_text.h"
 #include "presentation/core/print_price.h"
+#include "presentation/core/save_hold.h"
 
 namespace zelvora {
 
@@ -407,6 +408,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
       },
       trText("Enregistre"), {.width = 130});
   save->setObjectName(QStringLiteral("save"));
+  save->runsSaves();
   column->addWidget(save, 0, Qt::AlignRight);
   column->addStretch(1);
   SubmitOnEnter::install(this, save);
@@ -613,6 +615,7 @@ QCoro::Task<> EquipementCardAdd::scanForComputer() {
 }
 
 QCoro::Task<> EquipementCardAdd::save() {
+  const SaveHold hold = SaveHold::current();
   if (!allowed() || saving_) co_return;
   if (!XTextFieldText::validateAll(this)) co_return;
   QPointer<EquipementCardAdd> self(this);
@@ -646,6 +649,8 @@ QCoro::Task<> EquipementCardAdd::save() {
   if (e.qteInitial.value_or(0) == 0) e.qteInitial = e.qteRestante;
   if (!e.id && e.qteRestante.value_or(0) == 0) e.qteRestante = e.qteInitial;
   e.qteAlertStock = qteAlertStockOf(e.qteInitial, SessionState::shared()->currentStructure->alertStock);
+  // The store's save holds the button as the upload did.
+  const SaveHold::Resume saving(hold);
   if (onSave_) onSave_(record, opened_);
 }
 

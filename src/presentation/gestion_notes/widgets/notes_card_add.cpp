@@ -213,6 +213,7 @@ NotesCardAdd::NotesCardAdd(NotesController* controller, Observable<Notes>& sourc
   XButton* button =
       XButton::secondary([this] { save(); }, QStringLiteral("Enregistre"), {.width = 120});
   button->setObjectName(QStringLiteral("save"));
+  button->runsSaves();
   auto* saveRow = new QHBoxLayout;
   saveRow->addStretch(1);
   saveRow->addWidget(button);

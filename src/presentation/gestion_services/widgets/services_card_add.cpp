@@ -95,6 +95,7 @@ void ServicesCardAdd::buildFields() {
 
   save_ = XButton::secondary([this] { save(); }, QStringLiteral("Enregistre"), {.width = 120});
   save_->setObjectName(QStringLiteral("serviceSave"));
+  save_->runsSaves();
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   row->addWidget(save_);

@@ -287,6 +287,7 @@ void TacheCardAdd::build() {
   saveRow->addStretch(1);
   XButton* button = XButton::primary([this] { submit(); }, QStringLiteral("Enregistre"));
   button->setObjectName(QStringLiteral("enregistre"));
+  button->runsSaves();
   button->setMinimumWidth(button->sizeHint().width() + 16);
   saveRow->addWidget(button);
   column->addLayout(saveRow);

@@ -16,6 +16,7 @@
 #include "presentation/core/x_text_field_text.h"
 #include "presentation/register/widgets/picture_box.h"
 #include "presentation/core/palette.h"
+#include "presentation/core/save_hold.h"
 
 namespace zelvora {
 
@@ -102,6 +103,7 @@ ModelMessureCardAdd::ModelMessureCardAdd(std::shared_ptr<ModelMesureEmbedded> mo
 
   save_ = XButton::secondary([this] { startDetached(saveDetached(), "model"); }, QStringLiteral("Enregistre"));
   save_->setObjectName(QStringLiteral("save"));
+  save_->runsSaves();
   v->addWidget(save_, 0, Qt::AlignRight);
   v->addStretch(1);
 }
@@ -117,6 +119,7 @@ void ModelMessureCardAdd::pickPicture() {
 }
 
 QCoro::Task<bool> ModelMessureCardAdd::save() {
+  const SaveHold hold = SaveHold::current();
   QPointer<ModelMessureCardAdd> self(this);
   if (!XTextFieldText::validateAll(this)) co_return false;
   const std::shared_ptr<ModelMesureEmbedded> m = model_;

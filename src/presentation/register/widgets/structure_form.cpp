@@ -39,6 +39,7 @@
 #include "presentation/register/widgets/picture_box.h"
 #include "presentation/register/widgets/signature_pad.h"
 #include "presentation/core/palette.h"
+#include "presentation/core/save_hold.h"
 
 namespace zelvora {
 
@@ -281,6 +282,7 @@ StructureForm::StructureForm(Copy copy, StructureSetupController* controller, QW
   XButton* save = XButton::primary([this] { startDetached(saveDetached(), "save"); },
                                    QStringLiteral("Enregistre"), saveOptions);
   save->setObjectName(QStringLiteral("save"));
+  save->runsSaves();
   v->addWidget(save, 0, Qt::AlignRight);
 
   c->structureFormKey = this;
@@ -692,6 +694,7 @@ QCoro::Task<> StructureForm::pickLocation() {
 }
 
 QCoro::Task<bool> StructureForm::save() {
+  const SaveHold hold = SaveHold::current();
   QPointer<StructureForm> self(this);
   if (!controller_ || controller_->busy()) co_return false;
   if (!XTextFieldText::validateAll(this)) {

@@ -30,6 +30,7 @@
 #include "presentation/vente/widgets/remise_approval_dialog.h"
 #include "presentation/core/widget_text.h"
 #include "presentation/core/print_price.h"
+#include "presentation/core/save_hold.h"
 
 namespace zelvora {
 namespace {
@@ -552,6 +553,8 @@ void VenteController::refuse(const QString& reason) const {
 
 QCoro::Task<> VenteController::saveCurrentDevis(QSize screenSize, bool avecFacture, bool isDevis,
                                                 bool nonPaye) {
+  // The sale button runs nothing more until the sale is stored or refused.
+  const SaveHold hold = SaveHold::current();
   const QPointer<VenteController> self(this);
   const double remise = getRemisePrise();
   if (!panier.empty() && (price::toCents(remise) < 0 ||
@@ -576,6 +579,7 @@ QCoro::Task<> VenteController::saveCurrentDevis(QSize screenSize, bool avecFactu
   };
   const bool approved = co_await dialog(screenSize, std::move(approve));
   if (!self || !approved) co_return;
+  const SaveHold::Resume saving(hold);
   startDetached(
       [](QPointer<VenteController> c, bool a, bool d, bool n) -> QCoro::Task<> {
         if (c) co_await c->saveCurrentDevis0(a, d, n);
@@ -610,6 +614,7 @@ QCoro::Task<bool> VenteController::approveRemise(QString password) {
 QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avecFacture,
                                                                        bool isDevis,
                                                                        bool nonPaye) {
+  const SaveHold hold = SaveHold::current();
   const QPointer<VenteController> self(this);
   const std::shared_ptr<DevisFactureServices> factures = devisFactureServices;
   if (panier.empty()) {

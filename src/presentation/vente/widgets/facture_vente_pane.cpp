@@ -233,6 +233,7 @@ FactureVentePane::FactureVentePane(VenteController* controller, QSize screenSize
         {.background = fills[i], .borderColor = fills[i], .fontSize = 12, .height = 90,
          .textColor = Qt::white});
     buttons_[i]->setObjectName(QStringLiteral("factureButton%1").arg(i));
+    buttons_[i]->runsSaves();
     // As narrow as its label wrapped at the spaces, never cut.
     buttons_[i]->allowWrapping();
     buttons_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
