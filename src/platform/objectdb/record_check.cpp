@@ -178,8 +178,10 @@ void ObjectDb::checkRecordsIn(MDB_txn* txn, const std::vector<CollectionSchema>&
     return;
   }
 
-  // The collections as the file holds them, read through a database that opens nothing.
+  // The collections as the file holds them, read through a database that opens nothing. Every
+  // layout the open reads is proven here, also where its records are not read.
   ObjectDb shell{Options{}};
+  for (const CollectionSchema& s : schemas) provenMeta(txn, meta, "layout/c/" + s.name);
   for (const CollectionSchema& s : schemas) {
     for (const EmbeddedSchema& e : s.embeddedSchemas) {
       if (shell.embeddedOffsets_.find(e.name)) continue;

@@ -49,6 +49,7 @@
 #include "domain/store/presence_schema.h"
 #include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/file_check.h"
+#include "platform/objectdb/type_layout.h"
 #include "support/damaged_record.h"
 #include "support/raw_store.h"
 #include "support/run_app.h"
@@ -1823,6 +1824,42 @@ TEST_F(GuardedStartTest, NoCloseIsRecordedOrTrustedWhileTheProgramHasTheStoreOpe
 
 // One bit of one client's id-table entry planted while the program is closed: the first start
 // finds the store changed since its clean close, checks it whole and mends the entry.
+// A store of an earlier version, whose descriptions carry no proof: its next start checks it
+// whole and then gives them their proofs, as they are; the start after it reads it as left.
+TEST_F(GuardedStartTest, AStoreWithoutProofsIsCheckedOnceThenProven) {
+  namespace lmdb = objectdb::lmdb;
+  seed(10);
+  {
+    auto db = store::openLocalDatabase(dataDir());
+    db->write([&](objectdb::WriteTxn& txn) {
+      MDB_dbi meta = 0;
+      lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &meta), "Opening", "_meta");
+      std::vector<std::string> proofs;
+      {
+        lmdb::Cursor cur(txn.handle(), meta);
+        MDB_val k = lmdb::val(objectdb::kProofPrefix), v;
+        for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok; ok = cur.get(k, v, MDB_NEXT)) {
+          const std::string key(static_cast<const char*>(k.mv_data), k.mv_size);
+          if (!key.starts_with(objectdb::kProofPrefix)) break;
+          proofs.push_back(key);
+        }
+      }
+      for (const std::string& key : proofs) lmdb::metaDel(txn.handle(), meta, key);
+    });
+  }
+  ASSERT_TRUE(objectdb::ObjectDb::describedWithoutProofs(file()));
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("carry no proof yet")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("Store check passed")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("given their proofs")) << output_.toStdString();
+  EXPECT_FALSE(objectdb::ObjectDb::describedWithoutProofs(file()));
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("as the program left it")) << output_.toStdString();
+  EXPECT_FALSE(output_.contains("carry no proof yet")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+  EXPECT_EQ(storedClients(), 10u);
+}
+
 TEST_F(GuardedStartTest, AnIdTableEntryOneBitOffPlantedWhileClosedIsMendedAtTheNextStart) {
   seed(5000);
   ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
