@@ -146,6 +146,29 @@ bool ObjectDb::describedWithoutProofs(const std::filesystem::path& file) {
   }
 }
 
+std::vector<CollectionSchema> ObjectDb::provenSchemas(const std::filesystem::path& file,
+                                                      const std::vector<CollectionSchema>& schemas) {
+  const auto proven = [&](MDB_txn* txn) {
+    MDB_dbi meta = 0;
+    if (mdb_dbi_open(txn, "_meta", 0, &meta) != MDB_SUCCESS) return schemas;
+    provenFormat(txn, meta);
+    std::vector<CollectionSchema> out;
+    for (const CollectionSchema& s : schemas) {
+      try {
+        provenMeta(txn, meta, "layout/c/" + s.name);
+        for (const EmbeddedSchema& e : s.embeddedSchemas) provenMeta(txn, meta, "layout/e/" + e.name);
+        out.push_back(s);
+      } catch (const CatalogueError& error) {
+        logError(std::string("\"") + s.name + "\" is not read: " + error.what());
+      }
+    }
+    return out;
+  };
+  if (const auto shared = lmdb::ReadOnlyFile::shared(file.string())) return proven(shared->txn());
+  const lmdb::ReadOnlyFile opened(file.string());
+  return proven(opened.txn());
+}
+
 void ObjectDb::checkRecords(const std::filesystem::path& file,
                             const std::vector<CollectionSchema>& schemas) {
   std::error_code ec;

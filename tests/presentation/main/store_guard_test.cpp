@@ -1192,10 +1192,11 @@ TEST_F(DamageTableTest, ACatalogueEntryOffIsMendedFromTheFileOrTheStoreRefused) 
       {"the format value one bit off", metaValueBit("format", "objectdb", 0, 0x02)},
       {"the name of the table of unsent changes two bits off",
        nameBits("c/PendingChange", {{13, 0x01}, {14, 0x01}}), false, mayHold},
-      // Nothing proves the layout: the offer, which carries no change read through it.
+      // Nothing proves the layout: the offer, which carries the changes of the other collections
+      // alone, none read through that layout.
       {"the clients' layout and its proof's copy one bit off each",
        together(nameField(9, 0, 0x01), fieldBit("proof/layout/c/Client", "nomComplet", 8, 0, 0x01)),
-       false, QStringLiteral("modifications pas encore envoyées, qui ne peuvent pas être lues")},
+       false, QStringLiteral("les autres ne peuvent pas être lues")},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
