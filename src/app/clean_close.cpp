@@ -13,6 +13,7 @@
 #include "app/store_guard.h"
 #include "core/log.h"
 #include "platform/objectdb/file_check.h"
+#include "platform/objectdb/object_db.h"
 
 namespace zelvora::store_guard {
 namespace {
@@ -223,6 +224,11 @@ LastClose walkUnlessAsLeft(const std::filesystem::path& file) {
         return LastClose::kChanged;
       }
       break;
+  }
+  if (last != LastClose::kChanged && objectdb::ObjectDb::describedWithoutProofs(file)) {
+    logLine("The database's descriptions carry no proof yet: it is checked whole before they are "
+            "proven");
+    return LastClose::kChanged;
   }
   return last;
 }

@@ -249,6 +249,26 @@ void writeCount(const std::filesystem::path& folder, const Carried& count) {
   std::filesystem::rename(part, folder / kCountFile);
 }
 
+// The refused store's copy, opened for its changes not yet sent. Where a layout fails its proof,
+// the copy is opened with the collections whose layouts prove alone: no record is read through a
+// description nothing proves, and the changes of the others stay in the file set aside.
+std::unique_ptr<objectdb::ObjectDb> openCarrySource(const std::filesystem::path& folder) {
+  try {
+    return store::openLocalDatabase(folder);
+  } catch (const objectdb::CatalogueError& error) {
+    logError(std::string("The pending changes are read from the collections whose layouts "
+                         "prove: ") +
+             error.what());
+  }
+  const std::filesystem::path file = store::localDatabaseFile(folder);
+  objectdb::ObjectDb::Options options;
+  options.directory = folder;
+  options.name = file.stem().string();
+  options.maxSizeMiB = 10240;
+  return objectdb::ObjectDb::open(
+      options, objectdb::ObjectDb::provenSchemas(file, store::localDatabaseSchemas()));
+}
+
 }  // namespace
 
 int runCarry(const char* file, const char* folder) {
@@ -275,7 +295,7 @@ int runCarry(const char* file, const char* folder) {
       }
       Carried count;
       {
-        auto from = store::openLocalDatabase(source);
+        auto from = openCarrySource(source);
         auto to = store::openLocalDatabase(out);
         const auto [pending, carried] = carryPendingChanges(*from, *to);
         count = {pending, carried, marks.unproven};

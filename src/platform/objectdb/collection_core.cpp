@@ -543,13 +543,14 @@ void CollectionCore::setUp(WriteTxn& setupTxn, unsigned metaDbi, const BuildProg
   const std::string& name = schema_.name;
 
   const std::string layoutKey = "layout/c/" + name;
-  TypeLayout layout = TypeLayout::decode(lmdb::metaGet(txn, metaDbi, layoutKey).value_or(""));
-  if (layout.mendOneBit(schema_.properties)) {
-    logError("The stored layout of \"" + name + "\" had a field one bit off: mended");
-    db_.noteRepaired(name);
-  }
+  // Read only as its proof gives it; mended from the proof's copy where it fails.
+  const ProvenDescription stored = provenMeta(txn, metaDbi, layoutKey);
+  TypeLayout layout = TypeLayout::decode(stored.bytes.value_or(""));
+  if (putMended(txn, metaDbi, layoutKey, stored) && stored.mended) db_.noteRepaired(name);
   const std::vector<std::uint32_t> slotOfProperty = layout.assign(schema_.properties, name);
-  if (layout.changed()) lmdb::metaPut(txn, metaDbi, layoutKey, layout.encode());
+  if (layout.changed()) {
+    putDescription(txn, metaDbi, layoutKey, layout.encode(), holdsProofs(txn, metaDbi));
+  }
   describe(slotOfProperty, layout.staticSize());
 
   const std::string dataName = "c/" + name;

@@ -14,6 +14,7 @@
 
 #include "platform/objectdb/collection_core.h"
 #include "platform/objectdb/record_reader.h"
+#include "platform/objectdb/type_layout.h"
 
 namespace zelvora::objectdb {
 
@@ -150,8 +151,29 @@ Scalar scalarOf(const PropertyLayout& p, const QueryValue& v, bool caseSensitive
 // Evaluates a condition on a stored object; scratch is reused for folding.
 bool matches(const Cond& c, const RecordReader& r, std::string& scratch);
 
-// The slots of a type as the file lays it out under `key` of the metadata, a field one bit off
-// mended; what the file does not know yet gets slots after its own, which no stored object reaches.
+// The format value the program writes in the metadata under "format".
+inline constexpr std::string_view kStoreFormat = "zelvora-objectdb 1";
+
+// Whether the metadata holds any proof (none: a store of an earlier version, or a new one).
+bool holdsProofs(MDB_txn* txn, MDB_dbi meta);
+// The description under `key` of the metadata as its proof gives it (proveDescription): throws
+// CatalogueError where it fails its proof and nothing proves it.
+ProvenDescription provenMeta(MDB_txn* txn, MDB_dbi meta, const std::string& key);
+// Writes a description, with its proof where `proven` (a store that holds proofs, or a new one).
+void putDescription(MDB_txn* txn, MDB_dbi meta, const std::string& key, std::string_view bytes,
+                    bool proven);
+// Writes again what provenMeta found mended or whose proof is off; logs it. Whether it wrote.
+bool putMended(MDB_txn* txn, MDB_dbi meta, const std::string& key, const ProvenDescription& d);
+// The format value as its proof gives it: throws CatalogueError where it fails its proof, or where
+// a store without proofs holds another than the program's (only this one was ever written
+// unproven); ObjectDbError for a proven format of another program.
+ProvenDescription provenFormat(MDB_txn* txn, MDB_dbi meta);
+// Gives a store of an earlier version its proofs: every description it holds, as it is. For a
+// store whose check passed. Whether it wrote.
+bool proveDescriptions(MDB_txn* txn, MDB_dbi meta);
+
+// The slots of a type as the file lays it out under `key` of the metadata, as its proof gives
+// it; what the file does not know yet gets slots after its own, which no stored object reaches.
 OffsetsTable storedTable(MDB_txn* txn, MDB_dbi meta, const std::string& key,
                          const std::vector<PropertySchema>& properties, const std::string& type);
 

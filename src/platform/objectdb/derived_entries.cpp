@@ -107,8 +107,8 @@ bool CollectionCore::attachStored(MDB_txn* txn, unsigned metaDbi,
   dataDbi_ = objects;
   // The slots as the file lays them out; what it does not know yet gets slots after its own,
   // which no stored object reaches.
-  TypeLayout layout = TypeLayout::decode(lmdb::metaGet(txn, metaDbi, "layout/c/" + name).value_or(""));
-  layout.mendOneBit(schema_.properties);
+  TypeLayout layout =
+      TypeLayout::decode(provenMeta(txn, metaDbi, "layout/c/" + name).bytes.value_or(""));
   const std::vector<std::uint32_t> slots = layout.assign(schema_.properties, name);
   describe(slots, layout.staticSize());
 
@@ -844,6 +844,11 @@ std::vector<std::string> ObjectDb::mendEntries() {
       }
     }
   });
+  // The check passed on a store of an earlier version: its descriptions gain their proofs, as
+  // they are.
+  if (!read([&](const Txn& txn) { return holdsProofs(txn.handle(), metaDbi_); })) {
+    write([&](WriteTxn& txn) { proveDescriptions(txn.handle(), metaDbi_); });
+  }
   std::vector<std::string> mended;
   if (wrong.empty()) return mended;
   write([&](WriteTxn& txn) {

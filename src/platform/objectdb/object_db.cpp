@@ -32,7 +32,6 @@ namespace zelvora::objectdb {
 
 namespace {
 
-constexpr std::string_view kFormat = "zelvora-objectdb 1";
 constexpr std::size_t kKeepArea = 4u << 20;
 constexpr std::size_t kHugePage = 2u << 20;
 
@@ -186,7 +185,7 @@ bool holdsFormat(MDB_txn* txn, const std::string& name) {
   if (mdb_dbi_open(txn, name.c_str(), 0, &dbi) != MDB_SUCCESS) return false;
   MDB_val k = lmdb::val(std::string_view("format")), v;
   return mdb_get(txn, dbi, &k, &v) == MDB_SUCCESS &&
-         std::string_view(static_cast<const char*>(v.mv_data), v.mv_size) == kFormat;
+         std::string_view(static_cast<const char*>(v.mv_data), v.mv_size) == kStoreFormat;
 }
 
 // The collection a database name belongs to ("c/X", "o/X", "i/X/…", "x/X/…"); empty for another.
@@ -733,11 +732,22 @@ void ObjectDb::setUp(std::vector<CollectionSchema> schemas) {
   MDB_dbi meta;
   lmdb::check(mdb_dbi_open(t, "_meta", MDB_CREATE, &meta), "Opening the database metadata");
   metaDbi_ = meta;
-  if (auto format = lmdb::metaGet(t, meta, "format")) {
-    if (*format != kFormat) throw ObjectDbError("The database file has an unknown format");
-  } else {
-    lmdb::metaPut(t, meta, "format", kFormat);
+  // The format value and every layout are read only where their proofs hold, or mended from
+  // them; a new file is written with its proofs, one of an earlier version gains them once its
+  // check passed (mendEntries).
+  bool fresh = false;
+  {
+    lmdb::Cursor any(t, meta);
+    MDB_val k, v;
+    fresh = !any.get(k, v, MDB_FIRST);
   }
+  const ProvenDescription format = provenFormat(t, meta);
+  if (!format.bytes) {
+    putDescription(t, meta, "format", kStoreFormat, fresh || holdsProofs(t, meta));
+  } else {
+    putMended(t, meta, "format", format);
+  }
+  const bool proven = holdsProofs(t, meta);
 
   // Embedded types: one layout each for the whole database.
   std::vector<const EmbeddedSchema*> embedded;
@@ -762,12 +772,11 @@ void ObjectDb::setUp(std::vector<CollectionSchema> schemas) {
       }
       embedded.push_back(&e);
       const std::string key = "layout/e/" + e.name;
-      TypeLayout layout = TypeLayout::decode(lmdb::metaGet(t, meta, key).value_or(""));
-      if (layout.mendOneBit(e.properties)) {
-        logError("The stored layout of \"" + e.name + "\" had a field one bit off: mended");
-      }
+      const ProvenDescription stored = provenMeta(t, meta, key);
+      TypeLayout layout = TypeLayout::decode(stored.bytes.value_or(""));
+      putMended(t, meta, key, stored);
       auto slots = layout.assign(e.properties, e.name);
-      if (layout.changed()) lmdb::metaPut(t, meta, key, layout.encode());
+      if (layout.changed()) putDescription(t, meta, key, layout.encode(), proven);
       embeddedOffsets_.set(e.name, OffsetsTable(std::move(slots), layout.staticSize()));
     }
   }

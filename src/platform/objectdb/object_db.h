@@ -86,8 +86,19 @@ class ObjectDb {
                                                 const std::string& name);
   // Compares each collection's id table and indexes with its records and, where they differ,
   // rebuilds them from the records in one write transaction (CollectionCore::rebuildEntries).
-  // For a file whose pages passed checkFile. The names of the collections mended.
+  // For a file whose check passed (checkStore): a store of an earlier version, whose
+  // descriptions carry no proof, is given their proofs as they are. The names of the collections
+  // mended.
   std::vector<std::string> mendEntries();
+  // Whether the file's descriptions (its format, its layouts) carry no proof: a store of an
+  // earlier version, to be checked whole before mendEntries proves them. False for a new file,
+  // or one that cannot be read.
+  static bool describedWithoutProofs(const std::filesystem::path& file);
+  // The schemas among `schemas` whose layouts, their embedded types' too, the file proves (a
+  // store of an earlier version proves all): the collections a refused store can still be read
+  // by. Throws CatalogueError where the format value itself fails its proof.
+  static std::vector<CollectionSchema> provenSchemas(const std::filesystem::path& file,
+                                                     const std::vector<CollectionSchema>& schemas);
   // The collections this database repaired since it opened: a database of theirs written afresh
   // (salvageTree) or dropped and rebuilt, or their entries rebuilt from their records.
   const std::vector<std::string>& repaired() const { return repaired_; }

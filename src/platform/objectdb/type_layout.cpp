@@ -1,5 +1,7 @@
 #include "platform/objectdb/type_layout.h"
 
+#include <xxhash.h>
+
 #include "platform/objectdb/object_db_error.h"
 
 namespace zelvora::objectdb {
@@ -85,48 +87,6 @@ bool oneBitApart(std::string_view a, std::string_view b) {
   return bits == 1;
 }
 
-bool TypeLayout::mendOneBit(const std::vector<PropertySchema>& properties) {
-  bool mended = false;
-  const auto named = [&](std::string_view name) {
-    for (const PropertySchema& p : properties) {
-      if (p.name == name) return &p;
-    }
-    return static_cast<const PropertySchema*>(nullptr);
-  };
-  for (Entry& e : entries_) {
-    const PropertySchema* p = e.retired ? nullptr : named(e.name);
-    if (!p || p->type == e.type) continue;
-    const unsigned apart = unsigned(e.type) ^ unsigned(p->type);
-    if ((apart & (apart - 1)) == 0 && e.slot + slotWidth(p->type) <= staticSize_) {
-      e.type = p->type;
-      mended = true;
-    }
-  }
-  for (const PropertySchema& p : properties) {
-    bool held = false;
-    for (const Entry& e : entries_) held = held || (!e.retired && e.name == p.name);
-    if (held) continue;
-    Entry* near = nullptr;
-    int count = 0;
-    for (Entry& e : entries_) {
-      if (e.retired || e.type != p.type || named(e.name) || !oneBitApart(e.name, p.name)) continue;
-      near = &e;
-      ++count;
-    }
-    if (count != 1) continue;
-    // No other property is as near to that field.
-    int others = 0;
-    for (const PropertySchema& q : properties) {
-      if (&q != &p && oneBitApart(near->name, q.name)) ++others;
-    }
-    if (others > 0) continue;
-    near->name = p.name;
-    mended = true;
-  }
-  changed_ = changed_ || mended;
-  return mended;
-}
-
 std::vector<std::uint32_t> TypeLayout::assign(const std::vector<PropertySchema>& properties,
                                               std::string_view typeName) {
   std::vector<std::uint32_t> slots;
@@ -154,6 +114,79 @@ std::vector<std::uint32_t> TypeLayout::assign(const std::vector<PropertySchema>&
                      std::to_string(staticSize_) + " bytes, above 65535");
   }
   return slots;
+}
+
+namespace {
+
+constexpr std::size_t kHashSize = 8;
+
+// The hash of a description under its key: a description proven under one key never proves
+// another's.
+std::string hashOf(std::string_view key, std::string_view bytes) {
+  std::string held(key);
+  held.push_back('\0');
+  held.append(bytes);
+  const XXH64_hash_t h = XXH3_64bits(held.data(), held.size());
+  std::string out;
+  for (std::size_t i = 0; i < kHashSize; ++i) out.push_back(char((h >> (8 * i)) & 0xFF));
+  return out;
+}
+
+bool proves(std::string_view proof, std::string_view key, std::string_view bytes) {
+  return proof.size() >= kHashSize && proof.substr(0, kHashSize) == hashOf(key, bytes);
+}
+
+[[noreturn]] void refuse(std::string_view key, const std::string& why) {
+  throw CatalogueError("The stored description \"" + std::string(key) + "\" " + why +
+                       ": what it describes cannot be read for certain");
+}
+
+}  // namespace
+
+std::string proofKey(std::string_view key) { return std::string(kProofPrefix) + std::string(key); }
+
+std::string proofOf(std::string_view key, std::string_view bytes) {
+  return hashOf(key, bytes) + std::string(bytes);
+}
+
+ProvenDescription proveDescription(std::string_view key, std::optional<std::string_view> stored,
+                                   std::optional<std::string_view> proof, bool storeHoldsProofs,
+                                   const std::vector<std::string_view>& strays) {
+  ProvenDescription out;
+  if (!proof) {
+    if (!stored) return out;
+    out.bytes.emplace(*stored);
+    if (!storeHoldsProofs) {
+      out.unproven = true;
+      return out;
+    }
+    // Its proof under a name one bit off: the hash names this key.
+    for (const std::string_view stray : strays) {
+      if (proves(stray, key, *stored)) {
+        out.reproof = true;
+        return out;
+      }
+    }
+    refuse(key, "has lost its proof");
+  }
+  const std::string_view copy = proof->size() >= kHashSize ? proof->substr(kHashSize) : "";
+  if (stored && proves(*proof, key, *stored)) {
+    out.bytes.emplace(*stored);
+    out.reproof = copy != *stored;
+    return out;
+  }
+  if (proves(*proof, key, copy)) {
+    out.bytes.emplace(copy);
+    out.mended = true;
+    return out;
+  }
+  // Both copies agree byte for byte: the hash alone is off.
+  if (stored && proof->size() >= kHashSize && copy == *stored) {
+    out.bytes.emplace(*stored);
+    out.reproof = true;
+    return out;
+  }
+  refuse(key, stored ? "fails its proof" : "is missing and its proof fails");
 }
 
 }  // namespace zelvora::objectdb

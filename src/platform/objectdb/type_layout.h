@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +25,6 @@ class TypeLayout {
   // Throws LimitError when the static size would pass 65535.
   std::vector<std::uint32_t> assign(const std::vector<PropertySchema>& properties,
                                     std::string_view typeName);
-  // Mends one bit of a stored field against the properties: a field whose type is one bit off
-  // from that of the property of its name, or whose name is one bit off from that of a property
-  // the layout lacks (of its type, and no other field's name is so near). A field renamed or
-  // retyped by a program is never so near: its slot would read as another type or name. Whether
-  // it mended; the layout is then to be stored again.
-  bool mendOneBit(const std::vector<PropertySchema>& properties);
   std::uint32_t staticSize() const { return staticSize_; }
   bool changed() const { return changed_; }
 
@@ -47,5 +42,30 @@ class TypeLayout {
 
 // Whether two names of one length differ by exactly one bit.
 bool oneBitApart(std::string_view a, std::string_view b);
+
+// A description the program keeps in the metadata (a type's layout, the format value) is written
+// with its proof under "proof/<key>": the hash of the key and the bytes, then a second copy of the
+// bytes. Older programs read the description alone, as before.
+inline constexpr std::string_view kProofPrefix = "proof/";
+std::string proofKey(std::string_view key);
+std::string proofOf(std::string_view key, std::string_view bytes);
+
+// A description as its proof gives it.
+struct ProvenDescription {
+  std::optional<std::string> bytes;  // none: nothing is stored under the key
+  bool mended = false;    // it fails its proof, or is missing, and the proof's copy holds: the
+                          // description is to be written again from it
+  bool reproof = false;   // the proof alone is damaged, or lies under another key: written again
+  bool unproven = false;  // a store of an earlier version, which holds no proof at all
+};
+
+// Proves the description `stored` under `key` by its proof `proof` (as the metadata holds them);
+// `storeHoldsProofs`: whether the store holds any proof (none: written by an earlier version, its
+// descriptions taken as they are). `strays`: proofs under keys whose description is missing, one
+// of which may be this one's under a damaged name (its hash names the key). Throws CatalogueError
+// where the description fails its proof and nothing proves it: it is never read so.
+ProvenDescription proveDescription(std::string_view key, std::optional<std::string_view> stored,
+                                   std::optional<std::string_view> proof, bool storeHoldsProofs,
+                                   const std::vector<std::string_view>& strays = {});
 
 }  // namespace zelvora::objectdb

@@ -14,9 +14,13 @@
 #include <sstream>
 #include <type_traits>
 
+#include <lmdb.h>
+
 #include "core/clock.h"
 #include "core/json_text.h"
 #include "domain/models/fourniseur.h"
+#include "platform/objectdb/lmdb_support.h"
+#include "platform/objectdb/object_db_error.h"
 #include "support/damaged_record.h"
 #include "sync_fixture.h"
 
@@ -524,6 +528,98 @@ TEST_F(CollectionExchangeTest, AGiantReplyRecordIsRefusedWhileReadAndTheOthersSt
       EXPECT_FALSE(db->collection<Catalogue>().get(12));
       EXPECT_EQ(stored<Catalogue>(13).urlsImages->size(), 50000u);
     }
+  }
+}
+
+// One bit of a layout the sync reads through, planted while the store is closed: the retired
+// byte or the slot of the clients' names, the retired byte of the unsent changes' record ids.
+// The open mends it from its proof: the three pending clients are sent with their names, the
+// backend's older copies replace none of them. Where nothing proves it (the proof's copy off
+// too), the store does not open, so nothing is sent.
+TEST_F(CollectionExchangeTest, NothingIsSentThroughALayoutItsProofDoesNotHold) {
+  const DateTime at = DateTime::utc(2024, 5, 1, 8, 0).toLocal();
+  using Edit = std::function<void(MDB_txn*, MDB_dbi)>;
+  // A bit of the field `field` of the layout under `key`, `back` bytes before its name.
+  const auto fieldBit = [](std::string key, std::string field, std::size_t back,
+                           unsigned char bit) -> Edit {
+    return [key, field, back, bit](MDB_txn* txn, MDB_dbi meta) {
+      std::string value(*objectdb::lmdb::metaGet(txn, meta, key));
+      const std::size_t name = value.find(field);
+      ASSERT_NE(name, std::string::npos);
+      value[name - back] = char(value[name - back] ^ bit);
+      objectdb::lmdb::metaPut(txn, meta, key, value);
+    };
+  };
+  const Edit retiredName = fieldBit("layout/c/Client", "nomComplet", 9, 0x01);
+  const struct {
+    const char* name;
+    std::vector<Edit> edits;
+    bool opens = true;
+  } rows[] = {
+      {"the retired byte of the clients' names", {retiredName}},
+      {"the slot of the clients' names", {fieldBit("layout/c/Client", "nomComplet", 8, 0x01)}},
+      {"the retired byte of the unsent changes' record ids",
+       {fieldBit("layout/c/PendingChange", "recordId", 9, 0x01)}},
+      {"the clients' layout and its proof's copy",
+       {retiredName, fieldBit("proof/layout/c/Client", "nomComplet", 8, 0x01)}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    waitIdle();
+    backend.reset();
+    db->write([&](objectdb::WriteTxn& txn) {
+      for (const std::int64_t id : {5, 6, 7}) {
+        Client local{.id = id, .apiObjetId = kAccount, .structureId = kStructureId,
+                     .nomComplet = "local " + std::to_string(id), .updateAt = at};
+        db->collection<Client>().put(txn, local);
+        PendingChanges::mark(txn, Client::kClassName, id);
+        backend.putRecord("clients", backendClient(id, "backend " + std::to_string(id),
+                                                   at.millisecondsSinceEpoch() - 1000));
+      }
+    });
+    ServiceLocator::instance().remove<SynchronisationSmartRepository>();
+    ServiceLocator::instance().remove<objectdb::ObjectDb>();
+    synchroniser.reset();
+    db.reset();
+    {
+      MDB_env* env = nullptr;
+      ASSERT_EQ(mdb_env_create(&env), MDB_SUCCESS);
+      mdb_env_set_maxdbs(env, 256);
+      mdb_env_set_mapsize(env, std::size_t(256) << 20);
+      const std::string file = store::localDatabaseFile(dir.path()).string();
+      ASSERT_EQ(mdb_env_open(env, file.c_str(), MDB_NOSUBDIR, 0600), MDB_SUCCESS);
+      MDB_txn* txn = nullptr;
+      ASSERT_EQ(mdb_txn_begin(env, nullptr, 0, &txn), MDB_SUCCESS);
+      MDB_dbi meta = 0;
+      ASSERT_EQ(mdb_dbi_open(txn, "_meta", 0, &meta), MDB_SUCCESS);
+      for (const Edit& edit : row.edits) edit(txn, meta);
+      ASSERT_EQ(mdb_txn_commit(txn), MDB_SUCCESS);
+      mdb_env_close(env);
+    }
+    if (!row.opens) {
+      EXPECT_THROW(openDatabase(), objectdb::CatalogueError);
+      std::filesystem::remove(store::localDatabaseFile(dir.path()));
+      openDatabase();
+      makeSynchroniser();
+      EXPECT_TRUE(backend.requestsTo("/api/sync/clients").empty());
+      continue;
+    }
+    openDatabase();
+    makeSynchroniser();
+    EXPECT_EQ(pending("Client").size(), 3u);
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(runTask(synchroniser->syncClientSchema(0)));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(backend.requestsTo("/api/sync/clients").empty());
+    std::vector<std::string> sent;
+    for (const Json& r : backend.requestsTo("/api/sync/clients").front().jsonBody()) {
+      sent.push_back(r.contains("nomComplet") && r["nomComplet"].is_string()
+                         ? std::string(r["nomComplet"])
+                         : std::string("(none)"));
+    }
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"local 5", "local 6", "local 7"}));
+    EXPECT_EQ(storedNames(), (std::vector<std::string>{"local 5", "local 6", "local 7"}));
   }
 }
 

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <lmdb.h>
+
 #include <algorithm>
+#include <functional>
 
 #include "db_fixture.h"
+#include "platform/objectdb/lmdb_support.h"
 #include "platform/objectdb/object_db_error.h"
+#include "platform/objectdb/record_reader.h"
+#include "platform/objectdb/type_layout.h"
 
 namespace zelvora::objectdb::test {
 namespace {
@@ -347,6 +353,225 @@ TEST_F(DbTest, PropertyWhoseTypeChangesGetsANewSlot) {
   ReadTxn txn = db->beginRead();
   auto bytes = db->collectionCore("Item").getBytes(txn, 1);
   EXPECT_EQ(RecordReader(*bytes).readLong(price->slot), std::nullopt);
+}
+
+// A later program that retypes a field (Bool -> Long, one bit apart) and replaces another by a
+// name one bit apart (code1 -> code3) reads the old records as before: the retyped field's old
+// byte is never read as a long, the new field reads null, and the old bytes stay as they were.
+TEST_F(DbTest, AFieldRetypedOrReplacedOnPurposeReadsOldRecordsAsBefore) {
+  const auto schema = [](StoredType active, const char* code) {
+    ItemSchemaOptions options;
+    options.indexes = {{"structureId", "structureId", IndexType::Value, false, false}};
+    CollectionSchema s = itemSchema(options);
+    for (PropertySchema& p : s.properties) {
+      if (p.name == "active") p.type = active;
+      if (p.name == "code") p.name = code;
+    }
+    return s;
+  };
+  std::string before;
+  {
+    auto db = open(std::vector<CollectionSchema>{schema(StoredType::Bool, "code1")});
+    Item it = makeItem(1, 5, "old");
+    it.active = true;
+    it.code = "C-1";
+    db->collection<Item>().put(it);
+    ReadTxn txn = db->beginRead();
+    const auto bytes = db->collectionCore("Item").getBytes(txn, 1);
+    before.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  }
+  {
+    auto db = open(std::vector<CollectionSchema>{schema(StoredType::Long, "code3")});
+    CollectionCore& core = db->collectionCore("Item");
+    ReadTxn txn = db->beginRead();
+    const auto bytes = core.getBytes(txn, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()), before);
+    const RecordReader r(*bytes);
+    EXPECT_EQ(r.readLong(core.property("active")->slot), std::nullopt);
+    EXPECT_EQ(r.readString(core.property("code3")->slot), std::nullopt);
+    EXPECT_EQ(db->collection<Item>().get(1)->label, "old");
+  }
+  auto db = open(std::vector<CollectionSchema>{schema(StoredType::Long, "code1")});
+  EXPECT_EQ(db->collection<Item>().get(1)->code, "C-1");
+}
+
+// The file's metadata edited as damage would leave it, with nothing of the database open.
+class ProofTest : public DbTest {
+ protected:
+  void editMeta(const std::function<void(MDB_txn*, MDB_dbi)>& edit) {
+    MDB_env* env = nullptr;
+    ASSERT_EQ(mdb_env_create(&env), MDB_SUCCESS);
+    mdb_env_set_maxdbs(env, 64);
+    mdb_env_set_mapsize(env, std::size_t(256) << 20);
+    const std::string file = (dir_.path() / "test.mdb").string();
+    ASSERT_EQ(mdb_env_open(env, file.c_str(), MDB_NOSUBDIR, 0600), MDB_SUCCESS);
+    MDB_txn* txn = nullptr;
+    ASSERT_EQ(mdb_txn_begin(env, nullptr, 0, &txn), MDB_SUCCESS);
+    MDB_dbi meta = 0;
+    ASSERT_EQ(mdb_dbi_open(txn, "_meta", 0, &meta), MDB_SUCCESS);
+    edit(txn, meta);
+    ASSERT_EQ(mdb_txn_commit(txn), MDB_SUCCESS);
+    mdb_env_close(env);
+  }
+  std::string metaValue(const std::string& key) {
+    std::string out;
+    editMeta([&](MDB_txn* txn, MDB_dbi meta) {
+      out = std::string(lmdb::metaGet(txn, meta, key).value_or(""));
+    });
+    return out;
+  }
+  static std::function<void(MDB_txn*, MDB_dbi)> flip(const std::string& key, std::size_t at,
+                                                     unsigned char bit) {
+    return [key, at, bit](MDB_txn* txn, MDB_dbi meta) {
+      std::string value(*lmdb::metaGet(txn, meta, key));
+      value[at] = char(value[at] ^ bit);
+      lmdb::metaPut(txn, meta, key, value);
+    };
+  }
+  // Where the field `name` of a layout starts (its type byte, then its retired byte, its slot).
+  static std::size_t fieldAt(const std::string& layout, const std::string& name) {
+    return layout.find(name) - 10;
+  }
+  void seedItems() {
+    auto db = open();
+    for (std::int64_t id = 1; id <= 3; ++id) {
+      Item it = fullItem(id);
+      db->collection<Item>().put(it);
+    }
+  }
+};
+
+// Each description (a layout, the embedded type's layout, the format value) one bit off, gone, or
+// its proof off: mended from the proof's copy, and every record reads whole. Where the proof
+// cannot prove it, the open and the check refuse the store; a proven format of another program is
+// no damage for the check.
+TEST_F(ProofTest, ADescriptionIsReadOnlyWhereItsProofHoldsOrMendsIt) {
+  const std::string layoutKey = "layout/c/Item";
+  const std::string proof = proofKey(layoutKey);
+  using Edit = std::function<void(MDB_txn*, MDB_dbi)>;
+  const auto both = [](Edit a, Edit b) -> Edit {
+    return [a, b](MDB_txn* t, MDB_dbi m) { a(t, m); b(t, m); };
+  };
+  const auto gone = [](const std::string& key) -> Edit {
+    return [key](MDB_txn* t, MDB_dbi m) { lmdb::metaDel(t, m, key); };
+  };
+  const auto renamed = [](const std::string& from, const std::string& to) -> Edit {
+    return [from, to](MDB_txn* t, MDB_dbi m) {
+      const std::string value(*lmdb::metaGet(t, m, from));
+      lmdb::metaDel(t, m, from);
+      lmdb::metaPut(t, m, to, value);
+    };
+  };
+  seedItems();
+  const std::string layout = metaValue(layoutKey);
+  const std::size_t label = fieldAt(layout, "label");
+  const std::size_t part = fieldAt(metaValue("layout/e/Part"), "qty");
+  const struct {
+    const char* name;
+    Edit damage;
+    bool opens = true;
+  } rows[] = {
+      {"the retired byte of a field", flip(layoutKey, label + 1, 0x01)},
+      {"a field's slot", flip(layoutKey, label + 2, 0x08)},
+      {"a field's type", flip(layoutKey, label, 0x01)},
+      {"a field's name", flip(layoutKey, label + 10, 0x02)},
+      {"the layout gone", gone(layoutKey)},
+      {"the embedded type's layout", flip("layout/e/Part", part + 1, 0x01)},
+      {"the format value", flip("format", 3, 0x04)},
+      {"the format value gone", gone("format")},
+      {"the proof's hash", flip(proof, 2, 0x10)},
+      {"the proof's copy", flip(proof, 8 + label + 1, 0x01)},
+      {"the proof under a name one bit off", renamed(proof, "proof/layout/c/Itam")},
+      {"the layout and its proof's copy",
+       both(flip(layoutKey, label + 1, 0x01), flip(proof, 8 + label + 2, 0x01)), false},
+      {"the layout and its proof's hash",
+       both(flip(layoutKey, label + 1, 0x01), flip(proof, 0, 0x01)), false},
+      {"the layout's proof gone", gone(proof), false},
+      {"the format value and its proof",
+       both(flip("format", 3, 0x04), flip("proof/format", 8 + 3, 0x08)), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directories(dir_.path());
+    seedItems();
+    editMeta(row.damage);
+    const auto check = [&] { ObjectDb::checkRecords(dir_.path() / "test.mdb", {itemSchema()}); };
+    if (!row.opens) {
+      EXPECT_THROW(check(), CatalogueError);
+      EXPECT_THROW(open(), CatalogueError);
+      continue;
+    }
+    EXPECT_NO_THROW(check());
+    {
+      auto db = open();
+      for (std::int64_t id = 1; id <= 3; ++id) {
+        EXPECT_TRUE(*db->collection<Item>().get(id) == fullItem(id)) << id;
+      }
+    }
+    // Written again whole: the next open finds nothing to mend, the layout as it was.
+    EXPECT_EQ(metaValue(layoutKey), layout);
+    EXPECT_EQ(metaValue(proof), proofOf(layoutKey, layout));
+    EXPECT_EQ(metaValue("format"), "zelvora-objectdb 1");
+  }
+
+  // Another program's format, proven: not this program's to read, and no damage.
+  editMeta([](MDB_txn* t, MDB_dbi m) {
+    lmdb::metaPut(t, m, "format", "zelvora-objectdb 2");
+    lmdb::metaPut(t, m, "proof/format", proofOf("format", "zelvora-objectdb 2"));
+  });
+  EXPECT_NO_THROW(ObjectDb::checkRecords(dir_.path() / "test.mdb", {itemSchema()}));
+  try {
+    open();
+    ADD_FAILURE() << "opened";
+  } catch (const CatalogueError&) {
+    ADD_FAILURE() << "called damaged";
+  } catch (const ObjectDbError&) {
+  }
+}
+
+// A store of an earlier version holds no proof: its descriptions are read as they are (a field
+// one bit off is never guessed back), and gain their proofs once its check passed (mendEntries);
+// from then on a layout one bit off is mended from its proof.
+TEST_F(ProofTest, AStoreOfAnEarlierVersionGainsItsProofsOnceItsCheckPassed) {
+  seedItems();
+  const std::string layoutKey = "layout/c/Item";
+  const std::string layout = metaValue(layoutKey);
+  const std::size_t label = fieldAt(layout, "label");
+  const std::filesystem::path file = dir_.path() / "test.mdb";
+  EXPECT_FALSE(ObjectDb::describedWithoutProofs(file));
+  editMeta([](MDB_txn* t, MDB_dbi m) {
+    std::vector<std::string> proofs;
+    lmdb::Cursor cur(t, m);
+    MDB_val k = lmdb::val(kProofPrefix), v;
+    for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok; ok = cur.get(k, v, MDB_NEXT)) {
+      const std::string key(static_cast<const char*>(k.mv_data), k.mv_size);
+      if (!key.starts_with(kProofPrefix)) break;
+      proofs.push_back(key);
+    }
+    ASSERT_GE(proofs.size(), 3u);  // the format and both layouts
+    for (const std::string& key : proofs) lmdb::metaDel(t, m, key);
+  });
+  EXPECT_TRUE(ObjectDb::describedWithoutProofs(file));
+  {
+    // Its layout's label one bit off in type: read as it says, never retyped by a guess.
+    editMeta(flip(layoutKey, label, 0x01));
+    EXPECT_NO_THROW(ObjectDb::checkRecords(file, {itemSchema()}));
+    auto db = open();
+    EXPECT_FALSE(db->collection<Item>().get(1)->label);
+    EXPECT_TRUE(ObjectDb::describedWithoutProofs(file)) << "proven before its check";
+  }
+  // As the earlier version left it.
+  editMeta([&](MDB_txn* t, MDB_dbi m) { lmdb::metaPut(t, m, layoutKey, layout); });
+  {
+    auto db = open();
+    db->mendEntries();
+  }
+  EXPECT_FALSE(ObjectDb::describedWithoutProofs(file));
+  EXPECT_EQ(metaValue(proofKey(layoutKey)), proofOf(layoutKey, layout));
+  editMeta(flip(layoutKey, label + 1, 0x01));
+  auto db = open();
+  EXPECT_TRUE(*db->collection<Item>().get(2) == fullItem(2));
 }
 
 TEST_F(DbTest, EmbeddedTypeHasOneTableForTheDatabase) {

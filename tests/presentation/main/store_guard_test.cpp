@@ -49,6 +49,7 @@
 #include "domain/store/presence_schema.h"
 #include "platform/objectdb/disk_error.h"
 #include "platform/objectdb/file_check.h"
+#include "platform/objectdb/type_layout.h"
 #include "support/damaged_record.h"
 #include "support/raw_store.h"
 #include "support/run_app.h"
@@ -1118,10 +1119,12 @@ TEST_F(DamageTableTest, ADamagedTableOfChangesNotYetSentIsNeverCountedAsEmpty) {
 
 // One bit of the store's catalogue planted while closed, on a shop with 3 changes not yet sent:
 // the metadata's name, the key of the clients' order, the name of the table of those changes, a
-// field's name or type in the clients' layout. Where the file shows what it was, it is mended:
-// after two starts every client reads whole with its name, and the 3 changes wait to be sent.
-// Where it does not (the table's name two bits off), the store is refused with the offer, which
-// never says it holds no change, and the file is left as it is.
+// field's name, type, retired byte or slot in the clients' layout or in that of the unsent
+// changes, the format value. Where the file shows what it was (a layout or the format by its
+// proof), it is mended: after two starts every client reads whole with its name, and the 3
+// changes wait to be sent. Where it does not (the table's name two bits off, a layout and its
+// proof's copy both off), the store is refused with the offer, which never says it holds no
+// change, and the file is left as it is.
 TEST_F(DamageTableTest, ACatalogueEntryOffIsMendedFromTheFileOrTheStoreRefused) {
   const test::RawStore marked(withThreeUnsent());
   using Bits = std::vector<std::pair<std::size_t, unsigned char>>;
@@ -1136,23 +1139,41 @@ TEST_F(DamageTableTest, ACatalogueEntryOffIsMendedFromTheFileOrTheStoreRefused) 
       s.bytes[nodeOf(s, s.root("_meta"), key) + 8 + at] ^= char(bit);
     };
   };
-  // A byte of the client's name field in the clients' layout: `back` bytes before its name (a
-  // field is its type, a flag, its slot, its name's length, its name).
-  const auto nameField = [](std::size_t back, std::size_t at, unsigned char bit) -> Damage {
-    return [back, at, bit](test::RawStore& s) {
-      const std::size_t n = nodeOf(s, s.root("_meta"), "layout/c/Client");
-      ASSERT_EQ(s.u16(n + 4) & 1, 0) << "the layout on overflow pages";
+  // A byte of the value of `key` in the metadata, `shift` bytes from the first `find` in it.
+  const auto metaValueBit = [](const std::string& key, const std::string& find, long shift,
+                               unsigned char bit) -> Damage {
+    return [key, find, shift, bit](test::RawStore& s) {
+      const std::size_t n = nodeOf(s, s.root("_meta"), key);
+      ASSERT_EQ(s.u16(n + 4) & 1, 0) << "the value on overflow pages";
       const std::size_t value = n + 8 + s.u16(n + 6);
       const std::string_view held(s.bytes.data() + value, s.u16(n));
-      const std::size_t name = held.find("nomComplet");
-      ASSERT_NE(name, std::string_view::npos);
-      s.bytes[value + name - back + at] ^= char(bit);
+      const std::size_t at = held.find(find);
+      ASSERT_NE(at, std::string_view::npos);
+      ASSERT_GE(long(at) + shift, 0);
+      s.bytes[std::size_t(long(value + at) + shift)] ^= char(bit);
     };
   };
+  // A byte of the field `field` in the layout under `key`: `back` bytes before its name (a
+  // field is its type, its retired byte, its slot, its name's length, its name).
+  const auto fieldBit = [&](const std::string& key, const std::string& field, std::size_t back,
+                            std::size_t at, unsigned char bit) -> Damage {
+    return metaValueBit(key, field, long(at) - long(back), bit);
+  };
+  const auto nameField = [&](std::size_t back, std::size_t at, unsigned char bit) {
+    return fieldBit("layout/c/Client", "nomComplet", back, at, bit);
+  };
+  const auto together = [](Damage a, Damage b) -> Damage {
+    return [a, b](test::RawStore& s) {
+      a(s);
+      b(s);
+    };
+  };
+  const QString mayHold = QStringLiteral("Elle peut contenir des modifications pas encore envoyées");
   const struct {
     const char* name;
     Damage damage;
     bool mended = true;
+    QString offer = {};
   } rows[] = {
       {"the metadata's name one bit off", nameBits("_meta", {{2, 0x01}})},
       {"the metadata's name two bits off", nameBits("_meta", {{2, 0x01}, {3, 0x01}})},
@@ -1161,8 +1182,21 @@ TEST_F(DamageTableTest, ACatalogueEntryOffIsMendedFromTheFileOrTheStoreRefused) 
        nameBits("c/PendingChange", {{14, 0x01}})},
       {"a field's name in the clients' layout one bit off", nameField(0, 3, 0x20)},
       {"a field's type in the clients' layout one bit off", nameField(10, 0, 0x01)},
+      // The descriptions are mended from their proofs.
+      {"the retired byte of the clients' names in their layout", nameField(9, 0, 0x01)},
+      {"the slot of the clients' names in their layout", nameField(8, 0, 0x01)},
+      {"the retired byte of the record ids in the unsent changes' layout",
+       fieldBit("layout/c/PendingChange", "recordId", 9, 0, 0x01)},
+      {"slot bit 3 of the collections in the unsent changes' layout",
+       fieldBit("layout/c/PendingChange", "collection", 8, 0, 0x08)},
+      {"the format value one bit off", metaValueBit("format", "objectdb", 0, 0x02)},
       {"the name of the table of unsent changes two bits off",
-       nameBits("c/PendingChange", {{13, 0x01}, {14, 0x01}}), false},
+       nameBits("c/PendingChange", {{13, 0x01}, {14, 0x01}}), false, mayHold},
+      // Nothing proves the layout: the offer, which carries the changes of the other collections
+      // alone, none read through that layout.
+      {"the clients' layout and its proof's copy one bit off each",
+       together(nameField(9, 0, 0x01), fieldBit("proof/layout/c/Client", "nomComplet", 8, 0, 0x01)),
+       false, QStringLiteral("les autres ne peuvent pas être lues")},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -1172,8 +1206,7 @@ TEST_F(DamageTableTest, ACatalogueEntryOffIsMendedFromTheFileOrTheStoreRefused) 
     if (!row.mended) {
       EXPECT_EQ(runToEnd(), 1) << output_.toStdString();
       EXPECT_TRUE(output_.contains("repartir d'une base vide")) << output_.toStdString();
-      EXPECT_TRUE(output_.contains("Elle peut contenir des modifications pas encore envoyées"))
-          << output_.toStdString();
+      EXPECT_TRUE(output_.contains(row.offer)) << output_.toStdString();
       EXPECT_FALSE(output_.contains("aucune modification")) << output_.toStdString();
       EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
       continue;
@@ -1456,13 +1489,15 @@ TEST_F(GuardedStartTest, TheOfferToSetARefusedStoreAsideCountsItsChangesNotYetSe
     out.seekp(4096 + 16);
     out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
   };
-  // The clients' layout of slots spoilt: the check fails, and so does any open of the store.
+  // The clients' layout of slots spoilt with its proof: the check fails, and so does any open of
+  // the store.
   const auto spoilLayout = [&] {
     auto db = store::openLocalDatabase(dataDir());
     db->write([&](objectdb::WriteTxn& txn) {
       MDB_dbi meta = 0;
       lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &meta), "Opening", "_meta");
       lmdb::metaPut(txn.handle(), meta, "layout/c/Client", "spoilt");
+      lmdb::metaPut(txn.handle(), meta, "proof/layout/c/Client", "spoilt too");
     });
   };
   const struct {
@@ -1790,6 +1825,42 @@ TEST_F(GuardedStartTest, NoCloseIsRecordedOrTrustedWhileTheProgramHasTheStoreOpe
 
 // One bit of one client's id-table entry planted while the program is closed: the first start
 // finds the store changed since its clean close, checks it whole and mends the entry.
+// A store of an earlier version, whose descriptions carry no proof: its next start checks it
+// whole and then gives them their proofs, as they are; the start after it reads it as left.
+TEST_F(GuardedStartTest, AStoreWithoutProofsIsCheckedOnceThenProven) {
+  namespace lmdb = objectdb::lmdb;
+  seed(10);
+  {
+    auto db = store::openLocalDatabase(dataDir());
+    db->write([&](objectdb::WriteTxn& txn) {
+      MDB_dbi meta = 0;
+      lmdb::check(mdb_dbi_open(txn.handle(), "_meta", 0, &meta), "Opening", "_meta");
+      std::vector<std::string> proofs;
+      {
+        lmdb::Cursor cur(txn.handle(), meta);
+        MDB_val k = lmdb::val(objectdb::kProofPrefix), v;
+        for (bool ok = cur.get(k, v, MDB_SET_RANGE); ok; ok = cur.get(k, v, MDB_NEXT)) {
+          const std::string key(static_cast<const char*>(k.mv_data), k.mv_size);
+          if (!key.starts_with(objectdb::kProofPrefix)) break;
+          proofs.push_back(key);
+        }
+      }
+      for (const std::string& key : proofs) lmdb::metaDel(txn.handle(), meta, key);
+    });
+  }
+  ASSERT_TRUE(objectdb::ObjectDb::describedWithoutProofs(file()));
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("carry no proof yet")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("Store check passed")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("given their proofs")) << output_.toStdString();
+  EXPECT_FALSE(objectdb::ObjectDb::describedWithoutProofs(file()));
+  EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("as the program left it")) << output_.toStdString();
+  EXPECT_FALSE(output_.contains("carry no proof yet")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+  EXPECT_EQ(storedClients(), 10u);
+}
+
 TEST_F(GuardedStartTest, AnIdTableEntryOneBitOffPlantedWhileClosedIsMendedAtTheNextStart) {
   seed(5000);
   ASSERT_EQ(runToEnd(), 0) << output_.toStdString();
