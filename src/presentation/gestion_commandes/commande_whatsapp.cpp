@@ -247,6 +247,7 @@ CommandeFournisseurDialog::CommandeFournisseurDialog(QWidget* host, Fourniseur s
          .keyboardType = KeyboardType::number,
          .maxLines = 1,
          .padding = QMargins(0, 0, 0, 0)});
+    field->setWholeNumber();
     field->setObjectName(QStringLiteral("quantity%1").arg(i));
     fields_.push_back(field);
     details->addWidget(field);

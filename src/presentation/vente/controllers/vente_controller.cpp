@@ -22,6 +22,7 @@
 #include "platform/sound/sound_player.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/line_input.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
 #include "presentation/core/user_list_source.h"
@@ -36,12 +37,7 @@ namespace {
 
 // An amount field's text as a number; none when it reads as none (empty, a
 // lone ".", two points) or as no finite amount.
-std::optional<double> readAmount(const QString& text) {
-  bool ok = false;
-  const double value = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+std::optional<double> readAmount(const QString& text) { return decimalOf(text.trimmed()); }
 
 // The lowered text an item is searched in: its fields joined by a character
 // no search text holds.
