@@ -280,6 +280,8 @@ std::string CommandeFournisseurDialog::message() const {
 }
 
 QCoro::Task<> CommandeFournisseurDialog::commander() {
+  // A quantity that reads as no whole number is never ordered as none.
+  if (!XTextFieldText::validateAll(this)) co_return;
   busy_ = true;
   QPointer<CommandeFournisseurDialog> self(this);
   const std::string text = message();
