@@ -3,7 +3,7 @@
 namespace zelvora {
 
 // The kind of keyboard a text field asks for. The plain and the decimal number
-// kinds also filter what is typed or pasted (digits and one point).
+// kinds also filter what is typed or pasted (digits and points).
 enum class KeyboardType {
   text,
   multiline,

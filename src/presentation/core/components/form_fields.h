@@ -21,10 +21,9 @@ namespace zelvora {
 
 // How a field's text stands for its record member. A text member is `text`
 // or `secret`; a decimal one `amount`, `amountOrZero` or `price`; a whole
-// number `whole`.
-// A number kind is typed on the number keyboard whatever the declaration
-// says (digits and points only), and its text is read whole at each edit; a
-// text that reads as no number fails the field's validation.
+// number `whole`. A number kind is typed on the number keyboard whatever the
+// declaration says (digits and points only) and its text is read whole at
+// each edit; a text that reads as no number fails the field's validation.
 enum class FieldKind {
   text,          // the text as typed
   secret,        // hidden and shown empty; an emptied field clears the member
