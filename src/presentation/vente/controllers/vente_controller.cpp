@@ -26,6 +26,7 @@
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
 #include "presentation/core/user_list_source.h"
+#include "presentation/core/x_text_field_text.h"
 #include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/vente/widgets/remise_approval_dialog.h"
@@ -546,8 +547,19 @@ void VenteController::refuse(const QString& reason) const {
   AppLoadingOverlay::instance()->showError(trText(kRefusal) + QStringLiteral("\n") + reason);
 }
 
+bool VenteController::amountsRead() const {
+  for (const TextEditingController* typed : {&reglementField, &remiseField}) {
+    if (!typed->text().trimmed().isEmpty() && !readAmount(typed->text())) {
+      refuse(trText(XTextFieldText::kNoNumber));
+      return false;
+    }
+  }
+  return true;
+}
+
 QCoro::Task<> VenteController::saveCurrentDevis(QSize screenSize, bool avecFacture, bool isDevis,
                                                 bool nonPaye) {
+  if (!amountsRead()) co_return;
   const QPointer<VenteController> self(this);
   const double remise = getRemisePrise();
   if (!panier.empty() && (price::toCents(remise) < 0 ||
@@ -612,6 +624,7 @@ QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avec
     refuse(trText(kEmptyCart));
     co_return std::nullopt;
   }
+  if (!amountsRead()) co_return std::nullopt;
   const double total = computeFacture();
   const double linesTotal = getTotalFacturePrise();
   const double remise = getRemisePrise();
