@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace zelvora {
 
@@ -16,5 +19,12 @@ std::string doubleToText(double value);
 std::string centsText(double amount);
 // The double nearest to what centsText writes (NaN and infinities unchanged).
 double roundedToCents(double amount);
+
+// The number a typed text stands for, read whole: digits with at most one
+// point and at least one digit ("12", "12.5", ".5", "12."). Nothing for any
+// other text: empty, a lone point, two points, a blank, a sign, an exponent.
+std::optional<double> typedDecimal(std::string_view text);
+// The same for a whole number: digits only; nothing when too large.
+std::optional<std::int64_t> typedWhole(std::string_view text);
 
 }  // namespace zelvora

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace zelvora {
 namespace {
@@ -71,6 +72,35 @@ TEST(NumberTextTest, CentsTextRoundsTheDecimalValueHalfAwayFromZero) {
     if (std::isfinite(c.value)) {
       EXPECT_EQ(roundedToCents(c.value), std::stod(c.text)) << doubleToText(c.value);
     }
+  }
+}
+
+// A typed text is read whole or not at all: never the number its start reads as.
+TEST(NumberTextTest, TypedTextsReadWholeOrNotAtAll) {
+  const struct {
+    const char* text;
+    std::optional<double> decimal;
+    std::optional<std::int64_t> whole;
+  } cases[] = {
+      {"1500", 1500.0, 1500},
+      {"12.5", 12.5, std::nullopt},
+      {"12.", 12.0, std::nullopt},  // a point being typed
+      {".5", 0.5, std::nullopt},
+      {"007", 7.0, 7},
+      {"", std::nullopt, std::nullopt},
+      {".", std::nullopt, std::nullopt},
+      {"1.2.3", std::nullopt, std::nullopt},
+      {"1 500", std::nullopt, std::nullopt},  // not 1
+      {"12a50", std::nullopt, std::nullopt},  // not 12
+      {"-3", std::nullopt, std::nullopt},
+      {"+3", std::nullopt, std::nullopt},
+      {"1e5", std::nullopt, std::nullopt},
+      {"inf", std::nullopt, std::nullopt},
+      {"99999999999999999999", 1e20, std::nullopt},  // beyond a whole number
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(typedDecimal(c.text), c.decimal) << c.text;
+    EXPECT_EQ(typedWhole(c.text), c.whole) << c.text;
   }
 }
 

@@ -2,8 +2,8 @@
 
 namespace zelvora {
 
-// The kind of keyboard a text field asks for. The plain number kind (no sign,
-// no decimal option) also filters what is typed or pasted.
+// The kind of keyboard a text field asks for. The plain and the decimal number
+// kinds also filter what is typed or pasted (digits and points).
 enum class KeyboardType {
   text,
   multiline,

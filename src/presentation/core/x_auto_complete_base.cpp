@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "presentation/core/app_colors.h"
+#include "presentation/core/line_input.h"
 #include "presentation/core/surface.h"
 #include "presentation/core/palette.h"
 
@@ -69,6 +70,7 @@ XAutoCompleteBase::XAutoCompleteBase(const Setup& s, QWidget* parent)
   f.setWeight(QFont::Normal);
   edit_->setFont(f);
   edit_->setPalette(darkText(edit_->palette()));
+  filterLineInput(edit_, LineInput::text);
   // The hint is not drawn.
   edit_->setText(controller_ ? controller_->text() : s.initialText);
   row->addWidget(edit_, 1);

@@ -11,10 +11,10 @@
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QVBoxLayout>
-#include <QValidator>
 #include <cmath>
 
 #include "presentation/core/app_colors.h"
+#include "presentation/core/line_input.h"
 #include "presentation/core/surface.h"
 
 namespace zelvora {
@@ -24,27 +24,6 @@ constexpr int kLabelPixelSize = 12;
 constexpr int kLabelLift = 8;  // the floating label sits across the outline
 
 bool numberCharacter(QChar c) { return (c >= u'0' && c <= u'9') || c == u'.'; }
-
-// Keeps only 0-9 and ".", wherever they come from (typing or pasting).
-class NumberFilter final : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int& pos) const override {
-    QString kept;
-    kept.reserve(input.size());
-    int cursor = pos;
-    for (int i = 0; i < input.size(); ++i) {
-      if (numberCharacter(input[i])) {
-        kept.append(input[i]);
-      } else if (i < pos) {
-        --cursor;
-      }
-    }
-    input = kept;
-    pos = cursor;
-    return Acceptable;
-  }
-};
 
 // A wide text cursor.
 class WideCursorStyle final : public QProxyStyle {
@@ -209,7 +188,8 @@ XTextFieldText::XTextFieldText(const Setup& s)
       border_(s.border),
       textColor_(s.text),
       maxLines_(std::max(1, s.maxLines)),
-      filterNumbers_(s.keyboard == KeyboardType::number),
+      filterNumbers_(s.keyboard == KeyboardType::number ||
+                     s.keyboard == KeyboardType::numberDecimal),
       onChanged_(s.onChanged),
       validator_(s.validator),
       checkWhileEditing_(s.checkWhileEditing),
@@ -248,7 +228,7 @@ XTextFieldText::XTextFieldText(const Setup& s)
     line_->setStyle(wideCursorStyle());
     line_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (s.obscure) line_->setEchoMode(QLineEdit::Password);
-    if (filterNumbers_) line_->setValidator(new NumberFilter(line_));
+    filterLineInput(line_, filterNumbers_ ? LineInput::number : LineInput::text);
     line_->setText(start);
     connect(line_, &QLineEdit::textEdited, this, &XTextFieldText::edited);
     editor = line_;
@@ -349,8 +329,22 @@ bool XTextFieldText::labelFloating() const {
   return !text().isEmpty() || editor->hasFocus();
 }
 
+void XTextFieldText::setWholeNumber() { wholeNumber_ = true; }
+
+bool XTextFieldText::readsAsNumber() const {
+  const QString t = text();
+  return wholeNumber_ ? wholeOf(t).has_value() : decimalOf(t).has_value();
+}
+
 bool XTextFieldText::validate() {
-  const std::optional<QString> message = validator_ ? validator_(text()) : std::nullopt;
+  std::optional<QString> message = validator_ ? validator_(text()) : std::nullopt;
+  // A number field's text that reads as no number (a lone point, two points,
+  // a point in a whole number) is never saved: the rule's message for a
+  // missing number, else the field's own.
+  if (!message && filterNumbers_ && !text().isEmpty() && !readsAsNumber()) {
+    message = validator_ ? validator_(QString()) : std::nullopt;
+    if (!message) message = QString::fromUtf8(kNoNumber);
+  }
   error_->setText(message.value_or(QString()));
   error_->setVisible(keepRoom_ || message.has_value());
   return !message.has_value();

@@ -43,9 +43,12 @@ struct XTextFieldTextOptions {
 
 // A labelled text field on a raised, rounded box. Every edit runs the change
 // action with the whole text; the enclosing form's validation (validateAll)
-// asks the validator and shows its text under the field. With the plain
-// number keyboard only the characters 0-9 and "." get in; any other character
-// typed or pasted is dropped.
+// asks the validator and shows its text under the field. A one-line field
+// holds one line: a line break typed or pasted becomes a blank. With the
+// number keyboards (plain or decimal) only the characters 0-9 and "." get in,
+// any other character typed or pasted is dropped ("1 500" is 1500); a text
+// left that reads as no number ("1.2.3", ".") fails the validation, with the
+// validator's message for an empty text or else kNoNumber.
 class XTextFieldText : public QWidget {
   Q_OBJECT
 
@@ -54,6 +57,9 @@ class XTextFieldText : public QWidget {
   using Validator = TextFieldValidator;
 
   static constexpr QColor kFullBorder{0xE1, 0xE1, 0xE4};
+  // The message of a number field whose text reads as no number, where its
+  // validator has none.
+  static constexpr const char* kNoNumber = "Le nombre n'est pas valide";
 
   using Options = XTextFieldTextOptions;
   using BorderGrisOptions = Options;
@@ -77,6 +83,11 @@ class XTextFieldText : public QWidget {
 
   QString text() const;
   void setText(const QString& text);
+  // The number field's text is read as a whole number (a quantity): a point
+  // makes it no number.
+  void setWholeNumber();
+  // A number field's text reads as its number (core/number_text).
+  bool readsAsNumber() const;
   // Asks the validator; shows its text under the field. True without error.
   bool validate();
   QString errorText() const;
@@ -134,6 +145,7 @@ class XTextFieldText : public QWidget {
   QColor textColor_;
   int maxLines_ = 1;
   bool filterNumbers_ = false;
+  bool wholeNumber_ = false;  // setWholeNumber
   Changed onChanged_;
   Validator validator_;
   bool checkWhileEditing_ = false;

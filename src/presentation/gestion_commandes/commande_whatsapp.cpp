@@ -247,6 +247,7 @@ CommandeFournisseurDialog::CommandeFournisseurDialog(QWidget* host, Fourniseur s
          .keyboardType = KeyboardType::number,
          .maxLines = 1,
          .padding = QMargins(0, 0, 0, 0)});
+    field->setWholeNumber();
     field->setObjectName(QStringLiteral("quantity%1").arg(i));
     fields_.push_back(field);
     details->addWidget(field);
@@ -279,6 +280,8 @@ std::string CommandeFournisseurDialog::message() const {
 }
 
 QCoro::Task<> CommandeFournisseurDialog::commander() {
+  // A quantity that reads as no whole number is never ordered as none.
+  if (!XTextFieldText::validateAll(this)) co_return;
   busy_ = true;
   QPointer<CommandeFournisseurDialog> self(this);
   const std::string text = message();

@@ -143,8 +143,17 @@ TEST_F(FormFieldsTest, TypedTextsGoIntoTheirMembers) {
        "an emptied secret clears the member"},
       {"amount", {QStringLiteral("12.5")}, [](const ProbeRecord& r) { return r.amount == 12.5; },
        "an amount"},
-      {"amount", {QStringLiteral("abc")}, [](const ProbeRecord& r) { return r.amount == 4.0; },
-       "a text that is no number leaves the amount"},
+      {"amount", {QStringLiteral("1 500")}, [](const ProbeRecord& r) { return r.amount == 1500.0; },
+       "an amount read whole, the blank dropped"},
+      {"amount", {QStringLiteral("12a50")}, [](const ProbeRecord& r) { return r.amount == 1250.0; },
+       "a letter is dropped, not the digits after it"},
+      {"amount", {QStringLiteral("12.5"), QString()},
+       [](const ProbeRecord& r) { return !r.amount.has_value(); },
+       "an emptied amount holds none, never the last number"},
+      {"amount", {QStringLiteral("1.2.3")}, [](const ProbeRecord& r) { return !r.amount.has_value(); },
+       "two points hold no amount, never 1.2"},
+      {"missing", {QStringLiteral(".")}, [](const ProbeRecord& r) { return r.missing == 0.0; },
+       "a lone point in an amount-or-zero is zero"},
       {"amount", {QStringLiteral("5000.005")}, [](const ProbeRecord& r) { return r.amount == 5000.01; },
        "an amount is kept to the cent"},
       {"price", {QStringLiteral("447.1875")}, [](const ProbeRecord& r) { return r.price == 447.1875; },
@@ -178,6 +187,15 @@ TEST_F(FormFieldsTest, RulesShowTheirMessagesAndBlockTheForm) {
       {"name", QStringLiteral("   "), QString()},  // blanks are a text for "required"
       {"note", QStringLiteral("   "), QStringLiteral("La note est requise")},
       {"note", QStringLiteral(" x "), QString()},
+      // A number text that reads as no number fails with the rule's message
+      // for a missing number, or the field's own.
+      {"amount", QStringLiteral("1.2.3"), QStringLiteral("La somme est requise")},
+      {"amount", QStringLiteral("."), QStringLiteral("La somme est requise")},
+      {"amount", QStringLiteral("1 500"), QString()},
+      {"missing", QStringLiteral("."), QString::fromUtf8(XTextFieldText::kNoNumber)},
+      {"missing", QString(), QString()},
+      {"count", QStringLiteral("12.5"), QString::fromUtf8(XTextFieldText::kNoNumber)},
+      {"count", QStringLiteral("12"), QString()},
   };
   for (const Case& c : cases) {
     build();

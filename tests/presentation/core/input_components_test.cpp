@@ -97,7 +97,8 @@ TEST_F(InputComponentsTest, NumberFieldKeepsOnlyDigitsAndPoints) {
       {KeyboardType::number, "", "1.2.3", "1.2.3"},
       {KeyboardType::number, "7", "a1 b2-", "712"},
       {KeyboardType::number, "-3,5e2", "", "352"},
-      {KeyboardType::numberDecimal, "12a", "", "12a"},
+      {KeyboardType::numberDecimal, "1 500", "", "1500"},
+      {KeyboardType::numberDecimal, "12a50", "", "1250"},
       {KeyboardType::phone, "+228", "", "+228"},
       {std::nullopt, "abc", "", "abc"},
   };
@@ -116,6 +117,41 @@ TEST_F(InputComponentsTest, NumberFieldKeepsOnlyDigitsAndPoints) {
     EXPECT_EQ(reported, r.kept);
     delete field;
   }
+}
+
+// A line break pasted or put into a one-line field becomes a blank, in what
+// it shows and in what its change action and controller get.
+TEST_F(InputComponentsTest, AOneLineFieldHoldsOneLine) {
+  struct Row {
+    QString pasted;
+    QString kept;
+  };
+  const Row rows[] = {
+      {QStringLiteral("Marie\nClaire Ndongo"), QStringLiteral("Marie Claire Ndongo")},
+      {QStringLiteral("Marie\r\nClaire"), QStringLiteral("Marie Claire")},
+      {QStringLiteral("Marie\rClaire\n"), QStringLiteral("Marie Claire ")},
+      {QStringLiteral("a\u2028b\u2029c\u0085d\vf"), QStringLiteral("a b c d f")},
+      {QStringLiteral("\n\n"), QStringLiteral("  ")},
+  };
+  for (const Row& r : rows) {
+    QString reported;
+    TextEditingController controller;
+    XTextFieldText* field = place(XTextFieldText::full(
+        &controller, "Nom", [&](const QString& t) { reported = t; }, kInputInk));
+    QApplication::clipboard()->setText(r.pasted);
+    QTest::keySequence(field->lineEdit(), QKeySequence::Paste);
+    EXPECT_EQ(field->text(), r.kept) << r.pasted.toStdString();
+    EXPECT_EQ(reported, r.kept) << r.pasted.toStdString();
+    EXPECT_EQ(controller.text(), r.kept) << r.pasted.toStdString();
+    delete field;
+  }
+  // Put in by the editor's own insert, between typed letters.
+  XTextFieldText* field = place(XTextFieldText::full(nullptr, "Nom", nullptr, kInputInk));
+  QTest::keyClicks(field->lineEdit(), "ab");
+  field->lineEdit()->cursorBackward(false);
+  field->lineEdit()->insert(QStringLiteral("\n"));
+  EXPECT_EQ(field->text(), "a b");
+  EXPECT_EQ(field->lineEdit()->cursorPosition(), 2);
 }
 
 TEST_F(InputComponentsTest, ControllerTextWinsOverInitialValueAndFollowsBothWays) {

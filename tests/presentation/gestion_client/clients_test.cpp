@@ -3,6 +3,8 @@
 // real database and the loopback backend.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QUrlQuery>
 
 #include "core/platform.h"
@@ -91,6 +93,27 @@ class ClientPagesTest : public test::ContactsFixture {
     return names;
   }
 };
+
+// A name pasted with its line breaks holds one line: on screen, in the
+// store and on the server.
+TEST_F(ClientPagesTest, APastedNameWithALineBreakIsStoredOnOneLine) {
+  openPage("/clients");
+  ClientCardAdd* form = list()->sideForm();
+  ASSERT_NE(form, nullptr);
+  XTextFieldText* name = form->field("nomComplet");
+  QTest::keyClicks(name->lineEdit(), "Mme ");
+  QApplication::clipboard()->setText(QStringLiteral("Marie\nClaire Ndongo\r\n"));
+  QTest::keySequence(name->lineEdit(), QKeySequence::Paste);
+  EXPECT_EQ(name->text(), "Mme Marie Claire Ndongo ");
+  type(form->field("telephone"), "690000001");
+  click(form->saveButton());
+  ASSERT_TRUE(saved());
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored().front().nomComplet, "Mme Marie Claire Ndongo ");
+  idle();
+  ASSERT_EQ(backend.records("clients").size(), 1u);
+  EXPECT_EQ(backend.records("clients").front().at("nomComplet"), "Mme Marie Claire Ndongo ");
+}
 
 TEST_F(ClientPagesTest, SideFormCreatesAClientAndStartsAfresh) {
   openPage("/clients");

@@ -464,6 +464,14 @@ TEST_F(CommandesTest, SupplierDialogRecordsTheOrderWithItsExpense) {
                               signature();
   EXPECT_EQ(dialog->message(), message);
 
+  // A quantity that reads as no whole number orders nothing, and says so.
+  type(dialog->quantityFields()[1], QStringLiteral("2.5"));
+  click(dialog->orderButton());
+  idle();
+  EXPECT_TRUE(orders().empty());
+  EXPECT_EQ(dialog->quantityFields()[1]->errorText(), QString::fromUtf8(XTextFieldText::kNoNumber));
+  type(dialog->quantityFields()[1], QStringLiteral("3"));
+
   click(dialog->orderButton());
   PdfPreviewDialog* shown = preview();
   ASSERT_NE(shown, nullptr);

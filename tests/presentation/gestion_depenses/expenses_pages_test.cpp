@@ -447,6 +447,51 @@ TEST_F(ExpensesPagesTest, EveryMenuChoiceRecordsTheActingUserAsApprover) {
   }
 }
 
+// "Somme voulue" typed as a person types it, then TERMINER: the stored sum is
+// the one the field shows, or nothing is saved and the field tells why.
+TEST_F(ExpensesPagesTest, TheStoredSumIsTheSumTheFieldShows) {
+  window->resize(851, 650);
+  pages->setGeometry(window->rect());
+  open("/depenses");
+  GestionDepenseScreen* screen = listScreen();
+  ASSERT_NE(screen, nullptr);
+  const struct {
+    const char* typed;
+    const char* shown;
+    std::optional<double> stored;  // none: nothing saved
+  } cases[] = {
+      {"1 500", "1500", 1500.0},
+      {"12a50", "1250", 1250.0},
+      {"2 500.75", "2500.75", 2500.75},
+      {"1.2.3", "1.2.3", std::nullopt},
+      {".", ".", std::nullopt},
+      {"1.500.000", "1.500.000", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DepenseCardAdd* side = screen->sideForm();
+    ASSERT_NE(side, nullptr);
+    const std::size_t before = expenses().size();
+    type(side->field("objectif"), QStringLiteral("Achat ") + c.typed);
+    type(side->field("sommeDepense"), c.typed);
+    EXPECT_EQ(side->field("sommeDepense")->text(), c.shown);
+    QTest::mouseClick(side->saveButton(), Qt::LeftButton);
+    idle();
+    if (!c.stored) {
+      EXPECT_EQ(expenses().size(), before);
+      EXPECT_EQ(side->field("sommeDepense")->errorText(),
+                QStringLiteral("La somme a depenser est requise"));
+      continue;
+    }
+    ASSERT_EQ(expenses().size(), before + 1);
+    for (const Depense& d : expenses()) {
+      if (d.label == "Achat " + std::string(c.typed)) {
+        EXPECT_EQ(d.sommeDepense, c.stored);
+      }
+    }
+  }
+}
+
 TEST_F(ExpensesPagesTest, RequestFormRules) {
   test::runTask(menu->getAllUser());
   std::vector<Depense> saves;

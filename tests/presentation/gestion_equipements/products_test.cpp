@@ -572,6 +572,57 @@ TEST_F(ProductPagesTest, SalePriceFromThePurchasePriceKeepsTheMargin) {
   EXPECT_FALSE(stored->margeProduit.has_value()) << "the form edits a copy";
 }
 
+// Prices and quantities typed as a person types them, then ENREGISTRE: the
+// stored product holds the numbers the fields show, or nothing is saved and
+// the field that reads as no number says so.
+TEST_F(ProductPagesTest, TheStoredNumbersAreTheNumbersTheFieldsShow) {
+  const struct {
+    const char* qte;
+    const char* prix;
+    const char* sale;
+    std::optional<std::int64_t> storedQte;  // none: nothing saved
+    double storedPrix;
+    double storedSale;
+  } cases[] = {
+      {"1 000", "1 500", "2 000", 1000, 1500.0, 2000.0},
+      {"12a", "12a50", "1 250.5", 12, 1250.0, 1250.5},
+      {"10", "1.2.3", "100", std::nullopt, 0, 0},
+      {"10", ".", "100", std::nullopt, 0, 0},
+      {"12.5", "100", "150", std::nullopt, 0, 0},
+      {"10", "100", "1.500.000", std::nullopt, 0, 0},
+  };
+  openPage("/equipements");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.qte) + " " + c.prix + " " + c.sale);
+    EquipementCardAdd* form = list()->sideForm();
+    ASSERT_NE(form, nullptr);
+    const std::size_t before = products().size();
+    type(form->nameField(), "Clou");
+    type(form->qteInitialField(), c.qte);
+    type(form->prixField(), c.prix);
+    type(form->saleField(), c.sale);
+    click(form->saveButton());
+    if (!c.storedQte) {
+      idle();
+      EXPECT_EQ(products().size(), before);
+      QStringList errors;
+      for (XTextFieldText* f : {form->qteInitialField(), form->prixField(), form->saleField()}) {
+        if (!f->errorText().isEmpty()) errors << f->errorText();
+      }
+      EXPECT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+      // The next case on a new form.
+      openPage("/equipements");
+      continue;
+    }
+    ASSERT_TRUE(saved());
+    ASSERT_EQ(products().size(), before + 1);
+    const Equipement stored = products().back();
+    EXPECT_EQ(stored.qteInitial, c.storedQte);
+    EXPECT_EQ(stored.prix, c.storedPrix);
+    EXPECT_EQ(EquipementServices::getProduitPrise(stored), c.storedSale);
+  }
+}
+
 TEST_F(ProductPagesTest, MarginWithoutPurchasePriceIsLeftOut) {
   std::vector<Equipement> saves;
   auto product = std::make_shared<Equipement>(Equipement{.margeProduit = 35.0});

@@ -142,14 +142,18 @@ TEST_F(ServicesScreensTest, FormRefusesAMissingNameOrCost) {
   type(form.field("serviceName"), QStringLiteral("Retouche"));
   type(form.field("serviceCost"), QStringLiteral("5"));
   type(form.field("serviceCost"), QString());
-  // Cleared: the record keeps the last number, the form does not save.
-  EXPECT_EQ(form.record().prix, 5.0);
+  // Cleared: the record holds no cost (never the last number), the form does not save.
+  EXPECT_FALSE(form.record().prix);
   form.save();
   EXPECT_EQ(saves, 0);
   EXPECT_EQ(form.field("serviceCost")->errorText(), QStringLiteral("Le cout du service est requis"));
 
+  // A lone point reads as no cost either, with the same message.
   type(form.field("serviceCost"), QStringLiteral("."));
-  EXPECT_EQ(form.record().prix, 5.0);
+  EXPECT_FALSE(form.record().prix);
+  form.save();
+  EXPECT_EQ(saves, 0);
+  EXPECT_EQ(form.field("serviceCost")->errorText(), QStringLiteral("Le cout du service est requis"));
   type(form.field("serviceCost"), QStringLiteral("7.25"));
   form.save();
   EXPECT_EQ(saves, 1);

@@ -431,7 +431,7 @@ TEST_F(SettingsTest, TheMenuHeaderFollowsARename) {
   EXPECT_EQ(menu->findChild<QLabel*>(QStringLiteral("adresse"))->text(), "Rue Joss");
 }
 
-TEST_F(SettingsTest, NumbersThatDoNotReadStoreNothing) {
+TEST_F(SettingsTest, NumbersThatDoNotReadStoreNothingAndStopTheSave) {
   StructureForm* form = openSettings();
   ASSERT_NE(form, nullptr);
   const struct {
@@ -451,6 +451,18 @@ TEST_F(SettingsTest, NumbersThatDoNotReadStoreNothing) {
                                          : e.remise.has_value();
     EXPECT_EQ(has, k.stored) << k.field << " " << k.typed;
   }
+  // The lone point in "TVA(%)" is no rate: the save stops on it...
+  const std::optional<double> storedTva = stored().tva;
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  test::settle();
+  EXPECT_EQ(form->field("tva")->errorText(), QString::fromUtf8(XTextFieldText::kNoNumber));
+  EXPECT_EQ(stored().tva, storedTva);
+  // ...and the rate typed with a blank is stored as it shows.
+  retype(form, "tva", QStringLiteral("19 .25"));
+  EXPECT_EQ(form->field("tva")->text(), "19.25");
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return stored().tva == 19.25; }));
+  EXPECT_EQ(stored().alertStock, 12);
 }
 
 // Signed in to an account whose structure the backend does not hold: there

@@ -231,6 +231,34 @@ TEST_F(VenteControllerTest, CheckoutButtons) {
   }
 }
 
+// A payment or a discount typed so that it reads as no number refuses the
+// sale: it is never stored as none (0 received, the structure's rate).
+TEST_F(VenteControllerTest, APaymentOrDiscountThatReadsAsNoNumberRefusesTheSale) {
+  state->currentStructure->tva = 0.0;
+  stored(1, 10000, 5);
+  load();
+  select(1, 1);
+  const struct {
+    const char* reglement;
+    const char* remise;
+  } cases[] = {{"1.2.3", ""}, {".", ""}, {"20000", "1.500.000"}, {"20000", "1..5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.reglement) + " / " + c.remise);
+    AppLoadingOverlay::instance()->dismiss();
+    vente->reglementField.setText(QString::fromLatin1(c.reglement));
+    vente->remiseField.setText(QString::fromLatin1(c.remise));
+    EXPECT_FALSE(save(false, true, true));
+    EXPECT_TRUE(refusal().contains(shown(XTextFieldText::kNoNumber))) << refusal().toStdString();
+    EXPECT_TRUE(storedFactures().empty());
+  }
+  // Read whole, the same sale goes through.
+  AppLoadingOverlay::instance()->dismiss();
+  vente->remiseField.setText(QString());
+  vente->reglementField.setText(QStringLiteral("50000"));
+  EXPECT_TRUE(save(false, false)) << refusal().toStdString();
+  EXPECT_EQ(storedFactures().size(), 1u);
+}
+
 TEST_F(VenteControllerTest, EmptyCartAndFreeCartAndDiscountAboveTheLines) {
   state->currentStructure->tva = 0.0;
   state->currentStructure->margeProduit = 0.0;

@@ -468,7 +468,13 @@ TEST_F(VenteScreenTest, FreeSaleLineAndClientPickAndLineDelete) {
   EXPECT_EQ(libre->quantityField()->text(), "1");
   EXPECT_FALSE(libre->ajouter());
   type(libre->nameField()->lineEdit(), "Retouche");
-  type(libre->priceField()->lineEdit(), "1500");
+  // A price that reads as no number adds nothing, whatever its start read as.
+  type(libre->priceField()->lineEdit(), "1.5.0");
+  QTest::mouseClick(libre->addButton(), Qt::LeftButton);
+  EXPECT_TRUE(vente->venteLibreList.empty());
+  EXPECT_EQ(libre->priceField()->errorText(), "Le cout du service est requis");
+  type(libre->priceField()->lineEdit(), "1 500");
+  EXPECT_EQ(libre->priceField()->text(), "1500");
   for (const char* refused : {"0", "2.5", ""}) {
     type(libre->quantityField()->lineEdit(), refused);
     QTest::mouseClick(libre->addButton(), Qt::LeftButton);

@@ -4,6 +4,7 @@
 
 #include "domain/prices/price_rules.h"
 #include "presentation/core/components/form_parts.h"
+#include "presentation/core/line_input.h"
 #include "presentation/core/palette.h"
 #include "presentation/core/print_price.h"
 
@@ -33,19 +34,19 @@ void readFieldText(FieldKind kind, const QString& text, std::optional<std::strin
 }
 
 void readFieldText(FieldKind kind, const QString& text, std::optional<double>& value) {
-  if (kind == FieldKind::amountOrZero && text.trimmed().isEmpty()) {
-    value = 0.0;
+  // The text read whole, never an earlier one: a text that is no number (an
+  // emptied field, a lone point) holds no amount, zero for amount-or-zero.
+  const std::optional<double> typed = decimalOf(text);
+  if (!typed) {
+    value = kind == FieldKind::amountOrZero ? std::optional(0.0) : std::nullopt;
     return;
   }
-  bool ok = false;
-  const double typed = text.toDouble(&ok);
-  if (!ok) return;
   // An amount of money is kept to the cent, as the field writes it.
-  value = kind == FieldKind::price ? typed : price::cents(typed);
+  value = kind == FieldKind::price ? *typed : price::cents(*typed);
 }
 
 void readFieldText(FieldKind, const QString& text, std::optional<std::int64_t>& value) {
-  value = form_parts::wholeNumber(text);
+  value = wholeOf(text);
 }
 
 XTextFieldText* FormFields::make(Look look, const QString& initial,
@@ -69,6 +70,7 @@ XTextFieldText* FormFields::make(Look look, const QString& initial,
       QObject::connect(line, &QLineEdit::textEdited, field, [field] { field->validate(); });
     }
   }
+  if (look.whole) field->setWholeNumber();
   field->setObjectName(QString::fromLatin1(look.key));
   return field;
 }

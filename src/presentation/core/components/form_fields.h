@@ -21,12 +21,14 @@ namespace zelvora {
 
 // How a field's text stands for its record member. A text member is `text`
 // or `secret`; a decimal one `amount`, `amountOrZero` or `price`; a whole
-// number `whole`.
+// number `whole`. A number kind is typed on the number keyboard whatever the
+// declaration says (digits and points only) and its text is read whole at
+// each edit; a text that reads as no number fails the field's validation.
 enum class FieldKind {
   text,          // the text as typed
   secret,        // hidden and shown empty; an emptied field clears the member
-  amount,        // two decimals; a text that is no number leaves the value
-  amountOrZero,  // an amount whose emptied field means zero
+  amount,        // two decimals; a text that is no number clears the member
+  amountOrZero,  // an amount whose text that is no number (emptied) means zero
   price,         // an amount shown empty when there is none or it is zero
   whole,         // digits only; any other text clears the member
 };
@@ -58,8 +60,7 @@ struct FieldDef {
   bool checkAsTyped = false;  // the rule runs at each edit, not only at the save
 };
 
-// The text a field shows for a value, and the value a typed text gives
-// (`value` keeps what it held where the kind says so).
+// The text a field shows for a value, and the value a typed text gives.
 QString fieldText(FieldKind kind, const std::optional<std::string>& value);
 QString fieldText(FieldKind kind, const std::optional<double>& value);
 QString fieldText(FieldKind kind, const std::optional<std::int64_t>& value);
@@ -99,6 +100,7 @@ class FormFields {
     std::function<QWidget*()> suffix;
     bool checkAsTyped;
     bool obscure;
+    bool whole;  // digits only
   };
   struct Entry {
     std::string key;
@@ -126,10 +128,15 @@ void FormFields::add(QBoxLayout* column, std::vector<FieldDef<Record>> declared,
       std::visit([&](auto m) { readFieldText(kind, text, record().*m); }, member);
       if (edited) edited();
     };
+    const bool number = kind == FieldKind::amount || kind == FieldKind::amountOrZero ||
+                        kind == FieldKind::price || kind == FieldKind::whole;
+    const bool numberKeyboard =
+        one.keyboard == KeyboardType::number || one.keyboard == KeyboardType::numberDecimal;
     XTextFieldText* widget =
-        make(Look{one.key, one.label, one.keyboard, std::move(one.validator), one.look,
-                  one.maxLines, std::move(one.suffix), one.checkAsTyped,
-                  kind == FieldKind::secret},
+        make(Look{one.key, one.label,
+                  number && !numberKeyboard ? KeyboardType::number : one.keyboard,
+                  std::move(one.validator), one.look, one.maxLines, std::move(one.suffix),
+                  one.checkAsTyped, kind == FieldKind::secret, kind == FieldKind::whole},
              shown(), std::move(write));
     column->addWidget(widget);
     entries_.push_back(Entry{one.key, widget, std::move(shown)});

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -20,6 +19,7 @@
 #include "presentation/core/components/contact_rules.h"
 #include "presentation/core/components/photo_field.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/line_input.h"
 #include "presentation/core/page_text.h"
 #include "presentation/core/select_user_account.h"
 #include "presentation/core/surface.h"
@@ -63,14 +63,7 @@ TextFieldValidator notBlank(QString message) {
   };
 }
 
-std::optional<std::int64_t> wholeNumber(const QString& text) {
-  static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-  if (!digits.match(text).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const qlonglong value = text.toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return static_cast<std::int64_t>(value);
-}
+std::optional<std::int64_t> wholeNumber(const QString& text) { return wholeOf(text); }
 
 QLabel* caption(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);

@@ -10,6 +10,7 @@
 #include "core/platform.h"
 #include "domain/prices/price_rules.h"
 #include "presentation/core/app_colors.h"
+#include "presentation/core/line_input.h"
 #include "presentation/core/print_price.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_text_field_text.h"
@@ -39,9 +40,8 @@ PayementDialog* PayementDialog::open(QWidget* host, QSize screenSize, Facture fa
 std::optional<QString> PayementDialog::check(const QString& text,
                                              std::optional<double> resteApayer) {
   if (text.isEmpty()) return QString::fromUtf8(kEmpty);
-  bool ok = false;
-  const double amount = text.toDouble(&ok);
-  if (!ok || !price::fitsRest(amount, resteApayer)) return QString::fromUtf8(kInvalid);
+  const std::optional<double> amount = decimalOf(text);
+  if (!amount || !price::fitsRest(*amount, resteApayer)) return QString::fromUtf8(kInvalid);
   return std::nullopt;
 }
 
@@ -141,7 +141,7 @@ void PayementDialog::confirm(bool withFacture) {
   if (isClosed() || !field_->validate()) return;
   PayementHistorieEmbedded entry = FacturePayementController::newEntry(facture_);
   // Money is paid in cents: 5000.005 typed is 5000.01, as the field shows it.
-  const double amount = price::cents(field_->text().toDouble());
+  const double amount = price::cents(decimalOf(field_->text()).value_or(0));
   const double paid = FacturePayementController::alreadyPaid(facture_);
   entry.montantPaye = amount;
   entry.montantRestant = price::cents(facture_.montantTotal.value_or(0) - (paid + amount));

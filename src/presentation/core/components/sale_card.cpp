@@ -16,6 +16,7 @@
 #include "domain/models/ennum/service_range_type.h"
 #include "infrastructure/dal/services/equipement_services.h"
 #include "presentation/core/app_colors.h"
+#include "presentation/core/line_input.h"
 #include "presentation/core/print_price.h"
 #include "presentation/core/palette.h"
 
@@ -376,6 +377,7 @@ void SaleCard::editField(const QModelIndex& index, Part field) {
   } else {
     edit->setText(referenceText(*item));
     edit->setPlaceholderText(QStringLiteral("Imei, Ref, ..."));
+    filterLineInput(edit, LineInput::text);
     connect(edit, &QLineEdit::textEdited, this, [this, weak](const QString& typed) {
       if (const Item live = weak.lock()) setReferenceText(*live, typed);
     });

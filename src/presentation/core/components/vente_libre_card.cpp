@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "domain/models/console_text.h"
 #include "domain/providers/session_state.h"
+#include "presentation/core/line_input.h"
 #include "presentation/core/personal_colors.h"
 #include "presentation/core/components/form_parts.h"
 #include "presentation/core/x_button.h"
@@ -83,10 +84,8 @@ void VenteLibreCard::build() {
   price_ = XTextFieldText::borderGris(
       kBorder, Qt::white, QStringLiteral("Prix"),
       [this](const QString& text) {
-        // A text that reads as no number leaves the last price that was one.
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (ok) item_.update([&](Equipement& it) { it.prix = value; });
+        // The text read whole: one that reads as no number holds no price.
+        item_.update([&](Equipement& it) { it.prix = decimalOf(text); });
         price_->validate();
       },
       kDark,
@@ -115,6 +114,7 @@ void VenteLibreCard::build() {
       {.initialValue = selected > 0 ? QString::number(selected) : QStringLiteral("1"),
        .keyboardType = KeyboardType::number,
        .validator = quantityRule});
+  quantity_->setWholeNumber();
   quantity_->setObjectName(QStringLiteral("venteLibreQuantity"));
   row->addWidget(quantity_, 1);
   const QColor fill = PersonalColors::instance().primaryMainPers().toQColor();

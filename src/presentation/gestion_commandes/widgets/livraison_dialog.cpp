@@ -105,6 +105,7 @@ LivraisonDialog::LivraisonDialog(QWidget* host, Commande commande, std::vector<L
            .padding = QMargins(0, 0, 0, 0),
            .suffixIcon = unit.isEmpty() ? nullptr : new QLabel(unit),
            .validator = quantityRule});
+      f->setWholeNumber();
       pair->addWidget(f, 1);
       return f;
     };

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,6 +29,7 @@
 #include "presentation/core/components/form_parts.h"
 #include "presentation/core/components/photo_field.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/line_input.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/popover.h"
 #include "presentation/core/submit_on_enter.h"
@@ -250,12 +250,7 @@ std::optional<std::int64_t> EquipementCardAdd::wholeOf(const QString& t) {
 }
 
 std::optional<double> EquipementCardAdd::decimalOf(const QString& t) {
-  static const QRegularExpression number(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
-  if (t.isEmpty() || t == QStringLiteral(".") || !number.match(t).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const double value = t.toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return zelvora::decimalOf(t);
 }
 
 EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Save onSave,
@@ -324,6 +319,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
       },
       KeyboardType::number,
       form_parts::required(QStringLiteral("La Quantite initial est requise")));
+  qteInitial_->setWholeNumber();
   qteInitial_->setObjectName(QStringLiteral("qteInitial"));
   quantities->addWidget(qteInitial_, 1);
   if (e.id) {
@@ -333,6 +329,7 @@ EquipementCardAdd::EquipementCardAdd(std::shared_ptr<Equipement> equipement, Sav
           equipement_->qteRestante = wholeOf(v);
         },
         KeyboardType::number);
+    qteRestante_->setWholeNumber();
     qteRestante_->setObjectName(QStringLiteral("qteRestante"));
     quantities->addWidget(qteRestante_, 1);
   }

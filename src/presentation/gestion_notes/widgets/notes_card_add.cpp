@@ -22,6 +22,7 @@
 #include "presentation/core/app_icons.h"
 #include "presentation/core/broken_link.h"
 #include "presentation/core/color_for.h"
+#include "presentation/core/line_input.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/popover.h"
 #include "presentation/core/router.h"
@@ -514,6 +515,7 @@ void NotesCardAdd::askLink() {
   auto* address = new QLineEdit;
   address->setObjectName(QStringLiteral("linkAddress"));
   address->setPlaceholderText(QStringLiteral("https://"));
+  filterLineInput(address, LineInput::text);
   h->addWidget(address, 1);
   QPointer<NotesCardAdd> self(this);
   const auto apply = [self, address] {

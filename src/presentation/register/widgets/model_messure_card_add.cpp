@@ -10,6 +10,7 @@
 #include "infrastructure/dal/image_upload.h"
 #include "platform/files/file_picker.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/line_input.h"
 #include "presentation/core/page_text.h"
 #include "presentation/core/x_button.h"
 #include "presentation/core/x_drop_down_simple.h"
@@ -63,25 +64,17 @@ ModelMessureCardAdd::ModelMessureCardAdd(std::shared_ptr<ModelMesureEmbedded> mo
   v->addWidget(field("description", QStringLiteral("Description du processuss de prise de messure"),
                      QString::fromStdString(m->description.value_or(std::string())),
                      [m](const QString& t) { m->description = t.toStdString(); }, {}, 3));
-  // A text that does not read as a number keeps the last one that did.
+  // The text read whole: one that reads as no number holds none.
   const auto number = [](const std::optional<double>& v) {
     return v ? QString::fromStdString(doubleToText(*v)) : QString();
   };
   auto* range = new QHBoxLayout;
   range->setSpacing(12);
   range->addWidget(field("valeurMin", QStringLiteral("Valeur min"), number(m->valeurMin),
-                         [m](const QString& t) {
-                           bool ok = false;
-                           const double v = t.toDouble(&ok);
-                           if (ok) m->valeurMin = v;
-                         },
+                         [m](const QString& t) { m->valeurMin = decimalOf(t); },
                          {}, 1, KeyboardType::number));
   range->addWidget(field("valeurMax", QStringLiteral("Valeur max"), number(m->valeurMax),
-                         [m](const QString& t) {
-                           bool ok = false;
-                           const double v = t.toDouble(&ok);
-                           if (ok) m->valeurMax = v;
-                         },
+                         [m](const QString& t) { m->valeurMax = decimalOf(t); },
                          {}, 1, KeyboardType::number));
   v->addLayout(range);
 

@@ -26,6 +26,7 @@
 #include "presentation/core/color_for.h"
 #include "presentation/core/custom_toast.h"
 #include "presentation/core/delete_button.h"
+#include "presentation/core/line_input.h"
 #include "presentation/core/network_image.h"
 #include "presentation/core/page_text.h"
 #include "presentation/core/personal_colors.h"
@@ -51,20 +52,6 @@ namespace {
 
 QString qtext(const std::optional<std::string>& v) {
   return QString::fromStdString(v.value_or(std::string()));
-}
-
-std::optional<double> decimalOf(const QString& text) {
-  bool ok = false;
-  const double v = text.toDouble(&ok);
-  if (!ok) return std::nullopt;
-  return v;
-}
-
-std::optional<std::int64_t> wholeOf(const QString& text) {
-  bool ok = false;
-  const qlonglong v = text.toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return v;
 }
 
 QString decimalText(const std::optional<double>& v) {
@@ -258,10 +245,12 @@ StructureForm::StructureForm(Copy copy, StructureSetupController* controller, QW
                                decimalText(s.margeProduit),
                                [](Structure& st, const QString& t) { st.margeProduit = decimalOf(t); }),
                    0, 0);
-  rates->addWidget(numberField("alertStock", QStringLiteral("Alert de stock(%)"),
-                               s.alertStock ? QString::number(*s.alertStock) : QString(),
-                               [](Structure& st, const QString& t) { st.alertStock = wholeOf(t); }),
-                   0, 1);
+  XTextFieldText* alertStock =
+      numberField("alertStock", QStringLiteral("Alert de stock(%)"),
+                  s.alertStock ? QString::number(*s.alertStock) : QString(),
+                  [](Structure& st, const QString& t) { st.alertStock = wholeOf(t); });
+  alertStock->setWholeNumber();
+  rates->addWidget(alertStock, 0, 1);
   rates->addWidget(numberField("tva", QStringLiteral("TVA(%)"), decimalText(s.tva),
                                [](Structure& st, const QString& t) { st.tva = decimalOf(t); }),
                    1, 0);

@@ -22,9 +22,11 @@
 #include "platform/sound/sound_player.h"
 #include "presentation/core/app_loading_overlay.h"
 #include "presentation/core/custom_toast.h"
+#include "presentation/core/line_input.h"
 #include "presentation/core/navigator.h"
 #include "presentation/core/router.h"
 #include "presentation/core/user_list_source.h"
+#include "presentation/core/x_text_field_text.h"
 #include "presentation/core/util/path/pdf_preview.h"
 #include "presentation/main/controllers/menu_controller.h"
 #include "presentation/vente/widgets/remise_approval_dialog.h"
@@ -37,12 +39,7 @@ namespace {
 
 // An amount field's text as a number; none when it reads as none (empty, a
 // lone ".", two points) or as no finite amount.
-std::optional<double> readAmount(const QString& text) {
-  bool ok = false;
-  const double value = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+std::optional<double> readAmount(const QString& text) { return decimalOf(text.trimmed()); }
 
 // The lowered text an item is searched in: its fields joined by a character
 // no search text holds.
@@ -551,10 +548,21 @@ void VenteController::refuse(const QString& reason) const {
   AppLoadingOverlay::instance()->showError(trText(kRefusal) + QStringLiteral("\n") + reason);
 }
 
+bool VenteController::amountsRead() const {
+  for (const TextEditingController* typed : {&reglementField, &remiseField}) {
+    if (!typed->text().trimmed().isEmpty() && !readAmount(typed->text())) {
+      refuse(trText(XTextFieldText::kNoNumber));
+      return false;
+    }
+  }
+  return true;
+}
+
 QCoro::Task<> VenteController::saveCurrentDevis(QSize screenSize, bool avecFacture, bool isDevis,
                                                 bool nonPaye) {
   // The sale button runs nothing more until the sale is stored or refused.
   const SaveHold hold = SaveHold::current();
+  if (!amountsRead()) co_return;
   const QPointer<VenteController> self(this);
   const double remise = getRemisePrise();
   if (!panier.empty() && (price::toCents(remise) < 0 ||
@@ -621,6 +629,7 @@ QCoro::Task<std::optional<Facture>> VenteController::saveCurrentDevis0(bool avec
     refuse(trText(kEmptyCart));
     co_return std::nullopt;
   }
+  if (!amountsRead()) co_return std::nullopt;
   const double total = computeFacture();
   const double linesTotal = getTotalFacturePrise();
   const double remise = getRemisePrise();

@@ -227,6 +227,9 @@ class VenteController : public PageController {
   std::vector<price::Line> cartLines() const;
   price::Rates rates() const;
   void refuse(const QString& reason) const;
+  // The payment and the discount typed read as numbers or are empty; else
+  // the sale is refused (a text that reads as no number is never taken as none).
+  bool amountsRead() const;
   // A list's search texts (kept from the last load) and what its last search
   // showed, which a longer text of the same category only narrows.
   struct SearchIndex {
