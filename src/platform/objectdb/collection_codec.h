@@ -3,6 +3,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -68,6 +69,20 @@ struct EmbeddedCodec {
   std::function<PropertyValue(const RecordReader&, int, std::uint32_t, const EmbeddedOffsets&)>
       deserializeProp;
 };
+
+// The one wrapper of a decode: runs `decode`, which reads a stored object. Where the object does
+// not decode (its reader throws RangeError or FormatError), why; any other error goes on.
+template <class F>
+std::optional<std::string> decodeFault(F&& decode) {
+  try {
+    decode();
+    return std::nullopt;
+  } catch (const RangeError& e) {
+    return std::string(e.what());
+  } catch (const FormatError& e) {
+    return std::string(e.what());
+  }
+}
 
 // The error of deserializeProp given a property id the type does not have:
 // "Unknown property with id <id>".

@@ -210,8 +210,8 @@ bool upkeepIsNull(const RecordReader& r, const PropertyLayout& p) {
   }
 }
 
-void CollectionCore::leaveOut(std::int64_t id, const std::exception& why) const {
-  db_.leaveOut(schema_.name, id, why);
+void CollectionCore::leaveOut(std::int64_t id, const std::string& fault) const {
+  db_.leaveOut(schema_.name, id, "it does not decode (" + fault + ")");
 }
 
 Scalar readScalar(const RecordReader& r, const PropertyLayout& p) {
@@ -662,13 +662,7 @@ void CollectionCore::settleObjects(WriteTxn& wtxn, const std::optional<std::stri
 }
 
 bool CollectionCore::holdsPlacedObjects(MDB_txn* txn) const {
-  MDB_dbi placed = 0;
-  const int rc = mdb_dbi_open(txn, ("o/" + schema_.name).c_str(), 0, &placed);
-  if (rc == MDB_NOTFOUND) return false;
-  lmdb::check(rc, "Opening", schema_.name);
-  MDB_stat stat{};
-  lmdb::check(mdb_stat(txn, placed, &stat), "Measuring", schema_.name);
-  return stat.ms_entries > 0;
+  return lmdb::holdsEntries(txn, "o/" + schema_.name);
 }
 
 // The order the holding index places the objects in; empty without one.
@@ -773,14 +767,11 @@ void CollectionCore::buildIndexes(WriteTxn& wtxn, std::span<const std::size_t> w
   }
 }
 
-bool CollectionCore::decodesWhole(std::int64_t id, std::span<const std::byte> bytes) const {
-  try {
+std::optional<std::string> CollectionCore::undecoded(std::int64_t id,
+                                                     std::span<const std::byte> bytes) const {
+  return decodeFault([&] {
     schema_.codec->decode(id, RecordReader::ownBytes(bytes), offsets_, embeddedOffsets());
-    return true;
-  } catch (const RangeError&) {
-  } catch (const FormatError&) {
-  }
-  return false;
+  });
 }
 
 void CollectionCore::buildComposites(MDB_txn* txn, std::span<const std::size_t> which,
@@ -807,7 +798,7 @@ void CollectionCore::buildComposites(MDB_txn* txn, std::span<const std::size_t> 
       const auto bytes = objectBytes(txn, v, id);
       if (!bytes) continue;  // left out until the entries are mended
       release.read(bytes->size());
-      if (undecoded && !decodesWhole(id, *bytes)) ++*undecoded;
+      if (undecoded && this->undecoded(id, *bytes)) ++*undecoded;
       const RecordReader reader = upkeepReader(*bytes);
       for (std::size_t j = 0; j < which.size(); ++j) {
         const CompositeState& ix = composites_[which[j]];

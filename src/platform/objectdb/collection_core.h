@@ -115,21 +115,15 @@ class CollectionCore {
   std::string indexOf(const QueryPlan& query) const;
 
   // Runs read, which decodes the stored object of this id; when the object
-  // does not decode (RangeError, FormatError) it is left out (ObjectDb::
-  // leaveOut) and the answer is false.
+  // does not decode (decodeFault) it is left out (ObjectDb::leaveOut) and the
+  // answer is false.
   template <class F>
   bool decodes(std::int64_t id, F&& read) const {
-    try {
-      read();
-      return true;
-    } catch (const RangeError& e) {
-      leaveOut(id, e);
-    } catch (const FormatError& e) {
-      leaveOut(id, e);
-    }
-    return false;
+    const std::optional<std::string> fault = decodeFault(std::forward<F>(read));
+    if (fault) leaveOut(id, *fault);
+    return !fault;
   }
-  void leaveOut(std::int64_t id, const std::exception& why) const;
+  void leaveOut(std::int64_t id, const std::string& fault) const;
 
   // What checkEntries finds.
   struct EntryCheck {
@@ -246,8 +240,9 @@ class CollectionCore {
   // undecoded: each object is also decoded whole, and those that do not decode counted there.
   void buildComposites(MDB_txn* txn, std::span<const std::size_t> which,
                        const BuildProgress& progress = {}, std::size_t* undecoded = nullptr);
-  // Whether the stored object decodes whole, as a read of the application would.
-  bool decodesWhole(std::int64_t id, std::span<const std::byte> bytes) const;
+  // Why the stored object does not decode whole, as a read of the application would; none
+  // where it does (decodeFault).
+  std::optional<std::string> undecoded(std::int64_t id, std::span<const std::byte> bytes) const;
   // The mend's first step: each object at its place kept under one id, at the
   // place its values and that id give, or set aside; returns how many were.
   std::size_t settlePlaces(MDB_txn* txn);

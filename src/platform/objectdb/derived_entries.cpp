@@ -170,20 +170,13 @@ CollectionCore::EntryCheck CollectionCore::checkEntries(MDB_txn* txn, bool decod
   IndexValue value;
   std::string scratch;
   auto derive = [&](std::int64_t id, std::span<const std::byte> bytes, const MDB_val* place) {
-    try {
-      if (decode) {
-        schema_.codec->decode(id, RecordReader::ownBytes(bytes), offsets_, embeddedOffsets());
+    if (decode) {
+      if (std::optional<std::string> fault = undecoded(id, bytes)) {
+        if (!out.undecodable) out.undecodable.emplace(id, std::move(*fault));
+        unread.insert(id);
+        out.undecoded.push_back(id);
+        return;
       }
-    } catch (const RangeError& e) {
-      if (!out.undecodable) out.undecodable.emplace(id, e.what());
-      unread.insert(id);
-      out.undecoded.push_back(id);
-      return;
-    } catch (const FormatError& e) {
-      if (!out.undecodable) out.undecodable.emplace(id, e.what());
-      unread.insert(id);
-      out.undecoded.push_back(id);
-      return;
     }
     const RecordReader reader = upkeepReader(bytes);
     const lmdb::IdKey idk = lmdb::idKey(id);
@@ -531,14 +524,7 @@ bool CollectionCore::restoreSetAside(WriteTxn& wtxn, std::int64_t id,
       if (!namesObject(entry.key, own, placeKey)) continue;
       const bool cut = entry.key != own && entry.key.size() < placeKey + 8;
       if (!cut) namedWhole = true;
-      try {
-        schema_.codec->decode(id, RecordReader::ownBytes(lmdb::bytesOf(lmdb::val(entry.bytes))),
-                              offsets_, embeddedOffsets());
-      } catch (const RangeError&) {
-        continue;
-      } catch (const FormatError&) {
-        continue;
-      }
+      if (undecoded(id, lmdb::bytesOf(lmdb::val(entry.bytes)))) continue;
       if (cut) {
         // A key cut short names every id of its block: it is taken for this one only where no
         // other id the caller misses is of that block (none known: never), and the values its
@@ -590,12 +576,7 @@ bool CollectionCore::setAsideUndecodable(WriteTxn& wtxn, std::int64_t id) {
         placed_ ? asString(v) : std::string(reinterpret_cast<const char*>(idk.data()), idk.size());
     const auto bytes = objectBytes(txn, v, id);
     if (!bytes) return false;  // its entries do not lead to it: the mend brings it back
-    try {
-      schema_.codec->decode(id, RecordReader::ownBytes(*bytes), offsets_, embeddedOffsets());
-      return false;
-    } catch (const RangeError&) {
-    } catch (const FormatError&) {
-    }
+    if (!undecoded(id, *bytes)) return false;
     keepAside(txn, metaDbi_, schema_.name, key,
               std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     remove(wtxn, id);
@@ -813,7 +794,7 @@ std::size_t CollectionCore::undecodedAfterRepair(const Txn& t) const {
   for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
     release.read(v.mv_size);
     const std::optional<std::int64_t> id = idWithin(k, placed_);
-    if (!id || !decodesWhole(*id, lmdb::bytesOf(v))) ++undecoded;
+    if (!id || this->undecoded(*id, lmdb::bytesOf(v))) ++undecoded;
   }
   return undecoded;
 }
