@@ -653,12 +653,15 @@ void CollectionCore::settleObjects(WriteTxn& wtxn, const std::optional<std::stri
     return;
   }
   // A changed order (or none) takes the objects back into the objects' table, before any index
-  // is built from it.
+  // is built from it. Where the record of the order is gone, a place is read as damage may have
+  // left it: its id is taken where the object's own bytes name it.
+  // An object kept aside leaves entries leading nowhere: they are rebuilt from the objects.
+  std::size_t aside = 0;
   if (placed_ && (holder_ < 0 || held != heldWant)) {
-    unplaceObjects(txn);
+    aside = unplaceObjects(txn, held && held->empty());
     lmdb::metaDel(txn, metaDbi_, heldKey);
   }
-  if (salvaged) rebuildEntries(wtxn);
+  if (salvaged || aside > 0) rebuildEntries(wtxn);
 }
 
 bool CollectionCore::holdsPlacedObjects(MDB_txn* txn) const {
@@ -772,6 +775,15 @@ std::optional<std::string> CollectionCore::undecoded(std::int64_t id,
   return decodeFault([&] {
     schema_.codec->decode(id, RecordReader::ownBytes(bytes), offsets_, embeddedOffsets());
   });
+}
+
+std::optional<bool> CollectionCore::namesId(std::int64_t id, std::span<const std::byte> bytes) const {
+  std::optional<bool> named;
+  const auto fault = decodeFault([&] {
+    named = schema_.codec->namesId(id, RecordReader::ownBytes(bytes), offsets_, embeddedOffsets());
+  });
+  if (fault) return false;
+  return named;
 }
 
 void CollectionCore::buildComposites(MDB_txn* txn, std::span<const std::size_t> which,
