@@ -21,7 +21,10 @@
 // - CheckFile5k, CheckFile100k: ObjectDb::checkFile over a store of 5,000 and 100,000 records,
 //   the file in the page cache, as every start runs it (no SQLite side);
 // - CheckStore5k: the same, then every record decoded (ObjectDb::checkRecords), as a start's
-//   check does (no SQLite side).
+//   check does (no SQLite side);
+// - SalvageTree5k, SalvageTree100k: the salvage's read of the invoices' tree (salvageTree), every
+//   leaf node given through its room, the file's other trees walked for the pages they claim, as
+//   an open that writes a damaged records tree afresh reads it (no SQLite side).
 // The SQLite side decodes a batch of results into a
 // DecodeArena and each record in its place in the result (a page's room made
 // once) as the object database's query does.
@@ -63,6 +66,8 @@
 #include "domain/store/facture_schema.h"
 #include "domain/store/record_codec.h"
 #include "platform/objectdb/decode_arena.h"
+#include "platform/objectdb/file_check.h"
+#include "platform/objectdb/lmdb_support.h"
 #include "platform/objectdb/object_db.h"
 
 namespace {
@@ -582,9 +587,39 @@ void BM_CheckStore5k(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// The salvage's read of the invoices' tree: its record in the main database, then every node.
+void salvage(benchmark::State& state, const std::string& name, int count) {
+  const std::filesystem::path file = checkedStore(name, count);
+  std::string tree = std::string("o/") + kCollection;
+  std::string record;
+  {
+    const lmdb::ReadOnlyFile opened(file.string());
+    MDB_dbi main = 0;
+    lmdb::check(mdb_dbi_open(opened.txn(), nullptr, 0, &main), "Opening the database");
+    MDB_val k = lmdb::val(tree), v;
+    if (mdb_get(opened.txn(), main, &k, &v) != MDB_SUCCESS) {
+      tree = std::string("c/") + kCollection;
+      k = lmdb::val(tree);
+      lmdb::check(mdb_get(opened.txn(), main, &k, &v), "Reading", tree);
+    }
+    record.assign(static_cast<const char*>(v.mv_data), v.mv_size);
+  }
+  std::size_t nodes = 0;
+  for (auto _ : state) {
+    nodes = 0;
+    salvageTree(file, tree, record, [&](const SalvagedNode&) { ++nodes; });
+  }
+  if (nodes != std::size_t(count)) state.SkipWithError("not every record read");
+  state.SetItemsProcessed(state.iterations() * count);
+}
+void BM_SalvageTree5k(benchmark::State& state) { salvage(state, "check", kCheckedRecords); }
+void BM_SalvageTree100k(benchmark::State& state) { salvage(state, "check-100k", 100000); }
+
 BENCHMARK(BM_CheckFile5k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CheckFile100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CheckStore5k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SalvageTree5k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SalvageTree100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kEmpty_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kEmpty_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PutAll10kReplace_ObjectDb)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -406,18 +406,6 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
     // Compared before the sent changes are acknowledged: a reply copy older
     // than a local change leaves it local and pending, sent or not.
     const PendingChanges::Versions pending = PendingChanges::of(txn, collection);
-    // The pending records not stored, worked out once a reply meets one: a key the mend set aside
-    // cut short is put back as one of them only where it could name no other.
-    std::optional<std::vector<std::int64_t>> unstored;
-    const auto pendingUnstored = [&]() -> const std::vector<std::int64_t>& {
-      if (!unstored) {
-        unstored.emplace();
-        for (const auto& [id, version] : pending) {
-          if (!records.core().getBytes(txn, id)) unstored->push_back(id);
-        }
-      }
-      return *unstored;
-    };
     const Owner owner = ownerIn(txn);
     std::vector<R> kept;
     kept.reserve(kStoreBatch);
@@ -489,7 +477,7 @@ QCoro::Task<SyncOutcome> CollectionExchange::send(const SyncRoute<R>& route, Syn
         }
         // A change the mend set aside whose bytes read as the record is put back: compared as
         // any pending change, and sent unless the backend's copy is newer.
-        if (!local && !undecodable && core.restoreSetAside(txn, *r.id, pendingUnstored())) {
+        if (!local && !undecodable && core.restoreSetAside(txn, *r.id)) {
           local = records.get(txn, *r.id);
         }
         if (!local && (undecodable || core.holdsSetAside(txn, *r.id))) {

@@ -114,8 +114,7 @@ std::size_t PendingChanges::putBackSetAside(objectdb::ObjectDb& db) {
     std::size_t back = putBackMarks(db, txn);
     for (const auto& core : db.collections()) {
       if (core->name() == PendingChange::kClassName) continue;
-      // The pending records not stored: a key cut short is put back as one of them only where it
-      // could name no other.
+      // The pending records not stored.
       std::vector<std::int64_t> missing;
       for (const auto& [recordId, version] : of(txn, core->name())) {
         // Stored, or hidden by an entry until the mend brings it back: nothing to put back.
@@ -124,7 +123,7 @@ std::size_t PendingChanges::putBackSetAside(objectdb::ObjectDb& db) {
       }
       std::sort(missing.begin(), missing.end());
       for (const std::int64_t recordId : missing) {
-        if (core->restoreSetAside(txn, recordId, missing)) {
+        if (core->restoreSetAside(txn, recordId)) {
           ++back;
         } else if (core->holdsSetAside(txn, recordId)) {
           // Kept aside in a form that does not read: told now, not at the next pull alone.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -46,6 +47,26 @@ using record::Kind;
 template <bool IsCollection, class F>
 constexpr bool isProperty(const F& f) {
   return f.stored() && !(IsCollection && f.name == "id");
+}
+
+// Whether the hash code of a record read back from its stored form differs from the one its
+// writer took by bit 0 at most: every field it hashes is stored, and no list of objects mixes
+// the zone flags of their dates (which the stored form does not keep, and a date's hash takes
+// by XOR in bit 0) into other bits.
+template <record::Record R>
+constexpr bool hashReadsBack() {
+  bool back = true;
+  record::forEachField<R>([&](const auto& f) {
+    using Member = typename std::remove_cvref_t<decltype(f)>::Member;
+    constexpr record::Kind kind = record::KindOf<Member>::kind;
+    if (f.inJson() && !f.stored()) back = false;
+    if constexpr (kind == record::Kind::ObjectList) {
+      back = false;
+    } else if constexpr (kind == record::Kind::Object) {
+      back = back && hashReadsBack<typename record::KindOf<Member>::Element>();
+    }
+  });
+  return back;
 }
 
 template <record::Record R, bool IsCollection>
@@ -404,6 +425,26 @@ struct RecordCodec {
            rd.readLongRaw<false>(offsets[kHashProperty]) == record::hashCode(r);
   }
 
+  // Whether the stored object is the record of `objectId`: the hash code its writer took of the
+  // record with its id is the one of the record read under that id, but for bit 0 (a date's
+  // hash takes its zone flag there, which the stored form does not keep). None where that cannot
+  // tell: a record whose hash mixes such bits further (hashReadsBack), or an object stored
+  // without a hash code.
+  static std::optional<bool> namesId(std::int64_t objectId, const objectdb::RecordReader& rd,
+                                     const objectdb::OffsetsTable& table,
+                                     const objectdb::EmbeddedOffsets& eo)
+    requires IsCollection
+  {
+    if constexpr (!detail::hashReadsBack<R>()) {
+      return std::nullopt;
+    } else {
+      const std::int64_t stored = rd.readLongRaw(table[kHashProperty]);
+      if (stored == objectdb::kNullLong) return std::nullopt;
+      const std::int64_t read = record::hashCode(deserialize(objectId, rd, table, eo));
+      return ((stored ^ read) & ~std::int64_t(1)) == 0;
+    }
+  }
+
   static R deserialize(std::int64_t objectId, const objectdb::RecordReader& rd,
                        const objectdb::OffsetsTable& table, const objectdb::EmbeddedOffsets& eo) {
     R r{};
@@ -635,6 +676,7 @@ objectdb::CollectionSchema collectionSchema(
       [](const objectdb::CollectionCore&, std::int64_t id, R& r) { Codec::attach(id, r); },
       &Codec::deserializeInto,
       &Codec::storedAs,
+      &Codec::namesId,
   });
   return s;
 }

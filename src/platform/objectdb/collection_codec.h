@@ -3,6 +3,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -37,7 +38,10 @@ using PropertyValue = std::any;
 //   place, so a list of results is built without moving each record;
 // - storedAs (optional): whether serialize would write the record as the
 //   stored object the reader reads (false when unsure); a put then leaves
-//   such objects as they are without serialising them.
+//   such objects as they are without serialising them;
+// - namesId (optional): whether the stored object's own bytes name the object id as theirs (a
+//   check value its writer took of the record with its id: the record read under that id gives
+//   it again); none where they cannot tell. Throws what reading throws.
 template <class T>
 struct CollectionCodec {
   std::function<std::int64_t(const T&, const OffsetsTable&, const EmbeddedOffsets&)> estimateSize;
@@ -55,6 +59,9 @@ struct CollectionCodec {
       deserializeInto;
   std::function<bool(const T&, const RecordReader&, const OffsetsTable&, const EmbeddedOffsets&)>
       storedAs;
+  std::function<std::optional<bool>(std::int64_t, const RecordReader&, const OffsetsTable&,
+                                    const EmbeddedOffsets&)>
+      namesId;
 };
 
 // The four codec operations of an embedded type (deserialize gets the id 0).
@@ -69,6 +76,20 @@ struct EmbeddedCodec {
       deserializeProp;
 };
 
+// The one wrapper of a decode: runs `decode`, which reads a stored object. Where the object does
+// not decode (its reader throws RangeError or FormatError), why; any other error goes on.
+template <class F>
+std::optional<std::string> decodeFault(F&& decode) {
+  try {
+    decode();
+    return std::nullopt;
+  } catch (const RangeError& e) {
+    return std::string(e.what());
+  } catch (const FormatError& e) {
+    return std::string(e.what());
+  }
+}
+
 // The error of deserializeProp given a property id the type does not have:
 // "Unknown property with id <id>".
 ObjectDbError unknownPropertyError(int propertyId);
@@ -82,6 +103,11 @@ class ErasedCodec {
   // Builds the record of a stored object and drops it; throws what reading throws.
   virtual void decode(std::int64_t id, const RecordReader& reader, const OffsetsTable& offsets,
                       const EmbeddedOffsets& embedded) const = 0;
+  // Whether the object's bytes name `id` as their own (CollectionCodec::namesId); none where the
+  // codec cannot tell. Throws what reading throws.
+  virtual std::optional<bool> namesId(std::int64_t id, const RecordReader& reader,
+                                      const OffsetsTable& offsets,
+                                      const EmbeddedOffsets& embedded) const = 0;
 };
 
 template <class T>
@@ -92,6 +118,12 @@ class TypedCodec final : public ErasedCodec {
   void decode(std::int64_t id, const RecordReader& reader, const OffsetsTable& offsets,
               const EmbeddedOffsets& embedded) const override {
     if (codec.deserialize) (void)codec.deserialize(id, reader, offsets, embedded);
+  }
+  std::optional<bool> namesId(std::int64_t id, const RecordReader& reader,
+                              const OffsetsTable& offsets,
+                              const EmbeddedOffsets& embedded) const override {
+    if (!codec.namesId) return std::nullopt;
+    return codec.namesId(id, reader, offsets, embedded);
   }
   CollectionCodec<T> codec;
 };

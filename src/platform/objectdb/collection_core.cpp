@@ -210,8 +210,8 @@ bool upkeepIsNull(const RecordReader& r, const PropertyLayout& p) {
   }
 }
 
-void CollectionCore::leaveOut(std::int64_t id, const std::exception& why) const {
-  db_.leaveOut(schema_.name, id, why);
+void CollectionCore::leaveOut(std::int64_t id, const std::string& fault) const {
+  db_.leaveOut(schema_.name, id, "it does not decode (" + fault + ")");
 }
 
 Scalar readScalar(const RecordReader& r, const PropertyLayout& p) {
@@ -654,22 +654,19 @@ void CollectionCore::settleObjects(WriteTxn& wtxn, const std::optional<std::stri
     return;
   }
   // A changed order (or none) takes the objects back into the objects' table, before any index
-  // is built from it.
+  // is built from it. Where the record of the order is gone, a place is read as damage may have
+  // left it: its id is taken where the object's own bytes name it.
+  // An object kept aside leaves entries leading nowhere: they are rebuilt from the objects.
+  std::size_t aside = 0;
   if (placed_ && (holder_ < 0 || held != heldWant)) {
-    unplaceObjects(txn);
+    aside = unplaceObjects(txn, held && held->empty());
     lmdb::metaDel(txn, metaDbi_, heldKey);
   }
-  if (salvaged) rebuildEntries(wtxn);
+  if (salvaged || aside > 0) rebuildEntries(wtxn);
 }
 
 bool CollectionCore::holdsPlacedObjects(MDB_txn* txn) const {
-  MDB_dbi placed = 0;
-  const int rc = mdb_dbi_open(txn, ("o/" + schema_.name).c_str(), 0, &placed);
-  if (rc == MDB_NOTFOUND) return false;
-  lmdb::check(rc, "Opening", schema_.name);
-  MDB_stat stat{};
-  lmdb::check(mdb_stat(txn, placed, &stat), "Measuring", schema_.name);
-  return stat.ms_entries > 0;
+  return lmdb::holdsEntries(txn, "o/" + schema_.name);
 }
 
 // The order the holding index places the objects in; empty without one.
@@ -774,14 +771,20 @@ void CollectionCore::buildIndexes(WriteTxn& wtxn, std::span<const std::size_t> w
   }
 }
 
-bool CollectionCore::decodesWhole(std::int64_t id, std::span<const std::byte> bytes) const {
-  try {
+std::optional<std::string> CollectionCore::undecoded(std::int64_t id,
+                                                     std::span<const std::byte> bytes) const {
+  return decodeFault([&] {
     schema_.codec->decode(id, RecordReader::ownBytes(bytes), offsets_, embeddedOffsets());
-    return true;
-  } catch (const RangeError&) {
-  } catch (const FormatError&) {
-  }
-  return false;
+  });
+}
+
+std::optional<bool> CollectionCore::namesId(std::int64_t id, std::span<const std::byte> bytes) const {
+  std::optional<bool> named;
+  const auto fault = decodeFault([&] {
+    named = schema_.codec->namesId(id, RecordReader::ownBytes(bytes), offsets_, embeddedOffsets());
+  });
+  if (fault) return false;
+  return named;
 }
 
 void CollectionCore::buildComposites(MDB_txn* txn, std::span<const std::size_t> which,
@@ -808,7 +811,7 @@ void CollectionCore::buildComposites(MDB_txn* txn, std::span<const std::size_t> 
       const auto bytes = objectBytes(txn, v, id);
       if (!bytes) continue;  // left out until the entries are mended
       release.read(bytes->size());
-      if (undecoded && !decodesWhole(id, *bytes)) ++*undecoded;
+      if (undecoded && this->undecoded(id, *bytes)) ++*undecoded;
       const RecordReader reader = upkeepReader(*bytes);
       for (std::size_t j = 0; j < which.size(); ++j) {
         const CompositeState& ix = composites_[which[j]];

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -115,21 +116,15 @@ class CollectionCore {
   std::string indexOf(const QueryPlan& query) const;
 
   // Runs read, which decodes the stored object of this id; when the object
-  // does not decode (RangeError, FormatError) it is left out (ObjectDb::
-  // leaveOut) and the answer is false.
+  // does not decode (decodeFault) it is left out (ObjectDb::leaveOut) and the
+  // answer is false.
   template <class F>
   bool decodes(std::int64_t id, F&& read) const {
-    try {
-      read();
-      return true;
-    } catch (const RangeError& e) {
-      leaveOut(id, e);
-    } catch (const FormatError& e) {
-      leaveOut(id, e);
-    }
-    return false;
+    const std::optional<std::string> fault = decodeFault(std::forward<F>(read));
+    if (fault) leaveOut(id, *fault);
+    return !fault;
   }
-  void leaveOut(std::int64_t id, const std::exception& why) const;
+  void leaveOut(std::int64_t id, const std::string& fault) const;
 
   // What checkEntries finds.
   struct EntryCheck {
@@ -179,17 +174,22 @@ class CollectionCore {
   // Where no object of this id is stored and exactly one set-aside object
   // that holdsSetAside recognises decodes as it, stores it again under the id
   // and drops its set-aside entry. Whether it did. A key cut short names every
-  // id of its block: it is taken only where it lies at a place its values
-  // begin, no other entry names the id whole, and no other id of `missing`
-  // (the ids the caller looks for, this one among them) is of its block; with
-  // `missing` empty, never.
-  bool restoreSetAside(WriteTxn& txn, std::int64_t id,
-                       std::span<const std::int64_t> missing = {});
+  // id of its block: it is taken only where the object's own bytes name this
+  // id (namesId), it lies at a place its values begin and no other entry
+  // names the id whole; never the cut id of a collection without places.
+  bool restoreSetAside(WriteTxn& txn, std::int64_t id);
   // Gives each set-aside entry of the collection (its whole key, its bytes) to
   // take; the entries it takes (true) are dropped.
   using SetAsideTaker =
       std::function<bool(std::string_view key, std::span<const std::byte> bytes)>;
   void takeSetAside(WriteTxn& txn, const SetAsideTaker& take);
+  // The stored objects of `ids` that do not decode, read again from the rooms their nodes take
+  // in `file` (the file of the last commit, which this transaction has not yet written to), as
+  // the salvage reads a node (salvageTree): a value size off by the byte LMDB pads a node with
+  // leaves a node filling its room, which no walk of the pages tells. The first value the room
+  // may hold that decodes whole replaces the stored one, under the same key. The ids so read.
+  std::vector<std::int64_t> readFromRooms(WriteTxn& txn, const std::filesystem::path& file,
+                                          std::span<const std::int64_t> ids);
   // Sets the stored object of this id aside, as the mend does, when its bytes
   // do not decode, and removes it: reads no longer leave it out. Whether it
   // did.
@@ -246,8 +246,12 @@ class CollectionCore {
   // undecoded: each object is also decoded whole, and those that do not decode counted there.
   void buildComposites(MDB_txn* txn, std::span<const std::size_t> which,
                        const BuildProgress& progress = {}, std::size_t* undecoded = nullptr);
-  // Whether the stored object decodes whole, as a read of the application would.
-  bool decodesWhole(std::int64_t id, std::span<const std::byte> bytes) const;
+  // Why the stored object does not decode whole, as a read of the application would; none
+  // where it does (decodeFault).
+  std::optional<std::string> undecoded(std::int64_t id, std::span<const std::byte> bytes) const;
+  // Whether the stored object's own bytes name `id` as theirs (CollectionCodec::namesId): false
+  // where they do not decode; none where the codec cannot tell.
+  std::optional<bool> namesId(std::int64_t id, std::span<const std::byte> bytes) const;
   // The mend's first step: each object at its place kept under one id, at the
   // place its values and that id give, or set aside; returns how many were.
   std::size_t settlePlaces(MDB_txn* txn);
@@ -257,7 +261,9 @@ class CollectionCore {
   // Moves every object to its place in the holding index's order, or back
   // into the objects' table.
   void placeObjects(MDB_txn* txn, const BuildProgress& progress);
-  void unplaceObjects(MDB_txn* txn);
+  // `proven`: each object is taken under the id its place ends with only where its own bytes
+  // name that id (namesId), else kept aside. How many objects were kept aside.
+  std::size_t unplaceObjects(MDB_txn* txn, bool proven);
   // The objects of a sorted list of the holding index, at their places.
   void putPlaced(MDB_txn* txn, const EntryList& list, const std::vector<std::uint32_t>& order,
                  std::size_t keySize, std::size_t stride) const;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 
 #include "core/log.h"
 #include "platform/objectdb/collection_internal.h"
+#include "platform/objectdb/file_check.h"
 #include "platform/objectdb/lmdb_support.h"
 #include "platform/objectdb/object_db.h"
 #include "platform/objectdb/transaction.h"
@@ -170,20 +172,13 @@ CollectionCore::EntryCheck CollectionCore::checkEntries(MDB_txn* txn, bool decod
   IndexValue value;
   std::string scratch;
   auto derive = [&](std::int64_t id, std::span<const std::byte> bytes, const MDB_val* place) {
-    try {
-      if (decode) {
-        schema_.codec->decode(id, RecordReader::ownBytes(bytes), offsets_, embeddedOffsets());
+    if (decode) {
+      if (std::optional<std::string> fault = undecoded(id, bytes)) {
+        if (!out.undecodable) out.undecodable.emplace(id, std::move(*fault));
+        unread.insert(id);
+        out.undecoded.push_back(id);
+        return;
       }
-    } catch (const RangeError& e) {
-      if (!out.undecodable) out.undecodable.emplace(id, e.what());
-      unread.insert(id);
-      out.undecoded.push_back(id);
-      return;
-    } catch (const FormatError& e) {
-      if (!out.undecodable) out.undecodable.emplace(id, e.what());
-      unread.insert(id);
-      out.undecoded.push_back(id);
-      return;
     }
     const RecordReader reader = upkeepReader(bytes);
     const lmdb::IdKey idk = lmdb::idKey(id);
@@ -509,8 +504,7 @@ void CollectionCore::takeSetAside(WriteTxn& wtxn, const SetAsideTaker& take) {
   }
 }
 
-bool CollectionCore::restoreSetAside(WriteTxn& wtxn, std::int64_t id,
-                                     std::span<const std::int64_t> missing) {
+bool CollectionCore::restoreSetAside(WriteTxn& wtxn, std::int64_t id) {
   try {
     MDB_txn* txn = wtxn.handle();
     const lmdb::IdKey idk = lmdb::idKey(id);
@@ -531,30 +525,12 @@ bool CollectionCore::restoreSetAside(WriteTxn& wtxn, std::int64_t id,
       if (!namesObject(entry.key, own, placeKey)) continue;
       const bool cut = entry.key != own && entry.key.size() < placeKey + 8;
       if (!cut) namedWhole = true;
-      try {
-        schema_.codec->decode(id, RecordReader::ownBytes(lmdb::bytesOf(lmdb::val(entry.bytes))),
-                              offsets_, embeddedOffsets());
-      } catch (const RangeError&) {
-        continue;
-      } catch (const FormatError&) {
-        continue;
-      }
+      if (undecoded(id, lmdb::bytesOf(lmdb::val(entry.bytes)))) continue;
       if (cut) {
-        // A key cut short names every id of its block: it is taken for this one only where no
-        // other id the caller misses is of that block (none known: never), and the values its
-        // place begins with are the object's. An id alone cut short tells nothing more, and
-        // stays aside.
-        if (placeKey == 0 || missing.empty()) continue;
-        const std::string& cutKey = entry.key;  // a structured binding no lambda may capture
-        const bool another = std::any_of(missing.begin(), missing.end(), [&](std::int64_t other) {
-          const lmdb::IdKey otherKey = lmdb::idKey(other);
-          return other != id &&
-                 namesObject(cutKey,
-                             std::string_view(reinterpret_cast<const char*>(otherKey.data()),
-                                              otherKey.size()),
-                             placeKey);
-        });
-        if (another) continue;
+        // A key cut short names every id of its block: it is taken for this one only where the
+        // object's own bytes name it, never for lying near it, and the values its place begins
+        // with are the object's. An id alone cut short stays aside.
+        if (placeKey == 0 || namesId(id, lmdb::bytesOf(lmdb::val(entry.bytes))) != true) continue;
         composites_[std::size_t(holder_)].key(upkeepReader(lmdb::bytesOf(lmdb::val(entry.bytes))),
                                               values);
         if (values.size != placeKey ||
@@ -590,12 +566,7 @@ bool CollectionCore::setAsideUndecodable(WriteTxn& wtxn, std::int64_t id) {
         placed_ ? asString(v) : std::string(reinterpret_cast<const char*>(idk.data()), idk.size());
     const auto bytes = objectBytes(txn, v, id);
     if (!bytes) return false;  // its entries do not lead to it: the mend brings it back
-    try {
-      schema_.codec->decode(id, RecordReader::ownBytes(*bytes), offsets_, embeddedOffsets());
-      return false;
-    } catch (const RangeError&) {
-    } catch (const FormatError&) {
-    }
+    if (!undecoded(id, *bytes)) return false;
     keepAside(txn, metaDbi_, schema_.name, key,
               std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     remove(wtxn, id);
@@ -757,24 +728,27 @@ std::size_t CollectionCore::settlePlaces(MDB_txn* txn) {
   return aside;
 }
 
-void CollectionCore::unplaceObjects(MDB_txn* txn) {
+std::size_t CollectionCore::unplaceObjects(MDB_txn* txn, bool proven) {
   // Each object goes back under the id its place ends with, the places being the truth: the id
   // table is rebuilt from them, never trusted to name them. A key too short to end with an id,
-  // and a second object of one id, are set aside.
+  // a second object of one id, and where `proven` an object whose bytes name another id than
+  // its place ends with, are set aside.
   lmdb::check(mdb_drop(txn, dataDbi_, 0), "Clearing", schema_.name);
+  std::size_t aside = 0;
   {
     lmdb::Cursor cur(txn, placedDbi_);
     MDB_val k, v;
     for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
       const std::optional<std::int64_t> id = idWithin(k, true);
       int rc = MDB_KEYEXIST;
-      if (id) {
+      if (id && !(proven && namesId(*id, lmdb::bytesOf(v)) == false)) {
         const lmdb::IdKey idk = lmdb::idKey(*id);
         MDB_val ik = lmdb::val(idk), bytes = v;
         rc = mdb_put(txn, dataDbi_, &ik, &bytes, MDB_NOOVERWRITE);
       }
       if (rc == MDB_KEYEXIST) {
         keepAside(txn, metaDbi_, schema_.name, asString(k), asString(v));
+        ++aside;
         continue;
       }
       lmdb::check(rc, "Writing", schema_.name);
@@ -783,6 +757,7 @@ void CollectionCore::unplaceObjects(MDB_txn* txn) {
   lmdb::check(mdb_drop(txn, placedDbi_, 1), "Dropping", schema_.name);
   placedDbi_ = 0;
   placed_ = false;
+  return aside;
 }
 
 bool CollectionCore::holdsUnreached(const Txn& t, std::int64_t id) const {
@@ -813,7 +788,7 @@ std::size_t CollectionCore::undecodedAfterRepair(const Txn& t) const {
   for (bool ok = cur.get(k, v, MDB_FIRST); ok; ok = cur.get(k, v, MDB_NEXT)) {
     release.read(v.mv_size);
     const std::optional<std::int64_t> id = idWithin(k, placed_);
-    if (!id || !decodesWhole(*id, lmdb::bytesOf(v))) ++undecoded;
+    if (!id || this->undecoded(*id, lmdb::bytesOf(v))) ++undecoded;
   }
   return undecoded;
 }
@@ -829,18 +804,95 @@ std::size_t ObjectDb::undecodedAfterRepair() {
   });
 }
 
+std::vector<std::int64_t> CollectionCore::readFromRooms(WriteTxn& wtxn,
+                                                        const std::filesystem::path& file,
+                                                        std::span<const std::int64_t> ids) {
+  try {
+    MDB_txn* txn = wtxn.handle();
+    const std::string name = (placed_ ? "o/" : "c/") + schema_.name;
+    // The key each object lies under: its place, or its id.
+    std::map<std::string, std::int64_t, std::less<>> wanted;
+    for (const std::int64_t id : ids) {
+      const lmdb::IdKey idk = lmdb::idKey(id);
+      MDB_val k = lmdb::val(idk), v;
+      const int rc = mdb_get(txn, dataDbi_, &k, &v);
+      if (rc == MDB_NOTFOUND) continue;
+      lmdb::check(rc, "Reading", schema_.name);
+      wanted.emplace(placed_ ? asString(v) : asString(k), id);
+    }
+    if (wanted.empty()) return {};
+    std::string record;
+    {
+      MDB_dbi main = 0;
+      lmdb::check(mdb_dbi_open(txn, nullptr, 0, &main), "Opening the database");
+      MDB_val k = lmdb::val(name), v;
+      if (mdb_get(txn, main, &k, &v) != MDB_SUCCESS) return {};
+      record = asString(v);
+    }
+    std::vector<std::pair<std::string, std::string>> read;  // its key, its value
+    try {
+      salvageTree(file, name, record, [&](const SalvagedNode& node) {
+        if (node.how != Salvaged::whole) return;
+        const auto found = wanted.find(node.key);
+        if (found == wanted.end()) return;
+        for (const std::string_view value : node.values) {
+          if (undecoded(found->second, lmdb::bytesOf(lmdb::val(value)))) continue;
+          read.emplace_back(found->first, value);
+          return;
+        }
+      });
+    } catch (const ObjectDbError& error) {
+      logError("The records of \"" + schema_.name + "\" that do not decode cannot be read from " +
+               "their rooms: " + error.what());
+      return {};
+    }
+    std::vector<std::int64_t> out;
+    for (const auto& [key, value] : read) {
+      MDB_val k = lmdb::val(key), v = lmdb::val(value);
+      lmdb::check(mdb_put(txn, placed_ ? placedDbi_ : dataDbi_, &k, &v, 0), "Writing",
+                  schema_.name);
+      out.push_back(wanted.find(key)->second);
+      logError("Record " + std::to_string(out.back()) + " of \"" + schema_.name +
+               "\" put back from its node's room: its value size was off");
+    }
+    return out;
+  } catch (...) {
+    wtxn.markFailed();
+    throw;
+  }
+}
+
 std::vector<std::string> ObjectDb::mendEntries() {
   // The check decodes every object once: what it finds proves the repair, none decoded again.
   // A collection whose entries this open rebuilt, every object decoded whole meanwhile, is not
   // decoded a second time: its entries are still compared with its records.
-  std::vector<std::pair<CollectionCore*, std::vector<std::int64_t>>> wrong;
+  std::vector<std::pair<CollectionCore*, CollectionCore::EntryCheck>> found;
   read([&](const Txn& txn) {
     for (const auto& c : collections_) {
-      CollectionCore::EntryCheck found = c->checkEntries(txn.handle(), !c->decodedWhole());
-      if (found.wrong > 0) {
-        wrong.emplace_back(c.get(), std::move(found.undecoded));
+      found.emplace_back(c.get(), c->checkEntries(txn.handle(), !c->decodedWhole()));
+    }
+  });
+  // Objects that do not decode are read from their nodes' rooms where those hold a value that
+  // does; their collection's entries are then compared with what it holds now.
+  std::vector<std::string> mended;
+  for (auto& entry : found) {
+    CollectionCore* const c = entry.first;
+    CollectionCore::EntryCheck& check = entry.second;
+    if (check.undecoded.empty()) continue;
+    const std::vector<std::int64_t> fromRooms = write(
+        [&](WriteTxn& txn) { return c->readFromRooms(txn, filePath(), check.undecoded); });
+    if (fromRooms.empty()) continue;
+    noteRepaired(c->name());
+    mended.push_back(c->name());
+    read([&](const Txn& txn) { check = c->checkEntries(txn.handle()); });
+  }
+  std::vector<std::pair<CollectionCore*, std::vector<std::int64_t>>> wrong;
+  read([&](const Txn& txn) {
+    for (auto& [c, check] : found) {
+      if (check.wrong > 0) {
+        wrong.emplace_back(c, std::move(check.undecoded));
       } else {
-        c->proveFrom(txn, found.undecoded);
+        c->proveFrom(txn, check.undecoded);
       }
     }
   });
@@ -849,15 +901,17 @@ std::vector<std::string> ObjectDb::mendEntries() {
   if (!read([&](const Txn& txn) { return holdsProofs(txn.handle(), metaDbi_); })) {
     write([&](WriteTxn& txn) { proveDescriptions(txn.handle(), metaDbi_); });
   }
-  std::vector<std::string> mended;
-  if (wrong.empty()) return mended;
-  write([&](WriteTxn& txn) {
-    for (auto& [c, undecoded] : wrong) {
-      c->rebuildEntries(txn, false);
-      c->proveFrom(txn, undecoded);
-      mended.push_back(c->name());
-    }
-  });
+  if (!wrong.empty()) {
+    write([&](WriteTxn& txn) {
+      for (auto& [c, undecoded] : wrong) {
+        c->rebuildEntries(txn, false);
+        c->proveFrom(txn, undecoded);
+        if (std::find(mended.begin(), mended.end(), c->name()) == mended.end()) {
+          mended.push_back(c->name());
+        }
+      }
+    });
+  }
   // Records left out before may be read again.
   std::erase_if(leftOut_, [&](const auto& out) {
     return std::find(mended.begin(), mended.end(), out.first) != mended.end();

@@ -496,6 +496,109 @@ int compareKeys(std::uint16_t flags, Bytes a, Bytes b) {
   return int(a.size() > b.size()) - int(a.size() < b.size());
 }
 
+// How many nodes a page of `size` bytes holds, from where its free space starts; none where its
+// free space is out of bounds.
+std::optional<std::uint16_t> nodeCount(const unsigned char* p, std::size_t size) {
+  const std::uint16_t lower = load<std::uint16_t>(p + 12);
+  const std::uint16_t upper = load<std::uint16_t>(p + 14);
+  if (lower < kHeader || (lower - kHeader) % 2 != 0 || lower > upper || upper > size) {
+    return std::nullopt;
+  }
+  return std::uint16_t((lower - kHeader) / 2);
+}
+
+// The one walker of a tree's pages, for the check and the salvage alike. It takes each page
+// through its visitor (which keeps the pages reached), checks the page's kind, flags and free
+// space and where its nodes lie, gives each branch key and each leaf node with its room to the
+// visitor, and walks each child. A visitor has: name(), take(pgno) -> the page, fail(what),
+// counted(leaf), branchKey(node, pgno), fixedKeys(page, count, pgno) and leaf(node, room, pgno).
+//
+// The check reads the nodes of a leaf page that do not lie as their headers say each through the
+// room its offset gives it, so that it counts those damaged. The salvage is lenient: such a
+// page's nodes that read one after another as LMDB packs them are the page's, whatever an offset
+// of them says, and a branch page whose nodes lie packed, though a header's size is off, is
+// walked.
+class PageWalker {
+ public:
+  PageWalker(std::uint32_t pageSize, bool lenient) : pageSize_(pageSize), lenient_(lenient) {}
+
+  // The page `pgno` at `level` of a tree `depth` deep; `fixed`: leaves of packed keys.
+  template <class Visit>
+  void walkPage(Visit& visit, std::uint64_t pgno, unsigned level, unsigned depth, bool fixed) {
+    const unsigned char* p = visit.take(pgno);
+    const std::uint16_t flags = load<std::uint16_t>(p + 10);
+    const bool leafLevel = level == depth;
+    const std::uint16_t want = leafLevel ? std::uint16_t(kLeaf | (fixed ? kLeaf2 : 0)) : kBranch;
+    const auto named = [&] { return "page " + std::to_string(pgno) + " of " + visit.name(); };
+    if ((flags & kKinds) != want) {
+      visit.fail(named() + " at level " + std::to_string(level) + " of " + std::to_string(depth) +
+                 " is not a " + (leafLevel ? "leaf" : "branch") + " page");
+    }
+    // The marks LMDB keeps in memory (dirty, loose, kept) are cleared before a page is written,
+    // and LMDB trusts whatever it finds.
+    if (flags != want) visit.fail(named() + " has flags " + hex(flags) + ", which LMDB never writes");
+    const std::optional<std::uint16_t> n = nodeCount(p, pageSize_);
+    if (!n) visit.fail(named() + " has its free space out of bounds");
+    if (*n == 0) visit.fail(named() + " is empty");
+    visit.counted(leafLevel);
+    if (leafLevel && fixed) {
+      visit.fixedKeys(p, *n, pgno);
+      return;
+    }
+    const Lay lay = nodeRooms(p, pageSize_, *n, leafLevel, rooms_, scratch_);
+    const auto at = [p](std::uint16_t i) { return load<std::uint16_t>(p + kHeader + 2 * std::size_t(i)); };
+    if (lay == Lay::declared) {
+      for (std::uint16_t i = 0; i < *n; ++i) {
+        if (leafLevel) {
+          visit.leaf(p + at(i), declaredSize(p + at(i), true), pgno);
+        } else {
+          branchNode(visit, p + at(i), i, pgno, level, depth, fixed);
+        }
+      }
+      return;
+    }
+    if (leafLevel && lenient_ && readInTurn(p, pageSize_, *n, packed_)) {
+      const std::vector<std::uint16_t> packed = packed_;
+      for (const std::uint16_t node : packed) visit.leaf(p + node, declaredSize(p + node, true), pgno);
+      return;
+    }
+    if (lay == Lay::outside) visit.fail("a node of " + named() + " lies outside it");
+    if (!leafLevel && !lenient_) {
+      visit.fail("the nodes of " + named() + " do not fill the room their page gives them");
+    }
+    if (lay == Lay::unplaced) visit.fail("the nodes of " + named() + " do not lie where its offsets say");
+    // Nodes not packed as their headers say (a damaged page): each read through its room. A
+    // value's duplicates walked meanwhile read other pages' rooms.
+    const std::vector<std::uint16_t> rooms = rooms_;
+    for (std::uint16_t i = 0; i < *n; ++i) {
+      if (leafLevel) {
+        visit.leaf(p + at(i), rooms[i], pgno);
+      } else {
+        branchNode(visit, p + at(i), i, pgno, level, depth, fixed);
+      }
+    }
+  }
+
+ private:
+  // A branch node: its key (the first one's is not used), then its child page.
+  template <class Visit>
+  void branchNode(Visit& visit, const unsigned char* nd, std::uint16_t i, std::uint64_t pgno,
+                  unsigned level, unsigned depth, bool fixed) {
+    if (i > 0) visit.branchKey(nd, pgno);
+    const std::uint64_t child = std::uint64_t(load<std::uint16_t>(nd)) |
+                                std::uint64_t(load<std::uint16_t>(nd + 2)) << 16 |
+                                std::uint64_t(load<std::uint16_t>(nd + 4)) << 32;
+    walkPage(visit, child, level + 1, depth, fixed);
+  }
+
+  std::uint32_t pageSize_;
+  bool lenient_;
+  // Where a page's nodes lie, reused from page to page.
+  std::vector<std::uint16_t> rooms_;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> scratch_;
+  std::vector<std::uint16_t> packed_;
+};
+
 class Walker {
  public:
   // `skip`: a database left unwalked, whose pages count neither in use nor free (claimedBesides).
@@ -509,7 +612,8 @@ class Walker {
         pages_(meta.lastPage + 1),
         txnId_(meta.txnId),
         used_(pages_),
-        free_(pages_) {}
+        free_(pages_),
+        pageWalker_(pageSize, false) {}
 
   void walkAll(const Meta& meta) {
     Tree freeList;
@@ -640,7 +744,8 @@ class Walker {
       fail(tree.name + " has a depth of " + std::to_string(db.depth));
     }
     tree.depth = db.depth;
-    walkPage(tree, db.root, 1);
+    Visit visit{*this, tree};
+    pageWalker_.walkPage(visit, db.root, 1, tree.depth, tree.fixed);
     const auto same = [&](const char* what, std::uint64_t recorded, std::uint64_t counted) {
       if (recorded != counted) {
         fail(tree.name + " counts " + std::to_string(recorded) + " " + what + ", its tree holds " +
@@ -680,15 +785,13 @@ class Walker {
   // The page's node offsets: each node's header and key within `size` bytes.
   std::uint16_t keyCount(const Tree& tree, const unsigned char* p, std::size_t size,
                          std::uint64_t pgno) const {
-    const std::uint16_t lower = load<std::uint16_t>(p + 12);
-    const std::uint16_t upper = load<std::uint16_t>(p + 14);
-    if (lower < kHeader || (lower - kHeader) % 2 != 0 || lower > upper || upper > size) {
+    const std::optional<std::uint16_t> n = nodeCount(p, size);
+    if (!n) {
       fail("page " + std::to_string(pgno) + " of " + tree.name +
            " has its free space out of bounds");
     }
-    const auto n = std::uint16_t((lower - kHeader) / 2);
-    if (n == 0) fail("page " + std::to_string(pgno) + " of " + tree.name + " is empty");
-    return n;
+    if (*n == 0) fail("page " + std::to_string(pgno) + " of " + tree.name + " is empty");
+    return *n;
   }
 
   const unsigned char* node(const Tree& tree, const unsigned char* p, std::size_t size,
@@ -702,74 +805,29 @@ class Walker {
     return p + at;
   }
 
-  void walkPage(Tree& tree, std::uint64_t pgno, unsigned level) {
-    take(tree, pgno);
-    const unsigned char* p = page(pgno);
-    const std::uint16_t flags = load<std::uint16_t>(p + 10);
-    const bool leafLevel = level == tree.depth;
-    const std::uint16_t want =
-        leafLevel ? std::uint16_t(kLeaf | (tree.fixed ? kLeaf2 : 0)) : kBranch;
-    if ((flags & kKinds) != want) {
-      fail("page " + std::to_string(pgno) + " of " + tree.name + " at level " +
-           std::to_string(level) + " of " + std::to_string(tree.depth) + " is not a " +
-           (leafLevel ? "leaf" : "branch") + " page");
+  // A tree's pages as the page walk gives them.
+  struct Visit {
+    Walker& walker;
+    Tree& tree;
+    const std::string& name() const { return tree.name; }
+    const unsigned char* take(std::uint64_t pgno) {
+      walker.take(tree, pgno);
+      return walker.page(pgno);
     }
-    writtenFlags(tree, flags, want, pgno);
-    const std::uint16_t n = keyCount(tree, p, pageSize_, pgno);
-    if (!leafLevel) {
-      ++tree.branchPages;
-      const Lay lay = nodeRooms(p, pageSize_, n, false, rooms_, scratch_);
-      if (lay == Lay::outside) outside(tree, pgno);
-      if (lay != Lay::declared) {
-        fail("the nodes of page " + std::to_string(pgno) + " of " + tree.name +
-             " do not fill the room their page gives them");
-      }
-      for (std::uint16_t i = 0; i < n; ++i) {
-        const unsigned char* nd = node(tree, p, pageSize_, i, pgno);
-        const std::uint64_t child = std::uint64_t(load<std::uint16_t>(nd)) |
-                                    std::uint64_t(load<std::uint16_t>(nd + 2)) << 16 |
-                                    std::uint64_t(load<std::uint16_t>(nd + 4)) << 32;
-        // The first key of a branch page is not used.
-        if (i > 0) {
-          ordered(tree,
-                  Bytes(reinterpret_cast<const char*>(nd + kNode), load<std::uint16_t>(nd + 6)),
-                  true, pgno);
-        }
-        walkPage(tree, child, level + 1);
-      }
-      return;
+    [[noreturn]] void fail(const std::string& what) const { Walker::fail(what); }
+    void counted(bool leaf) { ++(leaf ? tree.leafPages : tree.branchPages); }
+    void branchKey(const unsigned char* nd, std::uint64_t pgno) {
+      walker.ordered(tree, Bytes(reinterpret_cast<const char*>(nd + kNode), load<std::uint16_t>(nd + 6)),
+                     true, pgno);
     }
-    ++tree.leafPages;
-    if (tree.fixed) {
-      fixedKeys(tree, p, pageSize_, n, tree.keySize, pgno);
+    void fixedKeys(const unsigned char* p, std::uint16_t n, std::uint64_t pgno) {
+      walker.fixedKeys(tree, p, walker.pageSize_, n, tree.keySize, pgno);
       tree.entries += n;
-      return;
     }
-    const Lay lay = nodeRooms(p, pageSize_, n, true, rooms_, scratch_);
-    if (lay == Lay::declared) {
-      for (std::uint16_t i = 0; i < n; ++i) {
-        const unsigned char* nd = p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
-        leafNode(tree, nd, declaredSize(nd, true), pgno);
-      }
-      return;
+    void leaf(const unsigned char* nd, std::size_t room, std::uint64_t pgno) {
+      walker.leafNode(tree, nd, room, pgno);
     }
-    if (lay == Lay::outside) outside(tree, pgno);
-    // Nodes not packed as their headers say (a damaged page): each read through its room, and a
-    // page whose nodes do not lie packed fails.
-    if (lay == Lay::unplaced) {
-      fail("the nodes of page " + std::to_string(pgno) + " of " + tree.name +
-           " do not lie where its offsets say");
-    }
-    // A value's duplicates walked meanwhile read other pages' rooms.
-    const std::vector<std::uint16_t> room = rooms_;
-    for (std::uint16_t i = 0; i < n; ++i) {
-      leafNode(tree, p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i)), room[i], pgno);
-    }
-  }
-
-  [[noreturn]] void outside(const Tree& tree, std::uint64_t pgno) const {
-    fail("a node of page " + std::to_string(pgno) + " of " + tree.name + " lies outside it");
-  }
+  };
 
   // Packed keys of `size` bytes each.
   void fixedKeys(Tree& tree, const unsigned char* p, std::size_t pageBytes, std::uint16_t n,
@@ -1118,12 +1176,11 @@ class Walker {
            std::less<>>
       objectKeySizes_;
   std::map<std::string, std::uint16_t, std::less<>> placeSizes_;
-  // The rooms of a page's nodes, reused from page to page.
-  std::vector<std::uint16_t> rooms_;
-  std::vector<std::pair<std::uint16_t, std::uint16_t>> scratch_;
+  PageWalker pageWalker_;
 };
 
-// Reads a records tree's entries from the file's pages, each leaf node through its room.
+// Reads a records tree's entries from the file's pages, each leaf node through its room: the
+// tree is walked once (the lenient page walk), its leaf nodes kept in its order.
 class Salvager {
  public:
   Salvager(const MappedFile& file, std::uint32_t pageSize, std::string_view name)
@@ -1140,28 +1197,24 @@ class Salvager {
       if (db.entries == 0 && db.depth == 0) return 0;
       return std::nullopt;
     }
-    if (db.depth == 0 || db.depth > kMaxDepth) return std::nullopt;
-    std::uint64_t entries = 0;
-    bool whole = true;
-    branches_ = leaves_ = 0;
     try {
-      walkPage(db.root, 1, db.depth, [&](const unsigned char* nd, std::size_t room) {
-        const std::optional<LeafNode> read = readLeafNode(nd, room);
-        if (!read || (read->flags != 0 &&
-                      !(read->flags == kBigData &&
-                        overflowRun(base_, pageSize_, pages_, load<std::uint64_t>(read->data),
-                                    read->dataSize)))) {
-          whole = false;
-        }
-        ++entries;
-      });
+      walkTree(db);
     } catch (const ObjectDbError&) {
       return std::nullopt;
     }
-    if (!whole || entries != db.entries || branches_ != db.branchPages || leaves_ != db.leafPages) {
+    for (const auto& [nd, room] : nodes_) {
+      const std::optional<LeafNode> read = readLeafNode(nd, room);
+      if (!read || (read->flags != 0 &&
+                    !(read->flags == kBigData &&
+                      overflowRun(base_, pageSize_, pages_, load<std::uint64_t>(read->data),
+                                  read->dataSize)))) {
+        return std::nullopt;
+      }
+    }
+    if (nodes_.size() != db.entries || branches_ != db.branchPages || leaves_ != db.leafPages) {
       return std::nullopt;
     }
-    return entries;
+    return nodes_.size();
   }
 
   // `elsewhere`: the pages the file's other trees and its free list claim, where they are known;
@@ -1170,34 +1223,48 @@ class Salvager {
   void walk(const DbRecord& db, const PageSet* elsewhere, std::optional<std::uint16_t> keySize,
             const SalvagedEntry& entry) {
     if (db.root == kNoPage) return;
-    if (db.depth == 0 || db.depth > kMaxDepth) fail("a depth of " + std::to_string(db.depth));
     elsewhere_ = elsewhere;
-    claims_.assign(pages_, 0);
-    seen_ = PageSet(pages_);
-    // First the key size of its whole nodes and the tree's own pages, then the overflow runs its
-    // nodes name, then the entries.
+    // The tree's own pages and its leaf nodes, then the key size of its whole nodes, then the
+    // overflow runs its nodes name, then the entries.
+    walkTree(db);
     std::vector<std::pair<std::uint16_t, std::uint64_t>> sizes;
-    claiming_ = true;
-    walkPage(db.root, 1, db.depth, [&](const unsigned char* nd, std::size_t room) {
+    for (const auto& [nd, room] : nodes_) {
       const std::optional<LeafNode> read = readLeafNode(nd, room);
       if (read && (read->flags & ~kBigData) == 0) countKeySize(sizes, read->key.size());
-    });
-    claiming_ = false;
+    }
     usual_ = keySize ? keySize : usualKeySize(sizes);
-    seen_ = PageSet(pages_);
-    walkPage(db.root, 1, db.depth, [&](const unsigned char* nd, std::size_t room) {
+    for (const auto& [nd, room] : nodes_) {
       const Plan plan = planOf(nd, room);
       for (std::uint64_t i = 0; i < plan.run; ++i) claim(plan.first + i);
       if (plan.first != kNoPage && plan.run == 0) ++lost_;
-    });
-    seen_ = PageSet(pages_);
-    walkPage(db.root, 1, db.depth,
-             [&](const unsigned char* nd, std::size_t room) { give(nd, room, entry); });
+    }
+    for (const auto& [nd, room] : nodes_) give(nd, room, entry);
   }
 
- private:
+  // The page walk's visitor.
+  const std::string& name() const { return name_; }
   [[noreturn]] void fail(const std::string& what) const {
     throw ObjectDbError("The pages of " + name_ + " cannot be read: " + what);
+  }
+  const unsigned char* take(std::uint64_t pgno) {
+    if (pgno < 2 || pgno >= pages_) fail("page " + std::to_string(pgno) + " lies outside the file");
+    if (!seen_.add(pgno)) fail("page " + std::to_string(pgno) + " is reached twice");
+    const unsigned char* p = base_ + pgno * pageSize_;
+    if (load<std::uint64_t>(p) != pgno) fail("page " + std::to_string(pgno) + " is another one");
+    claim(pgno);
+    return p;
+  }
+  void counted(bool leaf) { ++(leaf ? leaves_ : branches_); }
+  void branchKey(const unsigned char*, std::uint64_t) {}
+  void fixedKeys(const unsigned char*, std::uint16_t, std::uint64_t) {}
+  void leaf(const unsigned char* nd, std::size_t room, std::uint64_t) { nodes_.emplace_back(nd, room); }
+
+ private:
+  // Walks the tree once: its pages claimed, its leaf nodes kept with their rooms.
+  void walkTree(const DbRecord& db) {
+    if (db.depth == 0 || db.depth > kMaxDepth) fail("a depth of " + std::to_string(db.depth));
+    claims_.assign(pages_, 0);
+    PageWalker(pageSize_, true).walkPage(*this, db.root, 1, db.depth, false);
   }
 
   void claim(std::uint64_t pgno) {
@@ -1212,58 +1279,6 @@ class Salvager {
       if (claims_[p] != own || (elsewhere_ && elsewhere_->holds(p))) return false;
     }
     return true;
-  }
-
-  const unsigned char* page(std::uint64_t pgno) const {
-    if (pgno < 2 || pgno >= pages_) fail("page " + std::to_string(pgno) + " lies outside the file");
-    if (!seen_.add(pgno)) fail("page " + std::to_string(pgno) + " is reached twice");
-    const unsigned char* p = base_ + pgno * pageSize_;
-    if (load<std::uint64_t>(p) != pgno) fail("page " + std::to_string(pgno) + " is another one");
-    if (claiming_) ++claims_[pgno];
-    return p;
-  }
-
-  template <class Fn>
-  void walkPage(std::uint64_t pgno, unsigned level, unsigned depth, const Fn& leaf) const {
-    const unsigned char* p = page(pgno);
-    const bool leafLevel = level == depth;
-    const std::uint16_t flags = load<std::uint16_t>(p + 10);
-    if (flags != (leafLevel ? kLeaf : kBranch)) {
-      fail("page " + std::to_string(pgno) + " is not a " + (leafLevel ? "leaf" : "branch"));
-    }
-    const std::uint16_t lower = load<std::uint16_t>(p + 12);
-    const std::uint16_t upper = load<std::uint16_t>(p + 14);
-    if (lower <= kHeader || (lower - kHeader) % 2 != 0 || lower > upper || upper > pageSize_) {
-      fail("page " + std::to_string(pgno) + " has its free space out of bounds");
-    }
-    const auto n = std::uint16_t((lower - kHeader) / 2);
-    ++(leafLevel ? leaves_ : branches_);
-    std::vector<std::uint16_t> rooms;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> scratch;
-    const Lay lay = nodeRooms(p, pageSize_, n, leafLevel, rooms, scratch);
-    if (leafLevel && lay != Lay::declared) {
-      // Nodes that read one after another as LMDB packs them are the page's, whatever an offset
-      // of them says.
-      std::vector<std::uint16_t> packed;
-      if (readInTurn(p, pageSize_, n, packed)) {
-        for (const std::uint16_t at : packed) leaf(p + at, declaredSize(p + at, true));
-        return;
-      }
-    }
-    if (lay != Lay::declared && lay != Lay::placed) {
-      fail("the nodes of page " + std::to_string(pgno) + " do not lie packed");
-    }
-    for (std::uint16_t i = 0; i < n; ++i) {
-      const unsigned char* nd = p + load<std::uint16_t>(p + kHeader + 2 * std::size_t(i));
-      if (leafLevel) {
-        leaf(nd, lay == Lay::declared ? declaredSize(nd, true) : rooms[i]);
-        continue;
-      }
-      const std::uint64_t child = std::uint64_t(load<std::uint16_t>(nd)) |
-                                  std::uint64_t(load<std::uint16_t>(nd + 2)) << 16 |
-                                  std::uint64_t(load<std::uint16_t>(nd + 4)) << 32;
-      walkPage(child, level + 1, depth, leaf);
-    }
   }
 
   // What a leaf node is read as: its key, and its value in the page (the likeliest first) or on
@@ -1402,13 +1417,14 @@ class Salvager {
   std::uint32_t pageSize_;
   std::uint64_t pages_;
   std::string name_;
-  mutable std::uint64_t branches_ = 0;
-  mutable std::uint64_t leaves_ = 0;
-  mutable PageSet seen_;  // each pass reaches each page once
+  std::uint64_t branches_ = 0;
+  std::uint64_t leaves_ = 0;
+  PageSet seen_;  // the walk reaches each page once
+  // The tree's leaf nodes in its order, each with its room.
+  std::vector<std::pair<const unsigned char*, std::size_t>> nodes_;
   // How many times the tree's pages and its nodes' runs claim each page (0xFF: a run found for
-  // a node whose number was off), while the first pass counts its pages.
-  mutable std::vector<unsigned char> claims_;
-  mutable bool claiming_ = false;
+  // a node whose number was off).
+  std::vector<unsigned char> claims_;
   const PageSet* elsewhere_ = nullptr;
   std::optional<std::uint16_t> usual_;
   // How many nodes name a run that is not one.

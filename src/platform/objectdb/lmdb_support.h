@@ -235,4 +235,18 @@ inline void metaDel(MDB_txn* txn, MDB_dbi meta, std::string_view key) {
   if (rc != MDB_NOTFOUND) check(rc, "Writing the database metadata");
 }
 
+// Whether the file holds entries under the database `name`: none where it names no such
+// database; some where its record is no database's (it does not open), for something is there.
+// Throws what else LMDB fails with.
+inline bool holdsEntries(MDB_txn* txn, const std::string& name) {
+  MDB_dbi dbi = 0;
+  const int rc = mdb_dbi_open(txn, name.c_str(), 0, &dbi);
+  if (rc == MDB_NOTFOUND) return false;
+  if (rc == MDB_INCOMPATIBLE) return true;
+  check(rc, "Opening", name);
+  MDB_stat stat{};
+  check(mdb_stat(txn, dbi, &stat), "Measuring", name);
+  return stat.ms_entries > 0;
+}
+
 }  // namespace zelvora::objectdb::lmdb

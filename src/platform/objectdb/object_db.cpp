@@ -170,15 +170,6 @@ std::set<std::string> databaseNames(MDB_txn* txn) {
   return names;
 }
 
-// Whether the database `name` holds an entry; a record that is no database's counts as one.
-bool holdsEntries(MDB_txn* txn, const std::string& name) {
-  MDB_dbi dbi = 0;
-  if (mdb_dbi_open(txn, name.c_str(), 0, &dbi) != MDB_SUCCESS) return true;
-  MDB_stat stat{};
-  if (mdb_stat(txn, dbi, &stat) != MDB_SUCCESS) return true;
-  return stat.ms_entries > 0;
-}
-
 // The metadata database under another name: it says its format.
 bool holdsFormat(MDB_txn* txn, const std::string& name) {
   MDB_dbi dbi = 0;
@@ -234,7 +225,7 @@ std::vector<std::pair<std::string, std::string>> catalogueRenames(
     const bool known = !collection.empty() &&
                        (collections.contains(collection) ||
                         (hasMeta && lmdb::metaGet(txn, meta, "layout/c/" + collection)));
-    if (!known && holdsEntries(txn, name)) unexpected.push_back(name);
+    if (!known && lmdb::holdsEntries(txn, name)) unexpected.push_back(name);
   }
   // Each missing source named one bit off (the metadata: under a name that says its format), by
   // a name no other one could be: that name is its own. Anything else is refused.
@@ -479,12 +470,8 @@ class RecordJudge {
     if (key.size() < 8) return false;
     const std::int64_t id =
         lmdb::idFromKey(MDB_val{8, const_cast<char*>(key.data() + key.size() - 8)});
-    try {
-      codec_->decode(id, RecordReader(bytes.data(), bytes.size()), offsets_, embedded_);
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
+    return !decodeFault(
+        [&] { codec_->decode(id, RecordReader(bytes.data(), bytes.size()), offsets_, embedded_); });
   }
 
  private:
@@ -560,18 +547,6 @@ void ObjectDb::noteRepaired(const std::string& collection) {
   if (std::find(repaired_.begin(), repaired_.end(), collection) == repaired_.end()) {
     repaired_.push_back(collection);
   }
-}
-
-bool ObjectDb::entriesMatch(const std::vector<std::string>& collections) {
-  return read([&](const Txn& txn) {
-    for (const auto& c : collections_) {
-      if (std::find(collections.begin(), collections.end(), c->name()) == collections.end()) {
-        continue;
-      }
-      if (c->checkEntries(txn.handle()).wrong > 0) return false;
-    }
-    return true;
-  });
 }
 
 std::filesystem::path ObjectDb::filePath() const {

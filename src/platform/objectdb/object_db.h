@@ -108,8 +108,6 @@ class ObjectDb {
   bool salvagedAtOpen(const std::string& collection) const {
     return salvagedAtOpen_.contains(collection);
   }
-  // Whether the entries of each collection named match its records (checkEntries); reads only.
-  bool entriesMatch(const std::vector<std::string>& collections);
   // The proof of this open's repairs: how many records of the collections repaired do not
   // decode, from the decode each rebuild made of them (one pass of their own where none ran).
   std::size_t undecodedAfterRepair();
@@ -201,9 +199,8 @@ class ObjectDb {
   // listener is told.
   using UnreadableListener = std::function<void(const std::string& collection, std::int64_t id)>;
   void setUnreadableListener(UnreadableListener listener) { unreadable_ = std::move(listener); }
-  void leaveOut(const std::string& collection, std::int64_t id, const std::exception& why);
-  // The same for a record that its entries do not lead to, or lead to wrongly: left out until
-  // mendEntries rebuilds them. `reason` ends the line.
+  // `reason` ends the line: why it does not decode, or that its entries do not lead to it, or
+  // lead to it wrongly (left out until mendEntries rebuilds them).
   void leaveOut(const std::string& collection, std::int64_t id, const std::string& reason);
   // A change not yet sent whose record cannot be read (its bytes set aside): the first time each
   // one is, a line goes to the error console and this listener is told.

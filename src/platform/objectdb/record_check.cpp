@@ -17,11 +17,6 @@
 
 namespace zelvora::objectdb {
 
-void ObjectDb::leaveOut(const std::string& collection, std::int64_t id, const std::exception& why) {
-  if (leftOut_.contains({collection, id})) return;
-  leaveOut(collection, id, std::string("it does not decode (") + why.what() + ")");
-}
-
 void ObjectDb::leaveOut(const std::string& collection, std::int64_t id, const std::string& reason) {
   if (!leftOut_.emplace(collection, id).second) return;
   logError("Record " + std::to_string(id) + " of \"" + collection + "\" left out: " + reason);

@@ -1316,6 +1316,149 @@ TEST_F(DamageTableTest, AKeyCutShortIsNeverPutBackAsAnotherPendingClient) {
   db->read([&](const objectdb::Txn& txn) { EXPECT_EQ(db->setAside(txn).size(), 2u); });
 }
 
+// A record's own bytes: a value size off that still fills its node's room, an id at a place, a
+// key cut short.
+
+// The value size of a node one bit off, one byte short, while the node still fills its room (the
+// byte LMDB pads a node with would be the value's last): the page walk cannot tell, and the
+// record does not decode. The structure's and the account's lone nodes (the shop's session, no
+// other node to go by), given a text where that gives the value the odd size this needs, and a
+// client's node: each read from its room and proven by decoding; the
+// shop opens signed in and the check passes.
+TEST_F(DamageTableTest, AValueSizeOneShortWithinItsNodesRoomIsReadFromTheRoom) {
+  // Whether bit 0 of the node's value size cuts its value by one byte within the same room.
+  const auto shortensInRoom = [](const test::RawStore& s, std::size_t node) {
+    const std::size_t size = s.u16(node) | std::size_t(s.u16(node + 2)) << 16;
+    return s.u16(node + 4) == 0 && size % 2 == 1 && (8 + s.u16(node + 6) + size) % 2 == 0;
+  };
+  struct Plant {
+    const char* name;
+    std::string bytes;
+    std::size_t node = 0;
+    bool inRoom = true;
+  };
+  std::vector<Plant> plants;
+  for (const bool account : {false, true}) {
+    const char* db = account ? "o/UserAccount" : "o/Structure";
+    for (const std::string text : {"", "A", "At", "Ate"}) {
+      const test::RawStore s(changed([&](objectdb::ObjectDb& store) {
+        if (account) {
+          UserAccount u = *store.collection<UserAccount>().get(3);
+          if (!text.empty()) u.lastName = text;
+          store.collection<UserAccount>().put(u);
+        } else {
+          Structure st = *store.collection<Structure>().get(7);
+          if (!text.empty()) st.slogan = text;
+          store.collection<Structure>().put(st);
+        }
+      }));
+      ASSERT_EQ(s.keys(s.root(db)), 1u) << db;
+      const std::size_t lone = s.node(s.root(db), 0);
+      // A key of even size: the bit never leaves the node filling its room (the walk finds it).
+      if (text == "Ate" || shortensInRoom(s, lone)) {
+        plants.push_back({db, s.bytes, lone, shortensInRoom(s, lone)});
+        break;
+      }
+    }
+  }
+  const std::uint64_t root = healthy_.root("o/Client");
+  ASSERT_TRUE(healthy_.isBranch(root));
+  for (std::size_t c = 0; c < healthy_.keys(root) && plants.size() < 3; ++c) {
+    const std::uint64_t leaf = healthy_.child(root, c);
+    for (std::size_t i = 0; i < healthy_.keys(leaf); ++i) {
+      if (shortensInRoom(healthy_, healthy_.node(leaf, i))) {
+        plants.push_back({"o/Client", healthy_.bytes, healthy_.node(leaf, i)});
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(plants.size(), 3u) << "a client's node of an odd value size";
+  ASSERT_TRUE(plants.front().inRoom) << "the structure's lone node";
+  for (Plant& plant : plants) {
+    SCOPED_TRACE(plant.name);
+    plant.bytes[plant.node] ^= 0x01;
+    plantInFreshFolder(plant.bytes);
+    // A start that reads a record left out has the next one check the store and mend it.
+    QString starts;
+    for (int start = 1; start <= 2; ++start) {
+      EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+      EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+      starts += output_;
+    }
+    EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+    EXPECT_EQ(storedClients(), std::size_t(kClients));
+    EXPECT_EQ(checkStore(), 0);
+    // The structure's and the account's values here read whole one byte short (their last byte
+    // is one the reader does not need); a client's does not.
+    if (std::string_view(plant.name) == "o/Client") {
+      EXPECT_TRUE(starts.contains("put back from its node's room")) << starts.toStdString();
+    }
+  }
+}
+
+// The key of the clients' order one bit off (the objects are taken back under the ids their
+// places end with) and bit 40 of the id client 200's place ends with: its own bytes name 200,
+// so it is never taken under the other id; it is kept aside, and the store the start closes
+// passes its check.
+TEST_F(DamageTableTest, AnIdAtAPlaceIsTakenOnlyWhereTheRecordsOwnBytesNameIt) {
+  constexpr std::int64_t kOff = 200;
+  constexpr std::int64_t kNamed = kOff + (std::int64_t(1) << 40);
+  test::RawStore damaged = healthy_;
+  const std::size_t node = nodeOf(damaged, "o/Client", kOff);
+  const std::size_t id = node + 8 + damaged.u16(node + 6) - 8;
+  damaged.bytes[nodeOf(damaged, damaged.root("_meta"), "held/Client") + 8 + 10] ^= 0x01;
+  damaged.bytes[id + 2] ^= 0x01;  // the id is kept big-endian
+  plantInFreshFolder(damaged.bytes);
+  for (int start = 1; start <= 2; ++start) {
+    EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+    EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+  }
+  EXPECT_EQ(checkStore(), 0);
+  auto db = store::openLocalDatabase(dataDir());
+  EXPECT_FALSE(db->collection<Client>().get(kNamed)) << "taken under an id its bytes do not name";
+  EXPECT_EQ(db->collection<Client>().getAll().size(), std::size_t(kClients - 1));
+  db->read([&](const objectdb::Txn& txn) { EXPECT_EQ(db->setAside(txn).size(), 1u); });
+}
+
+// A client kept aside under its place cut one byte short (its bytes read) and a pending client
+// of the same block whose entry is gone: the cut key is put back only as the client its own
+// bytes name, whichever other ids of its block are missing, and never as the other one.
+TEST_F(DamageTableTest, AKeyCutShortIsPutBackOnlyAsTheClientItsOwnBytesName) {
+  constexpr std::int64_t kCut = 120;
+  constexpr std::int64_t kGone = 150;
+  for (const bool cutPending : {false, true}) {
+    SCOPED_TRACE(cutPending ? "the cut client pending too" : "the cut client not pending");
+    const std::string bytes = changed([&](objectdb::ObjectDb& db) {
+      test::setAsideAs(db, "Client", kCut,
+                       [](const std::string& p, const std::string&) { return p.substr(0, p.size() - 1); },
+                       true);
+      db.write([&](objectdb::WriteTxn& txn) {
+        db.collectionCore("Client").remove(txn, kGone);
+        PendingChanges::mark(txn, Client::kClassName, kGone);
+        if (cutPending) PendingChanges::mark(txn, Client::kClassName, kCut);
+      });
+    });
+    plantInFreshFolder(bytes);
+    EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+    EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+    EXPECT_FALSE(output_.contains("Record 150 of \"Client\" put back")) << output_.toStdString();
+    auto db = store::openLocalDatabase(dataDir());
+    EXPECT_FALSE(db->collection<Client>().get(kGone)) << "another client's bytes put back";
+    const std::optional<Client> cut = db->collection<Client>().get(kCut);
+    if (cutPending) {
+      ASSERT_TRUE(cut) << "its own bytes put back";
+      EXPECT_EQ(cut->nomComplet, "Client 20");
+    } else {
+      EXPECT_FALSE(cut);
+    }
+    db->read([&](const objectdb::Txn& txn) {
+      EXPECT_EQ(db->setAside(txn).size(), cutPending ? 0u : 1u);
+      EXPECT_EQ(PendingChanges::of(txn, Client::kClassName).contains(kCut), cutPending);
+    });
+  }
+}
+
 // A crash during a repair leaves its mark, and only then: the next start offers to set the store
 // aside rather than run the repair into the same crash.
 TEST_F(GuardedStartTest, ACrashDuringARepairHasTheNextStartOfferToSetTheStoreAside) {

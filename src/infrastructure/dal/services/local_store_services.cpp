@@ -174,17 +174,6 @@ LocalStoreServices::KeptAside LocalStoreServices::keptAside() {
   return out;
 }
 
-bool LocalStoreServices::entriesMatch(const std::vector<std::string>& collections) {
-  const auto db = localStoreDatabase();
-  if (!db) return true;
-  try {
-    return db->entriesMatch(collections);
-  } catch (const std::exception& e) {
-    logError(std::string("The database's entries could not be compared: ") + e.what());
-    return false;
-  }
-}
-
 Structure LocalStoreServices::storedStructure(std::int64_t id) {
   return localStoreRecord<Structure>(id);
 }

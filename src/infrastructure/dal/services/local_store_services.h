@@ -43,8 +43,6 @@ class LocalStoreServices {
   static void putBackSetAside();
   // The collections the registered database repaired since it opened (ObjectDb::repaired).
   static std::vector<std::string> repaired();
-  // Whether their entries now match their records; false when that cannot be read (logged).
-  static bool entriesMatch(const std::vector<std::string>& collections);
   // How many records of what this open repaired do not decode (ObjectDb::undecodedAfterRepair);
   // none without a database. Throws what the read throws.
   static std::size_t undecodedAfterRepair();
