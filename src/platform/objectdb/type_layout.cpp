@@ -2,6 +2,8 @@
 
 #include <xxhash.h>
 
+#include <bit>
+
 #include "platform/objectdb/object_db_error.h"
 
 namespace zelvora::objectdb {
@@ -136,6 +138,20 @@ bool proves(std::string_view proof, std::string_view key, std::string_view bytes
   return proof.size() >= kHashSize && proof.substr(0, kHashSize) == hashOf(key, bytes);
 }
 
+// A hash damaged on its own stays within a byte's worth of bits of the description's; one left
+// by a description changed alike in both copies bears no likeness to it.
+constexpr int kHashBitsOff = 8;
+
+bool hashNear(std::string_view proof, std::string_view key, std::string_view bytes) {
+  if (proof.size() < kHashSize) return false;
+  const std::string want = hashOf(key, bytes);
+  int off = 0;
+  for (std::size_t i = 0; i < kHashSize; ++i) {
+    off += std::popcount(static_cast<unsigned char>(proof[i] ^ want[i]));
+  }
+  return off <= kHashBitsOff;
+}
+
 [[noreturn]] void refuse(std::string_view key, const std::string& why) {
   throw CatalogueError("The stored description \"" + std::string(key) + "\" " + why +
                        ": what it describes cannot be read for certain");
@@ -180,8 +196,8 @@ ProvenDescription proveDescription(std::string_view key, std::optional<std::stri
     out.mended = true;
     return out;
   }
-  // Both copies agree byte for byte: the hash alone is off.
-  if (stored && proof->size() >= kHashSize && copy == *stored) {
+  // Both copies agree byte for byte and the hash is a few bits from theirs: the hash alone is off.
+  if (stored && copy == *stored && hashNear(*proof, key, *stored)) {
     out.bytes.emplace(*stored);
     out.reproof = true;
     return out;

@@ -443,7 +443,7 @@ class ProofTest : public DbTest {
 
 // Each description (a layout, the embedded type's layout, the format value) one bit off, gone, or
 // its proof off: mended from the proof's copy, and every record reads whole. Where the proof
-// cannot prove it, the open and the check refuse the store; a proven format of another program is
+// cannot prove it (both copies changed alike among them), the open and the check refuse the store; a proven format of another program is
 // no damage for the check.
 TEST_F(ProofTest, ADescriptionIsReadOnlyWhereItsProofHoldsOrMendsIt) {
   const std::string layoutKey = "layout/c/Item";
@@ -480,12 +480,17 @@ TEST_F(ProofTest, ADescriptionIsReadOnlyWhereItsProofHoldsOrMendsIt) {
       {"the format value", flip("format", 3, 0x04)},
       {"the format value gone", gone("format")},
       {"the proof's hash", flip(proof, 2, 0x10)},
+      {"a byte of the proof's hash", flip(proof, 5, 0xFF)},
       {"the proof's copy", flip(proof, 8 + label + 1, 0x01)},
       {"the proof under a name one bit off", renamed(proof, "proof/layout/c/Itam")},
       {"the layout and its proof's copy",
        both(flip(layoutKey, label + 1, 0x01), flip(proof, 8 + label + 2, 0x01)), false},
       {"the layout and its proof's hash",
        both(flip(layoutKey, label + 1, 0x01), flip(proof, 0, 0x01)), false},
+      {"the layout and its proof's copy alike",
+       both(flip(layoutKey, label + 1, 0x01), flip(proof, 8 + label + 1, 0x01)), false},
+      {"the format value and its proof's copy alike",
+       both(flip("format", 3, 0x04), flip("proof/format", 8 + 3, 0x04)), false},
       {"the layout's proof gone", gone(proof), false},
       {"the format value and its proof",
        both(flip("format", 3, 0x04), flip("proof/format", 8 + 3, 0x08)), false},
