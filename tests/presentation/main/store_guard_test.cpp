@@ -268,6 +268,15 @@ class GuardedStartTest : public ::testing::Test {
     return app->exitStatus() == QProcess::NormalExit ? app->exitCode() : -1;
   }
 
+  // Two plain starts that each open the shop on its home page, with no offer.
+  void expectTwoStartsHome() {
+    for (int start = 1; start <= 2; ++start) {
+      EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
+      EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
+      EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
+    }
+  }
+
   // Reads the application's output until `until` holds of it (or it ends, or two minutes pass).
   bool readUntil(QProcess& app, const std::function<bool(const QString&)>& until) {
     QElapsedTimer since;
@@ -1211,11 +1220,7 @@ TEST_F(DamageTableTest, ACatalogueEntryOffIsMendedFromTheFileOrTheStoreRefused) 
       EXPECT_TRUE(test::fileBytes(file()) == damaged.bytes) << "the refused file was written";
       continue;
     }
-    for (int start = 1; start <= 2; ++start) {
-      EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
-      EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
-      EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
-    }
+    expectTwoStartsHome();
     EXPECT_EQ(checkStore(), 0);
     auto db = store::openLocalDatabase(dataDir());
     std::size_t named = 0;
@@ -1409,11 +1414,7 @@ TEST_F(DamageTableTest, AnIdAtAPlaceIsTakenOnlyWhereTheRecordsOwnBytesNameIt) {
   damaged.bytes[nodeOf(damaged, damaged.root("_meta"), "held/Client") + 8 + 10] ^= 0x01;
   damaged.bytes[id + 2] ^= 0x01;  // the id is kept big-endian
   plantInFreshFolder(damaged.bytes);
-  for (int start = 1; start <= 2; ++start) {
-    EXPECT_EQ(runToEnd(), 0) << output_.toStdString();
-    EXPECT_TRUE(output_.contains("initialRoute /comptabilite\n")) << output_.toStdString();
-    EXPECT_FALSE(output_.contains("repartir d'une base vide")) << output_.toStdString();
-  }
+  expectTwoStartsHome();
   EXPECT_EQ(checkStore(), 0);
   auto db = store::openLocalDatabase(dataDir());
   EXPECT_FALSE(db->collection<Client>().get(kNamed)) << "taken under an id its bytes do not name";
